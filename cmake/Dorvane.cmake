@@ -1,0 +1,51 @@
+# Shared build settings and helper functions of the project.
+
+set(DORVANE_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+if(DORVANE_WERROR)
+  list(APPEND DORVANE_WARNINGS -Werror)
+endif()
+add_compile_options(${DORVANE_WARNINGS})
+
+if(DORVANE_SANITIZE)
+  set(DORVANE_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${DORVANE_SAN_FLAGS})
+  add_link_options(${DORVANE_SAN_FLAGS})
+endif()
+
+set(DORVANE_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform)
+
+# dorvane_add_tests(<name> <folder> [LIBS libs...] [SOURCES extra sources...])
+# One GoogleTest binary for every `tests/` folder, registered with CTest as
+# one test. The test sees DORVANE_SOURCE_DIR and DORVANE_BINARY_DIR.
+function(dorvane_add_tests name folder)
+  cmake_parse_arguments(T "" "" "LIBS;SOURCES" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${folder}/tests/*.cpp)
+  if(NOT test_sources)
+    return()
+  endif()
+  add_executable(${name} ${test_sources} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    DORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    DORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "DORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};DORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# dorvane_add_module(<name> SOURCES ... [COMMON <variant-define>])
+# A module is a shared library that the host loads with dlopen. It links the
+# platform and, when COMMON is given, gets its own copy of the CAD utility
+# library compiled with the module's variant define.
+function(dorvane_add_module name)
+  cmake_parse_arguments(M "" "COMMON" "SOURCES" ${ARGN})
+  add_library(${name} MODULE ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE dorvane_platform)
+  if(M_COMMON)
+    file(GLOB common_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/common/*.cpp)
+    target_sources(${name} PRIVATE ${common_sources})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/common)
+    target_compile_definitions(${name} PRIVATE DORVANE_BUILD_${M_COMMON})
+  endif()
+endfunction()

@@ -1,0 +1,74 @@
+#include "base/acdefs.h"
+
+const ACHAR* acadErrorStatusText(Acad::ErrorStatus es) {
+  switch (es) {
+    case Acad::eOk: return L"eOk";
+    case Acad::eNotImplementedYet: return L"eNotImplementedYet";
+    case Acad::eNotApplicable: return L"eNotApplicable";
+    case Acad::eInvalidInput: return L"eInvalidInput";
+    case Acad::eAmbiguousInput: return L"eAmbiguousInput";
+    case Acad::eAmbiguousOutput: return L"eAmbiguousOutput";
+    case Acad::eOutOfMemory: return L"eOutOfMemory";
+    case Acad::eBufferTooSmall: return L"eBufferTooSmall";
+    case Acad::eInvalidOpenState: return L"eInvalidOpenState";
+    case Acad::eEntityInUse: return L"eEntityInUse";
+    case Acad::eDuplicateKey: return L"eDuplicateKey";
+    case Acad::eDuplicateIndex: return L"eDuplicateIndex";
+    case Acad::eDuplicateRecordName: return L"eDuplicateRecordName";
+    case Acad::eKeyNotFound: return L"eKeyNotFound";
+    case Acad::eNullObjectId: return L"eNullObjectId";
+    case Acad::eNullObjectPointer: return L"eNullObjectPointer";
+    case Acad::eNullEntityPointer: return L"eNullEntityPointer";
+    case Acad::eNullHandle: return L"eNullHandle";
+    case Acad::eNullPtr: return L"eNullPtr";
+    case Acad::eInvalidIndex: return L"eInvalidIndex";
+    case Acad::eInvalidKey: return L"eInvalidKey";
+    case Acad::eInvalidSymbolTableName: return L"eInvalidSymbolTableName";
+    case Acad::eInvalidDxfCode: return L"eInvalidDxfCode";
+    case Acad::eInvalidExtents: return L"eInvalidExtents";
+    case Acad::eInvalidLayer: return L"eInvalidLayer";
+    case Acad::eInvalidResBuf: return L"eInvalidResBuf";
+    case Acad::eBadDxfSequence: return L"eBadDxfSequence";
+    case Acad::eDwgNeedsRecovery: return L"eDwgNeedsRecovery";
+    case Acad::eFilerError: return L"eFilerError";
+    case Acad::eEndOfFile: return L"eEndOfFile";
+    case Acad::eEndOfObject: return L"eEndOfObject";
+    case Acad::eNotOpenForRead: return L"eNotOpenForRead";
+    case Acad::eNotOpenForWrite: return L"eNotOpenForWrite";
+    case Acad::eNotInDatabase: return L"eNotInDatabase";
+    case Acad::eAlreadyInDb: return L"eAlreadyInDb";
+    case Acad::eNoDatabase: return L"eNoDatabase";
+    case Acad::eWasErased: return L"eWasErased";
+    case Acad::eWasNotErased: return L"eWasNotErased";
+    case Acad::eWasOpenForRead: return L"eWasOpenForRead";
+    case Acad::eWasOpenForWrite: return L"eWasOpenForWrite";
+    case Acad::eWasOpenForNotify: return L"eWasOpenForNotify";
+    case Acad::eWasNotifying: return L"eWasNotifying";
+    case Acad::eOnLockedLayer: return L"eOnLockedLayer";
+    case Acad::eWrongDatabase: return L"eWrongDatabase";
+    case Acad::eWrongObjectType: return L"eWrongObjectType";
+    case Acad::eNotThatKindOfClass: return L"eNotThatKindOfClass";
+    case Acad::eNotAnEntity: return L"eNotAnEntity";
+    case Acad::eIllegalReplacement: return L"eIllegalReplacement";
+    case Acad::eDegenerateGeometry: return L"eDegenerateGeometry";
+    case Acad::eInvalidInputPoint: return L"eInvalidInputPoint";
+    case Acad::eNotOnCurve: return L"eNotOnCurve";
+    case Acad::eSelfIntersecting: return L"eSelfIntersecting";
+    case Acad::eNonPlanarEntity: return L"eNonPlanarEntity";
+    case Acad::eCannotBeErasedByCaller: return L"eCannotBeErasedByCaller";
+    case Acad::eCannotNestBlockDefs: return L"eCannotNestBlockDefs";
+    case Acad::eSelfReference: return L"eSelfReference";
+    case Acad::eLockViolation: return L"eLockViolation";
+    case Acad::eNoDocument: return L"eNoDocument";
+    case Acad::eNoActiveTransactions: return L"eNoActiveTransactions";
+    case Acad::eNotTopTransaction: return L"eNotTopTransaction";
+    case Acad::eFileNotFound: return L"eFileNotFound";
+    case Acad::eFileAccessErr: return L"eFileAccessErr";
+    case Acad::eDwgObjectImproperlyRead: return L"eDwgObjectImproperlyRead";
+    case Acad::eNotSupportedInDwgApi: return L"eNotSupportedInDwgApi";
+    case Acad::eInvalidFileVersion: return L"eInvalidFileVersion";
+    case Acad::eGeneralModelingFailure: return L"eGeneralModelingFailure";
+    case Acad::eNotImplemented: return L"eNotImplemented";
+  }
+  return L"eUnknownError";
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Tolerances of the geometry library.
+//
+// AcGeTol carries two values: equalPoint (two points are equal when their
+// distance is at most this) and equalVector (two unit directions are equal,
+// parallel or perpendicular when the relevant cross or dot product is at most
+// this). AcGeContext::gTol is the global tolerance every call uses when none
+// is passed: equal point 1e-10, equal vector 1e-12. It is settable; tests and
+// callers that change it put it back.
+
+class AcGeTol {
+ public:
+  static constexpr double kDefaultEqualPoint = 1e-10;
+  static constexpr double kDefaultEqualVector = 1e-12;
+
+  AcGeTol() = default;
+  AcGeTol(double equalPoint, double equalVector) : point_(equalPoint), vector_(equalVector) {}
+
+  double equalPoint() const { return point_; }
+  double equalVector() const { return vector_; }
+  void setEqualPoint(double value) { point_ = value; }
+  void setEqualVector(double value) { vector_ = value; }
+
+ private:
+  double point_ = kDefaultEqualPoint;
+  double vector_ = kDefaultEqualVector;
+};
+
+struct AcGeContext {
+  static AcGeTol gTol;
+};
+
+namespace AcGe {
+enum OffsetCrvExtType { kFillet = 0, kChamfer = 1, kExtend = 2 };
+}
