@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <unordered_set>
 
 #include "base/session.h"
 #include "base/strutil.h"
@@ -78,6 +79,39 @@ int dxfValueType(int code) {
 
 namespace {
 std::wstring g_lastFail;
+std::unordered_set<resbuf*>& tracked() {
+  static std::unordered_set<resbuf*> nodes;
+  return nodes;
+}
+void freeNode(resbuf* rb) {
+  switch (rbKind(rb->restype)) {
+    case RbKind::kString:
+      std::free(rb->resval.rstring);
+      break;
+    case RbKind::kBinary:
+      std::free(rb->resval.rbinary.buf);
+      break;
+    default:
+      break;
+  }
+  std::free(rb);
+}
+}  // namespace
+
+void trackRbNodes(resbuf* list) {
+  for (resbuf* p = list; p; p = p->rbnext) tracked().insert(p);
+}
+
+void releaseTrackedRbNodes() {
+  auto nodes = std::move(tracked());
+  tracked().clear();
+  for (resbuf* rb : nodes) freeNode(rb);
+}
+
+std::size_t trackedRbNodeCount() { return tracked().size(); }
+
+void forgetTrackedNode(resbuf* rb) {
+  if (!tracked().empty()) tracked().erase(rb);
 }
 const std::wstring& lastFailMessage() { return g_lastFail; }
 
@@ -246,17 +280,8 @@ resbuf* acutNewRb(int restype) {
 int acutRelRb(resbuf* rb) {
   while (rb) {
     resbuf* next = rb->rbnext;
-    switch (dv::rbKind(rb->restype)) {
-      case dv::RbKind::kString:
-        std::free(rb->resval.rstring);
-        break;
-      case dv::RbKind::kBinary:
-        std::free(rb->resval.rbinary.buf);
-        break;
-      default:
-        break;
-    }
-    std::free(rb);
+    dv::forgetTrackedNode(rb);
+    dv::freeNode(rb);
     rb = next;
   }
   return RTNORM;

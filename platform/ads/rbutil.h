@@ -76,6 +76,13 @@ bool rbItemEquals(const resbuf* a, const resbuf* b);
 std::wstring rbToString(const resbuf* list);
 const std::wstring& lastFailMessage();
 
+// Tracking of result-buffer nodes that the host handed to a module: every
+// node of `list` is remembered; acutRelRb forgets the nodes it frees;
+// releaseTrackedRbNodes frees what is left (each node once) and forgets all.
+void trackRbNodes(resbuf* list);
+void releaseTrackedRbNodes();
+std::size_t trackedRbNodeCount();
+
 struct RbDeleter {
   void operator()(resbuf* rb) const { acutRelRb(rb); }
 };

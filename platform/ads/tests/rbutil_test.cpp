@@ -82,3 +82,16 @@ TEST(Printf, GoesToTheTranscriptAndFailIsRecorded) {
   EXPECT_EQ(L"\nn=4\n; error: Argument should be an string", dv::transcript());
   EXPECT_EQ(L"Argument should be an string", dv::lastFailMessage());
 }
+
+TEST(Tracking, NodesReleasedByTheModuleAreNotFreedTwice) {
+  resbuf* args = acutBuildList(RTSTR, L"a", RTREAL, 1.0, RTSHORT, 2, 0);
+  dv::trackRbNodes(args);
+  EXPECT_EQ(3u, dv::trackedRbNodeCount());
+  // The module releases the tail only; the host frees the rest once.
+  resbuf* tail = args->rbnext;
+  args->rbnext = nullptr;
+  acutRelRb(tail);
+  EXPECT_EQ(1u, dv::trackedRbNodeCount());
+  dv::releaseTrackedRbNodes();
+  EXPECT_EQ(0u, dv::trackedRbNodeCount());
+}
