@@ -144,7 +144,7 @@ int intersectArcLine(const Arc2& a, const Line2& l, AcGePoint2d out[2], const Ac
       // Tangent: the touching point of the circle.
       cand[n++] = d > 0.0 ? a.c + (foot - a.c) * (a.r / d) : a.c;
     } else {
-      const double h = std::sqrt(std::max(0.0, a.r * a.r - d * d));
+      const double h = std::sqrt(std::max(0.0, (a.r - d) * (a.r + d)));
       cand[n++] = foot - u * h;
       cand[n++] = foot + u * h;
     }
@@ -175,8 +175,13 @@ int intersectArcs(const Arc2& a, const Arc2& b, AcGePoint2d out[2], const AcGeTo
     } else if (std::fabs(d - std::fabs(a.r - b.r)) <= eps) {
       cand[n++] = a.r >= b.r ? a.c + u * a.r : a.c - u * a.r;  // touching from inside
     } else {
-      const double x = (d * d + a.r * a.r - b.r * b.r) / (2.0 * d);
-      const double h = std::sqrt(std::max(0.0, a.r * a.r - x * x));
+      // x is the distance from a's centre to the common chord, h half the
+      // chord. Both come from the factored forms, which stay accurate for a
+      // large circle meeting a small one (no difference of large squares).
+      const double rMinusX = (a.r + b.r - d) * (d + b.r - a.r) / (2.0 * d);
+      const double rPlusX = (d + a.r - b.r) * (d + a.r + b.r) / (2.0 * d);
+      const double x = rMinusX <= rPlusX ? a.r - rMinusX : rPlusX - a.r;
+      const double h = std::sqrt(std::max(0.0, rMinusX * rPlusX));
       const AcGePoint2d base = a.c + u * x;
       cand[n++] = base + u.perpVector() * h;
       cand[n++] = base - u.perpVector() * h;

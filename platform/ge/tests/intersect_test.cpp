@@ -183,6 +183,14 @@ TEST(ArcArcIntersect, CirclePositionsAndOrder) {
       {"zero radius on the circle", unit, AcGeCircArc2d(P(0, 1), 0.0), {P(0, 1)}},
       {"zero radius at the centre", unit, AcGeCircArc2d(P(0, 0), 0.0), {}},
       {"two zero radii together", AcGeCircArc2d(P(2, 2), 0.0), AcGeCircArc2d(P(2, 2), 0.0), {P(2, 2)}},
+      // A large circle crossing a small one: the points must come out within
+      // the point tolerance of both (no difference of large squares).
+      {"large crossing small", AcGeCircArc2d(P(-1161.4609737628437, 968.75571293834639), 1512.7390170873839),
+       AcGeCircArc2d(P(0.37745827522368303, 0.35762572338295495), 1.8864165493867635),
+       {P(-0.6399963853174774, -1.2308809374602836), P(1.7567091121031604, 1.6445734794195102)}},
+      {"small crossing large", AcGeCircArc2d(P(0.37745827522368303, 0.35762572338295495), 1.8864165493867635),
+       AcGeCircArc2d(P(-1161.4609737628437, 968.75571293834639), 1512.7390170873839),
+       {P(1.7567091121031604, 1.6445734794195102), P(-0.6399963853174774, -1.2308809374602836)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
