@@ -43,6 +43,9 @@ class CAcModuleResourceOverride {
  public:
   CAcModuleResourceOverride() = default;
   explicit CAcModuleResourceOverride(HINSTANCE) {}
+  // Written out (not defaulted) so that a scope guard of this type is not an
+  // "unused variable" to the compiler.
+  ~CAcModuleResourceOverride() {}
   CAcModuleResourceOverride(const CAcModuleResourceOverride&) = delete;
   CAcModuleResourceOverride& operator=(const CAcModuleResourceOverride&) = delete;
 };

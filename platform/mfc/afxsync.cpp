@@ -3,20 +3,30 @@
 #include <chrono>
 
 BOOL CCriticalSection::Lock(DWORD timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto self = std::this_thread::get_id();
+  if (depth_ > 0 && owner_ == self) {
+    ++depth_;
+    return TRUE;
+  }
+  const auto free = [this] { return depth_ == 0; };
   if (timeout == INFINITE) {
-    mutex_.lock();
-  } else if (!mutex_.try_lock_for(std::chrono::milliseconds(timeout))) {
+    released_.wait(lock, free);
+  } else if (!released_.wait_for(lock, std::chrono::milliseconds(timeout), free)) {
     return FALSE;
   }
-  owner_ = std::this_thread::get_id();
-  ++depth_;
+  owner_ = self;
+  depth_ = 1;
   return TRUE;
 }
 
 BOOL CCriticalSection::Unlock() {
-  if (owner_.load() != std::this_thread::get_id()) return FALSE;
-  if (--depth_ == 0) owner_ = std::thread::id();
-  mutex_.unlock();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (depth_ == 0 || owner_ != std::this_thread::get_id()) return FALSE;
+  if (--depth_ == 0) {
+    owner_ = std::thread::id();
+    released_.notify_one();
+  }
   return TRUE;
 }
 

@@ -7,7 +7,7 @@
 // changes nothing. CSingleLock::Lock when it already holds the lock, and
 // Unlock when it does not, answer TRUE and change nothing.
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -28,9 +28,10 @@ class CCriticalSection : public CSyncObject {
   BOOL Unlock() override;
 
  private:
-  std::recursive_timed_mutex mutex_;
-  std::atomic<std::thread::id> owner_{};
-  int depth_ = 0;  // changed only by the owner
+  std::mutex mutex_;  // guards owner_ and depth_
+  std::condition_variable released_;
+  std::thread::id owner_;
+  int depth_ = 0;
 };
 
 class CSingleLock {

@@ -26,6 +26,16 @@ BOOL failErrno(CFileException* error, int err, LPCTSTR fileName) {
                   fileName);
 }
 
+// Whether the folder a path names its file in exists (a missing file in a
+// missing folder is a bad path, not a missing file).
+bool parentExists(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+  struct stat st;
+  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 CFile::~CFile() { Close(); }
@@ -49,7 +59,13 @@ BOOL CFile::openStream(LPCTSTR fileName, UINT openFlags, bool text, CFileExcepti
   struct stat st;
   if (::stat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return failErrno(error, EISDIR, fileName);
   const int fd = ::open(path->c_str(), flags, 0666);
-  if (fd < 0) return failErrno(error, errno, fileName);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT && !parentExists(*path)) {
+      return failOpen(error, CFileException::badPath, ERROR_PATH_NOT_FOUND, fileName);
+    }
+    return failErrno(error, err, fileName);
+  }
 
   const bool readable = access != modeWrite;
   const bool writable = access != modeRead;

@@ -2,7 +2,8 @@
 // CFile: a binary file on a Windows file name (mapped by dv::mapPath).
 //
 // - Open answers FALSE on failure and fills the CFileException the caller
-//   passes (cause, file name as given, operating system error). A folder
+//   passes (cause, file name as given, operating system error). A missing
+//   file is fileNotFound, a missing folder on the way badPath; a folder
 //   cannot be opened (accessDenied). Opening a CFile that is already open
 //   closes the earlier file first.
 // - Access: modeRead, modeWrite or modeReadWrite; modeCreate makes the file

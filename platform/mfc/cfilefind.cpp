@@ -77,20 +77,23 @@ BOOL CFileFind::FindFile(LPCTSTR pattern, DWORD) {
 
   DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return FALSE;
-  std::vector<Entry> dots, names;
+  const bool matchesAll = last == L"*" || last == L"*.*";
+  std::vector<Entry> dotEntries, names;
   while (const dirent* e = ::readdir(d)) {
     const std::wstring name = dv::fromUtf8(e->d_name);
-    if (!matches(last, name)) continue;
+    const bool dots = name == L"." || name == L"..";
+    if (dots ? !matchesAll : !matches(last, name)) continue;
     const bool dir = isDirectory(joinPath(folder.empty() ? "." : folder, e->d_name));
-    (name == L"." || name == L".." ? dots : names).push_back({name, dir});
+    (dots ? dotEntries : names).push_back({name, dir});
   }
   ::closedir(d);
-  std::sort(dots.begin(), dots.end(), [](const Entry& a, const Entry& b) { return a.name.size() < b.name.size(); });
+  std::sort(dotEntries.begin(), dotEntries.end(),
+            [](const Entry& a, const Entry& b) { return a.name.size() < b.name.size(); });
   std::sort(names.begin(), names.end(), [](const Entry& a, const Entry& b) {
     const std::wstring ua = dv::toUpper(a.name), ub = dv::toUpper(b.name);
     return ua != ub ? ua < ub : a.name < b.name;
   });
-  entries_ = std::move(dots);
+  entries_ = std::move(dotEntries);
   entries_.insert(entries_.end(), names.begin(), names.end());
   return entries_.empty() ? FALSE : TRUE;
 }

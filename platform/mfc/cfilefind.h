@@ -11,8 +11,8 @@
 // loop: `more = FindFile(p); while (more) { more = FindNextFile(); ... }`).
 //
 // - Matches come in a fixed order: "." and ".." first (every folder lists
-//   them, when the pattern matches them), then the names ordered by their
-//   upper-case form.
+//   them, for the patterns "*" and "*.*" only), then the names ordered by
+//   their upper-case form.
 // - GetFileName is the name as stored on disk; GetFilePath is the folder
 //   part of the pattern as the caller wrote it (up to and including its
 //   last "\" or "/") followed by that name.
