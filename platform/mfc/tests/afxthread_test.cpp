@@ -28,11 +28,12 @@ UINT countUp(LPVOID param) {
 TEST(AfxThread, WorkersRunToTheirEndUnderACriticalSection) {
   dv::clearThreadPriorityLog();
   Shared shared;
-  CWinThread* a = AfxBeginThread(countUp, &shared);
-  CWinThread* b = AfxBeginThread(countUp, &shared, THREAD_PRIORITY_IDLE);
-  ASSERT_NE(nullptr, a);
+  ASSERT_NE(nullptr, AfxBeginThread(countUp, &shared));
+  // A self-deleting thread may be gone as soon as it runs: read it first.
+  CWinThread* b = AfxBeginThread(countUp, &shared, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
   ASSERT_NE(nullptr, b);
   const DWORD idB = b->m_nThreadID;
+  b->ResumeThread();
   // Both delete themselves when done; only the count is left to look at.
   ASSERT_TRUE(dv::waitForThreads(10000));
   EXPECT_EQ(0u, dv::runningThreadCount());
