@@ -119,14 +119,16 @@ ULONGLONG CFile::GetPosition() const {
 
 ULONGLONG CFile::GetLength() const {
   if (!stream_) return 0;
-  std::fflush(stream_);
+  // Only written bytes need to reach the file; flushing a text stream that
+  // holds input read ahead would move its position.
+  if (last_ == LastOp::kWrite) std::fflush(stream_);
   struct stat st;
   if (::fstat(fd_, &st) != 0) return 0;
   return static_cast<ULONGLONG>(st.st_size);
 }
 
 void CFile::Flush() {
-  if (stream_) std::fflush(stream_);
+  if (stream_ && last_ == LastOp::kWrite) std::fflush(stream_);
 }
 
 void CFile::Close() {

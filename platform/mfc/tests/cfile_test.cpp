@@ -84,7 +84,9 @@ TEST(CStdioFile, WholeFileReadInTextModeGetsFewerBytesThanItsLength) {
   const auto length = static_cast<UINT>(f.GetLength());
   EXPECT_EQ(17u, length);
   std::string buf(length, '\0');
-  const UINT got = f.Read(buf.data(), length);
+  UINT got = f.Read(buf.data(), 2);
+  EXPECT_EQ(length, f.GetLength());  // asking for the length mid-read moves nothing
+  got += f.Read(buf.data() + got, length - got);
   EXPECT_EQ("G01\nX1\n", buf.substr(0, got));
   EXPECT_EQ(0u, f.Read(buf.data(), length));
 }
