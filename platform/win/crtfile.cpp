@@ -51,8 +51,8 @@ ssize_t textRead(void* cookie, char* buf, std::size_t size) {
   std::size_t out = 0;
   while (out < size && !tf->ctrlZ) {
     const int c = tf->peek();
-    if (c == -2) return out > 0 ? static_cast<ssize_t>(out) : -1;
-    if (c == -1) break;
+    if (c == -2 && out == 0) return -1;
+    if (c < 0) break;
     ++tf->rawPos;
     if (c == 0x1A) {
       tf->ctrlZ = true;
@@ -117,7 +117,14 @@ FILE* streamFromFd(int fd, bool readable, bool writable, bool text) {
   tf->fd = fd;
   cookie_io_functions_t io{textRead, textWrite, textSeek, textClose};
   FILE* f = ::fopencookie(tf, mode, io);
-  if (!f) delete tf;
+  if (!f) {
+    delete tf;
+    return nullptr;
+  }
+  // The stream keeps no buffer of its own (TextFile buffers the raw bytes):
+  // the C library counts positions in the bytes it was handed, which in
+  // text mode are not the bytes of the file.
+  std::setvbuf(f, nullptr, _IONBF, 0);
   return f;
 }
 

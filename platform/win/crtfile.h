@@ -5,10 +5,9 @@
 // Text mode (the default of _wfopen, "t" in the mode, and CStdioFile
 // without typeBinary): "\n" is written as CR LF; reading, CR LF comes back
 // as "\n" (a CR not followed by LF stays), and a Ctrl-Z byte (0x1A) ends the
-// input. Binary mode ("b") passes bytes unchanged. Positions are byte
-// offsets in the file; ftell on a text stream that has buffered input
-// counts each CR LF pair read ahead as one byte, so text-mode positions are
-// good for going back to the start or the end, not for arithmetic.
+// input. Binary mode ("b") passes bytes unchanged. Positions (ftell,
+// fseek) are byte offsets in the file, also while a text stream holds
+// input it has read ahead.
 
 #include <cstdio>
 

@@ -87,3 +87,28 @@ TEST(TextMode, BinaryModeAndRefusals) {
   EXPECT_EQ(0, _wremove(dir.win(L"B.BIN").c_str()));
   EXPECT_FALSE(std::filesystem::exists(dir / "b.bin"));
 }
+
+TEST(TextMode, PositionsAreFileOffsetsWhileInputIsReadAhead) {
+  dvtest::TempDir dir;
+  dvtest::writeBytes(dir / "p.txt", "ab\r\ncd\r\nef");
+  FILE* f = _wfopen(dir.win(L"p.txt").c_str(), L"r+");
+  ASSERT_NE(nullptr, f);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ('a', std::fgetc(f));
+    EXPECT_EQ('b', std::fgetc(f));
+    EXPECT_EQ('\n', std::fgetc(f));
+    EXPECT_EQ(4, std::ftell(f));
+    EXPECT_EQ('c', std::fgetc(f));
+    EXPECT_EQ(5, std::ftell(f));
+    std::rewind(f);  // the second round starts from a known position
+  }
+  EXPECT_EQ(0, std::fseek(f, 4, SEEK_SET));
+  EXPECT_EQ('c', std::fgetc(f));
+  EXPECT_EQ('d', std::fgetc(f));
+  EXPECT_EQ('\n', std::fgetc(f));
+  // From reading to writing in place: the write lands after what was read.
+  EXPECT_EQ(0, std::fseek(f, 0, SEEK_CUR));
+  std::fputs("XY", f);
+  std::fclose(f);
+  EXPECT_EQ("ab\r\ncd\r\nXY", dvtest::readBytes(dir / "p.txt"));
+}
