@@ -325,6 +325,22 @@ bool CommandInput::any(CommandItem& out) {
   return true;
 }
 
+bool CommandInput::objects(std::vector<CommandItem>& out, std::wstring_view what) {
+  out.clear();
+  for (;;) {
+    const CommandItem* it = take(what);
+    if (!it) return false;
+    if (it->type == RTSTR && it->text.empty()) {
+      ++pos_;
+      return true;
+    }
+    const bool last = it->type == RTSTR && KeywordList(L"Last").match(it->text);
+    if (it->type != RTENAME && it->type != RTPICKS && !last) return mismatch(what);
+    out.push_back(*it);
+    ++pos_;
+  }
+}
+
 int CommandInput::fail(std::wstring message) {
   if (!failed_) {
     failed_ = true;

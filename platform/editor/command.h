@@ -89,6 +89,11 @@ class CommandInput {
   bool selection(std::int64_t out[2], std::wstring_view what = L"a selection set");  // RTPICKS
   // Takes any one item as it is.
   bool any(CommandItem& out);
+  // An object selection as the "Select objects:" prompt reads it: entity
+  // names, selection sets and the word "L" (Last, kept as a string item), up
+  // to the "" that ends it (taken, not kept). Which entities they stand for
+  // is the command's business.
+  bool objects(std::vector<CommandItem>& out, std::wstring_view what = L"objects or \"\" to end the selection");
 
   // Fails the command with the given message.
   int fail(std::wstring message);

@@ -145,6 +145,23 @@ TEST_F(Commands, OtherFilesRegisterAndOverrideCommands) {
   EXPECT_TRUE(dv::unregisterCommand(L"-probe"));
   EXPECT_FALSE(dv::isCommand(L"-PROBE"));
 
+  // An object selection up to "", as ERASE or DRAWORDER read it.
+  std::vector<dv::CommandItem> picked;
+  dv::registerCommand(L"PICKS", [&](dv::CommandInput& in) {
+    std::wstring front;
+    if (!in.objects(picked) || !in.keyword(front, L"Front Back")) return in.status();
+    return RTNORM;
+  });
+  ads_name ss = {3, 0};
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, L"PICKS", RTENAME, en, RTPICKS, ss, RTSTR, L"l", RTSTR, L"", RTSTR, L"F", RTNONE));
+  ASSERT_EQ(3u, picked.size());
+  EXPECT_EQ(RTPICKS, picked[1].type);
+  EXPECT_EQ(RTERROR, acedCommand(RTSTR, L"PICKS", RTENAME, en, RT3DPOINT, p, RTNONE));
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, L"PICKS", RTENAME, en, RTNONE));
+  EXPECT_EQ(L"PICKS", dv::pendingCommand()) << "the selection is still open";
+  dv::cancelPendingCommand();
+  dv::unregisterCommand(L"PICKS");
+
   // A test replaces REGEN and puts it back.
   int regens = 0;
   dv::CommandHandler old = dv::registerCommand(L"REGEN", [&](dv::CommandInput&) {
