@@ -22,16 +22,16 @@ KeywordList::Keyword KeywordList::parseOne(std::wstring_view token) {
   return k;
 }
 
-KeywordList::KeywordList(std::wstring_view spec) {
+KeywordList::KeywordList(std::wstring_view text) {
   std::vector<Keyword> first, second;
   bool afterSplit = false;
   std::size_t i = 0;
-  while (i < spec.size()) {
-    while (i < spec.size() && std::iswspace(spec[i])) ++i;
+  while (i < text.size()) {
+    while (i < text.size() && std::iswspace(text[i])) ++i;
     std::size_t j = i;
-    while (j < spec.size() && !std::iswspace(spec[j])) ++j;
+    while (j < text.size() && !std::iswspace(text[j])) ++j;
     if (j > i) {
-      std::wstring_view token = spec.substr(i, j - i);
+      std::wstring_view token = text.substr(i, j - i);
       if (token == L"_") afterSplit = true;
       else (afterSplit ? second : first).push_back(parseOne(token));
     }

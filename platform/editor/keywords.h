@@ -22,7 +22,7 @@ namespace dv {
 class KeywordList {
  public:
   KeywordList() = default;
-  explicit KeywordList(std::wstring_view spec);
+  explicit KeywordList(std::wstring_view text);
 
   bool empty() const { return local_.empty(); }
   // The keyword (global form) that the typed word selects.
