@@ -196,7 +196,8 @@ int setConvertedResult(const resbuf* list, bool asList) {
   if (!call) return RTERROR;
   try {
     dv::lisp::Value v = asList ? dv::lisp::rbToList(list) : dv::lisp::rbToValue(list);
-    return dv::setResult(asList ? (v ? RTLB : RTNIL) : dv::typeOfValue(v), std::move(v));
+    const int type = asList ? (v ? RTLB : RTNIL) : dv::typeOfValue(v);
+    return dv::setResult(type, std::move(v));
   } catch (const dv::lisp::LispError& e) {
     call->resultError = e.message();
     return RTERROR;

@@ -7,8 +7,8 @@
 // inches, "1'-3.0000\""), 4 architectural (feet and fractional inches to
 // 1/2^precision, "1'-3 1/2\""), 5 fractional ("15 1/2"). Precision 0 to 8.
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numeric>
 
 #include "base/strutil.h"
@@ -17,10 +17,11 @@
 namespace dv::lisp {
 namespace {
 
+// Number formatting through to_chars: the same text whatever the C locale.
 std::wstring fixed(double v, int prec) {
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", prec, v);
-  std::wstring s = fromUtf8(buf);
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, prec);
+  std::wstring s = fromUtf8(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
   // No "-0.00": a value that rounds to zero has no sign.
   if (!s.empty() && s[0] == L'-' && s.find_first_of(L"123456789") == std::wstring::npos) s.erase(0, 1);
   return s;
@@ -28,8 +29,8 @@ std::wstring fixed(double v, int prec) {
 
 std::wstring scientific(double v, int prec) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", prec, v);
-  return fromUtf8(buf);
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, prec);
+  return toUpper(fromUtf8(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf))));
 }
 
 // Whole units and a reduced fraction of 1/denominator.
@@ -57,12 +58,12 @@ std::wstring rtos(double v, int mode, int prec) {
   if (mode == 3) {
     double feet = std::floor(a / 12.0);
     double inches = a - feet * 12.0;
-    std::wstring in = fixed(inches, prec);
-    if (std::stod(toUtf8(in)) >= 12.0) {  // rounding carried into the next foot
+    const double scale = std::pow(10.0, prec);
+    if (std::round(inches * scale) >= 12.0 * scale) {  // rounding carries into the next foot
       feet += 1.0;
-      in = fixed(0.0, prec);
+      inches = 0.0;
     }
-    body = fixed(feet, 0) + L"'-" + in + L"\"";
+    body = fixed(feet, 0) + L"'-" + fixed(inches, prec) + L"\"";
   } else {
     const long long den = 1LL << prec;
     const long long units = std::llround(a * static_cast<double>(den));

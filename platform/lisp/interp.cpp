@@ -447,6 +447,12 @@ EvalOutcome evalWith(std::wstring_view text, OnError onError, const std::wstring
       out.value = nullptr;
       noteFailure(out, L"insufficient memory", abbreviated(form), reader.formLine(), where);
       if (onError == OnError::kStop) break;
+    } catch (const std::exception& e) {
+      // A fault in a built-in function of another folder: reported like any
+      // other error rather than ending the session.
+      out.value = nullptr;
+      noteFailure(out, L"internal error: " + fromUtf8(e.what()), abbreviated(form), reader.formLine(), where);
+      if (onError == OnError::kStop) break;
     }
   }
   return out;

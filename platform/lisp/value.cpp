@@ -1,5 +1,6 @@
 #include "lisp/value.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -95,8 +96,8 @@ std::wstring realToText(double v) {
   if (std::isnan(v)) return L"1.#QNAN";
   if (std::isinf(v)) return v > 0 ? L"1.#INF" : L"-1.#INF";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  std::string s(buf);
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  std::string s(buf, res.ptr);
   const auto e = s.find('e');
   if (s.find('.') == std::string::npos) {
     if (e == std::string::npos) s += ".0";
