@@ -122,6 +122,7 @@ int acedDefun(const ACHAR* name, int code) {
   if (!module || !dv::validName(name) || code < 0) return RTERROR;
   dv::LispFunctionDef def;
   def.name = dv::toUpper(name);
+  if (def.name == L"C:") return RTERROR;  // a command needs a name
   def.module = module;
   def.code = code;
   dv::currentTable()[def.name] = def;

@@ -47,6 +47,9 @@ std::wstring fraction(long long whole, long long num, long long den, bool showZe
 
 std::wstring rtos(double v, int mode, int prec) {
   if (!std::isfinite(v)) return realToText(v);
+  // Fractions of an inch are counted in 64-bit units; beyond that range a
+  // value is shown in decimal.
+  if ((mode == 4 || mode == 5) && std::fabs(v) * static_cast<double>(1LL << prec) >= 9.0e18) mode = 2;
   switch (mode) {
     case 1: return scientific(v, prec);
     case 2: return fixed(v, prec);

@@ -471,7 +471,9 @@ EvalOutcome evalFile(const std::string& path, OnError onError) {
   }
   std::ostringstream bytes;
   bytes << file.rdbuf();
-  return evalWith(fromUtf8(bytes.str()), onError, fromUtf8(path));
+  std::wstring text = fromUtf8(bytes.str());
+  if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);  // a UTF-8 byte-order mark
+  return evalWith(text, onError, fromUtf8(path));
 }
 
 Value evalOne(std::wstring_view text) {

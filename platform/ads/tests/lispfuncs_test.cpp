@@ -64,6 +64,7 @@ TEST(LispTable, DefinitionsPerDocumentAndModule) {
   EXPECT_EQ(RTERROR, acedDefun(L"qev_orphan", 3));
   EXPECT_EQ(RTERROR, fake.define(L"", 3, [] {}));
   EXPECT_EQ(RTERROR, fake.define(L"two words", 3, [] {}));
+  EXPECT_EQ(RTERROR, fake.define(L"c:", 3, [] {}));
   EXPECT_EQ(RTERROR, fake.define(L"qev_neg", -1, [] {}));
   EXPECT_EQ(RTERROR, fake.define(nullptr, 3, [] {}));
 

@@ -97,7 +97,11 @@ TEST(Eval, Recursion) {
   EXPECT_EQ(L"2", run(L"(1+ 1)"));
   // A long list is built and freed without deep recursion.
   EXPECT_EQ(L"200000", run(L"(setq l nil i 0) (repeat 200000 (setq l (cons i l))) (length l)"));
-  EXPECT_EQ(L"5000", run(L"(setq d nil) (repeat 5000 (setq d (list d))) (setq d nil) 5000"));
+  // Deeply nested data: compared, printed and freed without a crash.
+  EXPECT_EQ(L"error: list nested too deeply in (EQUAL D E)",
+            run(L"(setq d nil e nil) (repeat 5000 (setq d (list d) e (list e))) (equal d e)"));
+  EXPECT_NE(std::wstring::npos, run(L"(princ d)").find(L"(...)"));
+  EXPECT_EQ(L"nil", run(L"(setq d nil e nil)"));
 }
 
 TEST(Eval, ListFunctions) {
@@ -282,6 +286,7 @@ TEST(Eval, Strings) {
       {L"(rtos 24 4 2)", L"\"2'-0\\\"\""},
       {L"(rtos 15.25 5 3)", L"\"15 1/4\""},
       {L"(rtos -0.5 5 2)", L"\"-1/2\""},
+      {L"(rtos 1e20 5 8)", L"\"100000000000000000000.00000000\""},  // too many 1/256ths: decimal
       {L"(rtos 1 6)", L"error: bad argument value: rtos mode: 6 in (RTOS 1 6)"},
       {L"(rtos 1 2 9)", L"error: bad argument value: rtos precision: 9 in (RTOS 1 2 9)"},
   };
@@ -365,7 +370,7 @@ TEST(Eval, EvalFileReportsItsLines) {
   {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
-    std::fputs("(setq x \"\xc3\xa9t\xc3\xa9\")\n;| block\n|;\n(strlen x)\n(undefined-fn)\n", f);
+    std::fputs("\xef\xbb\xbf(setq x \"\xc3\xa9t\xc3\xa9\")\n;| block\n|;\n(strlen x)\n(undefined-fn)\n", f);
     std::fclose(f);
   }
   auto out = dv::lisp::evalFile(path);
