@@ -6,7 +6,11 @@
 // the document current (dv::setCurrentLispDocument); acedDefun then defines
 // a name in the current document for the current module. A name beginning
 // "c:" or "C:" defines a command of the rest of the name as well: the LISP
-// function C:TES is the command TES (dv::findLispCommand).
+// function C:TES is the command TES (dv::findLispCommand). acedDefun
+// refuses (RTERROR) an empty name, one with a blank, parenthesis, quote or
+// semicolon, a negative code, and a call with no current module; a later
+// definition of a name replaces an earlier one. acedUndef needs the code and
+// the module of the definition.
 //
 // A call: LISP converts the arguments to result buffers (lisp/rbconv.h),
 // makes the module current and sends it the invoke message through
@@ -19,6 +23,12 @@
 // - acedRet* set the value LISP receives; a later one replaces an earlier
 //   one (acedRetVoid first, a list later: the list counts). With no acedRet*
 //   call LISP receives nil. acedRetList of a null list gives nil.
+//   A malformed list answers RTERROR and makes the LISP call fail.
+// - A function registered with acedRegFunc runs instead of the invoke
+//   message; its answer RSERR makes the LISP call fail, as does an exception
+//   out of the module.
+// When a module calls back into LISP and so into another external function,
+// argument copies are released when the outermost call ends.
 // Outside a call acedGetFunCode answers RTERROR, acedGetArgs null and the
 // acedRet* functions RTERROR.
 //
