@@ -1,6 +1,8 @@
 # Shared build settings and helper functions of the project.
 
-set(DORVANE_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+# -Wconditionally-supported: a class object (a CString) passed through "..."
+# (acutPrintf and the like) would reach the callee as garbage; make it an error.
+set(DORVANE_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter -Wconditionally-supported)
 if(DORVANE_WERROR)
   list(APPEND DORVANE_WARNINGS -Werror)
 endif()

@@ -7,11 +7,14 @@
 
 using ACHAR = wchar_t;
 
+// Wide literals. Two steps, so that an argument that is itself a macro
+// (__DATE__, __TIME__) is expanded before the L is pasted on.
+#define DV_WIDE_(x) L##x
 #ifndef _T
-#define _T(x) L##x
+#define _T(x) DV_WIDE_(x)
 #endif
 #ifndef ACRX_T
-#define ACRX_T(x) L##x
+#define ACRX_T(x) DV_WIDE_(x)
 #endif
 
 namespace Adesk {

@@ -190,9 +190,13 @@ std::wstring formatV(const ACHAR* fmt, va_list args) {
     }
     ++p;
     const bool left = flags.find('-') != std::string::npos;
-    std::string spec = "%" + flags;
+    std::string spec(1, '%');
+    spec += flags;
     if (width >= 0) spec += std::to_string(width);
-    if (prec >= 0) spec += "." + std::to_string(prec);
+    if (prec >= 0) {
+      spec += '.';
+      spec += std::to_string(prec);
+    }
     switch (conv) {
       case L'd':
       case L'i':

@@ -1,0 +1,64 @@
+#pragma once
+// User input, answered from the session's script (base/session.h).
+//
+// Each request writes its prompt into the transcript and takes the next
+// answer word, which is echoed after the prompt:
+// - "*cancel*" (or "*esc*") cancels: RTCAN, echoed "*Cancel*". With no
+//   answer left the request cancels the same way.
+// - "" is Enter: RTNONE where the request allows it (not after
+//   acedInitGet(RSG_NONULL)); acedGetString answers RTNORM and "" for it,
+//   acedEntSel RTERROR.
+// - A word of the value asked for ("x,y" or "x,y,z" for a point, a number, a
+//   whole number in 16 bits for acedGetInt) answers RTNORM.
+// - A word that matches a keyword of the last acedInitGet answers RTKWORD
+//   (acedGetKword: RTNORM) and acedGetInput gives the keyword in its full
+//   form (see keywords.h); with RSG_OTHER any other word is taken as a
+//   keyword as typed.
+// - Any other word, or a value the control bits refuse (RSG_NOZERO,
+//   RSG_NONEG), prints a message and the request takes the next word, as the
+//   host asks again.
+// acedInitGet settings apply to the next request only. Points are in the UCS
+// (the answer words too); a point answered also becomes LASTPOINT.
+// acedUsrBrk takes the next word as well: true for "*esc*" or "*cancel*",
+// false for any other word and when none is left.
+// Text results go into the caller's buffer: the forms without a size assume
+// the host's 133 characters; a longer answer is cut to fit and the request
+// answers RTINPUTTRUNCATED.
+
+#include <cstddef>
+#include <functional>
+
+#include "ads/adscodes.h"
+#include "ge/gevec.h"
+
+int acedInitGet(int val, const ACHAR* kwl);
+int acedGetPoint(const ads_point pt, const ACHAR* prompt, ads_point result);
+int acedGetCorner(const ads_point pt, const ACHAR* prompt, ads_point result);
+int acedGetDist(const ads_point pt, const ACHAR* prompt, ads_real* result);
+int acedGetInt(const ACHAR* prompt, int* result);
+int acedGetReal(const ACHAR* prompt, ads_real* result);
+int acedGetString(int cronly, const ACHAR* prompt, ACHAR* result);
+int acedGetString(int cronly, const ACHAR* prompt, ACHAR* result, std::size_t bufLen);
+int acedGetKword(const ACHAR* prompt, ACHAR* result);
+int acedGetKword(const ACHAR* prompt, ACHAR* result, std::size_t bufLen);
+int acedGetInput(ACHAR* result);
+int acedGetInput(ACHAR* result, std::size_t bufLen);
+// Picks an entity at an answered point through the picker the selection
+// code installs (dv::setEntityPicker); RTERROR when nothing is there or no
+// picker is installed.
+int acedEntSel(const ACHAR* prompt, ads_name result, ads_point ptres);
+int acedUsrBrk();
+
+namespace dv {
+
+// Finds the entity at a point (WCS) as a pick would; false when none.
+using EntityPicker = std::function<bool(const AcGePoint3d& wcsPoint, ads_name picked)>;
+void setEntityPicker(EntityPicker picker);
+
+// The buffer size the forms without a size assume.
+inline constexpr std::size_t kInputBufferChars = 133;
+
+// Clears pending acedInitGet settings and the last keyword.
+void resetUserInput();
+
+}  // namespace dv

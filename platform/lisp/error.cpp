@@ -1,0 +1,63 @@
+#include "lisp/error.h"
+
+namespace dv::lisp {
+
+void fail(std::wstring message) { throw LispError(std::move(message)); }
+
+void badArgType(const wchar_t* predicate, const Value& v) {
+  fail(std::wstring(L"bad argument type: ") + predicate + L": " + toText(v, true));
+}
+
+void badArgValue(const wchar_t* what, const Value& v) {
+  fail(std::wstring(L"bad argument value: ") + what + L": " + toText(v, true));
+}
+
+void tooFewArgs() { fail(L"too few arguments"); }
+void tooManyArgs() { fail(L"too many arguments"); }
+
+void checkArgCount(const Args& args, int min, int max) {
+  const int n = static_cast<int>(args.size());
+  if (n < min) tooFewArgs();
+  if (max >= 0 && n > max) tooManyArgs();
+}
+
+std::int32_t argInt(const Value& v) {
+  if (!isType(v, Type::kInt)) badArgType(L"fixnump", v);
+  return intOf(v);
+}
+
+double argNumber(const Value& v) {
+  if (!isNumber(v)) badArgType(L"numberp", v);
+  return numOf(v);
+}
+
+const std::wstring& argStr(const Value& v) {
+  if (!isType(v, Type::kStr)) badArgType(L"stringp", v);
+  return strOf(v);
+}
+
+const Symbol& argSym(const Value& v) {
+  if (!isSymbol(v)) badArgType(L"symbolp", v);
+  return symOf(v);
+}
+
+void argPoint(const Value& v, double out[3], bool* is3d) {
+  std::vector<Value> items;
+  if (!isCons(v) || !listItems(v, items) || items.size() < 2 || items.size() > 3) badArgType(L"2D/3D point", v);
+  for (const auto& item : items) {
+    if (!isNumber(item)) badArgType(L"2D/3D point", v);
+  }
+  out[0] = numOf(items[0]);
+  out[1] = numOf(items[1]);
+  out[2] = items.size() == 3 ? numOf(items[2]) : 0.0;
+  if (is3d) *is3d = items.size() == 3;
+}
+
+std::vector<Value> argList(const Value& v) {
+  std::vector<Value> items;
+  if (v && !isCons(v)) badArgType(L"listp", v);
+  if (!listItems(v, items)) fail(L"bad list: " + toText(v, true));
+  return items;
+}
+
+}  // namespace dv::lisp

@@ -1,0 +1,58 @@
+#pragma once
+// LISP errors.
+//
+// A built-in function that cannot do its work throws LispError with the
+// message the host's LISP prints after "; error: " ("bad argument type:
+// numberp: \"a\"", "too few arguments", "divide by zero", ...). The evaluator
+// adds the innermost form that was being called when it passes the error on,
+// and the top level reports both and never lets the error escape further.
+
+#include <exception>
+#include <string>
+
+#include "lisp/value.h"
+
+namespace dv::lisp {
+
+class LispError : public std::exception {
+ public:
+  explicit LispError(std::wstring message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return "LISP error"; }
+  const std::wstring& message() const { return message_; }
+  // The form whose call failed (nil until the evaluator attaches one).
+  const Value& form() const { return form_; }
+  bool hasForm() const { return hasForm_; }
+  void setForm(Value form) {
+    form_ = std::move(form);
+    hasForm_ = true;
+  }
+
+ private:
+  std::wstring message_;
+  Value form_;
+  bool hasForm_ = false;
+};
+
+[[noreturn]] void fail(std::wstring message);
+// "bad argument type: <predicate>: <value as prin1 prints it>"
+[[noreturn]] void badArgType(const wchar_t* predicate, const Value& v);
+// "bad argument value: <what>: <value>"
+[[noreturn]] void badArgValue(const wchar_t* what, const Value& v);
+[[noreturn]] void tooFewArgs();
+[[noreturn]] void tooManyArgs();
+// Throws unless min <= args.size() <= max (max < 0: no upper limit).
+void checkArgCount(const Args& args, int min, int max);
+
+// Argument readers for built-in functions: each checks the type and throws
+// the host's "bad argument type" error for anything else.
+std::int32_t argInt(const Value& v);         // fixnump
+double argNumber(const Value& v);            // numberp
+const std::wstring& argStr(const Value& v);  // stringp
+const Symbol& argSym(const Value& v);        // symbolp
+// A point: a list of two or three numbers; a 2D point gets z 0. `is3d`
+// tells which it was.
+void argPoint(const Value& v, double out[3], bool* is3d = nullptr);
+// A proper list (nil included).
+std::vector<Value> argList(const Value& v);
+
+}  // namespace dv::lisp

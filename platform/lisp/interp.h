@@ -1,0 +1,131 @@
+#pragma once
+// The LISP evaluator.
+//
+// One interpreter per document holds that document's symbol values.
+// Variables are dynamically scoped, as in the host's LISP: a defun's
+// parameters and its locals (after "/") get new values for the time of the
+// call and their previous values (or unbound state) come back afterwards,
+// also when the call fails. A local starts as nil.
+//
+// A call (f a b) finds f as: the function value of the symbol f, else a
+// built-in function of that name, else a function that a module defined in
+// the current document (see ads/lispfuncs.h). A symbol that names a built-in
+// or a module function evaluates to that function (#<SUBR CAR>,
+// #<EXRXSUBR QEV_X>) when it has no value of its own.
+//
+// Errors: every failure is a LispError (lisp/error.h). evalText and
+// evalFile catch it, print "; error: <message>" and the form that failed on
+// the transcript, and either stop or go on with the next top-level form.
+// Deep recursion ends in the error "internal stack limit reached", never in
+// a crash.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "lisp/error.h"
+#include "lisp/value.h"
+
+namespace dv::lisp {
+
+class Interp {
+ public:
+  Interp() = default;
+  Interp(const Interp&) = delete;
+  Interp& operator=(const Interp&) = delete;
+
+  // Evaluates one form.
+  Value eval(const Value& form);
+  // Calls a function on arguments that are already evaluated. fn may be a
+  // SUBR, USUBR or EXRXSUBR value, a symbol that names one, or a list
+  // (LAMBDA params body...).
+  Value apply(const Value& fn, const Args& args);
+  // The function a call's head names (see above); throws "no function
+  // definition: NAME" or "bad function: X".
+  Value functionOf(const Value& head);
+
+  // Symbol values. An unbound symbol reads as nil.
+  Value value(const Symbol& sym) const;
+  bool isBound(const Symbol& sym) const;
+  void setValue(const Symbol& sym, Value v);
+  void unbind(const Symbol& sym);
+  Value value(std::wstring_view name) const;
+  void setValue(std::wstring_view name, Value v);
+
+  // Evaluates the forms of a list in order; the last one's value.
+  Value evalBody(const Value& forms);
+
+  // Gives new values to symbols for a while and puts the old ones back
+  // when destroyed (dynamic binding).
+  class Bindings {
+   public:
+    explicit Bindings(Interp& in) : in_(in) {}
+    ~Bindings();
+    Bindings(const Bindings&) = delete;
+    Bindings& operator=(const Bindings&) = delete;
+    void bind(const Symbol& sym, Value v);
+
+   private:
+    Interp& in_;
+    std::vector<std::pair<const Symbol*, std::optional<Value>>> saved_;
+  };
+
+ private:
+  friend class DepthGuard;
+  Value evalCall(const Value& form);
+  Value callUser(const UsubrObj& fn, const Args& args);
+
+  std::unordered_map<const Symbol*, Value> values_;
+  int depth_ = 0;
+};
+
+// A user function from a parameter list (params [/ locals]) and a body.
+Value makeUserFunction(std::wstring name, const Value& params, const Value& body);
+
+// ---- documents ------------------------------------------------------------
+// The interpreter of the current document (ads/lispfuncs.h), made on first
+// use.
+Interp& current();
+// Drops the interpreter (and so every symbol value) of a document.
+void forgetInterp(const void* document);
+
+// ---- evaluating text --------------------------------------------------------
+enum class OnError { kStop, kContinue };
+
+struct EvalOutcome {
+  bool ok = true;
+  Value value;          // the value of the last form evaluated
+  int forms = 0;        // top-level forms evaluated
+  int errors = 0;       // top-level forms that failed
+  // The first failure:
+  std::wstring error;   // its message, as after "; error: "
+  std::wstring form;    // the form that failed, as prin1 prints it (empty for a reading error)
+  int line = 0;         // the line (from 1) of the top-level form it happened in
+};
+
+// Reads and evaluates every form of text in the current document. A reading
+// error always stops (the rest cannot be read reliably); an evaluation error
+// stops or goes on as onError asks.
+EvalOutcome evalText(std::wstring_view text, OnError onError = OnError::kStop);
+// The same for a file (UTF-8; a file that cannot be read is an error).
+EvalOutcome evalFile(const std::string& path, OnError onError = OnError::kStop);
+// Evaluates one expression of text and hands back its value; throws
+// LispError on failure (for C++ callers and tests).
+Value evalOne(std::wstring_view text);
+
+// ---- built-in functions -----------------------------------------------------
+// Adds (or replaces) a built-in function. Names are case-insensitive.
+// Other platform folders add theirs (ssget, entget, getvar, command, ...)
+// from their own files, for example with a namespace-scope
+//   static const dv::lisp::BuiltinRegistrar reg(L"entget", fn);
+void registerBuiltin(std::wstring_view name, BuiltinFn fn);
+std::shared_ptr<const Builtin> findBuiltin(std::wstring_view name);
+struct BuiltinRegistrar {
+  BuiltinRegistrar(std::wstring_view name, BuiltinFn fn) { registerBuiltin(name, std::move(fn)); }
+};
+
+// True for every value but nil.
+inline bool truthy(const Value& v) { return static_cast<bool>(v); }
+
+}  // namespace dv::lisp

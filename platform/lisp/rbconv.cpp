@@ -1,0 +1,331 @@
+#include "lisp/rbconv.h"
+
+#include <climits>
+#include <cwchar>
+
+#include "ads/rbutil.h"
+#include "lisp/error.h"
+
+namespace dv::lisp {
+namespace {
+
+// ---- LISP to result buffers ---------------------------------------------------
+
+// Appends to a chain that owns its nodes until it is handed out.
+class ChainBuilder {
+ public:
+  void add(resbuf* rb) {
+    if (!head_) head_.reset(rb);
+    else tail_->rbnext = rb;
+    tail_ = rb;
+  }
+  resbuf* release() {
+    tail_ = nullptr;
+    return head_.release();
+  }
+
+ private:
+  RbPtr head_;
+  resbuf* tail_ = nullptr;
+};
+
+bool pointItems(const Value& v, std::vector<Value>& items) {
+  if (!listItems(v, items) || items.size() < 2 || items.size() > 3) return false;
+  for (const Value& item : items) {
+    if (!isNumber(item)) return false;
+  }
+  return true;
+}
+
+resbuf* intRb(std::int32_t v) {
+  if (v >= SHRT_MIN && v <= SHRT_MAX) return rbNewShort(RTSHORT, static_cast<short>(v));
+  return rbNewLong(RTLONG, v);
+}
+
+void appendValue(ChainBuilder& out, const Value& v, int depth) {
+  if (depth > kMaxNesting) fail(L"list nested too deeply");
+  if (!v) {
+    out.add(acutNewRb(RTNIL));
+    return;
+  }
+  switch (v->type) {
+    case Type::kInt: out.add(intRb(intOf(v))); return;
+    case Type::kReal: out.add(rbNewReal(RTREAL, realOf(v))); return;
+    case Type::kStr: out.add(rbNewString(RTSTR, strOf(v))); return;
+    case Type::kEname: out.add(rbNewName(RTENAME, nameOf(v).name)); return;
+    case Type::kPickset: out.add(rbNewName(RTPICKS, nameOf(v).name)); return;
+    case Type::kSym:
+      if (v == symT()) {
+        out.add(acutNewRb(RTT));
+        return;
+      }
+      break;
+    case Type::kList: {
+      std::vector<Value> items;
+      if (pointItems(v, items)) {
+        const bool is3d = items.size() == 3;
+        out.add(rbNewPoint(is3d ? RT3DPOINT : RTPOINT, numOf(items[0]), numOf(items[1]), is3d ? numOf(items[2]) : 0.0));
+        return;
+      }
+      out.add(acutNewRb(RTLB));
+      Value p = v;
+      while (isCons(p)) {
+        appendValue(out, asCons(p).car, depth + 1);
+        p = asCons(p).cdr;
+      }
+      if (p) {
+        out.add(acutNewRb(RTDOTE));
+        appendValue(out, p, depth + 1);
+      }
+      out.add(acutNewRb(RTLE));
+      return;
+    }
+    default:
+      break;
+  }
+  fail(L"bad argument type for an external function: " + toText(v, true));
+}
+
+// ---- result buffers to LISP -----------------------------------------------------
+
+bool isGroupCode(int t) { return t >= -5 && t <= 4999; }
+bool isXdataCode(int t) { return t >= 1000 && t <= 1071; }
+
+std::wstring hexBytes(const ads_binary& b) {
+  static const wchar_t digits[] = L"0123456789ABCDEF";
+  std::wstring s;
+  for (int i = 0; i < b.clen && b.buf; ++i) {
+    const auto byte = static_cast<unsigned char>(b.buf[i]);
+    s += digits[byte >> 4];
+    s += digits[byte & 15];
+  }
+  return s;
+}
+
+class RbReader {
+ public:
+  explicit RbReader(const resbuf* p) : p_(p) {}
+  bool done() const { return !p_; }
+
+  // The items up to the end of the chain (nested false) or to the RTLE that
+  // closes the current RTLB (nested true, the RTLE consumed).
+  Value readItems(bool nested, int depth) {
+    if (depth > kMaxNesting) fail(L"list nested too deeply");
+    std::vector<Value> items;
+    std::wstring entityType;
+    while (p_) {
+      const int t = p_->restype;
+      if (t == RTLE) {
+        if (!nested) fail(L"malformed result list: RTLE without RTLB");
+        p_ = p_->rbnext;
+        return makeList(items);
+      }
+      if (t == RTDOTE) {
+        if (!nested || items.empty()) fail(L"malformed result list: misplaced RTDOTE");
+        p_ = p_->rbnext;
+        if (!p_ || p_->restype == RTLE) fail(L"malformed result list: nothing after RTDOTE");
+        Value tail = readValue(entityType, depth + 1);
+        if (!p_ || p_->restype != RTLE) fail(L"malformed result list: RTDOTE before more than one item");
+        p_ = p_->rbnext;
+        return makeList(items, tail);
+      }
+      if (t == RTNONE || t == RTVOID) {
+        p_ = p_->rbnext;
+        continue;
+      }
+      if (t == -3) {
+        items.push_back(readXdata());
+        continue;
+      }
+      items.push_back(readValue(entityType, depth + 1));
+    }
+    if (nested) fail(L"malformed result list: RTLB without RTLE");
+    return makeList(items);
+  }
+
+  // One value at the reader's position; advances past it.
+  Value readValue(std::wstring& entityType, int depth) {
+    const resbuf* rb = p_;
+    const int t = rb->restype;
+    p_ = rb->rbnext;
+    switch (t) {
+      case RTLB: return readItems(true, depth);
+      case RTSHORT: return makeInt(rb->resval.rint);
+      case RTLONG: return makeInt(rb->resval.rlong);
+      case RTINT64: {
+        const std::int64_t v = rb->resval.mnInt64;
+        if (v >= INT_MIN && v <= INT_MAX) return makeInt(static_cast<std::int32_t>(v));
+        return makeReal(static_cast<double>(v));
+      }
+      case RTREAL:
+      case RTANG:
+      case RTORINT: return makeReal(rb->resval.rreal);
+      case RTSTR: return makeStr(rb->resval.rstring ? rb->resval.rstring : L"");
+      case RTPOINT: return makeList({makeReal(rb->resval.rpoint[0]), makeReal(rb->resval.rpoint[1])});
+      case RT3DPOINT:
+        return makeList({makeReal(rb->resval.rpoint[0]), makeReal(rb->resval.rpoint[1]), makeReal(rb->resval.rpoint[2])});
+      case RTENAME: return makeEname(rb->resval.rlname);
+      case RTPICKS: return makePickset(rb->resval.rlname);
+      case RTNIL: return nullptr;
+      case RTT: return symT();
+      case RTDXF0: return readGroup(rb, 0, entityType);
+      default: break;
+    }
+    if (isGroupCode(t)) return readGroup(rb, t, entityType);
+    fail(L"malformed result list: unknown type " + std::to_wstring(t));
+  }
+
+ private:
+  Value readGroup(const resbuf* rb, int code, std::wstring& entityType) {
+    const Value key = makeInt(code);
+    switch (rbKind(rb->restype == RTDXF0 ? 0 : code)) {
+      case RbKind::kString: {
+        std::wstring text = rb->resval.rstring ? rb->resval.rstring : L"";
+        if (code == 0) entityType = text;
+        return makeCons(key, makeStr(std::move(text)));
+      }
+      case RbKind::kReal: return makeCons(key, makeReal(rb->resval.rreal));
+      case RbKind::kShort: return makeCons(key, makeInt(rb->resval.rint));
+      case RbKind::kLong: return makeCons(key, makeInt(rb->resval.rlong));
+      case RbKind::kName: return makeCons(key, makeEname(rb->resval.rlname));
+      case RbKind::kBinary: return makeCons(key, makeStr(hexBytes(rb->resval.rbinary)));
+      case RbKind::kPoint: {
+        std::vector<Value> items{key, makeReal(rb->resval.rpoint[0]), makeReal(rb->resval.rpoint[1])};
+        if (!(code == 10 && entityType == L"LWPOLYLINE")) items.push_back(makeReal(rb->resval.rpoint[2]));
+        return makeList(items);
+      }
+      default: break;
+    }
+    fail(L"malformed result list: group code " + std::to_wstring(code) + L" carries no value");
+  }
+
+  // (-3 ("APP" groups...) ...) from -3, then 1001 heads and their items.
+  Value readXdata() {
+    p_ = p_->rbnext;  // the -3 item
+    std::vector<Value> apps;
+    std::vector<Value> current;
+    std::wstring none;
+    auto flush = [&] {
+      if (!current.empty()) apps.push_back(makeList(current));
+      current.clear();
+    };
+    while (p_ && isXdataCode(p_->restype)) {
+      if (p_->restype == 1001) {
+        flush();
+        current.push_back(makeStr(p_->resval.rstring ? p_->resval.rstring : L""));
+        p_ = p_->rbnext;
+        continue;
+      }
+      if (current.empty()) fail(L"malformed result list: xdata before its 1001 application name");
+      current.push_back(readValue(none, 0));
+    }
+    flush();
+    apps.insert(apps.begin(), makeInt(-3));
+    return makeList(apps);
+  }
+
+  const resbuf* p_;
+};
+
+// ---- association lists to DXF result buffers ----------------------------------
+
+[[noreturn]] void badGroup(const Value& item) { fail(L"bad DXF group: " + toText(item, true)); }
+
+int hexDigit(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  return -1;
+}
+
+resbuf* groupRb(const Value& item, bool inXdata) {
+  if (!isCons(item) || !isType(asCons(item).car, Type::kInt)) badGroup(item);
+  const int code = intOf(asCons(item).car);
+  const Value& v = asCons(item).cdr;
+  if (!isGroupCode(code) || code == -3 || (inXdata && !isXdataCode(code))) badGroup(item);
+  switch (rbKind(code)) {
+    case RbKind::kString:
+      if (!isType(v, Type::kStr)) badGroup(item);
+      return rbNewString(code, strOf(v));
+    case RbKind::kReal:
+      if (!isNumber(v)) badGroup(item);
+      return rbNewReal(code, numOf(v));
+    case RbKind::kShort:
+      if (!isType(v, Type::kInt) || intOf(v) < SHRT_MIN || intOf(v) > SHRT_MAX) badGroup(item);
+      return rbNewShort(code, static_cast<short>(intOf(v)));
+    case RbKind::kLong:
+      if (!isType(v, Type::kInt)) badGroup(item);
+      return rbNewLong(code, intOf(v));
+    case RbKind::kName:
+      if (!isType(v, Type::kEname)) badGroup(item);
+      return rbNewName(code, nameOf(v).name);
+    case RbKind::kPoint: {
+      std::vector<Value> xyz;
+      if (!pointItems(v, xyz)) badGroup(item);
+      return rbNewPoint(code, numOf(xyz[0]), numOf(xyz[1]), xyz.size() == 3 ? numOf(xyz[2]) : 0.0);
+    }
+    case RbKind::kBinary: {
+      if (!isType(v, Type::kStr)) badGroup(item);
+      const std::wstring& hex = strOf(v);
+      if (hex.size() % 2 != 0 || hex.size() / 2 > SHRT_MAX) badGroup(item);
+      std::string bytes;
+      for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0) badGroup(item);
+        bytes.push_back(static_cast<char>(hi * 16 + lo));
+      }
+      ads_binary b{static_cast<short>(bytes.size()), bytes.data()};
+      return acutBuildList(code, &b, 0);
+    }
+    default:
+      badGroup(item);
+  }
+}
+
+}  // namespace
+
+resbuf* valuesToRb(const Args& values) {
+  ChainBuilder out;
+  for (const Value& v : values) appendValue(out, v, 0);
+  return out.release();
+}
+
+resbuf* valueToRb(const Value& v) {
+  ChainBuilder out;
+  appendValue(out, v, 0);
+  return out.release();
+}
+
+Value rbToList(const resbuf* list) {
+  RbReader reader(list);
+  return reader.readItems(false, 0);
+}
+
+Value rbToValue(const resbuf* list) {
+  Value all = rbToList(list);
+  if (isCons(all) && !asCons(all).cdr) return asCons(all).car;
+  return all;
+}
+
+resbuf* alistToRb(const Value& alist) {
+  ChainBuilder out;
+  for (const Value& item : argList(alist)) {
+    if (isCons(item) && isType(asCons(item).car, Type::kInt) && intOf(asCons(item).car) == -3) {
+      // (-3 ("APP" (1000 . "x") ...) ...)
+      out.add(acutNewRb(-3));
+      std::vector<Value> apps;
+      if (!listItems(asCons(item).cdr, apps)) badGroup(item);
+      for (const Value& app : apps) {
+        std::vector<Value> parts;
+        if (!listItems(app, parts) || parts.empty() || !isType(parts[0], Type::kStr)) badGroup(item);
+        out.add(rbNewString(1001, strOf(parts[0])));
+        for (std::size_t i = 1; i < parts.size(); ++i) out.add(groupRb(parts[i], true));
+      }
+      continue;
+    }
+    out.add(groupRb(item, false));
+  }
+  return out.release();
+}
+
+}  // namespace dv::lisp

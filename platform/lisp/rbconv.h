@@ -1,0 +1,51 @@
+#pragma once
+// Conversion between LISP values and result-buffer lists, as the host's LISP
+// hands values to an external function and takes them back.
+//
+// LISP to result buffers:
+//   integer        RTSHORT when it fits 16 bits, else RTLONG
+//   real           RTREAL
+//   string         RTSTR
+//   (x y), (x y z) RTPOINT (z 0) or RT3DPOINT: any proper list of two or
+//                  three numbers, also inside other lists
+//   other lists    RTLB, the items, RTLE; a dotted list puts RTDOTE before
+//                  its last element: (a . b) is RTLB a RTDOTE b RTLE
+//   nil, T         RTNIL, RTT
+//   entity name    RTENAME;  selection set: RTPICKS
+// Other symbols and functions cannot be passed: LispError.
+//
+// Result buffers to LISP: the same the other way, plus DXF-style items
+// (group codes as restypes, as acdbEntGet gives them, and RTDXF0 for group
+// 0): each becomes an association (code . value), a point group a list
+// (code x y z), and a -3 item gathers the xdata behind it into
+// (-3 ("APP" (1000 . "text") ...) ...). Group 10 of a list whose group 0 is
+// "LWPOLYLINE" is a 2D point (10 x y). A 1004 (binary) group is a string of
+// upper-case hexadecimal digits. RTNONE and RTVOID items are skipped; a
+// malformed list (RTLE or RTDOTE out of place, an RTLB never closed, an
+// unknown type) throws LispError.
+
+#include "ads/adscodes.h"
+#include "lisp/value.h"
+
+namespace dv::lisp {
+
+// Every value in turn, as one chain; null for no values.
+resbuf* valuesToRb(const Args& values);
+// One value (an RTLB ... RTLE group for a list that is not a point).
+resbuf* valueToRb(const Value& v);
+
+// Every item of the chain, as the elements of one list (acedRetList,
+// acdbEntGet lists).
+Value rbToList(const resbuf* list);
+// The chain as one value: a chain of one item or one RTLB ... RTLE group
+// is that value; a longer chain is the list of its values; null is nil.
+Value rbToValue(const resbuf* list);
+
+// An association list of DXF groups ((0 . "LINE") (10 1.0 2.0 0.0) ...) as
+// group-code result buffers, the reverse of rbToList (acdbEntMake and
+// acdbEntMod lists). Group 0 gets restype 0. Integers are accepted for
+// real groups; a value of the wrong type, a short out of range, or an item
+// that is not a group throws LispError "bad DXF group: ...".
+resbuf* alistToRb(const Value& alist);
+
+}  // namespace dv::lisp

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "ads/rbutil.h"
+#include "lisp/error.h"
+#include "lisp/rbconv.h"
+#include "lisp/tests/lisp_test_util.h"
+
+using namespace dv::lisp;
+
+namespace {
+
+Value eval(std::wstring_view text) { return evalOne(text); }
+
+std::wstring argsText(std::wstring_view listExpr) {
+  std::vector<Value> items;
+  listItems(eval(listExpr), items);
+  dv::RbPtr rb(valuesToRb(items));
+  return dv::rbToString(rb.get());
+}
+
+std::wstring listText(const resbuf* rb) { return toText(rbToList(rb), true); }
+
+std::wstring listError(const resbuf* rb) {
+  try {
+    rbToList(rb);
+  } catch (const LispError& e) {
+    return e.message();
+  }
+  return L"(no error)";
+}
+
+}  // namespace
+
+TEST(RbConv, LispValuesAsArguments) {
+  lisptest::FreshDocument doc;
+  ads_name en = {26, 0}, ss = {3, 0};
+  dv::lisp::current().setValue(L"en", makeEname(en));
+  dv::lisp::current().setValue(L"ss", makePickset(ss));
+  struct Case {
+    const wchar_t* args;  // a LISP expression giving the argument list
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"'(1 -32768 32767)", L"(5003 . 1) (5003 . -32768) (5003 . 32767)"},
+      {L"'(32768 -32769 2147483647)", L"(5010 . 32768) (5010 . -32769) (5010 . 2147483647)"},
+      {L"'(1.5 \"s\")", L"(5001 . 1.5) (5005 . \"s\")"},
+      {L"'(nil t)", L"(5019) (5021)"},
+      {L"(list en ss)", L"(5006 . <26>) (5007 . <3>)"},
+      {L"'((1 2))", L"(5002 1 2 0)"},
+      {L"'((1 2.5 3))", L"(5009 1 2.5 3)"},
+      {L"'((1 2 3 4))", L"(5016) (5003 . 1) (5003 . 2) (5003 . 3) (5003 . 4) (5017)"},
+      {L"'((1))", L"(5016) (5003 . 1) (5017)"},
+      {L"'((1 \"a\"))", L"(5016) (5003 . 1) (5005 . \"a\") (5017)"},
+      {L"'((1 . 2))", L"(5016) (5003 . 1) (5018) (5003 . 2) (5017)"},
+      {L"'((1 2 . \"x\"))", L"(5016) (5003 . 1) (5003 . 2) (5018) (5005 . \"x\") (5017)"},
+      {L"'(((0 0) (1 2 3) (\"a\" (5))))",
+       L"(5016) (5002 0 0 0) (5009 1 2 3) (5016) (5005 . \"a\") (5016) (5003 . 5) (5017) (5017) (5017)"},
+      {L"'((0 . \"LINE\"))", L"(5016) (5003 . 0) (5018) (5005 . \"LINE\") (5017)"},
+      {L"'(\"a\" (nil) ())", L"(5005 . \"a\") (5016) (5019) (5017) (5019)"},
+      {L"nil", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, argsText(c.args)) << c.args;
+
+  // Symbols (other than T) and functions have no result-buffer form.
+  std::vector<Value> bad{intern(L"sym")};
+  EXPECT_THROW(valuesToRb(bad), LispError);
+  bad = {makeList({makeInt(1), eval(L"car")})};
+  EXPECT_THROW(valuesToRb(bad), LispError);
+}
+
+TEST(RbConv, ResultBuffersAsLispValues) {
+  ads_point p = {1, 2, 3};
+  ads_name en = {0x1f, 0}, ss = {0x7, 0};
+  struct Case {
+    dv::RbPtr rb;
+    const wchar_t* expected;
+  };
+  Case cases[] = {
+      {dv::RbPtr(acutBuildList(RTSHORT, 1, RTLONG, 70000, RTREAL, 2.5, RTSTR, L"s", 0)), L"(1 70000 2.5 \"s\")"},
+      {dv::RbPtr(acutBuildList(RTPOINT, p, RT3DPOINT, p, RTNIL, RTT, 0)), L"((1.0 2.0) (1.0 2.0 3.0) nil T)"},
+      {dv::RbPtr(acutBuildList(RTENAME, en, RTPICKS, ss, 0)), L"(<Entity name: 1f> <Selection set: 7>)"},
+      {dv::RbPtr(acutBuildList(RTLB, RTSHORT, 1, RTLB, RTSTR, L"a", RTLE, RTLE, RTSHORT, 2, 0)), L"((1 (\"a\")) 2)"},
+      {dv::RbPtr(acutBuildList(RTLB, RTSHORT, 1, RTDOTE, RTSTR, L"a", RTLE, 0)), L"((1 . \"a\"))"},
+      {dv::RbPtr(acutBuildList(RTLB, RTLE, 0)), L"(nil)"},
+      {dv::RbPtr(acutBuildList(RTNONE, RTSHORT, 4, RTVOID, 0)), L"(4)"},
+      // An entity list as acdbEntGet gives it, xdata included.
+      {dv::RbPtr(acutBuildList(-1, en, 0)), L"((-1 . <Entity name: 1f>))"},
+      {dv::RbPtr(acutBuildList(RTDXF0, L"LINE", 5, L"2A", 100, L"AcDbEntity", 8, L"0", 62, 1, 10, p, 40, 0.5, 90, 70000,
+                               330, en, -3, 1001, L"APP", 1000, L"x", 1002, L"{", 1070, 7, 1002, L"}", 1010, p, 1001,
+                               L"B", 1040, 1.5, 0)),
+       L"((0 . \"LINE\") (5 . \"2A\") (100 . \"AcDbEntity\") (8 . \"0\") (62 . 1) (10 1.0 2.0 3.0) (40 . 0.5) "
+       L"(90 . 70000) (330 . <Entity name: 1f>) (-3 (\"APP\" (1000 . \"x\") (1002 . \"{\") (1070 . 7) (1002 . \"}\") "
+       L"(1010 1.0 2.0 3.0)) (\"B\" (1040 . 1.5))))"},
+      {dv::RbPtr(acutBuildList(RTDXF0, L"LWPOLYLINE", 90, 2, 10, p, 42, 0.0, 10, p, 210, p, 0)),
+       L"((0 . \"LWPOLYLINE\") (90 . 2) (10 1.0 2.0) (42 . 0.0) (10 1.0 2.0) (210 1.0 2.0 3.0))"},
+      {dv::RbPtr(nullptr), L"nil"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, listText(c.rb.get())) << dv::rbToString(c.rb.get());
+
+  ads_binary bin = {3, const_cast<char*>("\x01\xab\xff")};
+  dv::RbPtr binary(acutBuildList(1004, &bin, 0));
+  EXPECT_EQ(L"((1004 . \"01ABFF\"))", listText(binary.get()));
+}
+
+TEST(RbConv, MalformedResultLists) {
+  struct Case {
+    dv::RbPtr rb;
+    const wchar_t* message;
+  };
+  Case cases[] = {
+      {dv::RbPtr(acutBuildList(RTLB, RTSHORT, 1, 0)), L"malformed result list: RTLB without RTLE"},
+      {dv::RbPtr(acutBuildList(RTSHORT, 1, RTLE, 0)), L"malformed result list: RTLE without RTLB"},
+      {dv::RbPtr(acutBuildList(RTLB, RTDOTE, RTSHORT, 1, RTLE, 0)), L"malformed result list: misplaced RTDOTE"},
+      {dv::RbPtr(acutBuildList(RTLB, RTSHORT, 1, RTDOTE, RTLE, 0)), L"malformed result list: nothing after RTDOTE"},
+      {dv::RbPtr(acutBuildList(RTLB, RTSHORT, 1, RTDOTE, RTSHORT, 2, RTSHORT, 3, RTLE, 0)),
+       L"malformed result list: RTDOTE before more than one item"},
+      {dv::RbPtr(acutBuildList(RTSHORT, 1, RTDOTE, RTSHORT, 2, 0)), L"malformed result list: misplaced RTDOTE"},
+      {dv::RbPtr(acutBuildList(-3, 1000, L"x", 0)), L"malformed result list: xdata before its 1001 application name"},
+      {dv::RbPtr(acutNewRb(RTCAN)), L"malformed result list: unknown type -5002"},
+      {dv::RbPtr(acutNewRb(20)), L"malformed result list: group code 20 carries no value"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.message, listError(c.rb.get())) << dv::rbToString(c.rb.get());
+}
+
+TEST(RbConv, SingleValues) {
+  ads_point p = {1, 2, 3};
+  dv::RbPtr one(acutBuildList(RTSTR, L"a", 0));
+  dv::RbPtr group(acutBuildList(RTLB, RTREAL, 3.0, RTLB, RTREAL, 10.0, RTREAL, 20.0, RTLE, RTLE, 0));
+  dv::RbPtr several(acutBuildList(RTLONG, 4, RTPOINT, p, 0));
+  dv::RbPtr nil(acutNewRb(RTNIL));
+  EXPECT_EQ(L"\"a\"", toText(rbToValue(one.get()), true));
+  EXPECT_EQ(L"(3.0 (10.0 20.0))", toText(rbToValue(group.get()), true));
+  EXPECT_EQ(L"(4 (1.0 2.0))", toText(rbToValue(several.get()), true));
+  EXPECT_EQ(L"nil", toText(rbToValue(nil.get()), true));
+  EXPECT_EQ(L"nil", toText(rbToValue(nullptr), true));
+  // And back: one value, nested lists kept.
+  dv::RbPtr back(valueToRb(rbToValue(group.get())));
+  EXPECT_EQ(L"(5016) (5001 . 3) (5002 10 20 0) (5017)", dv::rbToString(back.get()));
+}
+
+TEST(RbConv, AssociationListsToDxfGroupsAndBack) {
+  lisptest::FreshDocument doc;
+  ads_name en = {0x1f, 0};
+  dv::lisp::current().setValue(L"en", makeEname(en));
+  Value alist = eval(
+      L"(list (cons -1 en) '(0 . \"LINE\") '(8 . \"WIR\") '(62 . 1) '(10 1 2) '(11 1.5 2.5 3.5) '(40 . 2) "
+      L"'(90 . 70000) (cons 330 en) "
+      L"'(-3 (\"APP\" (1000 . \"x\") (1070 . 7) (1010 1.0 2.0 0.0) (1004 . \"00ff\")) (\"B\")))");
+  dv::RbPtr rb(alistToRb(alist));
+  EXPECT_EQ(L"(-1 . <31>) (0 . \"LINE\") (8 . \"WIR\") (62 . 1) (10 1 2 0) (11 1.5 2.5 3.5) (40 . 2) (90 . 70000) "
+            L"(330 . <31>) (-3) (1001 . \"APP\") (1000 . \"x\") (1070 . 7) (1010 1 2 0) (1004 . <2 bytes>) "
+            L"(1001 . \"B\")",
+            dv::rbToString(rb.get()));
+  // Reading the groups back gives the same list, reals for the point and
+  // the real group, the binary as upper-case hexadecimal.
+  EXPECT_EQ(L"((-1 . <Entity name: 1f>) (0 . \"LINE\") (8 . \"WIR\") (62 . 1) (10 1.0 2.0 0.0) (11 1.5 2.5 3.5) "
+            L"(40 . 2.0) (90 . 70000) (330 . <Entity name: 1f>) (-3 (\"APP\" (1000 . \"x\") (1070 . 7) "
+            L"(1010 1.0 2.0 0.0) (1004 . \"00FF\")) (\"B\")))",
+            toText(rbToList(rb.get()), true));
+  dv::RbPtr again(alistToRb(rbToList(rb.get())));
+  EXPECT_EQ(dv::rbToString(rb.get()), dv::rbToString(again.get()));
+
+  const wchar_t* bad[] = {
+      L"'((62 . \"x\"))",     L"'((62 . 70000))",      L"'((90 . 1.5))",         L"'((8 . 1))",
+      L"'((10 1))",           L"'((10 1 \"a\"))",       L"'((\"a\" . 1))",        L"'(5)",
+      L"'((20 . 1.0))",       L"'((5005 . \"x\"))",     L"'((-1 . 5))",           L"'((1004 . \"0g\"))",
+      L"'((1004 . \"abc\"))", L"'((-3 (\"A\" (8 . \"0\"))))", L"'((-3 (1 (1000 . \"x\"))))", L"'((0 . \"A\") . 5)",
+  };
+  for (const wchar_t* expr : bad) {
+    EXPECT_THROW(dv::RbPtr(alistToRb(eval(expr))), LispError) << expr;
+  }
+  try {
+    alistToRb(eval(L"'((0 . \"LINE\") (62 . \"red\"))"));
+    FAIL();
+  } catch (const LispError& e) {
+    EXPECT_EQ(L"bad DXF group: (62 . \"red\")", e.message());
+  }
+}

@@ -1,0 +1,133 @@
+#include "win/winpath.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include "base/strutil.h"
+
+namespace dv {
+namespace {
+
+struct DriveTable {
+  std::mutex mutex;
+  std::array<std::string, 26> roots;  // empty: no such drive
+  DriveTable() { reset(); }
+  void reset() {
+    for (auto& r : roots) r.clear();
+    roots[L'C' - L'A'] = "/";
+  }
+};
+
+DriveTable& drives() {
+  static DriveTable table;
+  return table;
+}
+
+int driveIndex(wchar_t letter) {
+  if (letter >= L'a' && letter <= L'z') return letter - L'a';
+  if (letter >= L'A' && letter <= L'Z') return letter - L'A';
+  return -1;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The entry of `dir` whose name equals `name` ignoring case; the smallest in
+// ordinal order when several do.
+std::optional<std::string> findNoCase(const std::string& dir, std::wstring_view name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string entry = e->d_name;
+    if (!equalsNoCase(fromUtf8(entry), name)) continue;
+    if (!best || entry < *best) best = entry;
+  }
+  ::closedir(d);
+  return best;
+}
+
+}  // namespace
+
+bool isPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool setDriveRoot(wchar_t letter, std::string root) {
+  const int i = driveIndex(letter);
+  if (i < 0) return false;
+  std::lock_guard<std::mutex> lock(drives().mutex);
+  drives().roots[static_cast<std::size_t>(i)] = std::move(root);
+  return true;
+}
+
+std::optional<std::string> driveRoot(wchar_t letter) {
+  const int i = driveIndex(letter);
+  if (i < 0) return std::nullopt;
+  std::lock_guard<std::mutex> lock(drives().mutex);
+  const std::string& r = drives().roots[static_cast<std::size_t>(i)];
+  if (r.empty()) return std::nullopt;
+  return r;
+}
+
+void resetDriveRoots() {
+  std::lock_guard<std::mutex> lock(drives().mutex);
+  drives().reset();
+}
+
+std::optional<std::string> mapPath(std::wstring_view path) {
+  if (path.empty()) return std::nullopt;
+  std::string base;
+  std::wstring_view rest = path;
+  if (path.size() >= 2 && isPathSeparator(path[0]) && isPathSeparator(path[1])) return std::nullopt;
+  if (path.size() >= 2 && path[1] == L':') {
+    auto root = driveRoot(path[0]);
+    if (!root) return std::nullopt;
+    base = *root;
+    rest = path.substr(2);
+  } else if (isPathSeparator(path[0])) {
+    base = "/";
+    rest = path.substr(1);
+  }
+
+  std::vector<std::wstring_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i == rest.size() || isPathSeparator(rest[i])) {
+      if (i > start) parts.push_back(rest.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (parts.empty()) return base.empty() ? std::string(".") : base;
+
+  std::string current = base;
+  bool missing = false;  // a component was not found: the rest is kept as written
+  for (std::wstring_view part : parts) {
+    const std::string name = toUtf8(part);
+    const std::string exact = join(current, name);
+    if (missing || part == L"." || part == L".." || exists(exact)) {
+      current = exact;
+      continue;
+    }
+    if (auto found = findNoCase(current, part)) {
+      current = join(current, *found);
+    } else {
+      current = exact;
+      missing = true;
+    }
+  }
+  if (isPathSeparator(path.back())) current += '/';
+  return current;
+}
+
+}  // namespace dv
