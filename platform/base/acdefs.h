@@ -100,6 +100,8 @@ enum ErrorStatus : int {
   eInvalidFileVersion,
   eGeneralModelingFailure,
   eNotImplemented,
+  ePermanentlyErased,
+  eContainerNotEmpty,
 };
 }  // namespace Acad
 
