@@ -31,5 +31,8 @@ struct AcGeContext {
 };
 
 namespace AcGe {
-enum OffsetCrvExtType { kFillet = 0, kChamfer = 1, kExtend = 2 };
+// How getTrimmedOffset joins the offsets of neighbouring pieces of a
+// composite curve. The kernel's curves are single pieces, so every value
+// gives the same result; kNoExtension is the "no extension" choice.
+enum OffsetCrvExtType { kFillet = 0, kChamfer = 1, kExtend = 2, kNoExtension = 3 };
 }
