@@ -1,6 +1,8 @@
 #pragma once
 // Everything of the drawing database in one include.
 
+#include "db/db2dpl.h"
+#include "db/dbblkref.h"
 #include "db/dbcurve.h"
 #include "db/dbdatabase.h"
 #include "db/dbdict.h"
@@ -10,7 +12,9 @@
 #include "db/dbfiler.h"
 #include "db/dbid.h"
 #include "db/dbobject.h"
+#include "db/dbpl.h"
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
+#include "db/dbtext.h"
 #include "db/dbtrans.h"
 #include "db/rxobject.h"

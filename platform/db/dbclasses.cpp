@@ -1,10 +1,14 @@
 // Registers the platform's own classes when the library loads, so that the
 // class dictionary knows them before any module looks a parent up by name.
 
+#include "db/db2dpl.h"
+#include "db/dbblkref.h"
 #include "db/dbcurve.h"
 #include "db/dbdatabase.h"
 #include "db/dbdict.h"
 #include "db/dbents.h"
+#include "db/dbpl.h"
+#include "db/dbtext.h"
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
 #include "db/dbtrans.h"
@@ -25,6 +29,8 @@ bool registerAll() {
       AcDbEntity::desc(), AcDbCurve::desc(), AcDbLine::desc(), AcDbCircle::desc(), AcDbArc::desc(),
       AcDbPoint::desc(), AcDbRay::desc(), AcDbXline::desc(), AcDbFace::desc(), AcDbBlockBegin::desc(),
       AcDbBlockEnd::desc(), AcDbSequenceEnd::desc(), AcDbProxyEntity::desc(), AcDbProxyObject::desc(),
+      AcDbPolyline::desc(), AcDb2dPolyline::desc(), AcDb2dVertex::desc(), AcDbText::desc(), AcDbMText::desc(),
+      AcDbBlockReference::desc(),
   };
   return sizeof(classes) > 0;
 }

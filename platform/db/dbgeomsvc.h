@@ -25,5 +25,9 @@ Acad::ErrorStatus offsetCurve(const AcDbCurve* curve, double distance, const AcG
 // Extents of texts, from the text metrics.
 Acad::ErrorStatus textExtents(const AcDbText* text, AcDbExtents& extents);
 Acad::ErrorStatus mtextExtents(const AcDbMText* text, AcDbExtents& extents);
+// The size the text of an MText takes (from the text metrics).
+Acad::ErrorStatus mtextActualSize(const AcDbMText* text, double& width, double& height);
+// An MText as single-line texts (new entities the caller owns).
+Acad::ErrorStatus explodeMText(const AcDbMText* text, AcDbVoidPtrArray& pieces);
 
 }  // namespace dv::geo

@@ -437,7 +437,6 @@ Acad::ErrorStatus AcDbObject::dwgOut(AcDbDwgFiler* filer) const { return dwgOutF
 Acad::ErrorStatus AcDbObject::dwgIn(AcDbDwgFiler* filer) { return dwgInFields(filer); }
 
 Acad::ErrorStatus AcDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
-  assertReadEnabled();
   filer->writeSoftPointerId(ownerId_);
   filer->writeHardOwnershipId(extDict_);
   filer->writeUInt32(static_cast<Adesk::UInt32>(xdata_.size()));
@@ -520,7 +519,6 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
 }
 
 Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
-  assertReadEnabled();
   if (handle_) filer->writeItem(5, AcDbHandle(handle_).text());
   if (!extDict_.isNull()) {
     filer->writeItem(102, L"{ACAD_XDICTIONARY");

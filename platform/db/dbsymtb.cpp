@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "base/strutil.h"
+#include "db/dbblkref.h"
 #include "db/dbdatabase.h"
 #include "db/dbents.h"
 #include "db/dbimpl.h"
@@ -723,6 +724,8 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
     dv::recordDbMisuse(L"append to a block that is not open for write");
     return Acad::eNotOpenForWrite;
   }
+  if (const auto* ref = AcDbBlockReference::cast(ent); ref && ref->blockTableRecord() == objectId())
+    return Acad::eSelfReference;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   ent->setDatabaseDefaults(db);
   if (!resident) {
