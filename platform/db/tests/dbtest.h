@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/strutil.h"
 #include "db/acdb.h"
 
 namespace dvtest {
