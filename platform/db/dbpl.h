@@ -94,7 +94,8 @@ class AcDbPolyline : public AcDbCurve {
   // be in a database, takes the other's place in it (its id, handle, owner,
   // xdata and extension dictionary); the old polyline and its vertices leave
   // the database, the old object is deleted and pPline then points at this
-  // polyline, open for write as the old one was.
+  // polyline (the AcDb2dPolyline* form: is set to null), open for write as
+  // the old one was.
   Acad::ErrorStatus convertFrom(AcDbEntity*& pPline, bool transferId = true);
   Acad::ErrorStatus convertFrom(AcDb2dPolyline*& pPline, bool transferId = true);
 

@@ -216,3 +216,26 @@ TEST_F(DbTest, XDataReplaceRemoveAndRefuse) {
   EXPECT_EQ(all(), before);
   obj->close();
 }
+
+TEST_F(DbTest, ModelSpaceIteratesInAppendOrderSkippingErased) {
+  AcDbObjectId ids[3];
+  for (int i = 0; i < 3; ++i) ids[i] = append(new AcDbPoint(AcGePoint3d(i, 0, 0)));
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(ent, ids[1], AcDb::kForWrite), Acad::eOk);
+  ent->erase();
+  ent->close();
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableRecordIterator* it = nullptr;
+  ms->newIterator(it);
+  ms->close();
+  std::vector<AcDbObjectId> seen;
+  for (; !it->done(); it->step()) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(it->getEntity(e, AcDb::kForWrite), Acad::eOk);
+    seen.push_back(e->objectId());
+    e->close();
+  }
+  delete it;
+  EXPECT_EQ(seen, (std::vector<AcDbObjectId>{ids[0], ids[2]}));
+}
