@@ -19,4 +19,10 @@ TEST_F(DbTest, NewDatabaseHoldsWhatADrawingNeeds) {
   EXPECT_EQ(db->insunits(), AcDb::kUnitsMillimeters);
   EXPECT_FALSE(db->groupDictionaryId().isNull());
   EXPECT_TRUE(dv::dbMisuseLog().empty());
+  // Building it left nothing open.
+  for (Adesk::UInt64 h : db->handles()) {
+    const AcDbObject* obj = db->objectAt(h);
+    EXPECT_FALSE(obj->isWriteEnabled()) << dv::toUtf8(obj->isA()->name());
+    EXPECT_EQ(obj->numReaders(), 0);
+  }
 }
