@@ -69,6 +69,8 @@ const ACHAR* acadErrorStatusText(Acad::ErrorStatus es) {
     case Acad::eInvalidFileVersion: return L"eInvalidFileVersion";
     case Acad::eGeneralModelingFailure: return L"eGeneralModelingFailure";
     case Acad::eNotImplemented: return L"eNotImplemented";
+    case Acad::ePermanentlyErased: return L"ePermanentlyErased";
+    case Acad::eContainerNotEmpty: return L"eContainerNotEmpty";
   }
   return L"eUnknownError";
 }

@@ -103,6 +103,8 @@ enum ErrorStatus : int {
   eInvalidFileVersion,
   eGeneralModelingFailure,
   eNotImplemented,
+  ePermanentlyErased,
+  eContainerNotEmpty,
 };
 }  // namespace Acad
 

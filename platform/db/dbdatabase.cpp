@@ -1,0 +1,390 @@
+#include "db/dbdatabase.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/strutil.h"
+#include "db/dbdict.h"
+#include "db/dbentity.h"
+#include "db/dbimpl.h"
+#include "db/dbsymtb.h"
+#include "db/dbtrans.h"
+
+DV_RX_DEFINE_ABSTRACT(AcDbDatabase, AcRxObject)
+
+namespace {
+
+struct DatabaseRegistry {
+  std::int64_t last = 0;
+  std::unordered_map<std::int64_t, AcDbDatabase*> live;
+};
+DatabaseRegistry& databases() {
+  static DatabaseRegistry* r = new DatabaseRegistry();
+  return *r;
+}
+
+}  // namespace
+
+namespace dv {
+
+AcDbDatabase* databaseBySerial(std::int64_t serial) {
+  auto& live = databases().live;
+  auto it = live.find(serial);
+  return it == live.end() ? nullptr : it->second;
+}
+
+std::vector<AcDbDatabase*> liveDatabases() {
+  std::vector<AcDbDatabase*> out;
+  for (const auto& [serial, db] : databases().live) out.push_back(db);
+  std::sort(out.begin(), out.end(), [](AcDbDatabase* a, AcDbDatabase* b) { return a->serialNumber() < b->serialNumber(); });
+  return out;
+}
+
+void ObjectAccess::forgetDeleted(AcDbObject* obj) {
+  AcDbDatabase* db = obj->db_;
+  auto it = db->objects_.find(obj->handle_);
+  if (it != db->objects_.end() && it->second == obj) db->objects_.erase(it);
+  obj->db_ = nullptr;
+}
+
+Acad::ErrorStatus ObjectAccess::swap(AcDbObject* obj, AcDbObject* newObj, bool keepXData, bool keepExtDict) {
+  AcDbDatabase* db = obj->db_;
+  const Adesk::UInt64 h = obj->handle_;
+  newObj->db_ = db;
+  newObj->handle_ = h;
+  newObj->ownerId_ = obj->ownerId_;
+  newObj->erased_ = obj->erased_;
+  newObj->writer_ = true;
+  newObj->readers_ = 0;
+  newObj->txMode_ = AcDb::kNotOpen;
+  if (keepXData) newObj->xdata_ = obj->xdata_;
+  if (keepExtDict) {
+    newObj->extDict_ = obj->extDict_;
+    obj->extDict_.setNull();
+  }
+  db->objects_[h] = newObj;
+  detach(obj);
+  return Acad::eOk;
+}
+
+}  // namespace dv
+
+using dv::ObjectAccess;
+
+AcDbHostApplicationServices* acdbHostApplicationServices() {
+  static AcDbHostApplicationServices services;
+  return &services;
+}
+
+// ---- life ------------------------------------------------------------------------
+AcDbDatabase::AcDbDatabase(bool buildDefault, bool) {
+  auto& reg = databases();
+  serial_ = ++reg.last;
+  reg.live[serial_] = this;
+  txm_ = std::make_unique<AcDbTransactionManager>(this);
+  if (buildDefault) buildDefaultDrawing();
+}
+
+AcDbDatabase::~AcDbDatabase() {
+  destroying_ = true;
+  if (acdbHostApplicationServices()->workingDatabase() == this) acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  databases().live.erase(serial_);
+  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+    AcDbObject* obj = it->second;
+    if (!obj) continue;
+    ObjectAccess::detach(obj);
+    delete obj;
+  }
+  objects_.clear();
+  txm_.reset();
+}
+
+namespace {
+
+// Adds a root object, closes it and answers its id.
+template <class T>
+AcDbObjectId addClosed(AcDbDatabase* db, T* obj) {
+  AcDbObjectId id;
+  db->addAcDbObject(id, obj);
+  obj->close();
+  return id;
+}
+
+template <class Table, class Record>
+AcDbObjectId addRecord(AcDbDatabase* db, AcDbObjectId tableId, Record* rec, const ACHAR* name) {
+  rec->setName(name);
+  Table* table = nullptr;
+  AcDbObjectId id;
+  if (acdbOpenObject(table, tableId, AcDb::kForWrite) == Acad::eOk) {
+    if (table->add(id, rec) == Acad::eOk) rec->close();
+    else delete rec;
+    table->close();
+  } else {
+    delete rec;
+  }
+  return id;
+}
+
+}  // namespace
+
+void AcDbDatabase::buildDefaultDrawing() {
+  tableIds_[AcDb::kBlockTable] = addClosed(this, new AcDbBlockTable());
+  tableIds_[AcDb::kLayerTable] = addClosed(this, new AcDbLayerTable());
+  tableIds_[AcDb::kTextStyleTable] = addClosed(this, new AcDbTextStyleTable());
+  tableIds_[AcDb::kLinetypeTable] = addClosed(this, new AcDbLinetypeTable());
+  tableIds_[AcDb::kViewTable] = addClosed(this, new AcDbViewTable());
+  tableIds_[AcDb::kUcsTable] = addClosed(this, new AcDbUCSTable());
+  tableIds_[AcDb::kVportTable] = addClosed(this, new AcDbViewportTable());
+  tableIds_[AcDb::kRegAppTable] = addClosed(this, new AcDbRegAppTable());
+  tableIds_[AcDb::kDimStyleTable] = addClosed(this, new AcDbDimStyleTable());
+
+  namedDict_ = addClosed(this, new AcDbDictionary());
+  {
+    AcDbDictionary* nod = nullptr;
+    if (acdbOpenObject(nod, namedDict_, AcDb::kForWrite) == Acad::eOk) {
+      auto* groups = new AcDbDictionary();
+      AcDbObjectId gid;
+      if (nod->setAt(L"ACAD_GROUP", groups, gid) == Acad::eOk) groups->close();
+      else delete groups;
+      nod->close();
+    }
+  }
+
+  const AcDbObjectId byBlock = addRecord<AcDbLinetypeTable>(this, linetypeTableId(), new AcDbLinetypeTableRecord(), L"ByBlock");
+  const AcDbObjectId byLayer = addRecord<AcDbLinetypeTable>(this, linetypeTableId(), new AcDbLinetypeTableRecord(), L"ByLayer");
+  auto* continuous = new AcDbLinetypeTableRecord();
+  continuous->setComments(L"Solid line");
+  const AcDbObjectId cont = addRecord<AcDbLinetypeTable>(this, linetypeTableId(), continuous, L"Continuous");
+  (void)byBlock;
+
+  auto* layer0 = new AcDbLayerTableRecord();
+  layer0->setLinetypeObjectId(cont);
+  header_.clayer = addRecord<AcDbLayerTable>(this, layerTableId(), layer0, L"0");
+  header_.celtype = byLayer;
+
+  header_.textstyle = addRecord<AcDbTextStyleTable>(this, textStyleTableId(), new AcDbTextStyleTableRecord(), L"Standard");
+  addRecord<AcDbRegAppTable>(this, regAppTableId(), new AcDbRegAppTableRecord(), L"ACAD");
+  auto* dimStandard = new AcDbDimStyleTableRecord();
+  header_.dimstyle = addRecord<AcDbDimStyleTable>(this, dimStyleTableId(), dimStandard, L"Standard");
+  addRecord<AcDbViewportTable>(this, viewportTableId(), new AcDbViewportTableRecord(), L"*Active");
+  addRecord<AcDbBlockTable>(this, blockTableId(), new AcDbBlockTableRecord(), ACDB_MODEL_SPACE);
+  addRecord<AcDbBlockTable>(this, blockTableId(), new AcDbBlockTableRecord(), ACDB_PAPER_SPACE);
+}
+
+// ---- objects ----------------------------------------------------------------------
+Acad::ErrorStatus AcDbDatabase::placeObject(AcDbObject* obj, Adesk::UInt64 handle, AcDbObjectId& id) {
+  objects_[handle] = obj;
+  ObjectAccess::attach(obj, this, handle);
+  id = AcDbObjectId::fromParts(serial_, handle);
+  txm_->noteCreated(obj);
+  ObjectAccess::addedToDatabase(obj);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj) {
+  id.setNull();
+  if (!obj) return Acad::eNullObjectPointer;
+  if (obj->database()) return Acad::eAlreadyInDb;
+  return placeObject(obj, seed_++, id);
+}
+
+Acad::ErrorStatus AcDbDatabase::addAcDbObjectWithHandle(AcDbObjectId& id, AcDbObject* obj, const AcDbHandle& handle) {
+  id.setNull();
+  if (!obj) return Acad::eNullObjectPointer;
+  if (obj->database()) return Acad::eAlreadyInDb;
+  if (handle.isNull()) return Acad::eNullHandle;
+  auto it = objects_.find(handle.value());
+  if (it != objects_.end() && it->second) return Acad::eDuplicateKey;
+  if (handle.value() >= seed_) seed_ = handle.value() + 1;
+  return placeObject(obj, handle.value(), id);
+}
+
+Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle,
+                                                Adesk::UInt32) {
+  id.setNull();
+  if (handle.isNull()) return Acad::eNullHandle;
+  auto it = objects_.find(handle.value());
+  if (it == objects_.end()) {
+    if (!createIfNotFound) return Acad::eKeyNotFound;
+    objects_[handle.value()] = nullptr;
+    if (handle.value() >= seed_) seed_ = handle.value() + 1;
+  }
+  id = AcDbObjectId::fromParts(serial_, handle.value());
+  return Acad::eOk;
+}
+
+AcDbObject* AcDbDatabase::objectAt(Adesk::UInt64 handle) const {
+  auto it = objects_.find(handle);
+  return it == objects_.end() ? nullptr : it->second;
+}
+
+std::vector<Adesk::UInt64> AcDbDatabase::handles() const {
+  std::vector<Adesk::UInt64> out;
+  out.reserve(objects_.size());
+  for (const auto& [h, o] : objects_)
+    if (o) out.push_back(h);
+  return out;
+}
+
+void AcDbDatabase::destroyObject(Adesk::UInt64 handle) {
+  auto it = objects_.find(handle);
+  if (it == objects_.end()) return;
+  AcDbObject* obj = it->second;
+  objects_.erase(it);
+  if (!obj) return;
+  ObjectAccess::detach(obj);
+  delete obj;
+}
+
+Acad::ErrorStatus AcDbDatabase::setHandseed(const AcDbHandle& seed) {
+  if (seed.value() < seed_) return Acad::eInvalidInput;
+  seed_ = seed.value();
+  return Acad::eOk;
+}
+
+void AcDbDatabase::setSymbolTableId(AcDb::SymbolTableKind kind, AcDbObjectId id) {
+  if (kind >= 0 && kind < AcDb::kSymbolTableKinds) tableIds_[kind] = id;
+}
+
+// ---- tables and dictionaries -----------------------------------------------------------
+Acad::ErrorStatus AcDbDatabase::getBlockTable(AcDbBlockTable*& t, AcDb::OpenMode m) {
+  return acdbOpenObject(t, blockTableId(), m);
+}
+Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& t, AcDb::OpenMode m) {
+  return acdbOpenObject(t, layerTableId(), m);
+}
+Acad::ErrorStatus AcDbDatabase::getLinetypeTable(AcDbLinetypeTable*& t, AcDb::OpenMode m) {
+  return acdbOpenObject(t, linetypeTableId(), m);
+}
+Acad::ErrorStatus AcDbDatabase::getTextStyleTable(AcDbTextStyleTable*& t, AcDb::OpenMode m) {
+  return acdbOpenObject(t, textStyleTableId(), m);
+}
+Acad::ErrorStatus AcDbDatabase::getRegAppTable(AcDbRegAppTable*& t, AcDb::OpenMode m) {
+  return acdbOpenObject(t, regAppTableId(), m);
+}
+Acad::ErrorStatus AcDbDatabase::getDimStyleTable(AcDbDimStyleTable*& t, AcDb::OpenMode m) {
+  return acdbOpenObject(t, dimStyleTableId(), m);
+}
+Acad::ErrorStatus AcDbDatabase::getViewportTable(AcDbViewportTable*& t, AcDb::OpenMode m) {
+  return acdbOpenObject(t, viewportTableId(), m);
+}
+Acad::ErrorStatus AcDbDatabase::getViewTable(AcDbViewTable*& t, AcDb::OpenMode m) {
+  return acdbOpenObject(t, viewTableId(), m);
+}
+Acad::ErrorStatus AcDbDatabase::getUCSTable(AcDbUCSTable*& t, AcDb::OpenMode m) {
+  return acdbOpenObject(t, UCSTableId(), m);
+}
+
+Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode) {
+  return acdbOpenObject(dict, namedDict_, mode);
+}
+
+AcDbObjectId AcDbDatabase::groupDictionaryId() const {
+  const auto* nod = AcDbDictionary::cast(objectAt(namedDict_.handleValue()));
+  AcDbObjectId id;
+  if (nod) nod->getAt(L"ACAD_GROUP", id);
+  return id;
+}
+
+Acad::ErrorStatus AcDbDatabase::getGroupDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode) {
+  return acdbOpenObject(dict, groupDictionaryId(), mode);
+}
+
+AcDbObjectId AcDbDatabase::modelSpaceId() const {
+  return dv::findSymbol(const_cast<AcDbDatabase*>(this), AcDb::kBlockTable, ACDB_MODEL_SPACE);
+}
+AcDbObjectId AcDbDatabase::paperSpaceId() const {
+  return dv::findSymbol(const_cast<AcDbDatabase*>(this), AcDb::kBlockTable, ACDB_PAPER_SPACE);
+}
+
+// ---- header variables ------------------------------------------------------------------
+namespace {
+// A live record of the given class in db.
+template <class T>
+const T* liveRecord(const AcDbDatabase* db, const AcDbObjectId& id) {
+  if (id.databaseSerial() != db->serialNumber()) return nullptr;
+  const T* rec = T::cast(db->objectAt(id.handleValue()));
+  return rec && !rec->isErased() ? rec : nullptr;
+}
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId layerId) {
+  const auto* layer = liveRecord<AcDbLayerTableRecord>(this, layerId);
+  if (!layer || layer->isFrozen()) return Acad::eInvalidLayer;
+  header_.clayer = layerId;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId id) {
+  if (!liveRecord<AcDbLinetypeTableRecord>(this, id)) return Acad::eInvalidInput;
+  header_.celtype = id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) {
+  if (!liveRecord<AcDbTextStyleTableRecord>(this, id)) return Acad::eInvalidInput;
+  header_.textstyle = id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setDimstyle(AcDbObjectId id) {
+  if (!liveRecord<AcDbDimStyleTableRecord>(this, id)) return Acad::eInvalidInput;
+  header_.dimstyle = id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setCecolorIndex(short index) {
+  if (index < 0 || index > 256) return Acad::eInvalidInput;
+  header_.cecolor = index;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setCeltscale(double scale) {
+  if (!(scale > 0.0)) return Acad::eInvalidInput;
+  header_.celtscale = scale;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setLtscale(double scale) {
+  if (!(scale > 0.0)) return Acad::eInvalidInput;
+  header_.ltscale = scale;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setDimscale(double scale) {
+  if (!(scale >= 0.0)) return Acad::eInvalidInput;
+  header_.dim.setReal(L"DIMSCALE", scale);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setTextsize(double size) {
+  if (!(size > 0.0)) return Acad::eInvalidInput;
+  header_.textsize = size;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setInsunits(AcDb::UnitsValue units) {
+  if (units < 0 || units > 20) return Acad::eInvalidInput;
+  header_.insunits = units;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setPdmode(int mode) {
+  header_.pdmode = mode;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setPdsize(double size) {
+  header_.pdsize = size;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setExtmin(const AcGePoint3d& p) {
+  header_.extmin = p;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::setExtmax(const AcGePoint3d& p) {
+  header_.extmax = p;
+  return Acad::eOk;
+}

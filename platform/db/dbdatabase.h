@@ -1,0 +1,261 @@
+#pragma once
+// AcDbDatabase: one drawing. It owns every object added to it, hands out
+// handles from its seed (never reusing one), and holds the symbol tables, the
+// named-object dictionary and the header variables.
+//
+// A new database (buildDefaultDrawing true) holds what a drawing file needs:
+// layer "0"; linetypes ByBlock, ByLayer and Continuous; text style
+// "Standard"; the application "ACAD"; dimension style "Standard"; viewport
+// "*Active"; blocks *Model_Space and *Paper_Space; the named-object
+// dictionary with ACAD_GROUP. The current layer is "0", the current linetype
+// ByLayer, $INSUNITS 4 (millimetres). With buildDefaultDrawing false it is
+// empty, for a reader that builds it object by object.
+//
+// The working database (acdbHostApplicationServices()->workingDatabase()) is
+// the one that lookups by name use for objects not yet in a database. A
+// database that is deleted stops being the working database; every id of it
+// goes stale.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/dbdimvars.h"
+#include "db/dbfiler.h"
+#include "db/dbid.h"
+#include "db/dbobject.h"
+#include "db/rxobject.h"
+#include "ge/gevec.h"
+
+class AcDbBlockTable;
+class AcDbLayerTable;
+class AcDbLinetypeTable;
+class AcDbTextStyleTable;
+class AcDbRegAppTable;
+class AcDbDimStyleTable;
+class AcDbViewportTable;
+class AcDbViewTable;
+class AcDbUCSTable;
+class AcDbSymbolTable;
+class AcDbDictionary;
+class AcDbTransactionManager;
+
+namespace AcDb {
+enum UnitsValue {
+  kUnitsUndefined = 0,
+  kUnitsInches = 1,
+  kUnitsFeet = 2,
+  kUnitsMiles = 3,
+  kUnitsMillimeters = 4,
+  kUnitsCentimeters = 5,
+  kUnitsMeters = 6,
+  kUnitsKilometers = 7,
+};
+// The kinds of symbol table, in the order a drawing file lists them.
+enum SymbolTableKind {
+  kVportTable = 0,
+  kLinetypeTable,
+  kLayerTable,
+  kTextStyleTable,
+  kViewTable,
+  kUcsTable,
+  kRegAppTable,
+  kDimStyleTable,
+  kBlockTable,
+  kSymbolTableKinds
+};
+}  // namespace AcDb
+
+namespace dv {
+// Header variables. The ones the platform reads have fields; any other
+// variable a drawing file brings is kept by name with its items.
+struct HeaderVars {
+  AcDbObjectId clayer, celtype, textstyle, dimstyle;
+  short cecolor = 256;
+  double celtscale = 1.0;
+  double ltscale = 1.0;
+  DimVars dim;  // the current dimension variables ($DIMSCALE, ...)
+  double textsize = 2.5;
+  int insunits = AcDb::kUnitsMillimeters;
+  int measurement = 1;  // metric
+  int lunits = 2;
+  int luprec = 4;
+  int pdmode = 0;
+  double pdsize = 0.0;
+  AcGePoint3d insbase;
+  AcGePoint3d extmin{1e20, 1e20, 1e20}, extmax{-1e20, -1e20, -1e20};
+  AcGePoint2d limmin{0.0, 0.0}, limmax{420.0, 297.0};
+  std::vector<std::pair<std::wstring, DxfItems>> others;
+};
+}  // namespace dv
+
+class AcDbDatabase : public AcRxObject {
+  DV_RX_DECLARE(AcDbDatabase)
+ public:
+  explicit AcDbDatabase(bool buildDefaultDrawing = true, bool noDocument = false);
+  ~AcDbDatabase() override;
+  AcDbDatabase(const AcDbDatabase&) = delete;
+  AcDbDatabase& operator=(const AcDbDatabase&) = delete;
+
+  // ---- symbol tables ----
+  Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getDimStyleTable(AcDbDimStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getViewportTable(AcDbViewportTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getViewTable(AcDbViewTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getUCSTable(AcDbUCSTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+  Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& table, AcDb::OpenMode mode = AcDb::kForRead) { return getBlockTable(table, mode); }
+  Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& table, AcDb::OpenMode mode = AcDb::kForRead) { return getLayerTable(table, mode); }
+  Acad::ErrorStatus getSymbolTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode = AcDb::kForRead) {
+    return getLinetypeTable(table, mode);
+  }
+  Acad::ErrorStatus getSymbolTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead) {
+    return getTextStyleTable(table, mode);
+  }
+  Acad::ErrorStatus getSymbolTable(AcDbRegAppTable*& table, AcDb::OpenMode mode = AcDb::kForRead) { return getRegAppTable(table, mode); }
+  Acad::ErrorStatus getSymbolTable(AcDbDimStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead) {
+    return getDimStyleTable(table, mode);
+  }
+  Acad::ErrorStatus getSymbolTable(AcDbViewportTable*& table, AcDb::OpenMode mode = AcDb::kForRead) {
+    return getViewportTable(table, mode);
+  }
+  Acad::ErrorStatus getSymbolTable(AcDbViewTable*& table, AcDb::OpenMode mode = AcDb::kForRead) { return getViewTable(table, mode); }
+  Acad::ErrorStatus getSymbolTable(AcDbUCSTable*& table, AcDb::OpenMode mode = AcDb::kForRead) { return getUCSTable(table, mode); }
+  AcDbObjectId blockTableId() const { return tableIds_[AcDb::kBlockTable]; }
+  AcDbObjectId layerTableId() const { return tableIds_[AcDb::kLayerTable]; }
+  AcDbObjectId linetypeTableId() const { return tableIds_[AcDb::kLinetypeTable]; }
+  AcDbObjectId textStyleTableId() const { return tableIds_[AcDb::kTextStyleTable]; }
+  AcDbObjectId regAppTableId() const { return tableIds_[AcDb::kRegAppTable]; }
+  AcDbObjectId dimStyleTableId() const { return tableIds_[AcDb::kDimStyleTable]; }
+  AcDbObjectId viewportTableId() const { return tableIds_[AcDb::kVportTable]; }
+  AcDbObjectId viewTableId() const { return tableIds_[AcDb::kViewTable]; }
+  AcDbObjectId UCSTableId() const { return tableIds_[AcDb::kUcsTable]; }
+  AcDbObjectId symbolTableId(AcDb::SymbolTableKind kind) const {
+    return kind >= 0 && kind < AcDb::kSymbolTableKinds ? tableIds_[kind] : AcDbObjectId();
+  }
+
+  // ---- dictionaries ----
+  Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode = AcDb::kForRead);
+  AcDbObjectId namedObjectsDictionaryId() const { return namedDict_; }
+  Acad::ErrorStatus getGroupDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode = AcDb::kForRead);
+  AcDbObjectId groupDictionaryId() const;
+
+  // Ids of the two layout blocks (null in an empty database).
+  AcDbObjectId modelSpaceId() const;
+  AcDbObjectId paperSpaceId() const;
+
+  // ---- header variables ----
+  AcDbObjectId clayer() const { return header_.clayer; }
+  // The layer must be a live record of this database's layer table and not
+  // frozen (eInvalidLayer otherwise).
+  Acad::ErrorStatus setClayer(AcDbObjectId layerId);
+  AcDbObjectId celtype() const { return header_.celtype; }
+  Acad::ErrorStatus setCeltype(AcDbObjectId linetypeId);
+  AcDbObjectId textstyle() const { return header_.textstyle; }
+  Acad::ErrorStatus setTextstyle(AcDbObjectId styleId);
+  AcDbObjectId dimstyle() const { return header_.dimstyle; }
+  Acad::ErrorStatus setDimstyle(AcDbObjectId styleId);
+  short cecolorIndex() const { return header_.cecolor; }
+  Acad::ErrorStatus setCecolorIndex(short index);
+  double celtscale() const { return header_.celtscale; }
+  Acad::ErrorStatus setCeltscale(double scale);
+  double ltscale() const { return header_.ltscale; }
+  Acad::ErrorStatus setLtscale(double scale);
+  double dimscale() const { return header_.dim.real(L"DIMSCALE"); }
+  Acad::ErrorStatus setDimscale(double scale);
+  double textsize() const { return header_.textsize; }
+  Acad::ErrorStatus setTextsize(double size);
+  AcDb::UnitsValue insunits() const { return static_cast<AcDb::UnitsValue>(header_.insunits); }
+  Acad::ErrorStatus setInsunits(AcDb::UnitsValue units);
+  int measurement() const { return header_.measurement; }
+  int pdmode() const { return header_.pdmode; }
+  Acad::ErrorStatus setPdmode(int mode);
+  double pdsize() const { return header_.pdsize; }
+  Acad::ErrorStatus setPdsize(double size);
+  AcGePoint3d insbase() const { return header_.insbase; }
+  AcGePoint3d extmin() const { return header_.extmin; }
+  AcGePoint3d extmax() const { return header_.extmax; }
+  Acad::ErrorStatus setExtmin(const AcGePoint3d& p);
+  Acad::ErrorStatus setExtmax(const AcGePoint3d& p);
+  AcGePoint2d limmin() const { return header_.limmin; }
+  AcGePoint2d limmax() const { return header_.limmax; }
+  // All header variables at once (the drawing-file reader and writer).
+  const dv::HeaderVars& headerVars() const { return header_; }
+  void setHeaderVars(const dv::HeaderVars& vars) { header_ = vars; }
+
+  // The next handle to be handed out. Raising it is allowed, lowering not.
+  AcDbHandle handseed() const { return AcDbHandle(seed_); }
+  Acad::ErrorStatus setHandseed(const AcDbHandle& seed);
+
+  // ---- objects ----
+  // Adds an object that is not in a database; its owner is set by the caller
+  // (setOwnerId). The object comes back open for write.
+  Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* obj);
+  Acad::ErrorStatus addAcDbObject(AcDbObject* obj) {
+    AcDbObjectId id;
+    return addAcDbObject(id, obj);
+  }
+  // The id of the object with the given handle. With createIfNotFound a
+  // handle no object has yet is reserved (a reader resolving a forward
+  // reference); the object added later under that handle fills it.
+  Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle,
+                                    Adesk::UInt32 xRefId = 0);
+  // Number of objects (erased ones included).
+  int approxNumObjects() const { return static_cast<int>(objects_.size()); }
+
+  AcDbTransactionManager* transactionManager() const { return txm_.get(); }
+
+  // ---- the platform's own access ----
+  // The serial number that this database's ids and entity names carry.
+  std::int64_t serialNumber() const { return serial_; }
+  // The object under a handle (no open; null when there is none).
+  AcDbObject* objectAt(Adesk::UInt64 handle) const;
+  // Every live handle in increasing order.
+  std::vector<Adesk::UInt64> handles() const;
+  // Adds an object under a given handle (a drawing-file reader); eDuplicateKey
+  // when the handle is taken. The seed moves past it.
+  Acad::ErrorStatus addAcDbObjectWithHandle(AcDbObjectId& id, AcDbObject* obj, const AcDbHandle& handle);
+  // Names the root objects (a drawing-file reader that built them itself).
+  void setSymbolTableId(AcDb::SymbolTableKind kind, AcDbObjectId id);
+  void setNamedObjectsDictionaryId(AcDbObjectId id) { namedDict_ = id; }
+
+ private:
+  friend struct dv::ObjectAccess;
+  friend class AcDbTransactionManager;
+  void buildDefaultDrawing();
+  // Takes the object out of the database and deletes it (abort of a
+  // creation); its id goes stale.
+  void destroyObject(Adesk::UInt64 handle);
+  Acad::ErrorStatus placeObject(AcDbObject* obj, Adesk::UInt64 handle, AcDbObjectId& id);
+
+  std::int64_t serial_ = 0;
+  Adesk::UInt64 seed_ = 1;
+  std::map<Adesk::UInt64, AcDbObject*> objects_;  // null: a reserved handle
+  AcDbObjectId tableIds_[AcDb::kSymbolTableKinds];
+  AcDbObjectId namedDict_;
+  dv::HeaderVars header_;
+  std::unique_ptr<AcDbTransactionManager> txm_;
+  bool destroying_ = false;
+};
+
+class AcDbHostApplicationServices {
+ public:
+  AcDbDatabase* workingDatabase() const { return working_; }
+  void setWorkingDatabase(AcDbDatabase* db) { working_ = db; }
+
+ private:
+  AcDbDatabase* working_ = nullptr;
+};
+AcDbHostApplicationServices* acdbHostApplicationServices();
+#define acdbCurDwg() (acdbHostApplicationServices()->workingDatabase())
+
+namespace dv {
+// The live database with a serial number, or null.
+AcDbDatabase* databaseBySerial(std::int64_t serial);
+// Every live database, oldest first.
+std::vector<AcDbDatabase*> liveDatabases();
+}  // namespace dv

@@ -1,0 +1,404 @@
+#include "db/dbdict.h"
+
+#include <cwchar>
+
+#include "base/strutil.h"
+#include "db/dbdatabase.h"
+#include "db/dbentity.h"
+#include "db/dbimpl.h"
+#include "db/dbtrans.h"
+
+DV_RX_DEFINE(AcDbDictionary, AcDbObject, L"DICTIONARY")
+DV_RX_DEFINE(AcDbGroup, AcDbObject, L"GROUP")
+
+using dv::DxfItem;
+using dv::ObjectAccess;
+
+namespace {
+ACHAR* newCopy(const std::wstring& s) {
+  auto* p = new ACHAR[s.size() + 1];
+  std::wmemcpy(p, s.c_str(), s.size() + 1);
+  return p;
+}
+bool liveId(const AcDbObjectId& id) { return !id.isNull() && !id.isErased(); }
+}  // namespace
+
+// ---- dictionary -------------------------------------------------------------------------
+int AcDbDictionary::indexOf(const ACHAR* name) const {
+  if (!name) return -1;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (dv::equalsNoCase(entries_[i].first, name)) return static_cast<int>(i);
+  return -1;
+}
+
+Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* name, AcDbObjectId& id) const {
+  id.setNull();
+  const int i = indexOf(name);
+  if (i < 0 || !liveId(entries_[static_cast<std::size_t>(i)].second)) return Acad::eKeyNotFound;
+  id = entries_[static_cast<std::size_t>(i)].second;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* name, AcDbObject*& obj, AcDb::OpenMode mode) const {
+  obj = nullptr;
+  AcDbObjectId id;
+  if (Acad::ErrorStatus es = getAt(name, id); es != Acad::eOk) return es;
+  return acdbOpenObject(obj, id, mode);
+}
+
+Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, ACHAR*& name) const {
+  name = nullptr;
+  for (const auto& [n, i] : entries_)
+    if (i == id && liveId(i)) {
+      name = newCopy(n);
+      return Acad::eOk;
+    }
+  return Acad::eKeyNotFound;
+}
+
+bool AcDbDictionary::has(const ACHAR* name) const {
+  AcDbObjectId id;
+  return getAt(name, id) == Acad::eOk;
+}
+
+bool AcDbDictionary::has(AcDbObjectId id) const {
+  for (const auto& e : entries_)
+    if (e.second == id) return liveId(id);
+  return false;
+}
+
+int AcDbDictionary::numEntries() const {
+  int n = 0;
+  for (const auto& e : entries_)
+    if (liveId(e.second)) ++n;
+  return n;
+}
+
+Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* name, AcDbObject* obj, AcDbObjectId& id) {
+  id.setNull();
+  if (!name || !*name) return Acad::eInvalidKey;
+  if (!obj) return Acad::eNullObjectPointer;
+  AcDbDatabase* db = database();
+  if (!db) return Acad::eNoDatabase;
+  if (obj->database() && obj->database() != db) return Acad::eWrongDatabase;
+  if (!isWriteEnabled()) {
+    dv::recordDbMisuse(L"setAt on a dictionary that is not open for write");
+    return Acad::eNotOpenForWrite;
+  }
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  if (!obj->database()) {
+    if (Acad::ErrorStatus es = db->addAcDbObject(id, obj); es != Acad::eOk) return es;
+  } else {
+    id = obj->objectId();
+  }
+  const int i = indexOf(name);
+  if (i >= 0) {
+    const AcDbObjectId old = entries_[static_cast<std::size_t>(i)].second;
+    if (old != id) {
+      AcDbObject* prev = nullptr;
+      if (acdbOpenObject(prev, old, AcDb::kForWrite) == Acad::eOk) {
+        prev->erase();
+        prev->close();
+      }
+    }
+    entries_[static_cast<std::size_t>(i)] = {name, id};
+  } else {
+    entries_.emplace_back(name, id);
+  }
+  AcDbObject* held = dv::peekObject(id);
+  if (held) {
+    // The owner changes inside the database's own bookkeeping; an undo
+    // snapshot of the object is taken first when a transaction runs.
+    db->transactionManager()->noteWrite(held);
+    ObjectAccess::setOwner(held, objectId());
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDictionary::remove(const ACHAR* name, AcDbObjectId& id) {
+  id.setNull();
+  const int i = indexOf(name);
+  if (i < 0) return Acad::eKeyNotFound;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  id = entries_[static_cast<std::size_t>(i)].second;
+  entries_.erase(entries_.begin() + i);
+  if (AcDbObject* held = dv::peekObject(id)) {
+    if (database()) database()->transactionManager()->noteWrite(held);
+    ObjectAccess::setOwner(held, AcDbObjectId());
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDictionary::remove(const ACHAR* name) {
+  AcDbObjectId id;
+  return remove(name, id);
+}
+
+Acad::ErrorStatus AcDbDictionary::remove(AcDbObjectId id) {
+  for (const auto& e : entries_)
+    if (e.second == id) {
+      AcDbObjectId out;
+      return remove(e.first.c_str(), out);
+    }
+  return Acad::eKeyNotFound;
+}
+
+Acad::ErrorStatus AcDbDictionary::setName(const ACHAR* oldName, const ACHAR* newName) {
+  if (!newName || !*newName) return Acad::eInvalidKey;
+  const int i = indexOf(oldName);
+  if (i < 0) return Acad::eKeyNotFound;
+  const int j = indexOf(newName);
+  if (j >= 0 && j != i) return Acad::eDuplicateKey;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  entries_[static_cast<std::size_t>(i)].first = newName;
+  return Acad::eOk;
+}
+
+AcDbDictionaryIterator* AcDbDictionary::newIterator() const { return new AcDbDictionaryIterator(objectId()); }
+
+void AcDbDictionary::ownedObjectIds(AcDbObjectIdArray& ids) const {
+  AcDbObject::ownedObjectIds(ids);
+  for (const auto& e : entries_) ids.append(e.second);
+}
+
+Acad::ErrorStatus AcDbDictionary::dwgOutFields(AcDbDwgFiler* filer) const {
+  AcDbObject::dwgOutFields(filer);
+  filer->writeUInt32(static_cast<Adesk::UInt32>(entries_.size()));
+  for (const auto& [name, id] : entries_) {
+    filer->writeString(name);
+    filer->writeHardOwnershipId(id);
+  }
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbDictionary::dwgInFields(AcDbDwgFiler* filer) {
+  if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
+  Adesk::UInt32 n = 0;
+  filer->readUInt32(&n);
+  std::vector<std::pair<std::wstring, AcDbObjectId>> entries;
+  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
+    std::wstring name;
+    AcDbHardOwnershipId id;
+    filer->readString(name);
+    filer->readHardOwnershipId(&id);
+    entries.emplace_back(std::move(name), id);
+  }
+  if (filer->filerStatus() == Acad::eOk) entries_ = std::move(entries);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbDictionary::dxfOutFields(AcDbDxfFiler* filer) const {
+  AcDbObject::dxfOutFields(filer);
+  filer->writeItem(100, L"AcDbDictionary");
+  filer->writeItem(281, Adesk::Int32(1));
+  for (const auto& [name, id] : entries_) {
+    if (!liveId(id)) continue;
+    filer->writeItem(3, name);
+    filer->writeItem(350, id);
+  }
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbDictionary::dxfInFields(AcDbDxfFiler* filer) {
+  if (Acad::ErrorStatus es = AcDbObject::dxfInFields(filer); es != Acad::eOk) return es;
+  if (dv::expectSubclass(filer, L"AcDbDictionary") != Acad::eOk) return filer->filerStatus();
+  std::vector<std::pair<std::wstring, AcDbObjectId>> entries;
+  std::wstring pending;
+  dv::readDxfSection(filer, [&](const DxfItem& it) {
+    switch (it.code) {
+      case 3: return it.getString(pending);
+      case 350:
+      case 360: {
+        AcDbObjectId id;
+        if (!it.getId(id)) return false;
+        entries.emplace_back(pending, id);
+        return true;
+      }
+      default: return true;
+    }
+  });
+  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  if (filer->filerType() == AcDb::kFileFiler) entries_ = std::move(entries);
+  return Acad::eOk;
+}
+
+// ---- dictionary iterator -------------------------------------------------------------------
+AcDbDictionaryIterator::AcDbDictionaryIterator(AcDbObjectId dictId) : dict_(dictId) { skipErased(); }
+
+const std::vector<std::pair<std::wstring, AcDbObjectId>>* AcDbDictionaryIterator::entries() const {
+  const auto* d = AcDbDictionary::cast(dv::peekObject(dict_));
+  return d ? &d->entries() : nullptr;
+}
+
+void AcDbDictionaryIterator::skipErased() {
+  const auto* e = entries();
+  while (e && index_ < e->size() && !liveId((*e)[index_].second)) ++index_;
+}
+
+bool AcDbDictionaryIterator::done() const {
+  const auto* e = entries();
+  return !e || index_ >= e->size();
+}
+
+bool AcDbDictionaryIterator::next() {
+  if (done()) return false;
+  ++index_;
+  skipErased();
+  return !done();
+}
+
+const ACHAR* AcDbDictionaryIterator::name() const {
+  if (done()) return nullptr;
+  name_ = (*entries())[index_].first;
+  return name_.c_str();
+}
+
+AcDbObjectId AcDbDictionaryIterator::objectId() const { return done() ? AcDbObjectId() : (*entries())[index_].second; }
+
+Acad::ErrorStatus AcDbDictionaryIterator::getObject(AcDbObject*& obj, AcDb::OpenMode mode) const {
+  obj = nullptr;
+  if (done()) return Acad::eInvalidIndex;
+  return acdbOpenObject(obj, objectId(), mode);
+}
+
+// ---- groups ----------------------------------------------------------------------------------
+AcDbGroup::AcDbGroup(const ACHAR* description, bool selectable)
+    : description_(description ? description : L""), selectable_(selectable) {}
+
+Acad::ErrorStatus AcDbGroup::setDescription(const ACHAR* text) {
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  description_ = text ? text : L"";
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbGroup::setSelectable(bool selectable) {
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  selectable_ = selectable;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbGroup::getName(ACHAR*& name) const {
+  name = nullptr;
+  const auto* dict = AcDbDictionary::cast(dv::peekObject(ownerId()));
+  if (dict && dict->nameAt(objectId(), name) == Acad::eOk) return Acad::eOk;
+  name = newCopy(L"");
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbGroup::append(AcDbObjectId id) {
+  if (id.isNull()) return Acad::eNullObjectId;
+  if (!AcDbEntity::cast(dv::peekObject(id))) return Acad::eNotAnEntity;
+  for (const AcDbObjectId& m : members_)
+    if (m == id) return Acad::eDuplicateKey;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  members_.push_back(id);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbGroup::append(const AcDbObjectIdArray& ids) {
+  for (const AcDbObjectId& id : ids)
+    if (Acad::ErrorStatus es = append(id); es != Acad::eOk) return es;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbGroup::remove(AcDbObjectId id) {
+  for (auto it = members_.begin(); it != members_.end(); ++it)
+    if (*it == id) {
+      if (!beginWrite()) return Acad::eNotOpenForWrite;
+      members_.erase(it);
+      return Acad::eOk;
+    }
+  return Acad::eKeyNotFound;
+}
+
+Acad::ErrorStatus AcDbGroup::clear() {
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  members_.clear();
+  return Acad::eOk;
+}
+
+bool AcDbGroup::has(AcDbObjectId id) const {
+  for (const AcDbObjectId& m : members_)
+    if (m == id) return liveId(id);
+  return false;
+}
+
+bool AcDbGroup::has(const AcDbEntity* ent) const { return ent && has(ent->objectId()); }
+
+Adesk::UInt32 AcDbGroup::numEntities() const {
+  Adesk::UInt32 n = 0;
+  for (const AcDbObjectId& m : members_)
+    if (liveId(m)) ++n;
+  return n;
+}
+
+Adesk::UInt32 AcDbGroup::allEntityIds(AcDbObjectIdArray& ids) const {
+  ids.removeAll();
+  for (const AcDbObjectId& m : members_)
+    if (liveId(m)) ids.append(m);
+  return static_cast<Adesk::UInt32>(ids.length());
+}
+
+Acad::ErrorStatus AcDbGroup::dwgOutFields(AcDbDwgFiler* filer) const {
+  AcDbObject::dwgOutFields(filer);
+  filer->writeString(description_);
+  filer->writeBool(selectable_);
+  filer->writeBool(anonymous_);
+  filer->writeUInt32(static_cast<Adesk::UInt32>(members_.size()));
+  for (const AcDbObjectId& id : members_) filer->writeHardPointerId(id);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbGroup::dwgInFields(AcDbDwgFiler* filer) {
+  if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
+  Adesk::UInt32 n = 0;
+  filer->readString(description_);
+  filer->readBool(&selectable_);
+  filer->readBool(&anonymous_);
+  filer->readUInt32(&n);
+  std::vector<AcDbObjectId> ids;
+  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
+    AcDbHardPointerId id;
+    filer->readHardPointerId(&id);
+    ids.push_back(id);
+  }
+  if (filer->filerStatus() == Acad::eOk) members_ = std::move(ids);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbGroup::dxfOutFields(AcDbDxfFiler* filer) const {
+  AcDbObject::dxfOutFields(filer);
+  filer->writeItem(100, L"AcDbGroup");
+  filer->writeItem(300, description_);
+  filer->writeItem(70, Adesk::Int32(anonymous_ ? 1 : 0));
+  filer->writeItem(71, Adesk::Int32(selectable_ ? 1 : 0));
+  for (const AcDbObjectId& id : members_)
+    if (liveId(id)) filer->writeItem(340, id);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbGroup::dxfInFields(AcDbDxfFiler* filer) {
+  if (Acad::ErrorStatus es = AcDbObject::dxfInFields(filer); es != Acad::eOk) return es;
+  if (dv::expectSubclass(filer, L"AcDbGroup") != Acad::eOk) return filer->filerStatus();
+  std::vector<AcDbObjectId> ids;
+  int anon = 0, sel = 1;
+  dv::readDxfSection(filer, [&](const DxfItem& it) {
+    switch (it.code) {
+      case 300: return it.getString(description_);
+      case 70: return it.getInt(anon);
+      case 71: return it.getInt(sel);
+      case 340: {
+        AcDbObjectId id;
+        if (!it.getId(id)) return false;
+        ids.push_back(id);
+        return true;
+      }
+      default: return true;
+    }
+  });
+  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  anonymous_ = anon != 0;
+  selectable_ = sel != 0;
+  members_ = std::move(ids);
+  return Acad::eOk;
+}

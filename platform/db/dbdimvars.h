@@ -1,0 +1,60 @@
+#pragma once
+// Dimension variables: the settings a dimension style carries (and the
+// drawing's current ones in its header), each under its DXF group code and
+// system-variable name, with the kind of value and its default.
+//
+// The table holds the 59 variables that dimension style records carry by
+// group code (3, 4 strings; 40-48 and 140-148 reals; 71-79, 170-179,
+// 271-289 but 287, 371, 372 shorts) plus DIMTXSTY (340, the text style id).
+
+#include <string>
+#include <vector>
+
+#include "db/dbfiler.h"
+
+namespace dv {
+
+struct DimVarDef {
+  const wchar_t* name;
+  int code;
+  RbKind kind;  // kString, kReal or kShort
+  double defaultReal;
+  int defaultInt;
+};
+// The variables in ascending group-code order (DIMTXSTY not included).
+const std::vector<DimVarDef>& dimVarDefs();
+const DimVarDef* findDimVar(std::wstring_view name);  // case-insensitive
+const DimVarDef* findDimVarByCode(int code);
+
+class DimVars {
+ public:
+  DimVars();
+  double real(std::wstring_view name) const;
+  int integer(std::wstring_view name) const;
+  std::wstring text(std::wstring_view name) const;
+  // False (nothing changes) for an unknown name; numbers convert to the
+  // variable's kind; a string variable takes only text.
+  bool setItem(std::wstring_view name, const DxfItem& value);
+  bool setReal(std::wstring_view name, double v);
+  bool setInt(std::wstring_view name, int v);
+  bool setText(std::wstring_view name, const std::wstring& v);
+  bool get(std::wstring_view name, DxfItem& out) const;
+  // The values as items in table order (code and value).
+  const DxfItems& items() const { return values_; }
+  AcDbObjectId textStyle;  // DIMTXSTY
+
+  bool operator==(const DimVars& o) const { return values_ == o.values_ && textStyle == o.textStyle; }
+
+ private:
+  int indexOf(std::wstring_view name) const;
+  DxfItems values_;
+};
+
+// Filing helpers: all variables (and DIMTXSTY under 340).
+void writeDimVars(AcDbDwgFiler* filer, const DimVars& vars);
+void readDimVars(AcDbDwgFiler* filer, DimVars& vars);
+void writeDimVarsDxf(AcDbDxfFiler* filer, const DimVars& vars);
+// Takes one DXF item if it is a dimension variable (true when taken).
+bool readDimVarItem(const DxfItem& item, DimVars& vars);
+
+}  // namespace dv

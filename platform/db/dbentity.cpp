@@ -1,0 +1,367 @@
+#include "db/dbentity.h"
+
+#include <cwchar>
+
+#include "ads/rbutil.h"
+#include "base/strutil.h"
+#include "db/dbdatabase.h"
+#include "db/dbgeomsvc.h"
+#include "db/dbimpl.h"
+#include "db/dbproxy.h"
+#include "db/dbsymtb.h"
+
+DV_RX_DEFINE_ABSTRACT(AcDbEntity, AcDbObject)
+
+const AcDbFullSubentPath kNullSubent;
+
+using dv::DxfItem;
+
+namespace {
+int& drawCounter() {
+  static int n = 0;
+  return n;
+}
+ACHAR* newCopy(const std::wstring& s) {
+  auto* p = new ACHAR[s.size() + 1];
+  std::wmemcpy(p, s.c_str(), s.size() + 1);
+  return p;
+}
+std::wstring recordName(const AcDbObjectId& id) {
+  const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id));
+  return rec ? rec->name() : std::wstring();
+}
+// A live record of the given class in db under id.
+template <class T>
+const T* liveRecordIn(AcDbDatabase* db, const AcDbObjectId& id) {
+  const T* rec = T::cast(dv::peekObject(id));
+  if (!rec || rec->isErased()) return nullptr;
+  if (db && rec->database() != db) return nullptr;
+  return rec;
+}
+}  // namespace
+
+namespace dv {
+int entityDrawCount() { return drawCounter(); }
+
+std::wstring dxfNameOf(const AcDbObject* obj) {
+  if (!obj) return L"";
+  if (const auto* proxy = AcDbProxyEntity::cast(obj)) return proxy->originalDxfName();
+  if (const auto* proxy = AcDbProxyObject::cast(obj)) return proxy->originalDxfName();
+  for (const AcRxClass* c = obj->isA(); c; c = c->myParent())
+    if (*c->dxfName()) return c->dxfName();
+  return L"";
+}
+}  // namespace dv
+
+// ---- extents ----------------------------------------------------------------------
+AcDbExtents::AcDbExtents() : min_(1e99, 1e99, 1e99), max_(-1e99, -1e99, -1e99) {}
+AcDbExtents::AcDbExtents(const AcGePoint3d& mn, const AcGePoint3d& mx) : min_(mn), max_(mx) {}
+
+Acad::ErrorStatus AcDbExtents::set(const AcGePoint3d& mn, const AcGePoint3d& mx) {
+  if (mn.x > mx.x || mn.y > mx.y || mn.z > mx.z) return Acad::eInvalidExtents;
+  min_ = mn;
+  max_ = mx;
+  return Acad::eOk;
+}
+
+void AcDbExtents::addPoint(const AcGePoint3d& p) {
+  min_.set(std::min(min_.x, p.x), std::min(min_.y, p.y), std::min(min_.z, p.z));
+  max_.set(std::max(max_.x, p.x), std::max(max_.y, p.y), std::max(max_.z, p.z));
+}
+
+void AcDbExtents::addPoints(const AcGePoint3dArray& points) {
+  for (const AcGePoint3d& p : points) addPoint(p);
+}
+
+void AcDbExtents::addExt(const AcDbExtents& other) {
+  if (other.isEmpty()) return;
+  addPoint(other.min_);
+  addPoint(other.max_);
+}
+
+void AcDbExtents::expandBy(const AcGeVector3d& v) {
+  if (isEmpty()) return;
+  addPoint(min_ + v);
+  addPoint(max_ + v);
+}
+
+void AcDbExtents::transformBy(const AcGeMatrix3d& m) {
+  if (isEmpty()) return;
+  const AcGePoint3d a = min_, b = max_;
+  *this = AcDbExtents();
+  for (int i = 0; i < 8; ++i) {
+    AcGePoint3d p((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z);
+    addPoint(p.transformBy(m));
+  }
+}
+
+// ---- properties ---------------------------------------------------------------------
+ACHAR* AcDbEntity::layer() const { return newCopy(recordName(layer_)); }
+
+Acad::ErrorStatus AcDbEntity::setLayer(const ACHAR* name, bool, bool) {
+  if (!name) return Acad::eInvalidInput;
+  const AcDbObjectId id = dv::findSymbol(databaseOrWorking(), AcDb::kLayerTable, name);
+  if (id.isNull()) return Acad::eKeyNotFound;
+  return setLayer(id);
+}
+
+Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layerId, bool, bool) {
+  if (!liveRecordIn<AcDbLayerTableRecord>(database(), layerId)) return Acad::eInvalidLayer;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  layer_ = layerId;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool) {
+  if (index > 256) return Acad::eInvalidInput;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  color_ = index;
+  return Acad::eOk;
+}
+
+ACHAR* AcDbEntity::linetype() const {
+  const std::wstring name = recordName(linetype_);
+  return newCopy(name.empty() ? L"ByLayer" : name);
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetype(const ACHAR* name, bool) {
+  if (!name) return Acad::eInvalidInput;
+  const AcDbObjectId id = dv::findSymbol(databaseOrWorking(), AcDb::kLinetypeTable, name);
+  if (id.isNull()) return Acad::eKeyNotFound;
+  return setLinetype(id);
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetype(AcDbObjectId linetypeId, bool) {
+  if (!liveRecordIn<AcDbLinetypeTableRecord>(database(), linetypeId)) return Acad::eInvalidInput;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  linetype_ = linetypeId;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetypeScale(double scale, bool) {
+  if (!(scale > 0.0)) return Acad::eInvalidInput;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  ltscale_ = scale;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setLineWeight(AcDb::LineWeight weight, bool) {
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  lineWeight_ = weight;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setVisibility(AcDb::Visibility visibility, bool) {
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  visibility_ = visibility;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* other, bool) {
+  if (!other) return Acad::eNullEntityPointer;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  layer_ = other->layer_;
+  linetype_ = other->linetype_;
+  color_ = other->color_;
+  ltscale_ = other->ltscale_;
+  lineWeight_ = other->lineWeight_;
+  visibility_ = other->visibility_;
+  return Acad::eOk;
+}
+
+void AcDbEntity::setDatabaseDefaults() { setDatabaseDefaults(databaseOrWorking()); }
+
+void AcDbEntity::setDatabaseDefaults(AcDbDatabase* db) {
+  if (!db) return;
+  if (!beginWrite()) return;
+  if (!liveRecordIn<AcDbLayerTableRecord>(db, layer_)) layer_ = db->clayer();
+  if (!liveRecordIn<AcDbLinetypeTableRecord>(db, linetype_)) linetype_ = db->celtype();
+}
+
+// ---- display ---------------------------------------------------------------------------
+Acad::ErrorStatus AcDbEntity::draw() {
+  ++drawCounter();
+  return Acad::eOk;
+}
+
+void AcDbEntity::list() const { subList(); }
+
+void AcDbEntity::subList() const {
+  acutPrintf(L"\n%s  Layer: \"%s\"\n  Handle = %s", dv::dxfNameOf(this).c_str(), recordName(layer_).c_str(),
+             handle().text().c_str());
+}
+
+bool AcDbEntity::worldDraw(AcGiWorldDraw* wd) { return subWorldDraw(wd); }
+void AcDbEntity::viewportDraw(AcGiViewportDraw* vd) { subViewportDraw(vd); }
+Acad::ErrorStatus AcDbEntity::highlight(const AcDbFullSubentPath& subId, bool all) const { return subHighlight(subId, all); }
+Acad::ErrorStatus AcDbEntity::unhighlight(const AcDbFullSubentPath& subId, bool all) const {
+  return subUnhighlight(subId, all);
+}
+
+// ---- geometry ------------------------------------------------------------------------------
+Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
+  if (!isWriteEnabled()) {
+    dv::recordDbMisuse(L"transformBy on an entity that is not open for write");
+    return Acad::eNotOpenForWrite;
+  }
+  return subTransformBy(xform);
+}
+
+Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& ent) const {
+  ent = nullptr;
+  return subGetTransformedCopy(xform, ent);
+}
+
+Acad::ErrorStatus AcDbEntity::subGetTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& ent) const {
+  ent = AcDbEntity::cast(clone());
+  if (!ent) return Acad::eNotApplicable;
+  Acad::ErrorStatus es = ent->transformBy(xform);
+  if (es != Acad::eOk) {
+    delete ent;
+    ent = nullptr;
+  }
+  return es;
+}
+
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& extents) const { return subGetGeomExtents(extents); }
+Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray& entitySet) const { return subExplode(entitySet); }
+
+Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* ent, AcDb::Intersect intType, AcGePoint3dArray& points,
+                                            Adesk::GsMarker a, Adesk::GsMarker b) const {
+  if (!ent) return Acad::eNullEntityPointer;
+  return subIntersectWith(ent, intType, points, a, b);
+}
+
+Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* ent, AcDb::Intersect intType, const AcGePlane& plane,
+                                            AcGePoint3dArray& points, Adesk::GsMarker a, Adesk::GsMarker b) const {
+  if (!ent) return Acad::eNullEntityPointer;
+  return subIntersectWith(ent, intType, plane, points, a, b);
+}
+
+Acad::ErrorStatus AcDbEntity::subIntersectWith(const AcDbEntity* ent, AcDb::Intersect intType,
+                                               AcGePoint3dArray& points, Adesk::GsMarker, Adesk::GsMarker) const {
+  return dv::geo::intersect(this, ent, intType, nullptr, points);
+}
+
+Acad::ErrorStatus AcDbEntity::subIntersectWith(const AcDbEntity* ent, AcDb::Intersect intType,
+                                               const AcGePlane& plane, AcGePoint3dArray& points, Adesk::GsMarker,
+                                               Adesk::GsMarker) const {
+  return dv::geo::intersect(this, ent, intType, &plane, points);
+}
+
+Acad::ErrorStatus AcDbEntity::getOsnapPoints(AcDb::OsnapMode mode, Adesk::GsMarker mark, const AcGePoint3d& pick,
+                                             const AcGePoint3d& last, const AcGeMatrix3d& view,
+                                             AcGePoint3dArray& snaps, AcDbIntArray& geomIds) const {
+  return subGetOsnapPoints(mode, mark, pick, last, view, snaps, geomIds);
+}
+
+Acad::ErrorStatus AcDbEntity::getGripPoints(AcGePoint3dArray& grips, AcDbIntArray& modes, AcDbIntArray& geomIds) const {
+  return subGetGripPoints(grips, modes, geomIds);
+}
+
+Acad::ErrorStatus AcDbEntity::moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) {
+  if (!isWriteEnabled()) {
+    dv::recordDbMisuse(L"moveGripPointsAt on an entity that is not open for write");
+    return Acad::eNotOpenForWrite;
+  }
+  return subMoveGripPointsAt(indices, offset);
+}
+
+// ---- filing -----------------------------------------------------------------------------------
+Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const {
+  AcDbObject::dwgOutFields(filer);
+  filer->writeHardPointerId(layer_);
+  filer->writeHardPointerId(linetype_);
+  filer->writeUInt16(color_);
+  filer->writeDouble(ltscale_);
+  filer->writeInt32(lineWeight_);
+  filer->writeInt16(static_cast<Adesk::Int16>(visibility_));
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbEntity::dwgInFields(AcDbDwgFiler* filer) {
+  if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
+  AcDbHardPointerId layer, lt;
+  Adesk::Int32 lw = 0;
+  Adesk::Int16 vis = 0;
+  filer->readHardPointerId(&layer);
+  filer->readHardPointerId(&lt);
+  filer->readUInt16(&color_);
+  filer->readDouble(&ltscale_);
+  filer->readInt32(&lw);
+  filer->readInt16(&vis);
+  layer_ = layer;
+  linetype_ = lt;
+  lineWeight_ = static_cast<AcDb::LineWeight>(lw);
+  visibility_ = vis ? AcDb::kInvisible : AcDb::kVisible;
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
+  AcDbObject::dxfOutFields(filer);
+  filer->writeItem(100, L"AcDbEntity");
+  AcDbDatabase* db = database();
+  if (db && ownerId() == db->paperSpaceId()) filer->writeItem(67, Adesk::Int32(1));
+  const std::wstring layerName = recordName(layer_);
+  filer->writeItem(8, layerName.empty() ? std::wstring(L"0") : layerName);
+  const std::wstring lt = recordName(linetype_);
+  if (!lt.empty() && !dv::equalsNoCase(lt, L"ByLayer")) filer->writeItem(6, lt);
+  if (color_ != kColorByLayer) filer->writeItem(62, Adesk::Int32(color_));
+  if (lineWeight_ != AcDb::kLnWtByLayer) filer->writeItem(370, Adesk::Int32(lineWeight_));
+  if (ltscale_ != 1.0) filer->writeItem(48, ltscale_);
+  if (visibility_ != AcDb::kVisible) filer->writeItem(60, Adesk::Int32(1));
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
+  if (Acad::ErrorStatus es = AcDbObject::dxfInFields(filer); es != Acad::eOk) return es;
+  if (dv::expectSubclass(filer, L"AcDbEntity") != Acad::eOk) return filer->filerStatus();
+  AcDbDatabase* db = filer->database() ? filer->database() : databaseOrWorking();
+  // Absent groups mean their defaults (an entity list may leave them out).
+  std::wstring layerName, ltName;
+  int color = kColorByLayer, lw = AcDb::kLnWtByLayer, vis = 0;
+  double lts = 1.0;
+  dv::readDxfSection(filer, [&](const DxfItem& it) {
+    switch (it.code) {
+      case 8: return it.getString(layerName);
+      case 6: return it.getString(ltName);
+      case 62: return it.getInt(color);
+      case 370: return it.getInt(lw);
+      case 48: return it.getReal(lts);
+      case 60: return it.getInt(vis);
+      default: return true;
+    }
+  });
+  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  if (!layerName.empty()) {
+    const AcDbObjectId id = dv::findSymbol(db, AcDb::kLayerTable, layerName);
+    if (id.isNull()) {
+      filer->setError(Acad::eInvalidLayer, L"layer %s does not exist", layerName.c_str());
+      return filer->filerStatus();
+    }
+    layer_ = id;
+  }
+  if (ltName.empty() || dv::equalsNoCase(ltName, L"ByLayer")) {
+    linetype_ = dv::findSymbol(db, AcDb::kLinetypeTable, L"ByLayer");
+  } else {
+    const AcDbObjectId id = dv::findSymbol(db, AcDb::kLinetypeTable, ltName);
+    if (id.isNull()) {
+      filer->setError(Acad::eInvalidInput, L"linetype %s does not exist", ltName.c_str());
+      return filer->filerStatus();
+    }
+    linetype_ = id;
+  }
+  if (color < 0 || color > 256) {
+    filer->setError(Acad::eInvalidInput, L"colour %d out of range", color);
+    return filer->filerStatus();
+  }
+  if (!(lts > 0.0)) {
+    filer->setError(Acad::eInvalidInput, L"linetype scale must be positive");
+    return filer->filerStatus();
+  }
+  color_ = static_cast<Adesk::UInt16>(color);
+  lineWeight_ = static_cast<AcDb::LineWeight>(lw);
+  ltscale_ = lts;
+  visibility_ = vis ? AcDb::kInvisible : AcDb::kVisible;
+  return Acad::eOk;
+}

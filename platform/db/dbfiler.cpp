@@ -1,0 +1,663 @@
+#include "db/dbfiler.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/strutil.h"
+
+using dv::RbKind;
+
+// ---- binary filer ---------------------------------------------------------------
+namespace {
+enum Tag : std::uint8_t {
+  kTagBool = 1,
+  kTagInt8,
+  kTagUInt8,
+  kTagInt16,
+  kTagUInt16,
+  kTagInt32,
+  kTagUInt32,
+  kTagInt64,
+  kTagUInt64,
+  kTagDouble,
+  kTagPoint2d,
+  kTagPoint3d,
+  kTagVector2d,
+  kTagVector3d,
+  kTagScale3d,
+  kTagString,
+  kTagBytes,
+  kTagChunk,
+  kTagHandle,
+  kTagId,
+};
+}  // namespace
+
+void AcDbDwgFiler::put(std::uint8_t tag, const void* raw, std::size_t n) {
+  data_.push_back(tag);
+  const auto* p = static_cast<const std::uint8_t*>(raw);
+  data_.insert(data_.end(), p, p + n);
+}
+
+bool AcDbDwgFiler::take(std::uint8_t tag, void* raw, std::size_t n) {
+  if (status_ != Acad::eOk) {
+    std::memset(raw, 0, n);
+    return false;
+  }
+  if (pos_ >= data_.size()) {
+    status_ = Acad::eEndOfFile;
+    std::memset(raw, 0, n);
+    return false;
+  }
+  if (data_[pos_] != tag || pos_ + 1 + n > data_.size()) {
+    status_ = Acad::eFilerError;
+    std::memset(raw, 0, n);
+    return false;
+  }
+  std::memcpy(raw, data_.data() + pos_ + 1, n);
+  pos_ += 1 + n;
+  return true;
+}
+
+#define DV_PUT(TAG, V)        \
+  put(TAG, &(V), sizeof(V)); \
+  return status_
+#define DV_TAKE(TAG, P)                   \
+  if (!(P)) return Acad::eNullPtr;        \
+  take(TAG, (P), sizeof(*(P)));           \
+  return status_
+
+Acad::ErrorStatus AcDbDwgFiler::writeBool(bool value) {
+  const std::uint8_t b = value ? 1 : 0;
+  DV_PUT(kTagBool, b);
+}
+Acad::ErrorStatus AcDbDwgFiler::writeInt8(Adesk::Int8 value) { DV_PUT(kTagInt8, value); }
+Acad::ErrorStatus AcDbDwgFiler::writeUInt8(Adesk::UInt8 value) { DV_PUT(kTagUInt8, value); }
+Acad::ErrorStatus AcDbDwgFiler::writeInt16(Adesk::Int16 value) { DV_PUT(kTagInt16, value); }
+Acad::ErrorStatus AcDbDwgFiler::writeUInt16(Adesk::UInt16 value) { DV_PUT(kTagUInt16, value); }
+Acad::ErrorStatus AcDbDwgFiler::writeInt32(Adesk::Int32 value) { DV_PUT(kTagInt32, value); }
+Acad::ErrorStatus AcDbDwgFiler::writeUInt32(Adesk::UInt32 value) { DV_PUT(kTagUInt32, value); }
+Acad::ErrorStatus AcDbDwgFiler::writeInt64(Adesk::Int64 value) { DV_PUT(kTagInt64, value); }
+Acad::ErrorStatus AcDbDwgFiler::writeUInt64(Adesk::UInt64 value) { DV_PUT(kTagUInt64, value); }
+Acad::ErrorStatus AcDbDwgFiler::writeDouble(double value) { DV_PUT(kTagDouble, value); }
+Acad::ErrorStatus AcDbDwgFiler::writePoint2d(const AcGePoint2d& value) {
+  const double v[2] = {value.x, value.y};
+  DV_PUT(kTagPoint2d, v);
+}
+Acad::ErrorStatus AcDbDwgFiler::writePoint3d(const AcGePoint3d& value) {
+  const double v[3] = {value.x, value.y, value.z};
+  DV_PUT(kTagPoint3d, v);
+}
+Acad::ErrorStatus AcDbDwgFiler::writeVector2d(const AcGeVector2d& value) {
+  const double v[2] = {value.x, value.y};
+  DV_PUT(kTagVector2d, v);
+}
+Acad::ErrorStatus AcDbDwgFiler::writeVector3d(const AcGeVector3d& value) {
+  const double v[3] = {value.x, value.y, value.z};
+  DV_PUT(kTagVector3d, v);
+}
+Acad::ErrorStatus AcDbDwgFiler::writeScale3d(const AcGeScale3d& value) {
+  const double v[3] = {value.sx, value.sy, value.sz};
+  DV_PUT(kTagScale3d, v);
+}
+Acad::ErrorStatus AcDbDwgFiler::writeString(const ACHAR* value) {
+  if (!value) value = L"";
+  const auto n = static_cast<std::uint32_t>(std::wcslen(value));
+  put(kTagString, &n, sizeof n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const auto c = static_cast<std::uint32_t>(value[i]);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&c);
+    data_.insert(data_.end(), p, p + sizeof c);
+  }
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::writeBytes(const void* data, std::size_t count) {
+  const auto n = static_cast<std::uint64_t>(count);
+  put(kTagBytes, &n, sizeof n);
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  if (count) data_.insert(data_.end(), p, p + count);
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::writeBChunk(const ads_binary& chunk) {
+  const auto n = static_cast<std::uint32_t>(chunk.clen > 0 && chunk.buf ? chunk.clen : 0);
+  put(kTagChunk, &n, sizeof n);
+  if (n) data_.insert(data_.end(), chunk.buf, chunk.buf + n);
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::writeAcDbHandle(const AcDbHandle& value) {
+  const Adesk::UInt64 v = value.value();
+  DV_PUT(kTagHandle, v);
+}
+Acad::ErrorStatus AcDbDwgFiler::writeId(const AcDbObjectId& id) {
+  const std::int64_t v[2] = {id.databaseSerial(), static_cast<std::int64_t>(id.handleValue())};
+  DV_PUT(kTagId, v);
+}
+
+Acad::ErrorStatus AcDbDwgFiler::readBool(bool* value) {
+  if (!value) return Acad::eNullPtr;
+  std::uint8_t b = 0;
+  take(kTagBool, &b, 1);
+  *value = b != 0;
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readInt8(Adesk::Int8* value) { DV_TAKE(kTagInt8, value); }
+Acad::ErrorStatus AcDbDwgFiler::readUInt8(Adesk::UInt8* value) { DV_TAKE(kTagUInt8, value); }
+Acad::ErrorStatus AcDbDwgFiler::readInt16(Adesk::Int16* value) { DV_TAKE(kTagInt16, value); }
+Acad::ErrorStatus AcDbDwgFiler::readUInt16(Adesk::UInt16* value) { DV_TAKE(kTagUInt16, value); }
+Acad::ErrorStatus AcDbDwgFiler::readInt32(Adesk::Int32* value) { DV_TAKE(kTagInt32, value); }
+Acad::ErrorStatus AcDbDwgFiler::readUInt32(Adesk::UInt32* value) { DV_TAKE(kTagUInt32, value); }
+Acad::ErrorStatus AcDbDwgFiler::readInt64(Adesk::Int64* value) { DV_TAKE(kTagInt64, value); }
+Acad::ErrorStatus AcDbDwgFiler::readUInt64(Adesk::UInt64* value) { DV_TAKE(kTagUInt64, value); }
+Acad::ErrorStatus AcDbDwgFiler::readDouble(double* value) { DV_TAKE(kTagDouble, value); }
+Acad::ErrorStatus AcDbDwgFiler::readPoint2d(AcGePoint2d* value) {
+  if (!value) return Acad::eNullPtr;
+  double v[2];
+  take(kTagPoint2d, v, sizeof v);
+  value->set(v[0], v[1]);
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readPoint3d(AcGePoint3d* value) {
+  if (!value) return Acad::eNullPtr;
+  double v[3];
+  take(kTagPoint3d, v, sizeof v);
+  value->set(v[0], v[1], v[2]);
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readVector2d(AcGeVector2d* value) {
+  if (!value) return Acad::eNullPtr;
+  double v[2];
+  take(kTagVector2d, v, sizeof v);
+  value->set(v[0], v[1]);
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readVector3d(AcGeVector3d* value) {
+  if (!value) return Acad::eNullPtr;
+  double v[3];
+  take(kTagVector3d, v, sizeof v);
+  value->set(v[0], v[1], v[2]);
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readScale3d(AcGeScale3d* value) {
+  if (!value) return Acad::eNullPtr;
+  double v[3];
+  take(kTagScale3d, v, sizeof v);
+  *value = AcGeScale3d(v[0], v[1], v[2]);
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readString(std::wstring& value) {
+  value.clear();
+  std::uint32_t n = 0;
+  if (!take(kTagString, &n, sizeof n)) return status_;
+  if (pos_ + std::size_t(n) * 4 > data_.size()) {
+    status_ = Acad::eFilerError;
+    return status_;
+  }
+  value.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint32_t c = 0;
+    std::memcpy(&c, data_.data() + pos_, 4);
+    pos_ += 4;
+    value[i] = static_cast<wchar_t>(c);
+  }
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readString(ACHAR** value) {
+  if (!value) return Acad::eNullPtr;
+  std::wstring s;
+  readString(s);
+  *value = new ACHAR[s.size() + 1];
+  std::wmemcpy(*value, s.c_str(), s.size() + 1);
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readBytes(void* data, std::size_t count) {
+  std::uint64_t n = 0;
+  if (!take(kTagBytes, &n, sizeof n)) {
+    if (data && count) std::memset(data, 0, count);
+    return status_;
+  }
+  if (n != count || pos_ + n > data_.size()) {
+    status_ = Acad::eFilerError;
+    if (data && count) std::memset(data, 0, count);
+    return status_;
+  }
+  if (count) std::memcpy(data, data_.data() + pos_, count);
+  pos_ += count;
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readBytes(std::vector<std::uint8_t>& data) {
+  data.clear();
+  std::uint64_t n = 0;
+  if (!take(kTagBytes, &n, sizeof n)) return status_;
+  if (pos_ + n > data_.size()) {
+    status_ = Acad::eFilerError;
+    return status_;
+  }
+  data.assign(data_.begin() + static_cast<long>(pos_), data_.begin() + static_cast<long>(pos_ + n));
+  pos_ += n;
+  return status_;
+}
+
+Acad::ErrorStatus AcDbDwgFiler::readBChunk(ads_binary* chunk) {
+  if (!chunk) return Acad::eNullPtr;
+  chunk->clen = 0;
+  chunk->buf = nullptr;
+  std::uint32_t n = 0;
+  if (!take(kTagChunk, &n, sizeof n)) return status_;
+  if (pos_ + n > data_.size() || n > 0x7FFF) {
+    status_ = Acad::eFilerError;
+    return status_;
+  }
+  if (n) {
+    chunk->buf = static_cast<char*>(std::malloc(n));
+    std::memcpy(chunk->buf, data_.data() + pos_, n);
+    chunk->clen = static_cast<short>(n);
+    pos_ += n;
+  }
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readAcDbHandle(AcDbHandle* value) {
+  if (!value) return Acad::eNullPtr;
+  Adesk::UInt64 v = 0;
+  take(kTagHandle, &v, sizeof v);
+  *value = AcDbHandle(v);
+  return status_;
+}
+Acad::ErrorStatus AcDbDwgFiler::readId(AcDbObjectId* id) {
+  if (!id) return Acad::eNullPtr;
+  std::int64_t v[2] = {0, 0};
+  take(kTagId, v, sizeof v);
+  *id = AcDbObjectId::fromParts(v[0], static_cast<Adesk::UInt64>(v[1]));
+  return status_;
+}
+
+#undef DV_PUT
+#undef DV_TAKE
+
+// ---- DXF items ------------------------------------------------------------------
+namespace dv {
+
+namespace {
+bool isNumeric(RbKind k) { return k == RbKind::kReal || k == RbKind::kShort || k == RbKind::kLong || k == RbKind::kInt64; }
+}  // namespace
+
+DxfItem DxfItem::ofReal(int code, double v) {
+  DxfItem it;
+  it.code = code;
+  const RbKind k = rbKind(code);
+  if (k == RbKind::kShort || k == RbKind::kLong || k == RbKind::kInt64) {
+    it.kind = k;
+    it.integer = static_cast<std::int64_t>(v);
+  } else {
+    it.kind = RbKind::kReal;
+    it.real = v;
+  }
+  return it;
+}
+
+DxfItem DxfItem::ofPoint(int code, const AcGePoint3d& p) {
+  DxfItem it;
+  it.code = code;
+  it.kind = RbKind::kPoint;
+  it.point = p;
+  return it;
+}
+
+DxfItem DxfItem::ofInt(int code, std::int64_t v) {
+  DxfItem it;
+  it.code = code;
+  const RbKind k = rbKind(code);
+  if (k == RbKind::kReal) {
+    it.kind = RbKind::kReal;
+    it.real = static_cast<double>(v);
+  } else if (k == RbKind::kShort) {
+    it.kind = k;
+    it.integer = static_cast<std::int16_t>(v);
+  } else if (k == RbKind::kLong) {
+    it.kind = k;
+    it.integer = static_cast<std::int32_t>(v);
+  } else {
+    it.kind = k == RbKind::kInt64 ? k : RbKind::kLong;
+    it.integer = v;
+  }
+  return it;
+}
+
+DxfItem DxfItem::ofString(int code, std::wstring s) {
+  DxfItem it;
+  it.code = code;
+  it.kind = RbKind::kString;
+  it.text = std::move(s);
+  return it;
+}
+
+DxfItem DxfItem::ofId(int code, const AcDbObjectId& id) {
+  DxfItem it;
+  it.code = code;
+  it.kind = RbKind::kName;
+  it.id = id;
+  return it;
+}
+
+DxfItem DxfItem::fromResbuf(const resbuf* rb) {
+  DxfItem it;
+  if (!rb) return it;
+  it.code = rb->restype;
+  it.kind = rbKind(rb->restype);
+  switch (it.kind) {
+    case RbKind::kReal: it.real = rb->resval.rreal; break;
+    case RbKind::kPoint: it.point.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]); break;
+    case RbKind::kShort: it.integer = rb->resval.rint; break;
+    case RbKind::kLong: it.integer = rb->resval.rlong; break;
+    case RbKind::kInt64: it.integer = rb->resval.mnInt64; break;
+    case RbKind::kString: it.text = rb->resval.rstring ? rb->resval.rstring : L""; break;
+    case RbKind::kName: adsNameToId(rb->resval.rlname, it.id); break;
+    case RbKind::kBinary:
+      if (rb->resval.rbinary.buf && rb->resval.rbinary.clen > 0)
+        it.binary.assign(rb->resval.rbinary.buf, rb->resval.rbinary.buf + rb->resval.rbinary.clen);
+      break;
+    case RbKind::kNone: break;
+  }
+  return it;
+}
+
+resbuf* DxfItem::toResbuf() const {
+  resbuf* rb = acutNewRb(code);
+  if (!rb) return nullptr;
+  switch (kind) {
+    case RbKind::kReal: rb->resval.rreal = real; break;
+    case RbKind::kPoint:
+      rb->resval.rpoint[0] = point.x;
+      rb->resval.rpoint[1] = point.y;
+      rb->resval.rpoint[2] = point.z;
+      break;
+    case RbKind::kShort: rb->resval.rint = static_cast<short>(integer); break;
+    case RbKind::kLong: rb->resval.rlong = static_cast<std::int32_t>(integer); break;
+    case RbKind::kInt64: rb->resval.mnInt64 = integer; break;
+    case RbKind::kString: rb->resval.rstring = acutNewString(text.c_str()); break;
+    case RbKind::kName:
+      if (!idToAdsName(id, rb->resval.rlname)) ads_name_clear(rb->resval.rlname);
+      break;
+    case RbKind::kBinary:
+      rb->resval.rbinary.clen = static_cast<short>(binary.size());
+      rb->resval.rbinary.buf = nullptr;
+      if (!binary.empty()) {
+        rb->resval.rbinary.buf = static_cast<char*>(std::malloc(binary.size()));
+        std::memcpy(rb->resval.rbinary.buf, binary.data(), binary.size());
+      }
+      break;
+    case RbKind::kNone: break;
+  }
+  return rb;
+}
+
+bool DxfItem::getReal(double& v) const {
+  if (kind == RbKind::kReal) {
+    v = real;
+    return true;
+  }
+  if (isNumeric(kind)) {
+    v = static_cast<double>(integer);
+    return true;
+  }
+  return false;
+}
+
+bool DxfItem::getInt(int& v) const {
+  if (kind == RbKind::kReal) {
+    v = static_cast<int>(real);
+    return true;
+  }
+  if (isNumeric(kind)) {
+    v = static_cast<int>(integer);
+    return true;
+  }
+  return false;
+}
+
+bool DxfItem::getPoint(AcGePoint3d& p) const {
+  if (kind != RbKind::kPoint) return false;
+  p = point;
+  return true;
+}
+
+bool DxfItem::getPoint2d(AcGePoint2d& p) const {
+  if (kind != RbKind::kPoint) return false;
+  p.set(point.x, point.y);
+  return true;
+}
+
+bool DxfItem::getVector(AcGeVector3d& v) const {
+  if (kind != RbKind::kPoint) return false;
+  v.set(point.x, point.y, point.z);
+  return true;
+}
+
+bool DxfItem::getString(std::wstring& s) const {
+  if (kind != RbKind::kString) return false;
+  s = text;
+  return true;
+}
+
+bool DxfItem::getId(AcDbObjectId& out) const {
+  if (kind != RbKind::kName) return false;
+  out = id;
+  return true;
+}
+
+bool DxfItem::operator==(const DxfItem& o) const {
+  if (code != o.code || kind != o.kind) return false;
+  switch (kind) {
+    case RbKind::kReal: return real == o.real;
+    case RbKind::kPoint: return point.x == o.point.x && point.y == o.point.y && point.z == o.point.z;
+    case RbKind::kShort:
+    case RbKind::kLong:
+    case RbKind::kInt64: return integer == o.integer;
+    case RbKind::kString: return text == o.text;
+    case RbKind::kName: return id == o.id;
+    case RbKind::kBinary: return binary == o.binary;
+    case RbKind::kNone: return true;
+  }
+  return false;
+}
+
+std::wstring DxfItem::toString() const {
+  std::wstring s = L"(" + std::to_wstring(code);
+  switch (kind) {
+    case RbKind::kReal: s += L" . " + fromUtf8(formatReal(real)); break;
+    case RbKind::kPoint:
+      s += L" " + fromUtf8(formatReal(point.x)) + L" " + fromUtf8(formatReal(point.y)) + L" " +
+           fromUtf8(formatReal(point.z));
+      break;
+    case RbKind::kShort:
+    case RbKind::kLong:
+    case RbKind::kInt64: s += L" . " + std::to_wstring(integer); break;
+    case RbKind::kString: s += L" . \"" + text + L"\""; break;
+    case RbKind::kName: s += L" . <" + id.handle().text() + L">"; break;
+    case RbKind::kBinary: s += L" . <" + std::to_wstring(binary.size()) + L" bytes>"; break;
+    case RbKind::kNone: break;
+  }
+  return s + L")";
+}
+
+std::wstring dxfItemsToString(const DxfItems& items) {
+  std::wstring s = L"(";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) s += L" ";
+    s += items[i].toString();
+  }
+  return s + L")";
+}
+
+DxfItems dxfItemsFromList(const resbuf* list) {
+  DxfItems items;
+  for (const resbuf* p = list; p; p = p->rbnext) items.push_back(DxfItem::fromResbuf(p));
+  return items;
+}
+
+resbuf* dxfItemsToList(const DxfItems& items) {
+  resbuf* head = nullptr;
+  resbuf* tail = nullptr;
+  for (const DxfItem& it : items) {
+    resbuf* rb = it.toResbuf();
+    if (!rb) continue;
+    if (tail) tail->rbnext = rb;
+    else head = rb;
+    tail = rb;
+  }
+  return head;
+}
+
+}  // namespace dv
+
+// ---- DXF filer ------------------------------------------------------------------
+AcDbDxfFiler::~AcDbDxfFiler() {
+  for (ACHAR* s : handedStrings_) std::free(s);
+  for (char* c : handedChunks_) std::free(c);
+}
+
+void AcDbDxfFiler::setError(Acad::ErrorStatus es, const ACHAR* fmt, ...) {
+  if (status_ != Acad::eOk) return;
+  status_ = es == Acad::eOk ? Acad::eFilerError : es;
+  va_list ap;
+  va_start(ap, fmt);
+  error_ = dv::formatV(fmt, ap);
+  va_end(ap);
+}
+
+void AcDbDxfFiler::setError(const ACHAR* fmt, ...) {
+  if (status_ != Acad::eOk) return;
+  status_ = Acad::eFilerError;
+  va_list ap;
+  va_start(ap, fmt);
+  error_ = dv::formatV(fmt, ap);
+  va_end(ap);
+}
+
+Acad::ErrorStatus AcDbDxfFiler::writeItem(const dv::DxfItem& item) {
+  // Numbers follow the kind their code carries.
+  const RbKind want = dv::rbKind(item.code);
+  if (item.kind != want && (want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) {
+    double v = 0;
+    if (item.getReal(v)) {
+      items_.push_back(want == RbKind::kReal ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
+                                             : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal
+                                                                                  ? static_cast<std::int64_t>(item.real)
+                                                                                  : item.integer));
+      return status_;
+    }
+  }
+  items_.push_back(item);
+  return status_;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::writeItem(const resbuf& item) { return writeItem(dv::DxfItem::fromResbuf(&item)); }
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const ACHAR* value) {
+  return writeItem(dv::DxfItem::ofString(code, value ? value : L""));
+}
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint3d& value) {
+  return writeItem(dv::DxfItem::ofPoint(code, value));
+}
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint2d& value) {
+  return writeItem(dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, 0.0)));
+}
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGeVector3d& value) {
+  return writeItem(dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, value.z)));
+}
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, double value) { return writeItem(dv::DxfItem::ofReal(code, value)); }
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, Adesk::Int32 value) {
+  return writeItem(dv::DxfItem::ofInt(code, value));
+}
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcDbObjectId& id) {
+  return writeItem(dv::DxfItem::ofId(code, id));
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readItem(dv::DxfItem& item) {
+  if (status_ != Acad::eOk) return status_;
+  if (atEOF()) return Acad::eEndOfFile;
+  item = items_[pos_++];
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readItem(resbuf* item) {
+  if (!item) return Acad::eNullPtr;
+  if (status_ != Acad::eOk) return status_;
+  if (atEOF()) return Acad::eEndOfFile;
+  const dv::DxfItem& it = items_[pos_++];
+  resbuf* rb = it.toResbuf();
+  if (!rb) return Acad::eOutOfMemory;
+  // Strings and chunks stay with the filer so that a caller's stack resbuf
+  // needs no release.
+  if (it.kind == RbKind::kString) handedStrings_.push_back(rb->resval.rstring);
+  if (it.kind == RbKind::kBinary && rb->resval.rbinary.buf) handedChunks_.push_back(rb->resval.rbinary.buf);
+  item->restype = rb->restype;
+  item->resval = rb->resval;
+  std::free(rb);  // the node only; its value now lives in *item
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::pushBackItem() {
+  if (pos_ == 0) return Acad::eInvalidInput;
+  --pos_;
+  return Acad::eOk;
+}
+
+bool AcDbDxfFiler::atExtendedData() const {
+  const dv::DxfItem* it = peekItem();
+  return it && (it->code == -3 || it->code >= 1000);
+}
+
+bool AcDbDxfFiler::atSubclassData(const ACHAR* subClassName) {
+  if (!subClassName) return false;
+  const dv::DxfItem* it = peekItem();
+  if (it && it->code == 100 && it->kind == RbKind::kString && dv::equalsNoCase(it->text, subClassName)) {
+    ++pos_;
+    return true;
+  }
+  if (type_ != AcDb::kBagFiler) return false;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const dv::DxfItem& m = items_[i];
+    if (m.code == 100 && m.kind == RbKind::kString && dv::equalsNoCase(m.text, subClassName)) {
+      pos_ = i + 1;
+      return true;
+    }
+  }
+  pos_ = 0;
+  return true;
+}
+
+namespace dv {
+
+Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<bool(const DxfItem&)>& fn) {
+  if (!filer) return Acad::eNullPtr;
+  DxfItem it;
+  while (filer->filerStatus() == Acad::eOk && filer->readItem(it) == Acad::eOk) {
+    if (it.code == 100 || it.code == 0 || it.code == -3 || it.code >= 1000) {
+      filer->pushBackItem();
+      break;
+    }
+    if (!fn(it)) {
+      filer->setError(Acad::eBadDxfSequence, L"group %d: the value does not fit the code", it.code);
+      break;
+    }
+  }
+  return filer->filerStatus();
+}
+
+double dxfAngleOut(const AcDbDxfFiler* filer, double radians) {
+  return filer->filerType() == AcDb::kFileFiler ? radians * 180.0 / kGePi : radians;
+}
+
+double dxfAngleIn(const AcDbDxfFiler* filer, double value) {
+  return filer->filerType() == AcDb::kFileFiler ? value * kGePi / 180.0 : value;
+}
+
+Acad::ErrorStatus expectSubclass(AcDbDxfFiler* filer, const ACHAR* name) {
+  if (!filer) return Acad::eNullPtr;
+  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  if (filer->atSubclassData(name)) return Acad::eOk;
+  filer->setError(Acad::eBadDxfSequence, L"subclass marker %s expected", name);
+  return filer->filerStatus();
+}
+
+}  // namespace dv

@@ -1,0 +1,327 @@
+#pragma once
+// The two filers every database class files itself through.
+//
+// AcDbDwgFiler: a binary stream in memory. Each value is written with a
+// one-byte tag of its type, so a class whose read sequence disagrees with
+// its write sequence gets eFilerError (and zero values) instead of garbage;
+// the error is sticky until resetFilerStatus(). Object ids are kept as ids.
+// Clones, deep copies and transaction undo use it.
+//
+// AcDbDxfFiler: a sequence of DXF group items (code and value) in memory.
+// Writing appends; reading walks the items with readItem, pushBackItem (one
+// step back) and rewindFiler. The kind of value an item carries follows its
+// group code (the table of dv::rbKind); numbers written under a code of
+// another numeric kind are converted to that kind. Object ids stay ids (the
+// DXF writer turns them into handle text, the ADS lists into entity names).
+// Subclass markers (100) separate each class's section:
+// - atSubclassData(name) consumes the marker when it is the next item;
+// - in a file filer (kFileFiler) anything else answers false;
+// - in a bag filer (kBagFiler: the lists of the ADS entity functions) a
+//   missing marker is tolerated: the filer moves to the marker when the list
+//   holds it elsewhere, else back to the first item, and answers true. A
+//   section reader reads up to the next marker and ignores codes that are not
+//   its own, so a list without markers still reaches every class.
+// A class's section ends at the next 100, at extended data (codes 1000 and
+// up, or -3) or at the end of the items; dv::readDxfSection walks it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ads/rbutil.h"
+#include "base/acdefs.h"
+#include "db/dbid.h"
+#include "ge/gevec.h"
+
+namespace AcDb {
+enum FilerType {
+  kFileFiler = 0,
+  kCopyFiler = 1,
+  kUndoFiler = 2,
+  kBagFiler = 3,
+  kIdXlateFiler = 4,
+  kPageFiler = 5,
+  kDeepCloneFiler = 6,
+  kIdFiler = 7,
+  kPurgeFiler = 8,
+  kWblockCloneFiler = 9,
+};
+}  // namespace AcDb
+
+// The id kinds of the binary filer; all behave as plain ids here.
+class AcDbHardOwnershipId : public AcDbObjectId {
+ public:
+  AcDbHardOwnershipId() = default;
+  AcDbHardOwnershipId(const AcDbObjectId& id) : AcDbObjectId(id) {}  // NOLINT
+};
+class AcDbSoftOwnershipId : public AcDbObjectId {
+ public:
+  AcDbSoftOwnershipId() = default;
+  AcDbSoftOwnershipId(const AcDbObjectId& id) : AcDbObjectId(id) {}  // NOLINT
+};
+class AcDbHardPointerId : public AcDbObjectId {
+ public:
+  AcDbHardPointerId() = default;
+  AcDbHardPointerId(const AcDbObjectId& id) : AcDbObjectId(id) {}  // NOLINT
+};
+class AcDbSoftPointerId : public AcDbObjectId {
+ public:
+  AcDbSoftPointerId() = default;
+  AcDbSoftPointerId(const AcDbObjectId& id) : AcDbObjectId(id) {}  // NOLINT
+};
+
+// ---------------------------------------------------------------------------
+class AcDbDwgFiler {
+ public:
+  explicit AcDbDwgFiler(AcDb::FilerType type = AcDb::kCopyFiler, AcDbDatabase* db = nullptr)
+      : type_(type), db_(db) {}
+  virtual ~AcDbDwgFiler() = default;
+  AcDbDwgFiler(const AcDbDwgFiler&) = delete;
+  AcDbDwgFiler& operator=(const AcDbDwgFiler&) = delete;
+
+  AcDb::FilerType filerType() const { return type_; }
+  AcDbDatabase* database() const { return db_; }
+  Acad::ErrorStatus filerStatus() const { return status_; }
+  void setFilerStatus(Acad::ErrorStatus es) { status_ = es; }
+  void resetFilerStatus() { status_ = Acad::eOk; }
+  Acad::ErrorStatus dwgVersion(AcDb::DwgVersion& ver, AcDb::MaintenanceReleaseVersion& maint) const {
+    ver = AcDb::kDHL_CURRENT;
+    maint = AcDb::kMReleaseCurrent;
+    return Acad::eOk;
+  }
+
+  Acad::ErrorStatus writeBool(bool value);
+  Acad::ErrorStatus writeInt8(Adesk::Int8 value);
+  Acad::ErrorStatus writeUInt8(Adesk::UInt8 value);
+  Acad::ErrorStatus writeInt16(Adesk::Int16 value);
+  Acad::ErrorStatus writeUInt16(Adesk::UInt16 value);
+  Acad::ErrorStatus writeInt32(Adesk::Int32 value);
+  Acad::ErrorStatus writeUInt32(Adesk::UInt32 value);
+  Acad::ErrorStatus writeInt64(Adesk::Int64 value);
+  Acad::ErrorStatus writeUInt64(Adesk::UInt64 value);
+  Acad::ErrorStatus writeDouble(double value);
+  Acad::ErrorStatus writePoint2d(const AcGePoint2d& value);
+  Acad::ErrorStatus writePoint3d(const AcGePoint3d& value);
+  Acad::ErrorStatus writeVector2d(const AcGeVector2d& value);
+  Acad::ErrorStatus writeVector3d(const AcGeVector3d& value);
+  Acad::ErrorStatus writeScale3d(const AcGeScale3d& value);
+  Acad::ErrorStatus writeString(const ACHAR* value);  // null writes ""
+  Acad::ErrorStatus writeString(const std::wstring& value) { return writeString(value.c_str()); }
+  Acad::ErrorStatus writeBytes(const void* data, std::size_t count);
+  Acad::ErrorStatus writeBChunk(const ads_binary& chunk);
+  Acad::ErrorStatus writeAcDbHandle(const AcDbHandle& value);
+  Acad::ErrorStatus writeHardOwnershipId(const AcDbHardOwnershipId& id) { return writeId(id); }
+  Acad::ErrorStatus writeSoftOwnershipId(const AcDbSoftOwnershipId& id) { return writeId(id); }
+  Acad::ErrorStatus writeHardPointerId(const AcDbHardPointerId& id) { return writeId(id); }
+  Acad::ErrorStatus writeSoftPointerId(const AcDbSoftPointerId& id) { return writeId(id); }
+  Acad::ErrorStatus writeObjectId(const AcDbObjectId& id) { return writeId(id); }
+
+  Acad::ErrorStatus readBool(bool* value);
+  Acad::ErrorStatus readInt8(Adesk::Int8* value);
+  Acad::ErrorStatus readUInt8(Adesk::UInt8* value);
+  Acad::ErrorStatus readInt16(Adesk::Int16* value);
+  Acad::ErrorStatus readUInt16(Adesk::UInt16* value);
+  Acad::ErrorStatus readInt32(Adesk::Int32* value);
+  Acad::ErrorStatus readUInt32(Adesk::UInt32* value);
+  Acad::ErrorStatus readInt64(Adesk::Int64* value);
+  Acad::ErrorStatus readUInt64(Adesk::UInt64* value);
+  Acad::ErrorStatus readDouble(double* value);
+  Acad::ErrorStatus readPoint2d(AcGePoint2d* value);
+  Acad::ErrorStatus readPoint3d(AcGePoint3d* value);
+  Acad::ErrorStatus readVector2d(AcGeVector2d* value);
+  Acad::ErrorStatus readVector3d(AcGeVector3d* value);
+  Acad::ErrorStatus readScale3d(AcGeScale3d* value);
+  // A new[]-allocated copy; release it with acutDelBuffer.
+  Acad::ErrorStatus readString(ACHAR** value);
+  Acad::ErrorStatus readString(std::wstring& value);
+  Acad::ErrorStatus readBytes(void* data, std::size_t count);
+  // Bytes written by writeBytes, whatever their count.
+  Acad::ErrorStatus readBytes(std::vector<std::uint8_t>& data);
+  // A malloc-allocated chunk (free() it, or hand it to a resbuf).
+  Acad::ErrorStatus readBChunk(ads_binary* chunk);
+  Acad::ErrorStatus readAcDbHandle(AcDbHandle* value);
+  Acad::ErrorStatus readHardOwnershipId(AcDbHardOwnershipId* id) { return readId(id); }
+  Acad::ErrorStatus readSoftOwnershipId(AcDbSoftOwnershipId* id) { return readId(id); }
+  Acad::ErrorStatus readHardPointerId(AcDbHardPointerId* id) { return readId(id); }
+  Acad::ErrorStatus readSoftPointerId(AcDbSoftPointerId* id) { return readId(id); }
+  Acad::ErrorStatus readObjectId(AcDbObjectId* id) { return readId(id); }
+
+  // Moves the read position back to the start.
+  void rewind() { pos_ = 0; }
+  bool atEnd() const { return pos_ >= data_.size(); }
+  std::size_t size() const { return data_.size(); }
+  const std::vector<std::uint8_t>& bytes() const { return data_; }
+  void setBytes(std::vector<std::uint8_t> bytes) {
+    data_ = std::move(bytes);
+    pos_ = 0;
+    status_ = Acad::eOk;
+  }
+
+ private:
+  Acad::ErrorStatus writeId(const AcDbObjectId& id);
+  Acad::ErrorStatus readId(AcDbObjectId* id);
+  void put(std::uint8_t tag, const void* raw, std::size_t n);
+  bool take(std::uint8_t tag, void* raw, std::size_t n);
+
+  AcDb::FilerType type_;
+  AcDbDatabase* db_;
+  Acad::ErrorStatus status_ = Acad::eOk;
+  std::vector<std::uint8_t> data_;
+  std::size_t pos_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+namespace dv {
+
+// One DXF group item: a code and a value of the kind the code carries.
+struct DxfItem {
+  int code = 0;
+  RbKind kind = RbKind::kNone;
+  double real = 0.0;                // kReal
+  AcGePoint3d point;                // kPoint
+  std::int64_t integer = 0;         // kShort, kLong, kInt64
+  std::wstring text;                // kString
+  AcDbObjectId id;                  // kName
+  std::vector<std::uint8_t> binary; // kBinary
+
+  static DxfItem ofReal(int code, double v);
+  static DxfItem ofPoint(int code, const AcGePoint3d& p);
+  static DxfItem ofInt(int code, std::int64_t v);  // kind from the code (short or long)
+  static DxfItem ofString(int code, std::wstring s);
+  static DxfItem ofId(int code, const AcDbObjectId& id);
+  // From one result buffer (its restype as the code; names become ids).
+  static DxfItem fromResbuf(const resbuf* rb);
+  // A new result buffer with restype = code (ids become entity names).
+  resbuf* toResbuf() const;
+
+  // Typed reads; false when the value is of another kind. Numbers of any
+  // kind convert to each other.
+  bool getReal(double& v) const;
+  bool getInt(int& v) const;
+  bool getPoint(AcGePoint3d& p) const;
+  bool getPoint2d(AcGePoint2d& p) const;
+  bool getVector(AcGeVector3d& v) const;
+  bool getString(std::wstring& s) const;
+  bool getId(AcDbObjectId& id) const;
+
+  bool operator==(const DxfItem& o) const;
+  std::wstring toString() const;
+};
+using DxfItems = std::vector<DxfItem>;
+
+// A readable form of items, for messages and test failures.
+std::wstring dxfItemsToString(const DxfItems& items);
+// Result-buffer lists and items, both ways.
+DxfItems dxfItemsFromList(const resbuf* list);
+resbuf* dxfItemsToList(const DxfItems& items);
+
+}  // namespace dv
+
+// ---------------------------------------------------------------------------
+class AcDbDxfFiler {
+ public:
+  explicit AcDbDxfFiler(AcDb::FilerType type = AcDb::kBagFiler, AcDbDatabase* db = nullptr)
+      : type_(type), db_(db) {}
+  AcDbDxfFiler(dv::DxfItems items, AcDb::FilerType type, AcDbDatabase* db = nullptr)
+      : type_(type), db_(db), items_(std::move(items)) {}
+  virtual ~AcDbDxfFiler();
+  AcDbDxfFiler(const AcDbDxfFiler&) = delete;
+  AcDbDxfFiler& operator=(const AcDbDxfFiler&) = delete;
+
+  AcDb::FilerType filerType() const { return type_; }
+  AcDbDatabase* database() const { return db_; }
+  void setDatabase(AcDbDatabase* db) { db_ = db; }
+  Acad::ErrorStatus filerStatus() const { return status_; }
+  void resetFilerStatus() {
+    status_ = Acad::eOk;
+    error_.clear();
+  }
+  // Records an error (the first one stays); the message is kept for reports.
+  void setError(Acad::ErrorStatus es, const ACHAR* fmt, ...);
+  void setError(const ACHAR* fmt, ...);
+  const std::wstring& errorMessage() const { return error_; }
+  int precision() const { return precision_; }
+  void setPrecision(int digits) { precision_ = digits; }
+  // Whether optional groups are written at their default values too.
+  bool includesDefaultValues() const { return false; }
+
+  // ---- writing ----
+  Acad::ErrorStatus writeItem(const dv::DxfItem& item);
+  Acad::ErrorStatus writeItem(const resbuf& item);
+  Acad::ErrorStatus writeResBuf(const resbuf& item) { return writeItem(item); }
+  Acad::ErrorStatus writeItem(int code, const ACHAR* value);
+  Acad::ErrorStatus writeItem(int code, const std::wstring& value) { return writeItem(code, value.c_str()); }
+  Acad::ErrorStatus writeItem(int code, const AcGePoint3d& value);
+  Acad::ErrorStatus writeItem(int code, const AcGePoint2d& value);
+  Acad::ErrorStatus writeItem(int code, const AcGeVector3d& value);
+  Acad::ErrorStatus writeItem(int code, double value);
+  Acad::ErrorStatus writeItem(int code, Adesk::Int32 value);
+  Acad::ErrorStatus writeItem(int code, Adesk::Int16 value) { return writeItem(code, Adesk::Int32(value)); }
+  Acad::ErrorStatus writeItem(int code, Adesk::UInt16 value) { return writeItem(code, Adesk::Int32(value)); }
+  Acad::ErrorStatus writeItem(int code, bool value) { return writeItem(code, Adesk::Int32(value ? 1 : 0)); }
+  Acad::ErrorStatus writeItem(int code, const AcDbObjectId& id);
+  Acad::ErrorStatus writeString(int code, const ACHAR* value) { return writeItem(code, value); }
+  Acad::ErrorStatus writeString(int code, const std::wstring& value) { return writeItem(code, value.c_str()); }
+  Acad::ErrorStatus writeDouble(int code, double value, int precision = 16) { return writeItem(code, value); }
+  Acad::ErrorStatus writeAngle(int code, double value, int precision = 16) { return writeItem(code, value); }
+  Acad::ErrorStatus writePoint3d(int code, const AcGePoint3d& value, int precision = 16) { return writeItem(code, value); }
+  Acad::ErrorStatus writePoint2d(int code, const AcGePoint2d& value, int precision = 16) { return writeItem(code, value); }
+  Acad::ErrorStatus writeVector3d(int code, const AcGeVector3d& value, int precision = 16) { return writeItem(code, value); }
+  Acad::ErrorStatus writeInt16(int code, Adesk::Int16 value) { return writeItem(code, Adesk::Int32(value)); }
+  Acad::ErrorStatus writeUInt16(int code, Adesk::UInt16 value) { return writeItem(code, Adesk::Int32(value)); }
+  Acad::ErrorStatus writeInt32(int code, Adesk::Int32 value) { return writeItem(code, value); }
+  Acad::ErrorStatus writeInt8(int code, Adesk::Int8 value) { return writeItem(code, Adesk::Int32(value)); }
+  Acad::ErrorStatus writeBool(int code, bool value) { return writeItem(code, Adesk::Int32(value ? 1 : 0)); }
+  Acad::ErrorStatus writeObjectId(int code, const AcDbObjectId& id) { return writeItem(code, id); }
+
+  // ---- reading ----
+  // Fills *item from the next item and moves on; eEndOfFile at the end.
+  // A string or binary value stays owned by the filer (valid while it lives).
+  Acad::ErrorStatus readItem(resbuf* item);
+  Acad::ErrorStatus readResBuf(resbuf* item) { return readItem(item); }
+  Acad::ErrorStatus readItem(dv::DxfItem& item);
+  // Steps back over the item just read.
+  Acad::ErrorStatus pushBackItem();
+  bool atEOF() const { return pos_ >= items_.size(); }
+  bool atEndOfObject() const { return atEOF(); }
+  // The next item starts extended data (a -3 marker or codes 1000 and up).
+  bool atExtendedData() const;
+  bool atSubclassData(const ACHAR* subClassName);
+  Acad::ErrorStatus rewindFiler() {
+    pos_ = 0;
+    return Acad::eOk;
+  }
+  // The next item without moving, or null at the end.
+  const dv::DxfItem* peekItem() const { return atEOF() ? nullptr : &items_[pos_]; }
+
+  const dv::DxfItems& items() const { return items_; }
+  dv::DxfItems takeItems() { return std::move(items_); }
+  std::size_t position() const { return pos_; }
+  void setPosition(std::size_t pos) { pos_ = pos < items_.size() ? pos : items_.size(); }
+
+ private:
+  AcDb::FilerType type_;
+  AcDbDatabase* db_;
+  Acad::ErrorStatus status_ = Acad::eOk;
+  std::wstring error_;
+  int precision_ = 16;
+  dv::DxfItems items_;
+  std::size_t pos_ = 0;
+  std::vector<ACHAR*> handedStrings_;
+  std::vector<char*> handedChunks_;
+};
+
+namespace dv {
+// Reads the items of the current subclass section (see above) and hands
+// each to fn. fn answers false when the item's value does not fit its code;
+// the filer then records eBadDxfSequence. Answers the filer status.
+Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<bool(const DxfItem&)>& fn);
+// Angles: a drawing file (kFileFiler) carries degrees, every other DXF
+// filer (the ADS entity lists) radians.
+double dxfAngleOut(const AcDbDxfFiler* filer, double radians);
+double dxfAngleIn(const AcDbDxfFiler* filer, double value);
+// The subclass marker: eOk when it is there (see atSubclassData), otherwise
+// eBadDxfSequence recorded in the filer.
+Acad::ErrorStatus expectSubclass(AcDbDxfFiler* filer, const ACHAR* name);
+}  // namespace dv

@@ -1,0 +1,18 @@
+#include "db/dbgeomsvc.h"
+
+namespace dv::geo {
+
+Acad::ErrorStatus intersect(const AcDbEntity*, const AcDbEntity*, AcDb::Intersect, const AcGePlane*, AcGePoint3dArray&) {
+  return Acad::eNotImplementedYet;
+}
+
+Acad::ErrorStatus offsetCurve(const AcDbCurve*, double, const AcGeVector3d*, AcDbVoidPtrArray&) {
+  return Acad::eNotImplementedYet;
+}
+
+Acad::ErrorStatus textExtents(const AcDbText*, AcDbExtents&) { return Acad::eNotImplementedYet; }
+Acad::ErrorStatus mtextExtents(const AcDbMText*, AcDbExtents&) { return Acad::eNotImplementedYet; }
+Acad::ErrorStatus mtextActualSize(const AcDbMText*, double&, double&) { return Acad::eNotImplementedYet; }
+Acad::ErrorStatus explodeMText(const AcDbMText*, AcDbVoidPtrArray&) { return Acad::eNotImplementedYet; }
+
+}  // namespace dv::geo

@@ -1,0 +1,65 @@
+#pragma once
+// The database's own access to objects: placing them under handles, the open
+// bookkeeping and the undo snapshots. Not for modules.
+
+#include <vector>
+
+#include "db/dbdatabase.h"
+#include "db/dbobject.h"
+
+namespace dv {
+
+struct ObjectAccess {
+  // Puts obj into db under handle (the database's side of adding).
+  static void attach(AcDbObject* obj, AcDbDatabase* db, Adesk::UInt64 handle) {
+    obj->db_ = db;
+    obj->handle_ = handle;
+    obj->writer_ = true;  // the adder holds it open for write
+    obj->readers_ = 0;
+  }
+  // Takes obj out of its database's bookkeeping (it keeps its data).
+  static void detach(AcDbObject* obj) {
+    obj->db_ = nullptr;
+    obj->handle_ = 0;
+    obj->readers_ = 0;
+    obj->writer_ = false;
+    obj->txMode_ = AcDb::kNotOpen;
+    obj->ownerId_.setNull();
+  }
+  static void setErasedFlag(AcDbObject* obj, bool erased) { obj->erased_ = erased; }
+  static void setOwner(AcDbObject* obj, const AcDbObjectId& owner) { obj->ownerId_ = owner; }
+  static void setExtDict(AcDbObject* obj, const AcDbObjectId& id) { obj->extDict_ = id; }
+  static void clearTransactionOpen(AcDbObject* obj) { obj->txMode_ = AcDb::kNotOpen; }
+  static void setTransactionOpen(AcDbObject* obj, AcDb::OpenMode mode) {
+    if (mode == AcDb::kForWrite || obj->txMode_ == AcDb::kNotOpen) obj->txMode_ = mode;
+  }
+  static AcDb::OpenMode transactionOpen(const AcDbObject* obj) { return obj->txMode_; }
+  static bool hasWriter(const AcDbObject* obj) { return obj->writer_; }
+  static void openForRead(AcDbObject* obj) { ++obj->readers_; }
+  static void openForWrite(AcDbObject* obj) {
+    obj->writer_ = true;
+    obj->cancelState_.reset();
+  }
+  static void addedToDatabase(AcDbObject* obj) { obj->addedToDatabase(); }
+  static void ownedObjectIds(const AcDbObject* obj, AcDbObjectIdArray& ids) { obj->ownedObjectIds(ids); }
+
+  // The object's whole state through the binary filer (undo filer type).
+  static std::vector<std::uint8_t> snapshot(const AcDbObject* obj);
+  // Files a snapshot back into obj.
+  static Acad::ErrorStatus restore(AcDbObject* obj, const std::vector<std::uint8_t>& bytes);
+  // Files obj's state into a fresh object of its class outside any database.
+  static AcDbObject* copy(const AcDbObject* obj);
+
+  // An object deleted while in its database leaves it (its id goes stale).
+  static void forgetDeleted(AcDbObject* obj);
+  // newObj takes obj's place in the database (see handOverTo).
+  static Acad::ErrorStatus swap(AcDbObject* obj, AcDbObject* newObj, bool keepXData, bool keepExtDict);
+};
+
+// The open bookkeeping shared by acdbOpenObject and transactions.
+Acad::ErrorStatus openObject(AcDbObject*& obj, const AcDbObjectId& id, AcDb::OpenMode mode, bool openErased,
+                             const AcRxClass* cls, bool viaTransaction);
+// eOnLockedLayer when obj is an entity on a locked layer.
+Acad::ErrorStatus checkLockedLayer(const AcDbObject* obj);
+
+}  // namespace dv

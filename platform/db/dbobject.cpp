@@ -1,0 +1,576 @@
+#include "db/dbobject.h"
+
+#include <algorithm>
+
+#include "base/strutil.h"
+#include "db/dbdict.h"
+#include "db/dbdatabase.h"
+#include "db/dbentity.h"
+#include "db/dbimpl.h"
+#include "db/dbsymtb.h"
+#include "db/dbtrans.h"
+
+DV_RX_DEFINE_ABSTRACT(AcGiDrawable, AcRxObject)
+DV_RX_DEFINE_ABSTRACT(AcDbObject, AcGiDrawable)
+
+using dv::DxfItem;
+using dv::DxfItems;
+using dv::RbKind;
+
+// ---- misuse log ------------------------------------------------------------------
+namespace dv {
+namespace {
+std::vector<std::wstring>& misuse() {
+  static std::vector<std::wstring> log;
+  return log;
+}
+}  // namespace
+const std::vector<std::wstring>& dbMisuseLog() { return misuse(); }
+void clearDbMisuseLog() { misuse().clear(); }
+void recordDbMisuse(const std::wstring& what) { misuse().push_back(what); }
+
+AcDbObject* peekObject(const AcDbObjectId& id) {
+  if (id.isNull()) return nullptr;
+  AcDbDatabase* db = databaseBySerial(id.databaseSerial());
+  return db ? db->objectAt(id.handleValue()) : nullptr;
+}
+
+namespace {
+std::wstring describe(const AcDbObject* obj) {
+  return std::wstring(obj->isA()->name()) + L" " + obj->handle().text();
+}
+}  // namespace
+
+// ---- the database's access ------------------------------------------------------
+std::vector<std::uint8_t> ObjectAccess::snapshot(const AcDbObject* obj) {
+  AcDbDwgFiler f(AcDb::kUndoFiler, obj->database());
+  ++obj->filing_;
+  obj->dwgOut(&f);
+  --obj->filing_;
+  return f.bytes();
+}
+
+Acad::ErrorStatus ObjectAccess::restore(AcDbObject* obj, const std::vector<std::uint8_t>& bytes) {
+  AcDbDwgFiler f(AcDb::kUndoFiler, obj->database());
+  f.setBytes(bytes);
+  ++obj->filing_;
+  Acad::ErrorStatus es = obj->dwgIn(&f);
+  --obj->filing_;
+  return es;
+}
+
+AcDbObject* ObjectAccess::copy(const AcDbObject* obj) {
+  AcDbObject* c = AcDbObject::cast(obj->isA()->create());
+  if (!c) return nullptr;
+  AcDbDwgFiler f(AcDb::kCopyFiler, obj->database());
+  ++obj->filing_;
+  obj->dwgOut(&f);
+  --obj->filing_;
+  f.rewind();
+  ++c->filing_;
+  c->dwgIn(&f);
+  --c->filing_;
+  if (f.filerStatus() != Acad::eOk) {
+    delete c;
+    return nullptr;
+  }
+  c->ownerId_.setNull();
+  c->extDict_.setNull();
+  return c;
+}
+
+Acad::ErrorStatus checkLockedLayer(const AcDbObject* obj) {
+  const AcDbEntity* ent = AcDbEntity::cast(obj);
+  if (!ent) return Acad::eOk;
+  const AcDbLayerTableRecord* layer = AcDbLayerTableRecord::cast(peekObject(ent->layerId()));
+  return layer && layer->isLocked() ? Acad::eOnLockedLayer : Acad::eOk;
+}
+
+Acad::ErrorStatus openObject(AcDbObject*& obj, const AcDbObjectId& id, AcDb::OpenMode mode, bool openErased,
+                             const AcRxClass* cls, bool viaTransaction) {
+  obj = nullptr;
+  if (id.isNull()) return Acad::eNullObjectId;
+  AcDbDatabase* db = databaseBySerial(id.databaseSerial());
+  if (!db) return Acad::ePermanentlyErased;
+  AcDbObject* o = db->objectAt(id.handleValue());
+  if (!o) return Acad::ePermanentlyErased;
+  if (o->isErased() && !openErased) return Acad::eWasErased;
+  if (cls && !o->isKindOf(cls)) return Acad::eNotThatKindOfClass;
+  const AcDb::OpenMode tx = ObjectAccess::transactionOpen(o);
+  if (mode == AcDb::kForWrite) {
+    if (ObjectAccess::hasWriter(o)) return Acad::eWasOpenForWrite;
+    if (o->numReaders() > 0) return Acad::eWasOpenForRead;
+    if (!viaTransaction && tx != AcDb::kNotOpen) return tx == AcDb::kForWrite ? Acad::eWasOpenForWrite : Acad::eWasOpenForRead;
+    if (Acad::ErrorStatus es = checkLockedLayer(o); es != Acad::eOk) return es;
+    if (viaTransaction) ObjectAccess::setTransactionOpen(o, AcDb::kForWrite);
+    else ObjectAccess::openForWrite(o);
+    db->transactionManager()->noteWrite(o);
+  } else {
+    if (ObjectAccess::hasWriter(o)) return Acad::eWasOpenForWrite;
+    if (viaTransaction) ObjectAccess::setTransactionOpen(o, AcDb::kForRead);
+    else if (tx == AcDb::kForWrite) return Acad::eWasOpenForWrite;
+    else ObjectAccess::openForRead(o);
+  }
+  obj = o;
+  return Acad::eOk;
+}
+
+}  // namespace dv
+
+using dv::ObjectAccess;
+
+// ---- identity ------------------------------------------------------------------
+AcDbObject::~AcDbObject() {
+  if (db_) {
+    // Someone deleted an object the database owns: take it out so that its
+    // id goes stale instead of pointing at freed memory.
+    dv::recordDbMisuse(L"delete of a database-resident object: " + dv::describe(this));
+    ObjectAccess::forgetDeleted(this);
+  }
+}
+
+AcDbObjectId AcDbObject::objectId() const {
+  return db_ ? AcDbObjectId::fromParts(db_->serialNumber(), handle_) : AcDbObjectId();
+}
+
+AcDbDatabase* AcDbObject::databaseOrWorking() const {
+  return db_ ? db_ : acdbHostApplicationServices()->workingDatabase();
+}
+
+Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId ownerId) {
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  ownerId_ = ownerId;
+  return Acad::eOk;
+}
+
+// ---- open state -------------------------------------------------------------------
+bool AcDbObject::isReadEnabled() const {
+  return !db_ || filing_ > 0 || writer_ || readers_ > 0 || txMode_ != AcDb::kNotOpen;
+}
+
+bool AcDbObject::isWriteEnabled() const { return !db_ || filing_ > 0 || writer_ || txMode_ == AcDb::kForWrite; }
+
+void AcDbObject::assertReadEnabled() const {
+  if (!isReadEnabled()) dv::recordDbMisuse(L"read of an object that is not open: " + dv::describe(this));
+}
+
+void AcDbObject::assertWriteEnabled(bool, bool) { beginWrite(); }
+
+bool AcDbObject::beginWrite() {
+  if (filing_ > 0 || !db_) return true;
+  if (!isWriteEnabled()) {
+    dv::recordDbMisuse(L"change of an object that is not open for write: " + dv::describe(this));
+    return false;
+  }
+  db_->transactionManager()->noteWrite(this);
+  if (writer_ && !cancelState_) {
+    cancelState_ = std::make_unique<std::vector<std::uint8_t>>(ObjectAccess::snapshot(this));
+    cancelErased_ = erased_;
+  }
+  return true;
+}
+
+Acad::ErrorStatus AcDbObject::close() {
+  if (!db_) return Acad::eOk;
+  if (writer_) {
+    writer_ = false;
+    cancelState_.reset();
+    return Acad::eOk;
+  }
+  if (readers_ > 0) {
+    --readers_;
+    return Acad::eOk;
+  }
+  if (txMode_ != AcDb::kNotOpen) return Acad::eOk;  // the transaction closes it
+  dv::recordDbMisuse(L"close of an object that is not open: " + dv::describe(this));
+  return Acad::eNotOpenForRead;
+}
+
+Acad::ErrorStatus AcDbObject::cancel() {
+  if (!db_) return Acad::eOk;
+  if (!writer_) return close();
+  if (cancelState_) {
+    ObjectAccess::restore(this, *cancelState_);
+    erased_ = cancelErased_;
+  }
+  writer_ = false;
+  cancelState_.reset();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::upgradeOpen() {
+  if (!db_) return Acad::eOk;
+  if (writer_) return Acad::eWasOpenForWrite;
+  if (readers_ == 0) {
+    if (txMode_ == AcDb::kNotOpen) return Acad::eNotOpenForRead;
+    if (txMode_ == AcDb::kForWrite) return Acad::eOk;
+    if (Acad::ErrorStatus es = dv::checkLockedLayer(this); es != Acad::eOk) return es;
+    txMode_ = AcDb::kForWrite;
+    db_->transactionManager()->noteWrite(this);
+    return Acad::eOk;
+  }
+  if (readers_ > 1 || txMode_ != AcDb::kNotOpen) return Acad::eWasOpenForRead;
+  if (Acad::ErrorStatus es = dv::checkLockedLayer(this); es != Acad::eOk) return es;
+  readers_ = 0;
+  writer_ = true;
+  cancelState_.reset();
+  db_->transactionManager()->noteWrite(this);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::downgradeOpen() {
+  if (!db_) return Acad::eOk;
+  if (!writer_) return Acad::eNotOpenForWrite;
+  writer_ = false;
+  readers_ = 1;
+  cancelState_.reset();
+  return Acad::eOk;
+}
+
+// ---- erasure ---------------------------------------------------------------------
+Acad::ErrorStatus AcDbObject::erase(bool erasing) {
+  if (!db_) return Acad::eNotInDatabase;
+  if (erasing == erased_) return erasing ? Acad::eWasErased : Acad::eWasNotErased;
+  if (!isWriteEnabled()) {
+    dv::recordDbMisuse(L"erase of an object that is not open for write: " + dv::describe(this));
+    return Acad::eNotOpenForWrite;
+  }
+  if (Acad::ErrorStatus es = subErase(erasing); es != Acad::eOk) return es;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  erased_ = erasing;
+  return Acad::eOk;
+}
+
+// ---- extended data ------------------------------------------------------------------
+namespace {
+
+bool isXDataCode(const DxfItem& it) {
+  switch (it.code) {
+    case 1000:
+    case 1003:
+    case 1005: return it.kind == RbKind::kString;
+    case 1002: return it.kind == RbKind::kString && (it.text == L"{" || it.text == L"}");
+    case 1004: return it.kind == RbKind::kBinary && it.binary.size() <= 127;
+    case 1010:
+    case 1011:
+    case 1012:
+    case 1013: return it.kind == RbKind::kPoint;
+    case 1040:
+    case 1041:
+    case 1042: return it.kind == RbKind::kReal;
+    case 1070: return it.kind == RbKind::kShort;
+    case 1071: return it.kind == RbKind::kLong;
+    default: return false;
+  }
+}
+
+// Splits items into application blocks; false when an item comes before the
+// first 1001, is no xdata item, or the braces of a block do not balance.
+bool splitXData(const DxfItems& items, std::vector<dv::XDataApp>& blocks) {
+  std::size_t i = 0;
+  while (i < items.size() && items[i].code == -3) ++i;
+  int depth = 0;
+  for (; i < items.size(); ++i) {
+    const DxfItem& it = items[i];
+    if (it.code == 1001) {
+      if (depth != 0 || it.kind != RbKind::kString || it.text.empty()) return false;
+      blocks.push_back({it.text, {}});
+      continue;
+    }
+    if (blocks.empty() || !isXDataCode(it)) return false;
+    if (it.code == 1002) {
+      depth += it.text == L"{" ? 1 : -1;
+      if (depth < 0) return false;
+    }
+    blocks.back().items.push_back(it);
+  }
+  return depth == 0;
+}
+
+}  // namespace
+
+resbuf* AcDbObject::xData(const ACHAR* regappName) const {
+  DxfItems out;
+  for (const dv::XDataApp& a : xdata_) {
+    if (regappName && !dv::equalsNoCase(a.app, regappName)) continue;
+    out.push_back(DxfItem::ofString(1001, a.app));
+    out.insert(out.end(), a.items.begin(), a.items.end());
+  }
+  return out.empty() ? nullptr : dv::dxfItemsToList(out);
+}
+
+Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
+  if (!isWriteEnabled()) {
+    dv::recordDbMisuse(L"setXData on an object that is not open for write: " + dv::describe(this));
+    return Acad::eNotOpenForWrite;
+  }
+  std::vector<dv::XDataApp> blocks;
+  if (!splitXData(dv::dxfItemsFromList(xdata), blocks)) return Acad::eInvalidInput;
+  AcDbDatabase* db = databaseOrWorking();
+  if (!db) return Acad::eNoDatabase;
+  for (dv::XDataApp& b : blocks) {
+    const AcDbObjectId app = dv::findSymbol(db, AcDb::kRegAppTable, b.app);
+    const auto* rec = AcDbRegAppTableRecord::cast(dv::peekObject(app));
+    if (!rec) return Acad::eInvalidInput;
+    b.app = rec->name();
+  }
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  for (dv::XDataApp& b : blocks) {
+    auto it = std::find_if(xdata_.begin(), xdata_.end(), [&](const dv::XDataApp& a) { return dv::equalsNoCase(a.app, b.app); });
+    if (it != xdata_.end()) {
+      if (b.items.empty()) xdata_.erase(it);
+      else it->items = std::move(b.items);
+    } else if (!b.items.empty()) {
+      xdata_.push_back(std::move(b));
+    }
+  }
+  return Acad::eOk;
+}
+
+// ---- extension dictionary ----------------------------------------------------------
+Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
+  if (!db_) return Acad::eNotInDatabase;
+  if (!extDict_.isNull() && dv::peekObject(extDict_)) return Acad::eAlreadyInDb;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  auto* dict = new AcDbDictionary();
+  AcDbObjectId id;
+  Acad::ErrorStatus es = db_->addAcDbObject(id, dict);
+  if (es != Acad::eOk) {
+    delete dict;
+    return es;
+  }
+  ObjectAccess::setOwner(dict, objectId());
+  dict->close();
+  extDict_ = id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::releaseExtensionDictionary() {
+  if (extDict_.isNull()) return Acad::eOk;
+  AcDbDictionary* dict = nullptr;
+  Acad::ErrorStatus es = acdbOpenObject(dict, extDict_, AcDb::kForWrite);
+  if (es != Acad::eOk) return es;
+  if (dict->numEntries() > 0) {
+    dict->close();
+    return Acad::eContainerNotEmpty;
+  }
+  if (!beginWrite()) {
+    dict->close();
+    return Acad::eNotOpenForWrite;
+  }
+  dict->erase();
+  dict->close();
+  extDict_.setNull();
+  return Acad::eOk;
+}
+
+void AcDbObject::ownedObjectIds(AcDbObjectIdArray& ids) const {
+  if (!extDict_.isNull()) ids.append(extDict_);
+}
+
+// ---- copies --------------------------------------------------------------------------
+AcRxObject* AcDbObject::clone() const { return ObjectAccess::copy(this); }
+
+Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, bool keepXData, bool keepExtDict) {
+  if (!db_) return Acad::eNotInDatabase;
+  if (!newObject || newObject == this) return Acad::eInvalidInput;
+  if (newObject->db_) return Acad::eAlreadyInDb;
+  if (!writer_ && txMode_ != AcDb::kForWrite) return Acad::eNotOpenForWrite;
+  if (readers_ > 0) return Acad::eWasOpenForRead;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  return ObjectAccess::swap(this, newObject, keepXData, keepExtDict);
+}
+
+// ---- filing ------------------------------------------------------------------------
+namespace dv {
+
+void writeDxfItem(AcDbDwgFiler* f, const DxfItem& it) {
+  f->writeInt32(it.code);
+  f->writeUInt8(static_cast<Adesk::UInt8>(it.kind));
+  switch (it.kind) {
+    case RbKind::kReal: f->writeDouble(it.real); break;
+    case RbKind::kPoint: f->writePoint3d(it.point); break;
+    case RbKind::kShort:
+    case RbKind::kLong:
+    case RbKind::kInt64: f->writeInt64(it.integer); break;
+    case RbKind::kString: f->writeString(it.text); break;
+    case RbKind::kName: f->writeSoftPointerId(it.id); break;
+    case RbKind::kBinary: f->writeBytes(it.binary.data(), it.binary.size()); break;
+    case RbKind::kNone: break;
+  }
+}
+
+void readDxfItem(AcDbDwgFiler* f, DxfItem& it) {
+  Adesk::Int32 code = 0;
+  Adesk::UInt8 kind = 0;
+  f->readInt32(&code);
+  f->readUInt8(&kind);
+  it = DxfItem();
+  it.code = code;
+  it.kind = static_cast<RbKind>(kind);
+  switch (it.kind) {
+    case RbKind::kReal: f->readDouble(&it.real); break;
+    case RbKind::kPoint: f->readPoint3d(&it.point); break;
+    case RbKind::kShort:
+    case RbKind::kLong:
+    case RbKind::kInt64: {
+      Adesk::Int64 v = 0;
+      f->readInt64(&v);
+      it.integer = v;
+      break;
+    }
+    case RbKind::kString: f->readString(it.text); break;
+    case RbKind::kName: {
+      AcDbSoftPointerId id;
+      f->readSoftPointerId(&id);
+      it.id = id;
+      break;
+    }
+    case RbKind::kBinary: f->readBytes(it.binary); break;
+    case RbKind::kNone: break;
+  }
+}
+
+}  // namespace dv
+
+Acad::ErrorStatus AcDbObject::dwgOut(AcDbDwgFiler* filer) const { return dwgOutFields(filer); }
+Acad::ErrorStatus AcDbObject::dwgIn(AcDbDwgFiler* filer) { return dwgInFields(filer); }
+
+Acad::ErrorStatus AcDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
+  filer->writeSoftPointerId(ownerId_);
+  filer->writeHardOwnershipId(extDict_);
+  filer->writeUInt32(static_cast<Adesk::UInt32>(xdata_.size()));
+  for (const dv::XDataApp& a : xdata_) {
+    filer->writeString(a.app);
+    filer->writeUInt32(static_cast<Adesk::UInt32>(a.items.size()));
+    for (const DxfItem& it : a.items) dv::writeDxfItem(filer, it);
+  }
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbObject::dwgInFields(AcDbDwgFiler* filer) {
+  assertWriteEnabled();
+  AcDbSoftPointerId owner;
+  AcDbHardOwnershipId ext;
+  filer->readSoftPointerId(&owner);
+  filer->readHardOwnershipId(&ext);
+  Adesk::UInt32 apps = 0;
+  filer->readUInt32(&apps);
+  std::vector<dv::XDataApp> xdata;
+  for (Adesk::UInt32 i = 0; i < apps && filer->filerStatus() == Acad::eOk; ++i) {
+    dv::XDataApp a;
+    filer->readString(a.app);
+    Adesk::UInt32 n = 0;
+    filer->readUInt32(&n);
+    for (Adesk::UInt32 k = 0; k < n && filer->filerStatus() == Acad::eOk; ++k) {
+      DxfItem it;
+      dv::readDxfItem(filer, it);
+      a.items.push_back(std::move(it));
+    }
+    xdata.push_back(std::move(a));
+  }
+  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  ownerId_ = owner;
+  extDict_ = ext;
+  xdata_ = std::move(xdata);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::dxfOut(AcDbDxfFiler* filer) const {
+  Acad::ErrorStatus es = dxfOutFields(filer);
+  if (es != Acad::eOk) return es;
+  for (const dv::XDataApp& a : xdata_) {
+    filer->writeItem(1001, a.app);
+    for (const DxfItem& it : a.items) filer->writeItem(it);
+  }
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
+  Acad::ErrorStatus es = dxfInFields(filer);
+  if (es != Acad::eOk) return es;
+  // Whatever follows the fields is extended data.
+  while (!filer->atEOF() && !filer->atExtendedData()) {
+    DxfItem skip;
+    filer->readItem(skip);
+  }
+  DxfItems rest;
+  DxfItem it;
+  while (filer->readItem(it) == Acad::eOk) rest.push_back(it);
+  if (rest.empty()) return filer->filerStatus();
+  std::vector<dv::XDataApp> blocks;
+  if (!splitXData(rest, blocks)) {
+    filer->setError(Acad::eBadDxfSequence, L"extended data is not well formed");
+    return filer->filerStatus();
+  }
+  if (filer->filerType() == AcDb::kFileFiler) {
+    // A file brings the data as it was written; its application table
+    // registers the names.
+    xdata_.clear();
+    for (auto& b : blocks)
+      if (!b.items.empty()) xdata_.push_back(std::move(b));
+    return Acad::eOk;
+  }
+  resbuf* list = dv::dxfItemsToList(rest);
+  es = setXData(list);
+  acutRelRb(list);
+  if (es != Acad::eOk) filer->setError(es, L"extended data refused");
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
+  if (handle_) filer->writeItem(5, AcDbHandle(handle_).text());
+  if (!extDict_.isNull()) {
+    filer->writeItem(102, L"{ACAD_XDICTIONARY");
+    filer->writeItem(360, extDict_);
+    filer->writeItem(102, L"}");
+  }
+  filer->writeItem(330, ownerId_);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
+  assertWriteEnabled();
+  const bool file = filer->filerType() == AcDb::kFileFiler;
+  int group = 0;  // 0 outside 102 groups, 1 in the extension dictionary group, 2 in another
+  return dv::readDxfSection(filer, [&](const DxfItem& it) {
+    switch (it.code) {
+      case 5: return it.kind == RbKind::kString;
+      case 102:
+        if (it.kind != RbKind::kString) return false;
+        if (it.text == L"}") group = 0;
+        else group = it.text == L"{ACAD_XDICTIONARY" ? 1 : 2;
+        return true;
+      case 360:
+        if (group == 1 && file) return it.getId(extDict_);
+        return true;
+      case 330:
+        if (group == 0 && file) return it.getId(ownerId_);
+        return true;
+      default: return true;
+    }
+  });
+}
+
+// ---- opening by id -----------------------------------------------------------------
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  return dv::openObject(obj, id, mode, openErased, nullptr, false);
+}
+
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  ent = nullptr;
+  AcDbObject* obj = nullptr;
+  Acad::ErrorStatus es = dv::openObject(obj, id, mode, openErased, AcDbEntity::desc(), false);
+  if (es == Acad::eNotThatKindOfClass) return Acad::eNotAnEntity;
+  if (es == Acad::eOk) ent = static_cast<AcDbEntity*>(obj);
+  return es;
+}
+
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  return dv::openObject(obj, id, mode, openErased, nullptr, false);
+}
+
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased,
+                                 const AcRxClass* cls) {
+  return dv::openObject(obj, id, mode, openErased, cls, false);
+}

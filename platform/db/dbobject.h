@@ -1,0 +1,207 @@
+#pragma once
+// AcDbObject: what every database object has: its id and owner, the open
+// state, erasure, extended data (xdata), an extension dictionary, filing and
+// copying.
+//
+// Ownership. An object made with new and not yet added to a database belongs
+// to its maker, who deletes it. Once added (appendAcDbEntity, a table's add,
+// a dictionary's setAt, addAcDbObject) the database owns it and deletes it
+// with itself; it must never be deleted by anyone else.
+//
+// Open rules. A database object is used between an open (acdbOpenObject and
+// friends, or a transaction's getObject) and close():
+// - any number of readers at once; one writer and then no readers;
+// - opening an erased object fails (eWasErased) unless openErased is asked;
+// - an entity on a locked layer does not open for write (eOnLockedLayer);
+// - a stale id fails (ePermanentlyErased), a null id eNullObjectId, a class
+//   mismatch in the typed forms eNotThatKindOfClass;
+// - the object that an add hands back is open for write: close it.
+// - close() ends one open; closing an object that is not open answers
+//   eNotOpenForRead and changes nothing. cancel() closes a write-open object
+//   and puts back what it held when it was opened.
+// - upgradeOpen() turns the only read open into a write open (eWasOpenForRead
+//   when there are other readers); downgradeOpen() the reverse.
+// An object that is not in a database is always readable and writable.
+//
+// Changing an object that is not open for write is refused: setters answer
+// eNotOpenForWrite (void setters do nothing) and the misuse is recorded in
+// dv::dbMisuseLog(). Getters do not check: reading a closed object is a
+// fault in the caller, but a harmless one.
+//
+// Xdata. xData(app) answers a new list starting with (1001 . app), or null
+// when the object holds none for app; xData() answers every application's
+// data. setXData(list) takes one or more (1001 . app) blocks and replaces
+// each named application's data; a block with no items removes it. Every
+// application must be registered (the APPID table of the object's database,
+// or of the working database for an object not yet added); every item must be
+// an xdata group (1000-1005, 1010-1013, 1040-1042, 1070, 1071) and the 1002
+// braces must balance, else nothing changes and eInvalidInput is answered.
+// Applications are kept in the order they were first attached.
+//
+// Filing. Each class implements dwgOutFields/dwgInFields and
+// dxfOutFields/dxfInFields, calling its parent first. The AcDbObject part
+// files the owner, the extension dictionary and (binary only) the xdata; in
+// DXF it writes 5 (handle), the 102 extension-dictionary group and 330
+// (owner). dxfOut/dxfIn add the xdata (1001 blocks) after the fields.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/rbutil.h"
+#include "db/dbfiler.h"
+#include "db/dbgi.h"
+#include "db/dbid.h"
+#include "db/rxobject.h"
+
+struct _GUID;
+typedef _GUID CLSID;
+
+class AcDbDatabase;
+class AcDbDictionary;
+class AcDbEntity;
+
+namespace dv {
+struct ObjectAccess;
+// One application's extended data: its name and the items after the 1001.
+struct XDataApp {
+  std::wstring app;
+  DxfItems items;
+};
+// Faults of callers that the database refused or tolerated (closing twice,
+// writing without a write open, deleting a database-resident object, ...).
+const std::vector<std::wstring>& dbMisuseLog();
+void clearDbMisuseLog();
+void recordDbMisuse(const std::wstring& what);
+}  // namespace dv
+
+class AcDbObject : public AcGiDrawable {
+  DV_RX_DECLARE(AcDbObject)
+ public:
+  ~AcDbObject() override;
+  AcDbObject(const AcDbObject&) = delete;
+  AcDbObject& operator=(const AcDbObject&) = delete;
+
+  // ---- identity ----
+  AcDbObjectId objectId() const;
+  AcDbObjectId ownerId() const { return ownerId_; }
+  virtual Acad::ErrorStatus setOwnerId(AcDbObjectId ownerId);
+  void getAcDbHandle(AcDbHandle& handle) const { handle = AcDbHandle(handle_); }
+  AcDbHandle handle() const { return AcDbHandle(handle_); }
+  // The database the object is in, or null.
+  AcDbDatabase* database() const { return db_; }
+  // The database the object is in, else the working database.
+  AcDbDatabase* databaseOrWorking() const;
+  bool isNewObject() const { return db_ == nullptr; }
+
+  // ---- open state ----
+  Acad::ErrorStatus close();
+  Acad::ErrorStatus cancel();
+  Acad::ErrorStatus upgradeOpen();
+  Acad::ErrorStatus downgradeOpen();
+  bool isReadEnabled() const;
+  bool isWriteEnabled() const;
+  bool isNotifyEnabled() const { return false; }
+  bool isTransactionResident() const { return txMode_ != AcDb::kNotOpen; }
+  // How many read opens are outstanding (transaction opens not counted).
+  int numReaders() const { return readers_; }
+  void assertReadEnabled() const;
+  void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
+  void assertNotifyEnabled() const {}
+
+  // ---- erasure ----
+  bool isErased() const { return erased_; }
+  // Erases (erasing true) or unerases the object; it must be open for write
+  // (opened with openErased to unerase). eWasErased / eWasNotErased when
+  // nothing would change. Classes refuse through subErase.
+  Acad::ErrorStatus erase(bool erasing = true);
+
+  // ---- extended data ----
+  virtual resbuf* xData(const ACHAR* regappName = nullptr) const;
+  virtual Acad::ErrorStatus setXData(const resbuf* xdata);
+  // The applications in order, with their items.
+  const std::vector<dv::XDataApp>& xDataApps() const { return xdata_; }
+
+  // ---- extension dictionary ----
+  Acad::ErrorStatus createExtensionDictionary();
+  AcDbObjectId extensionDictionary() const { return extDict_; }
+  // Erases the extension dictionary when it is empty.
+  Acad::ErrorStatus releaseExtensionDictionary();
+
+  // ---- copies ----
+  // A copy outside any database: same class and data, with the xdata, but
+  // no id, owner or extension dictionary. Made through the binary filer.
+  AcRxObject* clone() const override;
+  // newObject takes this object's place in the database: its id, handle and
+  // owner (and the xdata and extension dictionary when kept). This object
+  // leaves the database and belongs to the caller afterwards.
+  virtual Acad::ErrorStatus handOverTo(AcDbObject* newObject, bool keepXData = true, bool keepExtDict = true);
+
+  // ---- filing ----
+  Acad::ErrorStatus dwgOut(AcDbDwgFiler* filer) const;
+  Acad::ErrorStatus dwgIn(AcDbDwgFiler* filer);
+  virtual Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const;
+  virtual Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer);
+  // The fields, then the xdata as 1001 blocks.
+  Acad::ErrorStatus dxfOut(AcDbDxfFiler* filer) const;
+  Acad::ErrorStatus dxfIn(AcDbDxfFiler* filer);
+  virtual Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const;
+  virtual Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer);
+
+  // ---- class hooks ----
+  virtual Acad::ErrorStatus subErase(bool erasing) { return Acad::eOk; }
+  virtual Acad::ErrorStatus subGetClassID(CLSID* pClsid) const { return Acad::eOk; }
+
+ protected:
+  AcDbObject() = default;
+  // Setters call this first: true when the object may change now (undo
+  // snapshots are taken here); false records the misuse.
+  bool beginWrite();
+  // Called once the object is in a database with its id, so that a class
+  // can add the objects it owns that are not there yet.
+  virtual void addedToDatabase() {}
+  // Ids of the objects this one owns that the database must keep in step
+  // (erase, copy); the base has only the extension dictionary.
+  virtual void ownedObjectIds(AcDbObjectIdArray& ids) const;
+  friend struct dv::ObjectAccess;
+
+ private:
+  AcDbDatabase* db_ = nullptr;
+  Adesk::UInt64 handle_ = 0;
+  AcDbObjectId ownerId_;
+  bool erased_ = false;
+  int readers_ = 0;
+  bool writer_ = false;
+  AcDb::OpenMode txMode_ = AcDb::kNotOpen;
+  mutable int filing_ = 0;  // > 0 while the database files the object itself
+  std::vector<dv::XDataApp> xdata_;
+  AcDbObjectId extDict_;
+  std::unique_ptr<std::vector<std::uint8_t>> cancelState_;
+  bool cancelErased_ = false;
+};
+
+// ---- opening objects by id ------------------------------------------------------
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false);
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false);
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false);
+// Opens the object only when it is of class (or derived from) cls.
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased,
+                                 const AcRxClass* cls);
+template <class T>
+Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false) {
+  obj = nullptr;
+  AcDbObject* p = nullptr;
+  Acad::ErrorStatus es = acdbOpenObject(p, id, mode, openErased, T::desc());
+  if (es == Acad::eOk) obj = static_cast<T*>(p);
+  return es;
+}
+
+namespace dv {
+// The object under an id without opening it (for the platform's own code that
+// only peeks, such as the locked-layer test); null for null or stale ids.
+AcDbObject* peekObject(const AcDbObjectId& id);
+// One DXF item through the binary filer (xdata, proxies).
+void writeDxfItem(AcDbDwgFiler* filer, const DxfItem& item);
+void readDxfItem(AcDbDwgFiler* filer, DxfItem& item);
+}  // namespace dv

@@ -1,0 +1,330 @@
+#include "db/dbplpath.h"
+
+#include <cmath>
+
+#include "db/dbcurve.h"
+#include "db/dbents.h"
+#include "ge/gebulge.h"
+
+namespace dv {
+
+namespace {
+double tol() { return curveTolerance(); }
+}  // namespace
+
+int PlinePath::numSegments() const {
+  const int n = numVerts();
+  if (n < 2) return 0;
+  return closed ? n : n - 1;
+}
+
+PlinePath::Kind PlinePath::segKind(int i) const {
+  const int n = numVerts();
+  if (n == 1 && i == 0) return kPoint;
+  if (i < 0 || i >= numSegments()) return kEmpty;
+  const PathVertex& a = v[static_cast<std::size_t>(i)];
+  const PathVertex& b = v[static_cast<std::size_t>(next(i))];
+  if (a.pt.isEqualTo(b.pt)) return kCoincident;
+  return a.bulge != 0.0 ? kArc : kLine;
+}
+
+bool PlinePath::lineSeg(int i, AcGeLineSeg2d& seg) const {
+  if (i < 0 || i >= numSegments()) return false;
+  seg.set(v[static_cast<std::size_t>(i)].pt, v[static_cast<std::size_t>(next(i))].pt);
+  return true;
+}
+
+bool PlinePath::arcSeg(int i, AcGeCircArc2d& arc) const {
+  if (segKind(i) != kArc) return false;
+  return geArcFromBulge(v[static_cast<std::size_t>(i)].pt, v[static_cast<std::size_t>(next(i))].pt,
+                        v[static_cast<std::size_t>(i)].bulge, arc);
+}
+
+bool PlinePath::lineSeg3d(int i, AcGeLineSeg3d& seg) const {
+  if (i < 0 || i >= numSegments()) return false;
+  seg.set(toWorld(v[static_cast<std::size_t>(i)].pt), toWorld(v[static_cast<std::size_t>(next(i))].pt));
+  return true;
+}
+
+bool PlinePath::arcSeg3d(int i, AcGeCircArc3d& arc) const {
+  AcGeCircArc2d a;
+  if (!arcSeg(i, a)) return false;
+  const Ocs ocs(normal);
+  const AcGePoint3d c = toWorld(a.center());
+  const AcGeVector3d ref = toWorld(a.startPoint()) - c;
+  arc.set(c, a.isClockWise() ? -ocs.z : ocs.z, ref, a.radius(), 0.0, a.endAng() - a.startAng());
+  return true;
+}
+
+AcGePoint3d PlinePath::toWorld(const AcGePoint2d& p) const { return Ocs(normal).toWorld(AcGePoint3d(p.x, p.y, elevation)); }
+
+AcGePoint2d PlinePath::toPlane(const AcGePoint3d& p, double& height) const {
+  const AcGePoint3d o = Ocs(normal).toOcs(p);
+  height = o.z - elevation;
+  return {o.x, o.y};
+}
+
+double PlinePath::segLength(int i) const {
+  switch (segKind(i)) {
+    case kLine: return v[static_cast<std::size_t>(i)].pt.distanceTo(v[static_cast<std::size_t>(next(i))].pt);
+    case kArc: {
+      AcGeCircArc2d a;
+      arcSeg(i, a);
+      return a.radius() * (a.endAng() - a.startAng());
+    }
+    default: return 0.0;
+  }
+}
+
+AcGePoint2d PlinePath::pointOnSeg(int i, double f) const {
+  const AcGePoint2d& a = v[static_cast<std::size_t>(i)].pt;
+  if (segKind(i) == kArc) {
+    AcGeCircArc2d arc;
+    arcSeg(i, arc);
+    return arc.evalPoint(arc.startAng() + f * (arc.endAng() - arc.startAng()));
+  }
+  if (i >= numSegments()) return a;
+  const AcGePoint2d& b = v[static_cast<std::size_t>(next(i))].pt;
+  return a + (b - a) * f;
+}
+
+AcGeVector2d PlinePath::derivOnSeg(int i, double f) const {
+  if (segKind(i) == kArc) {
+    AcGeCircArc2d arc;
+    arcSeg(i, arc);
+    const double sweep = arc.endAng() - arc.startAng();
+    const AcGePoint2d p = pointOnSeg(i, f);
+    AcGeVector2d radial = p - arc.center();
+    AcGeVector2d tangent = arc.isClockWise() ? AcGeVector2d(radial.y, -radial.x) : radial.perpVector();
+    return tangent * sweep;
+  }
+  if (i < 0 || i >= numSegments()) return {};
+  return v[static_cast<std::size_t>(next(i))].pt - v[static_cast<std::size_t>(i)].pt;
+}
+
+Acad::ErrorStatus PlinePath::pointAtParam(double param, AcGePoint3d& p) const {
+  const int segs = numSegments();
+  if (numVerts() == 0) return Acad::eDegenerateGeometry;
+  if (param < -1e-12 || param > segs + 1e-12) return Acad::eInvalidInput;
+  if (segs == 0) {
+    p = toWorld(v[0].pt);
+    return Acad::eOk;
+  }
+  int i = static_cast<int>(std::floor(param));
+  double f = param - i;
+  if (i >= segs) {
+    i = segs - 1;
+    f = 1.0;
+  }
+  if (i < 0) {
+    i = 0;
+    f = 0.0;
+  }
+  p = toWorld(pointOnSeg(i, f));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus PlinePath::paramAtPoint(const AcGePoint3d& p, double& param) const {
+  if (numVerts() == 0) return Acad::eDegenerateGeometry;
+  double h = 0.0;
+  const AcGePoint2d q = toPlane(p, h);
+  if (std::fabs(h) > tol()) return Acad::eInvalidInput;
+  const AcGeTol t(tol(), AcGeContext::gTol.equalVector());
+  const int segs = numSegments();
+  if (segs == 0) {
+    if (!q.isEqualTo(v[0].pt, t)) return Acad::eInvalidInput;
+    param = 0.0;
+    return Acad::eOk;
+  }
+  for (int i = 0; i < segs; ++i) {
+    switch (segKind(i)) {
+      case kLine: {
+        AcGeLineSeg2d seg;
+        lineSeg(i, seg);
+        double s = 0.0;
+        if (seg.isOn(q, s, t)) {
+          param = i + std::clamp(s, 0.0, 1.0);
+          return Acad::eOk;
+        }
+        break;
+      }
+      case kArc: {
+        AcGeCircArc2d arc;
+        arcSeg(i, arc);
+        double s = 0.0;
+        if (arc.isOn(q, s, t)) {
+          const double f = (s - arc.startAng()) / (arc.endAng() - arc.startAng());
+          param = i + std::clamp(f, 0.0, 1.0);
+          return Acad::eOk;
+        }
+        break;
+      }
+      default:
+        if (q.isEqualTo(v[static_cast<std::size_t>(i)].pt, t)) {
+          param = i;
+          return Acad::eOk;
+        }
+        break;
+    }
+  }
+  return Acad::eInvalidInput;
+}
+
+Acad::ErrorStatus PlinePath::distAtParam(double param, double& dist) const {
+  const int segs = numSegments();
+  if (param < -1e-12 || param > segs + 1e-12) return Acad::eInvalidInput;
+  dist = 0.0;
+  for (int i = 0; i < segs; ++i) {
+    if (param >= i + 1) {
+      dist += segLength(i);
+    } else {
+      dist += segLength(i) * std::max(0.0, param - i);
+      break;
+    }
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus PlinePath::paramAtDist(double dist, double& param) const {
+  const int segs = numSegments();
+  double total = 0.0;
+  for (int i = 0; i < segs; ++i) total += segLength(i);
+  if (dist < -tol() || dist > total + tol()) return Acad::eInvalidInput;
+  double left = std::clamp(dist, 0.0, total);
+  for (int i = 0; i < segs; ++i) {
+    const double len = segLength(i);
+    if (left <= len) {
+      param = len > 0.0 ? i + left / len : i;
+      return Acad::eOk;
+    }
+    left -= len;
+  }
+  param = segs;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus PlinePath::firstDeriv(double param, AcGeVector3d& d) const {
+  const int segs = numSegments();
+  if (segs == 0 || param < -1e-12 || param > segs + 1e-12) return Acad::eInvalidInput;
+  int i = std::min(static_cast<int>(std::floor(param)), segs - 1);
+  i = std::max(i, 0);
+  const AcGeVector2d d2 = derivOnSeg(i, std::clamp(param - i, 0.0, 1.0));
+  d = Ocs(normal).toWorld(AcGeVector3d(d2.x, d2.y, 0.0));
+  return Acad::eOk;
+}
+
+AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
+  if (numVerts() == 0) return p;
+  double h = 0.0;
+  const AcGePoint2d q = toPlane(p, h);
+  AcGePoint2d best = v[0].pt;
+  double bestDist = q.distanceTo(best);
+  for (int i = 0; i < numSegments(); ++i) {
+    AcGePoint2d c = v[static_cast<std::size_t>(i)].pt;
+    if (segKind(i) == kLine) {
+      AcGeLineSeg2d seg;
+      lineSeg(i, seg);
+      c = seg.closestPointTo(q);
+    } else if (segKind(i) == kArc) {
+      AcGeCircArc2d arc;
+      arcSeg(i, arc);
+      c = arc.closestPointTo(q);
+    }
+    const double d = q.distanceTo(c);
+    if (d < bestDist) {
+      bestDist = d;
+      best = c;
+    }
+  }
+  return toWorld(best);
+}
+
+double PlinePath::signedArea() const {
+  const int n = numVerts();
+  if (n < 2) return 0.0;
+  double area = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const PathVertex& a = v[static_cast<std::size_t>(i)];
+    const PathVertex& b = v[static_cast<std::size_t>(next(i))];
+    area += 0.5 * (a.pt.x * b.pt.y - b.pt.x * a.pt.y);
+    // The closing segment of an open polyline counts as a straight chord.
+    if (i < numSegments() && a.bulge != 0.0) {
+      const double theta = 4.0 * std::atan(a.bulge);
+      const double c = a.pt.distanceTo(b.pt);
+      const double s = std::sin(theta / 2.0);
+      if (s == 0.0) continue;
+      const double r = c / (2.0 * s);
+      area += 0.5 * r * r * (theta - std::sin(theta));
+    }
+  }
+  return area;
+}
+
+void PlinePath::extents(AcDbExtents& ext) const {
+  ext = AcDbExtents();
+  for (const PathVertex& pv : v) ext.addPoint(toWorld(pv.pt));
+  for (int i = 0; i < numSegments(); ++i) {
+    AcGeCircArc2d arc;
+    if (!arcSeg(i, arc)) continue;
+    for (int q = 0; q < 4; ++q) {
+      const AcGePoint2d extreme = arc.center() + AcGeVector2d(std::cos(q * kGePi / 2), std::sin(q * kGePi / 2)) * arc.radius();
+      if (arc.isOn(extreme)) ext.addPoint(toWorld(extreme));
+    }
+  }
+}
+
+void PlinePath::explode(const AcDbEntity* props, AcDbVoidPtrArray& pieces) const {
+  const Ocs ocs(normal);
+  for (int i = 0; i < numSegments(); ++i) {
+    const Kind k = segKind(i);
+    AcDbEntity* piece = nullptr;
+    if (k == kLine) {
+      piece = new AcDbLine(toWorld(v[static_cast<std::size_t>(i)].pt), toWorld(v[static_cast<std::size_t>(next(i))].pt));
+    } else if (k == kArc) {
+      AcGeCircArc2d arc;
+      arcSeg(i, arc);
+      const AcGePoint2d s = arc.startPoint(), e = arc.endPoint();
+      const AcGePoint2d from = arc.isClockWise() ? e : s;
+      const AcGePoint2d to = arc.isClockWise() ? s : e;
+      const double a0 = (from - arc.center()).angle();
+      const double a1 = (to - arc.center()).angle();
+      piece = new AcDbArc(toWorld(arc.center()), ocs.z, arc.radius(), a0, a1);
+    }
+    if (!piece) continue;
+    if (props) piece->setPropertiesFrom(props);
+    pieces.append(piece);
+  }
+}
+
+Acad::ErrorStatus PlinePath::transform(const AcGeMatrix3d& m) {
+  bool hasArcs = false;
+  for (const PathVertex& pv : v) hasArcs = hasArcs || pv.bulge != 0.0;
+  if (hasArcs && !m.isUniScaledOrtho()) return Acad::eNotApplicable;
+  std::vector<AcGePoint3d> world;
+  for (const PathVertex& pv : v) {
+    AcGePoint3d w = toWorld(pv.pt);
+    world.push_back(w.transformBy(m));
+  }
+  AcGeVector3d n = normal;
+  n.transformBy(m);
+  if (n.isZeroLength()) return Acad::eNotApplicable;
+  const auto& e = m.entry;
+  const double det = e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                     e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+  normal = n.normal();
+  const Ocs ocs(normal);
+  const double scale = m.scale();
+  AcGePoint3d origin = toWorld(AcGePoint2d(0.0, 0.0));
+  origin.transformBy(m);
+  elevation = ocs.toOcs(world.empty() ? origin : world[0]).z;
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    const AcGePoint3d o = ocs.toOcs(world[k]);
+    v[k].pt.set(o.x, o.y);
+    v[k].startWidth *= scale;
+    v[k].endWidth *= scale;
+    if (det < 0) v[k].bulge = -v[k].bulge;
+  }
+  return Acad::eOk;
+}
+
+}  // namespace dv

@@ -1,0 +1,71 @@
+#pragma once
+// The geometry that lightweight and 2D polylines share: vertices with
+// bulges and widths in the plane of the polyline's object coordinate system
+// (at its elevation), and the segment, parameter and area rules of the
+// conventions. Internal to the database.
+
+#include <vector>
+
+#include "db/dbentity.h"
+#include "ge/gearc2d.h"
+#include "ge/gearc3d.h"
+#include "ge/gelinear2d.h"
+#include "ge/gelinear3d.h"
+
+namespace dv {
+
+struct PathVertex {
+  AcGePoint2d pt;
+  double bulge = 0.0;
+  double startWidth = 0.0;
+  double endWidth = 0.0;
+};
+
+class PlinePath {
+ public:
+  enum Kind { kLine = 0, kArc = 1, kCoincident = 2, kPoint = 3, kEmpty = 4 };
+
+  std::vector<PathVertex> v;
+  bool closed = false;
+  double elevation = 0.0;
+  AcGeVector3d normal{0, 0, 1};
+
+  int numVerts() const { return static_cast<int>(v.size()); }
+  // Segments: n - 1 when open, n when closed (0 for fewer than 2 vertices).
+  int numSegments() const;
+  Kind segKind(int i) const;
+  // The end vertex index of segment i.
+  int next(int i) const { return i + 1 < numVerts() ? i + 1 : 0; }
+  // The segment as a 2D line or arc (false when it is no such segment).
+  bool lineSeg(int i, AcGeLineSeg2d& seg) const;
+  bool arcSeg(int i, AcGeCircArc2d& arc) const;
+  bool lineSeg3d(int i, AcGeLineSeg3d& seg) const;
+  bool arcSeg3d(int i, AcGeCircArc3d& arc) const;
+
+  AcGePoint3d toWorld(const AcGePoint2d& p) const;
+  // The point in the plane's 2D coordinates and its height above the plane.
+  AcGePoint2d toPlane(const AcGePoint3d& p, double& height) const;
+
+  double segLength(int i) const;
+  AcGePoint2d pointOnSeg(int i, double fraction) const;
+  AcGeVector2d derivOnSeg(int i, double fraction) const;
+
+  Acad::ErrorStatus pointAtParam(double param, AcGePoint3d& p) const;
+  Acad::ErrorStatus paramAtPoint(const AcGePoint3d& p, double& param) const;
+  Acad::ErrorStatus distAtParam(double param, double& dist) const;
+  Acad::ErrorStatus paramAtDist(double dist, double& param) const;
+  Acad::ErrorStatus firstDeriv(double param, AcGeVector3d& d) const;
+  AcGePoint3d closestPoint(const AcGePoint3d& p) const;
+  // Shoelace area plus the circular segments (counter-clockwise positive).
+  double signedArea() const;
+  void extents(AcDbExtents& ext) const;
+  // Lines and arcs for the segments in vertex order (coincident ones left
+  // out), with props' common properties.
+  void explode(const AcDbEntity* props, AcDbVoidPtrArray& pieces) const;
+  // Applies a transform: vertices move through world space into the new
+  // plane; widths scale; a mirror negates the bulges. eNotApplicable for a
+  // non-uniform transform of a path with arcs.
+  Acad::ErrorStatus transform(const AcGeMatrix3d& m);
+};
+
+}  // namespace dv

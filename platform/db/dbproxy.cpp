@@ -1,0 +1,145 @@
+#include "db/dbproxy.h"
+
+#include "db/dbdatabase.h"
+#include "db/dbimpl.h"
+
+DV_RX_DEFINE(AcDbProxyEntity, AcDbEntity, L"ACAD_PROXY_ENTITY")
+DV_RX_DEFINE(AcDbProxyObject, AcDbObject, L"ACAD_PROXY_OBJECT")
+
+using dv::DxfItem;
+
+namespace {
+
+void writeItems(AcDbDwgFiler* filer, const std::wstring& dxfName, const std::wstring& className,
+                const dv::DxfItems& data) {
+  filer->writeString(dxfName);
+  filer->writeString(className);
+  filer->writeUInt32(static_cast<Adesk::UInt32>(data.size()));
+  for (const DxfItem& it : data) dv::writeDxfItem(filer, it);
+}
+
+Acad::ErrorStatus readItems(AcDbDwgFiler* filer, std::wstring& dxfName, std::wstring& className, dv::DxfItems& data) {
+  Adesk::UInt32 n = 0;
+  filer->readString(dxfName);
+  filer->readString(className);
+  filer->readUInt32(&n);
+  dv::DxfItems items;
+  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
+    DxfItem it;
+    dv::readDxfItem(filer, it);
+    items.push_back(std::move(it));
+  }
+  if (filer->filerStatus() == Acad::eOk) data = std::move(items);
+  return filer->filerStatus();
+}
+
+// Everything up to the extended data.
+dv::DxfItems readRest(AcDbDxfFiler* filer) {
+  dv::DxfItems rest;
+  DxfItem it;
+  while (!filer->atExtendedData() && filer->readItem(it) == Acad::eOk) rest.push_back(it);
+  return rest;
+}
+
+// Turns the live objects of a class that is going away into proxies.
+void replaceByProxies(const AcRxClass* cls) {
+  for (AcDbDatabase* db : dv::liveDatabases()) {
+    for (Adesk::UInt64 h : db->handles()) {
+      AcDbObject* obj = db->objectAt(h);
+      if (!obj || !obj->isKindOf(cls)) continue;
+      AcDbObject* proxy = dv::makeProxyOf(obj);
+      if (!proxy) continue;
+      dv::ObjectAccess::swap(obj, proxy, true, true);
+      proxy->close();
+      delete obj;
+    }
+  }
+}
+
+const bool kHookInstalled = (dv::setClassRemovalHook(&replaceByProxies), true);
+
+}  // namespace
+
+void AcDbProxyEntity::setOriginalNames(const std::wstring& dxfName, const std::wstring& className) {
+  dxfName_ = dxfName;
+  className_ = className;
+}
+
+Acad::ErrorStatus AcDbProxyEntity::dwgOutFields(AcDbDwgFiler* filer) const {
+  AcDbEntity::dwgOutFields(filer);
+  writeItems(filer, dxfName_, className_, data_);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbProxyEntity::dwgInFields(AcDbDwgFiler* filer) {
+  if (Acad::ErrorStatus es = AcDbEntity::dwgInFields(filer); es != Acad::eOk) return es;
+  return readItems(filer, dxfName_, className_, data_);
+}
+
+Acad::ErrorStatus AcDbProxyEntity::dxfOutFields(AcDbDxfFiler* filer) const {
+  AcDbEntity::dxfOutFields(filer);
+  for (const DxfItem& it : data_) filer->writeItem(it);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbProxyEntity::dxfInFields(AcDbDxfFiler* filer) {
+  if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
+  data_ = readRest(filer);
+  return filer->filerStatus();
+}
+
+void AcDbProxyObject::setOriginalNames(const std::wstring& dxfName, const std::wstring& className) {
+  dxfName_ = dxfName;
+  className_ = className;
+}
+
+Acad::ErrorStatus AcDbProxyObject::dwgOutFields(AcDbDwgFiler* filer) const {
+  AcDbObject::dwgOutFields(filer);
+  writeItems(filer, dxfName_, className_, data_);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbProxyObject::dwgInFields(AcDbDwgFiler* filer) {
+  if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
+  return readItems(filer, dxfName_, className_, data_);
+}
+
+Acad::ErrorStatus AcDbProxyObject::dxfOutFields(AcDbDxfFiler* filer) const {
+  AcDbObject::dxfOutFields(filer);
+  for (const DxfItem& it : data_) filer->writeItem(it);
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbProxyObject::dxfInFields(AcDbDxfFiler* filer) {
+  if (Acad::ErrorStatus es = AcDbObject::dxfInFields(filer); es != Acad::eOk) return es;
+  data_ = readRest(filer);
+  return filer->filerStatus();
+}
+
+namespace dv {
+
+AcDbObject* makeProxyOf(const AcDbObject* obj) {
+  AcDbDxfFiler out(AcDb::kFileFiler, obj->database());
+  if (obj->dxfOutFields(&out) != Acad::eOk) return nullptr;
+  AcDbDxfFiler in(out.takeItems(), AcDb::kFileFiler, obj->database());
+  const std::wstring dxfName = dxfNameOf(obj);
+  const std::wstring className = obj->isA()->name();
+  if (AcDbEntity::cast(obj)) {
+    auto* p = new AcDbProxyEntity();
+    p->setOriginalNames(dxfName, className);
+    if (p->dxfInFields(&in) != Acad::eOk) {
+      delete p;
+      return nullptr;
+    }
+    return p;
+  }
+  auto* p = new AcDbProxyObject();
+  p->setOriginalNames(dxfName, className);
+  if (p->dxfInFields(&in) != Acad::eOk) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
+
+}  // namespace dv

@@ -1,0 +1,492 @@
+#pragma once
+// Symbol tables and their records.
+//
+// A table keeps its records in the order they were added ("table order");
+// iterators walk that order and skip erased records unless asked not to.
+// Names are compared case-insensitively and keep the case they were given.
+// A record name must be 1 to 255 characters, none of them a control character
+// or one of < > / \ " : ; ? * | , = ` (block and viewport names may begin
+// with '*'); add() and setName() refuse other names with
+// eInvalidSymbolTableName and a name another live record of the table has
+// with eDuplicateRecordName. A refused record stays with its maker.
+//
+// getName(ACHAR*&) hands out a new[] copy that the caller releases with
+// acutDelBuffer; getName(const ACHAR*&) points into the record.
+//
+// The records a drawing cannot do without (layer "0", linetypes ByBlock,
+// ByLayer and Continuous, text style and dimension style "Standard", the
+// application "ACAD", the two layout blocks) refuse erase
+// (eCannotBeErasedByCaller) and renaming (eIllegalReplacement).
+
+#include <string>
+#include <vector>
+
+#include "db/dbdatabase.h"
+#include "db/dbdimvars.h"
+#include "db/dbobject.h"
+
+class AcDbEntity;
+class AcDbSymbolTable;
+class AcDbSymbolTableIterator;
+class AcDbBlockTableRecordIterator;
+
+// ---------------------------------------------------------------------------
+class AcDbSymbolTableRecord : public AcDbObject {
+  DV_RX_DECLARE(AcDbSymbolTableRecord)
+ public:
+  Acad::ErrorStatus getName(ACHAR*& name) const;
+  Acad::ErrorStatus getName(const ACHAR*& name) const;
+  const std::wstring& name() const { return name_; }
+  Acad::ErrorStatus setName(const ACHAR* name);
+  bool isDependent() const { return false; }
+  bool isResolved() const { return true; }
+  // One of the records a drawing cannot do without (see above).
+  virtual bool isProtectedRecord() const { return false; }
+
+  Acad::ErrorStatus subErase(bool erasing) override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+
+  // Whether name may name a record of this kind.
+  virtual bool isValidName(const std::wstring& name) const;
+  // The DXF subclass marker of the record kind ("AcDbLayerTableRecord").
+  virtual const ACHAR* subclassMarker() const = 0;
+
+ protected:
+  AcDbSymbolTableRecord() = default;
+  // The kind's DXF section holds 2 (name) and 70 (flags), written and read
+  // here, then the kind's own groups through these two.
+  virtual void writeRecordFields(AcDbDxfFiler* filer) const {}
+  virtual bool readRecordItem(const dv::DxfItem& item) { return true; }
+  // The 70 flags as filed (a kind keeps its own bits here).
+  int flags_ = 0;
+
+ private:
+  std::wstring name_;
+};
+
+// ---------------------------------------------------------------------------
+class AcDbSymbolTable : public AcDbObject {
+  DV_RX_DECLARE(AcDbSymbolTable)
+ public:
+  Acad::ErrorStatus getAt(const ACHAR* name, AcDbSymbolTableRecord*& rec, AcDb::OpenMode mode,
+                          bool openErasedRec = false) const;
+  Acad::ErrorStatus getAt(const ACHAR* name, AcDbObjectId& id, bool getErasedRecord = false) const;
+  bool has(const ACHAR* name) const;
+  bool has(AcDbObjectId id) const;
+  // Adds a record that is not in a database (or one already in this
+  // database that no table holds, as a drawing reader adds them); the table
+  // must be open for write and in a database. The record comes back open
+  // for write.
+  Acad::ErrorStatus add(AcDbSymbolTableRecord* rec);
+  Acad::ErrorStatus add(AcDbObjectId& id, AcDbSymbolTableRecord* rec);
+  Acad::ErrorStatus newIterator(AcDbSymbolTableIterator*& it, bool atBeginning = true, bool skipDeleted = true) const;
+  // Every record in table order, erased ones included.
+  const std::vector<AcDbObjectId>& recordIds() const { return records_; }
+  // The live record with that name (case-insensitive), or null; skip is a
+  // record to leave out (a record checking its own new name).
+  AcDbObjectId findRecord(const std::wstring& name, const AcDbObjectId& skip = AcDbObjectId()) const;
+  // The class of the records this table holds.
+  virtual AcRxClass* recordClass() const = 0;
+
+  Acad::ErrorStatus subErase(bool erasing) override;
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+
+ protected:
+  AcDbSymbolTable() = default;
+  void ownedObjectIds(AcDbObjectIdArray& ids) const override;
+
+ private:
+  std::vector<AcDbObjectId> records_;
+};
+
+// Walks a table's records in table order. It follows the table by id, so it
+// stays safe after the table is closed; records added meanwhile come last.
+class AcDbSymbolTableIterator {
+ public:
+  AcDbSymbolTableIterator(AcDbObjectId tableId, bool atBeginning, bool skipDeleted);
+  virtual ~AcDbSymbolTableIterator() = default;
+  void start(bool atBeginning = true, bool skipDeleted = true);
+  bool done() const;
+  void step(bool forward = true, bool skipDeleted = true);
+  Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
+  Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& rec, AcDb::OpenMode mode = AcDb::kForRead,
+                              bool openErasedRec = false) const;
+  Acad::ErrorStatus seek(AcDbObjectId id);
+  Acad::ErrorStatus seek(const AcDbSymbolTableRecord* rec);
+
+ protected:
+  const std::vector<AcDbObjectId>* ids() const;
+  void skip(bool forward, bool skipDeleted);
+  AcDbObjectId table_;
+  long index_ = 0;
+};
+
+// Declares the typed table, record access and iterator of one table kind.
+#define DV_SYMBOL_TABLE_ACCESS(TABLE, RECORD, ITERATOR)                                                      \
+ public:                                                                                                    \
+  using AcDbSymbolTable::add;                                                                               \
+  using AcDbSymbolTable::getAt;                                                                             \
+  using AcDbSymbolTable::newIterator;                                                                       \
+  Acad::ErrorStatus getAt(const ACHAR* name, RECORD*& rec, AcDb::OpenMode mode, bool openErasedRec = false) \
+      const {                                                                                               \
+    AcDbSymbolTableRecord* r = nullptr;                                                                     \
+    Acad::ErrorStatus es = AcDbSymbolTable::getAt(name, r, mode, openErasedRec);                            \
+    rec = es == Acad::eOk ? static_cast<RECORD*>(r) : nullptr;                                              \
+    return es;                                                                                              \
+  }                                                                                                         \
+  Acad::ErrorStatus add(RECORD* rec) { return AcDbSymbolTable::add(rec); }                                  \
+  Acad::ErrorStatus add(AcDbObjectId& id, RECORD* rec) { return AcDbSymbolTable::add(id, rec); }            \
+  Acad::ErrorStatus newIterator(ITERATOR*& it, bool atBeginning = true, bool skipDeleted = true) const {    \
+    it = new ITERATOR(objectId(), atBeginning, skipDeleted);                                                \
+    return Acad::eOk;                                                                                       \
+  }                                                                                                         \
+  AcRxClass* recordClass() const override { return RECORD::desc(); }
+
+#define DV_SYMBOL_TABLE_ITERATOR(ITERATOR, RECORD)                                                       \
+  class ITERATOR : public AcDbSymbolTableIterator {                                                      \
+   public:                                                                                               \
+    using AcDbSymbolTableIterator::AcDbSymbolTableIterator;                                              \
+    using AcDbSymbolTableIterator::getRecord;                                                            \
+    Acad::ErrorStatus getRecord(RECORD*& rec, AcDb::OpenMode mode = AcDb::kForRead,                      \
+                                bool openErasedRec = false) const {                                      \
+      AcDbSymbolTableRecord* r = nullptr;                                                                \
+      Acad::ErrorStatus es = AcDbSymbolTableIterator::getRecord(r, mode, openErasedRec);                 \
+      rec = es == Acad::eOk ? static_cast<RECORD*>(r) : nullptr;                                         \
+      return es;                                                                                         \
+    }                                                                                                    \
+  };
+
+// ---- layers ------------------------------------------------------------------------
+class AcDbLayerTableRecord : public AcDbSymbolTableRecord {
+  DV_RX_DECLARE(AcDbLayerTableRecord)
+ public:
+  AcDbLayerTableRecord() = default;
+  bool isOff() const { return off_; }
+  Acad::ErrorStatus setIsOff(bool off);
+  bool isFrozen() const { return (flags_ & 1) != 0; }
+  // Refuses (eInvalidLayer) to freeze the current layer of its database.
+  Acad::ErrorStatus setIsFrozen(bool frozen);
+  bool isLocked() const { return (flags_ & 4) != 0; }
+  Acad::ErrorStatus setIsLocked(bool locked);
+  bool isPlottable() const { return plottable_; }
+  Acad::ErrorStatus setIsPlottable(bool plottable);
+  bool isHidden() const { return false; }
+  // Colour index 1..255 (7 by default).
+  short colorIndex() const { return color_; }
+  Acad::ErrorStatus setColorIndex(short index);
+  AcDbObjectId linetypeObjectId() const { return linetype_; }
+  Acad::ErrorStatus setLinetypeObjectId(AcDbObjectId id);
+  AcDb::LineWeight lineWeight() const { return lineWeight_; }
+  Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight);
+  bool isProtectedRecord() const override;
+
+  const ACHAR* subclassMarker() const override { return L"AcDbLayerTableRecord"; }
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+ protected:
+  void writeRecordFields(AcDbDxfFiler* filer) const override;
+  bool readRecordItem(const dv::DxfItem& item) override;
+
+ private:
+  bool off_ = false;
+  bool plottable_ = true;
+  short color_ = 7;
+  AcDbObjectId linetype_;
+  AcDb::LineWeight lineWeight_ = AcDb::kLnWtByLwDefault;
+};
+DV_SYMBOL_TABLE_ITERATOR(AcDbLayerTableIterator, AcDbLayerTableRecord)
+class AcDbLayerTable : public AcDbSymbolTable {
+  DV_RX_DECLARE(AcDbLayerTable)
+  DV_SYMBOL_TABLE_ACCESS(AcDbLayerTable, AcDbLayerTableRecord, AcDbLayerTableIterator)
+ public:
+  AcDbLayerTable() = default;
+};
+
+// ---- linetypes ------------------------------------------------------------------------
+class AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
+  DV_RX_DECLARE(AcDbLinetypeTableRecord)
+ public:
+  AcDbLinetypeTableRecord() = default;
+  const ACHAR* comments() const { return comments_.c_str(); }
+  Acad::ErrorStatus comments(ACHAR*& text) const;
+  Acad::ErrorStatus setComments(const ACHAR* text);
+  Acad::ErrorStatus asciiDescription(ACHAR*& text) const { return comments(text); }
+  Acad::ErrorStatus setAsciiDescription(const ACHAR* text) { return setComments(text); }
+  double patternLength() const { return patternLength_; }
+  Acad::ErrorStatus setPatternLength(double length);
+  int numDashes() const { return static_cast<int>(dashes_.size()); }
+  Acad::ErrorStatus setNumDashes(int count);
+  double dashLengthAt(int index) const;
+  Acad::ErrorStatus setDashLengthAt(int index, double length);
+  bool isProtectedRecord() const override;
+
+  const ACHAR* subclassMarker() const override { return L"AcDbLinetypeTableRecord"; }
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+ protected:
+  void writeRecordFields(AcDbDxfFiler* filer) const override;
+  bool readRecordItem(const dv::DxfItem& item) override;
+
+ private:
+  std::wstring comments_;
+  double patternLength_ = 0.0;
+  std::vector<double> dashes_;
+};
+DV_SYMBOL_TABLE_ITERATOR(AcDbLinetypeTableIterator, AcDbLinetypeTableRecord)
+class AcDbLinetypeTable : public AcDbSymbolTable {
+  DV_RX_DECLARE(AcDbLinetypeTable)
+  DV_SYMBOL_TABLE_ACCESS(AcDbLinetypeTable, AcDbLinetypeTableRecord, AcDbLinetypeTableIterator)
+ public:
+  AcDbLinetypeTable() = default;
+};
+
+// ---- text styles ------------------------------------------------------------------------
+class AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
+  DV_RX_DECLARE(AcDbTextStyleTableRecord)
+ public:
+  AcDbTextStyleTableRecord() = default;
+  double textSize() const { return textSize_; }
+  Acad::ErrorStatus setTextSize(double size);
+  double xScale() const { return xScale_; }
+  Acad::ErrorStatus setXScale(double scale);
+  double obliquingAngle() const { return oblique_; }
+  Acad::ErrorStatus setObliquingAngle(double angle);
+  double priorSize() const { return priorSize_; }
+  Acad::ErrorStatus setPriorSize(double size);
+  // Bit 2: backwards, bit 4: upside down (the 71 group).
+  int flagBits() const { return genFlags_; }
+  Acad::ErrorStatus setFlagBits(int bits);
+  Acad::ErrorStatus fileName(const ACHAR*& name) const {
+    name = fileName_.c_str();
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus setFileName(const ACHAR* name);
+  Acad::ErrorStatus bigFontFileName(const ACHAR*& name) const {
+    name = bigFont_.c_str();
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus setBigFontFileName(const ACHAR* name);
+  bool isProtectedRecord() const override;
+
+  const ACHAR* subclassMarker() const override { return L"AcDbTextStyleTableRecord"; }
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+ protected:
+  void writeRecordFields(AcDbDxfFiler* filer) const override;
+  bool readRecordItem(const dv::DxfItem& item) override;
+
+ private:
+  double textSize_ = 0.0, xScale_ = 1.0, oblique_ = 0.0, priorSize_ = 2.5;
+  int genFlags_ = 0;
+  std::wstring fileName_ = L"txt", bigFont_;
+};
+DV_SYMBOL_TABLE_ITERATOR(AcDbTextStyleTableIterator, AcDbTextStyleTableRecord)
+class AcDbTextStyleTable : public AcDbSymbolTable {
+  DV_RX_DECLARE(AcDbTextStyleTable)
+  DV_SYMBOL_TABLE_ACCESS(AcDbTextStyleTable, AcDbTextStyleTableRecord, AcDbTextStyleTableIterator)
+ public:
+  AcDbTextStyleTable() = default;
+};
+
+// ---- registered applications ------------------------------------------------------------
+class AcDbRegAppTableRecord : public AcDbSymbolTableRecord {
+  DV_RX_DECLARE(AcDbRegAppTableRecord)
+ public:
+  AcDbRegAppTableRecord() = default;
+  bool isProtectedRecord() const override;
+  const ACHAR* subclassMarker() const override { return L"AcDbRegAppTableRecord"; }
+};
+DV_SYMBOL_TABLE_ITERATOR(AcDbRegAppTableIterator, AcDbRegAppTableRecord)
+class AcDbRegAppTable : public AcDbSymbolTable {
+  DV_RX_DECLARE(AcDbRegAppTable)
+  DV_SYMBOL_TABLE_ACCESS(AcDbRegAppTable, AcDbRegAppTableRecord, AcDbRegAppTableIterator)
+ public:
+  AcDbRegAppTable() = default;
+};
+
+// ---- dimension styles ------------------------------------------------------------------
+class AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
+  DV_RX_DECLARE(AcDbDimStyleTableRecord)
+ public:
+  AcDbDimStyleTableRecord() = default;
+  const dv::DimVars& dimVars() const { return vars_; }
+  // Replaces every variable (the record must be open for write).
+  Acad::ErrorStatus setDimVars(const dv::DimVars& vars);
+  double dimscale() const { return vars_.real(L"DIMSCALE"); }
+  Acad::ErrorStatus setDimscale(double v);
+  double dimtxt() const { return vars_.real(L"DIMTXT"); }
+  Acad::ErrorStatus setDimtxt(double v);
+  double dimasz() const { return vars_.real(L"DIMASZ"); }
+  Acad::ErrorStatus setDimasz(double v);
+  int dimdec() const { return vars_.integer(L"DIMDEC"); }
+  Acad::ErrorStatus setDimdec(int v);
+  AcDbObjectId dimtxsty() const { return vars_.textStyle; }
+  Acad::ErrorStatus setDimtxsty(AcDbObjectId id);
+  bool isProtectedRecord() const override;
+
+  const ACHAR* subclassMarker() const override { return L"AcDbDimStyleTableRecord"; }
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+ protected:
+  void writeRecordFields(AcDbDxfFiler* filer) const override;
+  bool readRecordItem(const dv::DxfItem& item) override;
+
+ private:
+  dv::DimVars vars_;
+};
+DV_SYMBOL_TABLE_ITERATOR(AcDbDimStyleTableIterator, AcDbDimStyleTableRecord)
+class AcDbDimStyleTable : public AcDbSymbolTable {
+  DV_RX_DECLARE(AcDbDimStyleTable)
+  DV_SYMBOL_TABLE_ACCESS(AcDbDimStyleTable, AcDbDimStyleTableRecord, AcDbDimStyleTableIterator)
+ public:
+  AcDbDimStyleTable() = default;
+};
+
+// ---- viewports, views, user coordinate systems -----------------------------------------
+// Only their names and flags are kept here; a drawing file needs a viewport
+// "*Active" and the (possibly empty) view and UCS tables.
+class AcDbViewportTableRecord : public AcDbSymbolTableRecord {
+  DV_RX_DECLARE(AcDbViewportTableRecord)
+ public:
+  AcDbViewportTableRecord() = default;
+  bool isValidName(const std::wstring& name) const override;
+  const ACHAR* subclassMarker() const override { return L"AcDbViewportTableRecord"; }
+};
+DV_SYMBOL_TABLE_ITERATOR(AcDbViewportTableIterator, AcDbViewportTableRecord)
+class AcDbViewportTable : public AcDbSymbolTable {
+  DV_RX_DECLARE(AcDbViewportTable)
+  DV_SYMBOL_TABLE_ACCESS(AcDbViewportTable, AcDbViewportTableRecord, AcDbViewportTableIterator)
+ public:
+  AcDbViewportTable() = default;
+};
+
+class AcDbViewTableRecord : public AcDbSymbolTableRecord {
+  DV_RX_DECLARE(AcDbViewTableRecord)
+ public:
+  AcDbViewTableRecord() = default;
+  const ACHAR* subclassMarker() const override { return L"AcDbViewTableRecord"; }
+};
+DV_SYMBOL_TABLE_ITERATOR(AcDbViewTableIterator, AcDbViewTableRecord)
+class AcDbViewTable : public AcDbSymbolTable {
+  DV_RX_DECLARE(AcDbViewTable)
+  DV_SYMBOL_TABLE_ACCESS(AcDbViewTable, AcDbViewTableRecord, AcDbViewTableIterator)
+ public:
+  AcDbViewTable() = default;
+};
+
+class AcDbUCSTableRecord : public AcDbSymbolTableRecord {
+  DV_RX_DECLARE(AcDbUCSTableRecord)
+ public:
+  AcDbUCSTableRecord() = default;
+  const ACHAR* subclassMarker() const override { return L"AcDbUCSTableRecord"; }
+};
+DV_SYMBOL_TABLE_ITERATOR(AcDbUCSTableIterator, AcDbUCSTableRecord)
+class AcDbUCSTable : public AcDbSymbolTable {
+  DV_RX_DECLARE(AcDbUCSTable)
+  DV_SYMBOL_TABLE_ACCESS(AcDbUCSTable, AcDbUCSTableRecord, AcDbUCSTableIterator)
+ public:
+  AcDbUCSTable() = default;
+};
+
+// ---- blocks --------------------------------------------------------------------------
+// The entities of a block are kept in the order they were appended ("database
+// order"); its iterator skips erased entities unless asked not to.
+class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
+  DV_RX_DECLARE(AcDbBlockTableRecord)
+ public:
+  AcDbBlockTableRecord() = default;
+  // Appends an entity that is not in a database (or one already in this
+  // database that no block holds, as a drawing reader adds them): the record
+  // must be open for write and in a database. The entity gets this database's defaults for
+  // what it does not have yet (the current layer, linetype ByLayer) and comes
+  // back open for write. On failure the caller still owns the entity.
+  Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& id, AcDbEntity* ent);
+  Acad::ErrorStatus appendAcDbEntity(AcDbEntity* ent) {
+    AcDbObjectId id;
+    return appendAcDbEntity(id, ent);
+  }
+  Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& it, bool atBeginning = true,
+                                bool skipDeleted = true) const;
+  const std::vector<AcDbObjectId>& entityIds() const { return entities_; }
+
+  AcGePoint3d origin() const { return origin_; }
+  Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);
+  const ACHAR* comments() const { return comments_.c_str(); }
+  Acad::ErrorStatus setComments(const ACHAR* text);
+  bool isLayout() const;
+  bool isAnonymous() const { return !name().empty() && name()[0] == L'*' && !isLayout(); }
+  bool hasAttributeDefinitions() const { return false; }
+  bool isFromExternalReference() const { return false; }
+  AcDbObjectId getLayoutId() const { return layout_; }
+  Acad::ErrorStatus setLayoutId(AcDbObjectId id);
+  // The BLOCK and ENDBLK objects a drawing file writes around the entities.
+  AcDbObjectId blockBeginId() const { return begin_; }
+  AcDbObjectId blockEndId() const { return end_; }
+  bool isProtectedRecord() const override { return isLayout(); }
+
+  bool isValidName(const std::wstring& name) const override;
+  const ACHAR* subclassMarker() const override { return L"AcDbBlockTableRecord"; }
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
+
+ protected:
+  void writeRecordFields(AcDbDxfFiler* filer) const override;
+  bool readRecordItem(const dv::DxfItem& item) override;
+  void addedToDatabase() override;
+  void ownedObjectIds(AcDbObjectIdArray& ids) const override;
+
+ private:
+  friend struct dv::ObjectAccess;
+  std::vector<AcDbObjectId> entities_;
+  AcGePoint3d origin_;
+  std::wstring comments_;
+  AcDbObjectId layout_, begin_, end_;
+};
+
+class AcDbBlockTableRecordIterator {
+ public:
+  AcDbBlockTableRecordIterator(AcDbObjectId blockId, bool atBeginning, bool skipDeleted);
+  void start(bool atBeginning = true, bool skipDeleted = true);
+  bool done() const;
+  void step(bool forward = true, bool skipDeleted = true);
+  Acad::ErrorStatus getEntityId(AcDbObjectId& id) const;
+  Acad::ErrorStatus getEntity(AcDbEntity*& ent, AcDb::OpenMode mode = AcDb::kForRead, bool openErasedEnt = false) const;
+  Acad::ErrorStatus seek(AcDbObjectId id);
+  Acad::ErrorStatus seek(const AcDbEntity* ent);
+
+ private:
+  const std::vector<AcDbObjectId>* ids() const;
+  void skip(bool forward, bool skipDeleted);
+  AcDbObjectId block_;
+  long index_ = 0;
+};
+
+DV_SYMBOL_TABLE_ITERATOR(AcDbBlockTableIterator, AcDbBlockTableRecord)
+class AcDbBlockTable : public AcDbSymbolTable {
+  DV_RX_DECLARE(AcDbBlockTable)
+  DV_SYMBOL_TABLE_ACCESS(AcDbBlockTable, AcDbBlockTableRecord, AcDbBlockTableIterator)
+ public:
+  AcDbBlockTable() = default;
+};
+
+#define ACDB_MODEL_SPACE L"*Model_Space"
+#define ACDB_PAPER_SPACE L"*Paper_Space"
+
+namespace dv {
+// Whether name may name a symbol table record (see above); allowStar lets
+// it begin with '*'.
+bool isValidSymbolName(const std::wstring& name, bool allowStar = false);
+// Looks up a record by name in a table of the database without opening
+// anything; null id when there is none.
+AcDbObjectId findSymbol(AcDbDatabase* db, AcDb::SymbolTableKind kind, const std::wstring& name);
+}  // namespace dv

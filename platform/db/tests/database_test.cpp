@@ -1,0 +1,28 @@
+#include "dbtest.h"
+
+using dvtest::DbTest;
+
+TEST_F(DbTest, NewDatabaseHoldsWhatADrawingNeeds) {
+  struct Want {
+    AcDb::SymbolTableKind table;
+    const wchar_t* name;
+  };
+  const Want wants[] = {
+      {AcDb::kLayerTable, L"0"},          {AcDb::kLinetypeTable, L"ByBlock"},   {AcDb::kLinetypeTable, L"ByLayer"},
+      {AcDb::kLinetypeTable, L"Continuous"}, {AcDb::kTextStyleTable, L"Standard"}, {AcDb::kRegAppTable, L"ACAD"},
+      {AcDb::kDimStyleTable, L"Standard"}, {AcDb::kVportTable, L"*Active"},     {AcDb::kBlockTable, L"*Model_Space"},
+      {AcDb::kBlockTable, L"*Paper_Space"},
+  };
+  for (const Want& w : wants) EXPECT_FALSE(dv::findSymbol(db.get(), w.table, w.name).isNull()) << w.name;
+  EXPECT_EQ(db->clayer(), dv::findSymbol(db.get(), AcDb::kLayerTable, L"0"));
+  EXPECT_EQ(db->celtype(), dv::findSymbol(db.get(), AcDb::kLinetypeTable, L"BYLAYER"));
+  EXPECT_EQ(db->insunits(), AcDb::kUnitsMillimeters);
+  EXPECT_FALSE(db->groupDictionaryId().isNull());
+  EXPECT_TRUE(dv::dbMisuseLog().empty());
+  // Building it left nothing open.
+  for (Adesk::UInt64 h : db->handles()) {
+    const AcDbObject* obj = db->objectAt(h);
+    EXPECT_FALSE(obj->isWriteEnabled()) << dv::toUtf8(obj->isA()->name());
+    EXPECT_EQ(obj->numReaders(), 0);
+  }
+}

@@ -1,0 +1,317 @@
+// Every class files itself through both filers: a copy made through the
+// binary filer and one read back from DXF items equal the original (their
+// DXF items compare equal), and the ADS-list forms tolerate what such lists do.
+
+#include <array>
+#include <cmath>
+#include <functional>
+
+#include "base/strutil.h"
+
+#include "dbtest.h"
+
+using dvtest::DbTest;
+
+namespace {
+
+struct Sample {
+  const char* name;
+  std::function<AcDbObject*(AcDbDatabase*)> make;
+};
+
+AcDbObjectId recordId(AcDbDatabase* db, AcDb::SymbolTableKind kind, const wchar_t* name) {
+  return dv::findSymbol(db, kind, name);
+}
+
+std::vector<Sample> samples() {
+  return {
+      {"line", [](AcDbDatabase*) {
+         auto* l = new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 5, 6));
+         l->setThickness(0.5);
+         l->setColorIndex(3);
+         l->setLinetypeScale(2.5);
+         return l;
+       }},
+      {"circle off-axis", [](AcDbDatabase*) { return new AcDbCircle(AcGePoint3d(1, 2, 3), AcGeVector3d(1, 1, 1), 2.5); }},
+      {"arc", [](AcDbDatabase*) {
+         auto* a = new AcDbArc(AcGePoint3d(1, 1, 0), 3.0, 0.3, 5.9);
+         a->setVisibility(AcDb::kInvisible);
+         return a;
+       }},
+      {"point", [](AcDbDatabase*) {
+         auto* p = new AcDbPoint(AcGePoint3d(7, 8, 9));
+         p->setEcsRotation(0.25);
+         return p;
+       }},
+      {"ray", [](AcDbDatabase*) {
+         auto* r = new AcDbRay();
+         r->setBasePoint(AcGePoint3d(1, 1, 0));
+         r->setUnitDir(AcGeVector3d(0, 2, 0));
+         return r;
+       }},
+      {"xline", [](AcDbDatabase*) {
+         auto* x = new AcDbXline();
+         x->setUnitDir(AcGeVector3d(1, 1, 0));
+         return x;
+       }},
+      {"face", [](AcDbDatabase*) {
+         return new AcDbFace(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 1), AcGePoint3d(0, 1, 0), true,
+                             false, true, false);
+       }},
+      {"lwpolyline", [](AcDbDatabase*) {
+         auto* pl = new AcDbPolyline();
+         pl->addVertexAt(0, AcGePoint2d(0, 0), 0.5, 0.1, 0.2);
+         pl->addVertexAt(1, AcGePoint2d(10, 0), 0.0, 0.3, 0.3);
+         pl->addVertexAt(2, AcGePoint2d(10, 5), -1.0);
+         pl->setClosed(true);
+         pl->setElevation(2.0);
+         pl->setLineWeight(AcDb::kLnWt000);
+         return pl;
+       }},
+      {"text", [](AcDbDatabase* db) {
+         auto* t = new AcDbText(AcGePoint3d(1, 2, 0), L"Hello", recordId(db, AcDb::kTextStyleTable, L"Standard"), 2.5, 0.5);
+         t->setHorizontalMode(AcDb::kTextRight);
+         t->setVerticalMode(AcDb::kTextVertMid);
+         t->setAlignmentPoint(AcGePoint3d(5, 2, 0));
+         t->setWidthFactor(0.8);
+         return t;
+       }},
+      {"mtext", [](AcDbDatabase* db) {
+         auto* m = new AcDbMText();
+         m->setLocation(AcGePoint3d(3, 4, 0));
+         m->setContents(std::wstring(600, L'x').c_str());
+         m->setTextHeight(3.5);
+         m->setAttachment(AcDbMText::kMiddleLeft);
+         m->setRotation(0.75);
+         m->setTextStyle(recordId(db, AcDb::kTextStyleTable, L"Standard"));
+         return m;
+       }},
+      {"block reference", [](AcDbDatabase* db) {
+         auto* r = new AcDbBlockReference(AcGePoint3d(5, 5, 0), recordId(db, AcDb::kBlockTable, L"*Paper_Space"));
+         r->setScaleFactors(AcGeScale3d(2, 2, 2));
+         r->setRotation(1.0);
+         return r;
+       }},
+      {"2d vertex", [](AcDbDatabase*) { return new AcDb2dVertex(AcGePoint3d(1, 2, 0), 0.4, 0.1, 0.2); }},
+      {"group", [](AcDbDatabase*) {
+         auto* g = new AcDbGroup(L"parts", false);
+         return g;
+       }},
+      {"layer", [](AcDbDatabase* db) {
+         auto* l = new AcDbLayerTableRecord();
+         l->setName(L"MARK");
+         l->setColorIndex(5);
+         l->setIsOff(true);
+         l->setIsLocked(true);
+         l->setLinetypeObjectId(recordId(db, AcDb::kLinetypeTable, L"Continuous"));
+         return l;
+       }},
+      {"linetype", [](AcDbDatabase*) {
+         auto* t = new AcDbLinetypeTableRecord();
+         t->setName(L"DASHED");
+         t->setComments(L"__ __");
+         t->setNumDashes(2);
+         t->setDashLengthAt(0, 0.5);
+         t->setDashLengthAt(1, -0.25);
+         t->setPatternLength(0.75);
+         return t;
+       }},
+      {"text style", [](AcDbDatabase*) {
+         auto* s = new AcDbTextStyleTableRecord();
+         s->setName(L"NOTE");
+         s->setTextSize(3.0);
+         s->setObliquingAngle(0.2);
+         s->setFileName(L"romans.shx");
+         return s;
+       }},
+      {"dimension style", [](AcDbDatabase*) {
+         auto* d = new AcDbDimStyleTableRecord();
+         d->setName(L"ORD");
+         d->setDimscale(2.0);
+         d->setDimdec(3);
+         return d;
+       }},
+      {"application", [](AcDbDatabase*) {
+         auto* a = new AcDbRegAppTableRecord();
+         a->setName(L"WIRDIR");
+         return a;
+       }},
+  };
+}
+
+dv::DxfItems itemsOf(const AcDbObject* obj, AcDb::FilerType type, AcDbDatabase* db) {
+  AcDbDxfFiler f(type, db);
+  EXPECT_EQ(obj->dxfOutFields(&f), Acad::eOk);
+  return f.items();
+}
+
+// Equal items, numbers within a relative 1e-12 (object coordinates and
+// degrees cost the last bit or two).
+::testing::AssertionResult sameItems(const dv::DxfItems& a, const dv::DxfItems& b) {
+  auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::fabs(x)); };
+  bool same = a.size() == b.size();
+  for (std::size_t i = 0; same && i < a.size(); ++i) {
+    if (a[i].code != b[i].code || a[i].kind != b[i].kind) same = false;
+    else if (a[i].kind == dv::RbKind::kReal) same = near(a[i].real, b[i].real);
+    else if (a[i].kind == dv::RbKind::kPoint)
+      same = near(a[i].point.x, b[i].point.x) && near(a[i].point.y, b[i].point.y) && near(a[i].point.z, b[i].point.z);
+    else same = a[i] == b[i];
+  }
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << dv::toUtf8(dv::dxfItemsToString(a)) << "\n vs \n"
+                                       << dv::toUtf8(dv::dxfItemsToString(b));
+}
+
+}  // namespace
+
+TEST_F(DbTest, EveryClassRoundTripsThroughBothFilers) {
+  ASSERT_EQ(registerApp(L"TESTAPP"), Acad::eOk);
+  for (const Sample& s : samples()) {
+    SCOPED_TRACE(s.name);
+    AcDbObject* original = s.make(db.get());
+    resbuf* xd = acutBuildList(1001, L"TESTAPP", 1000, L"tag", 1040, 2.5, 0);
+    ASSERT_EQ(original->setXData(xd), Acad::eOk);
+    acutRelRb(xd);
+
+    // Binary: a copy outside the database with the same data.
+    AcDbObject* copy = AcDbObject::cast(original->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->isA(), original->isA());
+    for (AcDb::FilerType type : {AcDb::kBagFiler, AcDb::kFileFiler})
+      EXPECT_EQ(itemsOf(copy, type, db.get()), itemsOf(original, type, db.get()));  // bit for bit
+    resbuf* copied = copy->xData(L"TESTAPP");
+    EXPECT_EQ(dv::rbToString(copied), L"(1001 . \"TESTAPP\") (1000 . \"tag\") (1040 . 2.5)");
+    acutRelRb(copied);
+
+    // DXF, in both the file form (degrees) and the list form (radians).
+    for (AcDb::FilerType type : {AcDb::kBagFiler, AcDb::kFileFiler}) {
+      AcDbDxfFiler out(type, db.get());
+      ASSERT_EQ(original->dxfOut(&out), Acad::eOk);
+      AcDbDxfFiler in(out.takeItems(), type, db.get());
+      AcDbObject* back = AcDbObject::cast(original->isA()->create());
+      ASSERT_EQ(back->dxfIn(&in), Acad::eOk) << in.errorMessage();
+      EXPECT_TRUE(sameItems(itemsOf(back, type, db.get()), itemsOf(original, type, db.get())));
+      resbuf* x = back->xData();
+      EXPECT_NE(x, nullptr);
+      acutRelRb(x);
+      delete back;
+    }
+    delete copy;
+    delete original;
+  }
+}
+
+TEST_F(DbTest, AngleUnitsFollowTheFilerKind) {
+  AcDbArc arc(AcGePoint3d(0, 0, 0), 1.0, kGePi / 2, kGePi);
+  AcDbDxfFiler file(AcDb::kFileFiler, db.get());
+  arc.dxfOutFields(&file);
+  AcDbDxfFiler bag(AcDb::kBagFiler, db.get());
+  arc.dxfOutFields(&bag);
+  auto angle = [](const AcDbDxfFiler& f, int code) {
+    for (const dv::DxfItem& it : f.items())
+      if (it.code == code) return it.real;
+    return -1.0;
+  };
+  EXPECT_DOUBLE_EQ(angle(file, 50), 90.0);
+  EXPECT_DOUBLE_EQ(angle(bag, 51), kGePi);
+}
+
+TEST_F(DbTest, ListsWithoutSubclassMarkersStillReachEveryClass) {
+  // What an entity list built by hand looks like: no 100 groups, any order.
+  resbuf* list = acutBuildList(10, std::array<double, 3>{1, 2, 0}.data(), 8, L"0", 62, 1, 11,
+                               std::array<double, 3>{4, 6, 0}.data(), 0);
+  AcDbDxfFiler bag(dv::dxfItemsFromList(list), AcDb::kBagFiler, db.get());
+  acutRelRb(list);
+  AcDbLine line;
+  ASSERT_EQ(line.dxfInFields(&bag), Acad::eOk) << bag.errorMessage();
+  EXPECT_EQ(line.startPoint(), AcGePoint3d(1, 2, 0));
+  EXPECT_EQ(line.endPoint(), AcGePoint3d(4, 6, 0));
+  EXPECT_EQ(line.colorIndex(), 1);
+
+  // A file record without its markers is refused.
+  resbuf* bad = acutBuildList(8, L"0", 10, std::array<double, 3>{1, 2, 0}.data(), 0);
+  AcDbDxfFiler file(dv::dxfItemsFromList(bad), AcDb::kFileFiler, db.get());
+  acutRelRb(bad);
+  AcDbLine l2;
+  EXPECT_EQ(l2.dxfInFields(&file), Acad::eBadDxfSequence);
+}
+
+TEST_F(DbTest, DxfInputErrorsLeaveTheObjectUnchanged) {
+  struct Case {
+    const char* what;
+    dv::DxfItems items;
+    AcDb::FilerType type;
+    Acad::ErrorStatus expect;
+  };
+  using dv::DxfItem;
+  auto lw = [](std::initializer_list<DxfItem> tail) {
+    dv::DxfItems v = {DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(8, L"0"),
+                      DxfItem::ofString(100, L"AcDbPolyline")};
+    v.insert(v.end(), tail);
+    return v;
+  };
+  const Case cases[] = {
+      {"count disagrees", lw({DxfItem::ofInt(90, 3), DxfItem::ofPoint(10, AcGePoint3d(0, 0, 0))}), AcDb::kFileFiler,
+       Acad::eBadDxfSequence},
+      {"unknown layer",
+       {DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(8, L"NOPE"), DxfItem::ofString(100, L"AcDbPolyline")},
+       AcDb::kFileFiler, Acad::eInvalidLayer},
+      {"string where a point belongs", lw({DxfItem::ofString(10, L"x")}), AcDb::kFileFiler, Acad::eBadDxfSequence},
+      {"negative width", lw({DxfItem::ofPoint(10, AcGePoint3d(0, 0, 0)), DxfItem::ofReal(40, -1.0)}), AcDb::kBagFiler,
+       Acad::eBadDxfSequence},
+      {"colour out of range",
+       {DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(8, L"0"), DxfItem::ofInt(62, 300),
+        DxfItem::ofString(100, L"AcDbPolyline")},
+       AcDb::kBagFiler, Acad::eInvalidInput},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AcDbPolyline pl;
+    pl.addVertexAt(0, AcGePoint2d(5, 5));
+    const std::wstring before = dvtest::dxfText(&pl);
+    AcDbDxfFiler f(c.items, c.type, db.get());
+    EXPECT_EQ(pl.dxfInFields(&f), c.expect);
+    EXPECT_FALSE(f.errorMessage().empty());
+    EXPECT_EQ(dvtest::dxfText(&pl), before);
+  }
+}
+
+TEST_F(DbTest, PolylineListVertexOwnsTheWidthsAfterIt) {
+  using dv::DxfItem;
+  dv::DxfItems items = {DxfItem::ofString(100, L"AcDbPolyline"), DxfItem::ofInt(90, 2), DxfItem::ofReal(43, 0.5),
+                        DxfItem::ofPoint(10, AcGePoint3d(0, 0, 0)), DxfItem::ofReal(42, 1.0),
+                        DxfItem::ofPoint(10, AcGePoint3d(2, 0, 0)), DxfItem::ofReal(41, 0.25)};
+  AcDbDxfFiler f(items, AcDb::kBagFiler, db.get());
+  AcDbPolyline pl;
+  ASSERT_EQ(pl.dxfInFields(&f), Acad::eOk) << f.errorMessage();
+  ASSERT_EQ(pl.numVerts(), 2u);
+  double b = 0, s = 0, e = 0;
+  pl.getBulgeAt(0, b);
+  EXPECT_EQ(b, 1.0);
+  pl.getWidthsAt(0, s, e);
+  EXPECT_EQ(s, 0.5);
+  EXPECT_EQ(e, 0.5);
+  pl.getWidthsAt(1, s, e);
+  EXPECT_EQ(s, 0.5);
+  EXPECT_EQ(e, 0.25);
+}
+
+TEST(DwgFiler, ReadingInAnotherOrderIsAnErrorNotGarbage) {
+  AcDbDwgFiler f;
+  f.writeDouble(1.5);
+  f.writeString(L"abc");
+  f.rewind();
+  Adesk::Int32 i = 7;
+  EXPECT_EQ(f.readInt32(&i), Acad::eFilerError);
+  EXPECT_EQ(i, 0);
+  double d = 0;
+  EXPECT_EQ(f.readDouble(&d), Acad::eFilerError);  // the error stays
+  f.resetFilerStatus();
+  f.rewind();
+  EXPECT_EQ(f.readDouble(&d), Acad::eOk);
+  ACHAR* s = nullptr;
+  EXPECT_EQ(f.readString(&s), Acad::eOk);
+  EXPECT_STREQ(s, L"abc");
+  acutDelBuffer(s);
+  EXPECT_EQ(f.readDouble(&d), Acad::eEndOfFile);
+}

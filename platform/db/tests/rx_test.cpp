@@ -1,0 +1,138 @@
+// The runtime class system and a module's own entity class.
+
+#include "dbtest.h"
+
+using dvtest::DbTest;
+
+namespace {
+
+// A module-style custom entity: a marker with a position and a size.
+class TestMarker : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(TestMarker);
+  AcGePoint3d pos;
+  double size = 2.0;
+
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* f) const override {
+    AcDbEntity::dwgOutFields(f);
+    f->writePoint3d(pos);
+    f->writeDouble(size);
+    return f->filerStatus();
+  }
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* f) override {
+    assertWriteEnabled();
+    if (Acad::ErrorStatus es = AcDbEntity::dwgInFields(f); es != Acad::eOk) return es;
+    f->readPoint3d(&pos);
+    f->readDouble(&size);
+    return f->filerStatus();
+  }
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* f) const override {
+    AcDbEntity::dxfOutFields(f);
+    f->writeItem(100, L"TESTMARKER");
+    f->writeItem(10, pos);
+    f->writeItem(40, size);
+    return f->filerStatus();
+  }
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* f) override {
+    if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
+    if (!f->atSubclassData(L"TESTMARKER")) return Acad::eBadDxfSequence;
+    resbuf rb;
+    if (f->readItem(&rb) != Acad::eOk) return Acad::eBadDxfSequence;
+    pos.set(rb.resval.rpoint[0], rb.resval.rpoint[1], rb.resval.rpoint[2]);
+    if (f->readItem(&rb) != Acad::eOk) return Acad::eBadDxfSequence;
+    size = rb.resval.rreal;
+    return Acad::eOk;
+  }
+
+ protected:
+  Acad::ErrorStatus subErase(bool erasing) override { return eraseOk ? Acad::eOk : Acad::eNotApplicable; }
+
+ public:
+  bool eraseOk = false;
+};
+
+ACRX_DXF_DEFINE_MEMBERS(TestMarker, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, AcRx::kEraseAllowed,
+                        TESTMARKER, "MARKERS BY TEST")
+
+}  // namespace
+
+TEST(RxClass, BuiltInHierarchyAndCasts) {
+  AcDbPolyline pl;
+  EXPECT_EQ(pl.isA(), AcDbPolyline::desc());
+  EXPECT_STREQ(pl.isA()->name(), L"AcDbPolyline");
+  EXPECT_STREQ(pl.isA()->dxfName(), L"LWPOLYLINE");
+  for (AcRxClass* c : {AcDbCurve::desc(), AcDbEntity::desc(), AcDbObject::desc(), AcRxObject::desc()})
+    EXPECT_TRUE(pl.isKindOf(c)) << dv::toUtf8(c->name());
+  EXPECT_FALSE(pl.isKindOf(AcDbLine::desc()));
+  EXPECT_EQ(AcDbCurve::cast(&pl), &pl);
+  EXPECT_EQ(AcDbLine::cast(&pl), nullptr);
+  EXPECT_EQ(AcDbLine::cast(nullptr), nullptr);
+  EXPECT_EQ(acrxClassDictionary->at(L"AcDbCircle"), AcDbCircle::desc());
+  EXPECT_EQ(dv::classByDxfName(L"lwpolyline"), AcDbPolyline::desc());
+  // A made object is of its class; abstract classes make none.
+  AcRxObject* made = AcDbArc::desc()->create();
+  EXPECT_EQ(made->isA(), AcDbArc::desc());
+  delete made;
+  EXPECT_EQ(AcDbCurve::desc()->create(), nullptr);
+  // The platform's classes stay.
+  deleteAcRxClass(AcDbLine::desc());
+  EXPECT_EQ(acrxClassDictionary->at(L"AcDbLine"), AcDbLine::desc());
+}
+
+TEST(RxClass, ParentsRegisteredLaterAreLinkedByTheHierarchyBuild) {
+  AcRxClass* child = newAcRxClass(L"TestChild", L"TestParent");
+  EXPECT_EQ(child->myParent(), nullptr);
+  AcRxClass* parent = newAcRxClass(L"TestParent", L"AcDbEntity");
+  acrxBuildClassHierarchy();
+  EXPECT_EQ(child->myParent(), parent);
+  EXPECT_TRUE(child->isDerivedFrom(AcDbEntity::desc()));
+  EXPECT_EQ(newAcRxClass(L"TestChild", L"AcDbObject"), child);  // a known name answers the known class
+  deleteAcRxClass(parent);
+  EXPECT_EQ(child->myParent(), nullptr);
+  deleteAcRxClass(child);
+  EXPECT_EQ(acrxClassDictionary->at(L"TestChild"), nullptr);
+}
+
+TEST_F(DbTest, ModuleClassRegistersFilesAndBecomesProxiesWhenRemoved) {
+  EXPECT_EQ(TestMarker::desc(), nullptr);  // not registered yet
+  TestMarker::rxInit();
+  TestMarker::rxInit();  // twice is harmless
+  AcRxClass* cls = TestMarker::desc();
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->myParent(), AcDbEntity::desc());
+  EXPECT_STREQ(cls->dxfName(), L"TESTMARKER");
+  EXPECT_STREQ(cls->appName(), L"\"MARKERS BY TEST\"");
+  EXPECT_EQ(cls->proxyFlags(), AcRx::kEraseAllowed);
+  EXPECT_EQ(dv::classByDxfName(L"TESTMARKER"), cls);
+
+  auto* m = AcDbEntity::cast(cls->create());
+  ASSERT_NE(m, nullptr);
+  static_cast<TestMarker*>(m)->pos.set(3, 4, 0);
+  const AcDbObjectId id = append(m);
+
+  // Open by class; the class refuses erase until it allows it.
+  TestMarker* tm = nullptr;
+  ASSERT_EQ(acdbOpenObject(tm, id, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(tm->erase(), Acad::eNotApplicable);
+  EXPECT_FALSE(tm->isErased());
+  AcDbObject* copy = AcDbObject::cast(tm->clone());
+  ASSERT_NE(TestMarker::cast(copy), nullptr);
+  EXPECT_EQ(TestMarker::cast(copy)->pos, AcGePoint3d(3, 4, 0));
+  delete copy;
+  tm->close();
+  AcDbLine* notLine = nullptr;
+  EXPECT_EQ(acdbOpenObject(notLine, id, AcDb::kForRead), Acad::eNotThatKindOfClass);
+
+  // The module unloads: its object stays, as a proxy with the same data.
+  const std::wstring before = dvtest::dxfText(dv::peekObject(id), AcDb::kFileFiler);
+  deleteAcRxClass(cls);
+  EXPECT_EQ(acrxClassDictionary->at(L"TestMarker"), nullptr);
+  AcDbObject* obj = nullptr;
+  ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForRead), Acad::eOk);
+  auto* proxy = AcDbProxyEntity::cast(obj);
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->originalDxfName(), L"TESTMARKER");
+  EXPECT_EQ(dv::dxfNameOf(proxy), L"TESTMARKER");
+  EXPECT_EQ(dvtest::dxfText(proxy, AcDb::kFileFiler), before);
+  obj->close();
+}
