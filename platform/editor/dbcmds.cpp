@@ -2,9 +2,10 @@
 // editor's database (editor/docdb.h).
 //
 // ERASE reads an object selection (entity names, selection sets, "L" for the
-// last entity of model space) up to "" and erases every entity it names. An
-// entity name that names no live entity of the drawing fails the command
-// before anything is erased. Entities on locked layers stay and are counted
+// last entity of model space) up to "" and erases every entity it names
+// (members of a set that are erased already are passed over). An entity name
+// that names no live entity of the drawing, or a name that is no live set,
+// fails the command before anything is erased. Entities on locked layers stay and are counted
 // in the host's message ("1 was on a locked layer.").
 //
 // LINE reads points (UCS) up to "" and appends one line from each point to
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ads/adscodes.h"
+#include "ads/selset.h"
 #include "base/session.h"
 #include "base/strutil.h"
 #include "db/dbents.h"
@@ -64,7 +66,11 @@ int erase(CommandInput& in) {
         return in.fail(in.name() + L": " + commandItemText(item) + L" names no entity of the drawing.");
       ids.push_back(id);
     } else if (item.type == RTPICKS) {
-      return in.fail(in.name() + L": selection sets cannot be erased yet.");
+      ads_name set = {item.name[0], item.name[1]};
+      const std::vector<AcDbObjectId>* members = selectionSetMembers(set);
+      if (!members) return in.fail(in.name() + L": " + commandItemText(item) + L" is no selection set.");
+      for (const AcDbObjectId& id : *members)
+        if (id.database() == db && !id.isErased()) ids.push_back(id);
     } else {  // "L"
       const AcDbObjectId last = lastModelSpaceEntity(db);
       if (!last.isNull()) ids.push_back(last);

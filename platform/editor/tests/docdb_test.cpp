@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/rbutil.h"
+#include "ads/selset.h"
 #include "base/session.h"
 #include "db/tests/dbtest.h"
 #include "editor/editor.h"
@@ -153,6 +154,21 @@ TEST_F(DocDbTest, EraseTakesNamesAndLastAndRefusesAStaleNameWhole) {
   EXPECT_FALSE(b.isErased());
   // An erased entity is no longer a name ERASE takes.
   EXPECT_EQ(acedCommand(RTSTR, L"ERASE", RTENAME, nc, RTSTR, L"", RTNONE), RTERROR);
+}
+
+TEST_F(DocDbTest, EraseTakesTheMembersOfASetAndRefusesAFreedSet) {
+  const AcDbObjectId a = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  const AcDbObjectId b = append(new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0)));
+  ads_name set, freed;
+  dv::newSelectionSet({a, b}, set);
+  dv::newSelectionSet({b}, freed);
+  acedSSFree(freed);
+  EXPECT_EQ(acedCommand(RTSTR, L"ERASE", RTPICKS, freed, RTSTR, L"", RTNONE), RTERROR);
+  EXPECT_FALSE(a.isErased());
+  EXPECT_EQ(acedCommand(RTSTR, L"ERASE", RTPICKS, set, RTSTR, L"", RTNONE), RTNORM);
+  EXPECT_TRUE(a.isErased());
+  EXPECT_TRUE(b.isErased());
+  acedSSFree(set);
 }
 
 TEST_F(DocDbTest, EraseLeavesEntitiesOnLockedLayersAndSaysHowMany) {
