@@ -46,7 +46,7 @@ using LispFuncTable = std::span<const stLispFunc* const>;
 
 // The table of pointers to every entry of an array of entries, in order.
 template <std::size_t N>
-std::array<const stLispFunc*, N> LispFuncPointers(const stLispFunc (&entries)[N]) {
+constexpr std::array<const stLispFunc*, N> LispFuncPointers(const stLispFunc (&entries)[N]) {
   std::array<const stLispFunc*, N> table{};
   for (std::size_t i = 0; i < N; ++i) table[i] = &entries[i];
   return table;
