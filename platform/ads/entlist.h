@@ -31,6 +31,13 @@ struct EntityList {
 };
 bool splitEntityList(const resbuf* list, EntityList& out, std::wstring* why = nullptr);
 
+// Moves the groups of the common entity part (layer, linetype, colour,
+// linetype scale, lineweight, visibility, paper space) that a list carries
+// in another class's section into the AcDbEntity section, where the entity
+// reads them: (entmod (append ed '((62 . 1)))) puts the colour after the
+// last subclass marker, and it must still count.
+void placeEntityGroups(DxfItems& fields);
+
 // The type name of an object as its list carries it ("LINE").
 std::wstring listTypeName(const AcDbObject* obj);
 

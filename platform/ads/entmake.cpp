@@ -95,9 +95,10 @@ int makeRecord(AcDbDatabase* db, AcRxClass* cls, const dv::EntityList& list) {
 }
 
 // VERTEX and SEQEND lists while a POLYLINE is held.
-int continuePolyline(AcDbDatabase* db, const dv::EntityList& list) {
+int continuePolyline(AcDbDatabase* db, dv::EntityList& list) {
   std::unique_ptr<PendingPolyline> held = std::move(pending());
   if (!db || db->serialNumber() != held->dbSerial) return RTERROR;
+  dv::placeEntityGroups(list.fields);
   if (list.type == L"VERTEX") {
     int flags = 0;
     groupInt(list.fields, 70, flags);
@@ -147,6 +148,7 @@ int acdbEntMake(const resbuf* ent) {
                           AcDbBlockEnd::desc(), AcDbProxyEntity::desc()})
     if (cls->isDerivedFrom(part)) return RTERROR;
 
+  dv::placeEntityGroups(list.fields);
   int space = 0;
   groupInt(list.fields, 67, space);
   if (cls->isDerivedFrom(AcDb2dPolyline::desc())) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "db/acdb.h"
 
@@ -99,8 +100,9 @@ void sortInDatabaseOrder(std::vector<AcDbObjectId>& ids) {
 
 void newSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name name) {
   std::vector<AcDbObjectId> members;
+  std::unordered_set<AcDbObjectId> seen;
   for (const AcDbObjectId& id : ids)
-    if (std::find(members.begin(), members.end(), id) == members.end()) members.push_back(id);
+    if (seen.insert(id).second) members.push_back(id);
   sortInDatabaseOrder(members);
   const std::int64_t serial = table().nextSerial++;
   table().sets[serial] = std::move(members);

@@ -44,13 +44,13 @@
 //             first entity at that point (as ":E" finds them) is selected;
 //             "" or no point selects nothing; "*cancel*" answers RTCAN.
 //   NULL, ""  with pt1: the first entity at pt1 (as ":E" finds them).
-//             Without: scripted picks until "": a point word picks the first entity
-//             there, or, when nothing is there, takes the next point word as
-//             the other corner of a box ("B").
+//             Without: scripted picks until "": a point word picks the
+//             first entity there, or, when nothing is there, takes the next
+//             point word as the other corner of a box ("B").
 // The graphical modes (all but "X") leave out invisible entities and
 // entities on layers that are off or frozen. Geometry is tested in the XY
-// plane. Every mode applies the filter (ads/ssfilter.h); a malformed filter
-// answers RTERROR.
+// plane (db/dbhittest.h); points are given in the UCS. Every mode applies
+// the filter (ads/ssfilter.h); a malformed filter answers RTERROR.
 
 #include <cstdint>
 #include <vector>

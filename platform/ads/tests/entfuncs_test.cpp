@@ -171,6 +171,17 @@ TEST_F(EntTest, MakeTakesTheTypeInAnyCaseAndLeftOutGroupsAtTheirDefaults) {
   ASSERT_EQ(Acad::eOk, acdbOpenAcDbEntity(ent, lastId(), AcDb::kForRead));
   EXPECT_EQ(ent->layerId(), layer);
   ent->close();
+
+  // (67 . 1) goes to paper space, where acdbEntLast does not look.
+  const AcDbObjectId before = lastId();
+  dv::RbPtr paper(acutBuildList(RTDXF0, L"POINT", 67, 1, 10, c.data(), 0));
+  ASSERT_EQ(RTNORM, acdbEntMake(paper.get()));
+  EXPECT_EQ(lastId(), before);
+  const auto* ps = AcDbBlockTableRecord::cast(dv::peekObject(db->paperSpaceId()));
+  ASSERT_EQ(ps->entityIds().size(), 1u);
+  ads_name p;
+  nameOf(ps->entityIds()[0], p);
+  EXPECT_EQ(group(dv::RbPtr(acdbEntGet(p)).get(), 67)->resval.rint, 1);
 }
 
 TEST_F(EntTest, RefusedListsMakeNothing) {
