@@ -135,6 +135,16 @@ TEST_F(DorvaneTest, AnswersFeedThePromptsInOrder) {
   EXPECT_CONTAINS(none.out, "; error: Function cancelled");
 }
 
+TEST_F(DorvaneTest, PixelSizeSetsThePickDistance) {
+  // PICKBOX is 3 pixels: 0.3 units by default, 0.6 at 0.2 units a pixel.
+  const std::vector<std::string> pick = {"-e", "(command \"LINE\" \"0,0\" \"10,0\" \"\")", "-e",
+                                         "(if (ssget \":E\" '(5 0.5)) \"hit\" \"miss\")"};
+  EXPECT_CONTAINS(run(pick).out, "\"miss\"");
+  std::vector<std::string> wider = {"--pixel-size", "0.2"};
+  wider.insert(wider.end(), pick.begin(), pick.end());
+  EXPECT_CONTAINS(run(wider).out, "\"hit\"");
+}
+
 TEST_F(DorvaneTest, ModulesGetTheInstallFolderAndFaultsAnswerFour) {
   const Outcome ok = run({"--module", kProbe.string(), "--dorvane", "/opt/dorvane data", "-e", "(probe_getenv \"DORVANE\")"});
   EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
