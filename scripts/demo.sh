@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build/release}
 JOBS=${JOBS:-$(nproc)}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVANE_SANITIZE=OFF >/dev/null
+# Warnings stay warnings here: an optimised build sees false alarms of the
+# compiler that the development build (scripts/test.sh) does not.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVANE_SANITIZE=OFF -DDORVANE_WERROR=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target dorvane wirekit
 mkdir -p out
 "$BUILD/bin/dorvane" examples/dieplate.dxf -f examples/demo.lsp -o out/dieplate-out.dxf
