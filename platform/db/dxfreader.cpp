@@ -484,12 +484,9 @@ bool Reader::fileIn(AcDbObject* obj, RecordItems& rec) {
   AcDbDxfFiler filer(std::move(rec.items), AcDb::kFileFiler, db.get());
   obj->dxfIn(&filer);
   if (filer.filerStatus() == Acad::eOk) return true;
-  const std::size_t pos = filer.position();
-  const int line = pos > 0 && pos - 1 < rec.lines.size() ? rec.lines[pos - 1] : rec.line;
   const std::wstring why = filer.errorMessage().empty() ? std::wstring(acadErrorStatusText(filer.filerStatus()))
                                                         : filer.errorMessage();
-  return fail(line, filer.filerStatus(), L"%s %s (line %d): %s", rec.name.c_str(), obj->handle().text().c_str(),
-              rec.line, why.c_str());
+  return fail(rec.line, filer.filerStatus(), L"%s %s: %s", rec.name.c_str(), obj->handle().text().c_str(), why.c_str());
 }
 
 AcDbEntity* Reader::makeEntity(const std::wstring& name) const {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
@@ -564,7 +565,7 @@ Acad::ErrorStatus writeWhole(const std::filesystem::path& path, const std::strin
   };
   std::error_code ec;
   if (fs::is_directory(path, ec)) return failWith(L"cannot write " + path.wstring() + L": it is a folder");
-  static int counter = 0;
+  static std::atomic<int> counter{0};
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

@@ -404,3 +404,34 @@ TEST_F(DxfRoundTrip, SavingReplacesTheTargetWhole) {
   EXPECT_EQ(slurp(file), text);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 }
+
+TEST(DxfMinimal, AFileWithOnlyEntitiesGetsWhatADrawingNeeds) {
+  // No header, no tables, no handles, no owners; xdata under an application
+  // nothing registered.
+  const std::string text =
+      "  0\nSECTION\n  2\nENTITIES\n"
+      "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n3.0\n 21\n4.0\n 31\n0.0\n"
+      "1001\nFOO\n1000\nbar\n"
+      "  0\nENDSEC\n  0\nEOF\n";
+  std::unique_ptr<AcDbDatabase> db;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxf(text, db, &msg), Acad::eOk) << dv::toUtf8(msg);
+  for (auto [kind, name] : {std::pair{AcDb::kLayerTable, L"0"}, {AcDb::kLinetypeTable, L"ByBlock"},
+                            {AcDb::kLinetypeTable, L"ByLayer"}, {AcDb::kLinetypeTable, L"Continuous"},
+                            {AcDb::kTextStyleTable, L"Standard"}, {AcDb::kDimStyleTable, L"Standard"},
+                            {AcDb::kRegAppTable, L"ACAD"}, {AcDb::kRegAppTable, L"FOO"},
+                            {AcDb::kVportTable, L"*Active"}, {AcDb::kBlockTable, L"*Paper_Space"}})
+    EXPECT_FALSE(dv::findSymbol(db.get(), kind, name).isNull()) << dv::toUtf8(name);
+  EXPECT_FALSE(db->groupDictionaryId().isNull());
+  EXPECT_EQ(db->clayer(), dv::findSymbol(db.get(), AcDb::kLayerTable, L"0"));
+  const auto* ms = AcDbBlockTableRecord::cast(db->objectAt(db->modelSpaceId().handleValue()));
+  ASSERT_EQ(ms->entityIds().size(), 1u);
+  const auto* line = AcDbLine::cast(db->objectAt(ms->entityIds()[0].handleValue()));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->endPoint(), AcGePoint3d(3, 4, 0));
+  EXPECT_FALSE(line->isWriteEnabled());  // everything read is closed
+
+  const auto file = dvtest::dxfOutputDir("minimal") / "minimal.dxf";
+  ASSERT_EQ(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk) << dv::toUtf8(msg);
+  dvtest::checkDxf(file.string());
+}
