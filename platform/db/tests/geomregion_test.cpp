@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "db/dbgeomregion.h"
+#include "db/dxffile.h"
+#include "db/tests/dxfcheck.h"
 #include "dbtest.h"
 
 using dvtest::DbTest;
@@ -219,4 +221,23 @@ TEST_F(DbTest, RegionsFileAndCopyAndMove) {
   AcDbRegion none;
   EXPECT_NE(none.dxfInFields(&badIn), Acad::eOk);
   EXPECT_TRUE(none.isNull());
+}
+
+TEST_F(DbTest, RegionsInADrawingFile) {
+  append(one({polyline({{{0, 0}, 0}, {{4, 0}, 1.0}, {{4, 2}, 0}, {{0, 2}, 0}}, true)}).release());
+  const std::string path = ::testing::TempDir() + "/dv_region.dxf";
+  std::wstring message;
+  ASSERT_EQ(dv::writeDxfFile(db.get(), path, &message), Acad::eOk) << dv::toUtf8(message);
+  dvtest::checkDxf(path);
+
+  std::unique_ptr<AcDbDatabase> back;
+  ASSERT_EQ(dv::readDxfFile(path, back, &message), Acad::eOk) << dv::toUtf8(message);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, back->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(ms->entityIds().size(), 1u);
+  AcDbRegion* r = nullptr;
+  ASSERT_EQ(acdbOpenObject(r, ms->entityIds()[0], AcDb::kForRead), Acad::eOk);
+  EXPECT_NEAR(areaOf(r), 8 + kGePi / 2, 1e-12);
+  r->close();
+  ms->close();
 }
