@@ -221,6 +221,24 @@ TEST_F(DbTest, RegionsFileAndCopyAndMove) {
   AcDbRegion none;
   EXPECT_NE(none.dxfInFields(&badIn), Acad::eOk);
   EXPECT_TRUE(none.isNull());
+
+  // Another program's modeler data is kept as it came and written back.
+  dv::DxfItems foreign = {dv::DxfItem::ofString(100, L"AcDbEntity"), dv::DxfItem::ofString(8, L"0"),
+                          dv::DxfItem::ofString(100, L"AcDbModelerGeometry"), dv::DxfItem::ofInt(70, 1),
+                          dv::DxfItem::ofString(1, L"mnmoom lm o"), dv::DxfItem::ofString(3, L"n mm")};
+  AcDbDxfFiler foreignIn(foreign, AcDb::kBagFiler, db.get());
+  AcDbRegion kept;
+  ASSERT_EQ(kept.dxfInFields(&foreignIn), Acad::eOk);
+  EXPECT_TRUE(kept.isNull());
+  std::unique_ptr<AcDbRegion> keptCopy(AcDbRegion::cast(kept.clone()));
+  AcDbDxfFiler again(AcDb::kBagFiler, db.get());
+  keptCopy->dxfOutFields(&again);
+  const dv::DxfItems& items = again.items();
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[items.size() - 2], foreign[4]);
+  EXPECT_EQ(items.back(), foreign[5]);
+  EXPECT_EQ(keptCopy->transformBy(AcGeMatrix3d::scaling(2.0)), Acad::eNotApplicable);
+  EXPECT_EQ(keptCopy->booleanOper(AcDb::kBoolIntersect, r.get()), Acad::eNotApplicable);
 }
 
 TEST_F(DbTest, RegionsInADrawingFile) {
