@@ -38,7 +38,7 @@ class CommonTest : public ::testing::Test {
   }
 
   // A polyline outside any database (the caller owns it).
-  static std::unique_ptr<AcDbPolyline> pline(std::initializer_list<V> verts, bool closed = false) {
+  static std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool closed = false) {
     auto pl = std::make_unique<AcDbPolyline>();
     unsigned i = 0;
     for (const V& v : verts) pl->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge);
@@ -59,7 +59,7 @@ class CommonTest : public ::testing::Test {
     ent->close();
     return id;
   }
-  AcDbObjectId addPline(std::initializer_list<V> verts, bool closed = false) {
+  AcDbObjectId addPline(const std::vector<V>& verts, bool closed = false) {
     return append(pline(verts, closed).release());
   }
 
