@@ -20,6 +20,28 @@ struct V {
   double x, y, bulge = 0.0;
 };
 
+// A polyline outside any database (the caller owns it).
+inline std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool closed = false) {
+  auto pl = std::make_unique<AcDbPolyline>();
+  unsigned i = 0;
+  for (const V& v : verts) pl->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge);
+  pl->setClosed(closed);
+  return pl;
+}
+
+// The same path with its vertices in the opposite order (the closing
+// segment's bulge goes to the new last vertex).
+inline std::vector<V> reversed(const std::vector<V>& verts) {
+  std::vector<V> out;
+  const std::size_t n = verts.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t from = n - 1 - k;
+    const std::size_t seg = from == 0 ? n - 1 : from - 1;
+    out.push_back({verts[from].x, verts[from].y, -verts[seg].bulge});
+  }
+  return out;
+}
+
 class CommonTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,14 +59,7 @@ class CommonTest : public ::testing::Test {
     dv::resetSession();
   }
 
-  // A polyline outside any database (the caller owns it).
-  static std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool closed = false) {
-    auto pl = std::make_unique<AcDbPolyline>();
-    unsigned i = 0;
-    for (const V& v : verts) pl->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge);
-    pl->setClosed(closed);
-    return pl;
-  }
+  static std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool closed = false);
 
   // Appends ent to model space, closes it and answers its id.
   AcDbObjectId append(AcDbEntity* ent) {
@@ -100,5 +115,24 @@ inline void expectVertices(const std::vector<V>& got, std::initializer_list<V> w
     ++i;
   }
 }
+
+inline std::unique_ptr<AcDbPolyline> CommonTest::pline(const std::vector<V>& verts, bool closed) {
+  return ctest::pline(verts, closed);
+}
+
+// Whether the platform intersects entities yet (the direction and
+// point-in-polyline tests rest on AcDbEntity::intersectWith).
+inline bool entityIntersectionsAvailable() {
+  const AcDbLine a(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 2, 0));
+  const AcDbLine b(AcGePoint3d(0, 2, 0), AcGePoint3d(2, 0, 0));
+  AcGePoint3dArray points;
+  return a.intersectWith(&b, AcDb::kOnBothOperands, points) == Acad::eOk && points.length() == 1;
+}
+#define REQUIRE_ENTITY_INTERSECTIONS()                                     \
+  do {                                                                     \
+    if (!ctest::entityIntersectionsAvailable()) {                          \
+      GTEST_SKIP() << "entity intersections are not available yet";       \
+    }                                                                      \
+  } while (0)
 
 }  // namespace ctest

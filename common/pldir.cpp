@@ -1,0 +1,213 @@
+#include "pldir.h"
+
+#include <cmath>
+#include <memory>
+
+#include "ads/rbutil.h"
+#include "geomutil.h"
+#include "plseg.h"
+#include "tangent.h"
+
+namespace {
+
+bool equalsVertex(const AcGePoint3d& p, const AcGePoint3dArray& pts, const AcGeTol& tol) {
+  for (const AcGePoint3d& v : pts) {
+    if (v.isEqualTo(p, tol)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int GetSidePoints(AcGePoint3d& A, AcGePoint3d& B, int kind, const AcGePoint3d& p, const AcGePoint3d& a,
+                  const AcGePoint3d& b, double d) {
+  AcGeVector3d dir = kind == 0 ? (b - a) : (b - p);
+  if (kind == 0) dir.set(-dir.y, dir.x, 0.0);
+  const ads_point base = {p.x, p.y, p.z};
+  const ads_point tip = {p.x + dir.x, p.y + dir.y, p.z};
+  const double angle = acutAngle(base, tip);
+  ads_point out;
+  acutPolar(base, angle, d, out);
+  A.set(out[0], out[1], out[2]);
+  acutPolar(base, angle + kPi, d, out);
+  B.set(out[0], out[1], out[2]);
+  return 0;
+}
+
+void GetPlinePoints(const AcDbPolyline* pl, AcGePoint3dArray& pts) {
+  pts.removeAll();
+  if (pl == nullptr) return;
+  for (unsigned i = 0; i < pl->numVerts(); ++i) {
+    AcGePoint2d p;
+    pl->getPointAt(i, p);
+    pts.append(AcGePoint3d(p.x, p.y, 0.0));
+  }
+}
+
+int SetRay(AcDbRay* ray, const AcGePoint3d& base, const AcGeVector3d& dir) {
+  if (ray == nullptr) {
+    acutPrintf(L"\nSetRay: Ray==NULL!");
+    return 1;
+  }
+  ray->setBasePoint(base);
+  ray->setUnitDir(dir);
+  return 0;
+}
+
+namespace dv {
+
+int rayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray, const RayCount& rule) {
+  if (pl == nullptr || ray == nullptr || pl->isOnlyLines()) return 0;
+  const AcGePoint3d s = ray->startPoint(), e = ray->endPoint();
+  const double rayAngle = GetAngleDeg(s.x, s.y, s.z, e.x, e.y, e.z);
+  const AcGeLineSeg3d seg(s, e);
+  int touches = 0;
+  for (unsigned i = 0; i < pl->numVerts(); ++i) {
+    double bulge = 0.0;
+    pl->getBulgeAt(i, bulge);
+    if (std::fabs(bulge) <= 0.0001) continue;
+    if (rule.arcsBySegType && pl->segType(i) != AcDbPolyline::kArc) continue;
+    AcGeCircArc3d arc;
+    if (pl->getArcSegAt(i, arc) != Acad::eOk) continue;
+    int n = 0;
+    AcGePoint3d q, q2;
+    if (!arc.intersectWith(seg, n, q, q2) || n != 1) continue;
+    const AcGePoint3d c = arc.center();
+    double diff = std::fabs(rayAngle - GetAngleDeg(c.x, c.y, c.z, q.x, q.y, q.z));
+    while (diff > rule.reduceBelow) diff -= 360.0;
+    while (diff < rule.reduceAbove) diff += 360.0;
+    if (std::fabs(diff - 90.0) <= rule.touchTol || std::fabs(diff - 270.0) <= rule.touchTol) ++touches;
+  }
+  return touches;
+}
+
+int pointInPline(const AcDbPolyline* pl, const AcGePoint3d& p, const RayCount& rule) {
+  if (pl == nullptr) return -1;
+  AcDbExtents ext;
+  if (pl->getGeomExtents(ext) != Acad::eOk) return 1;
+  const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+  if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y) return 1;
+
+  const AcGeTol vertexTol(0.0001, 0.0001);
+  AcGePoint3dArray vertices;
+  GetPlinePoints(pl, vertices);
+  if (equalsVertex(p, vertices, vertexTol)) return 0;
+
+  // Each raise puts a different vertex off the ray, so at most one raise per
+  // vertex is ever needed.
+  for (int k = 0; k <= vertices.length(); ++k) {
+    const AcDbLine ray(p, AcGePoint3d(hi.x + 1.0, p.y + k, p.z));
+    AcGePoint3dArray hits;
+    pl->intersectWith(&ray, AcDb::kOnBothOperands, hits);
+    const AcGeLineSeg3d seg(ray.startPoint(), ray.endPoint());
+    int kept = 0;
+    bool throughVertex = false;
+    for (const AcGePoint3d& h : hits) {
+      if (rule.onRayOnly && !seg.isOn(h)) continue;
+      ++kept;
+      if (equalsVertex(h, vertices, vertexTol)) throughVertex = true;
+    }
+    if (kept == 0) return 1;
+    if (throughVertex) continue;
+    const int total = kept + rayArcTouches(pl, &ray, rule);
+    return total % 2 == 1 ? 0 : 1;
+  }
+  return 1;
+}
+
+int plineDirection(const AcDbObject* plObj, const DirectionVote& vote) {
+  if (plObj == nullptr) return -1;
+  std::unique_ptr<AcRxObject> copy(plObj->clone());
+  AcDbPolyline* pl = AcDbPolyline::cast(copy.get());
+  if (pl == nullptr) return -1;
+  pl->setElevation(0.0);
+  if (!pl->isClosed()) {
+    if (pl->numVerts() < 3) return -2;
+    AcGePoint2d second, last;
+    pl->getPointAt(1, second);
+    pl->getPointAt(pl->numVerts() - 1, last);
+    if (!second.isEqualTo(last)) return -2;
+    pl->removeVertexAt(0);
+    pl->setClosed(true);
+  }
+
+  const AcGeTol zeroLength(0.001, AcGeContext::gTol.equalVector());
+  int inCount = 0, outCount = 0, result = -3;
+  double best = 0.0;
+  const int n = static_cast<int>(pl->numVerts());
+  for (int i = 0; i < n; ++i) {
+    const unsigned k = static_cast<unsigned>(i);
+    AcGePoint2d s, e;
+    pl->getPointAt(k, s);
+    pl->getPointAt(static_cast<unsigned>(i + 1 < n ? i + 1 : 0), e);
+    if (vote.skipZeroLength && s.isEqualTo(e, zeroLength)) continue;
+    AcGePoint3d t;
+    double length = 0.0;
+    const AcDbPolyline::SegType type = pl->segType(k);
+    if (type == AcDbPolyline::kLine) {
+      AcGeLineSeg2d seg;
+      pl->getLineSegAt(k, seg);
+      t = GetLineSideTestPoint(seg, 0.001);
+      length = seg.length();
+    } else if (type == AcDbPolyline::kArc) {
+      AcGeCircArc2d arc;
+      if (pl->getArcSegAt(k, arc) != Acad::eOk) continue;
+      t = GetArcSideTestPoint(arc, 0.001);
+      length = arc.length(arc.startAng(), arc.endAng());
+    } else {
+      continue;
+    }
+    const int c = vote.inside(pl, t);
+    if (c != 0 && c != 1) continue;
+    (c == 0 ? inCount : outCount) += 1;
+    if (length > best) {
+      best = length;
+      result = c;
+    }
+  }
+  if (inCount >= 1 && outCount >= 1 && inCount != outCount) return inCount < outCount ? 1 : 0;
+  return result;
+}
+
+}  // namespace dv
+
+int TestPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p) { return dv::pointInPline(pl, p, dv::RayCount()); }
+
+int CountRayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray) {
+  return dv::rayArcTouches(pl, ray, dv::RayCount());
+}
+
+#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA)
+int ClassifyPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p) {
+  dv::RayCount rule;
+  rule.onRayOnly = false;
+  rule.arcsBySegType = false;
+  rule.reduceBelow = 359.999;
+  rule.reduceAbove = -0.001;
+  rule.touchTol = 0.001;
+  return dv::pointInPline(pl, p, rule);
+}
+#endif
+
+#if defined(DORVANE_BUILD_CUTSHAPE)
+int ClassifyPointInPlineWithTol(const AcDbPolyline* pl, const AcGePoint3d& p) {
+  dv::RayCount rule;
+  rule.onRayOnly = false;
+  rule.arcsBySegType = false;
+  rule.reduceBelow = 359.999;
+  rule.reduceAbove = -0.001;
+  rule.touchTol = 0.01;
+  return dv::pointInPline(pl, p, rule);
+}
+#endif
+
+int GetPlineDirection(const AcDbObject* plObj) {
+#if defined(DORVANE_BUILD_CUTSHAPE)
+  dv::DirectionVote vote;
+  vote.skipZeroLength = false;
+  vote.inside = ClassifyPointInPlineWithTol;
+  return dv::plineDirection(plObj, vote);
+#else
+  return dv::plineDirection(plObj, dv::DirectionVote());
+#endif
+}
