@@ -3,7 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include <string>
+
 #include "ads/rbutil.h"
+#include "dbxdata.h"
 #include "geomutil.h"
 #include "plseg.h"
 #include "tangent.h"
@@ -210,4 +213,139 @@ int GetPlineDirection(const AcDbObject* plObj) {
 #else
   return dv::plineDirection(plObj, dv::DirectionVote());
 #endif
+}
+
+namespace dv {
+
+int pointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p, const AcGeTol& onTol) {
+  if (pl == nullptr) return -1;
+  const int n = plineSegCount(pl);
+  for (int i = 0; i < n; ++i) {
+    const unsigned k = static_cast<unsigned>(i);
+    const AcDbPolyline::SegType type = pl->segType(k);
+    if (type == AcDbPolyline::kLine) {
+      AcGeLineSeg3d seg;
+      if (pl->getLineSegAt(k, seg) == Acad::eOk && seg.isOn(p, onTol)) return 0;
+    } else if (type == AcDbPolyline::kArc) {
+      AcGeCircArc3d arc;
+      if (pl->getArcSegAt(k, arc) == Acad::eOk && arc.isOn(p, onTol)) return 0;
+    }
+  }
+  return TestPointInPline(pl, p);
+}
+
+}  // namespace dv
+
+int TestPointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p) {
+  return dv::pointOnOrInPline(pl, p, AcGeContext::gTol);
+}
+
+int ClassifyPointInPlineTol(const AcDbPolyline* pl, const AcGePoint3d& p) {
+  return dv::pointOnOrInPline(pl, p, AcGeTol(0.001, 0.001));
+}
+
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, AcGePoint3dArray& points) {
+  if (pl == nullptr || ray == nullptr) {
+    acutPrintf(L"\nIsIntersectWith: Pline==NULL || Ray==NULL");
+    return 1;
+  }
+  const AcGePlane xy(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1));
+  return pl->intersectWith(ray, AcDb::kOnBothOperands, xy, points) == Acad::eOk ? 0 : 1;
+}
+
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, bool& hit) {
+  AcGePoint3dArray points;
+  const int rc = IsIntersectWith(pl, ray, points);
+  if (rc == 0) hit = !points.isEmpty();
+  return rc;
+}
+
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbLine* line, AcGePoint3dArray& points) {
+  if (pl == nullptr || line == nullptr) {
+    acutPrintf(L"\nIsIntersectWith: Pline==NULL || line==NULL");
+    return 1;
+  }
+  return pl->intersectWith(line, AcDb::kOnBothOperands, points) == Acad::eOk ? 0 : 1;
+}
+
+namespace {
+
+// The side test of one segment at parameter i + t: 0 decided (one side's
+// ray meets the polyline), 1 both sides meet it, 2 neither, -1 a failure.
+int sideRays(const AcDbPolyline* pl, int i, double t, AcDbRay& ray1, AcDbRay& ray2, bool& clockwise) {
+  const unsigned k = static_cast<unsigned>(i);
+  const bool arc = pl->segType(k) == AcDbPolyline::kArc;
+  AcGePoint3d m, v, w;
+  if (pl->getPointAtParam(i + t, m) != Acad::eOk) return -1;
+  AcGePoint2d v2;
+  pl->getPointAt(k, v2);
+  v.set(v2.x, v2.y, 0.0);
+  if (arc) {
+    AcGeCircArc2d a;
+    if (pl->getArcSegAt(k, a) != Acad::eOk) return -1;
+    w.set(a.center().x, a.center().y, 0.0);
+  } else {
+    AcGePoint2d w2;
+    pl->getPointAt(static_cast<unsigned>(i + 1 < static_cast<int>(pl->numVerts()) ? i + 1 : 0), w2);
+    w.set(w2.x, w2.y, 0.0);
+  }
+  AcGePoint3d A, B;
+  GetSidePoints(A, B, arc ? 1 : 0, m, v, w, 0.001);
+  SetRay(&ray1, A, A - m);
+  SetRay(&ray2, B, B - m);
+  bool hit1 = false, hit2 = false;
+  if (IsIntersectWith(pl, &ray1, hit1) != 0 || IsIntersectWith(pl, &ray2, hit2) != 0) return -1;
+  if (hit1 == hit2) return hit1 ? 1 : 2;
+  const AcGePoint3d inside = hit1 ? A : B;
+  clockwise = AcGeCircArc2d(v.convert2d(), m.convert2d(), inside.convert2d()).isClockWise();
+  return 0;
+}
+
+}  // namespace
+
+int IsPlineClockwiseByRay(const AcDbPolyline* pl, bool& clockwise) {
+  if (pl == nullptr) return 1;
+  AcDbRay ray1, ray2;
+  const int n = dv::plineSegCount(pl);
+  for (int i = 0; i < n; ++i) {
+    const AcDbPolyline::SegType type = pl->segType(static_cast<unsigned>(i));
+    if (type != AcDbPolyline::kLine && type != AcDbPolyline::kArc) continue;
+    const int first = sideRays(pl, i, 0.1, ray1, ray2, clockwise);
+    if (first == -1) return 1;
+    if (first == 0) return 0;
+    if (first == 1 && sideRays(pl, i, 0.9, ray1, ray2, clockwise) == 0) return 0;
+  }
+  acutPrintf(L"\nPolyline have not Line segment or Arc segment");
+  return 1;
+}
+
+int GetClosedPlineDirection(const AcDbPolyline* pl) {
+  if (pl == nullptr) return -1;
+  if (!pl->isClosed()) return -2;
+  bool clockwise = false;
+  if (IsPlineClockwiseByRay(pl, clockwise) != 0) return -3;
+  return clockwise ? 0 : 1;
+}
+
+bool MarkWirePathDir(AcDbObjectId id) {
+  if (EntHasXData(id, L"WIRDIR")) return true;
+  AcDbPolyline* pl = nullptr;
+  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  AcGePoint2d second, last;
+  const bool isPath = pl->numVerts() > 2 && pl->getPointAt(1, second) == Acad::eOk &&
+                      pl->getPointAt(pl->numVerts() - 1, last) == Acad::eOk && second.isEqualTo(last);
+  std::unique_ptr<AcRxObject> copy(isPath ? pl->clone() : nullptr);
+  pl->close();
+  AcDbPolyline* contour = AcDbPolyline::cast(copy.get());
+  if (contour == nullptr) return false;
+  contour->removeVertexAt(0);
+  contour->setClosed(true);
+  const int dir = GetPlineDirection(contour);
+  copy.reset();
+  if (dir < 0) return false;
+  resbuf* list = acutBuildList(1002, L"{", 1000, std::to_wstring(dir).c_str(), 1042, 0.0, 1000, L"0", 1000,
+                               L"NOCUTOPEN", 1002, L"}", 0);
+  const bool written = WriteEntXData(id, L"WIRDIR", list, true);
+  acutRelRb(list);
+  return written;
 }

@@ -37,12 +37,36 @@ void GetPlinePoints(const AcDbPolyline* pl, AcGePoint3dArray& pts);
 int SetRay(AcDbRay* ray, const AcGePoint3d& base, const AcGeVector3d& dir);
 
 int TestPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p);
+// As TestPointInPline, and 0 also for a point on a line or arc segment
+// (global tolerance; ClassifyPointInPlineTol: 0.001).
+int TestPointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p);
+int ClassifyPointInPlineTol(const AcDbPolyline* pl, const AcGePoint3d& p);
 // The number of arc segments the ray line only touches.
 int CountRayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray);
 // The direction of a closed polyline or a wire path, by a vote of test
 // points just to the right of each segment (inside: clockwise). The
 // caller's object is never changed.
 int GetPlineDirection(const AcDbObject* plObj);
+
+// The second direction test, by rays: from test points 0.001 beside a
+// segment, one ray away from each side; the side whose ray meets the
+// polyline is inside. 0 when it decided (clockwise set), 1 when it failed.
+int IsPlineClockwiseByRay(const AcDbPolyline* pl, bool& clockwise);
+// 0 clockwise, 1 counter-clockwise, -1 no polyline, -2 not closed, -3 the
+// ray test failed.
+int GetClosedPlineDirection(const AcDbPolyline* pl);
+// Whether the ray meets the polyline, both projected onto the XY plane:
+// 0 done (hit set), 1 failed (a null argument, with a message, or a failing
+// intersection). The other forms hand over the points.
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, bool& hit);
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, AcGePoint3dArray& points);
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbLine* line, AcGePoint3dArray& points);
+
+// Gives a wire path its WIRDIR xdata (long form, "NOCUTOPEN") with the
+// direction of its contour, unless it has WIRDIR already (then true and
+// nothing is written). False when the id is no wire path, the contour has
+// no direction, or the xdata cannot be written.
+bool MarkWirePathDir(AcDbObjectId id);
 
 namespace dv {
 
@@ -67,6 +91,7 @@ struct DirectionVote {
   int (*inside)(const AcDbPolyline*, const AcGePoint3d&) = TestPointInPline;
 };
 int plineDirection(const AcDbObject* plObj, const DirectionVote& vote);
+int pointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p, const AcGeTol& onTol);
 
 }  // namespace dv
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "ads/rbutil.h"
 #include "commontest.h"
+#include "dbxdata.h"
 #include "geomutil.h"
 #include "pldir.h"
 
@@ -139,6 +141,118 @@ TEST_F(CommonTest, PlineDirection) {
   EXPECT_EQ(GetPlineDirection(open.get()), -2);
   auto collapsed = pline({{3, 3}, {3, 3}, {3, 3.0005}}, true);
   EXPECT_EQ(GetPlineDirection(collapsed.get()), -3);
+}
+
+TEST_F(CommonTest, PointOnOrInPline) {
+  REQUIRE_ENTITY_INTERSECTIONS();
+  auto square = pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+  auto slot = pline({{0, 0}, {10, 0, 1}, {10, 10}, {0, 10, 1}}, true);
+  struct Case {
+    const AcDbPolyline* pl;
+    double x, y;
+    int onOrIn, withTol;
+  } cases[] = {
+      {square.get(), 0, 5, 0, 0},       // on the left edge (the ray test alone says outside)
+      {square.get(), 10, 5, 0, 0},      {square.get(), 5, 5, 0, 0},
+      {square.get(), -0.0005, 5, 1, 0},  // within 0.001 of the edge
+      {square.get(), -0.002, 5, 1, 1},  {slot.get(), 15, 5, 0, 0},  // on an end arc
+      {slot.get(), 15.0005, 5, 1, 0},   {slot.get(), 16, 5, 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TestPointOnOrInPline(c.pl, AcGePoint3d(c.x, c.y, 0)), c.onOrIn) << c.x << "," << c.y;
+    EXPECT_EQ(ClassifyPointInPlineTol(c.pl, AcGePoint3d(c.x, c.y, 0)), c.withTol) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(TestPointOnOrInPline(nullptr, AcGePoint3d()), -1);
+}
+
+TEST_F(CommonTest, ClosedPlineDirectionByRays) {
+  REQUIRE_ENTITY_INTERSECTIONS();
+  const std::vector<V> shapes[] = {
+      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+      {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10, 1}},
+      {{0, 0}, {20, 0}, {20, 10}, {15, 10, -1}, {5, 10}, {0, 10}},
+      {{0, 0, 1}, {10, 0, 1}},
+      {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}},
+  };
+  for (const std::vector<V>& shape : shapes) {
+    auto ccw = pline(shape, true);
+    auto cw = pline(reversed(shape), true);
+    EXPECT_EQ(GetClosedPlineDirection(ccw.get()), 1) << shape.size();
+    EXPECT_EQ(GetClosedPlineDirection(cw.get()), 0) << shape.size();
+  }
+  EXPECT_EQ(GetClosedPlineDirection(nullptr), -1);
+  auto open = pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  EXPECT_EQ(GetClosedPlineDirection(open.get()), -2);
+  auto collapsed = pline({{3, 3}, {3, 3}, {3, 3}}, true);
+  EXPECT_EQ(GetClosedPlineDirection(collapsed.get()), -3);
+  EXPECT_EQ(dv::transcript(), L"\nPolyline have not Line segment or Arc segment");
+
+  // The rays themselves.
+  auto square = pline(shapes[0], true);
+  AcDbRay toward, away;
+  SetRay(&toward, AcGePoint3d(5, 5, 0), AcGeVector3d(1, 0, 0));
+  SetRay(&away, AcGePoint3d(15, 5, 0), AcGeVector3d(1, 0, 0));
+  bool hit = false;
+  EXPECT_EQ(IsIntersectWith(square.get(), &toward, hit), 0);
+  EXPECT_TRUE(hit);
+  EXPECT_EQ(IsIntersectWith(square.get(), &away, hit), 0);
+  EXPECT_FALSE(hit);
+  AcGePoint3dArray points;
+  const AcDbLine across(AcGePoint3d(-1, 5, 0), AcGePoint3d(11, 5, 0));
+  EXPECT_EQ(IsIntersectWith(square.get(), &across, points), 0);
+  EXPECT_EQ(points.length(), 2);
+  dv::transcriptClear();
+  EXPECT_EQ(IsIntersectWith(nullptr, &toward, hit), 1);
+  EXPECT_EQ(IsIntersectWith(square.get(), static_cast<const AcDbLine*>(nullptr), points), 1);
+  EXPECT_EQ(dv::transcript(), L"\nIsIntersectWith: Pline==NULL || Ray==NULL\nIsIntersectWith: Pline==NULL || line==NULL");
+}
+
+TEST_F(CommonTest, MarkWirePathDir) {
+  REQUIRE_ENTITY_INTERSECTIONS();
+  const std::vector<V> ccwPath = {{0, 0}, {1, 0}, {11, 0}, {11, 10}, {1, 10}, {1, 0}};
+  const std::vector<V> cwPath = {{0, 0}, {1, 0}, {1, 10}, {11, 10}, {11, 0}, {1, 0}};
+  const auto wirdir = [](AcDbObjectId id) {
+    resbuf* list = nullptr;
+    if (!ReadEntXData(id, L"WIRDIR", &list)) return std::wstring(L"<none>");
+    const std::wstring text = dv::rbToString(list);
+    acutRelRb(list);
+    return text;
+  };
+  const AcDbObjectId a = addPline(ccwPath), b = addPline(cwPath);
+  EXPECT_TRUE(MarkWirePathDir(a));
+  EXPECT_EQ(wirdir(a), L"(1001 . \"WIRDIR\") (1002 . \"{\") (1000 . \"1\") (1042 . 0) (1000 . \"0\") "
+                       L"(1000 . \"NOCUTOPEN\") (1002 . \"}\")");
+  EXPECT_TRUE(MarkWirePathDir(b));
+  EXPECT_NE(wirdir(b).find(L"(1000 . \"0\") (1042"), std::wstring::npos);
+  EXPECT_EQ(verticesOf(b).size(), 6u);  // the path itself is unchanged
+
+  // A path that has WIRDIR keeps it as it is.
+  WriteEntXData(a, L"WIRDIR", nullptr, true);
+  resbuf* mine = acutBuildList(1000, L"kept", 0);
+  WriteEntXData(a, L"WIRDIR", mine, true);
+  acutRelRb(mine);
+  EXPECT_TRUE(MarkWirePathDir(a));
+  EXPECT_EQ(wirdir(a), L"(1001 . \"WIRDIR\") (1000 . \"kept\")");
+
+  EXPECT_FALSE(MarkWirePathDir(addPline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true)));  // no wire path
+  EXPECT_FALSE(MarkWirePathDir(addPline({{0, 0}, {1, 0}, {1, 0}})));  // a contour without area
+  EXPECT_FALSE(MarkWirePathDir(append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)))));
+  EXPECT_FALSE(MarkWirePathDir(AcDbObjectId()));
+
+  // A path on a locked layer cannot take the xdata: false, not a success.
+  AcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(db->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+  auto* rec = new AcDbLayerTableRecord();
+  rec->setName(L"LOCKED");
+  rec->setIsLocked(true);
+  ASSERT_EQ(layers->add(rec), Acad::eOk);
+  rec->close();
+  layers->close();
+  auto locked = pline(ccwPath);
+  locked->setLayer(L"LOCKED");
+  const AcDbObjectId c = append(locked.release());
+  EXPECT_FALSE(MarkWirePathDir(c));
+  EXPECT_EQ(wirdir(c), L"<none>");
 }
 
 }  // namespace
