@@ -1,0 +1,152 @@
+#include "extents.h"
+
+#include <memory>
+
+#include "db/dbblkref.h"
+#include "db/dbdict.h"
+#include "geomutil.h"
+
+namespace dv {
+
+bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
+  AcDbObject* obj = nullptr;
+  if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk) return false;
+  bool ok = false;
+  if (const AcDbBlockReference* ref = AcDbBlockReference::cast(obj)) {
+    if (blocks == BlockExtents::kBestFit) {
+      ok = ref->geomExtentsBestFit(ext, AcGeMatrix3d::kIdentity) == Acad::eOk;
+    } else if (blocks == BlockExtents::kGeometric) {
+      ok = ref->getGeomExtents(ext) == Acad::eOk;
+    }
+  } else if (const AcDbEntity* ent = AcDbEntity::cast(obj)) {
+    ok = ent->getGeomExtents(ext) == Acad::eOk;
+  } else if (const AcDbGroup* group = AcDbGroup::cast(obj)) {
+    AcDbObjectIdArray members;
+    group->allEntityIds(members);
+    for (const AcDbObjectId& member : members) {
+      AcDbExtents part;
+      if (entityExtents(member, part, blocks)) ext.addExt(part);
+    }
+    ok = true;
+  }
+  obj->close();
+  return ok;
+}
+
+}  // namespace dv
+
+namespace {
+
+int filterByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
+                    bool (*extentsOf)(AcDbObjectId, AcDbExtents&)) {
+  if (ids.empty()) return 0;
+  std::vector<std::pair<AcDbObjectId, AcDbExtents>> measured;
+  for (const AcDbObjectId& id : ids) {
+    AcDbExtents e;
+    if (!extentsOf(id, e)) continue;
+    ext.addExt(e);
+    measured.emplace_back(id, e);
+  }
+  const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+  for (const auto& [id, e] : measured) {
+    if (e.minPoint().x <= lo.x || e.minPoint().y <= lo.y || e.maxPoint().x >= hi.x || e.maxPoint().y >= hi.y) {
+      out.push_back(id);
+    }
+  }
+  return static_cast<int>(out.size());
+}
+
+// An entity's geometric extents (FilterIdsByExtents measures every entity,
+// block references included, this way).
+bool geometricExtents(AcDbObjectId id, AcDbExtents& ext) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  const bool ok = ent->getGeomExtents(ext) == Acad::eOk;
+  ent->close();
+  return ok;
+}
+
+}  // namespace
+
+bool GetEntityExtents(AcDbObjectId id, AcDbExtents& ext) {
+  return dv::entityExtents(id, ext, dv::BlockExtents::kBestFit);
+}
+
+#if defined(DORVANE_BUILD_AUTORD)
+bool GetEntityExtents(AcDbObjectId id, AcDbExtents& ext, bool skipBlocks) {
+  return dv::entityExtents(id, ext, skipBlocks ? dv::BlockExtents::kLeaveOut : dv::BlockExtents::kGeometric);
+}
+
+int GetIdsExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
+                  bool skipBlocks) {
+  return filterByExtents(ids, out, ext,
+                         skipBlocks ? +[](AcDbObjectId id, AcDbExtents& e) { return GetEntityExtents(id, e, true); }
+                                    : +[](AcDbObjectId id, AcDbExtents& e) { return GetEntityExtents(id, e, false); });
+}
+#endif
+
+bool IsPointInBox(const AcGePoint3d& p, const std::vector<AcGePoint3d>& box) {
+  if (box.size() != 2) return true;
+  return box[0].x - 0.001 <= p.x && p.x <= box[1].x + 0.001 && box[0].y - 0.001 <= p.y && p.y <= box[1].y + 0.001;
+}
+
+int FilterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext) {
+  return filterByExtents(ids, out, ext, geometricExtents);
+}
+
+AcDbPolyline* LinearizePlineArcs(const AcDbPolyline* pl) {
+  if (pl == nullptr || pl->numVerts() < 2) return nullptr;
+  auto out = std::make_unique<AcDbPolyline>();
+  unsigned k = 0;
+  const unsigned n = pl->numVerts();
+  for (unsigned j = 0; j < n; ++j) {
+    AcGePoint2d v;
+    pl->getPointAt(j, v);
+    const AcDbPolyline::SegType type = pl->segType(j);
+    // The last vertex of an open polyline starts no segment but is its end.
+    const bool openEnd = !pl->isClosed() && j == n - 1;
+    if (type != AcDbPolyline::kLine && type != AcDbPolyline::kArc && !openEnd) continue;
+    out->addVertexAt(k++, v);
+    AcGeCircArc2d arc;
+    if (type == AcDbPolyline::kArc && pl->getArcSegAt(j, arc) == Acad::eOk) {
+      out->addVertexAt(k++, arc.evalPoint((arc.startAng() + arc.endAng()) / 2));
+    }
+  }
+  out->setClosed(pl->isClosed());
+  return out.release();
+}
+
+int GetPlineDirectionByHull(const AcDbPolyline* pl) {
+  if (pl == nullptr) return -1;
+  if (!pl->isClosed()) return -2;
+  std::unique_ptr<AcDbPolyline> q(LinearizePlineArcs(pl));
+  if (!q) return -1;
+  const int n = static_cast<int>(q->numVerts());
+  if (n <= 2) return -2;
+  std::vector<AcGePoint3d> pts(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) q->getPointAt(static_cast<unsigned>(i), pts[static_cast<std::size_t>(i)]);
+  int c = 0;
+  for (int i = 1; i < n; ++i) {
+    const AcGePoint3d& p = pts[static_cast<std::size_t>(i)];
+    const AcGePoint3d& best = pts[static_cast<std::size_t>(c)];
+    if (p.x < best.x || (p.x == best.x && p.y < best.y)) c = i;
+  }
+  int b = -1, d = -1;
+  double maxAngle = 0.0, minAngle = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (i == c) continue;
+    double a = GetAngleDeg(pts[static_cast<std::size_t>(c)].x, pts[static_cast<std::size_t>(c)].y, 0.0,
+                           pts[static_cast<std::size_t>(i)].x, pts[static_cast<std::size_t>(i)].y, 0.0);
+    if (a > 180.0) a -= 360.0;
+    if (b < 0 || a > maxAngle) {
+      b = i;
+      maxAngle = a;
+    }
+    if (d < 0 || a < minAngle) {
+      d = i;
+      minAngle = a;
+    }
+  }
+  const bool ccw = (c < d && d < b) || (d < b && b < c) || (b < c && c < d);
+  return ccw ? 1 : 0;
+}

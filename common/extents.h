@@ -1,0 +1,45 @@
+#pragma once
+// Bounding boxes of entities and groups, a point-in-box test, the entities
+// that touch the outline of a set, and a direction test of closed polylines
+// by their hull.
+
+#include <vector>
+
+#include "db/dbentity.h"
+#include "db/dbpl.h"
+
+// The extents of an entity (a block reference by its best-fit extents), or
+// of a group (its members' extents added to ext, which is not reset).
+// False for an object that does not open, is neither an entity nor a group,
+// or has no extents.
+bool GetEntityExtents(AcDbObjectId id, AcDbExtents& ext);
+// True when p lies in the box box[0] (minimum) .. box[1] (maximum), 0.001 to
+// spare on every side (z ignored); a box not of exactly two points holds
+// every point.
+bool IsPointInBox(const AcGePoint3d& p, const std::vector<AcGePoint3d>& box);
+// Appends to out the entities of ids whose extents reach the overall
+// extents of the set (accumulated into ext); answers out's size.
+int FilterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext);
+// A new polyline (not in a database) with the vertices of pl and, after the
+// start of each arc segment, the arc's midpoint, all with bulge 0; closed
+// when pl is. Null for no polyline or fewer than 2 vertices. Vertices that
+// start a zero-length segment are left out.
+AcDbPolyline* LinearizePlineArcs(const AcDbPolyline* pl);
+// 1 counter-clockwise, 0 clockwise, by the order of the leftmost-lowest
+// vertex and its two hull neighbours; -1 no polyline, -2 not closed or too
+// few vertices.
+int GetPlineDirectionByHull(const AcDbPolyline* pl);
+
+namespace dv {
+// How block references are measured.
+enum class BlockExtents { kBestFit, kGeometric, kLeaveOut };
+bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks);
+}  // namespace dv
+
+#if defined(DORVANE_BUILD_AUTORD)
+// Autord's forms: a block reference is left out (false) when skipBlocks is
+// true, else measured by its geometric extents; groups pass it on.
+bool GetEntityExtents(AcDbObjectId id, AcDbExtents& ext, bool skipBlocks);
+int GetIdsExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
+                  bool skipBlocks);
+#endif
