@@ -10,9 +10,4 @@ Acad::ErrorStatus offsetCurve(const AcDbCurve*, double, const AcGeVector3d*, AcD
   return Acad::eNotImplementedYet;
 }
 
-Acad::ErrorStatus textExtents(const AcDbText*, AcDbExtents&) { return Acad::eNotImplementedYet; }
-Acad::ErrorStatus mtextExtents(const AcDbMText*, AcDbExtents&) { return Acad::eNotImplementedYet; }
-Acad::ErrorStatus mtextActualSize(const AcDbMText*, double&, double&) { return Acad::eNotImplementedYet; }
-Acad::ErrorStatus explodeMText(const AcDbMText*, AcDbVoidPtrArray&) { return Acad::eNotImplementedYet; }
-
 }  // namespace dv::geo
