@@ -1,7 +1,9 @@
 #include "extents.h"
 
+#include <cmath>
 #include <memory>
 
+#include "ads/ads.h"
 #include "db/dbblkref.h"
 #include "db/dbdict.h"
 #include "geomutil.h"
@@ -150,3 +152,52 @@ int GetPlineDirectionByHull(const AcDbPolyline* pl) {
   const bool ccw = (c < d && d < b) || (d < b && b < c) || (b < c && c < d);
   return ccw ? 1 : 0;
 }
+
+int SelectCrossingBox(const AcGePoint3d& p1, const AcGePoint3d& p2, std::vector<AcDbObjectId>& out) {
+  const ads_point c1 = {p2.x, p2.y, p2.z}, c2 = {p1.x, p2.y, 0.0}, c3 = {p1.x, p1.y, p1.z}, c4 = {p2.x, p1.y, 0.0};
+  resbuf* polygon = acutBuildList(RT3DPOINT, c1, RT3DPOINT, c2, RT3DPOINT, c3, RT3DPOINT, c4, 0);
+  ads_name ss = {0, 0};
+  acedSSGet(L"CP", polygon, nullptr, nullptr, ss);
+  acutRelRb(polygon);
+  Adesk::Int32 n = 0;
+  acedSSLength(ss, &n);
+  if (n < 1) return static_cast<int>(n);
+  for (Adesk::Int32 i = 0; i < n; ++i) {
+    ads_name ent;
+    AcDbObjectId id;
+    if (acedSSName(ss, i, ent) == RTNORM && acdbGetObjectId(id, ent) == Acad::eOk && !id.isNull()) out.push_back(id);
+  }
+  acedSSFree(ss);
+  return static_cast<int>(out.size());
+}
+
+namespace dv {
+
+int regionOverlapClass(AcDbRegion* first, AcDbRegion* second, double tol) {
+  double a1 = 0.0, a2 = 0.0, common = 0.0;
+  first->getArea(a1);
+  second->getArea(a2);
+  first->booleanOper(AcDb::kBoolIntersect, second);
+  first->getArea(common);
+  if (std::fabs(common) < tol) return 0;
+  if (std::fabs(common - a2) < tol) return 3;
+  if (std::fabs(common - a1) < tol) return 2;
+  return 1;
+}
+
+}  // namespace dv
+
+int ClassifyRegionOverlap(const AcDbRegion* first, const AcDbRegion* second, int& cls, double tol) {
+  std::unique_ptr<AcRxObject> c1(first->clone()), c2(second->clone());
+  AcDbRegion* r1 = AcDbRegion::cast(c1.get());
+  AcDbRegion* r2 = AcDbRegion::cast(c2.get());
+  cls = r1 != nullptr && r2 != nullptr ? dv::regionOverlapClass(r1, r2, tol) : 0;
+  return 0;
+}
+
+#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
+int ClassifyRegionOverlapInPlace(AcDbRegion* first, AcDbRegion* second, int& cls) {
+  cls = dv::regionOverlapClass(first, second, 1e-9);
+  return 0;
+}
+#endif

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/dbentity.h"
+#include "db/dbgeomregion.h"
 #include "db/dbpl.h"
 
 // The extents of an entity (a block reference by its best-fit extents), or
@@ -20,6 +21,15 @@ bool IsPointInBox(const AcGePoint3d& p, const std::vector<AcGePoint3d>& box);
 // Appends to out the entities of ids whose extents reach the overall
 // extents of the set (accumulated into ext); answers out's size.
 int FilterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext);
+// The entities a crossing polygon over the box p1-p2 selects (model space,
+// graphical rules), appended to out unless their id is null; answers out's
+// size, or 0 with out unchanged when nothing is selected.
+int SelectCrossingBox(const AcGePoint3d& p1, const AcGePoint3d& p2, std::vector<AcDbObjectId>& out);
+// How two regions overlap, by the area they share, on copies (the regions
+// are left as they are): 0 disjoint, 1 overlapping, 2 the first lies in the
+// second, 3 the second lies in the first (also for equal regions); areas
+// compared to tol. Answers 0.
+int ClassifyRegionOverlap(const AcDbRegion* first, const AcDbRegion* second, int& cls, double tol);
 // A new polyline (not in a database) with the vertices of pl and, after the
 // start of each arc segment, the arc's midpoint, all with bulge 0; closed
 // when pl is. Null for no polyline or fewer than 2 vertices. Vertices that
@@ -34,6 +44,9 @@ namespace dv {
 // How block references are measured.
 enum class BlockExtents { kBestFit, kGeometric, kLeaveOut };
 bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks);
+// The overlap class of two regions intersected in place: first becomes the
+// common part, second is emptied.
+int regionOverlapClass(AcDbRegion* first, AcDbRegion* second, double tol);
 }  // namespace dv
 
 #if defined(DORVANE_BUILD_AUTORD)
@@ -42,4 +55,10 @@ bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks);
 bool GetEntityExtents(AcDbObjectId id, AcDbExtents& ext, bool skipBlocks);
 int GetIdsExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
                   bool skipBlocks);
+#endif
+
+#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
+// The other builds intersect the given regions themselves (first changed,
+// second emptied) with the tolerance 1e-9.
+int ClassifyRegionOverlapInPlace(AcDbRegion* first, AcDbRegion* second, int& cls);
 #endif

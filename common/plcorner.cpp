@@ -255,6 +255,17 @@ int CPlineCornerAnalyzer::FindVertexNearPoint(const AcGePoint3d& point, int& sta
   return vertexAt(point.distanceTo(seg.start) <= point.distanceTo(seg.end) ? seg.start : seg.end);
 }
 
+bool CPlineCornerAnalyzer::MakeRegion(AcDbRegion*& region) const {
+  Access a(*this);
+  if (a.get() == nullptr) return false;
+  AcDbVoidPtrArray curves, regions;
+  curves.append(const_cast<AcDbPolyline*>(a.get()));
+  if (AcDbRegion::createFromCurves(curves, regions) != Acad::eOk || regions.isEmpty()) return false;
+  region = static_cast<AcDbRegion*>(regions[0]);
+  for (int i = 1; i < regions.length(); ++i) delete static_cast<AcDbRegion*>(regions[i]);
+  return true;
+}
+
 bool CPlineCornerAnalyzer::IsRightCorner(int i) const {
   return GetCornerCode(i) == 11 && std::fabs(GetCornerAngleDeg(i) - 90.0) <= 0.5;
 }

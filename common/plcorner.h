@@ -30,6 +30,7 @@
 
 #include <vector>
 
+#include "db/dbgeomregion.h"
 #include "db/dbpl.h"
 #include "ge/gearc3d.h"
 #include "mfc/cstring.h"
@@ -104,6 +105,10 @@ class CPlineCornerAnalyzer {
   // answer is the vertex at its end nearer to the point (the start on a
   // tie), -1 when there is none.
   int FindVertexNearPoint(const AcGePoint3d& point, int& startIndex) const;
+
+  // A new region made from the polyline alone, owned by the caller; false
+  // without a polyline or when no region can be made.
+  bool MakeRegion(AcDbRegion*& region) const;
 
   void AnalyseRightAngles();
   static void SegAtPoint(const AcDbPolyline* pl, const AcGePoint3d& point, stPlineSeg& seg) {

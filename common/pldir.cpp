@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ads/entfuncs.h"
 #include "ads/rbutil.h"
 #include "dbxdata.h"
 #include "geomutil.h"
@@ -325,6 +326,40 @@ int GetClosedPlineDirection(const AcDbPolyline* pl) {
   bool clockwise = false;
   if (IsPlineClockwiseByRay(pl, clockwise) != 0) return -3;
   return clockwise ? 0 : 1;
+}
+
+int CheckPointInPline(const resbuf* args) {
+  if (args == nullptr || (args->restype != RTPOINT && args->restype != RT3DPOINT)) return -1;
+  const AcGePoint3d p(args->resval.rpoint[0], args->resval.rpoint[1],
+                      args->restype == RT3DPOINT ? args->resval.rpoint[2] : 0.0);
+  const resbuf* name = args->rbnext;
+  AcDbObjectId id;
+  if (name == nullptr || name->restype != RTENAME || acdbGetObjectId(id, name->resval.rlname) != Acad::eOk) return -1;
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return -1;
+  const AcDbPolyline* pl = AcDbPolyline::cast(ent);
+  int result = -1;
+  if (pl != nullptr && pl->isClosed()) {
+    result = TestPointOnOrInPline(pl, p);
+  } else if (pl != nullptr && pl->numVerts() >= 5) {
+    // A wire path: its contour is vertices 1 to n - 1.
+    AcGePoint3d second, last;
+    pl->getPointAt(1, second);
+    pl->getPointAt(pl->numVerts() - 1, last);
+    if (second.isEqualTo(last)) {
+      AcDbPolyline contour;
+      for (unsigned i = 1; i < pl->numVerts(); ++i) {
+        AcGePoint2d v;
+        double bulge = 0.0;
+        pl->getPointAt(i, v);
+        pl->getBulgeAt(i, bulge);
+        contour.addVertexAt(i - 1, v, bulge);
+      }
+      result = TestPointOnOrInPline(&contour, p);
+    }
+  }
+  ent->close();
+  return result;
 }
 
 bool MarkWirePathDir(AcDbObjectId id) {

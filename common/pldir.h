@@ -62,6 +62,12 @@ int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, bool& hit);
 int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, AcGePoint3dArray& points);
 int IsIntersectWith(const AcDbPolyline* pl, const AcDbLine* line, AcGePoint3dArray& points);
 
+// The work of qev_chkpio: arguments a point (RTPOINT or RT3DPOINT) and the
+// entity name of a closed polyline or a wire path (at least 5 vertices,
+// judged by its contour). Answers TestPointOnOrInPline's 0 or 1, or -1 for
+// bad arguments or no usable polyline. The arguments are only read.
+int CheckPointInPline(const resbuf* args);
+
 // Gives a wire path its WIRDIR xdata (long form, "NOCUTOPEN") with the
 // direction of its contour, unless it has WIRDIR already (then true and
 // nothing is written). False when the id is no wire path, the contour has

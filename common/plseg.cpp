@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "ads/rbutil.h"
+#include "ads/selset.h"
+#include "sysvarguard.h"
 #include "editor/sysvars.h"
 #include "editor/view.h"
 #include "ge/gelinear2d.h"
@@ -118,7 +120,27 @@ int plineSegOnPoint(const AcDbPolyline* pl, const AcGePoint3d& p, bool planar) {
   return -1;
 }
 
+int pickEntitiesAtPoint(const AcGePoint3d& pt, ads_name ss, bool freeOnCount, bool freeOnFailure) {
+  CSysVarGuard pickbox;
+  pickbox.SaveAndSetShort(L"PICKBOX", 0);
+  const ads_point p = {pt.x, pt.y, pt.z};
+  acedSSGet(L":E", p, nullptr, nullptr, ss);
+  Adesk::Int32 n = 0;
+  if (acedSSLength(ss, &n) != RTNORM) {
+    if (freeOnFailure) acedSSFree(ss);
+    pickbox.Restore();
+    return 0;
+  }
+  if (freeOnCount) acedSSFree(ss);
+  pickbox.Restore();
+  return static_cast<int>(n);
+}
+
 }  // namespace dv
+
+int PickEntityAtPoint(const AcGePoint3d& pt, ads_name ss, bool freeSet) {
+  return dv::pickEntitiesAtPoint(pt, ss, freeSet, freeSet);
+}
 
 void GetSegAtPoint(const AcDbPolyline* pl, const AcGePoint3d& p, stPlineSeg& rec) {
   if (pl == nullptr) return;

@@ -8,6 +8,7 @@
 // polyline is open. The searches that fill a stPlineSeg write it only when
 // they find a segment: a kind of 0 afterwards means nothing was found.
 
+#include "ads/adscodes.h"
 #include "db/dbpl.h"
 #include "ge/gearc3d.h"
 
@@ -57,7 +58,16 @@ bool GetSegInfoAtPoint(const AcDbPolyline* pl, const AcGePoint3d& p, stPlineSegI
 // The first line or arc segment whose 3D geometry holds p.
 bool GetSegInfoOnPoint(const AcDbPolyline* pl, const AcGePoint3d& p, stPlineSegInfo& rec);
 
+// Every entity under the point (":E" selection with PICKBOX 0, which is
+// put back afterwards): answers their number, 0 when nothing lies there or
+// the selection fails. With freeSet the set is freed (the caller wanted
+// the count); otherwise the caller owns ss and frees it.
+int PickEntityAtPoint(const AcGePoint3d& pt, ads_name ss, bool freeSet);
+
 namespace dv {
+// PickEntityAtPoint with the set freed after a count (freeOnCount) and after
+// a failure (freeOnFailure) as asked.
+int pickEntitiesAtPoint(const AcGePoint3d& pt, ads_name ss, bool freeOnCount, bool freeOnFailure);
 // The number of segments of a polyline.
 int plineSegCount(const AcDbPolyline* pl);
 // The first line or arc segment holding p, -1 for none; planar tests x and y
@@ -66,8 +76,12 @@ int plineSegOnPoint(const AcDbPolyline* pl, const AcGePoint3d& p, bool planar);
 }  // namespace dv
 
 #if defined(DORVANE_BUILD_VIDA)
-// VIDA's forms: the point as two doubles.
+// VIDA's forms: the point as two doubles; the pick that keeps its set for
+// the caller (freed only when it cannot be counted).
 inline void GetSegAtPoint2d(const AcDbPolyline* pl, double x, double y, stPlineSeg& rec) {
   GetSegAtPoint(pl, AcGePoint3d(x, y, 0.0), rec);
+}
+inline int PickEntityAtPointKeep(const AcGePoint3d& pt, ads_name ss) {
+  return dv::pickEntitiesAtPoint(pt, ss, false, true);
 }
 #endif
