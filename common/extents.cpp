@@ -201,3 +201,71 @@ int ClassifyRegionOverlapInPlace(AcDbRegion* first, AcDbRegion* second, int& cls
   return 0;
 }
 #endif
+
+namespace {
+
+// The region of one closed curve, or null.
+std::unique_ptr<AcDbRegion> regionOf(const AcDbCurve* curve) {
+  AcDbVoidPtrArray curves, regions;
+  curves.append(const_cast<AcDbCurve*>(curve));
+  if (AcDbRegion::createFromCurves(curves, regions) != Acad::eOk || regions.isEmpty()) return nullptr;
+  for (int i = 1; i < regions.length(); ++i) delete static_cast<AcDbRegion*>(regions[i]);
+  return std::unique_ptr<AcDbRegion>(static_cast<AcDbRegion*>(regions[0]));
+}
+
+double curveArea(const void* curve) {
+  double area = 0.0;
+  static_cast<const AcDbCurve*>(curve)->getArea(area);
+  return area;
+}
+
+}  // namespace
+
+int GetPlineDirectionByOffset(const AcDbPolyline* pl) {
+  if (pl == nullptr) return -1;
+  if (!pl->isClosed()) return -2;
+  double area = 0.0;
+  pl->getArea(area);
+  AcDbVoidPtrArray offsets;
+  const bool offsetOk = pl->getOffsetCurves(0.0001, offsets) == Acad::eOk;
+  const int single = offsetOk && offsets.length() == 1 ? (curveArea(offsets[0]) < area ? 0 : 1) : -1;
+  for (void* c : offsets) delete static_cast<AcDbEntity*>(c);
+  if (single >= 0) return single;
+
+  // A test point beside the first line, else near the first arc's centre.
+  const int n = static_cast<int>(pl->numVerts());
+  int line = -1, arc = -1;
+  for (int i = 0; i < n && line < 0; ++i) {
+    const AcDbPolyline::SegType type = pl->segType(static_cast<unsigned>(i));
+    if (type == AcDbPolyline::kLine) line = i;
+    if (type == AcDbPolyline::kArc && arc < 0) arc = i;
+  }
+  if (line < 0 && arc < 0) return -3;
+  AcGePoint3d t;
+  bool fromPositiveArc = false;
+  if (line >= 0) {
+    AcGeLineSeg2d seg;
+    pl->getLineSegAt(static_cast<unsigned>(line), seg);
+    const AcGePoint2d s = seg.startPoint(), e = seg.endPoint(), m = seg.midPoint();
+    t = GetPolarPoint(m.x, m.y, 0.0, GetAngle(s.x, s.y, 0.0, e.x, e.y, 0.0) - kHalfPi, 0.0001);
+  } else {
+    AcGeCircArc2d a;
+    double bulge = 0.0;
+    pl->getArcSegAt(static_cast<unsigned>(arc), a);
+    pl->getBulgeAt(static_cast<unsigned>(arc), bulge);
+    const AcGePoint2d c = a.center(), sp = a.startPoint(), ep = a.endPoint();
+    double start = GetAngle(c.x, c.y, 0.0, sp.x, sp.y, 0.0), end = GetAngle(c.x, c.y, 0.0, ep.x, ep.y, 0.0);
+    if (bulge > 0.0 && end < start) end += kTwoPi;
+    if (bulge < 0.0 && end > start) start += kTwoPi;
+    t = GetPolarPoint(c.x, c.y, 0.0, (start + end) / 2, 0.0001);
+    fromPositiveArc = bulge > 0.0;
+  }
+  const AcDbCircle probe(t, AcGeVector3d(0, 0, 1), 0.4 * 0.0001);
+  std::unique_ptr<AcDbRegion> probeRegion = regionOf(&probe), plRegion = regionOf(pl);
+  if (!probeRegion || !plRegion) return -3;
+  int cls = -1;
+  ClassifyRegionOverlap(probeRegion.get(), plRegion.get(), cls, 1e-9);
+  if (cls == 0) return fromPositiveArc ? 0 : 1;
+  if (cls == 2) return fromPositiveArc ? 1 : 0;
+  return -4;
+}

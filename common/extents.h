@@ -40,6 +40,13 @@ AcDbPolyline* LinearizePlineArcs(const AcDbPolyline* pl);
 // few vertices.
 int GetPlineDirectionByHull(const AcDbPolyline* pl);
 
+// 1 counter-clockwise, 0 clockwise, by an offset of 0.0001 (a larger area
+// means counter-clockwise), or when that gives no single curve, by whether a
+// point just right of the first line (or near the first arc's centre) lies
+// inside. -1 no polyline, -2 not closed, -3 no line or arc segment or no
+// region, -4 undecided.
+int GetPlineDirectionByOffset(const AcDbPolyline* pl);
+
 namespace dv {
 // How block references are measured.
 enum class BlockExtents { kBestFit, kGeometric, kLeaveOut };

@@ -181,27 +181,36 @@ int CountRayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray) {
   return dv::rayArcTouches(pl, ray, dv::RayCount());
 }
 
-#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA)
-int ClassifyPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p) {
+#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
+namespace {
+// The other builds' count: every intersection point, arcs by bulge alone.
+dv::RayCount crossingRule(double touchTol) {
   dv::RayCount rule;
   rule.onRayOnly = false;
   rule.arcsBySegType = false;
   rule.reduceBelow = 359.999;
   rule.reduceAbove = -0.001;
-  rule.touchTol = 0.001;
-  return dv::pointInPline(pl, p, rule);
+  rule.touchTol = touchTol;
+  return rule;
+}
+}  // namespace
+#endif
+
+#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA)
+int ClassifyPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p) {
+  return dv::pointInPline(pl, p, crossingRule(0.001));
+}
+int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray) {
+  return dv::rayArcTouches(pl, ray, crossingRule(0.001));
 }
 #endif
 
 #if defined(DORVANE_BUILD_CUTSHAPE)
 int ClassifyPointInPlineWithTol(const AcDbPolyline* pl, const AcGePoint3d& p) {
-  dv::RayCount rule;
-  rule.onRayOnly = false;
-  rule.arcsBySegType = false;
-  rule.reduceBelow = 359.999;
-  rule.reduceAbove = -0.001;
-  rule.touchTol = 0.01;
-  return dv::pointInPline(pl, p, rule);
+  return dv::pointInPline(pl, p, crossingRule(0.01));
+}
+int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray, double touchTol) {
+  return dv::rayArcTouches(pl, ray, crossingRule(touchTol));
 }
 #endif
 

@@ -103,7 +103,9 @@ int pointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p, const AcGeTol
 
 #if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA)
 int ClassifyPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p);
+int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray);
 #endif
 #if defined(DORVANE_BUILD_CUTSHAPE)
 int ClassifyPointInPlineWithTol(const AcDbPolyline* pl, const AcGePoint3d& p);
+int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray, double touchTol);
 #endif

@@ -143,4 +143,21 @@ TEST_F(CommonTest, LinearizeAndHullDirection) {
   EXPECT_EQ(GetPlineDirectionByHull(pline({{0, 0}, {1, 0}}, true).get()), -2);
 }
 
+TEST_F(CommonTest, DirectionByOffset) {
+  const std::vector<V> shapes[] = {
+      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+      {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10, 1}},
+      {{0, 0, 1}, {10, 0, 1}},  // arcs only
+      {{0, 0}, {20, 0}, {20, 10}, {15, 10, -1}, {5, 10}, {0, 10}},
+      {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}},
+  };
+  for (const std::vector<V>& s : shapes) {
+    EXPECT_EQ(GetPlineDirectionByOffset(ctest::pline(s, true).get()), 1) << s.size();
+    EXPECT_EQ(GetPlineDirectionByOffset(ctest::pline(reversed(s), true).get()), 0) << s.size();
+  }
+  EXPECT_EQ(GetPlineDirectionByOffset(nullptr), -1);
+  EXPECT_EQ(GetPlineDirectionByOffset(ctest::pline(shapes[0]).get()), -2);
+  EXPECT_EQ(GetPlineDirectionByOffset(ctest::pline({{1, 1}, {1, 1}, {1, 1}}, true).get()), -3);
+}
+
 }  // namespace
