@@ -120,19 +120,4 @@ inline std::unique_ptr<AcDbPolyline> CommonTest::pline(const std::vector<V>& ver
   return ctest::pline(verts, closed);
 }
 
-// Whether the platform intersects entities yet (the direction and
-// point-in-polyline tests rest on AcDbEntity::intersectWith).
-inline bool entityIntersectionsAvailable() {
-  const AcDbLine a(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 2, 0));
-  const AcDbLine b(AcGePoint3d(0, 2, 0), AcGePoint3d(2, 0, 0));
-  AcGePoint3dArray points;
-  return a.intersectWith(&b, AcDb::kOnBothOperands, points) == Acad::eOk && points.length() == 1;
-}
-#define REQUIRE_ENTITY_INTERSECTIONS()                                     \
-  do {                                                                     \
-    if (!ctest::entityIntersectionsAvailable()) {                          \
-      GTEST_SKIP() << "entity intersections are not available yet";       \
-    }                                                                      \
-  } while (0)
-
 }  // namespace ctest

@@ -114,7 +114,6 @@ TEST_F(PickTest, RegionOverlapClasses) {
 }
 
 TEST_F(PickTest, CheckPointInPlineArguments) {
-  REQUIRE_ENTITY_INTERSECTIONS();
   const AcDbObjectId sq = addPline(square(0, 0, 10), true);
   const AcDbObjectId path = addPline({{-5, 5}, {0, 5}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}});
   const AcDbObjectId shortPath = addPline({{-5, 5}, {0, 5}, {10, 5}, {0, 5}});

@@ -51,7 +51,6 @@ TEST_F(CommonTest, CornerAnalyzerOfAnOpenPolylineIsNotValid) {
 }
 
 TEST_F(CommonTest, CornerAnalyzerAnglesOfRectangleAndLShape) {
-  REQUIRE_ENTITY_INTERSECTIONS();
   for (bool backwards : {false, true}) {
     SCOPED_TRACE(backwards ? "clockwise" : "counter-clockwise");
     const AcDbObjectId id = addPline(backwards ? reversed(kRectangle) : kRectangle, true);
@@ -95,7 +94,6 @@ TEST_F(CommonTest, CornerAnalyzerAnglesOfRectangleAndLShape) {
 }
 
 TEST_F(CommonTest, CornerAnalyzerRightAngleFeatures) {
-  REQUIRE_ENTITY_INTERSECTIONS();
   // A rectangle with a rectangular notch in its top edge: two re-entrant
   // right corners in a row, one three-segment feature.
   CPlineCornerAnalyzer notch(
@@ -137,7 +135,6 @@ TEST_F(CommonTest, CornerAnalyzerRightAngleFeatures) {
 }
 
 TEST_F(CommonTest, CornerAnalyzerArcs) {
-  REQUIRE_ENTITY_INTERSECTIONS();
   // A slot: two lines and two outward half circles, counter-clockwise.
   const std::vector<V> slot = {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10, 1}};
   CPlineCornerAnalyzer a(addPline(slot, true));

@@ -58,7 +58,6 @@ TEST(PlineDir, RayTouchesOfArcs) {
 }
 
 TEST(PlineDir, PointInPline) {
-  REQUIRE_ENTITY_INTERSECTIONS();
   const std::vector<V> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const std::vector<V> diamond = {{5, 0}, {10, 5}, {5, 10}, {0, 5}};
   const std::vector<V> dip = {{0, 0}, {20, 0}, {20, 10}, {15, 10, -1}, {5, 10}, {0, 10}};
@@ -101,7 +100,6 @@ TEST(PlineDir, PointInPline) {
 }
 
 TEST_F(CommonTest, PlineDirection) {
-  REQUIRE_ENTITY_INTERSECTIONS();
   struct Case {
     const char* what;
     std::vector<V> verts;
@@ -144,7 +142,6 @@ TEST_F(CommonTest, PlineDirection) {
 }
 
 TEST_F(CommonTest, PointOnOrInPline) {
-  REQUIRE_ENTITY_INTERSECTIONS();
   auto square = pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
   auto slot = pline({{0, 0}, {10, 0, 1}, {10, 10}, {0, 10, 1}}, true);
   struct Case {
@@ -166,7 +163,6 @@ TEST_F(CommonTest, PointOnOrInPline) {
 }
 
 TEST_F(CommonTest, ClosedPlineDirectionByRays) {
-  REQUIRE_ENTITY_INTERSECTIONS();
   const std::vector<V> shapes[] = {
       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
       {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10, 1}},
@@ -208,7 +204,6 @@ TEST_F(CommonTest, ClosedPlineDirectionByRays) {
 }
 
 TEST_F(CommonTest, MarkWirePathDir) {
-  REQUIRE_ENTITY_INTERSECTIONS();
   const std::vector<V> ccwPath = {{0, 0}, {1, 0}, {11, 0}, {11, 10}, {1, 10}, {1, 0}};
   const std::vector<V> cwPath = {{0, 0}, {1, 0}, {1, 10}, {11, 10}, {11, 0}, {1, 0}};
   const auto wirdir = [](AcDbObjectId id) {

@@ -115,7 +115,6 @@ TEST_F(CommonTest, WalkerByIdReadsThePolylineOnlyWhileItIsOpen) {
 }
 
 TEST_F(CommonTest, WalkerDirection) {
-  REQUIRE_ENTITY_INTERSECTIONS();
   auto ccw = pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
   auto cw = pline({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true);
   EXPECT_EQ(CPlineWalker::GetDirection(ccw.get()), 1);
