@@ -2,6 +2,7 @@
 // was expected, and no drawing at all (never a crash, never half a drawing).
 
 #include <functional>
+#include <random>
 
 #include "dxftest.h"
 
@@ -252,4 +253,43 @@ TEST(DxfFileErrors, AMissingFileOrFolder) {
   EXPECT_EQ(msg, L"cannot open " + (dir / "nothing.dxf").wstring() + L": there is no such file");
   EXPECT_EQ(dv::readDxfFile(dir, db, &msg), Acad::eFileNotFound);
   EXPECT_EQ(db, nullptr);
+}
+
+TEST_F(DxfBroken, RandomDamageNeverCrashesAndWhatOpensSavesAndOpensAgain) {
+  // Lines deleted, doubled, swapped, replaced by odd values, the file cut:
+  // each damaged file gives an error with a message, or a drawing that
+  // saves and opens again. The sanitizers watch for the rest.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, nl; (nl = good.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(good.substr(at, nl - at));
+  const char* odd[] = {"277", "-99999", "1e308", "-1", "0", "40000", "2147483647", "1e-320", "  0", "SECTION", ""};
+  std::mt19937 rng(20240611);
+  int opened = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::string> m = lines;
+    for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n && !m.empty(); ++k) {
+      const std::size_t i = rng() % m.size();
+      switch (rng() % 5) {
+        case 0: m.erase(m.begin() + static_cast<long>(i)); break;
+        case 1: m.insert(m.begin() + static_cast<long>(i), m[i]); break;
+        case 2: std::swap(m[i], m[(i + 2) % m.size()]); break;
+        case 3: m[i] = odd[rng() % std::size(odd)]; break;
+        default: m.resize(i); break;
+      }
+    }
+    std::string text;
+    for (const std::string& l : m) text += l + "\n";
+    std::unique_ptr<AcDbDatabase> out;
+    std::wstring msg;
+    if (dv::readDxf(text, out, &msg) != Acad::eOk) {
+      EXPECT_FALSE(msg.empty()) << text;
+      continue;
+    }
+    ++opened;
+    std::string saved;
+    ASSERT_EQ(dv::writeDxf(out.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg) << "\n" << text;
+    std::unique_ptr<AcDbDatabase> again;
+    ASSERT_EQ(dv::readDxf(saved, again, &msg), Acad::eOk) << dv::toUtf8(msg) << "\n" << saved;
+  }
+  EXPECT_GT(opened, 0);
 }
