@@ -255,7 +255,8 @@ std::wstring rbToString(const resbuf* list) {
         s += L" . \"" + std::wstring(p->resval.rstring ? p->resval.rstring : L"") + L"\"";
         break;
       case RbKind::kName:
-        s += L" . <" + std::to_wstring(p->resval.rlname[0]) + L">";
+        // A set name is (serial, tag); an entity name (database, handle).
+        s += L" . <" + std::to_wstring(p->resval.rlname[p->restype == RTPICKS ? 0 : 1]) + L">";
         break;
       case RbKind::kBinary:
         s += L" . <" + std::to_wstring(p->resval.rbinary.clen) + L" bytes>";

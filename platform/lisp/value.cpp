@@ -150,7 +150,9 @@ void print(std::wstring& out, const Value& v, bool readable, int depth) {
     case Type::kSubr: out += L"#<SUBR " + static_cast<const SubrObj&>(*v).builtin->name + L">"; return;
     case Type::kUsubr: out += L"#<USUBR " + static_cast<const UsubrObj&>(*v).name + L">"; return;
     case Type::kExsubr: out += L"#<EXRXSUBR " + static_cast<const ExsubrObj&>(*v).name + L">"; return;
-    case Type::kEname: out += L"<Entity name: " + hexName(nameOf(v).name[0]) + L">"; return;
+    // An entity name holds (database serial, handle): the handle tells
+    // entities of one drawing apart.
+    case Type::kEname: out += L"<Entity name: " + hexName(nameOf(v).name[1]) + L">"; return;
     case Type::kPickset: out += L"<Selection set: " + hexName(nameOf(v).name[0]) + L">"; return;
     case Type::kList: break;
   }

@@ -107,7 +107,7 @@ TEST(LispCall, ArgumentsArriveAsResultBuffers) {
     seen = dv::rbToString(args);
     acutRelRb(args);
   });
-  ads_name en = {0x2a, 0};
+  ads_name en = {1, 0x2a};
   dv::lisp::current().setValue(L"en", dv::lisp::makeEname(en));
   run(L"(qev_args 1 70000 2.5 \"s\" '(1 2) '(1 2 3) '(\"a\" (3 4) (5 . 6)) nil t en)");
   EXPECT_EQ(4, code);
@@ -192,7 +192,7 @@ TEST(LispCall, ResultsComeBackAsLispValues) {
   lisptest::FreshDocument doc;
   FakeModule fake;
   ads_point p = {1, 2, 3};
-  ads_name en = {0x2a, 0}, ss = {0x5, 0};
+  ads_name en = {1, 0x2a}, ss = {0x5, 0};
   struct Case {
     const wchar_t* what;
     std::function<void()> body;
@@ -259,7 +259,7 @@ TEST(LispCall, ResultsComeBackAsLispValues) {
 TEST(LispCall, RefusedResultsAndFailures) {
   lisptest::FreshDocument doc;
   FakeModule fake;
-  ads_name en = {1, 0};
+  ads_name en = {1, 1};
   int rc = 0;
   fake.define(L"qev_badname", 1, [&] { rc = acedRetName(en, RTSTR); });
   EXPECT_EQ(L"nil", run(L"(qev_badname)"));

@@ -320,7 +320,7 @@ TEST(Eval, PrintingGoesToTheTranscript) {
 
 TEST(Eval, EntityNamesAndSelectionSetsAreValuesOfTheirOwn) {
   lisptest::FreshDocument doc;
-  ads_name en = {0x1a2b, 0}, ss = {0x3c, 0};
+  ads_name en = {1, 0x1a2b}, ss = {0x3c, 0};
   dv::lisp::current().setValue(L"e", dv::lisp::makeEname(en));
   dv::lisp::current().setValue(L"s", dv::lisp::makePickset(ss));
   EXPECT_EQ(L"(<Entity name: 1a2b> <Selection set: 3c>)", run(L"(list e s)"));

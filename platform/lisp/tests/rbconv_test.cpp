@@ -33,7 +33,7 @@ std::wstring listError(const resbuf* rb) {
 
 TEST(RbConv, LispValuesAsArguments) {
   lisptest::FreshDocument doc;
-  ads_name en = {26, 0}, ss = {3, 0};
+  ads_name en = {1, 26}, ss = {3, 0};
   dv::lisp::current().setValue(L"en", makeEname(en));
   dv::lisp::current().setValue(L"ss", makePickset(ss));
   struct Case {
@@ -70,7 +70,7 @@ TEST(RbConv, LispValuesAsArguments) {
 
 TEST(RbConv, ResultBuffersAsLispValues) {
   ads_point p = {1, 2, 3};
-  ads_name en = {0x1f, 0}, ss = {0x7, 0};
+  ads_name en = {1, 0x1f}, ss = {0x7, 0};
   struct Case {
     dv::RbPtr rb;
     const wchar_t* expected;
@@ -140,7 +140,7 @@ TEST(RbConv, SingleValues) {
 
 TEST(RbConv, AssociationListsToDxfGroupsAndBack) {
   lisptest::FreshDocument doc;
-  ads_name en = {0x1f, 0};
+  ads_name en = {1, 0x1f};
   dv::lisp::current().setValue(L"en", makeEname(en));
   Value alist = eval(
       L"(list (cons -1 en) '(0 . \"LINE\") '(8 . \"WIR\") '(62 . 1) '(10 1 2) '(11 1.5 2.5 3.5) '(40 . 2) "

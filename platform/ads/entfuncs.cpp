@@ -1,0 +1,362 @@
+#include "ads/entfuncs.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "ads/entlist.h"
+#include "ads/rbutil.h"
+#include "ads/wcmatch.h"
+#include "base/strutil.h"
+#include "db/acdb.h"
+
+using dv::DxfItem;
+using dv::DxfItems;
+
+namespace dv {
+
+// ---- shared helpers -------------------------------------------------------------------
+AcDbDatabase* workingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
+
+AcDbObject* liveObjectOf(const ads_name name, AcDbObjectId* idOut) {
+  AcDbObjectId id;
+  if (!name || !adsNameToId(name, id)) return nullptr;
+  AcDbObject* obj = peekObject(id);
+  if (!obj || obj->isErased()) return nullptr;
+  if (idOut) *idOut = id;
+  return obj;
+}
+
+std::wstring listTypeName(const AcDbObject* obj) { return toUpper(dxfNameOf(obj)); }
+
+bool splitEntityList(const resbuf* list, EntityList& out, std::wstring* why) {
+  auto refuse = [&](const std::wstring& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  out = EntityList();
+  bool inXData = false;
+  for (const resbuf* p = list; p; p = p->rbnext) {
+    const int code = p->restype;
+    if (code == RTDXF0 || code == 0) {
+      if (inXData) return refuse(L"group 0 among the extended data");
+      if (out.type.empty()) out.type = toUpper(p->resval.rstring ? p->resval.rstring : L"");
+      continue;
+    }
+    if (code > 4999 || code < -5) return refuse(L"item of type " + std::to_wstring(code) + L" is no DXF group");
+    if (code == -3 || code >= 1000) inXData = true;
+    if (code != -3 && rbKind(code) == RbKind::kNone)
+      return refuse(L"group " + std::to_wstring(code) + L" carries no value");
+    if (inXData) {
+      if (code != -3 && code < 1000) return refuse(L"group " + std::to_wstring(code) + L" after the extended data");
+      out.xdata.push_back(DxfItem::fromResbuf(p));
+      continue;
+    }
+    if (code == -1) {
+      out.hasName = true;
+      adsNameToId(p->resval.rlname, out.name);
+      continue;
+    }
+    out.fields.push_back(DxfItem::fromResbuf(p));
+  }
+  return true;
+}
+
+void placeEntityGroups(DxfItems& fields) {
+  auto isMarker = [](const DxfItem& it) { return it.code == 100; };
+  auto isEntityMarker = [&](const DxfItem& it) { return isMarker(it) && equalsNoCase(it.text, L"AcDbEntity"); };
+  if (std::none_of(fields.begin(), fields.end(), isMarker)) return;  // every class reads the whole list
+  auto isEntityCode = [](int code) {
+    return code == 6 || code == 8 || code == 48 || code == 60 || code == 62 || code == 67 || code == 370;
+  };
+  // The entity section: after its marker up to the next one; without its
+  // marker, the start of the list up to the first marker.
+  auto begin = std::find_if(fields.begin(), fields.end(), isEntityMarker);
+  std::size_t from = begin == fields.end() ? 0 : static_cast<std::size_t>(begin - fields.begin()) + 1;
+  std::size_t to = from;
+  while (to < fields.size() && !isMarker(fields[to])) ++to;
+  DxfItems moved, rest;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if ((i < from || i >= to) && isEntityCode(fields[i].code) && !isMarker(fields[i])) moved.push_back(fields[i]);
+    else rest.push_back(fields[i]);
+  }
+  if (moved.empty()) return;
+  // Where the section ends in `rest`: count the items kept before `to`.
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < to; ++i)
+    if (!((i < from) && isEntityCode(fields[i].code))) ++at;
+  rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());
+  fields = std::move(rest);
+}
+
+// ---- lists of objects --------------------------------------------------------------------
+DxfItems entityListItems(const AcDbObjectId& id, bool withXData, const std::vector<std::wstring>& appPatterns) {
+  const AcDbObject* obj = peekObject(id);
+  if (!obj || obj->isErased()) return {};
+  AcDbDxfFiler filer(AcDb::kBagFiler, obj->database());
+  if (obj->dxfOutFields(&filer) != Acad::eOk) return {};
+  DxfItems items{DxfItem::ofId(-1, id), DxfItem::ofString(0, listTypeName(obj))};
+  for (const DxfItem& it : filer.items()) items.push_back(it);
+  if (!withXData) return items;
+  bool marked = false;
+  for (const XDataApp& app : obj->xDataApps()) {
+    const bool wanted = std::any_of(appPatterns.begin(), appPatterns.end(),
+                                    [&](const std::wstring& p) { return wcMatch(app.app, p); });
+    if (!wanted) continue;
+    if (!marked) {
+      DxfItem mark;
+      mark.code = -3;
+      items.push_back(mark);
+      marked = true;
+    }
+    items.push_back(DxfItem::ofString(1001, app.app));
+    items.insert(items.end(), app.items.begin(), app.items.end());
+  }
+  return items;
+}
+
+std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* db) {
+  std::vector<AcDbObjectId> out;
+  if (!db) return out;
+  const auto* ms = AcDbBlockTableRecord::cast(peekObject(db->modelSpaceId()));
+  if (!ms) return out;
+  for (const AcDbObjectId& id : ms->entityIds())
+    if (const AcDbObject* obj = peekObject(id); obj && !obj->isErased()) out.push_back(id);
+  return out;
+}
+
+namespace {
+std::vector<AcDbObjectId>& updLog() {
+  static std::vector<AcDbObjectId> log;
+  return log;
+}
+}  // namespace
+
+const std::vector<AcDbObjectId>& entUpdLog() { return updLog(); }
+
+void resetEntityFunctions() {
+  resetEntMake();
+  resetTblNext();
+  updLog().clear();
+}
+
+}  // namespace dv
+
+namespace {
+
+// ---- acdbEntMod: the given groups over the object's own list -----------------------------
+// Codes that stand for a whole structure: when the list gives the first
+// code, the object's items of the others are not carried over either.
+std::set<int> dependentCodes(const std::wstring& type, int code) {
+  if (type == L"LWPOLYLINE" && code == 10) return {40, 41, 42, 90};
+  if (type == L"MTEXT" && code == 1) return {3};
+  return {};
+}
+
+// A subclass section: the marker's name and which occurrence of it (TEXT
+// has two AcDbText sections); the head section before any marker is ("", 0).
+using Section = std::pair<std::wstring, int>;
+
+// The list acdbEntMod files into the object: the given groups, and each of
+// the object's current groups whose code the list does not give, placed in
+// the section it belongs to (after the same marker of the given list, or at
+// the front when the list lacks that marker: a bag filer reads a class whose
+// marker is missing from the start of the list).
+DxfItems mergeForModify(const DxfItems& current, const DxfItems& given, const std::wstring& type) {
+  std::set<int> covered;
+  for (const DxfItem& it : given) {
+    if (it.code == 100) continue;
+    covered.insert(it.code);
+    for (int dep : dependentCodes(type, it.code)) covered.insert(dep);
+  }
+  // Where each marker occurrence of the given list stands.
+  std::vector<Section> givenSections(given.size());
+  std::map<std::wstring, int> seen;
+  for (std::size_t i = 0; i < given.size(); ++i)
+    if (given[i].code == 100) givenSections[i] = {dv::toUpper(given[i].text), seen[dv::toUpper(given[i].text)]++};
+  auto markerIndex = [&](const Section& s) -> long {
+    if (s.first.empty()) return -1;
+    long firstOfName = -1;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      if (given[i].code != 100 || givenSections[i].first != s.first) continue;
+      if (givenSections[i].second == s.second) return static_cast<long>(i);
+      if (firstOfName < 0) firstOfName = static_cast<long>(i);
+    }
+    return firstOfName;
+  };
+  // The carried-over items, by the given item they follow (-1: the front).
+  std::map<long, DxfItems> carried;
+  Section section{L"", 0};
+  std::map<std::wstring, int> curSeen;
+  for (const DxfItem& it : current) {
+    if (it.code == 100) {
+      section = {dv::toUpper(it.text), curSeen[dv::toUpper(it.text)]++};
+      continue;
+    }
+    if (covered.count(it.code)) continue;
+    carried[markerIndex(section)].push_back(it);
+  }
+  DxfItems out = carried[-1];
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    out.push_back(given[i]);
+    if (auto c = carried.find(static_cast<long>(i)); c != carried.end())
+      out.insert(out.end(), c->second.begin(), c->second.end());
+  }
+  return out;
+}
+
+bool isSubEntity(const AcDbObject* obj) {
+  return AcDb2dVertex::cast(obj) || AcDbSequenceEnd::cast(obj) || AcDbBlockBegin::cast(obj) ||
+         AcDbBlockEnd::cast(obj);
+}
+
+// The next live entity after position `from` of ids, or null.
+AcDbObjectId nextLive(const std::vector<AcDbObjectId>& ids, std::size_t from) {
+  for (std::size_t i = from; i < ids.size(); ++i)
+    if (const AcDbObject* o = dv::peekObject(ids[i]); o && !o->isErased()) return ids[i];
+  return AcDbObjectId();
+}
+
+// The main entity after `id` in its block, or null.
+AcDbObjectId nextInBlock(const AcDbObjectId& id, const AcDbObjectId& blockId) {
+  const auto* block = AcDbBlockTableRecord::cast(dv::peekObject(blockId));
+  if (!block) return AcDbObjectId();
+  const auto& ids = block->entityIds();
+  auto it = std::find(ids.begin(), ids.end(), id);
+  if (it == ids.end()) return AcDbObjectId();
+  return nextLive(ids, static_cast<std::size_t>(it - ids.begin()) + 1);
+}
+
+// The parts of a 2D polyline in order: vertices, then the SEQEND.
+std::vector<AcDbObjectId> partsOf(const AcDb2dPolyline* pl) {
+  std::vector<AcDbObjectId> parts = pl->vertexIds();
+  if (!pl->sequenceEndId().isNull()) parts.push_back(pl->sequenceEndId());
+  return parts;
+}
+
+int answerName(const AcDbObjectId& id, ads_name result) {
+  if (id.isNull() || !dv::idToAdsName(id, result)) {
+    if (result) ads_name_clear(result);
+    return RTERROR;
+  }
+  return RTNORM;
+}
+
+}  // namespace
+
+// ---- the ADS calls -------------------------------------------------------------------------
+resbuf* acdbEntGet(const ads_name ent) { return acdbEntGetX(ent, nullptr); }
+
+resbuf* acdbEntGetX(const ads_name ent, const resbuf* apps) {
+  AcDbObjectId id;
+  if (!dv::liveObjectOf(ent, &id)) return nullptr;
+  std::vector<std::wstring> patterns;
+  for (const resbuf* p = apps; p; p = p->rbnext)
+    if (p->restype == RTSTR && p->resval.rstring) patterns.emplace_back(p->resval.rstring);
+  return dv::dxfItemsToList(dv::entityListItems(id, !patterns.empty(), patterns));
+}
+
+int acdbEntMod(const resbuf* ent) {
+  dv::EntityList list;
+  if (!dv::splitEntityList(ent, list) || !list.hasName) return RTERROR;
+  AcDbObject* peek = dv::peekObject(list.name);
+  if (!peek || peek->isErased()) return RTERROR;
+  const bool changeable = (AcDbEntity::cast(peek) && !AcDbProxyEntity::cast(peek) && !AcDbBlockBegin::cast(peek) &&
+                           !AcDbBlockEnd::cast(peek)) ||
+                          (AcDbSymbolTableRecord::cast(peek) && !AcDbBlockTableRecord::cast(peek));
+  if (!changeable) return RTERROR;
+  const std::wstring type = dv::listTypeName(peek);
+  if (!list.type.empty() && list.type != type) return RTERROR;
+
+  if (AcDbEntity::cast(peek)) dv::placeEntityGroups(list.fields);
+  AcDbDxfFiler current(AcDb::kBagFiler, peek->database());
+  if (peek->dxfOutFields(&current) != Acad::eOk) return RTERROR;
+  DxfItems merged = mergeForModify(current.items(), list.fields, type);
+  merged.insert(merged.end(), list.xdata.begin(), list.xdata.end());
+
+  AcDbObject* obj = nullptr;
+  if (acdbOpenObject(obj, list.name, AcDb::kForWrite) != Acad::eOk) return RTERROR;
+  AcDbDxfFiler filer(std::move(merged), AcDb::kBagFiler, obj->database());
+  if (obj->dxfIn(&filer) != Acad::eOk) {
+    obj->cancel();
+    return RTERROR;
+  }
+  obj->close();
+  return RTNORM;
+}
+
+int acdbEntDel(const ads_name ent) {
+  AcDbObjectId id;
+  if (!ent || !dv::adsNameToId(ent, id)) return RTERROR;
+  const AcDbObject* peek = dv::peekObject(id);
+  if (!AcDbEntity::cast(peek) || isSubEntity(peek)) return RTERROR;
+  AcDbObject* obj = nullptr;
+  if (acdbOpenObject(obj, id, AcDb::kForWrite, true) != Acad::eOk) return RTERROR;
+  const Acad::ErrorStatus es = obj->erase(!obj->isErased());
+  obj->close();
+  return es == Acad::eOk ? RTNORM : RTERROR;
+}
+
+int acdbEntNext(const ads_name ent, ads_name result) {
+  if (!result) return RTERROR;
+  AcDbDatabase* db = dv::workingDatabase();
+  if (!ent || ads_name_nil(ent)) {
+    const std::vector<AcDbObjectId> all = dv::modelSpaceEntities(db);
+    return answerName(all.empty() ? AcDbObjectId() : all.front(), result);
+  }
+  AcDbObjectId id;
+  if (!dv::adsNameToId(ent, id)) return answerName(AcDbObjectId(), result);
+  const AcDbObject* obj = dv::peekObject(id);
+  if (!obj) return answerName(AcDbObjectId(), result);
+  // Into a polyline's parts, along them, and out again after its SEQEND.
+  if (const auto* pl = AcDb2dPolyline::cast(obj)) {
+    const AcDbObjectId first = nextLive(partsOf(pl), 0);
+    if (!first.isNull()) return answerName(first, result);
+  } else if (const auto* owner = AcDb2dPolyline::cast(dv::peekObject(obj->ownerId()))) {
+    const std::vector<AcDbObjectId> parts = partsOf(owner);
+    auto it = std::find(parts.begin(), parts.end(), id);
+    if (it != parts.end()) {
+      const AcDbObjectId next = nextLive(parts, static_cast<std::size_t>(it - parts.begin()) + 1);
+      if (!next.isNull()) return answerName(next, result);
+    }
+    return answerName(nextInBlock(owner->objectId(), owner->ownerId()), result);
+  }
+  return answerName(nextInBlock(id, obj->ownerId()), result);
+}
+
+int acdbEntLast(ads_name result) {
+  if (!result) return RTERROR;
+  const std::vector<AcDbObjectId> all = dv::modelSpaceEntities(dv::workingDatabase());
+  return answerName(all.empty() ? AcDbObjectId() : all.back(), result);
+}
+
+int acdbEntUpd(const ads_name ent) {
+  AcDbObjectId id;
+  if (!AcDbEntity::cast(dv::liveObjectOf(ent, &id))) return RTERROR;
+  dv::updLog().push_back(id);
+  return RTNORM;
+}
+
+int acdbHandEnt(const ACHAR* handle, ads_name entres) {
+  if (!entres) return RTERROR;
+  AcDbDatabase* db = dv::workingDatabase();
+  AcDbHandle h;
+  AcDbObjectId id;
+  if (!db || !handle || !dv::parseHandle(handle, h) || h.isNull() || !db->objectAt(h.value()) ||
+      db->getAcDbObjectId(id, false, h) != Acad::eOk)
+    return answerName(AcDbObjectId(), entres);
+  return answerName(id, entres);
+}
+
+Acad::ErrorStatus acdbGetAdsName(ads_name& objName, AcDbObjectId objId) {
+  ads_name_clear(objName);
+  if (objId.isNull()) return Acad::eNullObjectId;
+  return dv::idToAdsName(objId, objName) ? Acad::eOk : Acad::ePermanentlyErased;
+}
+
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& objId, const ads_name objName) {
+  objId.setNull();
+  if (!objName || ads_name_nil(objName)) return Acad::eNullObjectId;
+  return dv::adsNameToId(objName, objId) ? Acad::eOk : Acad::ePermanentlyErased;
+}

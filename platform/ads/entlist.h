@@ -1,0 +1,49 @@
+#pragma once
+// Helpers the entity functions share (not for modules): checking and
+// splitting the lists they take, and finding objects by entity name.
+
+#include <string>
+
+#include "ads/adscodes.h"
+#include "db/dbfiler.h"
+#include "db/dbid.h"
+
+class AcDbDatabase;
+class AcDbObject;
+
+namespace dv {
+
+// The working database, or null.
+AcDbDatabase* workingDatabase();
+
+// The object an entity name names when it is there and not erased.
+AcDbObject* liveObjectOf(const ads_name name, AcDbObjectId* id = nullptr);
+
+// An entity list taken apart. False (with a reason) for a list with an item
+// that is not a DXF group (an RT code other than RTDXF0, a code that carries
+// no value) or xdata that is not last.
+struct EntityList {
+  std::wstring type;         // group 0 (or RTDXF0), upper case; empty when missing
+  AcDbObjectId name;         // group -1; null when missing or stale
+  bool hasName = false;      // a -1 group was there
+  DxfItems fields;           // every other group before the xdata
+  DxfItems xdata;            // -3 and what follows, or the 1001 blocks
+};
+bool splitEntityList(const resbuf* list, EntityList& out, std::wstring* why = nullptr);
+
+// Moves the groups of the common entity part (layer, linetype, colour,
+// linetype scale, lineweight, visibility, paper space) that a list carries
+// in another class's section into the AcDbEntity section, where the entity
+// reads them: (entmod (append ed '((62 . 1)))) puts the colour after the
+// last subclass marker, and it must still count.
+void placeEntityGroups(DxfItems& fields);
+
+// The type name of an object as its list carries it ("LINE").
+std::wstring listTypeName(const AcDbObject* obj);
+
+// The state of acdbEntMake (entmake.cpp) and acdbTblNext (tblfuncs.cpp),
+// dropped by resetEntityFunctions.
+void resetEntMake();
+void resetTblNext();
+
+}  // namespace dv

@@ -1,0 +1,171 @@
+// acdbEntMake: new entities and table records from DXF group lists, and the
+// complex entity (POLYLINE, VERTEX..., SEQEND) held until its SEQEND.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ads/entfuncs.h"
+#include "ads/entlist.h"
+#include "db/acdb.h"
+
+using dv::DxfItem;
+using dv::DxfItems;
+
+namespace {
+
+// A POLYLINE whose VERTEX lists are being collected.
+struct PendingPolyline {
+  std::int64_t dbSerial = 0;
+  std::unique_ptr<AcDb2dPolyline> polyline;
+  std::vector<std::unique_ptr<AcDb2dVertex>> vertices;
+  bool paperSpace = false;
+};
+
+std::unique_ptr<PendingPolyline>& pending() {
+  static std::unique_ptr<PendingPolyline> p;
+  return p;
+}
+
+// POLYLINE flags of the kinds the database does not hold (3D polyline,
+// polygon mesh, polyface mesh).
+constexpr int kUnsupportedPolylineFlags = 8 | 16 | 64;
+
+bool groupInt(const DxfItems& items, int code, int& value) {
+  for (const DxfItem& it : items)
+    if (it.code == code) return it.getInt(value);
+  return false;
+}
+
+// Reads the list into a new object of the class; null when it does not take
+// the list.
+template <class T>
+std::unique_ptr<T> readNew(AcRxClass* cls, const DxfItems& fields, const DxfItems& xdata, AcDbDatabase* db) {
+  AcRxObject* made = cls ? cls->create() : nullptr;
+  std::unique_ptr<T> obj(T::cast(made));
+  if (!obj) {
+    delete made;
+    return nullptr;
+  }
+  DxfItems items = fields;
+  items.insert(items.end(), xdata.begin(), xdata.end());
+  AcDbDxfFiler filer(std::move(items), AcDb::kBagFiler, db);
+  if (obj->dxfIn(&filer) != Acad::eOk) return nullptr;
+  return obj;
+}
+
+// Appends a new entity to model space (or paper space); the block takes it
+// over on success.
+int appendToSpace(AcDbDatabase* db, std::unique_ptr<AcDbEntity> ent, bool paperSpace) {
+  AcDbBlockTableRecord* block = nullptr;
+  if (acdbOpenObject(block, paperSpace ? db->paperSpaceId() : db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk)
+    return RTERROR;
+  AcDbObjectId id;
+  const Acad::ErrorStatus es = block->appendAcDbEntity(id, ent.get());
+  block->close();
+  if (es != Acad::eOk) return RTERROR;
+  ent.release()->close();
+  return RTNORM;
+}
+
+std::optional<AcDb::SymbolTableKind> tableKindOf(const AcRxClass* cls) {
+  const std::pair<AcRxClass*, AcDb::SymbolTableKind> kinds[] = {
+      {AcDbLayerTableRecord::desc(), AcDb::kLayerTable},         {AcDbLinetypeTableRecord::desc(), AcDb::kLinetypeTable},
+      {AcDbTextStyleTableRecord::desc(), AcDb::kTextStyleTable}, {AcDbRegAppTableRecord::desc(), AcDb::kRegAppTable},
+      {AcDbDimStyleTableRecord::desc(), AcDb::kDimStyleTable},   {AcDbViewportTableRecord::desc(), AcDb::kVportTable},
+      {AcDbViewTableRecord::desc(), AcDb::kViewTable},           {AcDbUCSTableRecord::desc(), AcDb::kUcsTable},
+  };
+  for (const auto& [c, kind] : kinds)
+    if (cls->isDerivedFrom(c)) return kind;
+  return std::nullopt;
+}
+
+int makeRecord(AcDbDatabase* db, AcRxClass* cls, const dv::EntityList& list) {
+  const std::optional<AcDb::SymbolTableKind> kind = tableKindOf(cls);
+  if (!kind) return RTERROR;  // block definitions are not made this way
+  std::unique_ptr<AcDbSymbolTableRecord> rec = readNew<AcDbSymbolTableRecord>(cls, list.fields, list.xdata, db);
+  if (!rec || rec->name().empty()) return RTERROR;
+  AcDbSymbolTable* table = nullptr;
+  if (acdbOpenObject(table, db->symbolTableId(*kind), AcDb::kForWrite) != Acad::eOk) return RTERROR;
+  const Acad::ErrorStatus es = table->add(rec.get());
+  table->close();
+  if (es != Acad::eOk) return RTERROR;
+  rec.release()->close();
+  return RTNORM;
+}
+
+// VERTEX and SEQEND lists while a POLYLINE is held.
+int continuePolyline(AcDbDatabase* db, dv::EntityList& list) {
+  std::unique_ptr<PendingPolyline> held = std::move(pending());
+  if (!db || db->serialNumber() != held->dbSerial) return RTERROR;
+  dv::placeEntityGroups(list.fields);
+  if (list.type == L"VERTEX") {
+    int flags = 0;
+    groupInt(list.fields, 70, flags);
+    if (flags & (16 | 32 | 64 | 128)) return RTERROR;  // 3D, mesh and polyface vertices
+    std::unique_ptr<AcDb2dVertex> v = readNew<AcDb2dVertex>(AcDb2dVertex::desc(), list.fields, list.xdata, db);
+    if (!v) return RTERROR;
+    held->vertices.push_back(std::move(v));
+    pending() = std::move(held);
+    return RTNORM;
+  }
+  if (list.type != L"SEQEND" || held->vertices.empty()) return RTERROR;
+  for (auto& v : held->vertices) {
+    if (held->polyline->appendVertex(v.get()) != Acad::eOk) return RTERROR;
+    v.release();
+  }
+  return appendToSpace(db, std::move(held->polyline), held->paperSpace);
+}
+
+}  // namespace
+
+namespace dv {
+void resetEntMake() { pending().reset(); }
+bool entMakePending() { return pending() != nullptr; }
+}  // namespace dv
+
+int acdbEntMake(const resbuf* ent) {
+  if (!ent) {
+    pending().reset();
+    return RTNORM;
+  }
+  AcDbDatabase* db = dv::workingDatabase();
+  dv::EntityList list;
+  if (!dv::splitEntityList(ent, list) || list.type.empty() || !db) {
+    pending().reset();
+    return RTERROR;
+  }
+  if (pending()) {
+    if (list.type == L"VERTEX" || list.type == L"SEQEND") return continuePolyline(db, list);
+    pending().reset();
+    return RTERROR;
+  }
+  AcRxClass* cls = dv::classByDxfName(list.type.c_str());
+  if (!cls) return RTERROR;
+  if (cls->isDerivedFrom(AcDbSymbolTableRecord::desc())) return makeRecord(db, cls, list);
+  if (!cls->isDerivedFrom(AcDbEntity::desc())) return RTERROR;
+  for (AcRxClass* part : {AcDb2dVertex::desc(), AcDbSequenceEnd::desc(), AcDbBlockBegin::desc(),
+                          AcDbBlockEnd::desc(), AcDbProxyEntity::desc()})
+    if (cls->isDerivedFrom(part)) return RTERROR;
+
+  dv::placeEntityGroups(list.fields);
+  int space = 0;
+  groupInt(list.fields, 67, space);
+  if (cls->isDerivedFrom(AcDb2dPolyline::desc())) {
+    int flags = 0;
+    groupInt(list.fields, 70, flags);
+    if (flags & kUnsupportedPolylineFlags) return RTERROR;
+    std::unique_ptr<AcDb2dPolyline> pl = readNew<AcDb2dPolyline>(cls, list.fields, list.xdata, db);
+    if (!pl) return RTERROR;
+    auto held = std::make_unique<PendingPolyline>();
+    held->dbSerial = db->serialNumber();
+    held->polyline = std::move(pl);
+    held->paperSpace = space == 1;
+    pending() = std::move(held);
+    return RTNORM;
+  }
+  std::unique_ptr<AcDbEntity> made = readNew<AcDbEntity>(cls, list.fields, list.xdata, db);
+  if (!made) return RTERROR;
+  if (const auto* lw = AcDbPolyline::cast(made.get()); lw && lw->numVerts() == 0) return RTERROR;
+  return appendToSpace(db, std::move(made), space == 1);
+}

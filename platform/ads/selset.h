@@ -1,0 +1,83 @@
+#pragma once
+// Selection sets.
+//
+// A set lives in a per-process table under its name until acedSSFree.
+// Names are never reused: a freed name, a name that was never a set's, and a
+// cleared name answer RTERROR from every call, never a crash. The first half
+// of a set's name is its serial number (printed as <Selection set: 3>).
+//
+// Members are entity names, each once, kept in database order (a block's
+// entities in the order they were appended, model space first; a
+// polyline's vertices right after it), whatever order they were added in.
+// An entity erased after it was added stays a member.
+//
+// acedSSAdd(ename, sname, result):
+//   (NULL, NULL, result)    a new empty set
+//   (ename, NULL, result)   a new set holding ename
+//   (ename, ss, result)     adds ename to ss (a member already there is
+//                           harmless); result names ss (usually it is ss)
+//   (NULL, ss, result)      a new set holding the members of ss, so that
+//                           freeing either leaves the other alone
+// The entity must be a live entity; RTERROR otherwise, nothing changed.
+// acedSSDel removes a member (RTERROR when it is none); acedSSMemb answers
+// RTNORM for a member and RTERROR otherwise; acedSSName(ss, i, out) answers
+// member i (from 0), RTERROR outside the set; acedSSLength answers RTNORM
+// and the count (0 for an empty set).
+//
+// acedSSGet (ssget.cpp) selects from the working database's model space.
+// When nothing is selected it answers RTERROR, makes no set and clears the
+// name. Modes (case ignored, a leading "_" allowed):
+//   ":E"      every entity within the pick distance of pt1 (an ads_point):
+//             PICKBOX times the view's pixel size (dv::pixelSize), 1e-6 at
+//             PICKBOX 0, so entities through the point are found, each one.
+//   "X"       every entity of model space that passes the filter, on off
+//             and frozen layers too.
+//   "W", "C"  window (wholly inside) and crossing (inside or crossing) of the
+//             rectangle with corners pt1, pt2; a crossing window of zero size
+//             is a hit test at the point.
+//   "WP","CP" the same for the polygon of the points of the list pt1 (a
+//             resbuf chain of RTPOINT/RT3DPOINT items, at least three).
+//   "B"       a box pt1 to pt2: drawn left to right it is a window, right to
+//             left a crossing window.
+//   "L"       the last entity of model space that the graphical modes see.
+//   ":S"      one scripted pick: the next answer word is a point, and the
+//             first entity at that point (as ":E" finds them) is selected;
+//             "" or no point selects nothing; "*cancel*" answers RTCAN.
+//   NULL, ""  with pt1: the first entity at pt1 (as ":E" finds them).
+//             Without: scripted picks until "": a point word picks the
+//             first entity there, or, when nothing is there, takes the next
+//             point word as the other corner of a box ("B").
+// The graphical modes (all but "X") leave out invisible entities and
+// entities on layers that are off or frozen. Geometry is tested in the XY
+// plane (db/dbhittest.h); points are given in the UCS. Every mode applies
+// the filter (ads/ssfilter.h); a malformed filter answers RTERROR.
+
+#include <cstdint>
+#include <vector>
+
+#include "ads/adscodes.h"
+#include "db/dbid.h"
+
+int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss);
+int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result);
+int acedSSDel(const ads_name ename, const ads_name ss);
+int acedSSFree(const ads_name sname);
+int acedSSLength(const ads_name sname, Adesk::Int32* len);
+int acedSSLength(const ads_name sname, long* len);
+int acedSSName(const ads_name ss, Adesk::Int32 i, ads_name entres);
+int acedSSMemb(const ads_name ename, const ads_name ss);
+
+namespace dv {
+
+// A new set holding ids (put in database order); its name goes to `name`.
+void newSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name name);
+// The members of a live set, or null.
+const std::vector<AcDbObjectId>* selectionSetMembers(const ads_name name);
+// How many sets are live (tests check that callers free theirs).
+std::size_t selectionSetCount();
+// Frees every set (a test's fresh start). Names stay unused afterwards.
+void resetSelectionSets();
+// ids in database order (see above).
+void sortInDatabaseOrder(std::vector<AcDbObjectId>& ids);
+
+}  // namespace dv

@@ -1,0 +1,57 @@
+#pragma once
+// Selection filters: the filter list of acedSSGet tested against an
+// entity's list.
+//
+// A filter is a list of tests, all of which must hold:
+// - a group (code . value) holds when the entity has a group of that code
+//   with that value: strings by wildcard pattern (ads/wcmatch.h, case
+//   ignored), integers exactly, reals and points within 1e-10 per
+//   coordinate, entity names exactly. Groups an entity list leaves out at
+//   their default are tested at that default: 6 "BYLAYER", 62 256, 48 1.0,
+//   370 -1, 60 0, 67 0. Where the entity has several groups of the code (the
+//   vertices of an LWPOLYLINE), one of them must match.
+// - (-4 . "op") before a group compares instead of testing equality: "=",
+//   "!=", "/=", "<>", "<", "<=", ">", ">=", "*" (anything, also a missing
+//   group), and for integers "&" (some bit of the value set) and "&="
+//   (every bit of the value set). For points the operator may be given per
+//   coordinate, "op,op,op" (a missing third is "*"); one operator applies
+//   to every coordinate. Strings take "=", "*" and the three forms of "not
+//   equal" (the pattern does not match).
+// - (-4 . "<AND") tests... (-4 . "AND>"): all hold (at least one test);
+//   "<OR" ... "OR>": at least one holds; "<XOR" a b "XOR>": exactly one of
+//   the two holds; "<NOT" a "NOT>": the one test does not hold. They nest.
+//   Operator names ignore case.
+// A malformed filter (an unknown operator, an unbalanced or wrongly filled
+// group, an operator with no group after it, a group that carries no value,
+// extended data) is refused: acedSSGet answers RTERROR.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/adscodes.h"
+#include "db/dbfiler.h"
+
+namespace dv {
+
+class SelectionFilter {
+ public:
+  SelectionFilter();
+  ~SelectionFilter();
+  SelectionFilter(const SelectionFilter&) = delete;
+  SelectionFilter& operator=(const SelectionFilter&) = delete;
+
+  // Reads a filter list; false (and why) when it is malformed. A null list
+  // is the empty filter, which every entity passes.
+  bool parse(const resbuf* filter, std::wstring* why = nullptr);
+  // Whether an entity's list (as acdbEntGet gives it) passes.
+  bool matches(const DxfItems& entityItems) const;
+  bool empty() const;
+
+  struct Node;
+
+ private:
+  std::unique_ptr<Node> root_;
+};
+
+}  // namespace dv

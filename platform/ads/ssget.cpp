@@ -1,0 +1,230 @@
+// acedSSGet: the selection modes over the working database's model space,
+// and the entity picker that acedEntSel uses.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ads/entfuncs.h"
+#include "ads/entlist.h"
+#include "ads/selset.h"
+#include "ads/ssfilter.h"
+#include "base/session.h"
+#include "base/strutil.h"
+#include "db/acdb.h"
+#include "db/dbhittest.h"
+#include "editor/inputwords.h"
+#include "editor/sysvars.h"
+#include "editor/ucs.h"
+#include "editor/userinput.h"
+#include "editor/view.h"
+
+namespace {
+
+// The pick distance at PICKBOX 0: entities through the point are found
+// although the point is not exactly on them.
+constexpr double kZeroPickDistance = 1e-6;
+
+// Whether the graphical modes see the entity: visible and on a layer that
+// is on and thawed.
+bool isShown(const AcDbEntity* ent) {
+  if (ent->visibility() != AcDb::kVisible) return false;
+  const auto* layer = AcDbLayerTableRecord::cast(dv::peekObject(ent->layerId()));
+  return !layer || (!layer->isOff() && !layer->isFrozen());
+}
+
+// What a selection starts from: model space's live entities in database
+// order that pass the filter (and, for the graphical modes, are shown).
+std::vector<std::pair<AcDbObjectId, const AcDbEntity*>> candidates(bool graphical, const dv::SelectionFilter& filter) {
+  std::vector<std::pair<AcDbObjectId, const AcDbEntity*>> out;
+  for (const AcDbObjectId& id : dv::modelSpaceEntities(dv::workingDatabase())) {
+    const auto* ent = AcDbEntity::cast(dv::peekObject(id));
+    if (!ent || (graphical && !isShown(ent))) continue;
+    if (!filter.empty() && !filter.matches(dv::entityListItems(id))) continue;
+    out.emplace_back(id, ent);
+  }
+  return out;
+}
+
+double pickDistance() {
+  const int box = dv::sysVarShort(L"PICKBOX");
+  return box > 0 ? box * dv::pixelSize() : kZeroPickDistance;
+}
+
+AcGePoint2d wcs2d(const ads_real* p) {
+  const AcGePoint3d w = dv::ucsToWcs(AcGePoint3d(p[0], p[1], p[2]));
+  return AcGePoint2d(w.x, w.y);
+}
+
+// Entities that come within `reach` of the point.
+std::vector<AcDbObjectId> nearPoint(const AcGePoint2d& pt, double reach, const dv::SelectionFilter& filter) {
+  std::vector<AcDbObjectId> out;
+  for (const auto& [id, ent] : candidates(true, filter)) {
+    double d = 0.0;
+    // A relative allowance, so that "5 pixels away at PICKBOX 5" is found.
+    if (dv::entityDistanceXY(ent, pt, d) == Acad::eOk && d <= reach * (1.0 + 1e-9)) out.push_back(id);
+  }
+  return out;
+}
+
+std::vector<AcDbObjectId> byPolygon(const AcGePoint2dArray& polygon, bool crossing, const dv::SelectionFilter& filter) {
+  std::vector<AcDbObjectId> out;
+  for (const auto& [id, ent] : candidates(true, filter)) {
+    const bool hit = crossing ? dv::entityCrossesPolygon(ent, polygon) : dv::entityInsidePolygon(ent, polygon);
+    if (hit) out.push_back(id);
+  }
+  return out;
+}
+
+// A rectangle from two corners; a crossing window of zero size is a hit
+// test at its point.
+std::vector<AcDbObjectId> byWindow(const AcGePoint2d& a, const AcGePoint2d& b, bool crossing,
+                                   const dv::SelectionFilter& filter) {
+  if (crossing && a.isEqualTo(b)) return nearPoint(a, kZeroPickDistance, filter);
+  AcGePoint2dArray rect;
+  rect.append(AcGePoint2d(std::min(a.x, b.x), std::min(a.y, b.y)));
+  rect.append(AcGePoint2d(std::max(a.x, b.x), std::min(a.y, b.y)));
+  rect.append(AcGePoint2d(std::max(a.x, b.x), std::max(a.y, b.y)));
+  rect.append(AcGePoint2d(std::min(a.x, b.x), std::max(a.y, b.y)));
+  return byPolygon(rect, crossing, filter);
+}
+
+// "B": left to right a window, right to left a crossing window.
+std::vector<AcDbObjectId> byBox(const AcGePoint2d& a, const AcGePoint2d& b, const dv::SelectionFilter& filter) {
+  return byWindow(a, b, b.x < a.x, filter);
+}
+
+// A pick at a point selects the first entity there.
+std::vector<AcDbObjectId> pickAt(const AcGePoint2d& pt, const dv::SelectionFilter& filter) {
+  std::vector<AcDbObjectId> all = nearPoint(pt, pickDistance(), filter);
+  if (all.size() > 1) all.resize(1);
+  return all;
+}
+
+std::optional<AcGePoint2d> pointWord(const std::wstring& word) {
+  const std::optional<AcGePoint3d> p = dv::parsePointWord(word);
+  if (!p) return std::nullopt;
+  const ads_point q = {p->x, p->y, p->z};
+  return wcs2d(q);
+}
+
+// The next answer word after the prompt, echoed; nullopt for a cancel or
+// no answer (echoed "*Cancel*").
+std::optional<std::wstring> answer() {
+  dv::transcriptWrite(L"\nSelect objects: ");
+  std::optional<std::wstring> w = dv::popAnswer();
+  if (!w || *w == dv::kAnswerCancel || *w == dv::kAnswerEsc) {
+    dv::transcriptWrite(L"*Cancel*");
+    return std::nullopt;
+  }
+  dv::transcriptWrite(*w);
+  return w;
+}
+
+// ":S": one pick.
+int singlePick(const dv::SelectionFilter& filter, std::vector<AcDbObjectId>& found) {
+  const std::optional<std::wstring> w = answer();
+  if (!w) return RTCAN;
+  if (const std::optional<AcGePoint2d> p = pointWord(*w)) found = pickAt(*p, filter);
+  return RTNORM;
+}
+
+// NULL or "": picks and boxes until "".
+int scriptedPicks(const dv::SelectionFilter& filter, std::vector<AcDbObjectId>& found) {
+  while (true) {
+    const std::optional<std::wstring> w = answer();
+    if (!w) return RTCAN;
+    if (w->empty()) return RTNORM;
+    const std::optional<AcGePoint2d> p = pointWord(*w);
+    if (!p) {
+      dv::transcriptWrite(L"\n*Invalid selection*");
+      continue;
+    }
+    std::vector<AcDbObjectId> got = pickAt(*p, filter);
+    if (got.empty()) {
+      const std::optional<std::wstring> w2 = answer();
+      if (!w2) return RTCAN;
+      const std::optional<AcGePoint2d> q = pointWord(*w2);
+      if (!q) {
+        dv::transcriptWrite(L"\n*Invalid selection*");
+        continue;
+      }
+      got = byBox(*p, *q, filter);
+    }
+    found.insert(found.end(), got.begin(), got.end());
+  }
+}
+
+// The corners of a "WP"/"CP" polygon.
+bool polygonOf(const resbuf* points, AcGePoint2dArray& polygon) {
+  for (const resbuf* p = points; p; p = p->rbnext) {
+    if (p->restype != RTPOINT && p->restype != RT3DPOINT) return false;
+    ads_point q = {p->resval.rpoint[0], p->resval.rpoint[1], p->restype == RT3DPOINT ? p->resval.rpoint[2] : 0.0};
+    polygon.append(wcs2d(q));
+  }
+  return polygon.length() >= 3;
+}
+
+std::wstring modeOf(const ACHAR* str) {
+  std::wstring m = str ? dv::toUpper(str) : L"";
+  if (!m.empty() && m[0] == L'_') m.erase(0, 1);
+  return m;
+}
+
+}  // namespace
+
+int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss) {
+  if (!ss) return RTERROR;
+  ads_name_clear(ss);
+  dv::SelectionFilter f;
+  if (!f.parse(filter)) return RTERROR;
+  const std::wstring mode = modeOf(str);
+  const auto* p1 = static_cast<const ads_real*>(pt1);
+  const auto* p2 = static_cast<const ads_real*>(pt2);
+  std::vector<AcDbObjectId> found;
+  if (mode == L"X") {
+    for (const auto& c : candidates(false, f)) found.push_back(c.first);
+  } else if (mode == L":E") {
+    if (!p1) return RTERROR;
+    found = nearPoint(wcs2d(p1), pickDistance(), f);
+  } else if (mode == L"W" || mode == L"C" || mode == L"B") {
+    if (!p1 || !p2) return RTERROR;
+    found = mode == L"B" ? byBox(wcs2d(p1), wcs2d(p2), f) : byWindow(wcs2d(p1), wcs2d(p2), mode == L"C", f);
+  } else if (mode == L"WP" || mode == L"CP") {
+    AcGePoint2dArray polygon;
+    if (!polygonOf(static_cast<const resbuf*>(pt1), polygon)) return RTERROR;
+    found = byPolygon(polygon, mode == L"CP", f);
+  } else if (mode == L"L") {
+    const auto all = candidates(true, dv::SelectionFilter());
+    if (!all.empty() && (f.empty() || f.matches(dv::entityListItems(all.back().first))))
+      found.push_back(all.back().first);
+  } else if (mode == L":S") {
+    if (const int rc = singlePick(f, found); rc != RTNORM) return rc;
+  } else if (mode.empty() && p1) {
+    found = pickAt(wcs2d(p1), f);
+  } else if (mode.empty()) {
+    if (const int rc = scriptedPicks(f, found); rc != RTNORM) return rc;
+  } else {
+    return RTERROR;
+  }
+  if (found.empty()) return RTERROR;
+  dv::newSelectionSet(found, ss);
+  return RTNORM;
+}
+
+namespace {
+
+// acedEntSel picks as ":E" does at the answered point and takes the first
+// entity found.
+bool pickEntity(const AcGePoint3d& wcs, ads_name picked) {
+  const std::vector<AcDbObjectId> found = nearPoint(AcGePoint2d(wcs.x, wcs.y), pickDistance(), dv::SelectionFilter());
+  return !found.empty() && dv::idToAdsName(found.front(), picked);
+}
+
+[[maybe_unused]] const bool kPickerInstalled = [] {
+  dv::setEntityPicker(pickEntity);
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,460 @@
+// Entity lists: every class read, changed, written back and made anew from
+// its list; complex entities; what entmod keeps; errors that must change
+// nothing; walking, erasing and finding entities; symbol tables.
+
+#include <array>
+
+#include "ent_fixture.h"
+
+using enttest::EntTest;
+using enttest::sameItems;
+using enttest::withoutIdentity;
+
+namespace {
+
+using P3 = std::array<double, 3>;
+
+// The list with (62 . colour) after its layer group (where the entity's own
+// filing puts it when there is no linetype group).
+resbuf* withColour(const resbuf* list, short colour) {
+  resbuf* copy = dv::rbCopy(list);
+  for (resbuf* p = copy; p; p = p->rbnext) {
+    if (p->restype == 62) {
+      p->resval.rint = colour;
+      return copy;
+    }
+  }
+  for (resbuf* p = copy; p; p = p->rbnext) {
+    if (p->restype == 8) {
+      resbuf* c = dv::rbNewShort(62, colour);
+      c->rbnext = p->rbnext;
+      p->rbnext = c;
+      break;
+    }
+  }
+  return copy;
+}
+
+std::vector<int> codesOf(const resbuf* list) {
+  std::vector<int> codes;
+  for (const resbuf* p = list; p; p = p->rbnext) codes.push_back(p->restype);
+  return codes;
+}
+
+const resbuf* group(const resbuf* list, int code) {
+  for (const resbuf* p = list; p; p = p->rbnext)
+    if (p->restype == code) return p;
+  return nullptr;
+}
+
+// The lists of an entity and of the sub-entities entnext steps into after
+// it (a POLYLINE's vertices and SEQEND).
+std::vector<dv::RbPtr> listsFrom(const ads_name first) {
+  std::vector<dv::RbPtr> out;
+  out.emplace_back(acdbEntGet(first));
+  if (!group(out.back().get(), 66)) return out;
+  ads_name cur = {first[0], first[1]}, next = {0, 0};
+  while (acdbEntNext(cur, next) == RTNORM) {
+    out.emplace_back(acdbEntGet(next));
+    ads_name_set(next, cur);
+    if (std::wstring(group(out.back().get(), 0)->resval.rstring) == L"SEQEND") break;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(EntTest, EveryClassReadChangedWrittenBackAndMadeAnew) {
+  addBlock(L"PART");
+  for (const enttest::Sample& s : enttest::entitySamples()) {
+    SCOPED_TRACE(s.name);
+    const AcDbObjectId id = append(s.make(db.get()));
+    ads_name e;
+    nameOf(id, e);
+
+    dv::RbPtr list(acdbEntGet(e));
+    ASSERT_NE(list, nullptr);
+    const std::vector<int> head = codesOf(list.get());
+    ASSERT_GE(head.size(), 4u);
+    EXPECT_EQ((std::vector<int>{-1, 0, 5, 330}), std::vector<int>(head.begin(), head.begin() + 4));
+    EXPECT_TRUE(ads_name_equal(list->resval.rlname, e));
+    EXPECT_STREQ(group(list.get(), 0)->resval.rstring, dv::fromUtf8(s.name).c_str());
+
+    // Changed and written back: the entity now files the changed list.
+    dv::RbPtr changed(withColour(list.get(), 5));
+    ASSERT_EQ(RTNORM, acdbEntMod(changed.get()));
+    dv::RbPtr after(acdbEntGet(e));
+    EXPECT_TRUE(sameItems(withoutIdentity(after.get()), withoutIdentity(changed.get())));
+
+    // Made anew from the same list (and the lists of its parts).
+    const std::vector<dv::RbPtr> parts = listsFrom(e);
+    for (const dv::RbPtr& part : parts) ASSERT_EQ(RTNORM, acdbEntMake(part.get()));
+    const AcDbObjectId made = lastId();
+    ASSERT_NE(made, id);
+    ads_name m;
+    nameOf(made, m);
+    const std::vector<dv::RbPtr> madeParts = listsFrom(m);
+    ASSERT_EQ(madeParts.size(), parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      EXPECT_TRUE(sameItems(withoutIdentity(madeParts[i].get(), i > 0), withoutIdentity(parts[i].get(), i > 0)));
+  }
+}
+
+TEST_F(EntTest, ListShapeLeavesDefaultsOutAndKeepsPolylineVertexOrder) {
+  addBlock(L"PART");
+  for (const enttest::Sample& s : enttest::entitySamples()) {
+    if (std::string(s.name) != "LWPOLYLINE") continue;
+    ads_name e;
+    nameOf(append(s.make(db.get())), e);
+    dv::RbPtr list(acdbEntGet(e));
+    // 48 is there (2.0); 6, 62, 370 and 60 are at their defaults.
+    const std::vector<int> expected = {-1, 0,  5,  330, 100, 8,  48, 100, 90, 70, 43, 10, 40, 41,
+                                       42, 10, 40, 41,  42,  10, 40, 41,  42};
+    EXPECT_EQ(codesOf(list.get()), expected) << dv::toUtf8(dv::rbToString(list.get()));
+    EXPECT_EQ(group(list.get(), 90)->resval.rlong, 3);
+  }
+}
+
+TEST_F(EntTest, ExtendedDataFollowsTheMinusThreeItemForTheApplicationsAsked) {
+  ASSERT_EQ(RTNORM, acdbRegApp(L"WIRDIR"));
+  ASSERT_EQ(RTNORM, acdbRegApp(L"WIROIL"));
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  dv::RbPtr xd(acutBuildList(1001, L"WIRDIR", 1000, L"0", 1001, L"WIROIL", 1040, 2.5, 0));
+  ASSERT_EQ(Acad::eOk, line->setXData(xd.get()));
+  ads_name e;
+  nameOf(append(line), e);
+
+  struct Case {
+    std::vector<const wchar_t*> apps;
+    std::wstring tail;  // what follows the fields
+  };
+  const Case cases[] = {
+      {{L"*"}, L"(-3) (1001 . \"WIRDIR\") (1000 . \"0\") (1001 . \"WIROIL\") (1040 . 2.5)"},
+      {{L"wiroil"}, L"(-3) (1001 . \"WIROIL\") (1040 . 2.5)"},
+      {{L"NOPE", L"WIRD?R"}, L"(-3) (1001 . \"WIRDIR\") (1000 . \"0\")"},
+      {{L"NOPE"}, L""},
+  };
+  dv::RbPtr plain(acdbEntGet(e));
+  const std::wstring fields = dv::rbToString(plain.get());
+  for (const Case& c : cases) {
+    dv::RbPtr apps;
+    resbuf* tail = nullptr;
+    for (const wchar_t* a : c.apps) {
+      resbuf* rb = dv::rbNewString(RTSTR, a);
+      if (tail) tail->rbnext = rb;
+      else apps.reset(rb);
+      tail = rb;
+    }
+    dv::RbPtr list(acdbEntGetX(e, apps.get()));
+    EXPECT_EQ(dv::rbToString(list.get()), c.tail.empty() ? fields : fields + L" " + c.tail);
+  }
+}
+
+TEST_F(EntTest, MakeTakesTheTypeInAnyCaseAndLeftOutGroupsAtTheirDefaults) {
+  const AcDbObjectId layer = addLayer(L"MARK");
+  P3 c{1, 2, 0};
+  dv::RbPtr list(acutBuildList(RTDXF0, L"Arc", 10, c.data(), 40, 1.0, 50, 0.0, 51, 1.0, 0));
+  ASSERT_EQ(RTNORM, acdbEntMake(list.get()));
+  ads_name e;
+  ASSERT_EQ(RTNORM, acdbEntLast(e));
+  dv::RbPtr got(acdbEntGet(e));
+  EXPECT_STREQ(group(got.get(), 0)->resval.rstring, L"ARC");
+  EXPECT_STREQ(group(got.get(), 8)->resval.rstring, L"0");  // the current layer
+  EXPECT_EQ(group(got.get(), 62), nullptr);
+
+  // Group 0 works as well as RTDXF0; the layer named in the list is used.
+  resbuf* head = dv::rbNewString(0, L"line");
+  head->rbnext = acutBuildList(8, L"mark", 10, c.data(), 11, c.data(), 0);
+  dv::RbPtr line(head);
+  ASSERT_EQ(RTNORM, acdbEntMake(line.get()));
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenAcDbEntity(ent, lastId(), AcDb::kForRead));
+  EXPECT_EQ(ent->layerId(), layer);
+  ent->close();
+
+  // (67 . 1) goes to paper space, where acdbEntLast does not look.
+  const AcDbObjectId before = lastId();
+  dv::RbPtr paper(acutBuildList(RTDXF0, L"POINT", 67, 1, 10, c.data(), 0));
+  ASSERT_EQ(RTNORM, acdbEntMake(paper.get()));
+  EXPECT_EQ(lastId(), before);
+  const auto* ps = AcDbBlockTableRecord::cast(dv::peekObject(db->paperSpaceId()));
+  ASSERT_EQ(ps->entityIds().size(), 1u);
+  ads_name p;
+  nameOf(ps->entityIds()[0], p);
+  EXPECT_EQ(group(dv::RbPtr(acdbEntGet(p)).get(), 67)->resval.rint, 1);
+}
+
+TEST_F(EntTest, RefusedListsMakeNothing) {
+  P3 a{0, 0, 0}, b{1, 1, 0};
+  auto build = [](resbuf* rb) { return dv::RbPtr(rb); };
+  struct Case {
+    const char* what;
+    std::function<dv::RbPtr()> list;
+  };
+  const Case cases[] = {
+      {"no type", [&] { return build(acutBuildList(10, a.data(), 11, b.data(), 0)); }},
+      {"unknown type", [&] { return build(acutBuildList(RTDXF0, L"SPLINEY", 10, a.data(), 0)); }},
+      {"missing layer", [&] { return build(acutBuildList(RTDXF0, L"LINE", 8, L"NOPE", 10, a.data(), 0)); }},
+      {"missing linetype", [&] { return build(acutBuildList(RTDXF0, L"LINE", 6, L"DASHED", 10, a.data(), 0)); }},
+      {"missing block", [&] { return build(acutBuildList(RTDXF0, L"INSERT", 2, L"NOPE", 10, a.data(), 0)); }},
+      {"unregistered application",
+       [&] { return build(acutBuildList(RTDXF0, L"LINE", 10, a.data(), -3, 1001, L"NOAPP", 1000, L"x", 0)); }},
+      {"an RT value among the groups", [&] { return build(acutBuildList(RTDXF0, L"LINE", RTSHORT, 1, 0)); }},
+      {"radius not positive", [&] { return build(acutBuildList(RTDXF0, L"CIRCLE", 10, a.data(), 40, -1.0, 0)); }},
+      {"polyline with no vertex", [&] { return build(acutBuildList(RTDXF0, L"LWPOLYLINE", 90, 0, 70, 0, 0)); }},
+      {"vertex with no polyline", [&] { return build(acutBuildList(RTDXF0, L"VERTEX", 10, a.data(), 0)); }},
+      {"seqend with no polyline", [&] { return build(acutBuildList(RTDXF0, L"SEQEND", 0)); }},
+      {"block begin", [&] { return build(acutBuildList(RTDXF0, L"BLOCK", 2, L"X", 0)); }},
+      {"mesh", [&] { return build(acutBuildList(RTDXF0, L"POLYLINE", 70, 16, 71, 2, 72, 2, 0)); }},
+      {"layer named as one in use", [&] { return build(acutBuildList(RTDXF0, L"LAYER", 2, L"0", 70, 0, 0)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = db->approxNumObjects();
+    dv::RbPtr list = c.list();
+    EXPECT_EQ(RTERROR, acdbEntMake(list.get()));
+    EXPECT_EQ(db->approxNumObjects(), before);
+    EXPECT_FALSE(dv::entMakePending());
+  }
+  EXPECT_TRUE(lastId().isNull());
+}
+
+TEST_F(EntTest, ComplexEntityWaitsForItsSeqend) {
+  ads_name line;
+  nameOf(append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))), line);
+  P3 v0{0, 0, 0}, v1{5, 0, 0};
+  dv::RbPtr header(acutBuildList(RTDXF0, L"POLYLINE", 66, 1, 70, 1, 0));
+  dv::RbPtr vertex0(acutBuildList(RTDXF0, L"VERTEX", 10, v0.data(), 42, 0.5, 0));
+  dv::RbPtr vertex1(acutBuildList(RTDXF0, L"VERTEX", 10, v1.data(), 0));
+  dv::RbPtr seqend(acutBuildList(RTDXF0, L"SEQEND", 0));
+
+  ASSERT_EQ(RTNORM, acdbEntMake(header.get()));
+  ASSERT_EQ(RTNORM, acdbEntMake(vertex0.get()));
+  ASSERT_EQ(RTNORM, acdbEntMake(vertex1.get()));
+  ads_name last;
+  ASSERT_EQ(RTNORM, acdbEntLast(last));
+  EXPECT_TRUE(ads_name_equal(last, line));  // nothing appended yet
+  ASSERT_EQ(RTNORM, acdbEntMake(seqend.get()));
+  ASSERT_EQ(RTNORM, acdbEntLast(last));
+  EXPECT_STREQ(group(dv::RbPtr(acdbEntGet(last)).get(), 0)->resval.rstring, L"POLYLINE");
+
+  // entnext: line, polyline, its two vertices, its SEQEND, then the end.
+  std::vector<std::wstring> walk;
+  ads_name cur = {0, 0}, prev = {0, 0};
+  for (int rc = acdbEntNext(nullptr, cur); rc == RTNORM; rc = acdbEntNext(prev, cur)) {
+    dv::RbPtr l(acdbEntGet(cur));
+    walk.push_back(group(l.get(), 0)->resval.rstring);
+    if (walk.size() == 3) {
+      EXPECT_EQ(group(l.get(), 42)->resval.rreal, 0.5);
+    }
+    ads_name_set(cur, prev);
+  }
+  EXPECT_EQ(walk, (std::vector<std::wstring>{L"LINE", L"POLYLINE", L"VERTEX", L"VERTEX", L"SEQEND"}));
+
+  // Another entity while a polyline waits drops it and makes nothing.
+  const int before = db->approxNumObjects();
+  ASSERT_EQ(RTNORM, acdbEntMake(header.get()));
+  ASSERT_EQ(RTNORM, acdbEntMake(vertex0.get()));
+  dv::RbPtr other(acutBuildList(RTDXF0, L"POINT", 10, v0.data(), 0));
+  EXPECT_EQ(RTERROR, acdbEntMake(other.get()));
+  EXPECT_EQ(RTERROR, acdbEntMake(seqend.get()));
+  EXPECT_EQ(db->approxNumObjects(), before);
+  // A null list drops what waits.
+  ASSERT_EQ(RTNORM, acdbEntMake(header.get()));
+  EXPECT_EQ(RTNORM, acdbEntMake(nullptr));
+  EXPECT_FALSE(dv::entMakePending());
+}
+
+TEST_F(EntTest, ModifyKeepsWhatTheListLeavesOut) {
+  const enttest::Sample lw = enttest::entitySamples()[7];
+  ASSERT_STREQ(lw.name, "LWPOLYLINE");
+  ads_name e;
+  nameOf(append(lw.make(db.get())), e);
+  dv::RbPtr before(acdbEntGet(e));
+
+  // Only the colour: the vertices, widths and linetype scale stay.
+  dv::RbPtr colour(acutBuildList(-1, e, 62, 1, 0));
+  ASSERT_EQ(RTNORM, acdbEntMod(colour.get()));
+  dv::RbPtr after(acdbEntGet(e));
+  dv::RbPtr expected(withColour(before.get(), 1));
+  EXPECT_TRUE(sameItems(withoutIdentity(after.get()), withoutIdentity(expected.get())));
+
+  // New vertices come with their own widths and bulges, the rest stays.
+  P3 a{0, 0, 0}, b{3, 4, 0};
+  dv::RbPtr verts(acutBuildList(-1, e, 10, a.data(), 10, b.data(), 0));
+  ASSERT_EQ(RTNORM, acdbEntMod(verts.get()));
+  AcDbPolyline* pl = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(pl, idOf(e), AcDb::kForRead));
+  EXPECT_EQ(pl->numVerts(), 2u);
+  double bulge = 1, sw = 1, ew = 1;
+  pl->getBulgeAt(0, bulge);
+  pl->getWidthsAt(0, sw, ew);
+  EXPECT_EQ(bulge, 0.0);
+  EXPECT_EQ(sw, 0.0);
+  EXPECT_TRUE(pl->isClosed());
+  EXPECT_EQ(pl->colorIndex(), 1);
+  EXPECT_EQ(pl->linetypeScale(), 2.0);
+  pl->close();
+}
+
+TEST_F(EntTest, ModifyReplacesAndRemovesExtendedData) {
+  ASSERT_EQ(RTNORM, acdbRegApp(L"WIRDIR"));
+  ASSERT_EQ(RTNORM, acdbRegApp(L"WIROIL"));
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  dv::RbPtr xd(acutBuildList(1001, L"WIRDIR", 1000, L"0", 1001, L"WIROIL", 1040, 2.5, 0));
+  line->setXData(xd.get());
+  ads_name e;
+  nameOf(append(line), e);
+  dv::RbPtr all(acutBuildList(RTSTR, L"*", 0));
+
+  dv::RbPtr replace(acutBuildList(-1, e, -3, 1001, L"WIRDIR", 1000, L"1", 0));
+  ASSERT_EQ(RTNORM, acdbEntMod(replace.get()));
+  dv::RbPtr got(acdbEntGetX(e, all.get()));
+  EXPECT_NE(dv::rbToString(got.get()).find(L"(1001 . \"WIRDIR\") (1000 . \"1\") (1001 . \"WIROIL\") (1040 . 2.5)"),
+            std::wstring::npos);
+
+  dv::RbPtr remove(acutBuildList(-1, e, -3, 1001, L"WIROIL", 0));
+  ASSERT_EQ(RTNORM, acdbEntMod(remove.get()));
+  got.reset(acdbEntGetX(e, all.get()));
+  const std::wstring text = dv::rbToString(got.get());
+  EXPECT_EQ(text.find(L"WIROIL"), std::wstring::npos) << dv::toUtf8(text);
+  EXPECT_NE(text.find(L"WIRDIR"), std::wstring::npos);
+}
+
+TEST_F(EntTest, RefusedModificationsLeaveTheEntityAsItWas) {
+  ASSERT_EQ(RTNORM, acdbRegApp(L"WIRDIR"));
+  ads_name e, gone;
+  nameOf(append(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 2.0)), e);
+  nameOf(append(new AcDbPoint(AcGePoint3d(0, 0, 0))), gone);
+  ASSERT_EQ(RTNORM, acdbEntDel(gone));
+  const std::wstring before = dv::rbToString(dv::RbPtr(acdbEntGet(e)).get());
+  P3 c{5, 5, 0};
+  struct Case {
+    const char* what;
+    dv::RbPtr list;
+  };
+  Case cases[] = {
+      // A valid change of colour and centre in the same list as the fault.
+      {"missing layer", dv::RbPtr(acutBuildList(-1, e, 62, 1, 10, c.data(), 8, L"NOPE", 0))},
+      {"bad radius", dv::RbPtr(acutBuildList(-1, e, 62, 1, 40, 0.0, 0))},
+      {"unregistered application", dv::RbPtr(acutBuildList(-1, e, 62, 1, -3, 1001, L"NOAPP", 1000, L"x", 0))},
+      {"another type", dv::RbPtr(acutBuildList(-1, e, RTDXF0, L"ARC", 62, 1, 0))},
+      {"no name", dv::RbPtr(acutBuildList(62, 1, 0))},
+      {"erased entity", dv::RbPtr(acutBuildList(-1, gone, 62, 1, 0))},
+  };
+  for (const Case& c2 : cases) {
+    SCOPED_TRACE(c2.what);
+    EXPECT_EQ(RTERROR, acdbEntMod(c2.list.get()));
+    EXPECT_EQ(dv::rbToString(dv::RbPtr(acdbEntGet(e)).get()), before);
+  }
+  // A locked layer refuses the change as well.
+  AcDbLayerTableRecord* layer = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(layer, dv::findSymbol(db.get(), AcDb::kLayerTable, L"0"), AcDb::kForWrite));
+  layer->setIsLocked(true);
+  layer->close();
+  dv::RbPtr colour(acutBuildList(-1, e, 62, 1, 0));
+  EXPECT_EQ(RTERROR, acdbEntMod(colour.get()));
+  EXPECT_EQ(RTERROR, acdbEntDel(e));
+}
+
+TEST_F(EntTest, DeleteTogglesAndErasedEntitiesDropOutOfLists) {
+  ads_name a, b, c;
+  nameOf(append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))), a);
+  nameOf(append(new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0))), b);
+  nameOf(append(new AcDbLine(AcGePoint3d(0, 2, 0), AcGePoint3d(1, 2, 0))), c);
+  dv::RbPtr hb(acdbEntGet(b));
+  const std::wstring handleB = group(hb.get(), 5)->resval.rstring;
+
+  ASSERT_EQ(RTNORM, acdbEntDel(b));
+  ASSERT_EQ(RTNORM, acdbEntDel(c));
+  EXPECT_EQ(acdbEntGet(b), nullptr);
+  ads_name got;
+  EXPECT_EQ(RTERROR, acdbEntNext(a, got));  // b and c are gone
+  ASSERT_EQ(RTNORM, acdbEntLast(got));
+  EXPECT_TRUE(ads_name_equal(got, a));
+  // The handle still names the erased entity, so that it can come back.
+  ASSERT_EQ(RTNORM, acdbHandEnt(handleB.c_str(), got));
+  EXPECT_TRUE(ads_name_equal(got, b));
+  ASSERT_EQ(RTNORM, acdbEntDel(got));
+  dv::RbPtr back(acdbEntGet(b));
+  EXPECT_NE(back, nullptr);
+  ASSERT_EQ(RTNORM, acdbEntNext(a, got));
+  EXPECT_TRUE(ads_name_equal(got, b));
+
+  for (const wchar_t* bad : {L"FFFFF", L"", L"xyz", L"0"}) EXPECT_EQ(RTERROR, acdbHandEnt(bad, got)) << bad;
+  ads_name stale = {a[0] + 1000, a[1]};
+  EXPECT_EQ(acdbEntGet(stale), nullptr);
+  EXPECT_EQ(RTERROR, acdbEntDel(stale));
+  EXPECT_EQ(RTERROR, acdbEntUpd(stale));
+  EXPECT_EQ(RTNORM, acdbEntUpd(a));
+  ASSERT_EQ(dv::entUpdLog().size(), 1u);
+}
+
+TEST_F(EntTest, NamesAndIdsConvertBothWays) {
+  const AcDbObjectId id = append(new AcDbPoint(AcGePoint3d(1, 1, 0)));
+  ads_name n;
+  ASSERT_EQ(Acad::eOk, acdbGetAdsName(n, id));
+  AcDbObjectId back;
+  ASSERT_EQ(Acad::eOk, acdbGetObjectId(back, n));
+  EXPECT_EQ(back, id);
+  EXPECT_EQ(Acad::eNullObjectId, acdbGetAdsName(n, AcDbObjectId()));
+  ads_name nil = {0, 0};
+  EXPECT_EQ(Acad::eNullObjectId, acdbGetObjectId(back, nil));
+  ads_name stale = {id.databaseSerial() + 1000, static_cast<std::int64_t>(id.handleValue())};
+  EXPECT_EQ(Acad::ePermanentlyErased, acdbGetObjectId(back, stale));
+}
+
+TEST_F(EntTest, TablesAreListedSearchedAndExtended) {
+  addLayer(L"MARK");
+  addLayer(L"HOLES");
+  // tblnext walks in table order from the rewind; the name is the second item.
+  std::vector<std::wstring> names;
+  for (dv::RbPtr r(acdbTblNext(L"layer", 1)); r; r.reset(acdbTblNext(L"LAYER", 0))) {
+    ASSERT_EQ(r->restype, 0);
+    EXPECT_STREQ(r->resval.rstring, L"LAYER");
+    ASSERT_EQ(r->rbnext->restype, 2);
+    names.push_back(r->rbnext->resval.rstring);
+    EXPECT_EQ(group(r.get(), 5), nullptr);
+    EXPECT_EQ(group(r.get(), 100), nullptr);
+  }
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"0", L"MARK", L"HOLES"}));
+
+  dv::RbPtr mark(acdbTblSearch(L"LAYER", L"mark", 1));
+  ASSERT_NE(mark, nullptr);
+  dv::RbPtr next(acdbTblNext(L"LAYER", 0));
+  EXPECT_STREQ(next->rbnext->resval.rstring, L"HOLES");
+  EXPECT_EQ(acdbTblSearch(L"LAYER", L"NOPE", 0), nullptr);
+  EXPECT_EQ(acdbTblSearch(L"NOTABLE", L"0", 0), nullptr);
+
+  // A dimension style: its variables under their group codes.
+  dv::RbPtr dim(acdbTblSearch(L"DIMSTYLE", L"Standard", 0));
+  ASSERT_NE(dim, nullptr);
+  EXPECT_STREQ(dim->rbnext->resval.rstring, L"Standard");
+  EXPECT_NE(group(dim.get(), 40), nullptr);  // DIMSCALE
+
+  // tblobjname gives the record's entity name; entget its full list.
+  ads_name rec;
+  ASSERT_EQ(RTNORM, acdbTblObjName(L"BLOCK", L"*Model_Space", rec));
+  dv::RbPtr full(acdbEntGet(rec));
+  EXPECT_STREQ(group(full.get(), 0)->resval.rstring, L"BLOCK_RECORD");
+  EXPECT_EQ(RTERROR, acdbTblObjName(L"BLOCK", L"NOPE", rec));
+  EXPECT_TRUE(ads_name_nil(rec));
+
+  // regapp adds once; entmake adds records of the other tables.
+  EXPECT_EQ(RTNORM, acdbRegApp(L"QEV_PARTANG"));
+  EXPECT_EQ(RTERROR, acdbRegApp(L"qev_partang"));
+  EXPECT_EQ(RTERROR, acdbRegApp(L"bad<name"));
+  dv::RbPtr layer(acutBuildList(RTDXF0, L"LAYER", 2, L"NEW", 70, 0, 62, 3, 6, L"Continuous", 0));
+  ASSERT_EQ(RTNORM, acdbEntMake(layer.get()));
+  dv::RbPtr made(acdbTblSearch(L"LAYER", L"NEW", 0));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(group(made.get(), 62)->resval.rint, 3);
+
+  // entmod renames a record.
+  ads_name newLayer;
+  ASSERT_EQ(RTNORM, acdbTblObjName(L"LAYER", L"NEW", newLayer));
+  dv::RbPtr rename(acutBuildList(-1, newLayer, 2, L"RENAMED", 0));
+  ASSERT_EQ(RTNORM, acdbEntMod(rename.get()));
+  EXPECT_NE(dv::RbPtr(acdbTblSearch(L"LAYER", L"RENAMED", 0)), nullptr);
+  EXPECT_EQ(dv::RbPtr(acdbTblSearch(L"LAYER", L"NEW", 0)), nullptr);
+}

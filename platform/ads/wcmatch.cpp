@@ -1,0 +1,165 @@
+#include "ads/wcmatch.h"
+
+#include <cwctype>
+#include <string>
+#include <vector>
+
+namespace dv {
+namespace {
+
+// One element of a compiled pattern.
+struct Piece {
+  enum Kind { kLiteral, kAny, kStar, kDigit, kAlpha, kNonAlnum, kSet } kind = kLiteral;
+  wchar_t ch = 0;
+  bool negated = false;                            // kSet: [~...]
+  std::vector<std::pair<wchar_t, wchar_t>> ranges;  // kSet: inclusive ranges
+};
+
+wchar_t fold(wchar_t c, bool ignoreCase) { return ignoreCase ? static_cast<wchar_t>(std::towupper(c)) : c; }
+
+// Reads a bracket set starting after '['; false when no ']' closes it.
+bool readSet(std::wstring_view p, std::size_t& i, Piece& out) {
+  std::size_t k = i;
+  out.kind = Piece::kSet;
+  if (k < p.size() && p[k] == L'~') {
+    out.negated = true;
+    ++k;
+  }
+  bool first = true;
+  while (k < p.size()) {
+    wchar_t c = p[k];
+    if (c == L']' && !first) {
+      i = k + 1;
+      return true;
+    }
+    first = false;
+    if (c == L'`' && k + 1 < p.size()) c = p[++k];
+    ++k;
+    wchar_t hi = c;
+    if (k + 1 < p.size() && p[k] == L'-' && p[k + 1] != L']') {
+      hi = p[k + 1];
+      if (hi == L'`' && k + 2 < p.size()) {
+        hi = p[k + 2];
+        ++k;
+      }
+      k += 2;
+    }
+    out.ranges.emplace_back(c, hi);
+  }
+  return false;
+}
+
+std::vector<Piece> compile(std::wstring_view p) {
+  std::vector<Piece> out;
+  for (std::size_t i = 0; i < p.size();) {
+    Piece piece;
+    const wchar_t c = p[i];
+    switch (c) {
+      case L'*': piece.kind = Piece::kStar; ++i; break;
+      case L'?': piece.kind = Piece::kAny; ++i; break;
+      case L'#': piece.kind = Piece::kDigit; ++i; break;
+      case L'@': piece.kind = Piece::kAlpha; ++i; break;
+      case L'.': piece.kind = Piece::kNonAlnum; ++i; break;
+      case L'`':
+        piece.ch = i + 1 < p.size() ? p[i + 1] : L'`';
+        i += i + 1 < p.size() ? 2 : 1;
+        break;
+      case L'[': {
+        std::size_t j = i + 1;
+        if (readSet(p, j, piece)) {
+          i = j;
+        } else {
+          piece = Piece();
+          piece.ch = L'[';
+          ++i;
+        }
+        break;
+      }
+      default: piece.ch = c; ++i; break;
+    }
+    out.push_back(std::move(piece));
+  }
+  return out;
+}
+
+bool pieceMatches(const Piece& piece, wchar_t c, bool ignoreCase) {
+  switch (piece.kind) {
+    case Piece::kLiteral: return fold(piece.ch, ignoreCase) == fold(c, ignoreCase);
+    case Piece::kAny: return true;
+    case Piece::kDigit: return c >= L'0' && c <= L'9';
+    case Piece::kAlpha: return std::iswalpha(static_cast<wint_t>(c)) != 0;
+    case Piece::kNonAlnum: return std::iswalnum(static_cast<wint_t>(c)) == 0;
+    case Piece::kSet: {
+      bool in = false;
+      const wchar_t fc = fold(c, ignoreCase);
+      for (const auto& [lo, hi] : piece.ranges) {
+        if ((c >= lo && c <= hi) || (fc >= fold(lo, ignoreCase) && fc <= fold(hi, ignoreCase))) {
+          in = true;
+          break;
+        }
+      }
+      return in != piece.negated;
+    }
+    case Piece::kStar: return false;
+  }
+  return false;
+}
+
+// Whole-text match of one compiled alternative (dynamic programming over
+// the pattern, so no pattern makes it slow).
+bool matchPieces(std::wstring_view text, const std::vector<Piece>& pieces, bool ignoreCase) {
+  std::vector<char> can(text.size() + 1, 0), next(text.size() + 1, 0);
+  can[0] = 1;  // after no pieces, only the empty prefix is matched
+  for (const Piece& piece : pieces) {
+    std::fill(next.begin(), next.end(), 0);
+    if (piece.kind == Piece::kStar) {
+      bool any = false;
+      for (std::size_t i = 0; i <= text.size(); ++i) {
+        any = any || can[i];
+        next[i] = any;
+      }
+    } else {
+      for (std::size_t i = 0; i < text.size(); ++i)
+        if (can[i] && pieceMatches(piece, text[i], ignoreCase)) next[i + 1] = 1;
+    }
+    can.swap(next);
+  }
+  return can[text.size()] != 0;
+}
+
+// The alternatives of a pattern: split at commas that are neither escaped
+// nor inside a bracket set.
+std::vector<std::wstring_view> alternatives(std::wstring_view p) {
+  std::vector<std::wstring_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == L'`') {
+      ++i;
+    } else if (p[i] == L'[') {
+      Piece skip;
+      std::size_t j = i + 1;
+      if (readSet(p, j, skip)) i = j - 1;
+    } else if (p[i] == L',') {
+      out.push_back(p.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  out.push_back(p.substr(start));
+  return out;
+}
+
+}  // namespace
+
+bool wcMatch(std::wstring_view text, std::wstring_view pattern, bool ignoreCase) {
+  for (std::wstring_view alt : alternatives(pattern)) {
+    bool negated = false;
+    if (!alt.empty() && alt[0] == L'~') {
+      negated = true;
+      alt.remove_prefix(1);
+    }
+    if (matchPieces(text, compile(alt), ignoreCase) != negated) return true;
+  }
+  return false;
+}
+
+}  // namespace dv

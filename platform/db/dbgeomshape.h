@@ -1,0 +1,67 @@
+#pragma once
+// An entity's geometry as simple pieces in world coordinates: points, line
+// pieces (bounded or open at either end) and circular arcs. Intersections,
+// closest points and hit tests work on these, so that every entity class is
+// handled the same way. Internal to the database.
+//
+// What each class gives, in order along the entity:
+// - line: one line piece (a point when its ends are equal); ray and
+//   construction line: an open line piece; point: a point;
+// - arc and circle: one arc, running counter-clockwise about the normal from
+//   the arc's start (a circle from angle 0 of its object coordinate system);
+// - lightweight and 2D polylines: one piece per segment in vertex order
+//   (zero-length segments left out; a polyline with no other segment is a
+//   point at its first vertex);
+// - 3D face: its four edges (zero-length ones left out);
+// - text and MText: the four edges of their box (dbgeomtext.h), and the box
+//   itself as a filled area;
+// - block reference: the pieces of its block's entities carried through the
+//   insert, in block order;
+// - region: the segments of its loops.
+// With extend, the curve is taken unbounded: a line becomes the infinite
+// line, an arc its full circle (still starting at the arc's start), an open
+// polyline extends its first segment backward and its last segment forward
+// (an arc segment along its full circle). Closed curves and the others are
+// not extended.
+
+#include <vector>
+
+#include "db/dbentity.h"
+#include "db/dbgeomtext.h"
+#include "ge/gearc3d.h"
+#include "ge/gelinear3d.h"
+
+namespace dv::geo {
+
+struct Piece {
+  enum Kind { kPoint, kLinear, kArc };
+  Kind kind = kPoint;
+  // kPoint: a. kLinear: a + t (b - a), bounded at t = 0 unless openStart and
+  // at t = 1 unless openEnd.
+  AcGePoint3d a, b;
+  bool openStart = false, openEnd = false;
+  // kArc: counter-clockwise about its normal from startAng to endAng.
+  AcGeCircArc3d arc;
+  // An arc that an open polyline's first segment was extended into: angles
+  // beyond this sweep lie before the segment's start. Negative when unused.
+  double wrapAfter = -1.0;
+};
+
+struct Shape {
+  std::vector<Piece> pieces;
+  std::vector<TextBox> areas;  // filled boxes of texts
+};
+
+// The pieces of ent (appended to shape). eNotApplicable for an entity
+// without such geometry; eInvalidInput when a block reference cannot be
+// resolved or nests too deeply.
+Acad::ErrorStatus shapeOf(const AcDbEntity* ent, bool extend, Shape& shape);
+
+// The parameter of a point on a piece: t for a line piece, the angle from
+// startAng for an arc (negative before an extended first segment's start).
+double pieceParam(const Piece& piece, const AcGePoint3d& pt);
+
+// The piece as a kernel curve (new; the caller deletes it); null for a point.
+AcGeCurve3d* pieceCurve(const Piece& piece);
+
+}  // namespace dv::geo

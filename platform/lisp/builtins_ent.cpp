@@ -1,0 +1,127 @@
+// Built-in entity and table functions: entget, entlast, entnext, entdel,
+// entmake, entmod, entupd, handent, tblsearch, tblnext, tblobjname, regapp.
+// Each calls the ADS function of the same work (ads/entfuncs.h,
+// ads/tblfuncs.h) and converts lists with lisp/rbconv.h.
+//
+// Answers as the host's LISP gives them: entget, tblsearch and tblnext a
+// list or nil; entmake and entmod the list they were given, or nil when it
+// was refused ((entmake) with no list drops a complex entity in progress and
+// answers nil); entdel and entupd their entity name or nil; entlast,
+// entnext, handent and tblobjname an entity name or nil; regapp the name or
+// nil when it is registered already. An argument of the wrong type is an
+// error ("bad argument type: lentityp: ..."); so is a list group whose value
+// does not fit its code ("bad DXF group: ...").
+
+#include "ads/entfuncs.h"
+#include "ads/rbutil.h"
+#include "ads/tblfuncs.h"
+#include "lisp/interp.h"
+#include "lisp/rbconv.h"
+
+namespace dv::lisp {
+namespace {
+
+const ads_name& argEname(const Value& v) {
+  if (!isType(v, Type::kEname)) badArgType(L"lentityp", v);
+  return nameOf(v).name;
+}
+
+Value listOf(resbuf* rb) {
+  RbPtr owned(rb);
+  return owned ? rbToList(owned.get()) : nullptr;
+}
+
+Value nameOrNil(int rc, const ads_name name) { return rc == RTNORM ? makeEname(name) : nullptr; }
+
+Value entget(Interp&, const Args& a) {
+  checkArgCount(a, 1, 2);
+  const ads_name& e = argEname(a[0]);
+  if (a.size() == 1) return listOf(acdbEntGet(e));
+  RbPtr apps;
+  resbuf* tail = nullptr;
+  for (const Value& app : argList(a[1])) {
+    resbuf* rb = rbNewString(RTSTR, argStr(app));
+    if (tail) tail->rbnext = rb;
+    else apps.reset(rb);
+    tail = rb;
+  }
+  return listOf(acdbEntGetX(e, apps.get()));
+}
+
+Value entmake(Interp&, const Args& a) {
+  checkArgCount(a, 0, 1);
+  if (a.empty() || !a[0]) {
+    acdbEntMake(nullptr);
+    return nullptr;
+  }
+  RbPtr list(alistToRb(a[0]));
+  return acdbEntMake(list.get()) == RTNORM ? a[0] : nullptr;
+}
+
+Value entmod(Interp&, const Args& a) {
+  checkArgCount(a, 1, 1);
+  RbPtr list(alistToRb(a[0]));
+  return acdbEntMod(list.get()) == RTNORM ? a[0] : nullptr;
+}
+
+Value entdel(Interp&, const Args& a) {
+  checkArgCount(a, 1, 1);
+  return acdbEntDel(argEname(a[0])) == RTNORM ? a[0] : nullptr;
+}
+
+Value entupd(Interp&, const Args& a) {
+  checkArgCount(a, 1, 1);
+  return acdbEntUpd(argEname(a[0])) == RTNORM ? a[0] : nullptr;
+}
+
+Value entnext(Interp&, const Args& a) {
+  checkArgCount(a, 0, 1);
+  ads_name next = {0, 0};
+  const bool fromStart = a.empty() || !a[0];
+  const int rc = fromStart ? acdbEntNext(nullptr, next) : acdbEntNext(argEname(a[0]), next);
+  return nameOrNil(rc, next);
+}
+
+Value entlast(Interp&, const Args& a) {
+  checkArgCount(a, 0, 0);
+  ads_name last = {0, 0};
+  return nameOrNil(acdbEntLast(last), last);
+}
+
+Value handent(Interp&, const Args& a) {
+  checkArgCount(a, 1, 1);
+  ads_name e = {0, 0};
+  return nameOrNil(acdbHandEnt(argStr(a[0]).c_str(), e), e);
+}
+
+Value tblsearch(Interp&, const Args& a) {
+  checkArgCount(a, 2, 3);
+  const bool setnext = a.size() == 3 && truthy(a[2]);
+  return listOf(acdbTblSearch(argStr(a[0]).c_str(), argStr(a[1]).c_str(), setnext ? 1 : 0));
+}
+
+Value tblnext(Interp&, const Args& a) {
+  checkArgCount(a, 1, 2);
+  const bool rewind = a.size() == 2 && truthy(a[1]);
+  return listOf(acdbTblNext(argStr(a[0]).c_str(), rewind ? 1 : 0));
+}
+
+Value tblobjname(Interp&, const Args& a) {
+  checkArgCount(a, 2, 2);
+  ads_name e = {0, 0};
+  return nameOrNil(acdbTblObjName(argStr(a[0]).c_str(), argStr(a[1]).c_str(), e), e);
+}
+
+Value regapp(Interp&, const Args& a) {
+  checkArgCount(a, 1, 1);
+  return acdbRegApp(argStr(a[0]).c_str()) == RTNORM ? a[0] : nullptr;
+}
+
+const BuiltinRegistrar kRegistered[] = {
+    {L"entget", entget},   {L"entmake", entmake},     {L"entmod", entmod},         {L"entdel", entdel},
+    {L"entupd", entupd},   {L"entnext", entnext},     {L"entlast", entlast},       {L"handent", handent},
+    {L"tblsearch", tblsearch}, {L"tblnext", tblnext}, {L"tblobjname", tblobjname}, {L"regapp", regapp},
+};
+
+}  // namespace
+}  // namespace dv::lisp

@@ -1,0 +1,168 @@
+// The entity and selection built-ins from LISP: every class copied with
+// (entmake (entget e)), the usual entmod idioms, tables, ssget forms and
+// the set functions, and the errors a wrong argument gives.
+
+#include "ads/tests/ent_fixture.h"
+#include "lisp/tests/lisp_test_util.h"
+
+using enttest::sameItems;
+using enttest::withoutIdentity;
+using lisptest::run;
+
+namespace {
+
+class LispEntTest : public enttest::EntTest {
+ protected:
+  lisptest::FreshDocument doc;
+
+  std::wstring handleOf(const AcDbObjectId& id) { return id.handle().text(); }
+  // (handent "H") for an id, to splice into LISP text.
+  std::wstring ref(const AcDbObjectId& id) { return L"(handent \"" + handleOf(id) + L"\")"; }
+};
+
+// The entity and the sub-entities that follow it (a POLYLINE's vertices and
+// SEQEND), as ids.
+std::vector<AcDbObjectId> partsOf(const AcDbObjectId& id) {
+  std::vector<AcDbObjectId> out{id};
+  if (const auto* pl = AcDb2dPolyline::cast(dv::peekObject(id))) {
+    for (const AcDbObjectId& v : pl->vertexIds()) out.push_back(v);
+    out.push_back(pl->sequenceEndId());
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(LispEntTest, EveryClassIsCopiedByEntmakeOfItsEntget) {
+  addBlock(L"PART");
+  for (const enttest::Sample& s : enttest::entitySamples()) {
+    SCOPED_TRACE(s.name);
+    const std::vector<AcDbObjectId> parts = partsOf(append(s.make(db.get())));
+    for (const AcDbObjectId& part : parts)
+      ASSERT_EQ(run(L"(not (not (entmake (entget " + ref(part) + L"))))"), L"T") << dv::toUtf8(dv::transcript());
+    const std::vector<AcDbObjectId> made = partsOf(lastId());
+    ASSERT_EQ(made.size(), parts.size());
+    ASSERT_NE(made[0], parts[0]);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      ads_name a, b;
+      nameOf(parts[i], a);
+      nameOf(made[i], b);
+      dv::RbPtr la(acdbEntGet(a)), lb(acdbEntGet(b));
+      EXPECT_TRUE(sameItems(withoutIdentity(lb.get(), i > 0), withoutIdentity(la.get(), i > 0)));
+    }
+  }
+}
+
+TEST_F(LispEntTest, ListsAsLispSeesThem) {
+  auto* pl = new AcDbPolyline();
+  pl->addVertexAt(0, AcGePoint2d(0, 0));
+  pl->addVertexAt(1, AcGePoint2d(10, 0), 0.0, 0.5, 0.5);
+  const AcDbObjectId id = append(pl);
+  const std::wstring h = handleOf(id);
+  EXPECT_EQ(run(L"(cdr (assoc 0 (entget (entlast))))"), L"\"LWPOLYLINE\"");
+  EXPECT_EQ(run(L"(cdr (assoc 5 (entget (entlast))))"), L"\"" + h + L"\"");
+  EXPECT_EQ(run(L"(assoc 10 (entget (entlast)))"), L"(10 0.0 0.0)");  // 2D vertices
+  EXPECT_EQ(run(L"(eq (entlast) (handent \"" + h + L"\"))"), L"T");
+  EXPECT_EQ(run(L"(list (assoc 62 (entget (entlast))) (assoc 6 (entget (entlast))))"), L"(nil nil)");
+}
+
+TEST_F(LispEntTest, EntmodIdiomsChangeTheEntity) {
+  append(new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 2.0));
+  // subst of a group that is there, and append of one that is not.
+  run(L"(setq ed (entget (entlast)))");
+  EXPECT_NE(run(L"(entmod (subst (cons 40 5.0) (assoc 40 ed) ed))"), L"nil");
+  EXPECT_EQ(run(L"(cdr (assoc 40 (entget (entlast))))"), L"5.0");
+  EXPECT_NE(run(L"(entmod (append (entget (entlast)) '((62 . 1))))"), L"nil");
+  EXPECT_EQ(run(L"(cdr (assoc 62 (entget (entlast))))"), L"1");
+  EXPECT_NE(run(L"(entmod (list (cons -1 (entlast)) '(8 . \"0\") '(10 7.0 7.0 0.0)))"), L"nil");
+  EXPECT_EQ(run(L"(mapcar '(lambda (c) (cdr (assoc c (entget (entlast))))) '(10 40 62))"),
+            L"((7.0 7.0 0.0) 5.0 1)");
+  // Extended data through LISP.
+  EXPECT_EQ(run(L"(regapp \"WIRDIR\")"), L"\"WIRDIR\"");
+  EXPECT_EQ(run(L"(regapp \"WIRDIR\")"), L"nil");
+  EXPECT_NE(run(L"(entmod (append (entget (entlast)) '((-3 (\"WIRDIR\" (1000 . \"0\") (1040 . 1.5))))))"), L"nil");
+  EXPECT_EQ(run(L"(assoc -3 (entget (entlast) '(\"*\")))"), L"(-3 (\"WIRDIR\" (1000 . \"0\") (1040 . 1.5)))");
+  EXPECT_NE(run(L"(entmod (list (cons -1 (entlast)) '(-3 (\"WIRDIR\"))))"), L"nil");
+  EXPECT_EQ(run(L"(assoc -3 (entget (entlast) '(\"*\")))"), L"nil");
+  // Refused: nil back, the entity unchanged.
+  EXPECT_EQ(run(L"(entmod (list (cons -1 (entlast)) '(8 . \"NOPE\") '(62 . 3)))"), L"nil");
+  EXPECT_EQ(run(L"(cdr (assoc 62 (entget (entlast))))"), L"1");
+}
+
+TEST_F(LispEntTest, MakingWalkingDeletingAndTables) {
+  EXPECT_EQ(run(L"(entlast)"), L"nil");
+  EXPECT_EQ(run(L"(entnext)"), L"nil");
+  run(L"(entmake '((0 . \"LINE\") (10 0 0 0) (11 10 0 0)))");  // integers for reals
+  run(L"(entmake '((0 . \"POLYLINE\") (66 . 1) (70 . 1)))");
+  EXPECT_EQ(run(L"(cdr (assoc 0 (entget (entlast))))"), L"\"LINE\"");  // the polyline waits
+  run(L"(entmake '((0 . \"VERTEX\") (10 0.0 0.0 0.0)))");
+  run(L"(entmake '((0 . \"VERTEX\") (10 4.0 0.0 0.0) (42 . 1.0)))");
+  EXPECT_NE(run(L"(entmake '((0 . \"SEQEND\")))"), L"nil");
+  EXPECT_EQ(run(L"(setq e (entnext) types nil)"), L"nil");
+  run(L"(while e (setq types (cons (cdr (assoc 0 (entget e))) types) e (entnext e)))");
+  EXPECT_EQ(run(L"(reverse types)"), L"(\"LINE\" \"POLYLINE\" \"VERTEX\" \"VERTEX\" \"SEQEND\")");
+  EXPECT_EQ(run(L"(entmake '((0 . \"NOTATYPE\")))"), L"nil");
+  EXPECT_EQ(run(L"(entmake)"), L"nil");
+
+  EXPECT_EQ(run(L"(progn (setq first (entnext)) (entdel first) (entget first))"), L"nil");
+  EXPECT_EQ(run(L"(progn (entdel first) (cdr (assoc 0 (entget first))))"), L"\"LINE\"");
+  EXPECT_EQ(run(L"(entupd first)"), run(L"first"));
+  EXPECT_EQ(run(L"(handent \"FFFFFF\")"), L"nil");
+
+  EXPECT_EQ(run(L"(cdr (assoc 2 (tblsearch \"LAYER\" \"0\")))"), L"\"0\"");
+  EXPECT_EQ(run(L"(cdr (assoc 2 (tblnext \"APPID\" T)))"), L"\"ACAD\"");
+  EXPECT_EQ(run(L"(tblnext \"APPID\")"), L"nil");
+  EXPECT_EQ(run(L"(cdr (assoc 0 (entget (tblobjname \"LAYER\" \"0\"))))"), L"\"LAYER\"");
+  EXPECT_EQ(run(L"(tblobjname \"LAYER\" \"NOPE\")"), L"nil");
+}
+
+TEST_F(LispEntTest, SelectionFormsAndSetFunctions) {
+  append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+  append(new AcDbLine(AcGePoint3d(5, -5, 0), AcGePoint3d(5, 5, 0)));
+  append(new AcDbCircle(AcGePoint3d(20, 0, 0), AcGeVector3d::kZAxis, 2.0));
+  EXPECT_EQ(run(L"(sslength (ssget \"X\"))"), L"3");
+  EXPECT_EQ(run(L"(sslength (ssget \"X\" '((-4 . \"<OR\") (0 . \"CIRCLE\") (0 . \"ARC\") (-4 . \"OR>\"))))"), L"1");
+  EXPECT_EQ(run(L"(ssget \"X\" '((0 . \"ARC\")))"), L"nil");
+  EXPECT_EQ(run(L"(sslength (ssget \":E\" '(5 0)))"), L"2");
+  EXPECT_EQ(run(L"(sslength (ssget \"C\" '(4 -1) '(6 1) '((0 . \"LINE\"))))"), L"2");
+  EXPECT_EQ(run(L"(sslength (ssget \"W\" '(-1 -1) '(11 1)))"), L"1");
+  EXPECT_EQ(run(L"(sslength (ssget \"CP\" '((17 -3) (23 -3) (23 3))))"), L"1");
+  EXPECT_EQ(run(L"(cdr (assoc 0 (entget (ssname (ssget \"L\") 0))))"), L"\"CIRCLE\"");
+  EXPECT_EQ(run(L"(cdr (assoc 0 (entget (ssname (ssget '(20 2)) 0))))"), L"\"CIRCLE\"");
+
+  // Set functions, in database order whatever the order of adding.
+  run(L"(setq ss (ssadd (entlast)) a (entnext))");
+  EXPECT_EQ(run(L"(eq (ssadd a ss) ss)"), L"T");
+  EXPECT_EQ(run(L"(list (sslength ss) (eq (ssname ss 0) a) (eq (ssname ss 1.0) (entlast)) (ssname ss 2))"),
+            L"(2 T T nil)");
+  EXPECT_EQ(run(L"(eq (ssmemb a ss) a)"), L"T");
+  EXPECT_EQ(run(L"(progn (ssdel a ss) (list (ssmemb a ss) (ssdel a ss) (sslength ss)))"), L"(nil nil 1)");
+  EXPECT_EQ(run(L"(sslength (ssadd))"), L"0");
+
+  // A set freed by a module (acedSSFree) answers nil from then on.
+  ads_name ss;
+  ASSERT_EQ(RTNORM, acedSSAdd(nullptr, nullptr, ss));
+  dv::lisp::current().setValue(L"FREED", dv::lisp::makePickset(ss));
+  ASSERT_EQ(RTNORM, acedSSFree(ss));
+  EXPECT_EQ(run(L"(list (sslength freed) (ssname freed 0) (ssadd a freed) (ssmemb a freed))"), L"(nil nil nil nil)");
+}
+
+TEST_F(LispEntTest, WrongArgumentsAreErrors) {
+  append(new AcDbPoint(AcGePoint3d(0, 0, 0)));
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"(entget \"x\")", L"error: bad argument type: lentityp: \"x\""},
+      {L"(entget)", L"error: too few arguments"},
+      {L"(entmake '((0 . \"LINE\") (10 . \"x\")))", L"error: bad DXF group: (10 . \"x\")"},
+      {L"(entmod '((62 . 1.5)))", L"error: bad DXF group: (62 . 1.5)"},
+      {L"(sslength (entlast))", L"error: bad argument type: lselsetp: <Entity name: "},
+      {L"(ssadd (ssadd))", L"error: bad argument type: lentityp: <Selection set: "},
+      {L"(ssget \"W\" '(0 0))", L"error: too few arguments"},
+      {L"(ssget \"X\" nil nil)", L"error: too many arguments"},
+      {L"(ssget \"X\" 5)", L"error: bad argument type: listp: 5"},
+      {L"(tblsearch \"LAYER\")", L"error: too few arguments"},
+  };
+  for (const auto& [expr, expected] : cases) {
+    const std::wstring got = run(expr);
+    EXPECT_EQ(got.substr(0, std::wstring(expected).size()), expected) << dv::toUtf8(expr);
+  }
+}
