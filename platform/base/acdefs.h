@@ -121,5 +121,7 @@ enum DwgVersion { kDHL_CURRENT = 29, kDHL_1015 = 23 };
 enum MaintenanceReleaseVersion { kMReleaseCurrent = 6 };
 enum TextHorzMode { kTextLeft = 0, kTextCenter = 1, kTextRight = 2, kTextAlign = 3, kTextMid = 4, kTextFit = 5 };
 enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop = 3 };
-enum LineWeight { kLnWt000 = 0, kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3 };
+// Any int is a value of the type (files carry weights in hundredths of a
+// millimetre, and a value read from one must not be undefined behaviour).
+enum LineWeight : int { kLnWt000 = 0, kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3 };
 }  // namespace AcDb
