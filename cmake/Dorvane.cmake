@@ -35,19 +35,27 @@ function(dorvane_add_tests name folder)
     ENVIRONMENT "DORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};DORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
-# dorvane_add_module(<name> SOURCES ... [COMMON <variant-define>])
-# A module is a shared library that the host loads with dlopen. It links the
-# platform and, when COMMON is given, gets its own copy of the CAD utility
-# library compiled with the module's variant define.
+# dorvane_add_module(<name> SOURCES ... [ENTRY] [COMMON <variant>])
+# A module is a shared library that the host loads with dlopen, built with
+# hidden visibility so that the copies of common/ in different modules never
+# meet. It links the platform and gets its own copy of
+# - ENTRY: the shared entry form alone (common/entry/: LISP table,
+#   registration, dispatch, application class, DllMain);
+# - COMMON <variant>: the entry form and the CAD utility library
+#   (common/*.cpp), compiled with DORVANE_BUILD_<variant>.
 function(dorvane_add_module name)
-  cmake_parse_arguments(M "" "COMMON" "SOURCES" ${ARGN})
+  cmake_parse_arguments(M "ENTRY" "COMMON" "SOURCES" ${ARGN})
   add_library(${name} MODULE ${M_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE dorvane_platform)
+  if(M_ENTRY OR M_COMMON)
+    file(GLOB entry_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/common/entry/*.cpp)
+    target_sources(${name} PRIVATE ${entry_sources})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/common)
+  endif()
   if(M_COMMON)
     file(GLOB common_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/common/*.cpp)
     target_sources(${name} PRIVATE ${common_sources})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/common)
     target_compile_definitions(${name} PRIVATE DORVANE_BUILD_${M_COMMON})
   endif()
 endfunction()

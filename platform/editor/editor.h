@@ -5,6 +5,7 @@
 #include "editor/application.h"
 #include "editor/command.h"
 #include "editor/display.h"
+#include "editor/docdb.h"
 #include "editor/docman.h"
 #include "editor/edwindow.h"
 #include "editor/sysvars.h"

@@ -1,0 +1,251 @@
+// dorvane: the headless host. Opens a drawing, loads the modules built
+// beside it, evaluates LISP, prints the command-line transcript and saves
+// the drawing. Run `dorvane --help` for the options.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/session.h"
+#include "base/strutil.h"
+#include "editor/command.h"
+#include "editor/docman.h"
+#include "editor/view.h"
+#include "host/host.h"
+#include "lisp/interp.h"
+
+namespace {
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitLispFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitDrawing = 3;
+constexpr int kExitModule = 4;
+
+const char* const kHelp = R"HELP(Usage: dorvane [options] [DRAWING.dxf]
+
+Opens DRAWING.dxf (or starts an empty drawing), loads every module built
+beside the program (the *.so files of its folder, by file name), evaluates
+LISP and prints the command-line transcript on standard output (UTF-8) as it
+is written. Nothing is written to disk unless -o is given.
+
+Options:
+  -e EXPR          evaluate the LISP expression EXPR and print its value;
+                   repeatable, evaluated in order together with -f
+  -f SCRIPT.lsp    evaluate the LISP file SCRIPT.lsp (UTF-8); repeatable
+  -o OUT.dxf       save the drawing as OUT.dxf after the evaluation (through
+                   a temporary file, so OUT.dxf is never left half written);
+                   not saved when an expression failed
+  --dorvane DIR    the install folder of the modules' data files (sets the
+                   environment variable DORVANE)
+  --answer WORD    queue WORD as the answer to the next prompt, pick or
+                   message box; repeatable, used in order ("x,y" a point, ""
+                   Enter, "*cancel*" Esc, "yes"/"no" a box); with no answer
+                   left a prompt is cancelled
+  --pixel-size N   drawing units per screen pixel (default 0.1); pick boxes
+                   are PICKBOX pixels
+  --module PATH    load the module PATH as well (after the ones beside the
+                   program); repeatable
+  --help           show this text
+
+With no -e and no -f, LISP is read from standard input until its end.
+Evaluation stops at the first expression that fails.
+
+Exit status:
+  0  success
+  1  a LISP expression failed (its error is on the transcript)
+  2  usage error
+  3  the drawing could not be read or written
+  4  a module could not be loaded or did not unload cleanly
+
+Example:
+  dorvane examples/dieplate.dxf -f examples/demo.lsp -o out/dieplate-out.dxf
+  dorvane -e "(getvar \"CLAYER\")"
+)HELP";
+
+struct Source {
+  bool isFile = false;
+  std::string text;  // the expression, or the file's path
+};
+
+struct Options {
+  std::vector<Source> sources;
+  std::optional<std::string> drawing;
+  std::optional<std::string> output;
+  std::optional<std::string> installFolder;
+  std::vector<std::string> answers;
+  std::optional<double> pixelSize;
+  std::vector<std::string> modules;
+  bool help = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+Options parseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> inlineValue;
+    if (arg.rfind("--", 0) == 0) {
+      const std::size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg.resize(eq);
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= argc) throw UsageError{arg + " needs a value"};
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "-e") {
+      o.sources.push_back({false, value()});
+    } else if (arg == "-f") {
+      o.sources.push_back({true, value()});
+    } else if (arg == "-o") {
+      if (o.output) throw UsageError{"-o is given twice"};
+      o.output = value();
+    } else if (arg == "--dorvane") {
+      o.installFolder = value();
+    } else if (arg == "--answer") {
+      o.answers.push_back(value());
+    } else if (arg == "--pixel-size") {
+      const std::string v = value();
+      char* end = nullptr;
+      const double size = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !(size > 0.0))
+        throw UsageError{"--pixel-size needs a positive number, not \"" + v + "\""};
+      o.pixelSize = size;
+    } else if (arg == "--module") {
+      o.modules.push_back(value());
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw UsageError{"unknown option " + arg};
+    } else {
+      if (o.drawing) throw UsageError{"only one drawing can be opened, not " + *o.drawing + " and " + arg};
+      o.drawing = arg;
+    }
+  }
+  return o;
+}
+
+// Standard output as the transcript's sink. Transcript lines begin with
+// "\n"; the very first one is not needed on a fresh output. Remembers
+// whether the last character written ended a line.
+bool g_lineEnded = true;
+bool g_anything = false;
+
+void writeOut(std::wstring_view text) {
+  if (!g_anything && !text.empty() && text.front() == L'\n') text.remove_prefix(1);
+  if (text.empty()) return;
+  g_anything = true;
+  const std::string bytes = dv::toUtf8(text);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+  g_lineEnded = text.back() == L'\n';
+}
+
+void complain(const std::wstring& message) {
+  std::fflush(stdout);
+  std::cerr << "dorvane: " << dv::toUtf8(message) << std::endl;
+}
+
+std::filesystem::path programFolder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = std::filesystem::absolute(argv0, ec);
+  return self.parent_path();
+}
+
+// Evaluates every source in order; false at the first failure.
+bool evaluate(const Options& o) {
+  using dv::lisp::OnError;
+  if (o.sources.empty()) {
+    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    return dv::lisp::evalText(dv::fromUtf8(text), OnError::kStop).ok;
+  }
+  for (const Source& s : o.sources) {
+    if (s.isFile) {
+      if (!dv::lisp::evalFile(s.text, OnError::kStop).ok) return false;
+      continue;
+    }
+    const dv::lisp::EvalOutcome out = dv::lisp::evalText(dv::fromUtf8(s.text), OnError::kStop);
+    if (!out.ok) return false;
+    dv::transcriptWrite(L"\n" + dv::lisp::toText(out.value, true));
+  }
+  return true;
+}
+
+int run(const Options& o, const char* argv0) {
+  if (o.installFolder) setenv("DORVANE", o.installFolder->c_str(), 1);
+  if (o.pixelSize) dv::setPixelSize(*o.pixelSize);
+  for (const std::string& a : o.answers) dv::pushAnswer(dv::fromUtf8(a));
+
+  int status = kExitOk;
+  bool drawingFailed = false;
+  bool lispFailed = false;
+  {
+    dv::Host host;
+    std::wstring error;
+    AcApDocument* doc = o.drawing ? host.openDrawing(*o.drawing, error) : host.newDrawing();
+    if (!doc) {
+      complain(error);
+      return kExitDrawing;
+    }
+    for (const auto& path : dv::modulesIn(programFolder(argv0)))
+      if (!host.loadModule(path, error)) host.reportFault(dv::fromUtf8(path.stem().string()), error);
+    for (const std::string& path : o.modules)
+      if (!host.loadModule(path, error)) host.reportFault(dv::fromUtf8(std::filesystem::path(path).stem().string()), error);
+
+    lispFailed = !evaluate(o);
+    if (const std::wstring left = dv::pendingCommand(); !left.empty()) {
+      dv::cancelPendingCommand();
+      dv::transcriptWrite(L"\n; the command " + left + L" was left waiting for input; it was cancelled.");
+    }
+    if (o.output) {
+      if (lispFailed) {
+        complain(L"the drawing was not saved to " + dv::fromUtf8(*o.output) + L" because an expression failed.");
+      } else if (!host.saveDrawing(host.drawings().front(), *o.output, error)) {
+        complain(error);
+        drawingFailed = true;
+      }
+    }
+    host.closeAllDrawings();
+    host.unloadAllModules();
+    if (!host.faults().empty()) status = kExitModule;
+  }
+  if (!g_lineEnded) writeOut(L"\n");
+  if (drawingFailed) return kExitDrawing;
+  if (lispFailed) return kExitLispFailed;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = parseOptions(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << "dorvane: " << e.message << "\nTry 'dorvane --help' for more information." << std::endl;
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(kHelp, stdout);
+    return kExitOk;
+  }
+  dv::setTranscriptSink(writeOut);
+  const int status = run(options, argv[0]);
+  dv::setTranscriptSink(nullptr);
+  return status;
+}

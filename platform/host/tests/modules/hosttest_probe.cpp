@@ -1,0 +1,147 @@
+// A module for the host's tests. It writes every message it receives onto
+// the transcript ("[probe] ..."), defines a few LISP functions in every
+// drawing, and misbehaves on request: environment variables read at its
+// init message make it refuse to start (PROBE_REFUSE_INIT), or leave behind
+// a window-message filter (PROBE_LEAVE_FILTER), its runtime class
+// (PROBE_LEAVE_CLASS) or an open registry key (PROBE_LEAVE_REGKEY).
+//
+// LISP functions:
+//   (probe_echo args...)   the arguments as a list
+//   (probe_throw)          throws std::runtime_error
+//   (probe_refuse)         answers kRetError to the invoke message
+//   (probe_pending)        starts LINE and leaves it waiting for a point
+//   (probe_getenv name)    the environment variable's value, or nil
+//   (probe_mark)           appends a ProbeMark entity to model space
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "ads/lispfuncs.h"
+#include "ads/rbutil.h"
+#include "db/acdb.h"
+#include "editor/editor.h"
+#include "host/rxapp.h"
+#include "win/registry.h"
+#include "win/winenv.h"
+#include "win/winmsg.h"
+
+HINSTANCE _hdllInstance = nullptr;
+
+namespace {
+
+class ProbeMark : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(ProbeMark);
+};
+
+}  // namespace
+
+ACRX_DXF_DEFINE_MEMBERS(ProbeMark, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, AcRx::kEraseAllowed,
+                        PROBEMARK, "HOST TEST PROBE")
+
+namespace {
+
+void note(const ACHAR* what) { acutPrintf(L"\n[probe] %s", what); }
+
+bool requested(const char* name) {
+  const char* v = std::getenv(name);
+  return v && v[0] == '1';
+}
+
+bool swallowEverything(MSG*) { return true; }
+
+int echo() {
+  resbuf* args = acedGetArgs();
+  acedRetList(args);
+  acutRelRb(args);
+  return RSRSLT;
+}
+
+int throwSomething() { throw std::runtime_error("probe failure"); }
+
+int refuse() { return RSRSLT; }  // the handler answers kRetError for it
+
+int leavePending() {
+  acedCommand(RTSTR, L"LINE", RTSTR, L"0,0", RTNONE);
+  acedRetT();
+  return RSRSLT;
+}
+
+int getenvValue() {
+  resbuf* args = acedGetArgs();
+  if (args && args->restype == RTSTR) {
+    ACHAR value[256] = {0};
+    if (GetEnvironmentVariableW(args->resval.rstring, value, 256) > 0) acedRetStr(value);
+    else acedRetNil();
+  }
+  acutRelRb(args);
+  return RSRSLT;
+}
+
+int addMark() {
+  AcDbBlockTableRecord* ms = nullptr;
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  if (db && acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite) == Acad::eOk) {
+    auto* mark = new ProbeMark();
+    if (ms->appendAcDbEntity(mark) == Acad::eOk) mark->close();
+    else delete mark;
+    ms->close();
+  }
+  acedRetT();
+  return RSRSLT;
+}
+
+struct Func {
+  const ACHAR* name;
+  int (*fn)();
+};
+const Func kFuncs[] = {{L"probe_echo", echo},       {L"probe_throw", throwSomething}, {L"probe_refuse", refuse},
+                       {L"probe_pending", leavePending}, {L"probe_getenv", getenvValue},   {L"probe_mark", addMark}};
+constexpr int kRefuseCode = 2;
+
+}  // namespace
+
+class CProbeApp : public AcRxArxApp {
+ public:
+  AcRx::AppRetCode On_kInitAppMsg(void* pkt) override {
+    AcRxArxApp::On_kInitAppMsg(pkt);
+    note(L"kInitAppMsg");
+    if (requested("PROBE_REFUSE_INIT")) return AcRx::kRetError;
+    ProbeMark::rxInit();
+    if (requested("PROBE_LEAVE_FILTER")) acedRegisterFilterWinMsg(swallowEverything);
+    if (requested("PROBE_LEAVE_REGKEY")) {
+      HKEY key = nullptr;
+      RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Probe", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    }
+    return AcRx::kRetOK;
+  }
+  AcRx::AppRetCode On_kUnloadAppMsg(void* pkt) override {
+    note(L"kUnloadAppMsg");
+    if (!requested("PROBE_LEAVE_CLASS")) deleteAcRxClass(ProbeMark::desc());
+    return AcRxArxApp::On_kUnloadAppMsg(pkt);
+  }
+  AcRx::AppRetCode On_kLoadDwgMsg(void*) override {
+    note((std::wstring(L"kLoadDwgMsg ") + acDocManager->curDocument()->docTitle()).c_str());
+    for (int i = 0; i < static_cast<int>(std::size(kFuncs)); ++i) acedDefun(kFuncs[i].name, i);
+    return AcRx::kRetOK;
+  }
+  AcRx::AppRetCode On_kUnloadDwgMsg(void*) override {
+    note((std::wstring(L"kUnloadDwgMsg ") + acDocManager->curDocument()->docTitle()).c_str());
+    for (int i = 0; i < static_cast<int>(std::size(kFuncs)); ++i) acedUndef(kFuncs[i].name, i);
+    return AcRx::kRetOK;
+  }
+  AcRx::AppRetCode On_kInvkSubrMsg(void*) override {
+    const int code = acedGetFunCode();
+    if (code == kRefuseCode) return AcRx::kRetError;
+    if (code >= 0 && code < static_cast<int>(std::size(kFuncs))) kFuncs[code].fn();
+    return AcRx::kRetOK;
+  }
+};
+
+IMPLEMENT_ARX_ENTRYPOINT(CProbeApp)
+
+DV_MODULE_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) _hdllInstance = instance;
+  note(reason == DLL_PROCESS_ATTACH ? L"DllMain attach" : L"DllMain detach");
+  return TRUE;
+}

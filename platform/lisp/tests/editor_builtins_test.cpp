@@ -1,0 +1,78 @@
+// The built-in functions that reach the editor: getvar, setvar, command and
+// the input functions answered from the session's script.
+
+#include <gtest/gtest.h>
+
+#include "base/strutil.h"
+#include "db/acdb.h"
+#include "editor/editor.h"
+#include "lisp_test_util.h"
+
+namespace {
+
+using lisptest::run;
+
+class EditorBuiltinsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dv::resetEditor();
+    dv::resetDocuments();
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
+    dv::setDocumentDatabase(acDocManager->curDocument(), &db);
+  }
+  void TearDown() override {
+    dv::resetDocuments();
+    dv::resetEditor();
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  }
+  static void answers(std::initializer_list<const wchar_t*> words) {
+    for (const wchar_t* w : words) dv::pushAnswer(w);
+  }
+
+  lisptest::FreshDocument doc;
+  AcDbDatabase db;
+};
+
+TEST_F(EditorBuiltinsTest, VariablesReadAndWriteWithTheirTypes) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"(getvar \"cmdecho\")", L"1"},
+      {L"(setvar \"PICKBOX\" 7)", L"7"},
+      {L"(getvar \"PICKBOX\")", L"7"},
+      {L"(setvar \"FILLETRAD\" 2)", L"2.0"},
+      {L"(setvar \"LASTPOINT\" '(1 2))", L"(1.0 2.0 0.0)"},
+      {L"(getvar \"NOSUCHVAR\")", L"nil"},
+      {L"(setvar \"PICKBOX\" \"x\")", L"error: variable setting rejected: \"PICKBOX\" \"x\" in (SETVAR \"PICKBOX\" \"x\")"},
+      {L"(setvar \"DWGNAME\" \"a\")", L"error: variable setting rejected: \"DWGNAME\" \"a\" in (SETVAR \"DWGNAME\" \"a\")"},
+      {L"(getvar 1)", L"error: bad argument type: stringp: 1 in (GETVAR 1)"},
+  };
+  for (const auto& [expr, expected] : cases) EXPECT_EQ(run(expr), expected) << dv::toUtf8(expr);
+}
+
+TEST_F(EditorBuiltinsTest, CommandRunsEditorCommandsAndFailsOnARefusedItem) {
+  EXPECT_EQ(run(L"(command \"_.line\" '(0 0) '(3 4) \"\")"), L"nil");
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(ms->entityIds().size(), 1u);
+  ms->close();
+  EXPECT_EQ(run(L"(command \"NOSUCHCOMMAND\")"), L"error: command failed in (COMMAND \"NOSUCHCOMMAND\")");
+  EXPECT_EQ(run(L"(command \"LINE\" '(0 0))"), L"nil");
+  EXPECT_EQ(dv::pendingCommand(), L"LINE");
+  EXPECT_EQ(run(L"(command)"), L"nil");
+  EXPECT_EQ(dv::pendingCommand(), L"");
+}
+
+TEST_F(EditorBuiltinsTest, InputFunctionsTakeTheScriptedAnswers) {
+  answers({L"1,2", L"", L"*cancel*", L"42", L"2.5", L"hello world", L"Yes", L"  ", L"Right"});
+  EXPECT_EQ(run(L"(getpoint \"\\nPoint: \")"), L"(1.0 2.0 0.0)");
+  EXPECT_EQ(run(L"(getpoint '(0 0) \"\\nNext: \")"), L"nil");
+  EXPECT_EQ(run(L"(getpoint)"), L"error: Function cancelled in (GETPOINT)");
+  EXPECT_EQ(run(L"(getint)"), L"42");
+  EXPECT_EQ(run(L"(getreal)"), L"2.5");
+  EXPECT_EQ(run(L"(getstring T \"\\nText: \")"), L"\"hello world\"");
+  EXPECT_EQ(run(L"(initget \"Yes No\") (getkword \"\\nSure? \")"), L"\"Yes\"");
+  EXPECT_EQ(run(L"(getstring)"), L"\"\"");
+  EXPECT_EQ(run(L"(initget \"Left Right\") (getpoint)"), L"\"Right\"");
+  EXPECT_NE(dv::transcript().find(L"Point: 1,2"), std::wstring::npos);
+}
+
+}  // namespace
