@@ -145,6 +145,7 @@ class AcDb2dPolyline : public AcDbCurve {
 
  private:
   friend class AcDbPolyline;
+  friend struct dv::ObjectAccess;
   // The vertex objects in order: held ones, or the live ones in the database.
   std::vector<const AcDb2dVertex*> vertexObjects() const;
   AcDb::Poly2dType type_ = AcDb::k2dSimplePoly;

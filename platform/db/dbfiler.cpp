@@ -559,7 +559,9 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint3d& value) {
   return writeItem(dv::DxfItem::ofPoint(code, value));
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint2d& value) {
-  return writeItem(dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, 0.0)));
+  dv::DxfItem it = dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, 0.0));
+  it.flat = true;
+  return writeItem(it);
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGeVector3d& value) {
   return writeItem(dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, value.z)));

@@ -180,6 +180,10 @@ struct DxfItem {
   RbKind kind = RbKind::kNone;
   double real = 0.0;                // kReal
   AcGePoint3d point;                // kPoint
+  // A 2D point (kPoint): a drawing file carries it without its Z group.
+  // Set by the 2D writeItem and by the file reader; values compare
+  // equal whatever it holds.
+  bool flat = false;
   std::int64_t integer = 0;         // kShort, kLong, kInt64
   std::wstring text;                // kString
   AcDbObjectId id;                  // kName

@@ -7,6 +7,9 @@
 #include "db/dbdatabase.h"
 #include "db/dbobject.h"
 
+class AcDbBlockTableRecord;
+class AcDb2dPolyline;
+
 namespace dv {
 
 struct ObjectAccess {
@@ -54,6 +57,14 @@ struct ObjectAccess {
   static void forgetDeleted(AcDbObject* obj);
   // newObj takes obj's place in the database (see handOverTo).
   static Acad::ErrorStatus swap(AcDbObject* obj, AcDbObject* newObj, bool keepXData, bool keepExtDict);
+
+  // A drawing-file reader names the parts that objects own under the
+  // handles the file gives them, before the owner is added (so that adding
+  // it makes no parts of its own): a block's BLOCK and ENDBLK objects, a 2D
+  // polyline's vertices and SEQEND.
+  static void setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId& begin, const AcDbObjectId& end);
+  static void setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcDbObjectId>& vertices,
+                               const AcDbObjectId& seqEnd);
 };
 
 // The open bookkeeping shared by acdbOpenObject and transactions.

@@ -389,7 +389,10 @@ void writeDxfItem(AcDbDwgFiler* f, const DxfItem& it) {
   f->writeUInt8(static_cast<Adesk::UInt8>(it.kind));
   switch (it.kind) {
     case RbKind::kReal: f->writeDouble(it.real); break;
-    case RbKind::kPoint: f->writePoint3d(it.point); break;
+    case RbKind::kPoint:
+      f->writePoint3d(it.point);
+      f->writeBool(it.flat);
+      break;
     case RbKind::kShort:
     case RbKind::kLong:
     case RbKind::kInt64: f->writeInt64(it.integer); break;
@@ -410,7 +413,10 @@ void readDxfItem(AcDbDwgFiler* f, DxfItem& it) {
   it.kind = static_cast<RbKind>(kind);
   switch (it.kind) {
     case RbKind::kReal: f->readDouble(&it.real); break;
-    case RbKind::kPoint: f->readPoint3d(&it.point); break;
+    case RbKind::kPoint:
+      f->readPoint3d(&it.point);
+      f->readBool(&it.flat);
+      break;
     case RbKind::kShort:
     case RbKind::kLong:
     case RbKind::kInt64: {

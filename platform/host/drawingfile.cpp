@@ -1,24 +1,35 @@
 #include "host/drawingfile.h"
 
-#include <fstream>
-
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
+#include "db/dxffile.h"
 
 namespace dv {
 
+namespace {
+std::wstring describe(const std::filesystem::path& path, Acad::ErrorStatus es, const std::wstring& message) {
+  std::wstring text = fromUtf8(path.string()) + L": ";
+  if (es == Acad::eFileNotFound) return text + L"no such file.";
+  return text + (message.empty() ? std::wstring(acadErrorStatusText(es)) : message);
+}
+}  // namespace
+
 std::unique_ptr<AcDbDatabase> readDrawingFile(const std::filesystem::path& path, std::wstring& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = fromUtf8(path.string()) + L": cannot open the file.";
+  std::unique_ptr<AcDbDatabase> db;
+  std::wstring message;
+  const Acad::ErrorStatus es = readDxfFile(path, db, &message);
+  if (es != Acad::eOk || !db) {
+    error = describe(path, es == Acad::eOk ? Acad::eDwgNeedsRecovery : es, message);
     return nullptr;
   }
-  error = fromUtf8(path.string()) + L": reading DXF files is not available yet.";
-  return nullptr;
+  return db;
 }
 
-bool writeDrawingFile(AcDbDatabase*, const std::filesystem::path& path, std::wstring& error) {
-  error = fromUtf8(path.string()) + L": writing DXF files is not available yet.";
+bool writeDrawingFile(AcDbDatabase* db, const std::filesystem::path& path, std::wstring& error) {
+  std::wstring message;
+  const Acad::ErrorStatus es = writeDxfFile(db, path, &message);
+  if (es == Acad::eOk) return true;
+  error = describe(path, es, message);
   return false;
 }
 

@@ -155,9 +155,14 @@ TEST_F(WirekitTest, EveryFunctionIsDefinedUnderItsCodeInEveryDrawing) {
   AcApDocument* second = host->newDrawing();
   EXPECT_EQ(dv::lispFunctions().size(), std::size(kFunctions));
   host->closeDrawing(second);
+  EXPECT_EQ(acDocManager->curDocument(), doc);
+  EXPECT_EQ(dv::lispFunctions().size(), std::size(kFunctions));
+
+  // Whatever the Esc lock left, unloading must leave no filter or thread.
+  eval(L"(qev_lockesc)");
   host->unloadModule(L"wirekit");
   EXPECT_TRUE(dv::lispFunctions().empty());
-  EXPECT_TRUE(host->faults().empty());
+  EXPECT_EQ(host->faults(), std::vector<std::wstring>{});
 }
 
 TEST_F(WirekitTest, WithoutWorkersEveryFunctionGivesItsEmptyResultAndLeavesTheDrawingAlone) {

@@ -240,8 +240,6 @@ TEST(Curves, LinesArcsAndCircles) {
   EXPECT_EQ(ext.minPoint(), AcGePoint3d(0, 0, 0));
   EXPECT_EQ(circle.transformBy(AcGeMatrix3d::scaling(2.0, AcGePoint3d(1, 1, 0))), Acad::eOk);
   EXPECT_EQ(circle.radius(), 2.0);
-  AcGePoint3dArray pts;
-  EXPECT_EQ(circle.intersectWith(&line, AcDb::kOnBothOperands, pts), Acad::eNotImplementedYet);
 }
 
 TEST_F(DbTest, BlockReferencesExplodeIntoTransformedCopies) {

@@ -118,11 +118,47 @@ TEST_F(DorvaneTest, UsageErrorsAnswerTwoAndHelpExplainsEveryOption) {
     EXPECT_CONTAINS(help.out, word);
 }
 
-TEST_F(DorvaneTest, ADrawingThatCannotBeReadAnswersThree) {
-  const Outcome r = run({"missing.dxf", "-e", "(princ \"never\")"});
-  EXPECT_EQ(r.status, 3);
-  EXPECT_CONTAINS(r.err, "missing.dxf");
-  EXPECT_EQ(r.out.find("never"), std::string::npos);
+TEST_F(DorvaneTest, ADrawingThatCannotBeReadOrWrittenAnswersThree) {
+  const Outcome missing = run({"missing.dxf", "-e", "(princ \"never\")"});
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_CONTAINS(missing.err, "missing.dxf: no such file");
+  EXPECT_EQ(missing.out.find("never"), std::string::npos);
+
+  write("broken.dxf", "0\nSECTION\n2\nBOGUS\n0\nENDSEC\n0\nEOF\n");
+  const Outcome broken = run({"broken.dxf", "-e", "1"});
+  EXPECT_EQ(broken.status, 3);
+  EXPECT_CONTAINS(broken.err, "broken.dxf: ");
+  EXPECT_CONTAINS(broken.err, "line");
+
+  const Outcome unwritable = run({"-e", "1", "-o", "no/such/folder/out.dxf"});
+  EXPECT_EQ(unwritable.status, 3);
+  EXPECT_CONTAINS(unwritable.err, "out.dxf");
+  EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+// Every entity of the drawing as its list, without the parts that name
+// objects of this session (-1 and 330).
+const char* const kListing =
+    "(progn (setq e (entnext) r nil)"
+    " (while e (foreach i (entget e) (if (not (member (car i) '(-1 330))) (setq r (cons i r))))"
+    " (setq e (entnext e)))"
+    " (reverse r))";
+
+TEST_F(DorvaneTest, ASavedDrawingReopensWithTheSameEntities) {
+  const Outcome first = run({"-e", "(command \"LINE\" \"0,0\" \"30,0\" \"30,20\" \"\")", "-e",
+                             "(entmake '((0 . \"CIRCLE\") (10 5.0 5.0 0.0) (40 . 2.5)))", "-e",
+                             "(command \"ERASE\" (entnext) \"\")", "-e", kListing, "-o", "a.dxf"});
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  ASSERT_TRUE(fs::exists(dir / "a.dxf"));
+  EXPECT_FALSE(fs::exists(dir / "a.dxf.tmp"));
+  const std::string listed = first.out.substr(first.out.rfind("\n(") + 1);
+  EXPECT_CONTAINS(listed, "(0 . \"LINE\")");
+  EXPECT_CONTAINS(listed, "(0 . \"CIRCLE\")");
+
+  const Outcome second = run({"a.dxf", "-e", kListing, "-o", "b.dxf"});
+  ASSERT_EQ(second.status, 0) << second.out << second.err;
+  EXPECT_EQ(second.out, listed);
+  EXPECT_EQ(slurp(dir / "b.dxf"), slurp(dir / "a.dxf"));
 }
 
 TEST_F(DorvaneTest, AnswersFeedThePromptsInOrder) {
@@ -133,6 +169,16 @@ TEST_F(DorvaneTest, AnswersFeedThePromptsInOrder) {
   const Outcome none = run({"-e", "(getpoint)"});
   EXPECT_EQ(none.status, 1);
   EXPECT_CONTAINS(none.out, "; error: Function cancelled");
+}
+
+TEST_F(DorvaneTest, PixelSizeSetsThePickDistance) {
+  // PICKBOX is 3 pixels: 0.3 units by default, 0.6 at 0.2 units a pixel.
+  const std::vector<std::string> pick = {"-e", "(command \"LINE\" \"0,0\" \"10,0\" \"\")", "-e",
+                                         "(if (ssget \":E\" '(5 0.5)) \"hit\" \"miss\")"};
+  EXPECT_CONTAINS(run(pick).out, "\"miss\"");
+  std::vector<std::string> wider = {"--pixel-size", "0.2"};
+  wider.insert(wider.end(), pick.begin(), pick.end());
+  EXPECT_CONTAINS(run(wider).out, "\"hit\"");
 }
 
 TEST_F(DorvaneTest, ModulesGetTheInstallFolderAndFaultsAnswerFour) {

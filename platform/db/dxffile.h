@@ -1,0 +1,74 @@
+#pragma once
+// Drawing files: a whole database saved as and opened from ASCII DXF R2000
+// (AC1015), built on each class's dxfOutFields/dxfInFields.
+//
+// Saving writes, in this order:
+// - HEADER: $ACADVER AC1015, $DWGCODEPAGE ANSI_1252, $HANDSEED, $INSUNITS
+//   and the other variables the database keeps (dxfheader.h);
+// - CLASSES: one CLASS record for each class of a module that has objects
+//   in the file, and for each proxy that came with a class name;
+// - TABLES: VPORT, LTYPE, LAYER, STYLE, VIEW, UCS, APPID, DIMSTYLE (whose
+//   records carry their handle under 105), BLOCK_RECORD;
+// - BLOCKS: BLOCK ... ENDBLK for every block, the layouts' blocks empty;
+// - ENTITIES: model space, then paper space (67 1);
+// - OBJECTS: the named-object dictionary first, then every other object in
+//   handle order.
+// Every record carries its handle (5), its owner (330: "0" only for the
+// tables and the named-object dictionary) and its subclass markers, then its
+// xdata. An entity that owns parts (a POLYLINE's VERTEX records and SEQEND,
+// an INSERT's ATTRIB records) is followed by them; an INSERT with parts gets
+// 66 1. What is written: live objects whose owner is written (the
+// database's tables, records and dictionaries, the entities of the blocks);
+// an erased record is written (as live) only while a live entity's layer or a
+// live object's xdata still names it and no live record has its name.
+// Pointer groups that name an object the file does not hold are left out.
+// A real that is not finite makes the save fail. Saving a file writes a
+// temporary file beside the target and renames it over the target, so the
+// target is never half written.
+//
+// Opening reads the whole file into a new database and hands it over only
+// when everything read; otherwise it answers an error status and a message
+// naming the line and what was expected ("line 7: group 20 (the Y of group
+// 10) expected, found group 30"). Records of a type the database does not
+// know become proxies that keep their items and are written back unchanged.
+// Handles, owners, xdata, table order and entity order are kept, so a file
+// this writer made reopens to the same database. The reader
+// - requires SECTION ... ENDSEC pairs and EOF; knows the sections HEADER,
+//   CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS and skips THUMBNAILIMAGE;
+//   any other section name is an error;
+// - checks every value against its group code, every point's Y after its
+//   X, every handle and its uniqueness, LWPOLYLINE vertex counts (90), and
+//   that no block inserts itself, directly or through other blocks;
+// - adds what a drawing cannot do without when the file lacks it (the nine
+//   tables, layer "0", the three standard linetypes, "Standard" text and
+//   dimension style, APPID "ACAD", "*Active", the two layout blocks, a
+//   block record for a BLOCK without one, the named-object dictionary with
+//   ACAD_GROUP) and registers every application that xdata names;
+// - places an entity of the ENTITIES section in paper space when its owner
+//   (330) is the paper-space block or it carries 67 1, else in model space.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/acdefs.h"
+
+class AcDbDatabase;
+
+namespace dv {
+
+// The file's text (the bytes a file would hold).
+Acad::ErrorStatus writeDxf(const AcDbDatabase* db, std::string& out, std::wstring* message = nullptr);
+// Saves to path (through a temporary file and a rename).
+Acad::ErrorStatus writeDxfFile(const AcDbDatabase* db, const std::filesystem::path& path,
+                               std::wstring* message = nullptr);
+
+// Reads a file's bytes into a new database (db is set only on success).
+Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message = nullptr);
+// Opens a file: eFileNotFound when there is none, eFileAccessErr when it
+// cannot be read.
+Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr<AcDbDatabase>& db,
+                              std::wstring* message = nullptr);
+
+}  // namespace dv

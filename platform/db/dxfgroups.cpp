@@ -1,0 +1,208 @@
+#include "db/dxfgroups.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "base/strutil.h"
+
+namespace dv {
+
+DxfValueKind dxfValueKind(int code) {
+  using K = DxfValueKind;
+  if (code == 5 || code == 105) return K::kHandle;
+  if (code >= 0 && code <= 9) return K::kString;
+  if ((code >= 10 && code <= 18) || (code >= 110 && code <= 112) || (code >= 210 && code <= 219) ||
+      (code >= 1010 && code <= 1013))
+    return K::kPointX;
+  if ((code >= 20 && code <= 28) || (code >= 120 && code <= 122) || (code >= 220 && code <= 229) ||
+      (code >= 1020 && code <= 1023))
+    return K::kPointY;
+  if ((code >= 30 && code <= 37) || (code >= 130 && code <= 132) || (code >= 230 && code <= 239) ||
+      (code >= 1030 && code <= 1033))
+    return K::kPointZ;
+  if ((code >= 38 && code <= 59) || (code >= 140 && code <= 149) || (code >= 460 && code <= 469) ||
+      (code >= 1040 && code <= 1059))
+    return K::kReal;
+  if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 299) ||
+      (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1070))
+    return K::kInt16;
+  if ((code >= 90 && code <= 99) || (code >= 420 && code <= 429) || (code >= 440 && code <= 459) || code == 1071)
+    return K::kInt32;
+  if (code >= 160 && code <= 169) return K::kInt64;
+  if ((code >= 100 && code <= 102) || (code >= 300 && code <= 309) || (code >= 410 && code <= 419) ||
+      (code >= 430 && code <= 439) || (code >= 470 && code <= 479) || (code >= 1000 && code <= 1009 && code != 1004))
+    return K::kString;
+  if ((code >= 310 && code <= 319) || code == 1004) return K::kBinary;
+  if ((code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 || code == 481) return K::kPointer;
+  if (code == 999) return K::kComment;
+  return K::kInvalid;
+}
+
+bool formatDxfReal(double value, std::string& out) {
+  if (!std::isfinite(value)) return false;
+  if (value == 0.0) value = 0.0;  // no "-0.0"
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  out.assign(buf, res.ptr);
+  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return true;
+}
+
+namespace {
+std::string_view trimmed(std::string_view t) {
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  return t;
+}
+}  // namespace
+
+bool parseDxfReal(std::string_view text, double& value) {
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  double v = 0.0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool parseDxfInt(std::string_view text, std::int64_t& value) {
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  std::int64_t v = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
+  value = v;
+  return true;
+}
+
+std::string encodeDxfString(std::wstring_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  auto unit = [&](std::uint32_t u) {
+    out += "\\U+";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(u >> shift) & 0xF];
+  };
+  auto isHex = [](wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const wchar_t wc = text[i];
+    const auto c = static_cast<std::uint32_t>(wc);
+    if (c == '\\' && i + 6 < text.size() && (text[i + 1] == L'U' || text[i + 1] == L'u') && text[i + 2] == L'+' &&
+        isHex(text[i + 3]) && isHex(text[i + 4]) && isHex(text[i + 5]) && isHex(text[i + 6])) {
+      unit(c);  // a backslash that would read as the start of an escape
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else if (c > 0xFFFF && c <= 0x10FFFF) {
+      const std::uint32_t v = c - 0x10000;
+      unit(0xD800 + (v >> 10));
+      unit(0xDC00 + (v & 0x3FF));
+    } else if (c <= 0xFFFF) {
+      unit(c);
+    } else {
+      unit(0xFFFD);
+    }
+  }
+  return out;
+}
+
+namespace {
+// The value of the escape \U+XXXX at text[i], or -1.
+long escapeAt(std::wstring_view text, std::size_t i) {
+  if (i + 7 > text.size() || text[i] != L'\\' || (text[i + 1] != L'U' && text[i + 1] != L'u') || text[i + 2] != L'+')
+    return -1;
+  long v = 0;
+  for (std::size_t k = i + 3; k < i + 7; ++k) {
+    const wchar_t c = text[k];
+    int d = -1;
+    if (c >= L'0' && c <= L'9') d = c - L'0';
+    else if (c >= L'a' && c <= L'f') d = c - L'a' + 10;
+    else if (c >= L'A' && c <= L'F') d = c - L'A' + 10;
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+}  // namespace
+
+std::wstring decodeDxfEscapes(std::wstring_view text) {
+  if (text.find(L'\\') == std::wstring_view::npos) return std::wstring(text);
+  std::wstring out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const long u = escapeAt(text, i);
+    if (u < 0) {
+      out += text[i++];
+      continue;
+    }
+    i += 7;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      const long low = escapeAt(text, i);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        i += 7;
+        out += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        continue;
+      }
+    }
+    out += static_cast<wchar_t>(u);
+  }
+  return out;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    std::uint32_t c = 0;
+    if ((b & 0xE0) == 0xC0) {
+      extra = 1;
+      c = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2;
+      c = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3;
+      c = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(extra) >= n) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto cb = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+      if ((cb & 0xC0) != 0x80) return false;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    static const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+std::wstring decodeDxfText(std::string_view raw, bool utf8) {
+  if (utf8) return decodeDxfEscapes(fromUtf8(raw));
+  // Windows-1252 0x80-0x9F; 0 marks the undefined bytes.
+  static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::wstring out;
+  out.reserve(raw.size());
+  for (const char ch : raw) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x80 && b <= 0x9F && high[b - 0x80] != 0) out += static_cast<wchar_t>(high[b - 0x80]);
+    else out += static_cast<wchar_t>(b);
+  }
+  return decodeDxfEscapes(out);
+}
+
+}  // namespace dv

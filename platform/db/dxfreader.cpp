@@ -1,0 +1,1051 @@
+// Opening a drawing file into a new database (see dxffile.h).
+//
+// The reader works in passes over the whole text, each linear:
+// 1. the lines become groups (code, value line, line number);
+// 2. the groups become sections and records (a record starts at group 0);
+// 3. a scan notes the largest handle and which BLOCK and ENDBLK handles
+//    belong to which block, so that objects made before their parts are read
+//    take the file's handles for them;
+// 4. the sections are read in the order HEADER, CLASSES, TABLES, BLOCKS,
+//    ENTITIES, OBJECTS whatever their order in the file: each record's groups
+//    become DXF items (pointers become ids of the new database at once, the
+//    objects they name may come later), the object is added under its
+//    handle and reads its items through its own dxfInFields;
+// 5. what a drawing needs and the file lacked is added, block insertions
+//    are checked for cycles, and every object is closed.
+// Any failure stops the read; the half-built database is deleted.
+
+#include <cstdarg>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/strutil.h"
+#include "db/db2dpl.h"
+#include "db/dbblkref.h"
+#include "db/dbdict.h"
+#include "db/dbents.h"
+#include "db/dbimpl.h"
+#include "db/dbproxy.h"
+#include "db/dbsymtb.h"
+#include "db/dxffile.h"
+#include "db/dxfgroups.h"
+#include "db/dxfheader.h"
+
+namespace dv {
+
+void ObjectAccess::setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId& begin, const AcDbObjectId& end) {
+  block->begin_ = begin;
+  block->end_ = end;
+}
+
+void ObjectAccess::setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcDbObjectId>& vertices,
+                                    const AcDbObjectId& seqEnd) {
+  pline->vertices_ = vertices;
+  pline->seqEnd_ = seqEnd;
+}
+
+namespace {
+
+struct Group {
+  int code;
+  std::string_view value;
+  int line;  // of the code line; the value is on the next one
+};
+
+// Groups [begin, end) of one record; groups[begin] is its 0 group.
+struct Record {
+  std::size_t begin, end;
+};
+
+// A record's groups as items.
+struct RecordItems {
+  std::wstring name;
+  int line = 0;
+  DxfItems items;
+  std::vector<int> lines;  // the line of each item
+  Adesk::UInt64 handle = 0;
+  int handleLine = 0;
+};
+
+struct BlockParts {
+  Adesk::UInt64 begin = 0, end = 0;
+};
+
+std::string_view trimmed(std::string_view t) {
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  return t;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes), utf8_(isValidUtf8(bytes)) {}
+  bool run();
+
+  std::unique_ptr<AcDbDatabase> db;
+  Acad::ErrorStatus status = Acad::eOk;
+  std::wstring message;
+
+ private:
+  // ---- errors ----
+  bool fail(int line, Acad::ErrorStatus es, const wchar_t* fmt, ...);
+  std::wstring quote(std::string_view raw) const;
+
+  // ---- passes ----
+  bool tokenize();
+  bool splitSections();
+  bool splitRecords(std::size_t begin, std::size_t end, std::vector<Record>& out);
+  std::wstring recordName(const Record& r) const { return decodeDxfText(trimmed(groups_[r.begin].value), utf8_); }
+  bool prescan();
+  bool convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines);
+  bool recordItems(const Record& r, RecordItems& out);
+
+  // ---- sections ----
+  bool readHeader();
+  bool readClasses();
+  bool readTables();
+  bool readBlocks();
+  bool readEntities();
+  bool readObjects();
+
+  // ---- objects ----
+  bool place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id);
+  bool fileIn(AcDbObject* obj, RecordItems& rec);
+  AcDbEntity* makeEntity(const std::wstring& name) const;
+  AcDbObject* makeObject(const std::wstring& name) const;
+  bool readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlockTableRecord* block);
+  bool appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const RecordItems& rec);
+  AcDbObjectId reserveHandle();
+  AcDbSymbolTable* table(AcDb::SymbolTableKind kind) const;
+  AcDbObjectId ensureRecord(AcDb::SymbolTableKind kind, const std::wstring& name);
+  bool ensureTables();
+  bool ensureObjects();
+  bool checkInsertCycles();
+
+  std::string_view bytes_;
+  bool utf8_;
+  std::vector<Group> groups_;
+  int lastLine_ = 0;
+
+  struct Section {
+    std::size_t begin = 0, end = 0;
+    int line = 0;
+    bool present = false;
+  };
+  Section header_, classes_, tables_, blocks_, entities_, objects_;
+
+  std::unordered_map<Adesk::UInt64, BlockParts> partsByOwner_;
+  std::unordered_map<std::wstring, BlockParts> partsByName_;  // upper case
+  std::vector<std::wstring> blockNames_;                      // of BLOCK records, in file order
+  std::unordered_map<std::wstring, std::wstring> classNames_;  // upper-case DXF name -> class name
+  std::unique_ptr<DxfHeaderIn> header_in_;
+  std::vector<AcDbObject*> open_;                              // added here, to close at the end
+  std::unordered_map<Adesk::UInt64, int> entityLines_;
+};
+
+// ---- errors ----------------------------------------------------------------------------
+bool Reader::fail(int line, Acad::ErrorStatus es, const wchar_t* fmt, ...) {
+  if (status != Acad::eOk) return false;
+  status = es;
+  va_list ap;
+  va_start(ap, fmt);
+  const std::wstring what = formatV(fmt, ap);
+  va_end(ap);
+  message = line > 0 ? format(L"line %d: %s", line, what.c_str()) : what;
+  return false;
+}
+
+std::wstring Reader::quote(std::string_view raw) const {
+  std::wstring t = decodeDxfText(raw, utf8_);
+  if (t.size() > 40) t = t.substr(0, 40) + L"...";
+  return L"\"" + t + L"\"";
+}
+
+// ---- pass 1: groups ----------------------------------------------------------------------
+bool Reader::tokenize() {
+  std::size_t pos = 0;
+  int line = 0;
+  auto nextLine = [&](std::string_view& out) {
+    if (pos >= bytes_.size()) return false;
+    std::size_t nl = bytes_.find('\n', pos);
+    if (nl == std::string_view::npos) nl = bytes_.size();
+    out = bytes_.substr(pos, nl - pos);
+    if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+    pos = nl + 1;
+    ++line;
+    return true;
+  };
+  groups_.reserve(bytes_.size() / 12);
+  std::string_view codeText, value;
+  while (nextLine(codeText)) {
+    const int codeLine = line;
+    std::int64_t code = 0;
+    if (!parseDxfInt(codeText, code) || code < -32768 || code > 32767)
+      return fail(codeLine, Acad::eInvalidDxfCode, L"a group code expected, found %s", quote(codeText).c_str());
+    if (dxfValueKind(static_cast<int>(code)) == DxfValueKind::kInvalid)
+      return fail(codeLine, Acad::eInvalidDxfCode, L"%d is not a group code", static_cast<int>(code));
+    if (!nextLine(value))
+      return fail(codeLine, Acad::eEndOfFile, L"the file ends after group code %d: its value is missing",
+                  static_cast<int>(code));
+    lastLine_ = line;
+    if (code == 999) continue;  // a comment
+    groups_.push_back({static_cast<int>(code), value, codeLine});
+    if (code == 0 && trimmed(value) == "EOF") return true;
+  }
+  lastLine_ = line;
+  return true;
+}
+
+// ---- pass 2: sections and records ----------------------------------------------------------
+bool Reader::splitSections() {
+  std::size_t i = 0;
+  const std::size_t n = groups_.size();
+  while (true) {
+    if (i >= n) return fail(lastLine_, Acad::eEndOfFile, L"the file ends without 0 EOF");
+    const Group& g = groups_[i];
+    const std::string_view what = trimmed(g.value);
+    if (g.code != 0)
+      return fail(g.line, Acad::eBadDxfSequence, L"0 SECTION expected, found group %d", g.code);
+    if (what == "EOF") return true;
+    if (what != "SECTION")
+      return fail(g.line, Acad::eBadDxfSequence, L"0 SECTION or 0 EOF expected, found 0 %s", quote(what).c_str());
+    if (i + 1 >= n || groups_[i + 1].code != 2)
+      return fail(i + 1 < n ? groups_[i + 1].line : lastLine_, Acad::eBadDxfSequence,
+                  L"group 2 with the section name expected after 0 SECTION");
+    const std::string_view name = trimmed(groups_[i + 1].value);
+    const std::size_t body = i + 2;
+    std::size_t k = body;
+    while (k < n && !(groups_[k].code == 0 && (trimmed(groups_[k].value) == "ENDSEC" ||
+                                               trimmed(groups_[k].value) == "SECTION" ||
+                                               trimmed(groups_[k].value) == "EOF")))
+      ++k;
+    if (k >= n)
+      return fail(lastLine_, Acad::eEndOfFile, L"the file ends inside section %s: 0 ENDSEC expected",
+                  quote(name).c_str());
+    if (trimmed(groups_[k].value) != "ENDSEC")
+      return fail(groups_[k].line, Acad::eBadDxfSequence, L"0 ENDSEC of section %s expected, found 0 %s",
+                  quote(name).c_str(), quote(trimmed(groups_[k].value)).c_str());
+    Section* s = nullptr;
+    if (name == "HEADER") s = &header_;
+    else if (name == "CLASSES") s = &classes_;
+    else if (name == "TABLES") s = &tables_;
+    else if (name == "BLOCKS") s = &blocks_;
+    else if (name == "ENTITIES") s = &entities_;
+    else if (name == "OBJECTS") s = &objects_;
+    else if (name != "THUMBNAILIMAGE")
+      return fail(groups_[i + 1].line, Acad::eBadDxfSequence,
+                  L"unknown section %s (HEADER, CLASSES, TABLES, BLOCKS, ENTITIES or OBJECTS expected)",
+                  quote(name).c_str());
+    if (s) {
+      if (s->present) return fail(groups_[i + 1].line, Acad::eBadDxfSequence, L"section %s comes twice", quote(name).c_str());
+      *s = {body, k, groups_[i + 1].line, true};
+    }
+    i = k + 1;
+  }
+}
+
+bool Reader::splitRecords(std::size_t begin, std::size_t end, std::vector<Record>& out) {
+  if (begin < end && groups_[begin].code != 0)
+    return fail(groups_[begin].line, Acad::eBadDxfSequence, L"group 0 expected, found group %d", groups_[begin].code);
+  std::size_t start = begin;
+  for (std::size_t i = begin + 1; i <= end; ++i) {
+    if (i == end || groups_[i].code == 0) {
+      if (start < end) out.push_back({start, i});
+      start = i;
+    }
+  }
+  return true;
+}
+
+// ---- pass 3: handles and block parts --------------------------------------------------------
+bool Reader::prescan() {
+  Adesk::UInt64 maxHandle = 0;
+  for (const Section* s : {&classes_, &tables_, &blocks_, &entities_, &objects_}) {
+    if (!s->present) continue;
+    for (std::size_t i = s->begin; i < s->end; ++i) {
+      const Group& g = groups_[i];
+      if (g.code != 5 && g.code != 105) continue;
+      AcDbHandle h;
+      const std::wstring text = decodeDxfText(trimmed(g.value), utf8_);
+      if (!parseHandle(text.c_str(), h) || h.isNull())
+        return fail(g.line + 1, Acad::eBadDxfSequence, L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s",
+                    quote(g.value).c_str());
+      if (h.value() > maxHandle) maxHandle = h.value();
+    }
+  }
+  Adesk::UInt64 seed = maxHandle + 1;
+  if (header_.present) {
+    for (std::size_t i = header_.begin; i + 1 < header_.end; ++i) {
+      if (groups_[i].code == 9 && trimmed(groups_[i].value) == "$HANDSEED" && groups_[i + 1].code == 5) {
+        AcDbHandle h;
+        const std::wstring text = decodeDxfText(trimmed(groups_[i + 1].value), utf8_);
+        if (!parseHandle(text.c_str(), h))
+          return fail(groups_[i + 1].line + 1, Acad::eBadDxfSequence, L"$HANDSEED: a handle expected, found %s",
+                      quote(groups_[i + 1].value).c_str());
+        if (h.value() > seed) seed = h.value();
+      }
+    }
+  }
+  db->setHandseed(AcDbHandle(seed));
+
+  if (!blocks_.present) return true;
+  std::vector<Record> recs;
+  if (!splitRecords(blocks_.begin, blocks_.end, recs)) return false;
+  Adesk::UInt64 begin = 0, owner = 0;
+  std::wstring name;
+  for (const Record& r : recs) {
+    const std::wstring type = recordName(r);
+    if (type != L"BLOCK" && type != L"ENDBLK") continue;
+    Adesk::UInt64 handle = 0, own = 0;
+    std::wstring blockName;
+    int depth = 0;
+    for (std::size_t i = r.begin + 1; i < r.end; ++i) {
+      const Group& g = groups_[i];
+      const std::wstring text = decodeDxfText(trimmed(g.value), utf8_);
+      AcDbHandle h;
+      if (g.code == 102) depth = text == L"}" ? 0 : 1;
+      else if (g.code == 5 && parseHandle(text.c_str(), h)) handle = h.value();
+      else if (g.code == 330 && depth == 0 && own == 0 && parseHandle(text.c_str(), h)) own = h.value();
+      else if (g.code == 2 && blockName.empty()) blockName = decodeDxfText(g.value, utf8_);
+    }
+    if (type == L"BLOCK") {
+      begin = handle;
+      owner = own;
+      name = blockName;
+      blockNames_.push_back(blockName);
+    } else {
+      const BlockParts parts{begin, handle};
+      if (owner) partsByOwner_[owner] = parts;
+      if (!name.empty()) partsByName_[toUpper(name)] = parts;
+      begin = owner = 0;
+      name.clear();
+    }
+  }
+  return true;
+}
+
+// ---- groups to items ----------------------------------------------------------------------
+bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines) {
+  const std::int64_t serial = db->serialNumber();
+  for (std::size_t i = begin; i < end; ++i) {
+    const Group& g = groups_[i];
+    const int valueLine = g.line + 1;
+    DxfItem it;
+    it.code = g.code;
+    auto number = [&](double& v) {
+      if (parseDxfReal(g.value, v)) return true;
+      return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a number, found %s", g.code,
+                  quote(g.value).c_str());
+    };
+    switch (dxfValueKind(g.code)) {
+      case DxfValueKind::kString:
+        it.kind = RbKind::kString;
+        it.text = decodeDxfText(g.value, utf8_);
+        break;
+      case DxfValueKind::kHandle: {
+        AcDbHandle h;
+        it.kind = RbKind::kString;
+        it.text = decodeDxfText(trimmed(g.value), utf8_);
+        if (!parseHandle(it.text.c_str(), h) || h.isNull())
+          return fail(valueLine, Acad::eBadDxfSequence,
+                      L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s", quote(g.value).c_str());
+        it.text = h.text();
+        break;
+      }
+      case DxfValueKind::kPointer: {
+        AcDbHandle h;
+        const std::wstring text = decodeDxfText(trimmed(g.value), utf8_);
+        if (!parseHandle(text.c_str(), h))
+          return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a handle, found %s", g.code,
+                      quote(g.value).c_str());
+        it.kind = RbKind::kName;
+        it.id = AcDbObjectId::fromParts(serial, h.value());
+        break;
+      }
+      case DxfValueKind::kBinary: {
+        const std::string_view hex = trimmed(g.value);
+        auto digit = [](char c) {
+          if (c >= '0' && c <= '9') return c - '0';
+          if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+          if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+          return -1;
+        };
+        it.kind = RbKind::kBinary;
+        bool ok = hex.size() % 2 == 0;
+        for (std::size_t k = 0; ok && k < hex.size(); k += 2) {
+          const int hi = digit(hex[k]), lo = digit(hex[k + 1]);
+          ok = hi >= 0 && lo >= 0;
+          if (ok) it.binary.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+        }
+        if (!ok)
+          return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects hexadecimal bytes, found %s", g.code,
+                      quote(g.value).c_str());
+        break;
+      }
+      case DxfValueKind::kReal:
+      case DxfValueKind::kPointY:  // a Y or Z with no X before it: a plain number
+      case DxfValueKind::kPointZ:
+        it.kind = RbKind::kReal;
+        if (!number(it.real)) return false;
+        break;
+      case DxfValueKind::kInt16:
+      case DxfValueKind::kInt32:
+      case DxfValueKind::kInt64: {
+        const DxfValueKind k = dxfValueKind(g.code);
+        std::int64_t v = 0;
+        const std::int64_t low = k == DxfValueKind::kInt16 ? -32768 : k == DxfValueKind::kInt32 ? INT32_MIN : INT64_MIN;
+        const std::int64_t high = k == DxfValueKind::kInt16 ? 32767 : k == DxfValueKind::kInt32 ? INT32_MAX : INT64_MAX;
+        if (!parseDxfInt(g.value, v) || v < low || v > high)
+          return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a whole number from %lld to %lld, found %s",
+                      g.code, static_cast<long long>(low), static_cast<long long>(high), quote(g.value).c_str());
+        it.kind = k == DxfValueKind::kInt16 ? RbKind::kShort : k == DxfValueKind::kInt32 ? RbKind::kLong : RbKind::kInt64;
+        it.integer = v;
+        break;
+      }
+      case DxfValueKind::kPointX: {
+        it.kind = RbKind::kPoint;
+        double x = 0.0, y = 0.0, z = 0.0;
+        if (!number(x)) return false;
+        if (i + 1 >= end || groups_[i + 1].code != g.code + 10) {
+          const int at = i + 1 < end ? groups_[i + 1].line : g.line;
+          return i + 1 < end ? fail(at, Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected, found group %d",
+                                    g.code + 10, g.code, groups_[i + 1].code)
+                             : fail(at, Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected", g.code + 10,
+                                    g.code);
+        }
+        ++i;
+        {
+          const Group& gy = groups_[i];
+          if (!parseDxfReal(gy.value, y))
+            return fail(gy.line + 1, Acad::eBadDxfSequence, L"group %d expects a number, found %s", gy.code,
+                        quote(gy.value).c_str());
+        }
+        it.flat = true;
+        if (i + 1 < end && groups_[i + 1].code == g.code + 20 && dxfValueKind(g.code + 20) == DxfValueKind::kPointZ) {
+          ++i;
+          const Group& gz = groups_[i];
+          if (!parseDxfReal(gz.value, z))
+            return fail(gz.line + 1, Acad::eBadDxfSequence, L"group %d expects a number, found %s", gz.code,
+                        quote(gz.value).c_str());
+          it.flat = false;
+        }
+        it.point.set(x, y, z);
+        break;
+      }
+      case DxfValueKind::kComment:
+        continue;
+      case DxfValueKind::kInvalid:
+        return fail(g.line, Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
+    }
+    items.push_back(std::move(it));
+    lines.push_back(g.line);
+  }
+  return true;
+}
+
+bool Reader::recordItems(const Record& r, RecordItems& out) {
+  out.name = recordName(r);
+  out.line = groups_[r.begin].line;
+  out.items.clear();
+  out.lines.clear();
+  out.handle = 0;
+  if (!convert(r.begin + 1, r.end, out.items, out.lines)) return false;
+  for (std::size_t i = 0; i < out.items.size(); ++i) {
+    const DxfItem& it = out.items[i];
+    if (it.code == 100) break;
+    if (it.code == 5 || it.code == 105) {
+      out.handle = AcDbHandle(it.text.c_str()).value();
+      out.handleLine = out.lines[i] + 1;
+      break;
+    }
+  }
+  return true;
+}
+
+// ---- objects -----------------------------------------------------------------------------
+bool Reader::place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id) {
+  const Acad::ErrorStatus es =
+      rec.handle ? db->addAcDbObjectWithHandle(id, obj, AcDbHandle(rec.handle)) : db->addAcDbObject(id, obj);
+  if (es != Acad::eOk) {
+    delete obj;
+    if (es == Acad::eDuplicateKey)
+      return fail(rec.handleLine, Acad::eDuplicateKey, L"handle %s is used by another object",
+                  AcDbHandle(rec.handle).text().c_str());
+    return fail(rec.line, es, L"%s cannot be added (%s)", rec.name.c_str(), acadErrorStatusText(es));
+  }
+  open_.push_back(obj);
+  return true;
+}
+
+bool Reader::fileIn(AcDbObject* obj, RecordItems& rec) {
+  AcDbDxfFiler filer(std::move(rec.items), AcDb::kFileFiler, db.get());
+  obj->dxfIn(&filer);
+  if (filer.filerStatus() == Acad::eOk) return true;
+  const std::wstring why = filer.errorMessage().empty() ? std::wstring(acadErrorStatusText(filer.filerStatus()))
+                                                        : filer.errorMessage();
+  return fail(rec.line, filer.filerStatus(), L"%s %s: %s", rec.name.c_str(), obj->handle().text().c_str(), why.c_str());
+}
+
+AcDbEntity* Reader::makeEntity(const std::wstring& name) const {
+  AcDbEntity* ent = nullptr;
+  const AcRxClass* cls = classByDxfName(name.c_str());
+  const bool structural = name == L"BLOCK" || name == L"ENDBLK" || name == L"SEQEND" || name == L"VERTEX" ||
+                          name == L"POLYLINE";
+  if (cls && !structural && cls->isDerivedFrom(AcDbEntity::desc())) ent = AcDbEntity::cast(cls->create());
+  if (auto* proxy = AcDbProxyEntity::cast(ent)) {
+    delete proxy;
+    ent = nullptr;
+  }
+  if (!ent) {
+    auto* proxy = new AcDbProxyEntity();
+    auto known = classNames_.find(toUpper(name));
+    proxy->setOriginalNames(name, known == classNames_.end() ? std::wstring() : known->second);
+    ent = proxy;
+  }
+  return ent;
+}
+
+AcDbObject* Reader::makeObject(const std::wstring& name) const {
+  AcDbObject* obj = nullptr;
+  const AcRxClass* cls = classByDxfName(name.c_str());
+  if (cls && !cls->isDerivedFrom(AcDbEntity::desc()) && !cls->isDerivedFrom(AcDbSymbolTableRecord::desc()))
+    obj = AcDbObject::cast(cls->create());
+  if (auto* proxy = AcDbProxyObject::cast(obj)) {
+    delete proxy;
+    obj = nullptr;
+  }
+  if (!obj) {
+    auto* proxy = new AcDbProxyObject();
+    auto known = classNames_.find(toUpper(name));
+    proxy->setOriginalNames(name, known == classNames_.end() ? std::wstring() : known->second);
+    obj = proxy;
+  }
+  return obj;
+}
+
+AcDbObjectId Reader::reserveHandle() {
+  const AcDbHandle h = db->handseed();
+  db->setHandseed(AcDbHandle(h.value() + 1));
+  return AcDbObjectId::fromParts(db->serialNumber(), h.value());
+}
+
+bool Reader::appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const RecordItems& rec) {
+  ObjectAccess::setOwner(ent, AcDbObjectId());
+  AcDbObjectId id;
+  const Acad::ErrorStatus es = block->appendAcDbEntity(id, ent);
+  if (es == Acad::eSelfReference)
+    return fail(rec.line, es, L"%s %s: block %s inserts itself", rec.name.c_str(), ent->handle().text().c_str(),
+                block->name().c_str());
+  if (es != Acad::eOk)
+    return fail(rec.line, es, L"%s %s cannot be added to block %s (%s)", rec.name.c_str(),
+                ent->handle().text().c_str(), block->name().c_str(), acadErrorStatusText(es));
+  entityLines_[ent->handle().value()] = rec.line;
+  return true;
+}
+
+// One entity and the parts that follow it (POLYLINE: VERTEX ... SEQEND;
+// INSERT with 66 1: ATTRIB ... SEQEND). block null: model or paper space by
+// the entity's owner and 67 group.
+bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlockTableRecord* block) {
+  RecordItems rec;
+  if (!recordItems(recs[r], rec)) return false;
+  if (rec.name == L"VERTEX" || rec.name == L"SEQEND" || rec.name == L"ATTRIB")
+    return fail(rec.line, Acad::eBadDxfSequence, L"%s without a POLYLINE or INSERT before it", rec.name.c_str());
+  if (rec.name == L"BLOCK" || rec.name == L"ENDBLK" || rec.name == L"EOF" || rec.name == L"SECTION")
+    return fail(rec.line, Acad::eBadDxfSequence, L"an entity expected, found 0 %s", rec.name.c_str());
+
+  bool hasParts = rec.name == L"POLYLINE";
+  bool paper = false, twoD = false;
+  for (const DxfItem& it : rec.items) {
+    if (it.code == 66 && rec.name == L"INSERT") hasParts = it.integer == 1;
+    if (it.code == 67) paper = it.integer == 1;
+    if (it.code == 100 && it.text == L"AcDb2dPolyline") twoD = true;
+  }
+  // The parts: their records and ids.
+  std::vector<RecordItems> parts;
+  std::vector<AcDbObjectId> partIds;
+  std::size_t next = r + 1;
+  if (hasParts) {
+    const std::wstring partName = rec.name == L"POLYLINE" ? L"VERTEX" : L"ATTRIB";
+    while (true) {
+      if (next >= recs.size())
+        return fail(groups_[recs[r].end - 1].line, Acad::eBadDxfSequence, L"SEQEND expected after the %s records of %s at line %d",
+                    partName.c_str(), rec.name.c_str(), rec.line);
+      RecordItems part;
+      if (!recordItems(recs[next], part)) return false;
+      if (part.name != partName && part.name != L"SEQEND")
+        return fail(part.line, Acad::eBadDxfSequence, L"%s or SEQEND expected after %s at line %d, found 0 %s",
+                    partName.c_str(), rec.name.c_str(), rec.line, part.name.c_str());
+      partIds.push_back(part.handle ? AcDbObjectId::fromParts(db->serialNumber(), part.handle) : reserveHandle());
+      part.handle = partIds.back().handleValue();
+      const bool end = part.name == L"SEQEND";
+      parts.push_back(std::move(part));
+      ++next;
+      if (end) break;
+    }
+  }
+
+  AcDbEntity* ent = nullptr;
+  auto* pline = rec.name == L"POLYLINE" && twoD ? new AcDb2dPolyline() : nullptr;
+  if (pline) {
+    ObjectAccess::setPolylineParts(pline, std::vector<AcDbObjectId>(partIds.begin(), partIds.end() - 1), partIds.back());
+    ent = pline;
+  } else {
+    ent = makeEntity(rec.name);
+  }
+  AcDbObjectId id;
+  if (!place(ent, rec, id)) return false;
+  const int line = rec.line;
+  RecordItems kept;
+  kept.name = rec.name;
+  kept.line = line;
+  if (!fileIn(ent, rec)) return false;
+  if (!block) {
+    paper = paper || ent->ownerId() == db->paperSpaceId();
+    block = AcDbBlockTableRecord::cast(db->objectAt((paper ? db->paperSpaceId() : db->modelSpaceId()).handleValue()));
+  }
+  if (!appendTo(block, ent, kept)) return false;
+
+  for (RecordItems& part : parts) {
+    AcDbEntity* p = nullptr;
+    if (part.name == L"SEQEND") p = new AcDbSequenceEnd();
+    else if (pline) p = new AcDb2dVertex();
+    else p = makeEntity(part.name);
+    AcDbObjectId pid;
+    if (!place(p, part, pid)) return false;
+    if (!fileIn(p, part)) return false;
+    ObjectAccess::setOwner(p, id);
+  }
+  r = next;
+  return true;
+}
+
+AcDbSymbolTable* Reader::table(AcDb::SymbolTableKind kind) const {
+  return AcDbSymbolTable::cast(db->objectAt(db->symbolTableId(kind).handleValue()));
+}
+
+// ---- sections -----------------------------------------------------------------------------
+bool Reader::readHeader() {
+  header_in_ = std::make_unique<DxfHeaderIn>(HeaderVars());
+  if (!header_.present) return true;
+  std::size_t i = header_.begin;
+  while (i < header_.end) {
+    const Group& g = groups_[i];
+    if (g.code != 9)
+      return fail(g.line, Acad::eBadDxfSequence, L"group 9 with a header variable's name expected, found group %d",
+                  g.code);
+    const std::string_view name = trimmed(g.value);
+    if (name.size() < 2 || name.front() != '$')
+      return fail(g.line + 1, Acad::eBadDxfSequence, L"a header variable's name ($NAME) expected, found %s",
+                  quote(g.value).c_str());
+    std::size_t k = i + 1;
+    while (k < header_.end && groups_[k].code != 9) ++k;
+    DxfHeaderVar var;
+    var.name = toUpper(decodeDxfText(name.substr(1), utf8_));
+    var.line = g.line;
+    std::vector<int> lines;
+    if (!convert(i + 1, k, var.items, lines)) return false;
+    std::wstring why;
+    if (!header_in_->take(var, why)) return fail(g.line, Acad::eBadDxfSequence, L"%s", why.c_str());
+    i = k;
+  }
+  return true;
+}
+
+bool Reader::readClasses() {
+  if (!classes_.present) return true;
+  std::vector<Record> recs;
+  if (!splitRecords(classes_.begin, classes_.end, recs)) return false;
+  for (const Record& r : recs) {
+    RecordItems rec;
+    if (!recordItems(r, rec)) return false;
+    if (rec.name != L"CLASS") return fail(rec.line, Acad::eBadDxfSequence, L"0 CLASS expected, found 0 %s", rec.name.c_str());
+    std::wstring dxfName, className;
+    for (const DxfItem& it : rec.items) {
+      if (it.code == 1) dxfName = it.text;
+      if (it.code == 2) className = it.text;
+    }
+    if (dxfName.empty()) return fail(rec.line, Acad::eBadDxfSequence, L"CLASS without its record name (group 1)");
+    classNames_[toUpper(dxfName)] = className;
+  }
+  return true;
+}
+
+bool Reader::readTables() {
+  if (!tables_.present) return true;
+  std::vector<Record> recs;
+  if (!splitRecords(tables_.begin, tables_.end, recs)) return false;
+  struct Kind {
+    const wchar_t* name;
+    AcDb::SymbolTableKind kind;
+    AcDbSymbolTable* (*make)();
+  };
+  static const Kind kinds[] = {
+      {L"VPORT", AcDb::kVportTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbViewportTable()); }},
+      {L"LTYPE", AcDb::kLinetypeTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLinetypeTable()); }},
+      {L"LAYER", AcDb::kLayerTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLayerTable()); }},
+      {L"STYLE", AcDb::kTextStyleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbTextStyleTable()); }},
+      {L"VIEW", AcDb::kViewTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbViewTable()); }},
+      {L"UCS", AcDb::kUcsTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbUCSTable()); }},
+      {L"APPID", AcDb::kRegAppTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbRegAppTable()); }},
+      {L"DIMSTYLE", AcDb::kDimStyleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbDimStyleTable()); }},
+      {L"BLOCK_RECORD", AcDb::kBlockTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbBlockTable()); }},
+  };
+  std::size_t r = 0;
+  while (r < recs.size()) {
+    RecordItems head;
+    if (!recordItems(recs[r], head)) return false;
+    if (head.name != L"TABLE")
+      return fail(head.line, Acad::eBadDxfSequence, L"0 TABLE expected, found 0 %s", head.name.c_str());
+    std::wstring tableName;
+    for (const DxfItem& it : head.items)
+      if (it.code == 2) {
+        tableName = it.text;
+        break;
+      }
+    const Kind* kind = nullptr;
+    for (const Kind& k : kinds)
+      if (tableName == k.name) kind = &k;
+    if (!kind)
+      return fail(head.line, Acad::eBadDxfSequence, L"unknown table %s", tableName.empty() ? L"(no group 2)" : tableName.c_str());
+    if (!db->symbolTableId(kind->kind).isNull())
+      return fail(head.line, Acad::eBadDxfSequence, L"table %s comes twice", kind->name);
+    AcDbSymbolTable* t = kind->make();
+    AcDbObjectId tid;
+    if (!place(t, head, tid)) return false;
+    if (!fileIn(t, head)) return false;
+    ObjectAccess::setOwner(t, AcDbObjectId());
+    db->setSymbolTableId(kind->kind, tid);
+    ++r;
+    while (true) {
+      if (r >= recs.size())
+        return fail(groups_[recs.back().end - 1].line, Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected",
+                    kind->name);
+      RecordItems rec;
+      if (!recordItems(recs[r], rec)) return false;
+      ++r;
+      if (rec.name == L"ENDTAB") break;
+      if (rec.name == L"TABLE")
+        return fail(rec.line, Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected, found 0 TABLE", kind->name);
+      const AcRxClass* cls = t->recordClass();
+      if (rec.name != cls->dxfName())
+        return fail(rec.line, Acad::eBadDxfSequence, L"a %s record expected in table %s, found 0 %s", cls->dxfName(),
+                    kind->name, rec.name.c_str());
+      auto* record = AcDbSymbolTableRecord::cast(cls->create());
+      if (auto* btr = AcDbBlockTableRecord::cast(record)) {
+        // The BLOCK and ENDBLK of the BLOCKS section keep their handles.
+        std::wstring name;
+        for (const DxfItem& it : rec.items)
+          if (it.code == 2) {
+            name = it.text;
+            break;
+          }
+        auto byOwner = partsByOwner_.find(rec.handle);
+        const BlockParts* parts = byOwner != partsByOwner_.end() ? &byOwner->second : nullptr;
+        if (!parts) {
+          auto byName = partsByName_.find(toUpper(name));
+          if (byName != partsByName_.end()) parts = &byName->second;
+        }
+        if (parts && parts->begin && parts->end)
+          ObjectAccess::setBlockEnds(btr, AcDbObjectId::fromParts(db->serialNumber(), parts->begin),
+                                     AcDbObjectId::fromParts(db->serialNumber(), parts->end));
+      }
+      AcDbObjectId rid;
+      const int line = rec.line;
+      const std::wstring recName = rec.name;
+      if (!place(record, rec, rid)) return false;
+      if (!fileIn(record, rec)) return false;
+      ObjectAccess::setOwner(record, AcDbObjectId());
+      const Acad::ErrorStatus es = t->add(rid, record);
+      if (es == Acad::eDuplicateRecordName)
+        return fail(line, es, L"%s %s: the table has a record of that name already", recName.c_str(), record->name().c_str());
+      if (es != Acad::eOk)
+        return fail(line, es, L"%s %s cannot be added to its table (%s)", recName.c_str(), record->name().c_str(),
+                    acadErrorStatusText(es));
+    }
+  }
+  return true;
+}
+
+bool Reader::readBlocks() {
+  if (!blocks_.present) return true;
+  std::vector<Record> recs;
+  if (!splitRecords(blocks_.begin, blocks_.end, recs)) return false;
+  std::unordered_set<Adesk::UInt64> defined;
+  std::size_t r = 0;
+  while (r < recs.size()) {
+    RecordItems rec;
+    if (!recordItems(recs[r], rec)) return false;
+    if (rec.name != L"BLOCK") return fail(rec.line, Acad::eBadDxfSequence, L"0 BLOCK expected, found 0 %s", rec.name.c_str());
+    std::wstring name;
+    AcGePoint3d origin;
+    std::wstring comments;
+    AcDbObjectId owner;
+    bool inEntity = true;
+    int depth = 0;
+    for (const DxfItem& it : rec.items) {
+      if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
+      if (it.code == 330 && depth == 0 && owner.isNull()) owner = it.id;
+      if (it.code == 100) inEntity = it.text == L"AcDbEntity";
+      if (inEntity) continue;
+      if (it.code == 2 && name.empty()) name = it.text;
+      if (it.code == 10) origin = it.point;
+      if (it.code == 4) comments = it.text;
+    }
+    auto* btr = AcDbBlockTableRecord::cast(db->objectAt(owner.handleValue()));
+    if (!btr) btr = AcDbBlockTableRecord::cast(db->objectAt(findSymbol(db.get(), AcDb::kBlockTable, name).handleValue()));
+    if (!btr) return fail(rec.line, Acad::eBadDxfSequence, L"BLOCK %s has no BLOCK_RECORD", name.c_str());
+    if (!defined.insert(btr->handle().value()).second)
+      return fail(rec.line, Acad::eBadDxfSequence, L"block %s is defined twice", btr->name().c_str());
+    // BLOCK: the record's begin object, made now unless adding the record made it.
+    AcDbObject* begin = db->objectAt(btr->blockBeginId().handleValue());
+    if (!begin) {
+      begin = new AcDbBlockBegin();
+      rec.handle = btr->blockBeginId().handleValue();
+      AcDbObjectId bid;
+      if (!place(begin, rec, bid)) return false;
+    }
+    if (!fileIn(begin, rec)) return false;
+    ObjectAccess::setOwner(begin, btr->objectId());
+    btr->setOrigin(origin);
+    if (!comments.empty()) btr->setComments(comments.c_str());
+    ++r;
+    while (true) {
+      if (r >= recs.size())
+        return fail(groups_[recs.back().end - 1].line, Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected",
+                    btr->name().c_str());
+      const std::wstring type = recordName(recs[r]);
+      if (type == L"ENDBLK") break;
+      if (type == L"BLOCK")
+        return fail(groups_[recs[r].begin].line, Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected, found 0 BLOCK",
+                    btr->name().c_str());
+      if (!readEntity(recs, r, btr)) return false;
+    }
+    RecordItems endRec;
+    if (!recordItems(recs[r], endRec)) return false;
+    AcDbObject* end = db->objectAt(btr->blockEndId().handleValue());
+    if (!end) {
+      end = new AcDbBlockEnd();
+      endRec.handle = btr->blockEndId().handleValue();
+      AcDbObjectId eid;
+      if (!place(end, endRec, eid)) return false;
+    }
+    if (!fileIn(end, endRec)) return false;
+    ObjectAccess::setOwner(end, btr->objectId());
+    ++r;
+  }
+  return true;
+}
+
+bool Reader::readEntities() {
+  if (!entities_.present) return true;
+  std::vector<Record> recs;
+  if (!splitRecords(entities_.begin, entities_.end, recs)) return false;
+  std::size_t r = 0;
+  while (r < recs.size())
+    if (!readEntity(recs, r, nullptr)) return false;
+  return true;
+}
+
+bool Reader::readObjects() {
+  if (!objects_.present) return true;
+  std::vector<Record> recs;
+  if (!splitRecords(objects_.begin, objects_.end, recs)) return false;
+  for (const Record& r : recs) {
+    RecordItems rec;
+    if (!recordItems(r, rec)) return false;
+    AcDbObject* obj = makeObject(rec.name);
+    AcDbObjectId id;
+    if (!place(obj, rec, id)) return false;
+    if (!fileIn(obj, rec)) return false;
+    if (db->namedObjectsDictionaryId().isNull() && AcDbDictionary::cast(obj) && obj->ownerId().isNull())
+      db->setNamedObjectsDictionaryId(id);
+  }
+  return true;
+}
+
+// ---- what a drawing needs -------------------------------------------------------------------
+AcDbObjectId Reader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstring& name) {
+  AcDbObjectId id = findSymbol(db.get(), kind, name);
+  if (!id.isNull()) return id;
+  AcDbSymbolTable* t = table(kind);
+  auto* rec = AcDbSymbolTableRecord::cast(t->recordClass()->create());
+  rec->setName(name.c_str());
+  if (auto* btr = AcDbBlockTableRecord::cast(rec)) {
+    auto parts = partsByName_.find(toUpper(name));
+    if (parts != partsByName_.end() && parts->second.begin && parts->second.end)
+      ObjectAccess::setBlockEnds(btr, AcDbObjectId::fromParts(db->serialNumber(), parts->second.begin),
+                                 AcDbObjectId::fromParts(db->serialNumber(), parts->second.end));
+  }
+  if (auto* lt = AcDbLinetypeTableRecord::cast(rec); lt && name == L"Continuous") lt->setComments(L"Solid line");
+  if (auto* layer = AcDbLayerTableRecord::cast(rec))
+    layer->setLinetypeObjectId(ensureRecord(AcDb::kLinetypeTable, L"Continuous"));
+  if (t->add(id, rec) != Acad::eOk) {
+    delete rec;
+    return AcDbObjectId();
+  }
+  open_.push_back(rec);
+  return id;
+}
+
+bool Reader::ensureTables() {
+  struct Make {
+    AcDb::SymbolTableKind kind;
+    AcDbSymbolTable* (*make)();
+  };
+  static const Make makes[] = {
+      {AcDb::kBlockTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbBlockTable()); }},
+      {AcDb::kLayerTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLayerTable()); }},
+      {AcDb::kTextStyleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbTextStyleTable()); }},
+      {AcDb::kLinetypeTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLinetypeTable()); }},
+      {AcDb::kViewTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbViewTable()); }},
+      {AcDb::kUcsTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbUCSTable()); }},
+      {AcDb::kVportTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbViewportTable()); }},
+      {AcDb::kRegAppTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbRegAppTable()); }},
+      {AcDb::kDimStyleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbDimStyleTable()); }},
+  };
+  for (const Make& m : makes) {
+    if (!db->symbolTableId(m.kind).isNull()) continue;
+    AcDbObjectId id;
+    AcDbSymbolTable* t = m.make();
+    db->addAcDbObject(id, t);
+    open_.push_back(t);
+    db->setSymbolTableId(m.kind, id);
+  }
+  const std::pair<AcDb::SymbolTableKind, const wchar_t*> needed[] = {
+      {AcDb::kLinetypeTable, L"ByBlock"}, {AcDb::kLinetypeTable, L"ByLayer"},   {AcDb::kLinetypeTable, L"Continuous"},
+      {AcDb::kLayerTable, L"0"},          {AcDb::kTextStyleTable, L"Standard"}, {AcDb::kRegAppTable, L"ACAD"},
+      {AcDb::kDimStyleTable, L"Standard"}, {AcDb::kVportTable, L"*Active"},     {AcDb::kBlockTable, ACDB_MODEL_SPACE},
+      {AcDb::kBlockTable, ACDB_PAPER_SPACE},
+  };
+  for (const auto& [kind, name] : needed)
+    if (ensureRecord(kind, name).isNull()) return fail(0, Acad::eInvalidInput, L"the %s record cannot be added", name);
+  for (const std::wstring& name : blockNames_)
+    if (!name.empty() && ensureRecord(AcDb::kBlockTable, name).isNull())
+      return fail(0, Acad::eInvalidSymbolTableName, L"block name %s is not valid", name.c_str());
+  int line = 0;
+  std::wstring why;
+  if (!header_in_->finish(db.get(), line, why)) return fail(line, Acad::eBadDxfSequence, L"%s", why.c_str());
+  db->setHeaderVars(header_in_->vars());
+  return true;
+}
+
+bool Reader::ensureObjects() {
+  if (db->namedObjectsDictionaryId().isNull()) {
+    AcDbObjectId id;
+    auto* nod = new AcDbDictionary();
+    db->addAcDbObject(id, nod);
+    open_.push_back(nod);
+    db->setNamedObjectsDictionaryId(id);
+  }
+  auto* nod = AcDbDictionary::cast(db->objectAt(db->namedObjectsDictionaryId().handleValue()));
+  if (nod && !nod->has(L"ACAD_GROUP")) {
+    auto* groups = new AcDbDictionary();
+    AcDbObjectId gid;
+    if (nod->setAt(L"ACAD_GROUP", groups, gid) != Acad::eOk) {
+      delete groups;
+      return fail(0, Acad::eInvalidInput, L"the group dictionary cannot be added");
+    }
+    open_.push_back(groups);
+  }
+  // Every application that xdata names is registered.
+  for (Adesk::UInt64 h : db->handles()) {
+    const AcDbObject* obj = db->objectAt(h);
+    for (const XDataApp& a : obj->xDataApps()) {
+      if (!isValidSymbolName(a.app))
+        return fail(entityLines_.count(h) ? entityLines_[h] : 0, Acad::eInvalidInput,
+                    L"xdata application name %s of object %s is not valid", a.app.c_str(), obj->handle().text().c_str());
+      if (ensureRecord(AcDb::kRegAppTable, a.app).isNull())
+        return fail(0, Acad::eInvalidInput, L"application %s cannot be registered", a.app.c_str());
+    }
+  }
+  return true;
+}
+
+bool Reader::checkInsertCycles() {
+  const auto* bt = AcDbBlockTable::cast(table(AcDb::kBlockTable));
+  std::unordered_map<Adesk::UInt64, int> state;  // 1 on the path, 2 done
+  std::vector<std::wstring> path;
+  std::function<bool(const AcDbBlockTableRecord*)> visit = [&](const AcDbBlockTableRecord* btr) {
+    int& s = state[btr->handle().value()];
+    if (s == 2) return true;
+    s = 1;
+    path.push_back(btr->name());
+    for (const AcDbObjectId& eid : btr->entityIds()) {
+      const auto* ref = AcDbBlockReference::cast(db->objectAt(eid.handleValue()));
+      if (!ref) continue;
+      const auto* target = AcDbBlockTableRecord::cast(db->objectAt(ref->blockTableRecord().handleValue()));
+      if (!target) continue;
+      const int ts = state[target->handle().value()];
+      if (ts == 1) {
+        std::wstring chain;
+        bool on = false;
+        for (const std::wstring& p : path) {
+          on = on || p == target->name();
+          if (on) chain += p + L" -> ";
+        }
+        chain += target->name();
+        const int line = entityLines_.count(eid.handleValue()) ? entityLines_[eid.handleValue()] : 0;
+        return fail(line, Acad::eSelfReference, L"INSERT %s: block %s inserts itself (%s)",
+                    ref->handle().text().c_str(), target->name().c_str(), chain.c_str());
+      }
+      if (ts == 0 && !visit(target)) return false;
+    }
+    path.pop_back();
+    state[btr->handle().value()] = 2;
+    return true;
+  };
+  for (const AcDbObjectId& id : bt->recordIds())
+    if (const auto* btr = AcDbBlockTableRecord::cast(db->objectAt(id.handleValue())))
+      if (!visit(btr)) return false;
+  return true;
+}
+
+bool Reader::run() {
+  db = std::make_unique<AcDbDatabase>(false);
+  if (!tokenize() || !splitSections() || !prescan()) return false;
+  if (!readHeader() || !readClasses() || !readTables() || !ensureTables()) return false;
+  if (!readBlocks() || !readEntities() || !readObjects() || !ensureObjects()) return false;
+  if (!checkInsertCycles()) return false;
+  for (AcDbObject* obj : open_) obj->close();
+  open_.clear();
+  return true;
+}
+
+}  // namespace
+
+Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message) {
+  Reader reader(bytes);
+  if (!reader.run()) {
+    if (message) *message = reader.message;
+    return reader.status == Acad::eOk ? Acad::eBadDxfSequence : reader.status;
+  }
+  db = std::move(reader.db);
+  if (message) message->clear();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr<AcDbDatabase>& db,
+                              std::wstring* message) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) {
+    if (message) *message = L"cannot open " + path.wstring() + L": there is no such file";
+    return Acad::eFileNotFound;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    if (message) *message = L"cannot read " + path.wstring();
+    return Acad::eFileAccessErr;
+  }
+  const std::string bytes = text.str();
+  const Acad::ErrorStatus es = readDxf(bytes, db, message);
+  if (es != Acad::eOk && message) *message = path.wstring() + L", " + *message;
+  return es;
+}
+
+}  // namespace dv

@@ -1,0 +1,619 @@
+// Saving a database as a drawing file (see dxffile.h for what is written).
+//
+// The writer first decides which objects the file holds (the "written"
+// set), then makes each record's items through the classes' own
+// dxfOutFields, and turns them into text group by group. Entities, blocks
+// and objects are made before the tables so that the tables can add the
+// erased records that entities still name.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/strutil.h"
+#include "db/db2dpl.h"
+#include "db/dbblkref.h"
+#include "db/dbdict.h"
+#include "db/dbents.h"
+#include "db/dbproxy.h"
+#include "db/dbsymtb.h"
+#include "db/dxffile.h"
+#include "db/dxfgroups.h"
+#include "db/dxfheader.h"
+
+namespace dv {
+
+namespace {
+
+struct ClassRecord {
+  std::wstring dxfName, className, appName;
+  int proxyFlags = 0;
+  bool wasProxy = false;
+  bool isEntity = false;
+};
+
+struct TableInfo {
+  AcDb::SymbolTableKind kind;
+  const wchar_t* name;
+};
+const TableInfo kTables[] = {
+    {AcDb::kVportTable, L"VPORT"},       {AcDb::kLinetypeTable, L"LTYPE"}, {AcDb::kLayerTable, L"LAYER"},
+    {AcDb::kTextStyleTable, L"STYLE"},   {AcDb::kViewTable, L"VIEW"},      {AcDb::kUcsTable, L"UCS"},
+    {AcDb::kRegAppTable, L"APPID"},      {AcDb::kDimStyleTable, L"DIMSTYLE"},
+    {AcDb::kBlockTable, L"BLOCK_RECORD"},
+};
+
+class Writer {
+ public:
+  explicit Writer(const AcDbDatabase* db) : db_(db), serial_(db->serialNumber()) {}
+
+  bool run(std::string& out);
+  Acad::ErrorStatus status = Acad::eOk;
+  std::wstring message;
+
+ private:
+  // ---- what the file holds ----
+  bool plan();
+  void markEntity(const AcDbEntity* ent);
+  bool objectWritten(const AcDbObject* obj);
+  std::vector<const AcDbObject*> childrenOf(const AcDbObject* ent) const;
+
+  // ---- records ----
+  bool fieldsOf(const AcDbObject* obj, DxfItems& items);
+  static void appendXData(const AcDbObject* obj, DxfItems& items);
+  bool objectItems(const AcDbObject* obj, DxfItems& items);
+  void noteUse(const AcDbObject* obj, const DxfItems& items, bool entity);
+  void noteClass(const AcDbObject* obj);
+  bool entityRecords(std::string& s, const AcDbEntity* ent);
+  bool blockRecords(std::string& s, const AcDbBlockTableRecord* rec);
+
+  // ---- text ----
+  bool fail(const AcDbObject* obj, const std::wstring& what);
+  static void putCode(std::string& s, int code);
+  bool putItem(std::string& s, const DxfItem& it, const AcDbObject* obj);
+  bool putRecord(std::string& s, const std::wstring& name, const DxfItems& items, const AcDbObject* obj);
+  void putHeader(std::string& s);
+  void putClasses(std::string& s);
+  bool putTables(std::string& s);
+
+  const AcDbDatabase* db_;
+  std::int64_t serial_;
+  std::unordered_set<Adesk::UInt64> written_;
+  std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> children_;
+  std::unordered_map<Adesk::UInt64, int> objectState_;  // 1 visiting, 2 written, 3 not
+  std::vector<const AcDbBlockTableRecord*> blocks_;
+  const AcDbObject* nod_ = nullptr;
+  std::vector<ClassRecord> classes_;
+  std::unordered_set<std::wstring> layersUsed_, appsUsed_;  // upper case
+};
+
+// ---- plan ----------------------------------------------------------------------
+std::vector<const AcDbObject*> Writer::childrenOf(const AcDbObject* ent) const {
+  std::vector<const AcDbObject*> out;
+  if (const auto* pl = AcDb2dPolyline::cast(ent)) {
+    for (const AcDbObjectId& id : pl->vertexIds()) {
+      const AcDbObject* v = peekObject(id);
+      if (v && !v->isErased()) out.push_back(v);
+    }
+    if (const AcDbObject* end = peekObject(pl->sequenceEndId())) out.push_back(end);
+    return out;
+  }
+  auto it = children_.find(ent->handle().value());
+  if (it == children_.end()) return out;
+  const AcDbObject* seqEnd = nullptr;
+  for (Adesk::UInt64 h : it->second) {
+    const AcDbObject* c = db_->objectAt(h);
+    if (!c || c->isErased()) continue;
+    if (AcDbSequenceEnd::cast(c)) seqEnd = c;
+    else out.push_back(c);
+  }
+  if (seqEnd && !out.empty()) out.push_back(seqEnd);
+  return out;
+}
+
+void Writer::markEntity(const AcDbEntity* ent) {
+  written_.insert(ent->handle().value());
+  for (const AcDbObject* c : childrenOf(ent))
+    if (const auto* ce = AcDbEntity::cast(c)) markEntity(ce);
+}
+
+bool Writer::objectWritten(const AcDbObject* obj) {
+  if (!obj || obj->isErased() || obj->database() != db_) return false;
+  const Adesk::UInt64 h = obj->handle().value();
+  if (written_.count(h)) return true;
+  if (AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj)) return false;
+  int& state = objectState_[h];
+  if (state == 1) return false;  // an ownership cycle
+  if (state) return state == 2;
+  state = 1;
+  const AcDbObjectId owner = obj->ownerId();
+  const bool yes = !owner.isNull() && owner.databaseSerial() == serial_ &&
+                   objectWritten(db_->objectAt(owner.handleValue()));
+  objectState_[h] = yes ? 2 : 3;
+  if (yes) written_.insert(h);
+  return yes;
+}
+
+bool Writer::plan() {
+  // Parts owned by entities (attributes, vertices of unknown complex
+  // entities), in handle order.
+  const std::vector<Adesk::UInt64> handles = db_->handles();
+  for (Adesk::UInt64 h : handles) {
+    const AcDbObject* obj = db_->objectAt(h);
+    if (!obj || obj->isErased() || !AcDbEntity::cast(obj)) continue;
+    const AcDbObjectId owner = obj->ownerId();
+    if (owner.isNull() || owner.databaseSerial() != serial_) continue;
+    if (AcDbEntity::cast(db_->objectAt(owner.handleValue()))) children_[owner.handleValue()].push_back(h);
+  }
+
+  for (const TableInfo& t : kTables) {
+    const auto* table = AcDbSymbolTable::cast(db_->objectAt(db_->symbolTableId(t.kind).handleValue()));
+    if (!table) {
+      status = Acad::eNoDatabase;
+      message = format(L"the drawing has no %s table", t.name);
+      return false;
+    }
+    written_.insert(table->handle().value());
+    for (const AcDbObjectId& id : table->recordIds()) {
+      const AcDbObject* rec = db_->objectAt(id.handleValue());
+      if (rec && !rec->isErased()) written_.insert(id.handleValue());
+    }
+  }
+
+  const auto* bt = AcDbBlockTable::cast(db_->objectAt(db_->blockTableId().handleValue()));
+  for (const AcDbObjectId& id : bt->recordIds()) {
+    const auto* rec = AcDbBlockTableRecord::cast(db_->objectAt(id.handleValue()));
+    if (!rec || rec->isErased()) continue;
+    blocks_.push_back(rec);
+    for (const AcDbObjectId& part : {rec->blockBeginId(), rec->blockEndId()})
+      if (db_->objectAt(part.handleValue()) && part.databaseSerial() == serial_) written_.insert(part.handleValue());
+    for (const AcDbObjectId& eid : rec->entityIds()) {
+      const auto* ent = AcDbEntity::cast(db_->objectAt(eid.handleValue()));
+      if (ent && !ent->isErased() && ent->ownerId() == rec->objectId()) markEntity(ent);
+    }
+  }
+
+  nod_ = db_->objectAt(db_->namedObjectsDictionaryId().handleValue());
+  if (!AcDbDictionary::cast(nod_) || nod_->isErased()) {
+    status = Acad::eNoDatabase;
+    message = L"the drawing has no named-object dictionary";
+    return false;
+  }
+  written_.insert(nod_->handle().value());
+  for (Adesk::UInt64 h : handles) objectWritten(db_->objectAt(h));
+  return true;
+}
+
+// ---- records ----------------------------------------------------------------------
+bool Writer::fail(const AcDbObject* obj, const std::wstring& what) {
+  if (status == Acad::eOk) status = Acad::eInvalidInput;
+  if (message.empty()) {
+    message = obj ? format(L"%s %s: %s", dxfNameOf(obj).c_str(), obj->handle().text().c_str(), what.c_str()) : what;
+  }
+  return false;
+}
+
+bool Writer::fieldsOf(const AcDbObject* obj, DxfItems& items) {
+  AcDbDxfFiler filer(AcDb::kFileFiler, const_cast<AcDbDatabase*>(db_));
+  if (obj->dxfOutFields(&filer) != Acad::eOk || filer.filerStatus() != Acad::eOk) {
+    status = filer.filerStatus() == Acad::eOk ? Acad::eFilerError : filer.filerStatus();
+    return fail(obj, filer.errorMessage().empty() ? std::wstring(L"its data cannot be written") : filer.errorMessage());
+  }
+  items = filer.takeItems();
+  return true;
+}
+
+void Writer::appendXData(const AcDbObject* obj, DxfItems& items) {
+  for (const XDataApp& a : obj->xDataApps()) {
+    items.push_back(DxfItem::ofString(1001, a.app));
+    items.insert(items.end(), a.items.begin(), a.items.end());
+  }
+}
+
+bool Writer::objectItems(const AcDbObject* obj, DxfItems& items) {
+  if (!fieldsOf(obj, items)) return false;
+  appendXData(obj, items);
+  return true;
+}
+
+void Writer::noteUse(const AcDbObject* obj, const DxfItems& items, bool entity) {
+  bool inEntitySection = false;
+  for (const DxfItem& it : items) {
+    if (it.code == 100) inEntitySection = it.text == L"AcDbEntity";
+    if (entity && inEntitySection && it.code == 8 && it.kind == RbKind::kString) layersUsed_.insert(toUpper(it.text));
+    if (it.code == 1001 && it.kind == RbKind::kString) appsUsed_.insert(toUpper(it.text));
+  }
+  noteClass(obj);
+}
+
+void Writer::noteClass(const AcDbObject* obj) {
+  ClassRecord c;
+  const bool entity = AcDbEntity::cast(obj) != nullptr;
+  if (const auto* p = AcDbProxyEntity::cast(obj)) {
+    if (p->originalClassName().empty()) return;
+    c = {p->originalDxfName(), p->originalClassName(), L"ObjectDBX Classes", p->proxyFlags(), true, true};
+  } else if (const auto* q = AcDbProxyObject::cast(obj)) {
+    if (q->originalClassName().empty()) return;
+    c = {q->originalDxfName(), q->originalClassName(), L"ObjectDBX Classes", q->proxyFlags(), true, false};
+  } else {
+    const AcRxClass* cls = obj->isA();
+    if (!cls || cls->isBuiltIn()) return;
+    c = {dxfNameOf(obj), cls->name(), cls->appName(), cls->proxyFlags(), false, entity};
+  }
+  for (const ClassRecord& known : classes_)
+    if (equalsNoCase(known.dxfName, c.dxfName)) return;
+  classes_.push_back(std::move(c));
+}
+
+bool Writer::entityRecords(std::string& s, const AcDbEntity* ent) {
+  DxfItems items;
+  if (!objectItems(ent, items)) return false;
+  const std::vector<const AcDbObject*> parts = childrenOf(ent);
+  if (AcDbBlockReference::cast(ent) && !parts.empty()) {
+    // Attributes follow: say so right after the subclass marker.
+    const bool has66 = std::any_of(items.begin(), items.end(), [](const DxfItem& it) { return it.code == 66; });
+    auto marker = std::find_if(items.begin(), items.end(), [](const DxfItem& it) {
+      return it.code == 100 && it.kind == RbKind::kString && it.text == L"AcDbBlockReference";
+    });
+    if (!has66 && marker != items.end()) items.insert(marker + 1, DxfItem::ofInt(66, 1));
+  }
+  noteUse(ent, items, true);
+  if (!putRecord(s, dxfNameOf(ent), items, ent)) return false;
+  for (const AcDbObject* part : parts) {
+    const auto* pe = AcDbEntity::cast(part);
+    if (pe && !entityRecords(s, pe)) return false;
+  }
+  return true;
+}
+
+bool Writer::blockRecords(std::string& s, const AcDbBlockTableRecord* rec) {
+  const AcDbObject* begin = db_->objectAt(rec->blockBeginId().handleValue());
+  const AcDbObject* end = db_->objectAt(rec->blockEndId().handleValue());
+  if (!begin || !end) return fail(rec, L"the block has no BLOCK or ENDBLK object");
+  DxfItems items;
+  if (!fieldsOf(begin, items)) return false;
+  items.push_back(DxfItem::ofString(2, rec->name()));
+  items.push_back(DxfItem::ofInt(70, rec->isAnonymous() ? 1 : 0));
+  items.push_back(DxfItem::ofPoint(10, rec->origin()));
+  items.push_back(DxfItem::ofString(3, rec->name()));
+  items.push_back(DxfItem::ofString(1, L""));
+  if (*rec->comments()) items.push_back(DxfItem::ofString(4, rec->comments()));
+  appendXData(begin, items);
+  noteUse(begin, items, true);
+  if (!putRecord(s, L"BLOCK", items, begin)) return false;
+  if (!rec->isLayout()) {
+    for (const AcDbObjectId& id : rec->entityIds()) {
+      const auto* ent = AcDbEntity::cast(db_->objectAt(id.handleValue()));
+      if (ent && written_.count(id.handleValue()) && !entityRecords(s, ent)) return false;
+    }
+  }
+  items.clear();
+  if (!objectItems(end, items)) return false;
+  noteUse(end, items, true);
+  return putRecord(s, L"ENDBLK", items, end);
+}
+
+// ---- text ---------------------------------------------------------------------------
+void Writer::putCode(std::string& s, int code) {
+  char buf[16];
+  const int n = std::snprintf(buf, sizeof buf, "%3d\n", code);
+  s.append(buf, static_cast<std::size_t>(n));
+}
+
+bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
+  const DxfValueKind want = dxfValueKind(it.code);
+  auto misfit = [&](const wchar_t* what) { return fail(obj, format(L"group %d holds %s", it.code, what)); };
+  std::string text;
+  switch (want) {
+    case DxfValueKind::kString:
+    case DxfValueKind::kHandle:
+      if (it.kind != RbKind::kString) return misfit(L"no text");
+      text = encodeDxfString(it.text);
+      break;
+    case DxfValueKind::kPointer:
+      if (it.kind != RbKind::kName) return misfit(L"no object id");
+      if (it.id.isNull()) {
+        text = "0";
+      } else if (it.id.databaseSerial() == serial_ && written_.count(it.id.handleValue())) {
+        text = toUtf8(it.id.handle().text());
+      } else {
+        return true;  // names an object the file does not hold: left out
+      }
+      break;
+    case DxfValueKind::kBinary: {
+      if (it.kind != RbKind::kBinary) return misfit(L"no binary data");
+      static const char* hex = "0123456789ABCDEF";
+      for (std::uint8_t b : it.binary) {
+        text += hex[b >> 4];
+        text += hex[b & 0xF];
+      }
+      break;
+    }
+    case DxfValueKind::kReal:
+    case DxfValueKind::kPointY:
+    case DxfValueKind::kPointZ: {
+      double v = 0.0;
+      if (it.kind == RbKind::kPoint || !it.getReal(v)) return misfit(L"no number");
+      if (!formatDxfReal(v, text)) return misfit(L"a value that is not a finite number");
+      break;
+    }
+    case DxfValueKind::kInt16:
+    case DxfValueKind::kInt32:
+    case DxfValueKind::kInt64: {
+      if (it.kind != RbKind::kShort && it.kind != RbKind::kLong && it.kind != RbKind::kInt64) {
+        double v = 0.0;
+        if (it.kind != RbKind::kReal || !it.getReal(v) || v != static_cast<double>(static_cast<std::int64_t>(v)))
+          return misfit(L"no whole number");
+        text = std::to_string(static_cast<std::int64_t>(v));
+      } else {
+        text = std::to_string(it.integer);
+      }
+      break;
+    }
+    case DxfValueKind::kPointX: {
+      if (it.kind != RbKind::kPoint) return misfit(L"no point");
+      std::string x, y, z;
+      if (!formatDxfReal(it.point.x, x) || !formatDxfReal(it.point.y, y) || !formatDxfReal(it.point.z, z))
+        return misfit(L"a point that is not finite");
+      putCode(s, it.code);
+      s += x;
+      s += '\n';
+      putCode(s, it.code + 10);
+      s += y;
+      s += '\n';
+      if (!it.flat && dxfValueKind(it.code + 20) == DxfValueKind::kPointZ) {
+        putCode(s, it.code + 20);
+        s += z;
+        s += '\n';
+      }
+      return true;
+    }
+    case DxfValueKind::kComment:
+    case DxfValueKind::kInvalid: return fail(obj, format(L"group %d is not a group code of a drawing file", it.code));
+  }
+  putCode(s, it.code);
+  s += text;
+  s += '\n';
+  return true;
+}
+
+bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems& items, const AcDbObject* obj) {
+  if (name.empty()) return fail(obj, L"the object has no DXF record name");
+  putCode(s, 0);
+  s += encodeDxfString(name);
+  s += '\n';
+  const bool dimstyle = AcDbDimStyleTableRecord::cast(obj) != nullptr;
+  std::size_t group102 = std::string::npos;  // where an open 102 group's text starts
+  std::size_t group102Items = 0;
+  for (const DxfItem& it : items) {
+    if (it.code == 102 && it.kind == RbKind::kString) {
+      if (it.text == L"}" && group102 != std::string::npos && group102Items == 0) {
+        s.resize(group102);  // every pointer of the group was left out
+        group102 = std::string::npos;
+        continue;
+      }
+      if (it.text != L"}") {
+        group102 = s.size();
+        group102Items = 0;
+      } else {
+        group102 = std::string::npos;
+      }
+      if (!putItem(s, it, obj)) return false;
+      continue;
+    }
+    const std::size_t before = s.size();
+    if (dimstyle && it.code == 5) {
+      DxfItem h = it;
+      h.code = 105;
+      if (!putItem(s, h, obj)) return false;
+    } else if (!putItem(s, it, obj)) {
+      return false;
+    }
+    if (s.size() != before) ++group102Items;
+  }
+  return true;
+}
+
+void Writer::putHeader(std::string& s) {
+  s += "  0\nSECTION\n  2\nHEADER\n";
+  for (const DxfHeaderVar& var : dxfHeaderOut(db_)) {
+    putCode(s, 9);
+    s += '$';
+    s += encodeDxfString(var.name);
+    s += '\n';
+    for (const DxfItem& it : var.items) putItem(s, it, nullptr);
+  }
+  s += "  0\nENDSEC\n";
+}
+
+void Writer::putClasses(std::string& s) {
+  s += "  0\nSECTION\n  2\nCLASSES\n";
+  for (const ClassRecord& c : classes_) {
+    DxfItems items = {DxfItem::ofString(1, c.dxfName), DxfItem::ofString(2, c.className),
+                      DxfItem::ofString(3, c.appName), DxfItem::ofInt(90, c.proxyFlags),
+                      DxfItem::ofInt(280, c.wasProxy ? 1 : 0), DxfItem::ofInt(281, c.isEntity ? 1 : 0)};
+    putRecord(s, L"CLASS", items, nullptr);
+  }
+  s += "  0\nENDSEC\n";
+}
+
+bool Writer::putTables(std::string& s) {
+  s += "  0\nSECTION\n  2\nTABLES\n";
+  for (const TableInfo& t : kTables) {
+    const auto* table = AcDbSymbolTable::cast(db_->objectAt(db_->symbolTableId(t.kind).handleValue()));
+    // The live records, and erased ones that live data still names.
+    const std::unordered_set<std::wstring>* used =
+        t.kind == AcDb::kLayerTable ? &layersUsed_ : t.kind == AcDb::kRegAppTable ? &appsUsed_ : nullptr;
+    std::unordered_set<std::wstring> liveNames;
+    std::vector<const AcDbSymbolTableRecord*> records;
+    for (const AcDbObjectId& id : table->recordIds()) {
+      const auto* rec = AcDbSymbolTableRecord::cast(db_->objectAt(id.handleValue()));
+      if (rec && !rec->isErased()) {
+        records.push_back(rec);
+        liveNames.insert(toUpper(rec->name()));
+      }
+    }
+    if (used) {
+      for (const AcDbObjectId& id : table->recordIds()) {
+        const auto* rec = AcDbSymbolTableRecord::cast(db_->objectAt(id.handleValue()));
+        if (!rec || !rec->isErased()) continue;
+        const std::wstring key = toUpper(rec->name());
+        if (used->count(key) && liveNames.insert(key).second) {
+          records.push_back(rec);
+          written_.insert(id.handleValue());
+        }
+      }
+    }
+    DxfItems head;
+    if (!fieldsOf(table, head)) return false;
+    for (DxfItem& it : head)
+      if (it.code == 70) it = DxfItem::ofInt(70, static_cast<std::int64_t>(records.size()));
+    if (t.kind == AcDb::kDimStyleTable) head.push_back(DxfItem::ofString(100, L"AcDbDimStyleTable"));
+    appendXData(table, head);
+    head.insert(head.begin(), DxfItem::ofString(2, t.name));
+    if (!putRecord(s, L"TABLE", head, table)) return false;
+    for (const AcDbSymbolTableRecord* rec : records) {
+      DxfItems items;
+      if (!objectItems(rec, items)) return false;
+      if (!putRecord(s, t.name, items, rec)) return false;
+    }
+    s += "  0\nENDTAB\n";
+  }
+  s += "  0\nENDSEC\n";
+  return true;
+}
+
+bool Writer::run(std::string& out) {
+  if (!plan()) return false;
+
+  // Records of the tables carry xdata too: their applications count.
+  for (const TableInfo& t : kTables) {
+    const auto* table = AcDbSymbolTable::cast(db_->objectAt(db_->symbolTableId(t.kind).handleValue()));
+    for (const AcDbObjectId& id : table->recordIds()) {
+      const AcDbObject* rec = db_->objectAt(id.handleValue());
+      if (rec && !rec->isErased())
+        for (const XDataApp& a : rec->xDataApps()) appsUsed_.insert(toUpper(a.app));
+    }
+    for (const XDataApp& a : table->xDataApps()) appsUsed_.insert(toUpper(a.app));
+  }
+
+  std::string blocks = "  0\nSECTION\n  2\nBLOCKS\n";
+  for (const AcDbBlockTableRecord* rec : blocks_)
+    if (!blockRecords(blocks, rec)) return false;
+  blocks += "  0\nENDSEC\n";
+
+  std::string entities = "  0\nSECTION\n  2\nENTITIES\n";
+  for (const AcDbBlockTableRecord* rec : blocks_) {
+    if (!rec->isLayout()) continue;
+    if (rec->objectId() != db_->modelSpaceId()) continue;
+    for (const AcDbObjectId& id : rec->entityIds())
+      if (written_.count(id.handleValue()) && !entityRecords(entities, AcDbEntity::cast(db_->objectAt(id.handleValue()))))
+        return false;
+  }
+  for (const AcDbBlockTableRecord* rec : blocks_) {
+    if (!rec->isLayout() || rec->objectId() == db_->modelSpaceId()) continue;
+    for (const AcDbObjectId& id : rec->entityIds())
+      if (written_.count(id.handleValue()) && !entityRecords(entities, AcDbEntity::cast(db_->objectAt(id.handleValue()))))
+        return false;
+  }
+  entities += "  0\nENDSEC\n";
+
+  std::string objects = "  0\nSECTION\n  2\nOBJECTS\n";
+  std::vector<const AcDbObject*> order = {nod_};
+  for (Adesk::UInt64 h : db_->handles()) {
+    const AcDbObject* obj = db_->objectAt(h);
+    if (obj == nod_ || !obj || AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj))
+      continue;
+    if (written_.count(h)) order.push_back(obj);
+  }
+  for (const AcDbObject* obj : order) {
+    DxfItems items;
+    if (!objectItems(obj, items)) return false;
+    noteUse(obj, items, false);
+    if (!putRecord(objects, dxfNameOf(obj), items, obj)) return false;
+  }
+  objects += "  0\nENDSEC\n";
+
+  std::string tables;
+  if (!putTables(tables)) return false;
+
+  out.clear();
+  out.reserve(tables.size() + blocks.size() + entities.size() + objects.size() + 4096);
+  putHeader(out);
+  putClasses(out);
+  out += tables;
+  out += blocks;
+  out += entities;
+  out += objects;
+  out += "  0\nEOF\n";
+  return status == Acad::eOk;
+}
+
+// Writes bytes to path through a temporary file in the same folder.
+Acad::ErrorStatus writeWhole(const std::filesystem::path& path, const std::string& bytes, std::wstring* message) {
+  namespace fs = std::filesystem;
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  auto failWith = [&](const std::wstring& what) {
+    if (message) *message = what;
+    return Acad::eFileAccessErr;
+  };
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return failWith(L"cannot write " + path.wstring() + L": it is a folder");
+  static std::atomic<int> counter{0};
+  fs::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = folder / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "." +
+                     std::to_string(++counter));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0)
+    return failWith(L"cannot write " + path.wstring() + L": " + fromUtf8(std::strerror(errno)));
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  const int err = ok ? 0 : errno;
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    const int e = err ? err : errno;
+    ::unlink(temp.c_str());
+    return failWith(L"cannot write " + path.wstring() + L": " + fromUtf8(std::strerror(e)));
+  }
+  return Acad::eOk;
+}
+
+}  // namespace
+
+Acad::ErrorStatus writeDxf(const AcDbDatabase* db, std::string& out, std::wstring* message) {
+  if (!db) return Acad::eNoDatabase;
+  Writer w(db);
+  std::string text;
+  if (!w.run(text)) {
+    if (message) *message = w.message;
+    return w.status == Acad::eOk ? Acad::eFilerError : w.status;
+  }
+  out = std::move(text);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus writeDxfFile(const AcDbDatabase* db, const std::filesystem::path& path, std::wstring* message) {
+  std::string text;
+  if (Acad::ErrorStatus es = writeDxf(db, text, message); es != Acad::eOk) return es;
+  return writeWhole(path, text, message);
+}
+
+}  // namespace dv

@@ -1,0 +1,255 @@
+// Broken drawing files: each gets a clear error naming the line and what
+// was expected, and no drawing at all (never a crash, never half a drawing).
+
+#include <functional>
+
+#include "dxftest.h"
+
+using dvtest::DbTest;
+
+namespace {
+
+// The 1-based line where needle starts in text, plus delta; 0 when absent.
+int lineOf(const std::string& text, const std::string& needle, int delta = 0) {
+  const std::size_t at = text.find(needle);
+  if (at == std::string::npos) return 0;
+  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1 + delta;
+}
+int lastLine(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) return "(" + from + " not found)";
+  return text.replace(at, from.size(), to);
+}
+std::string cutBefore(const std::string& text, const std::string& needle) { return text.substr(0, text.find(needle)); }
+
+class DxfBroken : public DbTest {
+ protected:
+  // Layer A with a LINE on it, an LWPOLYLINE of two vertices, a 2D POLYLINE,
+  // block B inserting block C (a circle), an INSERT of B, xdata.
+  void SetUp() override {
+    DbTest::SetUp();
+    ASSERT_EQ(registerApp(L"APP"), Acad::eOk);
+    auto* line = new AcDbLine(AcGePoint3d(3, 7, 0), AcGePoint3d(4, 8, 0));
+    line->setLayer(addLayer(L"A"));
+    lineId = append(line);
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, lineId, AcDb::kForWrite), Acad::eOk);
+    resbuf* xd = acutBuildList(1001, L"APP", 1002, L"{", 1000, L"v", 1002, L"}", 0);
+    obj->setXData(xd);
+    acutRelRb(xd);
+    obj->close();
+    auto* pl = new AcDbPolyline();
+    pl->addVertexAt(0, AcGePoint2d(0, 0), 0.5);
+    pl->addVertexAt(1, AcGePoint2d(10, 0));
+    plineId = append(pl);
+    AcGePoint3dArray pts;
+    pts.append(AcGePoint3d(0, 0, 0));
+    pts.append(AcGePoint3d(1, 1, 0));
+    append(new AcDb2dPolyline(AcDb::k2dSimplePoly, pts));
+    cId = addBlock(L"C");
+    appendTo(cId, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 5.0));
+    bId = addBlock(L"B");
+    innerInsertId = appendTo(bId, new AcDbBlockReference(AcGePoint3d(0, 0, 0), cId));
+    append(new AcDbBlockReference(AcGePoint3d(1, 1, 0), bId));
+    std::wstring msg;
+    ASSERT_EQ(dv::writeDxf(db.get(), good, &msg), Acad::eOk) << dv::toUtf8(msg);
+    std::unique_ptr<AcDbDatabase> check;
+    ASSERT_EQ(dv::readDxf(good, check, &msg), Acad::eOk) << dv::toUtf8(msg);
+  }
+
+  AcDbObjectId addBlock(const wchar_t* name) {
+    AcDbBlockTable* bt = nullptr;
+    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbBlockTableRecord();
+    rec->setName(name);
+    AcDbObjectId id;
+    EXPECT_EQ(bt->add(id, rec), Acad::eOk);
+    rec->close();
+    bt->close();
+    return id;
+  }
+  AcDbObjectId appendTo(AcDbObjectId block, AcDbEntity* ent) {
+    AcDbBlockTableRecord* rec = nullptr;
+    EXPECT_EQ(acdbOpenObject(rec, block, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(rec->appendAcDbEntity(id, ent), Acad::eOk);
+    ent->close();
+    rec->close();
+    return id;
+  }
+
+  // Reading text fails with status and exactly message, making no database.
+  void expectBroken(const std::string& text, Acad::ErrorStatus status, const std::string& message) {
+    const std::size_t live = dv::liveDatabases().size();
+    std::unique_ptr<AcDbDatabase> out;
+    std::wstring msg;
+    EXPECT_EQ(dv::readDxf(text, out, &msg), status);
+    EXPECT_EQ(dv::toUtf8(msg), message);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(dv::liveDatabases().size(), live);
+  }
+
+  std::string good;
+  AcDbObjectId lineId, plineId, bId, cId, innerInsertId;
+};
+
+std::string at(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+
+}  // namespace
+
+TEST_F(DxfBroken, TheFileStructure) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    const char* message;
+    Acad::ErrorStatus status;
+  };
+  const std::string inEntities = cutBefore(good, "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n");
+  const std::string noEnd = replaced(good, "  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n", "  0\nSECTION\n  2\nBLOCKS\n");
+  const std::string unknown = replaced(good, "  2\nOBJECTS\n", "  2\nOBJECTZ\n");
+  const std::string noEndtab = replaced(good, "  0\nENDTAB\n  0\nTABLE\n  2\nLTYPE\n", "  0\nTABLE\n  2\nLTYPE\n");
+  const std::string noEof = cutBefore(good, "  0\nEOF\n");
+  const std::string valueless = inEntities + " 10\n";
+  const Case cases[] = {
+      {"empty", "", 0, "the file ends without 0 EOF", Acad::eEndOfFile},
+      {"truncated inside a section", inEntities, lastLine(inEntities),
+       "the file ends inside section \"ENTITIES\": 0 ENDSEC expected", Acad::eEndOfFile},
+      {"truncated after a group code", valueless, lastLine(valueless),
+       "the file ends after group code 10: its value is missing", Acad::eEndOfFile},
+      {"no EOF", noEof, lastLine(noEof), "the file ends without 0 EOF", Acad::eEndOfFile},
+      {"a section without its end", noEnd, lineOf(noEnd, "  0\nSECTION\n  2\nBLOCKS\n"),
+       "0 ENDSEC of section \"TABLES\" expected, found 0 \"SECTION\"", Acad::eBadDxfSequence},
+      {"an unknown section", unknown, lineOf(unknown, "  2\nOBJECTZ\n"),
+       "unknown section \"OBJECTZ\" (HEADER, CLASSES, TABLES, BLOCKS, ENTITIES or OBJECTS expected)",
+       Acad::eBadDxfSequence},
+      {"a table without its end", noEndtab, lineOf(noEndtab, "  0\nTABLE\n  2\nLTYPE\n"),
+       "0 ENDTAB of table VPORT expected, found 0 TABLE", Acad::eBadDxfSequence},
+      {"something before the first section", "  9\n$ACADVER\n" + good, 1, "0 SECTION expected, found group 9",
+       Acad::eBadDxfSequence},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectBroken(c.text, c.status, c.line ? at(c.line, c.message) : c.message);
+  }
+}
+
+TEST_F(DxfBroken, GroupCodesAndValues) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string anchor;  // the line named is where this starts in the text, plus delta
+    int delta;
+    const char* message;
+    Acad::ErrorStatus status;
+  };
+  const std::string circleRadius = " 40\n5.0\n";
+  const std::string groups = dv::toUtf8(db->groupDictionaryId().handle().text());
+  const Case cases[] = {
+      {"a code line that is no number", replaced(good, "  0\nLINE\n", "abc\nLINE\n"), "abc\nLINE\n", 0,
+       "a group code expected, found \"abc\"", Acad::eInvalidDxfCode},
+      {"an empty code line", replaced(good, "  0\nLINE\n", "\n  0\nLINE\n"), "\n  0\nLINE\n", 0,
+       "a group code expected, found \"\"", Acad::eInvalidDxfCode},
+      {"a code no group has", replaced(good, " 10\n3.0\n", "2000\n3.0\n"), "2000\n", 0, "2000 is not a group code",
+       Acad::eInvalidDxfCode},
+      {"a real that is no number", replaced(good, circleRadius, " 40\nfive\n"), "five\n", 0,
+       "group 40 expects a number, found \"five\"", Acad::eBadDxfSequence},
+      {"a Y that is no number", replaced(good, " 10\n3.0\n 20\n7.0\n", " 10\n3.0\n 20\n7,5\n"), "7,5\n", 0,
+       "group 20 expects a number, found \"7,5\"", Acad::eBadDxfSequence},
+      {"a point without its Y", replaced(good, " 10\n3.0\n 20\n7.0\n", " 10\n3.0\n"), " 10\n3.0\n 30\n", 2,
+       "group 20 (the Y of group 10) expected, found group 30", Acad::eBadDxfSequence},
+      {"a 16-bit integer out of range", replaced(good, "$LUNITS\n 70\n2\n", "$LUNITS\n 70\n99999\n"), "99999\n", 0,
+       "group 70 expects a whole number from -32768 to 32767, found \"99999\"", Acad::eBadDxfSequence},
+      {"a handle that is no handle", replaced(good, "  5\n" + dv::toUtf8(lineId.handle().text()) + "\n330", "  5\nZZ\n330"),
+       "ZZ\n330", 0, "a handle (1 to 16 hexadecimal digits, not 0) expected, found \"ZZ\"", Acad::eBadDxfSequence},
+      {"a pointer that is no handle", replaced(good, "  3\nACAD_GROUP\n350\n" + groups + "\n", "  3\nACAD_GROUP\n350\nG-1\n"),
+       "G-1\n", 0, "group 350 expects a handle, found \"G-1\"", Acad::eBadDxfSequence},
+      {"binary data that is not hexadecimal", replaced(good, "1000\nv\n", "1000\nv\n1004\n0G\n"), "0G\n", 0,
+       "group 1004 expects hexadecimal bytes, found \"0G\"", Acad::eBadDxfSequence},
+      {"a header variable without $", replaced(good, "$ACADVER", "ACADVER"), "ACADVER", 0,
+       "a header variable's name ($NAME) expected, found \"ACADVER\"", Acad::eBadDxfSequence},
+      {"a header variable under another code", replaced(good, "$INSUNITS\n 70\n", "$INSUNITS\n 40\n"),
+       "$INSUNITS\n", -1, "$INSUNITS expects one group 70", Acad::eBadDxfSequence},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectBroken(c.text, c.status, at(lineOf(c.text, c.anchor, c.delta), c.message));
+  }
+}
+
+TEST_F(DxfBroken, RecordsAndWhatTheyName) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string anchor;  // the line named is where this starts, plus delta
+    int delta;
+    std::string message;
+    Acad::ErrorStatus status;
+  };
+  const std::string line = dv::toUtf8(lineId.handle().text());
+  const std::string pline = dv::toUtf8(plineId.handle().text());
+  const std::string lineRecord = "  0\nLINE\n  5\n" + line + "\n";
+  const std::string plineRecord = "  0\nLWPOLYLINE\n  5\n" + pline + "\n";
+  const std::string seqEnd = good.substr(good.find("  0\nSEQEND\n"),
+                                         good.find("  0\n", good.find("  0\nSEQEND\n") + 1) - good.find("  0\nSEQEND\n"));
+  const std::string noSeqEnd = replaced(good, seqEnd, "");
+  const Case cases[] = {
+      {"an LWPOLYLINE count that disagrees with its vertices",
+       replaced(good, " 90\n2\n", " 90\n3\n"), plineRecord, 0,
+       "LWPOLYLINE " + pline + ": LWPOLYLINE count 90 is 3 but 2 vertices follow", Acad::eBadDxfSequence},
+      {"a layer the table lacks", replaced(good, lineRecord + "330\n14\n100\nAcDbEntity\n  8\nA\n",
+                                           lineRecord + "330\n14\n100\nAcDbEntity\n  8\nNOPE\n"),
+       lineRecord, 0, "LINE " + line + ": layer NOPE does not exist", Acad::eInvalidLayer},
+      {"xdata whose braces do not close", replaced(good, "1000\nv\n1002\n}\n", "1000\nv\n"), lineRecord, 0,
+       "LINE " + line + ": extended data is not well formed", Acad::eBadDxfSequence},
+      {"a handle used twice", replaced(good, plineRecord, "  0\nLWPOLYLINE\n  5\n" + line + "\n"),
+       "  0\nLWPOLYLINE\n  5\n" + line + "\n", 3, "handle " + line + " is used by another object", Acad::eDuplicateKey},
+      {"a VERTEX on its own", replaced(good, lineRecord, "  0\nVERTEX\n  5\n" + line + "\n"),
+       "  0\nVERTEX\n", 0, "VERTEX without a POLYLINE or INSERT before it", Acad::eBadDxfSequence},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectBroken(c.text, c.status, at(lineOf(c.text, c.anchor, c.delta), c.message));
+  }
+  // The SEQEND case names what came instead.
+  {
+    SCOPED_TRACE("no SEQEND");
+    const int polyline = lineOf(noSeqEnd, "  0\nPOLYLINE\n");
+    const std::size_t after = noSeqEnd.find("  0\n", noSeqEnd.rfind("  0\nVERTEX\n") + 1);
+    const int next = lineOf(noSeqEnd, noSeqEnd.substr(after, 40));
+    const std::string found = noSeqEnd.substr(after + 4, noSeqEnd.find('\n', after + 4) - after - 4);
+    expectBroken(noSeqEnd, Acad::eBadDxfSequence,
+                 at(next, "VERTEX or SEQEND expected after POLYLINE at line " + std::to_string(polyline) + ", found 0 " +
+                              found));
+  }
+}
+
+TEST_F(DxfBroken, ABlockThatInsertsItself) {
+  const std::string inner = dv::toUtf8(innerInsertId.handle().text());
+  const std::string innerRecord = "  0\nINSERT\n  5\n" + inner + "\n330\n" + dv::toUtf8(bId.handle().text()) +
+                                  "\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockReference\n  2\n";
+  // Directly: B's INSERT names B.
+  const std::string direct = replaced(good, innerRecord + "C\n", innerRecord + "B\n");
+  expectBroken(direct, Acad::eSelfReference, at(lineOf(direct, innerRecord), "INSERT " + inner + ": block B inserts itself"));
+
+  // Through another block: C inserts B, which inserts C.
+  const AcDbObjectId back = appendTo(cId, new AcDbBlockReference(AcGePoint3d(0, 0, 0), bId));
+  std::string cycle;
+  ASSERT_EQ(dv::writeDxf(db.get(), cycle), Acad::eOk);
+  const std::string backRecord = "  0\nINSERT\n  5\n" + dv::toUtf8(back.handle().text()) + "\n";
+  expectBroken(cycle, Acad::eSelfReference,
+               at(lineOf(cycle, backRecord), "INSERT " + dv::toUtf8(back.handle().text()) +
+                                                 ": block B inserts itself (B -> C -> B)"));
+}
+
+TEST(DxfFileErrors, AMissingFileOrFolder) {
+  std::unique_ptr<AcDbDatabase> db;
+  std::wstring msg;
+  const auto dir = dvtest::dxfOutputDir("missing");
+  EXPECT_EQ(dv::readDxfFile(dir / "nothing.dxf", db, &msg), Acad::eFileNotFound);
+  EXPECT_EQ(msg, L"cannot open " + (dir / "nothing.dxf").wstring() + L": there is no such file");
+  EXPECT_EQ(dv::readDxfFile(dir, db, &msg), Acad::eFileNotFound);
+  EXPECT_EQ(db, nullptr);
+}

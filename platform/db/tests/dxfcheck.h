@@ -1,0 +1,51 @@
+#pragma once
+// Runs the independent DXF check (tools/dxfcheck.py with /usr/bin/python3,
+// which has ezdxf) on a file that a test wrote. Any test binary can use it:
+//   #include "db/tests/dxfcheck.h"
+//   dvtest::checkDxf(path);   // fails the test with the checker's report
+// The check answers its output (empty for a clean file).
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace dvtest {
+
+struct DxfCheckResult {
+  int status = -1;  // the checker's exit status: 0 clean, 1 problems, 2 unreadable
+  std::string output;
+};
+
+// The checker's verdict and report, without judging it.
+inline DxfCheckResult runDxfCheck(const std::string& path) {
+  DxfCheckResult r;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const std::string cmd =
+      std::string("/usr/bin/python3 '") + DORVANE_SOURCE_DIR + "/tools/dxfcheck.py' " + quoted + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) {
+    r.output = "cannot start the DXF checker";
+    return r;
+  }
+  std::array<char, 4096> buf{};
+  std::size_t n = 0;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+  const int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// Checks the file; a file that is not clean fails the current test with the
+// checker's report. Answers the report.
+inline std::string checkDxf(const std::string& path) {
+  const DxfCheckResult r = runDxfCheck(path);
+  if (r.status != 0) ADD_FAILURE() << "DXF check of " << path << " (status " << r.status << "):\n" << r.output;
+  return r.output;
+}
+
+}  // namespace dvtest

@@ -1,0 +1,205 @@
+// A drawing that another program wrote (ezdxf, through
+// tools/make_ezdxf_fixture.py) opens with every entity, property and xdata
+// item, and is saved back clean.
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "db/tests/dxfcheck.h"
+
+#include "dxftest.h"
+
+namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The text of the first record of a type, up to the next record.
+std::string recordText(const std::string& file, const std::string& type) {
+  const std::size_t at = file.find("  0\n" + type + "\n");
+  if (at == std::string::npos) return "";
+  return file.substr(at, file.find("  0\n", at + 1) - at);
+}
+
+class DxfFromEzdxf : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new std::filesystem::path(dvtest::dxfOutputDir("ezdxf"));
+    const std::string cmd = std::string("/usr/bin/python3 '") + DORVANE_SOURCE_DIR +
+                            "/tools/make_ezdxf_fixture.py' '" + (*dir / "fixture.dxf").string() + "'";
+    made = std::system(cmd.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(made) << "the ezdxf fixture script failed";
+    std::wstring msg;
+    ASSERT_EQ(dv::readDxfFile(*dir / "fixture.dxf", db, &msg), Acad::eOk) << dv::toUtf8(msg);
+  }
+
+  // The model space entities in order.
+  std::vector<const AcDbEntity*> modelSpace() const {
+    std::vector<const AcDbEntity*> out;
+    const auto* ms = AcDbBlockTableRecord::cast(db->objectAt(db->modelSpaceId().handleValue()));
+    for (const AcDbObjectId& id : ms->entityIds()) out.push_back(AcDbEntity::cast(db->objectAt(id.handleValue())));
+    return out;
+  }
+  const AcDbLayerTableRecord* layer(const wchar_t* name) const {
+    return AcDbLayerTableRecord::cast(db->objectAt(dv::findSymbol(db.get(), AcDb::kLayerTable, name).handleValue()));
+  }
+  std::wstring layerOf(const AcDbEntity* e) const {
+    const auto* rec = AcDbSymbolTableRecord::cast(db->objectAt(e->layerId().handleValue()));
+    return rec ? rec->name() : L"?";
+  }
+
+  static std::filesystem::path* dir;
+  static bool made;
+  std::unique_ptr<AcDbDatabase> db;
+};
+std::filesystem::path* DxfFromEzdxf::dir = nullptr;
+bool DxfFromEzdxf::made = false;
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+}  // namespace
+
+TEST_F(DxfFromEzdxf, EveryEntityAndPropertyArrives) {
+  const std::vector<const AcDbEntity*> ents = modelSpace();
+  std::vector<std::string> types;
+  for (const AcDbEntity* e : ents) types.push_back(dv::toUtf8(dv::dxfNameOf(e)));
+  ASSERT_EQ(types, (std::vector<std::string>{"LINE", "ARC", "CIRCLE", "LWPOLYLINE", "LWPOLYLINE", "TEXT", "TEXT",
+                                              "MTEXT", "INSERT", "INSERT", "ELLIPSE", "INSERT"}));
+
+  const auto* line = AcDbLine::cast(ents[0]);
+  EXPECT_EQ(line->startPoint(), AcGePoint3d(0, 0, 0));
+  EXPECT_EQ(line->endPoint(), AcGePoint3d(100, 0, 0));
+  EXPECT_EQ(layerOf(line), L"Contour");
+  EXPECT_EQ(line->colorIndex(), kColorByLayer);
+
+  const auto* arc = AcDbArc::cast(ents[1]);
+  EXPECT_EQ(arc->center(), AcGePoint3d(50, 50, 0));
+  EXPECT_EQ(arc->radius(), 25.0);
+  EXPECT_NEAR(arc->startAngle(), 30 * kDeg, 1e-14);
+  EXPECT_NEAR(arc->endAngle(), 150 * kDeg, 1e-14);
+  EXPECT_EQ(arc->colorIndex(), 2);
+
+  const auto* circle = AcDbCircle::cast(ents[2]);
+  EXPECT_EQ(circle->center(), AcGePoint3d(20, 20, 0));
+  EXPECT_EQ(circle->radius(), 5.0);
+  EXPECT_EQ(circle->linetypeScale(), 2.0);
+  EXPECT_EQ(layerOf(circle), L"Holes");
+
+  const auto* pl = AcDbPolyline::cast(ents[3]);
+  ASSERT_EQ(pl->numVerts(), 3u);
+  EXPECT_TRUE(pl->isClosed());
+  struct V {
+    double x, y, sw, ew, bulge;
+  };
+  const V want[] = {{0, 0, 0.5, 1.0, 0.5}, {10, 0, 0, 0, -1}, {10, 10, 0, 0, 0}};
+  for (unsigned i = 0; i < 3; ++i) {
+    AcGePoint2d p;
+    double sw = 0, ew = 0, b = 0;
+    pl->getPointAt(i, p);
+    pl->getWidthsAt(i, sw, ew);
+    pl->getBulgeAt(i, b);
+    EXPECT_EQ(p, AcGePoint2d(want[i].x, want[i].y)) << i;
+    EXPECT_EQ(sw, want[i].sw) << i;
+    EXPECT_EQ(ew, want[i].ew) << i;
+    EXPECT_EQ(b, want[i].bulge) << i;
+  }
+  EXPECT_EQ(AcDbPolyline::cast(ents[4])->constantWidth(), 0.25);
+  EXPECT_FALSE(AcDbPolyline::cast(ents[4])->isClosed());
+
+  const auto* hello = AcDbText::cast(ents[5]);
+  EXPECT_STREQ(hello->textStringConst(), L"Hello DXF");
+  EXPECT_EQ(hello->position(), AcGePoint3d(5, 5, 0));
+  EXPECT_EQ(hello->height(), 2.5);
+  EXPECT_NEAR(hello->rotation(), 30 * kDeg, 1e-14);
+  EXPECT_EQ(layerOf(hello), L"Text");
+  // ezdxf writes an R2000 file in its code page (Windows-1252) and escapes
+  // what the code page lacks.
+  EXPECT_STREQ(AcDbText::cast(ents[6])->textStringConst(), L"Maß Ø20 – 中");
+
+  const auto* mt = AcDbMText::cast(ents[7]);
+  EXPECT_EQ(std::wstring(mt->contents()), L"Line one\\PLine two" + std::wstring(300, L'x'));
+  EXPECT_EQ(mt->textHeight(), 3.5);
+  EXPECT_EQ(mt->width(), 40.0);
+  EXPECT_EQ(mt->attachment(), AcDbMText::kMiddleCenter);
+  EXPECT_EQ(mt->location(), AcGePoint3d(0, 40, 0));
+
+  const auto* bolt = AcDbBlockReference::cast(ents[8]);
+  EXPECT_EQ(bolt->position(), AcGePoint3d(30, 30, 0));
+  EXPECT_EQ(bolt->scaleFactors().sx, 2.0);
+  EXPECT_NEAR(bolt->rotation(), 45 * kDeg, 1e-14);
+  const auto* boltBlock = AcDbBlockTableRecord::cast(db->objectAt(bolt->blockTableRecord().handleValue()));
+  EXPECT_EQ(boltBlock->name(), L"BOLT");
+  ASSERT_EQ(boltBlock->entityIds().size(), 2u);
+  EXPECT_EQ(AcDbCircle::cast(db->objectAt(boltBlock->entityIds()[0].handleValue()))->radius(), 1.0);
+  const auto* pairBlock = AcDbBlockTableRecord::cast(
+      db->objectAt(AcDbBlockReference::cast(ents[9])->blockTableRecord().handleValue()));
+  ASSERT_EQ(pairBlock->entityIds().size(), 2u);
+  for (const AcDbObjectId& id : pairBlock->entityIds())
+    EXPECT_EQ(AcDbBlockReference::cast(db->objectAt(id.handleValue()))->blockTableRecord(), boltBlock->objectId());
+
+  // Types the database does not know are kept as they came.
+  const auto* ellipse = AcDbProxyEntity::cast(ents[10]);
+  ASSERT_NE(ellipse, nullptr);
+  EXPECT_EQ(ellipse->originalDxfName(), L"ELLIPSE");
+  // The attribute of the last INSERT and its SEQEND belong to the INSERT.
+  int parts = 0;
+  for (Adesk::UInt64 h : db->handles())
+    if (db->objectAt(h)->ownerId() == ents[11]->objectId()) ++parts;
+  EXPECT_EQ(parts, 2);
+
+  const auto* ps = AcDbBlockTableRecord::cast(db->objectAt(db->paperSpaceId().handleValue()));
+  ASSERT_EQ(ps->entityIds().size(), 1u);
+  EXPECT_EQ(AcDbLine::cast(db->objectAt(ps->entityIds()[0].handleValue()))->endPoint(), AcGePoint3d(10, 10, 0));
+}
+
+TEST_F(DxfFromEzdxf, LayersAndXDataArrive) {
+  struct L {
+    const wchar_t* name;
+    short color;
+    const wchar_t* linetype;
+    bool off, frozen;
+  };
+  for (const L& want : {L{L"Contour", 1, L"DASHED", false, false}, L{L"Holes", 3, L"CENTER", false, false},
+                        L{L"Text", 5, L"Continuous", false, false}, L{L"Hidden", 8, L"Continuous", true, true}}) {
+    const AcDbLayerTableRecord* rec = layer(want.name);
+    ASSERT_NE(rec, nullptr) << dv::toUtf8(want.name);
+    EXPECT_EQ(rec->colorIndex(), want.color);
+    const auto* lt = AcDbSymbolTableRecord::cast(db->objectAt(rec->linetypeObjectId().handleValue()));
+    ASSERT_NE(lt, nullptr);
+    EXPECT_EQ(lt->name(), want.linetype);
+    EXPECT_EQ(rec->isOff(), want.off);
+    EXPECT_EQ(rec->isFrozen(), want.frozen);
+  }
+  const AcDbEntity* line = modelSpace()[0];
+  resbuf* xd = line->xData();
+  EXPECT_EQ(dv::rbToString(xd),
+            L"(1001 . \"DORVANE_A\") (1000 . \"alpha\") (1040 . 3.25) (1070 . 7) (1010 1 2 3) (1001 . \"DORVANE_B\") "
+            L"(1002 . \"{\") (1000 . \"x\") (1071 . 123456) (1002 . \"}\")");
+  acutRelRb(xd);
+}
+
+TEST_F(DxfFromEzdxf, SavedBackItIsCleanAndReopensTheSame) {
+  const auto file = *dir / "saved.dxf";
+  std::wstring msg;
+  ASSERT_EQ(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk) << dv::toUtf8(msg);
+  dvtest::checkDxf(file.string());
+  std::unique_ptr<AcDbDatabase> back;
+  ASSERT_EQ(dv::readDxfFile(file, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_TRUE(dvtest::sameDatabase(db.get(), back.get()));
+  // The record the database does not know goes back as it came.
+  const std::string ellipse = recordText(slurp(*dir / "fixture.dxf"), "ELLIPSE");
+  ASSERT_FALSE(ellipse.empty());
+  EXPECT_EQ(recordText(slurp(file), "ELLIPSE"), ellipse);
+}

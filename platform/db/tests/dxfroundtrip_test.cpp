@@ -1,0 +1,437 @@
+// Drawing files written and read back: the independent check takes what
+// the writer makes, and a file reopens to the same database (objects,
+// handles, owners, properties, xdata, tables, header), written again to the
+// same bytes.
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "db/tests/dxfcheck.h"
+
+#include "dxftest.h"
+
+using dvtest::DbTest;
+
+namespace {
+
+// A module's own entity class, filed under its own subclass marker.
+class DxfMark : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(DxfMark);
+  AcGePoint3d pos;
+  double size = 1.0;
+
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* f) const override {
+    AcDbEntity::dwgOutFields(f);
+    f->writePoint3d(pos);
+    f->writeDouble(size);
+    return f->filerStatus();
+  }
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* f) override {
+    if (Acad::ErrorStatus es = AcDbEntity::dwgInFields(f); es != Acad::eOk) return es;
+    f->readPoint3d(&pos);
+    f->readDouble(&size);
+    return f->filerStatus();
+  }
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* f) const override {
+    AcDbEntity::dxfOutFields(f);
+    f->writeItem(100, L"DxfMarkData");
+    f->writeItem(10, pos);
+    f->writeItem(40, size);
+    return f->filerStatus();
+  }
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* f) override {
+    if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(f); es != Acad::eOk) return es;
+    if (!f->atSubclassData(L"DxfMarkData")) return Acad::eBadDxfSequence;
+    dv::DxfItem p, s;
+    if (f->readItem(p) != Acad::eOk || f->readItem(s) != Acad::eOk || !p.getPoint(pos) || !s.getReal(size))
+      return Acad::eBadDxfSequence;
+    return Acad::eOk;
+  }
+};
+
+ACRX_DXF_DEFINE_MEMBERS(DxfMark, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, AcRx::kEraseAllowed, DXFMARK,
+                        "DXF TEST MARKS")
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DxfRoundTrip : public DbTest {
+ protected:
+  AcDbObjectId addRecord(AcDb::SymbolTableKind kind, AcDbSymbolTableRecord* rec) {
+    AcDbSymbolTable* t = nullptr;
+    EXPECT_EQ(acdbOpenObject(t, db->symbolTableId(kind), AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(t->add(id, rec), Acad::eOk);
+    rec->close();
+    t->close();
+    return id;
+  }
+
+  AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* ent) {
+    AcDbBlockTableRecord* b = nullptr;
+    EXPECT_EQ(acdbOpenObject(b, blockId, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(b->appendAcDbEntity(id, ent), Acad::eOk);
+    b->close();
+    ent->close();
+    return id;
+  }
+
+  void setXData(AcDbObjectId id, resbuf* list) {
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(obj->setXData(list), Acad::eOk);
+    obj->close();
+    acutRelRb(list);
+  }
+
+  // A drawing with every class, table and owner relation the files carry.
+  // tilted adds a circle off the XY plane: its object coordinates make its
+  // centre come back within a bit or two, not bit for bit.
+  void buildSample(bool tilted = true) {
+    DxfMark::rxInit();
+    auto* dashed = new AcDbLinetypeTableRecord();
+    dashed->setName(L"DASHED");
+    dashed->setComments(L"__ __ __");
+    dashed->setNumDashes(2);
+    dashed->setDashLengthAt(0, 0.5);
+    dashed->setDashLengthAt(1, -0.25);
+    dashed->setPatternLength(0.75);
+    const AcDbObjectId dashedId = addRecord(AcDb::kLinetypeTable, dashed);
+    auto* contour = new AcDbLayerTableRecord();
+    contour->setName(L"Contour");
+    contour->setColorIndex(1);
+    contour->setLinetypeObjectId(dashedId);
+    const AcDbObjectId contourId = addRecord(AcDb::kLayerTable, contour);
+    auto* hidden = new AcDbLayerTableRecord();
+    hidden->setName(L"Hidden");
+    hidden->setColorIndex(8);
+    hidden->setIsOff(true);
+    hidden->setIsLocked(true);
+    addRecord(AcDb::kLayerTable, hidden);
+    auto* note = new AcDbTextStyleTableRecord();
+    note->setName(L"NOTE");
+    note->setTextSize(3.0);
+    note->setFileName(L"romans.shx");
+    const AcDbObjectId noteId = addRecord(AcDb::kTextStyleTable, note);
+    auto* ord = new AcDbDimStyleTableRecord();
+    ord->setName(L"ORD");
+    ord->setDimscale(2.0);
+    ord->setDimtxsty(noteId);
+    addRecord(AcDb::kDimStyleTable, ord);
+    ASSERT_EQ(registerApp(L"WIRDIR"), Acad::eOk);
+    ASSERT_EQ(registerApp(L"QEV_PARTANG"), Acad::eOk);
+    db->setClayer(contourId);
+    db->setTextsize(3.5);
+    db->setCecolorIndex(3);
+    db->setDimscale(4.0);
+
+    // Blocks: BOLT, and PAIR inserting BOLT twice.
+    auto* bolt = new AcDbBlockTableRecord();
+    bolt->setName(L"BOLT");
+    bolt->setOrigin(AcGePoint3d(1, 2, 0));
+    const AcDbObjectId boltId = addRecord(AcDb::kBlockTable, bolt);
+    appendTo(boltId, new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 1.5));
+    appendTo(boltId, new AcDbLine(AcGePoint3d(0, 2, 0), AcGePoint3d(2, 2, 0)));
+    auto* pair = new AcDbBlockTableRecord();
+    pair->setName(L"PAIR");
+    const AcDbObjectId pairId = addRecord(AcDb::kBlockTable, pair);
+    appendTo(pairId, new AcDbBlockReference(AcGePoint3d(0, 0, 0), boltId));
+    appendTo(pairId, new AcDbBlockReference(AcGePoint3d(5, 0, 0), boltId));
+
+    const AcDbObjectId ms = db->modelSpaceId();
+    line = appendTo(ms, new AcDbLine(AcGePoint3d(0.1, 1.0 / 3.0, -2.5e-300), AcGePoint3d(123456789.123456789, 1e21, 0)));
+    setXData(line, acutBuildList(1001, L"WIRDIR", 1002, L"{", 1000, L"1", 1042, 0.3, 1000, L"0", 1002, L"}", 1001,
+                                 L"QEV_PARTANG", 1071, 70000, 1070, 2, 1000, L"2F", 1010,
+                                 std::array<double, 3>{1, 2, 3}.data(), 0));
+    auto* arc = new AcDbArc(AcGePoint3d(50, 50, 0), 25.0, kGePi / 6, 5 * kGePi / 6);
+    arc->setColorIndex(2);
+    appendTo(ms, arc);
+    auto* circle = new AcDbCircle(AcGePoint3d(1, 2, 3), tilted ? AcGeVector3d(1, 1, 1) : AcGeVector3d::kZAxis, 2.5);
+    circle->setLinetypeScale(2.0);
+    circle->setLinetype(L"DASHED");
+    appendTo(ms, circle);
+    auto* pl = new AcDbPolyline();
+    pl->addVertexAt(0, AcGePoint2d(0, 0), 0.5, 0.5, 1.0);
+    pl->addVertexAt(1, AcGePoint2d(10, 0), -1.0);
+    pl->addVertexAt(2, AcGePoint2d(10, 10));
+    pl->setClosed(true);
+    pl->setElevation(2.0);
+    pl->setLineWeight(AcDb::kLnWt000);
+    appendTo(ms, pl);
+    auto* pt = new AcDbPoint(AcGePoint3d(7, 8, 9));
+    pt->setVisibility(AcDb::kInvisible);
+    appendTo(ms, pt);
+    auto* ray = new AcDbRay();
+    ray->setBasePoint(AcGePoint3d(1, 1, 0));
+    ray->setUnitDir(AcGeVector3d(0, 1, 0));
+    appendTo(ms, ray);
+    appendTo(ms, new AcDbFace(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 1), AcGePoint3d(0, 1, 0),
+                              true, false, true, false));
+    text = appendTo(ms, new AcDbText(AcGePoint3d(5, 5, 0), L"Maß Ø20 – 中 😀 a\\U+0041\nb", noteId, 2.5, 0.5));
+    auto* mt = new AcDbMText();
+    mt->setLocation(AcGePoint3d(0, 40, 0));
+    mt->setContents((L"Line one\\PLine two é" + std::wstring(600, L'x')).c_str());
+    mt->setTextHeight(3.5);
+    mt->setWidth(40.0);
+    mt->setAttachment(AcDbMText::kMiddleCenter);
+    appendTo(ms, mt);
+    auto* ref = new AcDbBlockReference(AcGePoint3d(30, 30, 0), pairId);
+    ref->setScaleFactors(AcGeScale3d(2, 2, 2));
+    ref->setRotation(kGePi / 4);
+    appendTo(ms, ref);
+    AcGePoint3dArray pts;
+    pts.append(AcGePoint3d(0, 0, 0));
+    pts.append(AcGePoint3d(5, 0, 0));
+    pts.append(AcGePoint3d(5, 5, 0));
+    AcGeDoubleArray bulges;
+    bulges.append(0.0);
+    bulges.append(0.4);
+    bulges.append(0.0);
+    pline2d = appendTo(ms, new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, 1.5, true, 0.0, 0.0, &bulges));
+    auto* mark = new DxfMark();
+    mark->pos.set(3, 4, 5);
+    mark->size = 0.75;
+    appendTo(ms, mark);
+    appendTo(db->paperSpaceId(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 10, 0)));
+
+    // A group of two entities, an extension dictionary with an entry.
+    AcDbDictionary* groups = nullptr;
+    ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+    auto* g = new AcDbGroup(L"contour parts");
+    AcDbObjectId gid;
+    ASSERT_EQ(groups->setAt(L"G1", g, gid), Acad::eOk);
+    g->append(line);
+    g->append(text);
+    g->close();
+    groups->close();
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, line, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(obj->createExtensionDictionary(), Acad::eOk);
+    const AcDbObjectId xdict = obj->extensionDictionary();
+    obj->close();
+    AcDbDictionary* xd = nullptr;
+    ASSERT_EQ(acdbOpenObject(xd, xdict, AcDb::kForWrite), Acad::eOk);
+    auto* inner = new AcDbDictionary();
+    AcDbObjectId innerId;
+    ASSERT_EQ(xd->setAt(L"DORVANE_DATA", inner, innerId), Acad::eOk);
+    inner->close();
+    xd->close();
+  }
+
+  // Writes db, checks the file, reads it back.
+  std::unique_ptr<AcDbDatabase> roundTrip(const std::filesystem::path& file) {
+    std::wstring msg;
+    EXPECT_EQ(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk) << dv::toUtf8(msg);
+    dvtest::checkDxf(file.string());
+    std::unique_ptr<AcDbDatabase> back;
+    EXPECT_EQ(dv::readDxfFile(file, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+    return back;
+  }
+
+  AcDbObjectId line, text, pline2d;
+};
+
+}  // namespace
+
+TEST_F(DxfRoundTrip, AFileReopensToTheSameDatabase) {
+  buildSample();
+  const auto dir = dvtest::dxfOutputDir("roundtrip");
+  std::unique_ptr<AcDbDatabase> back = roundTrip(dir / "sample.dxf");
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(dvtest::sameDatabase(db.get(), back.get()));
+  EXPECT_EQ(back->handseed(), db->handseed());
+
+  // What the comparison of items rests on, seen through the API.
+  AcDbLine* l = nullptr;
+  ASSERT_EQ(acdbOpenObject(l, AcDbObjectId::fromParts(back->serialNumber(), line.handleValue()), AcDb::kForRead),
+            Acad::eOk);
+  EXPECT_EQ(l->startPoint(), AcGePoint3d(0.1, 1.0 / 3.0, -2.5e-300));  // bit for bit
+  EXPECT_EQ(l->endPoint(), AcGePoint3d(123456789.123456789, 1e21, 0));
+  resbuf* xd = l->xData(L"QEV_PARTANG");
+  EXPECT_EQ(dv::rbToString(xd), L"(1001 . \"QEV_PARTANG\") (1071 . 70000) (1070 . 2) (1000 . \"2F\") (1010 1 2 3)");
+  acutRelRb(xd);
+  l->close();
+  AcDbText* t = nullptr;
+  ASSERT_EQ(acdbOpenObject(t, AcDbObjectId::fromParts(back->serialNumber(), text.handleValue()), AcDb::kForRead),
+            Acad::eOk);
+  ACHAR* str = t->textString();
+  EXPECT_STREQ(str, L"Maß Ø20 – 中 😀 a\\U+0041\nb");
+  acutDelBuffer(str);
+  t->close();
+  EXPECT_EQ(dv::toUtf8(dv::dxfNameOf(back->objectAt(pline2d.handleValue()))), "POLYLINE");
+  EXPECT_EQ(back->clayer().handle(), db->clayer().handle());
+  EXPECT_EQ(back->dimscale(), 4.0);
+  EXPECT_EQ(back->cecolorIndex(), 3);
+  EXPECT_TRUE(dv::dbMisuseLog().empty());
+}
+
+TEST_F(DxfRoundTrip, AFileWrittenAgainFromWhatItReadIsTheSameBytes) {
+  buildSample(false);
+  std::string first, second;
+  ASSERT_EQ(dv::writeDxf(db.get(), first), Acad::eOk);
+  std::unique_ptr<AcDbDatabase> back;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(back.get(), second), Acad::eOk);
+  EXPECT_EQ(second, first);
+}
+
+TEST_F(DxfRoundTrip, TheFileIsAsciiWithEscapesAndTheRecordsAFileNeeds) {
+  buildSample();
+  std::string text;
+  ASSERT_EQ(dv::writeDxf(db.get(), text), Acad::eOk);
+  for (char c : text) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(static_cast<unsigned char>(c));
+  EXPECT_NE(text.find("\n  1\nMa\\U+00DF \\U+00D820 \\U+2013 \\U+4E2D \\U+D83D\\U+DE00 a\\U+005CU+0041\\U+000Ab\n"),
+            std::string::npos);
+  for (const char* needle :
+       {"$ACADVER\n  1\nAC1015\n", "$DWGCODEPAGE\n  3\nANSI_1252\n", "$INSUNITS\n 70\n4\n", "$CLAYER\n  8\nContour\n",
+        "  2\n*Active\n", "  2\nByBlock\n", "  2\nByLayer\n", "  2\nContinuous\n", "  2\nACAD\n", "  2\nWIRDIR\n",
+        "  2\nQEV_PARTANG\n", "  2\n*Model_Space\n", "  2\n*Paper_Space\n", "  3\nACAD_GROUP\n",
+        "  0\nCLASS\n  1\nDXFMARK\n  2\nDxfMark\n  3\n\"DXF TEST MARKS\"\n", "  0\nDIMSTYLE\n105\n",
+        "  0\nVERTEX\n", "  0\nSEQEND\n", " 10\n0.1\n 20\n0.3333333333333333\n 30\n-2.5e-300\n"})
+    EXPECT_NE(text.find(needle), std::string::npos) << needle;
+  // LWPOLYLINE vertices are 2D; the elevation is 38.
+  const std::size_t lw = text.find("  0\nLWPOLYLINE\n");
+  ASSERT_NE(lw, std::string::npos);
+  const std::string rec = text.substr(lw, text.find("  0\n", lw + 1) - lw);
+  EXPECT_NE(rec.find(" 10\n10.0\n 20\n0.0\n 40\n"), std::string::npos) << rec;
+  EXPECT_EQ(rec.find(" 30\n"), std::string::npos) << rec;
+}
+
+TEST_F(DxfRoundTrip, AModulesClassReadsAsAProxyWithoutTheModuleAndIsWrittenBackUnchanged) {
+  buildSample(false);
+  const auto dir = dvtest::dxfOutputDir("proxy");
+  ASSERT_EQ(dv::writeDxfFile(db.get(), dir / "with-class.dxf"), Acad::eOk);
+  const std::string original = slurp(dir / "with-class.dxf");
+  db.reset();
+  deleteAcRxClass(DxfMark::desc());
+
+  std::unique_ptr<AcDbDatabase> proxyDb;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxfFile(dir / "with-class.dxf", proxyDb, &msg), Acad::eOk) << dv::toUtf8(msg);
+  int proxies = 0;
+  for (Adesk::UInt64 h : proxyDb->handles())
+    if (const auto* p = AcDbProxyEntity::cast(proxyDb->objectAt(h))) {
+      ++proxies;
+      EXPECT_EQ(p->originalDxfName(), L"DXFMARK");
+      EXPECT_EQ(p->originalClassName(), L"DxfMark");
+    }
+  EXPECT_EQ(proxies, 1);
+  ASSERT_EQ(dv::writeDxfFile(proxyDb.get(), dir / "as-proxy.dxf"), Acad::eOk);
+  dvtest::checkDxf((dir / "as-proxy.dxf").string());
+  // The record and its CLASS record come back; only the application name of
+  // the class is the generic one, as the module is gone.
+  std::string written = slurp(dir / "as-proxy.dxf");
+  const std::string before = "  3\n\"DXF TEST MARKS\"\n 90\n1\n280\n0\n";
+  const std::string after = "  3\nObjectDBX Classes\n 90\n1\n280\n1\n";
+  ASSERT_NE(written.find(after), std::string::npos);
+  written.replace(written.find(after), after.size(), before);
+  EXPECT_EQ(written, original);
+
+  // With the module back, the record is the module's object again.
+  DxfMark::rxInit();
+  std::unique_ptr<AcDbDatabase> again;
+  ASSERT_EQ(dv::readDxfFile(dir / "as-proxy.dxf", again, &msg), Acad::eOk) << dv::toUtf8(msg);
+  int marks = 0;
+  for (Adesk::UInt64 h : again->handles())
+    if (const auto* m = DxfMark::cast(again->objectAt(h))) {
+      ++marks;
+      EXPECT_EQ(m->pos, AcGePoint3d(3, 4, 5));
+      EXPECT_EQ(m->size, 0.75);
+    }
+  EXPECT_EQ(marks, 1);
+}
+
+TEST_F(DxfRoundTrip, ErasedObjectsStayOutAndRecordsStillInUseStayIn) {
+  ASSERT_EQ(registerApp(L"KEEPME"), Acad::eOk);
+  const AcDbObjectId layer = addLayer(L"Gone");
+  auto* l1 = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  l1->setLayer(layer);
+  const AcDbObjectId kept = append(l1);
+  const AcDbObjectId erased = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0)));
+  setXData(kept, acutBuildList(1001, L"KEEPME", 1000, L"v", 0));
+  for (AcDbObjectId id : {erased, layer, dv::findSymbol(db.get(), AcDb::kRegAppTable, L"KEEPME")}) {
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(obj->erase(), Acad::eOk);
+    obj->close();
+  }
+  const auto dir = dvtest::dxfOutputDir("erased");
+  std::unique_ptr<AcDbDatabase> back = roundTrip(dir / "erased.dxf");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->objectAt(erased.handleValue()), nullptr);
+  EXPECT_NE(back->objectAt(kept.handleValue()), nullptr);
+  EXPECT_FALSE(dv::findSymbol(back.get(), AcDb::kLayerTable, L"Gone").isNull());
+  EXPECT_FALSE(dv::findSymbol(back.get(), AcDb::kRegAppTable, L"KEEPME").isNull());
+}
+
+TEST_F(DxfRoundTrip, ANumberThatIsNotFiniteFailsTheSaveAndLeavesTheOldFile) {
+  const auto dir = dvtest::dxfOutputDir("nan");
+  const auto file = dir / "drawing.dxf";
+  ASSERT_EQ(dv::writeDxfFile(db.get(), file), Acad::eOk);
+  const std::string before = slurp(file);
+  const AcDbObjectId id = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(std::nan(""), 0, 0)));
+  std::wstring msg;
+  EXPECT_NE(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk);
+  EXPECT_EQ(dv::toUtf8(msg), "LINE " + dv::toUtf8(id.handle().text()) + ": group 11 holds a point that is not finite");
+  EXPECT_EQ(slurp(file), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  AcDbObject* bad = nullptr;
+  ASSERT_EQ(acdbOpenObject(bad, id, AcDb::kForWrite), Acad::eOk);
+  bad->erase();
+  bad->close();
+
+  // A folder that does not exist: an error naming the file, nothing written.
+  EXPECT_EQ(dv::writeDxfFile(db.get(), dir / "no-such-folder" / "x.dxf", &msg), Acad::eFileAccessErr);
+  EXPECT_NE(msg.find(L"no-such-folder"), std::wstring::npos);
+}
+
+TEST_F(DxfRoundTrip, SavingReplacesTheTargetWhole) {
+  const auto dir = dvtest::dxfOutputDir("replace");
+  const auto file = dir / "drawing.dxf";
+  std::ofstream(file) << "old contents";
+  append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+  ASSERT_EQ(dv::writeDxfFile(db.get(), file), Acad::eOk);
+  std::string text;
+  ASSERT_EQ(dv::writeDxf(db.get(), text), Acad::eOk);
+  EXPECT_EQ(slurp(file), text);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(DxfMinimal, AFileWithOnlyEntitiesGetsWhatADrawingNeeds) {
+  // No header, no tables, no handles, no owners; xdata under an application
+  // nothing registered.
+  const std::string text =
+      "  0\nSECTION\n  2\nENTITIES\n"
+      "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n3.0\n 21\n4.0\n 31\n0.0\n"
+      "1001\nFOO\n1000\nbar\n"
+      "  0\nENDSEC\n  0\nEOF\n";
+  std::unique_ptr<AcDbDatabase> db;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxf(text, db, &msg), Acad::eOk) << dv::toUtf8(msg);
+  for (auto [kind, name] : {std::pair{AcDb::kLayerTable, L"0"}, {AcDb::kLinetypeTable, L"ByBlock"},
+                            {AcDb::kLinetypeTable, L"ByLayer"}, {AcDb::kLinetypeTable, L"Continuous"},
+                            {AcDb::kTextStyleTable, L"Standard"}, {AcDb::kDimStyleTable, L"Standard"},
+                            {AcDb::kRegAppTable, L"ACAD"}, {AcDb::kRegAppTable, L"FOO"},
+                            {AcDb::kVportTable, L"*Active"}, {AcDb::kBlockTable, L"*Paper_Space"}})
+    EXPECT_FALSE(dv::findSymbol(db.get(), kind, name).isNull()) << dv::toUtf8(name);
+  EXPECT_FALSE(db->groupDictionaryId().isNull());
+  EXPECT_EQ(db->clayer(), dv::findSymbol(db.get(), AcDb::kLayerTable, L"0"));
+  const auto* ms = AcDbBlockTableRecord::cast(db->objectAt(db->modelSpaceId().handleValue()));
+  ASSERT_EQ(ms->entityIds().size(), 1u);
+  const auto* line = AcDbLine::cast(db->objectAt(ms->entityIds()[0].handleValue()));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->endPoint(), AcGePoint3d(3, 4, 0));
+  EXPECT_FALSE(line->isWriteEnabled());  // everything read is closed
+
+  const auto file = dvtest::dxfOutputDir("minimal") / "minimal.dxf";
+  ASSERT_EQ(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk) << dv::toUtf8(msg);
+  dvtest::checkDxf(file.string());
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The main job on the example drawing: builds the host and the modules (an
+# optimised build without sanitizers, in build/release), then lists the die
+# plate with a LISP script, redraws it through Wirekit and saves the result
+# as out/dieplate-out.dxf.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD_DIR:-build/release}
+JOBS=${JOBS:-$(nproc)}
+# Warnings stay warnings here: an optimised build sees false alarms of the
+# compiler that the development build (scripts/test.sh) does not.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVANE_SANITIZE=OFF -DDORVANE_WERROR=OFF >/dev/null
+cmake --build "$BUILD" -j "$JOBS" --target dorvane wirekit
+mkdir -p out
+"$BUILD/bin/dorvane" examples/dieplate.dxf -f examples/demo.lsp -o out/dieplate-out.dxf
+echo "demo: wrote out/dieplate-out.dxf"
