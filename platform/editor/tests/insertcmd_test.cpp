@@ -172,6 +172,23 @@ TEST_F(InsertTest, TheTemplateSequenceBringsItsLayersAndAnExistingLayerKeepsItsO
   EXPECT_EQ(db->transactionManager()->numActiveTransactions(), 0);
 }
 
+TEST_F(InsertTest, TheShippedTemplateReadsThroughTheDrawingReader) {
+  dv::setInsertDrawingReader(nullptr);
+  fs::copy_file(fs::path(DORVANE_SOURCE_DIR) / "examples" / "install" / "dorvane.dxf", root / "install" / "dorvane.dxf");
+  ads_point origin = {0, 0, 0};
+  ASSERT_EQ(acedCommand(RTSTR, L"_.insert", RTSTR, L"*dorvane.dwg", RTPOINT, origin, RTREAL, 1.0, RTREAL, 0.0, RTNONE),
+            RTNORM)
+      << dv::toUtf8(dv::transcript());
+  const std::pair<const wchar_t*, short> layers[] = {{L"MARK", 1}, {L"MM", 7},  {L"GG", 8},  {L"MHAT", 9},
+                                                     {L"M2", 6},   {L"WIR", 4}, {L"BORD", 7}, {L"DIM", 2}};
+  for (auto [name, color] : layers) EXPECT_EQ(layerColor(name), color) << dv::toUtf8(name);
+  AcDbLayerTableRecord* bord = nullptr;
+  ASSERT_EQ(acdbOpenObject(bord, dv::findSymbol(db.get(), AcDb::kLayerTable, L"BORD"), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(bord->lineWeight(), AcDb::kLnWt050);
+  bord->close();
+  EXPECT_TRUE(dv::modelSpaceEntities(db.get()).empty()) << "the template holds layers only";
+}
+
 TEST_F(InsertTest, EntitiesAreTransformedByPointScaleAndRotationAboutTheBasePoint) {
   placeFile("install", "dorvane.dxf");
   makeSource = [] {
