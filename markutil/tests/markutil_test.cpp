@@ -173,9 +173,9 @@ TEST_F(MarkutilTest, SortingWordTrimsBlanksOnlyAndSetsWordname) {
   EXPECT_EQ(eval(L"wordname"), L"\"\"");
 }
 
-TEST_F(MarkutilTest, DorvanetypePrintsTheTextTheAutocadLetterChooses) {
+TEST_F(MarkutilTest, DorvanetypePrintsTheTextChosenByTheEnvironmentLetter) {
   struct Case {
-    const wchar_t* autocad;  // null: not set
+    const wchar_t* letters;  // the variable's value; null: not set
     const wchar_t* printed;
   };
   const Case cases[] = {
@@ -185,8 +185,8 @@ TEST_F(MarkutilTest, DorvanetypePrintsTheTextTheAutocadLetterChooses) {
       {L"BBBBBBBBBBBBBBBBBBB", L"third"},   // 19 do
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.autocad ? dv::toUtf8(c.autocad) : "unset");
-    SetEnvironmentVariableW(L"AUTOCAD", c.autocad);
+    SCOPED_TRACE(c.letters ? dv::toUtf8(c.letters) : "unset");
+    SetEnvironmentVariableW(L"AUTOCAD", c.letters);
     dv::transcriptClear();
     EXPECT_EQ(eval(L"(dorvanetype \"first\" \"second\" \"third\")"), L"nil");
     EXPECT_EQ(dv::transcript(), L"\n" + std::wstring(c.printed));
