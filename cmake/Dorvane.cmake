@@ -3,6 +3,11 @@
 # -Wconditionally-supported: a class object (a CString) passed through "..."
 # (acutPrintf and the like) would reach the callee as garbage; make it an error.
 set(DORVANE_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter -Wconditionally-supported)
+# GCC 12 reports -Wrestrict on std::string concatenation in optimised builds
+# where no overlap can happen (a known false alarm of that release).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND DORVANE_WARNINGS -Wno-restrict)
+endif()
 if(DORVANE_WERROR)
   list(APPEND DORVANE_WARNINGS -Werror)
 endif()

@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build/release}
 JOBS=${JOBS:-$(nproc)}
-# Warnings stay warnings here: an optimised build sees false alarms of the
-# compiler that the development build (scripts/test.sh) does not.
+# The development build (scripts/test.sh) treats warnings as errors; this one
+# does not, so a newer compiler's new warning cannot stop a first run.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVANE_SANITIZE=OFF -DDORVANE_WERROR=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target dorvane wirekit
 mkdir -p out

@@ -10,6 +10,7 @@
 #include "db/dbentity.h"
 #include "db/dbents.h"
 #include "db/dbfiler.h"
+#include "db/dbgeomregion.h"
 #include "db/dbid.h"
 #include "db/dbobject.h"
 #include "db/dbpl.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "db/dbdatabase.h"
+#include "db/dbgeomsvc.h"
 #include "db/dbimpl.h"
 
 DV_RX_DEFINE(AcDb2dVertex, AcDbEntity, L"VERTEX")
@@ -334,11 +335,15 @@ Acad::ErrorStatus AcDb2dPolyline::getDistAtParam(double param, double& dist) con
 Acad::ErrorStatus AcDb2dPolyline::getParamAtDist(double dist, double& param) const {
   return path().paramAtDist(dist, param);
 }
-Acad::ErrorStatus AcDb2dPolyline::getClosestPointTo(const AcGePoint3d& given, AcGePoint3d& onCurve, bool) const {
+Acad::ErrorStatus AcDb2dPolyline::getClosestPointTo(const AcGePoint3d& given, AcGePoint3d& onCurve, bool extend) const {
   const dv::PlinePath p = path();
   if (p.v.empty()) return Acad::eDegenerateGeometry;
+  if (extend) return dv::geo::closestPoint(this, given, true, onCurve);
   onCurve = p.closestPoint(given);
   return Acad::eOk;
+}
+Acad::ErrorStatus AcDb2dPolyline::getFirstDeriv(double param, AcGeVector3d& d) const {
+  return path().firstDeriv(param, d);
 }
 Acad::ErrorStatus AcDb2dPolyline::getArea(double& area) const {
   area = std::fabs(path().signedArea());

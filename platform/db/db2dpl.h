@@ -127,6 +127,8 @@ class AcDb2dPolyline : public AcDbCurve {
   Acad::ErrorStatus getParamAtPoint(const AcGePoint3d& p, double& param) const override;
   Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
   Acad::ErrorStatus getParamAtDist(double dist, double& param) const override;
+  Acad::ErrorStatus getFirstDeriv(double param, AcGeVector3d& d) const override;
+  using AcDbCurve::getFirstDeriv;
   using AcDbCurve::getClosestPointTo;
   Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& given, AcGePoint3d& onCurve, bool extend = false) const override;
   Acad::ErrorStatus getArea(double& area) const override;

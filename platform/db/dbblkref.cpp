@@ -5,6 +5,7 @@
 #include "db/dbcurve.h"
 #include "db/dbdatabase.h"
 #include "db/dbents.h"
+#include "db/dbgeomsvc.h"
 #include "db/dbimpl.h"
 #include "db/dbsymtb.h"
 
@@ -91,19 +92,7 @@ Acad::ErrorStatus AcDbBlockReference::subTransformBy(const AcGeMatrix3d& m) {
 }
 
 Acad::ErrorStatus AcDbBlockReference::geomExtentsBestFit(AcDbExtents& ext, const AcGeMatrix3d& parent) const {
-  ext = AcDbExtents();
-  const auto* btr = AcDbBlockTableRecord::cast(dv::peekObject(block_));
-  if (!btr) return Acad::eInvalidExtents;
-  const AcGeMatrix3d m = parent * blockTransform();
-  for (const AcDbObjectId& id : btr->entityIds()) {
-    const auto* ent = AcDbEntity::cast(dv::peekObject(id));
-    if (!ent || ent->isErased()) continue;
-    AcDbExtents part;
-    if (ent->getGeomExtents(part) != Acad::eOk) continue;
-    part.transformBy(m);
-    ext.addExt(part);
-  }
-  return ext.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
+  return dv::geo::blockExtents(this, parent, ext);
 }
 
 Acad::ErrorStatus AcDbBlockReference::subGetGeomExtents(AcDbExtents& ext) const { return geomExtentsBestFit(ext); }

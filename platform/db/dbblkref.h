@@ -4,9 +4,9 @@
 // factors, rotated by the rotation about the normal, moved so that the
 // block's origin lands on the position, all in the plane of the normal.
 //
-// Extents are those of the block's live entities carried through the
-// transform (each entity's box transformed, so a slanted arc's box may be a
-// little larger than the arc). explode() answers copies of the block's live
+// Extents are exact: the block's live entities are carried through the
+// transform and measured there (an entity that cannot take the transform,
+// such as an arc under unequal scale factors, adds its transformed box). explode() answers copies of the block's live
 // entities transformed, in block order, outside any database; non-uniform
 // scale factors are refused there for curved entities.
 //

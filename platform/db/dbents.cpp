@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "db/dbgeomsvc.h"
 #include "db/dbimpl.h"
+#include "ge/gearc3d.h"
 
 DV_RX_DEFINE(AcDbLine, AcDbCurve, L"LINE")
 DV_RX_DEFINE(AcDbCircle, AcDbCurve, L"CIRCLE")
@@ -558,12 +560,8 @@ Acad::ErrorStatus AcDbArc::subTransformBy(const AcGeMatrix3d& m) {
 
 Acad::ErrorStatus AcDbArc::subGetGeomExtents(AcDbExtents& ext) const {
   ext = AcDbExtents();
-  ext.addPoint(pointAt(startAngle_));
-  ext.addPoint(pointAt(endAngle_));
-  for (int q = 0; q < 4; ++q) {
-    const double a = q * kGePi / 2.0;
-    if (dv::normalizeAngle(a - startAngle_) <= sweep()) ext.addPoint(pointAt(a));
-  }
+  const dv::Ocs ocs(normal_);
+  dv::geo::addArcExtents(ext, AcGeCircArc3d(center_, ocs.z, ocs.x, radius_, startAngle_, startAngle_ + sweep()));
   return Acad::eOk;
 }
 

@@ -263,12 +263,45 @@ int meets(const AcGeCurve2d& a, const AcGeCurve2d& b, AcGePoint2d out[2]) {
   return n;
 }
 
+// A box around a curve, a little wider than the tolerance, to skip pairs of
+// curves that cannot meet.
+struct Box {
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  void add(const AcGePoint2d& p) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  bool overlaps(const Box& o) const {
+    const double t = 2.0 * tol();
+    return x0 <= o.x1 + t && o.x0 <= x1 + t && y0 <= o.y1 + t && o.y0 <= y1 + t;
+  }
+};
+
+Box boxOf(const AcGeCurve2d& c) {
+  Box b;
+  AcGePoint2d p;
+  if (c.hasStartPoint(p)) b.add(p);
+  if (c.hasEndPoint(p)) b.add(p);
+  if (c.isKindOf(AcGe::kCircArc2d)) {
+    const auto& arc = static_cast<const AcGeCircArc2d&>(c);
+    for (int q = 0; q < 4; ++q) {
+      const AcGePoint2d extreme = arc.center() + AcGeVector2d(q == 0 ? 1 : q == 2 ? -1 : 0, q == 1 ? 1 : q == 3 ? -1 : 0) * arc.radius();
+      if (arc.isOn(extreme)) b.add(extreme);
+    }
+  }
+  return b;
+}
+
 // The joined path cut wherever it crosses or touches itself or one of the
 // cutters (other than at its own ends).
 std::vector<Sub> cutPath(const std::vector<Raw>& path, bool closed, const std::vector<const AcGeCurve2d*>& cutters) {
   const std::size_t n = path.size();
   std::vector<std::unique_ptr<AcGeCurve2d>> curves;
   for (const Raw& r : path) curves.push_back(curveOf(r));
+  std::vector<Box> boxes;
+  for (const auto& c : curves) boxes.push_back(boxOf(*c));
   struct Cut {
     double t;
     AcGePoint2d p;
@@ -276,6 +309,7 @@ std::vector<Sub> cutPath(const std::vector<Raw>& path, bool closed, const std::v
   std::vector<std::vector<Cut>> cuts(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
+      if (!boxes[i].overlaps(boxes[j])) continue;
       const bool next = j == i + 1, wraps = closed && i == 0 && j == n - 1;
       AcGePoint2d x[2];
       const int k = meets(*curves[i], *curves[j], x);
@@ -293,8 +327,12 @@ std::vector<Sub> cutPath(const std::vector<Raw>& path, bool closed, const std::v
       }
     }
   }
+  std::vector<Box> cutterBoxes;
+  for (const AcGeCurve2d* c : cutters) cutterBoxes.push_back(boxOf(*c));
   for (std::size_t i = 0; i < n; ++i) {
-    for (const AcGeCurve2d* cutter : cutters) {
+    for (std::size_t c = 0; c < cutters.size(); ++c) {
+      const AcGeCurve2d* cutter = cutters[c];
+      if (!cutterBoxes[c].overlaps(boxes[i])) continue;
       AcGePoint2d x[2];
       const int k = meets(*cutter, *curves[i], x);
       for (int h = 0; h < k; ++h)

@@ -225,6 +225,7 @@ Acad::ErrorStatus AcDbRegion::getArea(double& area) const {
 Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType operation, AcDbRegion* other) {
   if (operation != AcDb::kBoolIntersect) return Acad::eNotImplementedYet;
   if (!other || other == this) return Acad::eInvalidInput;
+  if (!foreign_.empty() || !other->foreign_.empty()) return Acad::eNotApplicable;  // geometry we cannot read
   if (!isWriteEnabled() || !other->isWriteEnabled()) {
     beginWrite();  // records the misuse
     other->beginWrite();
@@ -274,6 +275,7 @@ Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType operation, AcDbRegi
 
 // ---- entity services ------------------------------------------------------------------------------
 Acad::ErrorStatus AcDbRegion::subTransformBy(const AcGeMatrix3d& m) {
+  if (!foreign_.empty()) return Acad::eNotApplicable;  // geometry we cannot read
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   std::vector<PlinePath> moved = loops_;
   for (PlinePath& l : moved)
@@ -320,6 +322,12 @@ Acad::ErrorStatus AcDbRegion::dwgOutFields(AcDbDwgFiler* filer) const {
       filer->writeDouble(v.bulge);
     }
   }
+  filer->writeInt32(foreignVersion_);
+  filer->writeUInt32(static_cast<Adesk::UInt32>(foreign_.size()));
+  for (const auto& [code, text] : foreign_) {
+    filer->writeInt32(code);
+    filer->writeString(text);
+  }
   return filer->filerStatus();
 }
 
@@ -344,8 +352,23 @@ Acad::ErrorStatus AcDbRegion::dwgInFields(AcDbDwgFiler* filer) {
     }
     loops.push_back(std::move(l));
   }
-  if (filer->filerStatus() == Acad::eOk) setLoops(n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal(), elevation, std::move(loops));
-  return filer->filerStatus();
+  Adesk::Int32 version = 0;
+  Adesk::UInt32 nForeign = 0;
+  std::vector<std::pair<int, std::wstring>> foreign;
+  filer->readInt32(&version);
+  filer->readUInt32(&nForeign);
+  for (Adesk::UInt32 k = 0; k < nForeign && filer->filerStatus() == Acad::eOk; ++k) {
+    Adesk::Int32 code = 0;
+    std::wstring text;
+    filer->readInt32(&code);
+    filer->readString(text);
+    foreign.emplace_back(code, std::move(text));
+  }
+  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  setLoops(n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal(), elevation, std::move(loops));
+  foreignVersion_ = version;
+  foreign_ = std::move(foreign);
+  return Acad::eOk;
 }
 
 namespace {
@@ -361,6 +384,11 @@ std::wstring formatLine(const wchar_t* fmt, double a, double b, double c) {
 Acad::ErrorStatus AcDbRegion::dxfOutFields(AcDbDxfFiler* filer) const {
   AcDbEntity::dxfOutFields(filer);
   filer->writeItem(100, L"AcDbModelerGeometry");
+  if (!foreign_.empty()) {
+    filer->writeItem(70, Adesk::Int32(foreignVersion_));
+    for (const auto& [code, text] : foreign_) filer->writeItem(code, text);
+    return filer->filerStatus();
+  }
   filer->writeItem(70, Adesk::Int32(1));
   wchar_t head[240];
   std::swprintf(head, 240, L"region %.17g %.17g %.17g %.17g %d", normal_.x, normal_.y, normal_.z, elevation_,
@@ -377,20 +405,30 @@ Acad::ErrorStatus AcDbRegion::dxfInFields(AcDbDxfFiler* filer) {
   if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
   if (dv::expectSubclass(filer, L"AcDbModelerGeometry") != Acad::eOk) return filer->filerStatus();
   std::vector<std::wstring> lines;
+  std::vector<std::pair<int, std::wstring>> raw;
+  int version = 1;
   dv::readDxfSection(filer, [&](const dv::DxfItem& it) {
+    if (it.code == 70) return it.getInt(version);
     if (it.code != 1 && it.code != 3) return true;
     std::wstring s;
     if (!it.getString(s)) return false;
     lines.push_back(s);
+    raw.emplace_back(it.code, s);
     return true;
   });
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  if (lines.empty() || lines[0].rfind(L"region ", 0) != 0) {
+    // Another program's modeler data: kept as it came.
+    setLoops(AcGeVector3d::kZAxis, 0.0, {});
+    foreignVersion_ = version;
+    foreign_ = std::move(raw);
+    return Acad::eOk;
+  }
 
   auto fail = [&]() {
     filer->setError(Acad::eBadDxfSequence, L"REGION geometry is not readable");
     return filer->filerStatus();
   };
-  if (lines.empty()) return fail();
   AcGeVector3d n;
   double elevation = 0.0;
   int count = 0;
@@ -417,5 +455,7 @@ Acad::ErrorStatus AcDbRegion::dxfInFields(AcDbDxfFiler* filer) {
   }
   if (at != lines.size()) return fail();
   setLoops(n.normal(), elevation, std::move(loops));
+  foreignVersion_ = 0;
+  foreign_.clear();
   return Acad::eOk;
 }

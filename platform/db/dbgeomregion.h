@@ -23,15 +23,20 @@
 // Zero-length lines are ignored.
 //
 // booleanOper(kBoolIntersect, other): this region becomes its intersection
-// with other and other becomes empty. The regions must lie in one plane
-// (eNotApplicable otherwise, nothing changed). Union and subtraction answer
-// eNotImplementedYet. getArea is the sum of the loops' areas (positive).
+// with other and other becomes empty. The regions must lie in one plane and
+// hold geometry this class reads (eNotApplicable otherwise, nothing
+// changed). Union and subtraction answer eNotImplementedYet. getArea is the sum of the loops' areas (positive).
 //
 // Filing: the binary filer carries the normal, elevation and loops. DXF
 // (subclass AcDbModelerGeometry): 70 version 1, then the geometry as text
 // lines in group 1: "region nx ny nz elevation count", and for each loop
-// "loop n" followed by n lines "x y bulge" (plane coordinates).
+// "loop n" followed by n lines "x y bulge" (plane coordinates). Modeler data
+// of another kind (a region some other program wrote) is kept as it came
+// and written back unchanged; such a region has no loops here (isNull()).
+// Data that starts as ours but does not read is an error.
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "db/dbentity.h"
@@ -72,4 +77,8 @@ class AcDbRegion : public AcDbEntity {
   AcGeVector3d normal_{0, 0, 1};
   double elevation_ = 0.0;
   std::vector<dv::PlinePath> loops_;
+  // Modeler data of another kind, kept as it came: the 70 version and the
+  // 1 and 3 groups in order.
+  int foreignVersion_ = 0;
+  std::vector<std::pair<int, std::wstring>> foreign_;
 };

@@ -1,15 +1,16 @@
 #pragma once
 // The seam between the entity classes and the entity geometry services
-// (intersections, offsets, text metrics, regions). Entity classes call these
-// functions for the work that needs the geometry kernel; each answers
-// eNotImplementedYet until the geometry services provide it, so that the
-// services can grow in their own files without touching the classes.
+// (intersections, offsets, text metrics, extents, closest points). Entity
+// classes call these functions for the work that needs the geometry kernel;
+// the services live in the db/dbgeom*.cpp files.
 
 #include "db/dbentity.h"
 
 class AcDbCurve;
 class AcDbText;
 class AcDbMText;
+class AcDbBlockReference;
+class AcGeCircArc3d;
 
 namespace dv::geo {
 
@@ -29,5 +30,15 @@ Acad::ErrorStatus mtextExtents(const AcDbMText* text, AcDbExtents& extents);
 Acad::ErrorStatus mtextActualSize(const AcDbMText* text, double& width, double& height);
 // An MText as single-line texts (new entities the caller owns).
 Acad::ErrorStatus explodeMText(const AcDbMText* text, AcDbVoidPtrArray& pieces);
+// Adds an arc's exact box to extents: its ends and the points where it
+// turns along each world axis.
+void addArcExtents(AcDbExtents& extents, const AcGeCircArc3d& arc);
+// The exact extents of a block reference's entities carried through
+// parentXform x the reference's transform (each entity transformed first;
+// one that cannot take the transform contributes its transformed box).
+Acad::ErrorStatus blockExtents(const AcDbBlockReference* ref, const AcGeMatrix3d& parentXform, AcDbExtents& extents);
+// The point of the entity's geometry nearest to point (of its extension
+// when extend is set: see dbgeomshape.h).
+Acad::ErrorStatus closestPoint(const AcDbEntity* ent, const AcGePoint3d& point, bool extend, AcGePoint3d& closest);
 
 }  // namespace dv::geo

@@ -4,6 +4,7 @@
 
 #include "db/db2dpl.h"
 #include "db/dbdatabase.h"
+#include "db/dbgeomsvc.h"
 #include "db/dbimpl.h"
 
 DV_RX_DEFINE(AcDbPolyline, AcDbCurve, L"LWPOLYLINE")
@@ -271,8 +272,9 @@ Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const
 Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const { return path_.paramAtDist(dist, param); }
 Acad::ErrorStatus AcDbPolyline::getFirstDeriv(double param, AcGeVector3d& d) const { return path_.firstDeriv(param, d); }
 
-Acad::ErrorStatus AcDbPolyline::getClosestPointTo(const AcGePoint3d& given, AcGePoint3d& onCurve, bool) const {
+Acad::ErrorStatus AcDbPolyline::getClosestPointTo(const AcGePoint3d& given, AcGePoint3d& onCurve, bool extend) const {
   if (path_.v.empty()) return Acad::eDegenerateGeometry;
+  if (extend) return dv::geo::closestPoint(this, given, true, onCurve);
   onCurve = path_.closestPoint(given);
   return Acad::eOk;
 }

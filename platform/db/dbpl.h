@@ -112,7 +112,8 @@ class AcDbPolyline : public AcDbCurve {
   Acad::ErrorStatus getFirstDeriv(double param, AcGeVector3d& d) const override;
   using AcDbCurve::getFirstDeriv;
   using AcDbCurve::getClosestPointTo;
-  // extend is not supported for polylines: the nearest point of the polyline.
+  // With extend, an open polyline's first and last segments count as
+  // extended (lines along their line, arcs along their circle).
   Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& given, AcGePoint3d& onCurve, bool extend = false) const override;
   // The enclosed area (positive), the closing chord counting for an open
   // polyline.

@@ -4,6 +4,7 @@
 
 #include "db/dbcurve.h"
 #include "db/dbents.h"
+#include "db/dbgeomsvc.h"
 #include "ge/gebulge.h"
 
 namespace dv {
@@ -264,12 +265,8 @@ void PlinePath::extents(AcDbExtents& ext) const {
   ext = AcDbExtents();
   for (const PathVertex& pv : v) ext.addPoint(toWorld(pv.pt));
   for (int i = 0; i < numSegments(); ++i) {
-    AcGeCircArc2d arc;
-    if (!arcSeg(i, arc)) continue;
-    for (int q = 0; q < 4; ++q) {
-      const AcGePoint2d extreme = arc.center() + AcGeVector2d(std::cos(q * kGePi / 2), std::sin(q * kGePi / 2)) * arc.radius();
-      if (arc.isOn(extreme)) ext.addPoint(toWorld(extreme));
-    }
+    AcGeCircArc3d arc;
+    if (arcSeg3d(i, arc)) geo::addArcExtents(ext, arc);
   }
 }
 

@@ -9,8 +9,8 @@
 // AcDbMText: location is the attachment point; contents in the text's own
 // format codes, kept as given.
 //
-// Extents and the size of the text need text metrics: they come from the
-// geometry services (dv::geo) and answer eNotImplementedYet until then.
+// Extents, the size of an MText and its explode come from the text layout
+// model of the geometry services (db/dbgeomtext.h).
 //
 // DXF: TEXT as a drawing file carries it (10 and 11 in the object coordinate
 // system, 7 style name, the second AcDbText marker before 73); MTEXT with

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "db/dbgeomregion.h"
+#include "db/dxffile.h"
+#include "db/tests/dxfcheck.h"
 #include "dbtest.h"
 
 using dvtest::DbTest;
@@ -219,4 +221,41 @@ TEST_F(DbTest, RegionsFileAndCopyAndMove) {
   AcDbRegion none;
   EXPECT_NE(none.dxfInFields(&badIn), Acad::eOk);
   EXPECT_TRUE(none.isNull());
+
+  // Another program's modeler data is kept as it came and written back.
+  dv::DxfItems foreign = {dv::DxfItem::ofString(100, L"AcDbEntity"), dv::DxfItem::ofString(8, L"0"),
+                          dv::DxfItem::ofString(100, L"AcDbModelerGeometry"), dv::DxfItem::ofInt(70, 1),
+                          dv::DxfItem::ofString(1, L"mnmoom lm o"), dv::DxfItem::ofString(3, L"n mm")};
+  AcDbDxfFiler foreignIn(foreign, AcDb::kBagFiler, db.get());
+  AcDbRegion kept;
+  ASSERT_EQ(kept.dxfInFields(&foreignIn), Acad::eOk);
+  EXPECT_TRUE(kept.isNull());
+  std::unique_ptr<AcDbRegion> keptCopy(AcDbRegion::cast(kept.clone()));
+  AcDbDxfFiler again(AcDb::kBagFiler, db.get());
+  keptCopy->dxfOutFields(&again);
+  const dv::DxfItems& items = again.items();
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[items.size() - 2], foreign[4]);
+  EXPECT_EQ(items.back(), foreign[5]);
+  EXPECT_EQ(keptCopy->transformBy(AcGeMatrix3d::scaling(2.0)), Acad::eNotApplicable);
+  EXPECT_EQ(keptCopy->booleanOper(AcDb::kBoolIntersect, r.get()), Acad::eNotApplicable);
+}
+
+TEST_F(DbTest, RegionsInADrawingFile) {
+  append(one({polyline({{{0, 0}, 0}, {{4, 0}, 1.0}, {{4, 2}, 0}, {{0, 2}, 0}}, true)}).release());
+  const std::string path = ::testing::TempDir() + "/dv_region.dxf";
+  std::wstring message;
+  ASSERT_EQ(dv::writeDxfFile(db.get(), path, &message), Acad::eOk) << dv::toUtf8(message);
+  dvtest::checkDxf(path);
+
+  std::unique_ptr<AcDbDatabase> back;
+  ASSERT_EQ(dv::readDxfFile(path, back, &message), Acad::eOk) << dv::toUtf8(message);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, back->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(ms->entityIds().size(), 1u);
+  AcDbRegion* r = nullptr;
+  ASSERT_EQ(acdbOpenObject(r, ms->entityIds()[0], AcDb::kForRead), Acad::eOk);
+  EXPECT_NEAR(areaOf(r), 8 + kGePi / 2, 1e-12);
+  r->close();
+  ms->close();
 }

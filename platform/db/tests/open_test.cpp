@@ -140,7 +140,8 @@ TEST_F(DbTest, OpenRules) {
   EXPECT_EQ(asLine, nullptr);
   AcDbEntity* ent = nullptr;
   EXPECT_EQ(acdbOpenAcDbEntity(ent, db->layerTableId(), AcDb::kForRead), Acad::eNotAnEntity);
-  EXPECT_EQ(acdbOpenAcDbObject(*reinterpret_cast<AcDbObject**>(&ent), AcDbObjectId(), AcDb::kForRead), Acad::eNullObjectId);
+  AcDbObject* obj = nullptr;
+  EXPECT_EQ(acdbOpenAcDbObject(obj, AcDbObjectId(), AcDb::kForRead), Acad::eNullObjectId);
 }
 
 TEST_F(DbTest, ErasedObjectsOpenOnlyWhenAskedAndUnerase) {
