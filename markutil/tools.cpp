@@ -39,8 +39,8 @@ int PrintChosenText(const resbuf* args, bool lineBreakFirst) {
     if (!rb) return 0;
     texts[i] = TextOf(rb);
   }
-  ACHAR value[20] = {0};  // stays empty when AUTOCAD is missing or too long
-  GetEnvironmentVariableW(L"AUTOCAD", value, 20);
+  ACHAR value[20] = {0};  // stays empty when the variable is missing or too long
+  GetEnvironmentVariableW(kHostLetterVariable, value, 20);
   CString letters(value);
   letters.MakeUpper();
   if (lineBreakFirst) acutPrintf(L"\n");

@@ -9,10 +9,10 @@
 //
 // - dorvanetype / dorvanetype2 (three strings): with no argument RTERROR;
 //   with fewer than three, 0 and nothing printed. A non-string argument
-//   counts as "". The environment variable AUTOCAD is read into a
-//   20-character buffer and upper-cased: holding "B" it chooses the third
-//   text, else holding "C" the second, else the first (also when AUTOCAD is
-//   missing or too long for the buffer, which leaves it empty).
+//   counts as "". The host's letter variable (kHostLetterVariable) is read
+//   into a 20-character buffer and upper-cased: holding "B" it chooses the
+//   third text, else holding "C" the second, else the first (also when the
+//   variable is missing or too long for the buffer, which leaves it empty).
 //   dorvanetype prints "\n" first. The text is printed as data, never as a
 //   format. RTNORM.
 // - remove_zero (a number string): when the text holds a ".", trailing "0"
@@ -34,6 +34,10 @@
 
 #include "ads/adscodes.h"
 #include "mfc/cstring.h"
+
+// The environment variable whose letter chooses the text of dorvanetype:
+// the name the host's installation sets.
+inline constexpr const ACHAR* kHostLetterVariable = L"AUTOCAD";
 
 int dorvanetype(const resbuf* args);
 int dorvanetype2(const resbuf* args);

@@ -22,6 +22,7 @@
 #include "lisp/extcall.h"
 #include "lisp/interp.h"
 #include "win/winenv.h"
+#include "../tools.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class MarkutilTest : public ::testing::Test {
     install = root / "install folder";
     fs::create_directories(install);
     setDorvane(dv::fromUtf8(install.string()));
-    SetEnvironmentVariableW(L"AUTOCAD", nullptr);
+    SetEnvironmentVariableW(kHostLetterVariable, nullptr);
     host = std::make_unique<dv::Host>();
     host->newDrawing();
     std::wstring error;
@@ -60,7 +61,7 @@ class MarkutilTest : public ::testing::Test {
   void TearDown() override {
     host.reset();
     SetEnvironmentVariableW(L"DORVANE", nullptr);
-    SetEnvironmentVariableW(L"AUTOCAD", nullptr);
+    SetEnvironmentVariableW(kHostLetterVariable, nullptr);
     fs::remove_all(root);
     dv::resetSession();
   }
@@ -186,7 +187,7 @@ TEST_F(MarkutilTest, DorvanetypePrintsTheTextChosenByTheEnvironmentLetter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letters ? dv::toUtf8(c.letters) : "unset");
-    SetEnvironmentVariableW(L"AUTOCAD", c.letters);
+    SetEnvironmentVariableW(kHostLetterVariable, c.letters);
     dv::transcriptClear();
     EXPECT_EQ(eval(L"(dorvanetype \"first\" \"second\" \"third\")"), L"nil");
     EXPECT_EQ(dv::transcript(), L"\n" + std::wstring(c.printed));
@@ -195,12 +196,12 @@ TEST_F(MarkutilTest, DorvanetypePrintsTheTextChosenByTheEnvironmentLetter) {
     EXPECT_EQ(dv::transcript(), c.printed);
   }
   // The text is data, not a format; a non-string argument is an empty text.
-  SetEnvironmentVariableW(L"AUTOCAD", nullptr);
+  SetEnvironmentVariableW(kHostLetterVariable, nullptr);
   dv::transcriptClear();
   eval(L"(dorvanetype2 \"100% %s %d %n\" 1 2)");
   EXPECT_EQ(dv::transcript(), L"100% %s %d %n");
   dv::transcriptClear();
-  SetEnvironmentVariableW(L"AUTOCAD", L"C");
+  SetEnvironmentVariableW(kHostLetterVariable, L"C");
   eval(L"(dorvanetype2 \"x\" 5 \"y\" \"extra\")");
   EXPECT_EQ(dv::transcript(), L"");
 }
