@@ -35,11 +35,7 @@ Acad::ErrorStatus AcDb2dVertex::setTangent(double t) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb2dVertex::setPosition(const AcGePoint3d& p) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  position_ = p;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDb2dVertex, setPosition, position_, const AcGePoint3d&)
 
 Acad::ErrorStatus AcDb2dVertex::dwgOutFields(AcDbDwgFiler* filer) const {
   AcDbEntity::dwgOutFields(filer);
@@ -111,53 +107,21 @@ Acad::ErrorStatus AcDb2dVertex::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 // ---- vertex iterator ----------------------------------------------------------------
-AcDbObjectIterator::AcDbObjectIterator(AcDbObjectId ownerId, bool skipErased) : owner_(ownerId), skipErased_(skipErased) {
+AcDbObjectIterator::AcDbObjectIterator(AcDbObjectId ownerId, bool skipErased)
+    : cursor_(ownerId,
+              [](AcDbObjectId id) -> const std::vector<AcDbObjectId>* {
+                const auto* pl = AcDb2dPolyline::cast(dv::peekObject(id));
+                return pl ? &pl->vertexIds() : nullptr;
+              }),
+      skipErased_(skipErased) {
   start();
 }
 
-const std::vector<AcDbObjectId>* AcDbObjectIterator::ids() const {
-  const auto* pl = AcDb2dPolyline::cast(dv::peekObject(owner_));
-  return pl ? &pl->vertexIds() : nullptr;
-}
-
-void AcDbObjectIterator::skip(bool backwards, bool skipErased) {
-  const auto* v = ids();
-  if (!v || !skipErased) return;
-  const long n = static_cast<long>(v->size());
-  while (index_ >= 0 && index_ < n && (*v)[static_cast<std::size_t>(index_)].isErased()) index_ += backwards ? -1 : 1;
-}
-
-void AcDbObjectIterator::start(bool atEnd) {
-  const auto* v = ids();
-  index_ = !atEnd || !v ? 0 : static_cast<long>(v->size()) - 1;
-  skip(atEnd, skipErased_);
-}
-
-bool AcDbObjectIterator::done() const {
-  const auto* v = ids();
-  return !v || index_ < 0 || index_ >= static_cast<long>(v->size());
-}
-
-void AcDbObjectIterator::step(bool backwards, bool skipErased) {
-  if (done()) return;
-  index_ += backwards ? -1 : 1;
-  skip(backwards, skipErased);
-}
-
-AcDbObjectId AcDbObjectIterator::objectId() const {
-  return done() ? AcDbObjectId() : (*ids())[static_cast<std::size_t>(index_)];
-}
-
-Acad::ErrorStatus AcDbObjectIterator::seek(AcDbObjectId id) {
-  const auto* v = ids();
-  if (!v) return Acad::eInvalidInput;
-  for (std::size_t i = 0; i < v->size(); ++i)
-    if ((*v)[i] == id) {
-      index_ = static_cast<long>(i);
-      return Acad::eOk;
-    }
-  return Acad::eInvalidInput;
-}
+void AcDbObjectIterator::start(bool atEnd) { cursor_.start(!atEnd, skipErased_); }
+bool AcDbObjectIterator::done() const { return cursor_.done(); }
+void AcDbObjectIterator::step(bool backwards, bool skipErased) { cursor_.step(!backwards, skipErased); }
+AcDbObjectId AcDbObjectIterator::objectId() const { return cursor_.id(); }
+Acad::ErrorStatus AcDbObjectIterator::seek(AcDbObjectId id) { return cursor_.seek(id); }
 
 // ---- polyline ------------------------------------------------------------------------
 AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& vertices, double elevation, bool closed,
@@ -173,18 +137,11 @@ AcDb2dPolyline::~AcDb2dPolyline() {
   for (AcDb2dVertex* v : held_) delete v;
 }
 
-#define DV_PL_SETTER(NAME, FIELD, TYPE)               \
-  Acad::ErrorStatus AcDb2dPolyline::NAME(TYPE v) {    \
-    if (!beginWrite()) return Acad::eNotOpenForWrite; \
-    FIELD = v;                                        \
-    return Acad::eOk;                                 \
-  }
-DV_PL_SETTER(setPolyType, type_, AcDb::Poly2dType)
-DV_PL_SETTER(setElevation, elevation_, double)
-DV_PL_SETTER(setThickness, thickness_, double)
-DV_PL_SETTER(setDefaultStartWidth, defStartWidth_, double)
-DV_PL_SETTER(setDefaultEndWidth, defEndWidth_, double)
-#undef DV_PL_SETTER
+DV_DEFINE_SETTER(AcDb2dPolyline, setPolyType, type_, AcDb::Poly2dType)
+DV_DEFINE_SETTER(AcDb2dPolyline, setElevation, elevation_, double)
+DV_DEFINE_SETTER(AcDb2dPolyline, setThickness, thickness_, double)
+DV_DEFINE_SETTER(AcDb2dPolyline, setDefaultStartWidth, defStartWidth_, double)
+DV_DEFINE_SETTER(AcDb2dPolyline, setDefaultEndWidth, defEndWidth_, double)
 
 Acad::ErrorStatus AcDb2dPolyline::makeClosed() {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
@@ -198,12 +155,7 @@ Acad::ErrorStatus AcDb2dPolyline::makeOpen() {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& n) {
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  normal_ = n.normal();
-  return Acad::eOk;
-}
+DV_DEFINE_NORMAL_SETTER(AcDb2dPolyline)
 
 Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDb2dVertex* vertex) {
   AcDbObjectId id;
@@ -235,24 +187,10 @@ void AcDb2dPolyline::addedToDatabase() {
   AcDbDatabase* db = database();
   for (AcDb2dVertex* v : held_) {
     AcDbObjectId id;
-    if (db->addAcDbObject(id, v) != Acad::eOk) {
-      delete v;
-      continue;
-    }
-    ObjectAccess::setOwner(v, objectId());
-    v->close();
-    vertices_.push_back(id);
+    if (dv::addOwnedObject(db, objectId(), v, id) == Acad::eOk) vertices_.push_back(id);
   }
   held_.clear();
-  if (seqEnd_.isNull()) {
-    auto* end = new AcDbSequenceEnd();
-    if (db->addAcDbObject(seqEnd_, end) == Acad::eOk) {
-      ObjectAccess::setOwner(end, objectId());
-      end->close();
-    } else {
-      delete end;
-    }
-  }
+  if (seqEnd_.isNull()) dv::addOwnedObject(db, objectId(), new AcDbSequenceEnd(), seqEnd_);
 }
 
 void AcDb2dPolyline::ownedObjectIds(AcDbObjectIdArray& ids) const {
@@ -413,8 +351,7 @@ Acad::ErrorStatus AcDb2dPolyline::dwgOutFields(AcDbDwgFiler* filer) const {
     filer->writeUInt32(static_cast<Adesk::UInt32>(vs.size()));
     for (const AcDb2dVertex* v : vs) v->dwgOutFields(filer);
   } else {
-    filer->writeUInt32(static_cast<Adesk::UInt32>(vertices_.size()));
-    for (const AcDbObjectId& id : vertices_) filer->writeHardOwnershipId(id);
+    dv::writeOwnedIds(filer, vertices_);
     filer->writeHardOwnershipId(seqEnd_);
   }
   return filer->filerStatus();
@@ -423,7 +360,6 @@ Acad::ErrorStatus AcDb2dPolyline::dwgOutFields(AcDbDwgFiler* filer) const {
 Acad::ErrorStatus AcDb2dPolyline::dwgInFields(AcDbDwgFiler* filer) {
   if (Acad::ErrorStatus es = AcDbCurve::dwgInFields(filer); es != Acad::eOk) return es;
   Adesk::Int32 type = 0;
-  Adesk::UInt32 n = 0;
   filer->readInt32(&type);
   filer->readBool(&closed_);
   filer->readDouble(&elevation_);
@@ -431,9 +367,10 @@ Acad::ErrorStatus AcDb2dPolyline::dwgInFields(AcDbDwgFiler* filer) {
   filer->readDouble(&defStartWidth_);
   filer->readDouble(&defEndWidth_);
   filer->readVector3d(&normal_);
-  filer->readUInt32(&n);
   type_ = static_cast<AcDb::Poly2dType>(type);
   if (filer->filerType() == AcDb::kCopyFiler) {
+    Adesk::UInt32 n = 0;
+    filer->readUInt32(&n);
     for (AcDb2dVertex* v : held_) delete v;
     held_.clear();
     for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
@@ -444,11 +381,7 @@ Acad::ErrorStatus AcDb2dPolyline::dwgInFields(AcDbDwgFiler* filer) {
     return filer->filerStatus();
   }
   std::vector<AcDbObjectId> ids;
-  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
-    AcDbHardOwnershipId id;
-    filer->readHardOwnershipId(&id);
-    ids.push_back(id);
-  }
+  dv::readOwnedIds(filer, ids);
   AcDbHardOwnershipId end;
   filer->readHardOwnershipId(&end);
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();

@@ -18,6 +18,7 @@
 
 #include "db/dbcurve.h"
 #include "db/dbents.h"
+#include "db/dbidcursor.h"
 #include "db/dbplpath.h"
 
 namespace AcDb {
@@ -68,11 +69,8 @@ class AcDbObjectIterator {
   Acad::ErrorStatus seek(AcDbObjectId id);
 
  private:
-  const std::vector<AcDbObjectId>* ids() const;
-  void skip(bool backwards, bool skipErased);
-  AcDbObjectId owner_;
+  dv::IdListCursor cursor_;
   bool skipErased_;
-  long index_ = 0;
 };
 
 class AcDb2dPolyline : public AcDbCurve {

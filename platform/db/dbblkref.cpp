@@ -24,11 +24,7 @@ Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId id) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& p) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  position_ = p;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbBlockReference, setPosition, position_, const AcGePoint3d&)
 
 Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& s) {
   if (s.sx == 0.0 || s.sy == 0.0 || s.sz == 0.0) return Acad::eInvalidInput;
@@ -43,12 +39,7 @@ Acad::ErrorStatus AcDbBlockReference::setRotation(double angle) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& n) {
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  normal_ = n.normal();
-  return Acad::eOk;
-}
+DV_DEFINE_NORMAL_SETTER(AcDbBlockReference)
 
 AcGeMatrix3d AcDbBlockReference::blockTransform() const {
   const dv::Ocs ocs(normal_);

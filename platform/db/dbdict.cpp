@@ -271,11 +271,7 @@ Acad::ErrorStatus AcDbGroup::setDescription(const ACHAR* text) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbGroup::setSelectable(bool selectable) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  selectable_ = selectable;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbGroup, setSelectable, selectable_, bool)
 
 Acad::ErrorStatus AcDbGroup::getName(ACHAR*& name) const {
   name = nullptr;

@@ -101,24 +101,13 @@ void addCircleExtents(AcDbExtents& ext, const AcGePoint3d& c, const AcGeVector3d
 
 }  // namespace
 
-#define DV_SIMPLE_SETTER(CLASS, NAME, FIELD, TYPE) \
-  Acad::ErrorStatus CLASS::NAME(TYPE v) {          \
-    if (!beginWrite()) return Acad::eNotOpenForWrite; \
-    FIELD = v;                                     \
-    return Acad::eOk;                              \
-  }
 
 // ---- line ---------------------------------------------------------------------------
-DV_SIMPLE_SETTER(AcDbLine, setStartPoint, start_, const AcGePoint3d&)
-DV_SIMPLE_SETTER(AcDbLine, setEndPoint, end_, const AcGePoint3d&)
-DV_SIMPLE_SETTER(AcDbLine, setThickness, thickness_, double)
+DV_DEFINE_SETTER(AcDbLine, setStartPoint, start_, const AcGePoint3d&)
+DV_DEFINE_SETTER(AcDbLine, setEndPoint, end_, const AcGePoint3d&)
+DV_DEFINE_SETTER(AcDbLine, setThickness, thickness_, double)
 
-Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& n) {
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  normal_ = n.normal();
-  return Acad::eOk;
-}
+DV_DEFINE_NORMAL_SETTER(AcDbLine)
 
 Acad::ErrorStatus AcDbLine::getStartParam(double& p) const {
   p = 0.0;
@@ -274,8 +263,8 @@ Acad::ErrorStatus AcDbLine::dxfInFields(AcDbDxfFiler* filer) {
 AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
     : center_(center), radius_(radius), normal_(normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal()) {}
 
-DV_SIMPLE_SETTER(AcDbCircle, setCenter, center_, const AcGePoint3d&)
-DV_SIMPLE_SETTER(AcDbCircle, setThickness, thickness_, double)
+DV_DEFINE_SETTER(AcDbCircle, setCenter, center_, const AcGePoint3d&)
+DV_DEFINE_SETTER(AcDbCircle, setThickness, thickness_, double)
 
 Acad::ErrorStatus AcDbCircle::setRadius(double r) {
   if (!(r > 0.0)) return Acad::eInvalidInput;
@@ -284,12 +273,7 @@ Acad::ErrorStatus AcDbCircle::setRadius(double r) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& n) {
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  normal_ = n.normal();
-  return Acad::eOk;
-}
+DV_DEFINE_NORMAL_SETTER(AcDbCircle)
 
 double AcDbCircle::circumference() const { return kGeTwoPi * radius_; }
 
@@ -417,8 +401,8 @@ AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double r
   normal_ = normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal();
 }
 
-DV_SIMPLE_SETTER(AcDbArc, setCenter, center_, const AcGePoint3d&)
-DV_SIMPLE_SETTER(AcDbArc, setThickness, thickness_, double)
+DV_DEFINE_SETTER(AcDbArc, setCenter, center_, const AcGePoint3d&)
+DV_DEFINE_SETTER(AcDbArc, setThickness, thickness_, double)
 
 Acad::ErrorStatus AcDbArc::setRadius(double r) {
   if (!(r > 0.0)) return Acad::eInvalidInput;
@@ -439,12 +423,7 @@ Acad::ErrorStatus AcDbArc::setEndAngle(double a) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& n) {
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  normal_ = n.normal();
-  return Acad::eOk;
-}
+DV_DEFINE_NORMAL_SETTER(AcDbArc)
 
 double AcDbArc::sweep() const {
   double s = endAngle_ - startAngle_;
@@ -616,16 +595,11 @@ Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 // ---- point -------------------------------------------------------------------------------------
-DV_SIMPLE_SETTER(AcDbPoint, setPosition, position_, const AcGePoint3d&)
-DV_SIMPLE_SETTER(AcDbPoint, setThickness, thickness_, double)
-DV_SIMPLE_SETTER(AcDbPoint, setEcsRotation, rotation_, double)
+DV_DEFINE_SETTER(AcDbPoint, setPosition, position_, const AcGePoint3d&)
+DV_DEFINE_SETTER(AcDbPoint, setThickness, thickness_, double)
+DV_DEFINE_SETTER(AcDbPoint, setEcsRotation, rotation_, double)
 
-Acad::ErrorStatus AcDbPoint::setNormal(const AcGeVector3d& n) {
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  normal_ = n.normal();
-  return Acad::eOk;
-}
+DV_DEFINE_NORMAL_SETTER(AcDbPoint)
 
 Acad::ErrorStatus AcDbPoint::subTransformBy(const AcGeMatrix3d& m) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
@@ -692,8 +666,8 @@ Acad::ErrorStatus AcDbPoint::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 // ---- ray and construction line ----------------------------------------------------------------------
-DV_SIMPLE_SETTER(AcDbRay, setBasePoint, base_, const AcGePoint3d&)
-DV_SIMPLE_SETTER(AcDbXline, setBasePoint, base_, const AcGePoint3d&)
+DV_DEFINE_SETTER(AcDbRay, setBasePoint, base_, const AcGePoint3d&)
+DV_DEFINE_SETTER(AcDbXline, setBasePoint, base_, const AcGePoint3d&)
 
 Acad::ErrorStatus AcDbRay::setUnitDir(const AcGeVector3d& v) {
   if (v.isZeroLength()) return Acad::eInvalidInput;

@@ -274,6 +274,28 @@ Acad::ErrorStatus AcDbDwgFiler::readId(AcDbObjectId* id) {
 #undef DV_PUT
 #undef DV_TAKE
 
+namespace dv {
+
+void writeOwnedIds(AcDbDwgFiler* filer, const std::vector<AcDbObjectId>& ids) {
+  filer->writeUInt32(static_cast<Adesk::UInt32>(ids.size()));
+  for (const AcDbObjectId& id : ids) filer->writeHardOwnershipId(id);
+}
+
+Acad::ErrorStatus readOwnedIds(AcDbDwgFiler* filer, std::vector<AcDbObjectId>& ids) {
+  Adesk::UInt32 n = 0;
+  filer->readUInt32(&n);
+  std::vector<AcDbObjectId> read;
+  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
+    AcDbHardOwnershipId id;
+    filer->readHardOwnershipId(&id);
+    read.push_back(id);
+  }
+  if (filer->filerStatus() == Acad::eOk) ids = std::move(read);
+  return filer->filerStatus();
+}
+
+}  // namespace dv
+
 // ---- DXF items ------------------------------------------------------------------
 namespace dv {
 

@@ -171,6 +171,15 @@ class AcDbDwgFiler {
   std::size_t pos_ = 0;
 };
 
+namespace dv {
+// A list of hard-owned ids in the binary filer (a table's records, a block's
+// entities, a polyline's vertices): its count, then each id.
+void writeOwnedIds(AcDbDwgFiler* filer, const std::vector<AcDbObjectId>& ids);
+// Reads such a list into ids; answers the filer status. On a failure ids
+// is left as it was.
+Acad::ErrorStatus readOwnedIds(AcDbDwgFiler* filer, std::vector<AcDbObjectId>& ids);
+}  // namespace dv
+
 // ---------------------------------------------------------------------------
 namespace dv {
 

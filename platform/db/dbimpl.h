@@ -10,6 +10,25 @@
 class AcDbBlockTableRecord;
 class AcDb2dPolyline;
 
+// The plain setters of the database classes: CLASS::NAME(TYPE v) sets FIELD
+// to v under a write open (beginWrite records the undo snapshot), else
+// answers eNotOpenForWrite.
+#define DV_DEFINE_SETTER(CLASS, NAME, FIELD, TYPE)    \
+  Acad::ErrorStatus CLASS::NAME(TYPE v) {             \
+    if (!beginWrite()) return Acad::eNotOpenForWrite; \
+    FIELD = v;                                        \
+    return Acad::eOk;                                 \
+  }
+// CLASS::setNormal: a zero vector is eInvalidInput; normal_ keeps the unit
+// vector.
+#define DV_DEFINE_NORMAL_SETTER(CLASS)                       \
+  Acad::ErrorStatus CLASS::setNormal(const AcGeVector3d& n) { \
+    if (n.isZeroLength()) return Acad::eInvalidInput;        \
+    if (!beginWrite()) return Acad::eNotOpenForWrite;        \
+    normal_ = n.normal();                                    \
+    return Acad::eOk;                                        \
+  }
+
 namespace dv {
 
 struct ObjectAccess {
@@ -66,6 +85,11 @@ struct ObjectAccess {
   static void setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcDbObjectId>& vertices,
                                const AcDbObjectId& seqEnd);
 };
+
+// Adds obj to db as a part that owner owns (a block's BLOCK and ENDBLK
+// objects, a 2D polyline's vertices and SEQEND, an extension dictionary) and
+// closes it; id receives its id. An object the database refuses is deleted.
+Acad::ErrorStatus addOwnedObject(AcDbDatabase* db, const AcDbObjectId& owner, AcDbObject* obj, AcDbObjectId& id);
 
 // The open bookkeeping shared by acdbOpenObject and transactions.
 Acad::ErrorStatus openObject(AcDbObject*& obj, const AcDbObjectId& id, AcDb::OpenMode mode, bool openErased,

@@ -115,6 +115,16 @@ Acad::ErrorStatus openObject(AcDbObject*& obj, const AcDbObjectId& id, AcDb::Ope
   return Acad::eOk;
 }
 
+Acad::ErrorStatus addOwnedObject(AcDbDatabase* db, const AcDbObjectId& owner, AcDbObject* obj, AcDbObjectId& id) {
+  if (Acad::ErrorStatus es = db->addAcDbObject(id, obj); es != Acad::eOk) {
+    delete obj;
+    return es;
+  }
+  ObjectAccess::setOwner(obj, owner);
+  obj->close();
+  return Acad::eOk;
+}
+
 }  // namespace dv
 
 using dv::ObjectAccess;
@@ -332,15 +342,8 @@ Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
   if (!db_) return Acad::eNotInDatabase;
   if (!extDict_.isNull() && dv::peekObject(extDict_)) return Acad::eAlreadyInDb;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
-  auto* dict = new AcDbDictionary();
   AcDbObjectId id;
-  Acad::ErrorStatus es = db_->addAcDbObject(id, dict);
-  if (es != Acad::eOk) {
-    delete dict;
-    return es;
-  }
-  ObjectAccess::setOwner(dict, objectId());
-  dict->close();
+  if (Acad::ErrorStatus es = dv::addOwnedObject(db_, objectId(), new AcDbDictionary(), id); es != Acad::eOk) return es;
   extDict_ = id;
   return Acad::eOk;
 }

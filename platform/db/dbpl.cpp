@@ -161,11 +161,7 @@ void AcDbPolyline::setNormal(const AcGeVector3d& normal) {
   path_.normal = normal.normal();
 }
 
-Acad::ErrorStatus AcDbPolyline::setThickness(double thickness) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  thickness_ = thickness;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbPolyline, setThickness, thickness_, double)
 
 // ---- segments ---------------------------------------------------------------------
 AcDbPolyline::SegType AcDbPolyline::segType(unsigned int i) const {

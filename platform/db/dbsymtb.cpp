@@ -238,23 +238,13 @@ void AcDbSymbolTable::ownedObjectIds(AcDbObjectIdArray& ids) const {
 
 Acad::ErrorStatus AcDbSymbolTable::dwgOutFields(AcDbDwgFiler* filer) const {
   AcDbObject::dwgOutFields(filer);
-  filer->writeUInt32(static_cast<Adesk::UInt32>(records_.size()));
-  for (const AcDbObjectId& id : records_) filer->writeHardOwnershipId(id);
+  dv::writeOwnedIds(filer, records_);
   return filer->filerStatus();
 }
 
 Acad::ErrorStatus AcDbSymbolTable::dwgInFields(AcDbDwgFiler* filer) {
   if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
-  Adesk::UInt32 n = 0;
-  filer->readUInt32(&n);
-  std::vector<AcDbObjectId> ids;
-  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
-    AcDbHardOwnershipId id;
-    filer->readHardOwnershipId(&id);
-    ids.push_back(id);
-  }
-  if (filer->filerStatus() == Acad::eOk) records_ = std::move(ids);
-  return filer->filerStatus();
+  return dv::readOwnedIds(filer, records_);
 }
 
 Acad::ErrorStatus AcDbSymbolTable::dxfOutFields(AcDbDxfFiler* filer) const {
@@ -275,44 +265,20 @@ Acad::ErrorStatus AcDbSymbolTable::dxfInFields(AcDbDxfFiler* filer) {
 
 // ---- iterators ---------------------------------------------------------------------------
 AcDbSymbolTableIterator::AcDbSymbolTableIterator(AcDbObjectId tableId, bool atBeginning, bool skipDeleted)
-    : table_(tableId) {
+    : cursor_(tableId, [](AcDbObjectId id) -> const std::vector<AcDbObjectId>* {
+        const auto* t = AcDbSymbolTable::cast(dv::peekObject(id));
+        return t ? &t->recordIds() : nullptr;
+      }) {
   start(atBeginning, skipDeleted);
 }
 
-const std::vector<AcDbObjectId>* AcDbSymbolTableIterator::ids() const {
-  const auto* t = AcDbSymbolTable::cast(dv::peekObject(table_));
-  return t ? &t->recordIds() : nullptr;
-}
-
-void AcDbSymbolTableIterator::skip(bool forward, bool skipDeleted) {
-  const auto* v = ids();
-  if (!v || !skipDeleted) return;
-  const long n = static_cast<long>(v->size());
-  while (index_ >= 0 && index_ < n && (*v)[static_cast<std::size_t>(index_)].isErased()) index_ += forward ? 1 : -1;
-}
-
-void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) {
-  const auto* v = ids();
-  index_ = atBeginning || !v ? 0 : static_cast<long>(v->size()) - 1;
-  skip(atBeginning, skipDeleted);
-}
-
-bool AcDbSymbolTableIterator::done() const {
-  const auto* v = ids();
-  return !v || index_ < 0 || index_ >= static_cast<long>(v->size());
-}
-
-void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted) {
-  if (done()) return;
-  index_ += forward ? 1 : -1;
-  skip(forward, skipDeleted);
-}
+void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) { cursor_.start(atBeginning, skipDeleted); }
+bool AcDbSymbolTableIterator::done() const { return cursor_.done(); }
+void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted) { cursor_.step(forward, skipDeleted); }
 
 Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const {
-  id.setNull();
-  if (done()) return Acad::eInvalidIndex;
-  id = (*ids())[static_cast<std::size_t>(index_)];
-  return Acad::eOk;
+  id = cursor_.id();
+  return cursor_.done() ? Acad::eInvalidIndex : Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& rec, AcDb::OpenMode mode,
@@ -323,16 +289,7 @@ Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& rec
   return acdbOpenObject(rec, id, mode, openErasedRec);
 }
 
-Acad::ErrorStatus AcDbSymbolTableIterator::seek(AcDbObjectId id) {
-  const auto* v = ids();
-  if (!v) return Acad::eInvalidInput;
-  for (std::size_t i = 0; i < v->size(); ++i)
-    if ((*v)[i] == id) {
-      index_ = static_cast<long>(i);
-      return Acad::eOk;
-    }
-  return Acad::eInvalidInput;
-}
+Acad::ErrorStatus AcDbSymbolTableIterator::seek(AcDbObjectId id) { return cursor_.seek(id); }
 
 Acad::ErrorStatus AcDbSymbolTableIterator::seek(const AcDbSymbolTableRecord* rec) {
   return rec ? seek(rec->objectId()) : Acad::eNullObjectPointer;
@@ -341,11 +298,7 @@ Acad::ErrorStatus AcDbSymbolTableIterator::seek(const AcDbSymbolTableRecord* rec
 // ---- layers ---------------------------------------------------------------------------------
 bool AcDbLayerTableRecord::isProtectedRecord() const { return name() == L"0"; }
 
-Acad::ErrorStatus AcDbLayerTableRecord::setIsOff(bool off) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  off_ = off;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbLayerTableRecord, setIsOff, off_, bool)
 
 Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool frozen) {
   if (frozen && isCurrentLayer(this)) return Acad::eInvalidLayer;
@@ -360,11 +313,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::setIsLocked(bool locked) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLayerTableRecord::setIsPlottable(bool plottable) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  plottable_ = plottable;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbLayerTableRecord, setIsPlottable, plottable_, bool)
 
 Acad::ErrorStatus AcDbLayerTableRecord::setColorIndex(short index) {
   if (index < 1 || index > 255) return Acad::eInvalidInput;
@@ -373,17 +322,9 @@ Acad::ErrorStatus AcDbLayerTableRecord::setColorIndex(short index) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLayerTableRecord::setLinetypeObjectId(AcDbObjectId id) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  linetype_ = id;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbLayerTableRecord, setLinetypeObjectId, linetype_, AcDbObjectId)
 
-Acad::ErrorStatus AcDbLayerTableRecord::setLineWeight(AcDb::LineWeight weight) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  lineWeight_ = weight;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbLayerTableRecord, setLineWeight, lineWeight_, AcDb::LineWeight)
 
 Acad::ErrorStatus AcDbLayerTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
   AcDbSymbolTableRecord::dwgOutFields(filer);
@@ -461,11 +402,7 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::setComments(const ACHAR* text) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLinetypeTableRecord::setPatternLength(double length) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  patternLength_ = length;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbLinetypeTableRecord, setPatternLength, patternLength_, double)
 
 Acad::ErrorStatus AcDbLinetypeTableRecord::setNumDashes(int count) {
   if (count < 0 || count > 12) return Acad::eInvalidInput;
@@ -542,18 +479,11 @@ bool AcDbLinetypeTableRecord::readRecordItem(const DxfItem& it) {
 // ---- text styles ----------------------------------------------------------------------------
 bool AcDbTextStyleTableRecord::isProtectedRecord() const { return dv::equalsNoCase(name(), L"Standard"); }
 
-#define DV_SETTER(CLASS, NAME, FIELD, TYPE) \
-  Acad::ErrorStatus CLASS::NAME(TYPE v) {   \
-    if (!beginWrite()) return Acad::eNotOpenForWrite; \
-    FIELD = v;                              \
-    return Acad::eOk;                       \
-  }
-DV_SETTER(AcDbTextStyleTableRecord, setTextSize, textSize_, double)
-DV_SETTER(AcDbTextStyleTableRecord, setXScale, xScale_, double)
-DV_SETTER(AcDbTextStyleTableRecord, setObliquingAngle, oblique_, double)
-DV_SETTER(AcDbTextStyleTableRecord, setPriorSize, priorSize_, double)
-DV_SETTER(AcDbTextStyleTableRecord, setFlagBits, genFlags_, int)
-#undef DV_SETTER
+DV_DEFINE_SETTER(AcDbTextStyleTableRecord, setTextSize, textSize_, double)
+DV_DEFINE_SETTER(AcDbTextStyleTableRecord, setXScale, xScale_, double)
+DV_DEFINE_SETTER(AcDbTextStyleTableRecord, setObliquingAngle, oblique_, double)
+DV_DEFINE_SETTER(AcDbTextStyleTableRecord, setPriorSize, priorSize_, double)
+DV_DEFINE_SETTER(AcDbTextStyleTableRecord, setFlagBits, genFlags_, int)
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setFileName(const ACHAR* name) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
@@ -627,11 +557,7 @@ bool AcDbViewportTableRecord::isValidName(const std::wstring& name) const { retu
 // ---- dimension styles --------------------------------------------------------------------------
 bool AcDbDimStyleTableRecord::isProtectedRecord() const { return dv::equalsNoCase(name(), L"Standard"); }
 
-Acad::ErrorStatus AcDbDimStyleTableRecord::setDimVars(const dv::DimVars& vars) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  vars_ = vars;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbDimStyleTableRecord, setDimVars, vars_, const dv::DimVars&)
 Acad::ErrorStatus AcDbDimStyleTableRecord::setDimscale(double v) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   vars_.setReal(L"DIMSCALE", v);
@@ -686,24 +612,8 @@ bool AcDbBlockTableRecord::isLayout() const {
 
 void AcDbBlockTableRecord::addedToDatabase() {
   AcDbDatabase* db = database();
-  if (begin_.isNull()) {
-    auto* b = new AcDbBlockBegin();
-    if (db->addAcDbObject(begin_, b) == Acad::eOk) {
-      ObjectAccess::setOwner(b, objectId());
-      b->close();
-    } else {
-      delete b;
-    }
-  }
-  if (end_.isNull()) {
-    auto* e = new AcDbBlockEnd();
-    if (db->addAcDbObject(end_, e) == Acad::eOk) {
-      ObjectAccess::setOwner(e, objectId());
-      e->close();
-    } else {
-      delete e;
-    }
-  }
+  if (begin_.isNull()) dv::addOwnedObject(db, objectId(), new AcDbBlockBegin(), begin_);
+  if (end_.isNull()) dv::addOwnedObject(db, objectId(), new AcDbBlockEnd(), end_);
 }
 
 void AcDbBlockTableRecord::ownedObjectIds(AcDbObjectIdArray& ids) const {
@@ -744,11 +654,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  origin_ = origin;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbBlockTableRecord, setOrigin, origin_, const AcGePoint3d&)
 
 Acad::ErrorStatus AcDbBlockTableRecord::setComments(const ACHAR* text) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
@@ -756,11 +662,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::setComments(const ACHAR* text) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::setLayoutId(AcDbObjectId id) {
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  layout_ = id;
-  return Acad::eOk;
-}
+DV_DEFINE_SETTER(AcDbBlockTableRecord, setLayoutId, layout_, AcDbObjectId)
 
 Acad::ErrorStatus AcDbBlockTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
   AcDbSymbolTableRecord::dwgOutFields(filer);
@@ -769,8 +671,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::dwgOutFields(AcDbDwgFiler* filer) const 
   filer->writeSoftPointerId(layout_);
   filer->writeHardOwnershipId(begin_);
   filer->writeHardOwnershipId(end_);
-  filer->writeUInt32(static_cast<Adesk::UInt32>(entities_.size()));
-  for (const AcDbObjectId& id : entities_) filer->writeHardOwnershipId(id);
+  dv::writeOwnedIds(filer, entities_);
   return filer->filerStatus();
 }
 
@@ -778,20 +679,13 @@ Acad::ErrorStatus AcDbBlockTableRecord::dwgInFields(AcDbDwgFiler* filer) {
   if (Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgInFields(filer); es != Acad::eOk) return es;
   AcDbSoftPointerId layout;
   AcDbHardOwnershipId b, e;
-  Adesk::UInt32 n = 0;
   filer->readPoint3d(&origin_);
   filer->readString(comments_);
   filer->readSoftPointerId(&layout);
   filer->readHardOwnershipId(&b);
   filer->readHardOwnershipId(&e);
-  filer->readUInt32(&n);
   std::vector<AcDbObjectId> ids;
-  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
-    AcDbHardOwnershipId id;
-    filer->readHardOwnershipId(&id);
-    ids.push_back(id);
-  }
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+  if (dv::readOwnedIds(filer, ids) != Acad::eOk) return filer->filerStatus();
   layout_ = layout;
   begin_ = b;
   end_ = e;
@@ -810,44 +704,20 @@ bool AcDbBlockTableRecord::readRecordItem(const DxfItem& it) {
 
 // ---- block iterator ---------------------------------------------------------------------------------
 AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(AcDbObjectId blockId, bool atBeginning, bool skipDeleted)
-    : block_(blockId) {
+    : cursor_(blockId, [](AcDbObjectId id) -> const std::vector<AcDbObjectId>* {
+        const auto* b = AcDbBlockTableRecord::cast(dv::peekObject(id));
+        return b ? &b->entityIds() : nullptr;
+      }) {
   start(atBeginning, skipDeleted);
 }
 
-const std::vector<AcDbObjectId>* AcDbBlockTableRecordIterator::ids() const {
-  const auto* b = AcDbBlockTableRecord::cast(dv::peekObject(block_));
-  return b ? &b->entityIds() : nullptr;
-}
-
-void AcDbBlockTableRecordIterator::skip(bool forward, bool skipDeleted) {
-  const auto* v = ids();
-  if (!v || !skipDeleted) return;
-  const long n = static_cast<long>(v->size());
-  while (index_ >= 0 && index_ < n && (*v)[static_cast<std::size_t>(index_)].isErased()) index_ += forward ? 1 : -1;
-}
-
-void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
-  const auto* v = ids();
-  index_ = atBeginning || !v ? 0 : static_cast<long>(v->size()) - 1;
-  skip(atBeginning, skipDeleted);
-}
-
-bool AcDbBlockTableRecordIterator::done() const {
-  const auto* v = ids();
-  return !v || index_ < 0 || index_ >= static_cast<long>(v->size());
-}
-
-void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) {
-  if (done()) return;
-  index_ += forward ? 1 : -1;
-  skip(forward, skipDeleted);
-}
+void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) { cursor_.start(atBeginning, skipDeleted); }
+bool AcDbBlockTableRecordIterator::done() const { return cursor_.done(); }
+void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) { cursor_.step(forward, skipDeleted); }
 
 Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const {
-  id.setNull();
-  if (done()) return Acad::eInvalidIndex;
-  id = (*ids())[static_cast<std::size_t>(index_)];
-  return Acad::eOk;
+  id = cursor_.id();
+  return cursor_.done() ? Acad::eInvalidIndex : Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& ent, AcDb::OpenMode mode, bool openErasedEnt) const {
@@ -857,16 +727,7 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& ent, AcDb
   return acdbOpenAcDbEntity(ent, id, mode, openErasedEnt);
 }
 
-Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(AcDbObjectId id) {
-  const auto* v = ids();
-  if (!v) return Acad::eInvalidInput;
-  for (std::size_t i = 0; i < v->size(); ++i)
-    if ((*v)[i] == id) {
-      index_ = static_cast<long>(i);
-      return Acad::eOk;
-    }
-  return Acad::eInvalidInput;
-}
+Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(AcDbObjectId id) { return cursor_.seek(id); }
 
 Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(const AcDbEntity* ent) {
   return ent ? seek(ent->objectId()) : Acad::eNullEntityPointer;

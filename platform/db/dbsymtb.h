@@ -23,6 +23,7 @@
 
 #include "db/dbdatabase.h"
 #include "db/dbdimvars.h"
+#include "db/dbidcursor.h"
 #include "db/dbobject.h"
 
 class AcDbEntity;
@@ -120,11 +121,8 @@ class AcDbSymbolTableIterator {
   Acad::ErrorStatus seek(AcDbObjectId id);
   Acad::ErrorStatus seek(const AcDbSymbolTableRecord* rec);
 
- protected:
-  const std::vector<AcDbObjectId>* ids() const;
-  void skip(bool forward, bool skipDeleted);
-  AcDbObjectId table_;
-  long index_ = 0;
+ private:
+  dv::IdListCursor cursor_;
 };
 
 // Declares the typed table, record access and iterator of one table kind.
@@ -465,10 +463,7 @@ class AcDbBlockTableRecordIterator {
   Acad::ErrorStatus seek(const AcDbEntity* ent);
 
  private:
-  const std::vector<AcDbObjectId>* ids() const;
-  void skip(bool forward, bool skipDeleted);
-  AcDbObjectId block_;
-  long index_ = 0;
+  dv::IdListCursor cursor_;
 };
 
 DV_SYMBOL_TABLE_ITERATOR(AcDbBlockTableIterator, AcDbBlockTableRecord)

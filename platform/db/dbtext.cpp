@@ -45,25 +45,19 @@ void transformFrame(const AcGeMatrix3d& m, AcGeVector3d& normal, double& rotatio
 
 }  // namespace
 
-#define DV_TEXT_SETTER(CLASS, NAME, FIELD, TYPE)      \
-  Acad::ErrorStatus CLASS::NAME(TYPE v) {             \
-    if (!beginWrite()) return Acad::eNotOpenForWrite; \
-    FIELD = v;                                        \
-    return Acad::eOk;                                 \
-  }
 
 // ---- text ---------------------------------------------------------------------------
 AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style, double height, double rotation)
     : position_(position), alignment_(position), text_(text ? text : L""), style_(style), height_(height),
       rotation_(rotation) {}
 
-DV_TEXT_SETTER(AcDbText, setPosition, position_, const AcGePoint3d&)
-DV_TEXT_SETTER(AcDbText, setAlignmentPoint, alignment_, const AcGePoint3d&)
-DV_TEXT_SETTER(AcDbText, setRotation, rotation_, double)
-DV_TEXT_SETTER(AcDbText, setOblique, oblique_, double)
-DV_TEXT_SETTER(AcDbText, setHorizontalMode, hmode_, AcDb::TextHorzMode)
-DV_TEXT_SETTER(AcDbText, setVerticalMode, vmode_, AcDb::TextVertMode)
-DV_TEXT_SETTER(AcDbText, setThickness, thickness_, double)
+DV_DEFINE_SETTER(AcDbText, setPosition, position_, const AcGePoint3d&)
+DV_DEFINE_SETTER(AcDbText, setAlignmentPoint, alignment_, const AcGePoint3d&)
+DV_DEFINE_SETTER(AcDbText, setRotation, rotation_, double)
+DV_DEFINE_SETTER(AcDbText, setOblique, oblique_, double)
+DV_DEFINE_SETTER(AcDbText, setHorizontalMode, hmode_, AcDb::TextHorzMode)
+DV_DEFINE_SETTER(AcDbText, setVerticalMode, vmode_, AcDb::TextVertMode)
+DV_DEFINE_SETTER(AcDbText, setThickness, thickness_, double)
 
 ACHAR* AcDbText::textString() const {
   auto* p = new ACHAR[text_.size() + 1];
@@ -110,12 +104,7 @@ Acad::ErrorStatus AcDbText::mirrorInY(bool mirror) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) {
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  normal_ = n.normal();
-  return Acad::eOk;
-}
+DV_DEFINE_NORMAL_SETTER(AcDbText)
 
 void AcDbText::addedToDatabase() {
   AcDbDatabase* db = database();
@@ -260,9 +249,9 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 // ---- paragraph text --------------------------------------------------------------------
-DV_TEXT_SETTER(AcDbMText, setLocation, location_, const AcGePoint3d&)
-DV_TEXT_SETTER(AcDbMText, setRotation, rotation_, double)
-DV_TEXT_SETTER(AcDbMText, setFlowDirection, flow_, FlowDirection)
+DV_DEFINE_SETTER(AcDbMText, setLocation, location_, const AcGePoint3d&)
+DV_DEFINE_SETTER(AcDbMText, setRotation, rotation_, double)
+DV_DEFINE_SETTER(AcDbMText, setFlowDirection, flow_, FlowDirection)
 
 Acad::ErrorStatus AcDbMText::setContents(const ACHAR* text) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
@@ -323,12 +312,7 @@ Acad::ErrorStatus AcDbMText::setLineSpacingFactor(double f) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbMText::setNormal(const AcGeVector3d& n) {
-  if (n.isZeroLength()) return Acad::eInvalidInput;
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
-  normal_ = n.normal();
-  return Acad::eOk;
-}
+DV_DEFINE_NORMAL_SETTER(AcDbMText)
 
 AcGeVector3d AcDbMText::direction() const { return directionInPlane(normal_, rotation_); }
 

@@ -239,3 +239,63 @@ TEST_F(DbTest, ModelSpaceIteratesInAppendOrderSkippingErased) {
   delete it;
   EXPECT_EQ(seen, (std::vector<AcDbObjectId>{ids[0], ids[2]}));
 }
+
+// The three id-list iterators share one cursor: backwards walks, seeks, the
+// end, and an owner that goes away under an iterator.
+TEST_F(DbTest, IteratorsWalkBackwardsSeekAndEndWithTheirOwner) {
+  AcDbObjectId ids[3];
+  for (int i = 0; i < 3; ++i) ids[i] = append(new AcDbPoint(AcGePoint3d(i, 0, 0)));
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(acdbOpenAcDbEntity(ent, ids[2], AcDb::kForWrite), Acad::eOk);
+  ent->erase();
+  ent->close();
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  AcDbBlockTableRecordIterator* it = nullptr;
+  ms->newIterator(it, false);  // from the end, the erased last entity passed over
+  ms->close();
+  std::vector<AcDbObjectId> seen;
+  for (; !it->done(); it->step(false)) {
+    AcDbObjectId id;
+    ASSERT_EQ(it->getEntityId(id), Acad::eOk);
+    seen.push_back(id);
+  }
+  EXPECT_EQ(seen, (std::vector<AcDbObjectId>{ids[1], ids[0]}));
+  AcDbObjectId past = ids[0];
+  EXPECT_EQ(it->getEntityId(past), Acad::eInvalidIndex);
+  EXPECT_TRUE(past.isNull());
+  EXPECT_EQ(it->seek(ids[2]), Acad::eOk);  // an erased entity can be sought
+  EXPECT_EQ(it->getEntityId(past), Acad::eOk);
+  EXPECT_EQ(past, ids[2]);
+  EXPECT_EQ(it->seek(db->modelSpaceId()), Acad::eInvalidInput);
+  delete it;
+
+  AcGePoint3dArray pts;
+  for (int i = 0; i < 3; ++i) pts.append(AcGePoint3d(i, i, 0));
+  const AcDbObjectId pl = append(new AcDb2dPolyline(AcDb::k2dSimplePoly, pts));
+  const std::vector<AcDbObjectId> vertices = AcDb2dPolyline::cast(dv::peekObject(pl))->vertexIds();
+  AcDbObjectIterator vit(pl);
+  vit.start(true);
+  EXPECT_EQ(vit.objectId(), vertices[2]);
+  vit.step(true);
+  EXPECT_EQ(vit.objectId(), vertices[1]);
+  EXPECT_EQ(vit.seek(vertices[0]), Acad::eOk);
+  vit.step(true);
+  EXPECT_TRUE(vit.done());
+  EXPECT_TRUE(vit.objectId().isNull());
+
+  // An iterator outliving its database is done.
+  auto other = std::make_unique<AcDbDatabase>(true);
+  AcDbLayerTable* lt = nullptr;
+  ASSERT_EQ(other->getLayerTable(lt, AcDb::kForRead), Acad::eOk);
+  AcDbLayerTableIterator* lit = nullptr;
+  lt->newIterator(lit);
+  lt->close();
+  EXPECT_FALSE(lit->done());
+  other.reset();
+  EXPECT_TRUE(lit->done());
+  AcDbObjectId none;
+  EXPECT_EQ(lit->getRecordId(none), Acad::eInvalidIndex);
+  EXPECT_EQ(lit->seek(none), Acad::eInvalidInput);
+  delete lit;
+}
