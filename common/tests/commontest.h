@@ -1,17 +1,17 @@
 #pragma once
 // Shared fixture of the library's tests: a fresh session, editor and
-// default drawing that is the working database, and helpers that build
-// polylines, arcs and lines in it.
-
-#include <gtest/gtest.h>
+// default drawing that is the working database (dvtest::DrawingTest), no
+// recorded misuse of the database, and helpers that build and read
+// polylines and xdata.
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "base/session.h"
-#include "db/acdb.h"
-#include "editor/editor.h"
+#include "ads/rbutil.h"
+#include "dbxdata.h"
+#include "editor/tests/editor_fixture.h"
 
 namespace ctest {
 
@@ -42,38 +42,15 @@ inline std::vector<V> reversed(const std::vector<V>& verts) {
   return out;
 }
 
-class CommonTest : public ::testing::Test {
+class CommonTest : public dvtest::DrawingTest {
  protected:
-  void SetUp() override {
-    dv::resetSession();
-    dv::resetEditor();
-    dv::resetDocuments();
-    dv::clearDbMisuseLog();
-    db = std::make_unique<AcDbDatabase>(true);
-    acdbHostApplicationServices()->setWorkingDatabase(db.get());
-  }
   void TearDown() override {
-    db.reset();
+    DrawingTest::TearDown();
     EXPECT_TRUE(dv::dbMisuseLog().empty()) << (dv::dbMisuseLog().empty() ? "" : "misuse recorded");
-    dv::resetEditor();
-    dv::resetSession();
   }
 
   static std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool closed = false);
 
-  // Appends ent to model space, closes it and answers its id.
-  AcDbObjectId append(AcDbEntity* ent) {
-    AcDbBlockTable* bt = nullptr;
-    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
-    AcDbBlockTableRecord* ms = nullptr;
-    EXPECT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
-    bt->close();
-    AcDbObjectId id;
-    EXPECT_EQ(ms->appendAcDbEntity(id, ent), Acad::eOk);
-    ms->close();
-    ent->close();
-    return id;
-  }
   AcDbObjectId addPline(const std::vector<V>& verts, bool closed = false) {
     return append(pline(verts, closed).release());
   }
@@ -100,8 +77,6 @@ class CommonTest : public ::testing::Test {
     pl->close();
     return closed;
   }
-
-  std::unique_ptr<AcDbDatabase> db;
 };
 
 // Vertices equal within tol (points and bulges).
@@ -114,6 +89,15 @@ inline void expectVertices(const std::vector<V>& got, std::initializer_list<V> w
     EXPECT_NEAR(got[i].bulge, w.bulge, tol) << "vertex " << i;
     ++i;
   }
+}
+
+// One application's xdata of an object as text (ReadEntXData), or "<none>".
+inline std::wstring xdataText(AcDbObjectId id, const ACHAR* app) {
+  resbuf* list = nullptr;
+  if (!ReadEntXData(id, app, &list)) return L"<none>";
+  std::wstring text = dv::rbToString(list);
+  acutRelRb(list);
+  return text;
 }
 
 inline std::unique_ptr<AcDbPolyline> CommonTest::pline(const std::vector<V>& verts, bool closed) {

@@ -18,14 +18,7 @@
 namespace {
 
 using ctest::CommonTest;
-
-std::wstring xdataText(AcDbObjectId id, const ACHAR* app) {
-  resbuf* list = nullptr;
-  if (!ReadEntXData(id, app, &list)) return L"<none>";
-  std::wstring text = dv::rbToString(list);
-  acutRelRb(list);
-  return text;
-}
+using ctest::xdataText;
 
 // ---- CSysVarGuard -----------------------------------------------------------------
 
@@ -211,14 +204,7 @@ TEST_F(CommonTest, NameLookups) {
   EXPECT_FALSE(GetTextStyleId(L"standard").isNull());
   EXPECT_TRUE(GetTextStyleId(L"NoSuchStyle").isNull());
 
-  AcDbBlockTable* bt = nullptr;
-  ASSERT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
-  auto* block = new AcDbBlockTableRecord();
-  block->setName(L"Punch-A");
-  AcDbObjectId blockId;
-  ASSERT_EQ(bt->add(blockId, block), Acad::eOk);
-  block->close();
-  bt->close();
+  const AcDbObjectId blockId = addBlock(L"Punch-A");
   const AcDbObjectId ref = append(new AcDbBlockReference(AcGePoint3d(1, 2, 0), blockId));
   const AcDbObjectId line = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
   CString name = L"unchanged";

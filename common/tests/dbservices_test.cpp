@@ -2,30 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "base/session.h"
-#include "db/tests/dbtest.h"
 #include "dbservices.h"
-#include "editor/editor.h"
+#include "editor/tests/editor_fixture.h"
 
 namespace {
 
-class DbServicesTest : public dvtest::DbTest {
+class DbServicesTest : public dvtest::DrawingTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
-    dv::resetSession();
-    dv::resetEditor();
-    dv::resetDocuments();
-    doc = acDocManager->curDocument();
-    dv::setDocumentDatabase(doc, db.get());
+    DrawingTest::SetUp();
+    doc = bindDocument();
     transactions = std::make_unique<AcTransactionManager>(db.get());
     dv::setDocumentTransactionManager(doc, transactions.get());
     dv::clearLockLog();
     dv::resetDisplayRecords();
   }
   void TearDown() override {
-    dv::resetDocuments();
-    DbTest::TearDown();
+    DrawingTest::TearDown();
   }
   // Lock and unlock calls in order ("L" and "U"), each answering eOk.
   static std::wstring locks() {

@@ -27,17 +27,8 @@ TEST_F(CommonTest, EntityAndGroupExtents) {
   expectBox(ext, 0, 0, 4, 3);
 
   // A block of one circle inserted at (10, 10) scaled by 2.
-  AcDbBlockTable* bt = nullptr;
-  ASSERT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
-  auto* block = new AcDbBlockTableRecord();
-  block->setName(L"HOLE");
-  AcDbObjectId blockId;
-  ASSERT_EQ(bt->add(blockId, block), Acad::eOk);
-  auto* circle = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1.0);
-  block->appendAcDbEntity(circle);
-  circle->close();
-  block->close();
-  bt->close();
+  const AcDbObjectId blockId = addBlock(L"HOLE");
+  appendTo(blockId, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1.0));
   auto* ref = new AcDbBlockReference(AcGePoint3d(10, 10, 0), blockId);
   ref->setScaleFactors(AcGeScale3d(2.0));
   const AcDbObjectId refId = append(ref);

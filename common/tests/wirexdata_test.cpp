@@ -9,14 +9,7 @@
 namespace {
 
 using ctest::CommonTest;
-
-std::wstring xdataText(AcDbObjectId id, const ACHAR* app) {
-  resbuf* list = nullptr;
-  if (!ReadEntXData(id, app, &list)) return L"<none>";
-  std::wstring text = dv::rbToString(list);
-  acutRelRb(list);
-  return text;
-}
+using ctest::xdataText;
 
 TEST(WirePathParam, NewRecordIsZeroAndCopiesByValue) {
   stWirePathParam p;

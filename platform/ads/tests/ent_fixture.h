@@ -4,45 +4,32 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ads/ads.h"
-#include "base/session.h"
-#include "db/tests/dbtest.h"
-#include "editor/editor.h"
+#include "editor/tests/editor_fixture.h"
 
 namespace enttest {
 
-class EntTest : public dvtest::DbTest {
+class EntTest : public dvtest::DrawingTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
-    dv::resetSession();
-    dv::resetEditor();
+    DrawingTest::SetUp();
     dv::resetEntityFunctions();
     dv::resetSelectionSets();
   }
   void TearDown() override {
     dv::resetEntityFunctions();
     dv::resetSelectionSets();
-    DbTest::TearDown();
+    DrawingTest::TearDown();
   }
 
-  AcDbObjectId addBlock(const wchar_t* name) {
-    AcDbBlockTable* bt = nullptr;
-    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
-    auto* rec = new AcDbBlockTableRecord();
-    rec->setName(name);
-    AcDbObjectId id;
-    EXPECT_EQ(bt->add(id, rec), Acad::eOk);
-    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
-    EXPECT_EQ(rec->appendAcDbEntity(line), Acad::eOk);
-    line->close();
-    rec->close();
-    bt->close();
+  // The block the INSERT sample inserts: PART, holding one line.
+  AcDbObjectId addSampleBlock() {
+    const AcDbObjectId id = addBlock(L"PART");
+    appendTo(id, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
     return id;
   }
 
@@ -68,7 +55,7 @@ inline AcDbObjectId symbol(AcDbDatabase* db, AcDb::SymbolTableKind kind, const w
   return dv::findSymbol(db, kind, name);
 }
 
-// The INSERT sample needs a block named "PART".
+// The INSERT sample needs the block of addSampleBlock.
 inline std::vector<Sample> entitySamples() {
   return {
       {"LINE", [](AcDbDatabase*) {
@@ -149,21 +136,6 @@ inline dv::DxfItems withoutIdentity(const resbuf* list, bool dropOwner = false) 
   return out;
 }
 
-// Equal items, numbers within a relative 1e-12 (object coordinates cost the
-// last bit or two).
-inline ::testing::AssertionResult sameItems(const dv::DxfItems& a, const dv::DxfItems& b) {
-  auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::fabs(x)); };
-  bool same = a.size() == b.size();
-  for (std::size_t i = 0; same && i < a.size(); ++i) {
-    if (a[i].code != b[i].code || a[i].kind != b[i].kind) same = false;
-    else if (a[i].kind == dv::RbKind::kReal) same = near(a[i].real, b[i].real);
-    else if (a[i].kind == dv::RbKind::kPoint)
-      same = near(a[i].point.x, b[i].point.x) && near(a[i].point.y, b[i].point.y) && near(a[i].point.z, b[i].point.z);
-    else same = a[i] == b[i];
-  }
-  if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << dv::toUtf8(dv::dxfItemsToString(a)) << "\n vs \n"
-                                       << dv::toUtf8(dv::dxfItemsToString(b));
-}
+using dvtest::sameItems;
 
 }  // namespace enttest

@@ -65,7 +65,7 @@ std::vector<dv::RbPtr> listsFrom(const ads_name first) {
 }  // namespace
 
 TEST_F(EntTest, EveryClassReadChangedWrittenBackAndMadeAnew) {
-  addBlock(L"PART");
+  addSampleBlock();
   for (const enttest::Sample& s : enttest::entitySamples()) {
     SCOPED_TRACE(s.name);
     const AcDbObjectId id = append(s.make(db.get()));
@@ -101,7 +101,7 @@ TEST_F(EntTest, EveryClassReadChangedWrittenBackAndMadeAnew) {
 }
 
 TEST_F(EntTest, ListShapeLeavesDefaultsOutAndKeepsPolylineVertexOrder) {
-  addBlock(L"PART");
+  addSampleBlock();
   for (const enttest::Sample& s : enttest::entitySamples()) {
     if (std::string(s.name) != "LWPOLYLINE") continue;
     ads_name e;

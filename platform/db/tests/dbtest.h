@@ -1,9 +1,13 @@
 #pragma once
-// Shared fixture of the database tests: a fresh default database that is the
-// working database, with helpers to append entities and open objects.
+// Shared fixture of the tests that build a drawing database: a fresh default
+// database that is the working database, with helpers to add table records,
+// blocks and entities. Tests in other folders derive from it too (the editor
+// fixture adds a fresh session and document list around it).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -11,6 +15,29 @@
 #include "db/acdb.h"
 
 namespace dvtest {
+
+// Adds rec (named by the caller) to its table of db and closes it; answers
+// its id.
+inline AcDbObjectId addRecord(AcDbDatabase* db, AcDb::SymbolTableKind kind, AcDbSymbolTableRecord* rec) {
+  AcDbSymbolTable* table = nullptr;
+  EXPECT_EQ(acdbOpenObject(table, db->symbolTableId(kind), AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  EXPECT_EQ(table->add(id, rec), Acad::eOk);
+  rec->close();
+  table->close();
+  return id;
+}
+
+// Appends ent to the block and closes it; answers its id.
+inline AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* ent) {
+  AcDbBlockTableRecord* block = nullptr;
+  EXPECT_EQ(acdbOpenObject(block, blockId, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  EXPECT_EQ(block->appendAcDbEntity(id, ent), Acad::eOk);
+  block->close();
+  ent->close();
+  return id;
+}
 
 class DbTest : public ::testing::Test {
  protected:
@@ -25,29 +52,22 @@ class DbTest : public ::testing::Test {
   }
 
   // Appends ent to model space and closes it; answers its id.
-  AcDbObjectId append(AcDbEntity* ent) {
-    AcDbBlockTable* bt = nullptr;
-    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
-    AcDbBlockTableRecord* ms = nullptr;
-    EXPECT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
-    bt->close();
-    AcDbObjectId id;
-    EXPECT_EQ(ms->appendAcDbEntity(id, ent), Acad::eOk);
-    ms->close();
-    ent->close();
-    return id;
-  }
+  AcDbObjectId append(AcDbEntity* ent) { return appendTo(db->modelSpaceId(), ent); }
+  static AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* ent) { return dvtest::appendTo(blockId, ent); }
 
+  AcDbObjectId addRecord(AcDb::SymbolTableKind kind, AcDbSymbolTableRecord* rec) {
+    return dvtest::addRecord(db.get(), kind, rec);
+  }
   AcDbObjectId addLayer(const wchar_t* name) {
-    AcDbLayerTable* lt = nullptr;
-    EXPECT_EQ(db->getLayerTable(lt, AcDb::kForWrite), Acad::eOk);
     auto* rec = new AcDbLayerTableRecord();
     EXPECT_EQ(rec->setName(name), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(lt->add(id, rec), Acad::eOk);
-    rec->close();
-    lt->close();
-    return id;
+    return addRecord(AcDb::kLayerTable, rec);
+  }
+  // An empty block; appendTo fills it.
+  AcDbObjectId addBlock(const wchar_t* name) {
+    auto* rec = new AcDbBlockTableRecord();
+    EXPECT_EQ(rec->setName(name), Acad::eOk);
+    return addRecord(AcDb::kBlockTable, rec);
   }
 
   Acad::ErrorStatus registerApp(const wchar_t* name) {
@@ -65,6 +85,27 @@ class DbTest : public ::testing::Test {
 
   std::unique_ptr<AcDbDatabase> db;
 };
+
+// Items that agree: the same codes and kinds, numbers within a relative
+// 1e-12 (object coordinates and angles in degrees cost the last bit or two),
+// other values equal; with idsByHandle, ids agree by their handle (items of
+// two databases). A failure shows both lists.
+inline ::testing::AssertionResult sameItems(const dv::DxfItems& a, const dv::DxfItems& b, bool idsByHandle = false) {
+  auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::fabs(x)); };
+  bool same = a.size() == b.size();
+  for (std::size_t i = 0; same && i < a.size(); ++i) {
+    const dv::DxfItem &x = a[i], &y = b[i];
+    if (x.code != y.code || x.kind != y.kind) same = false;
+    else if (x.kind == dv::RbKind::kReal) same = near(x.real, y.real);
+    else if (x.kind == dv::RbKind::kPoint)
+      same = near(x.point.x, y.point.x) && near(x.point.y, y.point.y) && near(x.point.z, y.point.z);
+    else if (x.kind == dv::RbKind::kName && idsByHandle) same = x.id.handle() == y.id.handle();
+    else same = x == y;
+  }
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << dv::toUtf8(dv::dxfItemsToString(a)) << "\n vs \n"
+                                       << dv::toUtf8(dv::dxfItemsToString(b));
+}
 
 // The DXF items an object files (bag filer), as text.
 inline std::wstring dxfText(const AcDbObject* obj, AcDb::FilerType type = AcDb::kBagFiler) {

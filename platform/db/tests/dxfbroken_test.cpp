@@ -63,27 +63,6 @@ class DxfBroken : public DbTest {
     ASSERT_EQ(dv::readDxf(good, check, &msg), Acad::eOk) << dv::toUtf8(msg);
   }
 
-  AcDbObjectId addBlock(const wchar_t* name) {
-    AcDbBlockTable* bt = nullptr;
-    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
-    auto* rec = new AcDbBlockTableRecord();
-    rec->setName(name);
-    AcDbObjectId id;
-    EXPECT_EQ(bt->add(id, rec), Acad::eOk);
-    rec->close();
-    bt->close();
-    return id;
-  }
-  AcDbObjectId appendTo(AcDbObjectId block, AcDbEntity* ent) {
-    AcDbBlockTableRecord* rec = nullptr;
-    EXPECT_EQ(acdbOpenObject(rec, block, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(rec->appendAcDbEntity(id, ent), Acad::eOk);
-    ent->close();
-    rec->close();
-    return id;
-  }
-
   // Reading text fails with status and exactly message, making no database.
   void expectBroken(const std::string& text, Acad::ErrorStatus status, const std::string& message) {
     const std::size_t live = dv::liveDatabases().size();

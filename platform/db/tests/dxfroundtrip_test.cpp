@@ -63,26 +63,6 @@ std::string slurp(const std::filesystem::path& p) {
 
 class DxfRoundTrip : public DbTest {
  protected:
-  AcDbObjectId addRecord(AcDb::SymbolTableKind kind, AcDbSymbolTableRecord* rec) {
-    AcDbSymbolTable* t = nullptr;
-    EXPECT_EQ(acdbOpenObject(t, db->symbolTableId(kind), AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(t->add(id, rec), Acad::eOk);
-    rec->close();
-    t->close();
-    return id;
-  }
-
-  AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* ent) {
-    AcDbBlockTableRecord* b = nullptr;
-    EXPECT_EQ(acdbOpenObject(b, blockId, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(b->appendAcDbEntity(id, ent), Acad::eOk);
-    b->close();
-    ent->close();
-    return id;
-  }
-
   void setXData(AcDbObjectId id, resbuf* list) {
     AcDbObject* obj = nullptr;
     ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForWrite), Acad::eOk);

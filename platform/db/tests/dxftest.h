@@ -2,8 +2,6 @@
 // Helpers of the drawing-file tests: a folder for the files they write, and
 // the comparison of two databases object by object.
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -28,32 +26,6 @@ inline dv::DxfItems fileItems(const AcDbObject* obj) {
   return f.takeItems();
 }
 
-// Items of two databases' objects agree: ids by handle, numbers within a
-// relative 1e-12 (a point in an object coordinate system, or an angle in
-// degrees, can come back a bit or two off).
-inline bool sameItems(const dv::DxfItems& a, const dv::DxfItems& b) {
-  auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::fabs(x)); };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const dv::DxfItem &x = a[i], &y = b[i];
-    if (x.code != y.code || x.kind != y.kind) return false;
-    switch (x.kind) {
-      case dv::RbKind::kReal:
-        if (!near(x.real, y.real)) return false;
-        break;
-      case dv::RbKind::kPoint:
-        if (!near(x.point.x, y.point.x) || !near(x.point.y, y.point.y) || !near(x.point.z, y.point.z)) return false;
-        break;
-      case dv::RbKind::kName:
-        if (x.id.handle() != y.id.handle()) return false;
-        break;
-      default:
-        if (!(x == y)) return false;
-    }
-  }
-  return true;
-}
-
 // Every live object of a is in b under the same handle, of the same record
 // type, with the same items; b holds no other live object.
 inline ::testing::AssertionResult sameDatabase(const AcDbDatabase* a, const AcDbDatabase* b) {
@@ -67,7 +39,7 @@ inline ::testing::AssertionResult sameDatabase(const AcDbDatabase* a, const AcDb
       return ::testing::AssertionFailure() << "object " << dv::toUtf8(AcDbHandle(h).text()) << " ("
                                            << dv::toUtf8(dv::dxfNameOf(x)) << ") is missing";
     const dv::DxfItems ix = fileItems(x), iy = fileItems(y);
-    if (dv::dxfNameOf(x) != dv::dxfNameOf(y) || !sameItems(ix, iy))
+    if (dv::dxfNameOf(x) != dv::dxfNameOf(y) || !sameItems(ix, iy, true))
       return ::testing::AssertionFailure() << "object " << dv::toUtf8(AcDbHandle(h).text()) << " differs:\n  "
                                            << dv::toUtf8(dv::dxfItemsToString(ix)) << "\n  "
                                            << dv::toUtf8(dv::dxfItemsToString(iy));

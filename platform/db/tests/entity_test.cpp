@@ -243,15 +243,11 @@ TEST(Curves, LinesArcsAndCircles) {
 }
 
 TEST_F(DbTest, BlockReferencesExplodeIntoTransformedCopies) {
-  AcDbBlockTable* bt = nullptr;
-  ASSERT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
-  auto* blk = new AcDbBlockTableRecord();
-  blk->setName(L"ARROW_1");
-  AcDbObjectId blkId;
-  ASSERT_EQ(bt->add(blkId, blk), Acad::eOk);
-  bt->close();
-  blk->appendAcDbEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  const AcDbObjectId blkId = addBlock(L"ARROW_1");
+  appendTo(blkId, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
   // A block cannot insert itself.
+  AcDbBlockTableRecord* blk = nullptr;
+  ASSERT_EQ(acdbOpenObject(blk, blkId, AcDb::kForWrite), Acad::eOk);
   auto* self = new AcDbBlockReference(AcGePoint3d(0, 0, 0), blkId);
   EXPECT_EQ(blk->appendAcDbEntity(self), Acad::eSelfReference);
   delete self;

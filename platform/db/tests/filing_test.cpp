@@ -11,6 +11,7 @@
 #include "dbtest.h"
 
 using dvtest::DbTest;
+using dvtest::sameItems;
 
 namespace {
 
@@ -143,23 +144,6 @@ dv::DxfItems itemsOf(const AcDbObject* obj, AcDb::FilerType type, AcDbDatabase* 
   AcDbDxfFiler f(type, db);
   EXPECT_EQ(obj->dxfOutFields(&f), Acad::eOk);
   return f.items();
-}
-
-// Equal items, numbers within a relative 1e-12 (object coordinates and
-// degrees cost the last bit or two).
-::testing::AssertionResult sameItems(const dv::DxfItems& a, const dv::DxfItems& b) {
-  auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::fabs(x)); };
-  bool same = a.size() == b.size();
-  for (std::size_t i = 0; same && i < a.size(); ++i) {
-    if (a[i].code != b[i].code || a[i].kind != b[i].kind) same = false;
-    else if (a[i].kind == dv::RbKind::kReal) same = near(a[i].real, b[i].real);
-    else if (a[i].kind == dv::RbKind::kPoint)
-      same = near(a[i].point.x, b[i].point.x) && near(a[i].point.y, b[i].point.y) && near(a[i].point.z, b[i].point.z);
-    else same = a[i] == b[i];
-  }
-  if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << dv::toUtf8(dv::dxfItemsToString(a)) << "\n vs \n"
-                                       << dv::toUtf8(dv::dxfItemsToString(b));
 }
 
 }  // namespace

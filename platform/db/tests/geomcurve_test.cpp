@@ -205,22 +205,11 @@ TEST(CurveGeometry, PolylineParametersInBothOrientations) {
 }
 
 TEST_F(DbTest, BlockReferenceExtentsAreExactThroughNestedInserts) {
-  AcDbBlockTable* bt = nullptr;
-  ASSERT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
-  auto* inner = new AcDbBlockTableRecord();
-  inner->setName(L"RING");
-  AcDbObjectId innerId;
-  ASSERT_EQ(bt->add(innerId, inner), Acad::eOk);
-  inner->appendAcDbEntity(new AcDbCircle(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 1.0));
-  inner->close();
-  auto* outer = new AcDbBlockTableRecord();
-  outer->setName(L"PAIR");
-  AcDbObjectId outerId;
-  ASSERT_EQ(bt->add(outerId, outer), Acad::eOk);
-  bt->close();
-  outer->appendAcDbEntity(new AcDbBlockReference(AcGePoint3d(0, 0, 0), innerId));
-  outer->appendAcDbEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 3, 0)));
-  outer->close();
+  const AcDbObjectId innerId = addBlock(L"RING");
+  appendTo(innerId, new AcDbCircle(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 1.0));
+  const AcDbObjectId outerId = addBlock(L"PAIR");
+  appendTo(outerId, new AcDbBlockReference(AcGePoint3d(0, 0, 0), innerId));
+  appendTo(outerId, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 3, 0)));
 
   // Turned 45 degrees, the circle's box would grow; its exact extents do not.
   AcDbBlockReference ref(AcGePoint3d(10, 0, 0), outerId);

@@ -152,17 +152,10 @@ TEST(HitTest, WindowsAndPolygons) {
 }
 
 TEST_F(DbTest, BlockReferencesAreHitByTheirBlocksGeometry) {
-  AcDbBlockTable* bt = nullptr;
-  ASSERT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
-  auto* blk = new AcDbBlockTableRecord();
-  blk->setName(L"MARK");
-  AcDbObjectId blkId;
-  ASSERT_EQ(bt->add(blkId, blk), Acad::eOk);
-  bt->close();
+  const AcDbObjectId blkId = addBlock(L"MARK");
   // Two short lines in an L; the empty corner of their extents is not geometry.
-  blk->appendAcDbEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
-  blk->appendAcDbEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0)));
-  blk->close();
+  appendTo(blkId, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  appendTo(blkId, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0)));
 
   AcDbBlockReference ref(AcGePoint3d(50, 0, 0), blkId);
   ref.setScaleFactors(AcGeScale3d(2, 2, 2));

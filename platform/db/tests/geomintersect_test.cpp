@@ -151,15 +151,8 @@ TEST(Intersect, ProjectedOntoAPlaneReportsPointsOnTheFirstEntity) {
 }
 
 TEST_F(DbTest, IntersectWithBlockReferencesAndRegions) {
-  AcDbBlockTable* bt = nullptr;
-  ASSERT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
-  auto* blk = new AcDbBlockTableRecord();
-  blk->setName(L"TICK");
-  AcDbObjectId blkId;
-  ASSERT_EQ(bt->add(blkId, blk), Acad::eOk);
-  bt->close();
-  blk->appendAcDbEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
-  blk->close();
+  const AcDbObjectId blkId = addBlock(L"TICK");
+  appendTo(blkId, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
   AcDbBlockReference ref(AcGePoint3d(10, 0, 0), blkId);
   ref.setRotation(kGePi / 2);
   AcDbLine across(AcGePoint3d(9, 0.5, 0), AcGePoint3d(11, 0.5, 0));

@@ -5,27 +5,20 @@
 
 #include "ads/rbutil.h"
 #include "ads/selset.h"
-#include "base/session.h"
-#include "db/tests/dbtest.h"
-#include "editor/editor.h"
+#include "editor_fixture.h"
 
 namespace {
 
-class DocDbTest : public dvtest::DbTest {
+class DocDbTest : public dvtest::DrawingTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
-    dv::resetSession();
-    dv::resetEditor();
-    dv::resetDocuments();
-    dv::setDocumentDatabase(acDocManager->curDocument(), db.get());
+    DrawingTest::SetUp();
+    bindDocument();
     dv::bindDrawingSysVars();
   }
   void TearDown() override {
     dv::unbindDrawingSysVars();
-    dv::resetDocuments();
-    dv::resetEditor();
-    DbTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   static int setString(const wchar_t* name, const wchar_t* value) {

@@ -14,45 +14,31 @@
 
 #include "ads/entfuncs.h"
 #include "ads/rbutil.h"
-#include "base/session.h"
 #include "base/strutil.h"
-#include "db/tests/dbtest.h"
-#include "editor/editor.h"
 #include "editor/inputwords.h"
 #include "editor/insertcmd.h"
+#include "editor_fixture.h"
 #include "win/winenv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-AcDbObjectId addRecord(AcDbDatabase* db, AcDb::SymbolTableKind kind, AcDbSymbolTableRecord* rec, const wchar_t* name) {
+AcDbObjectId addNamed(AcDbDatabase* db, AcDb::SymbolTableKind kind, AcDbSymbolTableRecord* rec, const wchar_t* name) {
   EXPECT_EQ(rec->setName(name), Acad::eOk);
-  AcDbSymbolTable* table = nullptr;
-  EXPECT_EQ(acdbOpenObject(table, db->symbolTableId(kind), AcDb::kForWrite), Acad::eOk);
-  AcDbObjectId id;
-  EXPECT_EQ(table->add(id, rec), Acad::eOk);
-  rec->close();
-  table->close();
-  return id;
+  return dvtest::addRecord(db, kind, rec);
 }
 
 AcDbObjectId newLayer(AcDbDatabase* db, const wchar_t* name, short color, AcDbObjectId linetype = AcDbObjectId()) {
   auto* rec = new AcDbLayerTableRecord();
   rec->setColorIndex(color);
   if (!linetype.isNull()) rec->setLinetypeObjectId(linetype);
-  return addRecord(db, AcDb::kLayerTable, rec, name);
+  return addNamed(db, AcDb::kLayerTable, rec, name);
 }
 
-AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* ent, AcDbObjectId layer) {
-  if (!layer.isNull()) ent->setLayer(layer);
-  AcDbBlockTableRecord* block = nullptr;
-  EXPECT_EQ(acdbOpenObject(block, blockId, AcDb::kForWrite), Acad::eOk);
-  AcDbObjectId id;
-  EXPECT_EQ(block->appendAcDbEntity(id, ent), Acad::eOk);
-  block->close();
-  ent->close();
-  return id;
+AcDbObjectId appendOnLayer(AcDbObjectId blockId, AcDbEntity* ent, AcDbObjectId layer) {
+  ent->setLayer(layer);
+  return dvtest::appendTo(blockId, ent);
 }
 
 // The template drawing built in code: layers MARK (red, DASHED), WIR
@@ -62,31 +48,27 @@ std::unique_ptr<AcDbDatabase> buildTemplate() {
   auto db = std::make_unique<AcDbDatabase>(true);
   auto* dashed = new AcDbLinetypeTableRecord();
   dashed->setComments(L"Dashed __ __");
-  const AcDbObjectId dashedId = addRecord(db.get(), AcDb::kLinetypeTable, dashed, L"DASHED");
+  const AcDbObjectId dashedId = addNamed(db.get(), AcDb::kLinetypeTable, dashed, L"DASHED");
   const AcDbObjectId mark = newLayer(db.get(), L"MARK", 1, dashedId);
   const AcDbObjectId wir = newLayer(db.get(), L"WIR", 3);
   AcDbLayerTableRecord* zero = nullptr;
   EXPECT_EQ(acdbOpenObject(zero, dv::findSymbol(db.get(), AcDb::kLayerTable, L"0"), AcDb::kForWrite), Acad::eOk);
   zero->setColorIndex(5);
   zero->close();
-  appendTo(db->modelSpaceId(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)), mark);
-  appendTo(db->modelSpaceId(), new AcDbCircle(AcGePoint3d(5, 0, 0), AcGeVector3d::kZAxis, 2.0), wir);
+  appendOnLayer(db->modelSpaceId(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)), mark);
+  appendOnLayer(db->modelSpaceId(), new AcDbCircle(AcGePoint3d(5, 0, 0), AcGeVector3d::kZAxis, 2.0), wir);
   return db;
 }
 
-class InsertTest : public dvtest::DbTest {
+class InsertTest : public dvtest::DrawingTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
-    dv::resetSession();
-    dv::resetEditor();
-    dv::resetDocuments();
+    DrawingTest::SetUp();
     root = fs::path(::testing::TempDir()) / ("dv_insert_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "install");
     fs::create_directories(root / "drawings");
-    dv::setDocumentDatabase(acDocManager->curDocument(), db.get());
-    dv::setDocumentPath(acDocManager->curDocument(), dv::fromUtf8((root / "drawings" / "part.dxf").string()));
+    dv::setDocumentPath(bindDocument(), dv::fromUtf8((root / "drawings" / "part.dxf").string()));
     setInstallFolder(dv::fromUtf8((root / "install").string()));
     previousReader = dv::setInsertDrawingReader([this](const fs::path& path, std::wstring& error) {
       reads.push_back(path);
@@ -101,9 +83,7 @@ class InsertTest : public dvtest::DbTest {
     dv::setInsertDrawingReader(std::move(previousReader));
     SetEnvironmentVariableW(L"DORVANE", nullptr);
     fs::remove_all(root);
-    dv::resetDocuments();
-    dv::resetEditor();
-    DbTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   static void setInstallFolder(const std::wstring& folder) { SetEnvironmentVariableW(L"DORVANE", folder.c_str()); }
@@ -270,8 +250,8 @@ TEST_F(InsertTest, ADrawingIsLookedForInTheInstallFolderThenInTheDrawingsFolder)
 TEST_F(InsertTest, ABlockOfTheDrawingIsInsertedAsAReferenceOrExploded) {
   auto* pin = new AcDbBlockTableRecord();
   pin->setOrigin(AcGePoint3d(1, 1, 0));
-  const AcDbObjectId pinId = addRecord(db.get(), AcDb::kBlockTable, pin, L"PIN");
-  appendTo(pinId, new AcDbCircle(AcGePoint3d(2, 1, 0), AcGeVector3d::kZAxis, 0.5), AcDbObjectId());
+  const AcDbObjectId pinId = addNamed(db.get(), AcDb::kBlockTable, pin, L"PIN");
+  appendTo(pinId, new AcDbCircle(AcGePoint3d(2, 1, 0), AcGeVector3d::kZAxis, 0.5));
   const AcDbObjectId cut = newLayer(db.get(), L"CUT", 2);
   db->setClayer(cut);
 
@@ -350,7 +330,7 @@ TEST_F(InsertTest, AnEntityThatCannotBeCopiedUndoesTheWholeInsert) {
     std::unique_ptr<AcDbDatabase> src = buildTemplate();
     auto* proxy = new AcDbProxyEntity();
     proxy->setOriginalNames(L"STRANGETHING", L"StrangeThing");
-    appendTo(src->modelSpaceId(), proxy, AcDbObjectId());
+    appendTo(src->modelSpaceId(), proxy);
     return src;
   };
   const std::wstring before = drawingText();

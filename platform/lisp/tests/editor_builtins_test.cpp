@@ -1,36 +1,22 @@
 // The built-in functions that reach the editor: getvar, setvar, command and
 // the input functions answered from the session's script.
 
-#include <gtest/gtest.h>
-
 #include "base/strutil.h"
-#include "db/acdb.h"
-#include "editor/editor.h"
+#include "editor/tests/editor_fixture.h"
 #include "lisp_test_util.h"
 
 namespace {
 
 using lisptest::run;
 
-class EditorBuiltinsTest : public ::testing::Test {
+class EditorBuiltinsTest : public dvtest::DrawingTest {
  protected:
   void SetUp() override {
-    dv::resetEditor();
-    dv::resetDocuments();
-    acdbHostApplicationServices()->setWorkingDatabase(&db);
-    dv::setDocumentDatabase(acDocManager->curDocument(), &db);
-  }
-  void TearDown() override {
-    dv::resetDocuments();
-    dv::resetEditor();
-    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-  }
-  static void answers(std::initializer_list<const wchar_t*> words) {
-    for (const wchar_t* w : words) dv::pushAnswer(w);
+    DrawingTest::SetUp();
+    bindDocument();
   }
 
   lisptest::FreshDocument doc;
-  AcDbDatabase db;
 };
 
 TEST_F(EditorBuiltinsTest, VariablesReadAndWriteWithTheirTypes) {
@@ -51,7 +37,7 @@ TEST_F(EditorBuiltinsTest, VariablesReadAndWriteWithTheirTypes) {
 TEST_F(EditorBuiltinsTest, CommandRunsEditorCommandsAndFailsOnARefusedItem) {
   EXPECT_EQ(run(L"(command \"_.line\" '(0 0) '(3 4) \"\")"), L"nil");
   AcDbBlockTableRecord* ms = nullptr;
-  ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
   EXPECT_EQ(ms->entityIds().size(), 1u);
   ms->close();
   EXPECT_EQ(run(L"(command \"NOSUCHCOMMAND\")"), L"error: command failed in (COMMAND \"NOSUCHCOMMAND\")");

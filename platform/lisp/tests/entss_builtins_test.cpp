@@ -34,7 +34,7 @@ std::vector<AcDbObjectId> partsOf(const AcDbObjectId& id) {
 }  // namespace
 
 TEST_F(LispEntTest, EveryClassIsCopiedByEntmakeOfItsEntget) {
-  addBlock(L"PART");
+  addSampleBlock();
   for (const enttest::Sample& s : enttest::entitySamples()) {
     SCOPED_TRACE(s.name);
     const std::vector<AcDbObjectId> parts = partsOf(append(s.make(db.get())));
