@@ -7,7 +7,9 @@ void LockCurDocument() { acDocManager->lockDocument(acDocManager->curDocument(),
 
 Acad::ErrorStatus UnlockCurDocument() { return acDocManager->unlockDocument(acDocManager->curDocument()); }
 
-Acad::ErrorStatus RedrawModelSpace() {
+namespace dv {
+
+Acad::ErrorStatus RelayerModelSpace(bool firstOnly, bool redraw) {
   LockCurDocument();
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbBlockTable* blockTable = nullptr;
@@ -27,13 +29,19 @@ Acad::ErrorStatus RedrawModelSpace() {
       ent->setLayer(ent->layerId(), true, false);
       ent->draw();
       ent->close();
-      break;
+      if (firstOnly) break;
     }
     delete it;
-    if (AcApDocument* doc = acDocManager->curDocument())
-      if (AcTransactionManager* tm = doc->transactionManager()) tm->flushGraphics();
-    acedRedraw(nullptr, 1);
+    if (redraw) {
+      if (AcApDocument* doc = acDocManager->curDocument())
+        if (AcTransactionManager* tm = doc->transactionManager()) tm->flushGraphics();
+      acedRedraw(nullptr, 1);
+    }
   }
   modelSpace->close();
   return UnlockCurDocument();
 }
+
+}  // namespace dv
+
+Acad::ErrorStatus RedrawModelSpace() { return dv::RelayerModelSpace(true, true); }

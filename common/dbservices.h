@@ -20,3 +20,12 @@
 void LockCurDocument();
 Acad::ErrorStatus UnlockCurDocument();
 Acad::ErrorStatus RedrawModelSpace();
+
+namespace dv {
+// The walk behind RedrawModelSpace and RedrawModelSpaceAll (redrawall.h):
+// under the lock, the entities of model space (erased ones skipped) that
+// open for write get their own layer set again and are drawn, only the
+// first of them with firstOnly; with redraw the flush and redraw above
+// follow. Answers the unlock status.
+Acad::ErrorStatus RelayerModelSpace(bool firstOnly, bool redraw);
+}  // namespace dv
