@@ -29,18 +29,6 @@ double toDegrees(double a) { return a == -1.0 ? -1.0 : a * 180.0 / kPi; }
 
 }  // namespace
 
-CPlineCornerAnalyzer::Access::Access(const CPlineCornerAnalyzer& a) {
-  if (a.m_pPline != nullptr) {
-    pl_ = a.m_pPline;
-  } else if (!a.m_sourceId.isNull() && acdbOpenObject(opened_, a.m_sourceId, AcDb::kForRead) == Acad::eOk) {
-    pl_ = opened_;
-  }
-}
-
-CPlineCornerAnalyzer::Access::~Access() {
-  if (opened_ != nullptr) opened_->close();
-}
-
 void CPlineCornerAnalyzer::Clear() {
   m_points.clear();
   m_kinds.clear();

@@ -32,6 +32,7 @@
 
 #include "db/dbgeomregion.h"
 #include "db/dbpl.h"
+#include "placcess.h"
 #include "ge/gearc3d.h"
 #include "mfc/cstring.h"
 #include "plseg.h"
@@ -120,17 +121,10 @@ class CPlineCornerAnalyzer {
   const std::vector<stSkewedLine>& SkewedLines() const { return m_skewed; }
 
  private:
-  class Access {
-   public:
-    explicit Access(const CPlineCornerAnalyzer& a);
-    ~Access();
-    Access(const Access&) = delete;
-    Access& operator=(const Access&) = delete;
-    const AcDbPolyline* get() const { return pl_; }
-
-   private:
-    const AcDbPolyline* pl_ = nullptr;
-    AcDbPolyline* opened_ = nullptr;
+  // The polyline for one question: the attached pointer, or the polyline
+  // opened for read by id (closed when the access ends).
+  struct Access : dv::PlineReadAccess {
+    explicit Access(const CPlineCornerAnalyzer& a) : PlineReadAccess(a.m_pPline, a.m_sourceId) {}
   };
   void Clear();
   bool InRange(int i) const { return i >= 0 && i < m_n; }

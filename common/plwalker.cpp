@@ -4,18 +4,6 @@
 #include "ge/gelinear2d.h"
 #include "pldir.h"
 
-CPlineWalker::Access::Access(const CPlineWalker& w) {
-  if (!w.m_byId) {
-    pl_ = w.m_pPline;
-  } else if (acdbOpenObject(opened_, w.m_id, AcDb::kForRead) == Acad::eOk) {
-    pl_ = opened_;
-  }
-}
-
-CPlineWalker::Access::~Access() {
-  if (opened_ != nullptr) opened_->close();
-}
-
 void CPlineWalker::Attach(AcDbPolyline* pl) {
   m_pPline = pl;
   m_byId = false;

@@ -24,6 +24,7 @@
 // code 0.
 
 #include "db/dbpl.h"
+#include "placcess.h"
 
 class CPlineWalker {
  public:
@@ -60,17 +61,8 @@ class CPlineWalker {
  private:
   // The polyline for one question: the attached pointer, or the polyline
   // opened for read by id (closed when the access ends).
-  class Access {
-   public:
-    explicit Access(const CPlineWalker& w);
-    ~Access();
-    Access(const Access&) = delete;
-    Access& operator=(const Access&) = delete;
-    const AcDbPolyline* get() const { return pl_; }
-
-   private:
-    const AcDbPolyline* pl_ = nullptr;
-    AcDbPolyline* opened_ = nullptr;
+  struct Access : dv::PlineReadAccess {
+    explicit Access(const CPlineWalker& w) : PlineReadAccess(w.m_pPline, w.m_id) {}
   };
   int Count() const;
 
