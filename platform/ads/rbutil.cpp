@@ -139,16 +139,22 @@ resbuf* rbCopyOne(const resbuf* item) {
   return rb;
 }
 
+void RbChain::add(resbuf* rb) {
+  if (!rb) return;
+  if (!head_) head_.reset(rb);
+  else tail_->rbnext = rb;
+  tail_ = rbLast(rb);
+}
+
+resbuf* RbChain::release() {
+  tail_ = nullptr;
+  return head_.release();
+}
+
 resbuf* rbCopy(const resbuf* list) {
-  resbuf* head = nullptr;
-  resbuf* tail = nullptr;
-  for (const resbuf* p = list; p; p = p->rbnext) {
-    resbuf* rb = rbCopyOne(p);
-    if (!head) head = rb;
-    else tail->rbnext = rb;
-    tail = rb;
-  }
-  return head;
+  RbChain copy;
+  for (const resbuf* p = list; p; p = p->rbnext) copy.add(rbCopyOne(p));
+  return copy.release();
 }
 
 resbuf* rbNewString(int restype, const std::wstring& text) {
@@ -298,6 +304,12 @@ ACHAR* acutNewString(const ACHAR* text) {
 
 ACHAR* acutNewBuffer(std::size_t chars) { return new ACHAR[chars + 1](); }
 
+ACHAR* dv::newBufferCopy(const std::wstring& text) {
+  ACHAR* p = acutNewBuffer(text.size());
+  std::wmemcpy(p, text.c_str(), text.size());
+  return p;
+}
+
 void acutDelBuffer(ACHAR*& buffer) {
   delete[] buffer;
   buffer = nullptr;
@@ -306,8 +318,7 @@ void acutDelBuffer(ACHAR*& buffer) {
 resbuf* acutBuildList(int rtype, ...) {
   va_list ap;
   va_start(ap, rtype);
-  resbuf* head = nullptr;
-  resbuf* tail = nullptr;
+  dv::RbChain list;
   bool failed = false;
   for (int code = rtype; code != 0; code = va_arg(ap, int)) {
     resbuf* rb = acutNewRb(code);
@@ -366,16 +377,10 @@ resbuf* acutBuildList(int rtype, ...) {
         break;
     }
     if (failed) break;
-    if (!head) head = rb;
-    else tail->rbnext = rb;
-    tail = rb;
+    list.add(rb);
   }
   va_end(ap);
-  if (failed) {
-    acutRelRb(head);
-    return nullptr;
-  }
-  return head;
+  return failed ? nullptr : list.release();
 }
 
 int acutPrintf(const ACHAR* format, ...) {

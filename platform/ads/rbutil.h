@@ -41,6 +41,11 @@ resbuf* acutBuildList(int rtype, ...);
 ACHAR* acutNewString(const ACHAR* text);
 void acutDelBuffer(ACHAR*& buffer);
 ACHAR* acutNewBuffer(std::size_t chars);
+namespace dv {
+// A new[] copy of text, as the database hands out names (getName, layer(),
+// textString()); released with acutDelBuffer.
+ACHAR* newBufferCopy(const std::wstring& text);
+}  // namespace dv
 
 int acutPrintf(const ACHAR* format, ...);
 int acedPrompt(const ACHAR* text);
@@ -87,4 +92,19 @@ struct RbDeleter {
   void operator()(resbuf* rb) const { acutRelRb(rb); }
 };
 using RbPtr = std::unique_ptr<resbuf, RbDeleter>;
+
+// Builds a list item by item: the chain owns what it holds until release()
+// hands the list out, so a chain given up half-way (an error, a thrown
+// exception) frees it. add() appends an item with whatever follows it and
+// ignores null.
+class RbChain {
+ public:
+  void add(resbuf* rb);
+  const resbuf* head() const { return head_.get(); }
+  resbuf* release();
+
+ private:
+  RbPtr head_;
+  resbuf* tail_ = nullptr;
+};
 }  // namespace dv

@@ -1,7 +1,5 @@
 #include "db/dbdict.h"
 
-#include <cwchar>
-
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
 #include "db/dbentity.h"
@@ -15,11 +13,6 @@ using dv::DxfItem;
 using dv::ObjectAccess;
 
 namespace {
-ACHAR* newCopy(const std::wstring& s) {
-  auto* p = new ACHAR[s.size() + 1];
-  std::wmemcpy(p, s.c_str(), s.size() + 1);
-  return p;
-}
 bool liveId(const AcDbObjectId& id) { return !id.isNull() && !id.isErased(); }
 }  // namespace
 
@@ -50,7 +43,7 @@ Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, ACHAR*& name) const {
   name = nullptr;
   for (const auto& [n, i] : entries_)
     if (i == id && liveId(i)) {
-      name = newCopy(n);
+      name = dv::newBufferCopy(n);
       return Acad::eOk;
     }
   return Acad::eKeyNotFound;
@@ -277,7 +270,7 @@ Acad::ErrorStatus AcDbGroup::getName(ACHAR*& name) const {
   name = nullptr;
   const auto* dict = AcDbDictionary::cast(dv::peekObject(ownerId()));
   if (dict && dict->nameAt(objectId(), name) == Acad::eOk) return Acad::eOk;
-  name = newCopy(L"");
+  name = dv::newBufferCopy(L"");
   return Acad::eOk;
 }
 

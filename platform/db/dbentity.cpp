@@ -1,7 +1,5 @@
 #include "db/dbentity.h"
 
-#include <cwchar>
-
 #include "ads/rbutil.h"
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
@@ -20,11 +18,6 @@ namespace {
 int& drawCounter() {
   static int n = 0;
   return n;
-}
-ACHAR* newCopy(const std::wstring& s) {
-  auto* p = new ACHAR[s.size() + 1];
-  std::wmemcpy(p, s.c_str(), s.size() + 1);
-  return p;
 }
 std::wstring recordName(const AcDbObjectId& id) {
   const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id));
@@ -96,7 +89,7 @@ void AcDbExtents::transformBy(const AcGeMatrix3d& m) {
 }
 
 // ---- properties ---------------------------------------------------------------------
-ACHAR* AcDbEntity::layer() const { return newCopy(recordName(layer_)); }
+ACHAR* AcDbEntity::layer() const { return dv::newBufferCopy(recordName(layer_)); }
 
 Acad::ErrorStatus AcDbEntity::setLayer(const ACHAR* name, bool, bool) {
   if (!name) return Acad::eInvalidInput;
@@ -121,7 +114,7 @@ Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool) {
 
 ACHAR* AcDbEntity::linetype() const {
   const std::wstring name = recordName(linetype_);
-  return newCopy(name.empty() ? L"ByLayer" : name);
+  return dv::newBufferCopy(name.empty() ? L"ByLayer" : name);
 }
 
 Acad::ErrorStatus AcDbEntity::setLinetype(const ACHAR* name, bool) {

@@ -206,8 +206,7 @@ Acad::ErrorStatus AcDbDwgFiler::readString(ACHAR** value) {
   if (!value) return Acad::eNullPtr;
   std::wstring s;
   readString(s);
-  *value = new ACHAR[s.size() + 1];
-  std::wmemcpy(*value, s.c_str(), s.size() + 1);
+  *value = dv::newBufferCopy(s);
   return status_;
 }
 Acad::ErrorStatus AcDbDwgFiler::readBytes(void* data, std::size_t count) {
@@ -518,16 +517,9 @@ DxfItems dxfItemsFromList(const resbuf* list) {
 }
 
 resbuf* dxfItemsToList(const DxfItems& items) {
-  resbuf* head = nullptr;
-  resbuf* tail = nullptr;
-  for (const DxfItem& it : items) {
-    resbuf* rb = it.toResbuf();
-    if (!rb) continue;
-    if (tail) tail->rbnext = rb;
-    else head = rb;
-    tail = rb;
-  }
-  return head;
+  RbChain list;
+  for (const DxfItem& it : items) list.add(it.toResbuf());
+  return list.release();
 }
 
 }  // namespace dv

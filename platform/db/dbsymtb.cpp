@@ -56,11 +56,6 @@ AcDbObjectId findSymbol(AcDbDatabase* db, AcDb::SymbolTableKind kind, const std:
 }  // namespace dv
 
 namespace {
-ACHAR* newCopy(const std::wstring& s) {
-  auto* p = new ACHAR[s.size() + 1];
-  std::wmemcpy(p, s.c_str(), s.size() + 1);
-  return p;
-}
 // The current layer of the record's database.
 bool isCurrentLayer(const AcDbLayerTableRecord* rec) {
   AcDbDatabase* db = rec->database();
@@ -70,7 +65,7 @@ bool isCurrentLayer(const AcDbLayerTableRecord* rec) {
 
 // ---- records -------------------------------------------------------------------------
 Acad::ErrorStatus AcDbSymbolTableRecord::getName(ACHAR*& name) const {
-  name = newCopy(name_);
+  name = dv::newBufferCopy(name_);
   return Acad::eOk;
 }
 
@@ -392,7 +387,7 @@ bool AcDbLinetypeTableRecord::isProtectedRecord() const {
 }
 
 Acad::ErrorStatus AcDbLinetypeTableRecord::comments(ACHAR*& text) const {
-  text = newCopy(comments_);
+  text = dv::newBufferCopy(comments_);
   return Acad::eOk;
 }
 

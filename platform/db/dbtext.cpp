@@ -1,7 +1,6 @@
 #include "db/dbtext.h"
 
 #include <cmath>
-#include <cwchar>
 
 #include "db/dbcurve.h"
 #include "db/dbdatabase.h"
@@ -59,11 +58,7 @@ DV_DEFINE_SETTER(AcDbText, setHorizontalMode, hmode_, AcDb::TextHorzMode)
 DV_DEFINE_SETTER(AcDbText, setVerticalMode, vmode_, AcDb::TextVertMode)
 DV_DEFINE_SETTER(AcDbText, setThickness, thickness_, double)
 
-ACHAR* AcDbText::textString() const {
-  auto* p = new ACHAR[text_.size() + 1];
-  std::wmemcpy(p, text_.c_str(), text_.size() + 1);
-  return p;
-}
+ACHAR* AcDbText::textString() const { return dv::newBufferCopy(text_); }
 
 Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;

@@ -48,16 +48,14 @@ bool formatDxfReal(double value, std::string& out) {
   return true;
 }
 
-namespace {
-std::string_view trimmed(std::string_view t) {
+std::string_view trimDxfBlanks(std::string_view t) {
   while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
   while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
   return t;
 }
-}  // namespace
 
 bool parseDxfReal(std::string_view text, double& value) {
-  text = trimmed(text);
+  text = trimDxfBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
   double v = 0.0;
@@ -68,7 +66,7 @@ bool parseDxfReal(std::string_view text, double& value) {
 }
 
 bool parseDxfInt(std::string_view text, std::int64_t& value) {
-  text = trimmed(text);
+  text = trimDxfBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
   std::int64_t v = 0;

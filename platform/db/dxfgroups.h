@@ -53,6 +53,8 @@ DxfValueKind dxfValueKind(int code);
 // Shortest round-trip text of a real ("2.0" for 2); false for NaN and
 // infinities.
 bool formatDxfReal(double value, std::string& out);
+// A value line without the blanks (spaces and tabs) around it.
+std::string_view trimDxfBlanks(std::string_view text);
 // A whole value line as a number (blanks around it allowed); false for
 // anything else.
 bool parseDxfReal(std::string_view text, double& value);

@@ -74,12 +74,6 @@ struct BlockParts {
   Adesk::UInt64 begin = 0, end = 0;
 };
 
-std::string_view trimmed(std::string_view t) {
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  return t;
-}
-
 class Reader {
  public:
   explicit Reader(std::string_view bytes) : bytes_(bytes), utf8_(isValidUtf8(bytes)) {}
@@ -98,7 +92,7 @@ class Reader {
   bool tokenize();
   bool splitSections();
   bool splitRecords(std::size_t begin, std::size_t end, std::vector<Record>& out);
-  std::wstring recordName(const Record& r) const { return decodeDxfText(trimmed(groups_[r.begin].value), utf8_); }
+  std::wstring recordName(const Record& r) const { return decodeDxfText(trimDxfBlanks(groups_[r.begin].value), utf8_); }
   bool prescan();
   bool convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines);
   bool recordItems(const Record& r, RecordItems& out);
@@ -194,7 +188,7 @@ bool Reader::tokenize() {
     lastLine_ = line;
     if (code == 999) continue;  // a comment
     groups_.push_back({static_cast<int>(code), value, codeLine});
-    if (code == 0 && trimmed(value) == "EOF") return true;
+    if (code == 0 && trimDxfBlanks(value) == "EOF") return true;
   }
   lastLine_ = line;
   return true;
@@ -207,7 +201,7 @@ bool Reader::splitSections() {
   while (true) {
     if (i >= n) return fail(lastLine_, Acad::eEndOfFile, L"the file ends without 0 EOF");
     const Group& g = groups_[i];
-    const std::string_view what = trimmed(g.value);
+    const std::string_view what = trimDxfBlanks(g.value);
     if (g.code != 0)
       return fail(g.line, Acad::eBadDxfSequence, L"0 SECTION expected, found group %d", g.code);
     if (what == "EOF") return true;
@@ -216,19 +210,19 @@ bool Reader::splitSections() {
     if (i + 1 >= n || groups_[i + 1].code != 2)
       return fail(i + 1 < n ? groups_[i + 1].line : lastLine_, Acad::eBadDxfSequence,
                   L"group 2 with the section name expected after 0 SECTION");
-    const std::string_view name = trimmed(groups_[i + 1].value);
+    const std::string_view name = trimDxfBlanks(groups_[i + 1].value);
     const std::size_t body = i + 2;
     std::size_t k = body;
-    while (k < n && !(groups_[k].code == 0 && (trimmed(groups_[k].value) == "ENDSEC" ||
-                                               trimmed(groups_[k].value) == "SECTION" ||
-                                               trimmed(groups_[k].value) == "EOF")))
+    while (k < n && !(groups_[k].code == 0 && (trimDxfBlanks(groups_[k].value) == "ENDSEC" ||
+                                               trimDxfBlanks(groups_[k].value) == "SECTION" ||
+                                               trimDxfBlanks(groups_[k].value) == "EOF")))
       ++k;
     if (k >= n)
       return fail(lastLine_, Acad::eEndOfFile, L"the file ends inside section %s: 0 ENDSEC expected",
                   quote(name).c_str());
-    if (trimmed(groups_[k].value) != "ENDSEC")
+    if (trimDxfBlanks(groups_[k].value) != "ENDSEC")
       return fail(groups_[k].line, Acad::eBadDxfSequence, L"0 ENDSEC of section %s expected, found 0 %s",
-                  quote(name).c_str(), quote(trimmed(groups_[k].value)).c_str());
+                  quote(name).c_str(), quote(trimDxfBlanks(groups_[k].value)).c_str());
     Section* s = nullptr;
     if (name == "HEADER") s = &header_;
     else if (name == "CLASSES") s = &classes_;
@@ -253,7 +247,7 @@ bool Reader::splitRecords(std::size_t begin, std::size_t end, std::vector<Record
     return fail(groups_[begin].line, Acad::eBadDxfSequence, L"group 0 expected, found group %d", groups_[begin].code);
   std::size_t start = begin;
   for (std::size_t i = begin; i <= end; ++i) {
-    if (i < end && groups_[i].code == 0 && trimmed(groups_[i].value).empty())
+    if (i < end && groups_[i].code == 0 && trimDxfBlanks(groups_[i].value).empty())
       return fail(groups_[i].line + 1, Acad::eBadDxfSequence, L"a record type expected after group 0");
     if (i == begin) continue;
     if (i == end || groups_[i].code == 0) {
@@ -273,7 +267,7 @@ bool Reader::prescan() {
       const Group& g = groups_[i];
       if (g.code != 5 && g.code != 105) continue;
       AcDbHandle h;
-      const std::wstring text = decodeDxfText(trimmed(g.value), utf8_);
+      const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
       if (!parseHandle(text.c_str(), h) || h.isNull())
         return fail(g.line + 1, Acad::eBadDxfSequence, L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s",
                     quote(g.value).c_str());
@@ -283,9 +277,9 @@ bool Reader::prescan() {
   Adesk::UInt64 seed = maxHandle + 1;
   if (header_.present) {
     for (std::size_t i = header_.begin; i + 1 < header_.end; ++i) {
-      if (groups_[i].code == 9 && trimmed(groups_[i].value) == "$HANDSEED" && groups_[i + 1].code == 5) {
+      if (groups_[i].code == 9 && trimDxfBlanks(groups_[i].value) == "$HANDSEED" && groups_[i + 1].code == 5) {
         AcDbHandle h;
-        const std::wstring text = decodeDxfText(trimmed(groups_[i + 1].value), utf8_);
+        const std::wstring text = decodeDxfText(trimDxfBlanks(groups_[i + 1].value), utf8_);
         if (!parseHandle(text.c_str(), h))
           return fail(groups_[i + 1].line + 1, Acad::eBadDxfSequence, L"$HANDSEED: a handle expected, found %s",
                       quote(groups_[i + 1].value).c_str());
@@ -308,7 +302,7 @@ bool Reader::prescan() {
     int depth = 0;
     for (std::size_t i = r.begin + 1; i < r.end; ++i) {
       const Group& g = groups_[i];
-      const std::wstring text = decodeDxfText(trimmed(g.value), utf8_);
+      const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
       AcDbHandle h;
       if (g.code == 102) depth = text == L"}" ? 0 : 1;
       else if (g.code == 5 && parseHandle(text.c_str(), h)) handle = h.value();
@@ -352,7 +346,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kHandle: {
         AcDbHandle h;
         it.kind = RbKind::kString;
-        it.text = decodeDxfText(trimmed(g.value), utf8_);
+        it.text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
         if (!parseHandle(it.text.c_str(), h) || h.isNull())
           return fail(valueLine, Acad::eBadDxfSequence,
                       L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s", quote(g.value).c_str());
@@ -361,7 +355,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       }
       case DxfValueKind::kPointer: {
         AcDbHandle h;
-        const std::wstring text = decodeDxfText(trimmed(g.value), utf8_);
+        const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
         if (!parseHandle(text.c_str(), h))
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a handle, found %s", g.code,
                       quote(g.value).c_str());
@@ -370,7 +364,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         break;
       }
       case DxfValueKind::kBinary: {
-        const std::string_view hex = trimmed(g.value);
+        const std::string_view hex = trimDxfBlanks(g.value);
         auto digit = [](char c) {
           if (c >= '0' && c <= '9') return c - '0';
           if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -641,7 +635,7 @@ bool Reader::readHeader() {
     if (g.code != 9)
       return fail(g.line, Acad::eBadDxfSequence, L"group 9 with a header variable's name expected, found group %d",
                   g.code);
-    const std::string_view name = trimmed(g.value);
+    const std::string_view name = trimDxfBlanks(g.value);
     if (name.size() < 2 || name.front() != '$')
       return fail(g.line + 1, Acad::eBadDxfSequence, L"a header variable's name ($NAME) expected, found %s",
                   quote(g.value).c_str());

@@ -37,15 +37,9 @@ Value entget(Interp&, const Args& a) {
   checkArgCount(a, 1, 2);
   const ads_name& e = argEname(a[0]);
   if (a.size() == 1) return listOf(acdbEntGet(e));
-  RbPtr apps;
-  resbuf* tail = nullptr;
-  for (const Value& app : argList(a[1])) {
-    resbuf* rb = rbNewString(RTSTR, argStr(app));
-    if (tail) tail->rbnext = rb;
-    else apps.reset(rb);
-    tail = rb;
-  }
-  return listOf(acdbEntGetX(e, apps.get()));
+  RbChain apps;
+  for (const Value& app : argList(a[1])) apps.add(rbNewString(RTSTR, argStr(app)));
+  return listOf(acdbEntGetX(e, apps.head()));
 }
 
 Value entmake(Interp&, const Args& a) {

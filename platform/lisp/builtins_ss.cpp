@@ -59,7 +59,7 @@ Value ssget(Interp&, const Args& a) {
   ads_point p1 = {0, 0, 0}, p2 = {0, 0, 0};
   const void* pt1 = nullptr;
   const void* pt2 = nullptr;
-  RbPtr polygon;
+  RbChain polygon;
   std::size_t i = 0;
   if (i < a.size() && isType(a[i], Type::kStr)) {
     mode = strOf(a[i++]);
@@ -67,16 +67,12 @@ Value ssget(Interp&, const Args& a) {
     const int n = pointArgs(mode);
     if (n < 0) {
       if (i >= a.size()) tooFewArgs();
-      resbuf* tail = nullptr;
       for (const Value& p : argList(a[i++])) {
         ads_point q;
         argPoint(p, q);
-        resbuf* rb = rbNewPoint(RT3DPOINT, q[0], q[1], q[2]);
-        if (tail) tail->rbnext = rb;
-        else polygon.reset(rb);
-        tail = rb;
+        polygon.add(rbNewPoint(RT3DPOINT, q[0], q[1], q[2]));
       }
-      pt1 = polygon.get();
+      pt1 = polygon.head();
     }
     if (n >= 1) {
       if (i >= a.size()) tooFewArgs();

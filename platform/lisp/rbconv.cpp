@@ -11,24 +11,6 @@ namespace {
 
 // ---- LISP to result buffers ---------------------------------------------------
 
-// Appends to a chain that owns its nodes until it is handed out.
-class ChainBuilder {
- public:
-  void add(resbuf* rb) {
-    if (!head_) head_.reset(rb);
-    else tail_->rbnext = rb;
-    tail_ = rb;
-  }
-  resbuf* release() {
-    tail_ = nullptr;
-    return head_.release();
-  }
-
- private:
-  RbPtr head_;
-  resbuf* tail_ = nullptr;
-};
-
 bool pointItems(const Value& v, std::vector<Value>& items) {
   if (!listItems(v, items) || items.size() < 2 || items.size() > 3) return false;
   for (const Value& item : items) {
@@ -42,7 +24,7 @@ resbuf* intRb(std::int32_t v) {
   return rbNewLong(RTLONG, v);
 }
 
-void appendValue(ChainBuilder& out, const Value& v, int depth) {
+void appendValue(RbChain& out, const Value& v, int depth) {
   if (depth > kMaxNesting) fail(L"list nested too deeply");
   if (!v) {
     out.add(acutNewRb(RTNIL));
@@ -285,13 +267,13 @@ resbuf* groupRb(const Value& item, bool inXdata) {
 }  // namespace
 
 resbuf* valuesToRb(const Args& values) {
-  ChainBuilder out;
+  RbChain out;
   for (const Value& v : values) appendValue(out, v, 0);
   return out.release();
 }
 
 resbuf* valueToRb(const Value& v) {
-  ChainBuilder out;
+  RbChain out;
   appendValue(out, v, 0);
   return out.release();
 }
@@ -308,7 +290,7 @@ Value rbToValue(const resbuf* list) {
 }
 
 resbuf* alistToRb(const Value& alist) {
-  ChainBuilder out;
+  RbChain out;
   for (const Value& item : argList(alist)) {
     if (isCons(item) && isType(asCons(item).car, Type::kInt) && intOf(asCons(item).car) == -3) {
       // (-3 ("APP" (1000 . "x") ...) ...)
