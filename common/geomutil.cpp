@@ -5,13 +5,19 @@
 
 #include "ads/rbutil.h"
 
-namespace {
-
-double adsAngle(double x1, double y1, double z1, double x2, double y2, double z2) {
-  const ads_point p1 = {x1, y1, z1};
-  const ads_point p2 = {x2, y2, z2};
-  return acutAngle(p1, p2);
+double dv::adsAngle(const AcGePoint2d& a, const AcGePoint2d& b) {
+  const ads_point p = {a.x, a.y, 0.0};
+  const ads_point q = {b.x, b.y, 0.0};
+  return acutAngle(p, q);
 }
+
+double dv::adsAngle(const AcGePoint3d& a, const AcGePoint3d& b) {
+  const ads_point p = {a.x, a.y, a.z};
+  const ads_point q = {b.x, b.y, b.z};
+  return acutAngle(p, q);
+}
+
+namespace {
 
 // The sweep from (s - c) to (e - c) about +Z or -Z, with the vectors taken
 // in the plane z = 0.
@@ -33,7 +39,7 @@ double bulgeOfPart(const AcGeCircArc2d& arc, const AcGePoint2d& s, const AcGePoi
 namespace dv {
 
 double directionAngle(double x1, double y1, double z1, double x2, double y2, double z2, AngleSnap snap) {
-  double a = adsAngle(x1, y1, z1, x2, y2, z2);
+  double a = adsAngle(AcGePoint3d(x1, y1, z1), AcGePoint3d(x2, y2, z2));
   if (snap == AngleSnap::kNoSnap) {
     while (a > kTwoPi) a -= kTwoPi;
     return a;
@@ -89,7 +95,7 @@ double GetSegAngleDeg(double x1, double y1, double z1, double x2, double y2, dou
 
 double GetAngleBySine(double x1, double y1, double z1, double x2, double y2, double z2) {
   const double dy = y2 - y1;
-  if (std::fabs(dy) < 1e-6) return adsAngle(x1, y1, z1, x2, y2, z2);
+  if (std::fabs(dy) < 1e-6) return dv::adsAngle(AcGePoint3d(x1, y1, z1), AcGePoint3d(x2, y2, z2));
   const double len = GetDist3d(x1, y1, z1, x2, y2, z2);
   // dy / len can pass 1 by a rounding error; asin would answer NaN.
   double a = std::asin(std::clamp(dy / len, -1.0, 1.0));

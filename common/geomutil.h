@@ -64,6 +64,10 @@ inline AcGePoint2d GetPolarPoint2d(const AcGePoint2d& base, double angle, double
 }
 
 namespace dv {
+// acutAngle of two points: the plain XY direction in [0, 2pi), never snapped.
+double adsAngle(const AcGePoint2d& a, const AcGePoint2d& b);
+double adsAngle(const AcGePoint3d& a, const AcGePoint3d& b);
+
 enum class AngleSnap { kSnapZero, kNoSnap };
 // acutAngle of the two points brought into the direction range by the rule.
 double directionAngle(double x1, double y1, double z1, double x2, double y2, double z2, AngleSnap snap);

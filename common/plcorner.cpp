@@ -10,12 +10,6 @@
 
 namespace {
 
-double adsAngle(const AcGePoint3d& a, const AcGePoint3d& b) {
-  const ads_point p = {a.x, a.y, 0.0};
-  const ads_point q = {b.x, b.y, 0.0};
-  return acutAngle(p, q);
-}
-
 // Into [0, 2pi].
 double wrap(double a) {
   while (a < 0.0) a += kTwoPi;
@@ -142,10 +136,10 @@ bool CPlineCornerAnalyzer::ArcCenter(int i, AcGePoint3d& center) const {
 
 double CPlineCornerAnalyzer::GetSegDirection(int i) const {
   const int kind = GetKind(i);
-  if (kind == 1) return wrap(adsAngle(GetVertex(i), GetVertex(NextIndex(i))));
+  if (kind == 1) return wrap(dv::adsAngle(GetVertex(i), GetVertex(NextIndex(i))));
   AcGePoint3d c;
   if (kind != 2 || !ArcCenter(i, c)) return -1.0;
-  return wrap(adsAngle(c, GetVertex(i)) + kHalfPi * sign(GetBulgeAt(i)));
+  return wrap(dv::adsAngle(c, GetVertex(i)) + kHalfPi * sign(GetBulgeAt(i)));
 }
 
 double CPlineCornerAnalyzer::GetSegDirectionDeg(int i) const { return toDegrees(GetSegDirection(i)); }
@@ -157,16 +151,16 @@ bool CPlineCornerAnalyzer::CornerDirections(int i, double& a1, double& a2) const
   const int prev = PrevIndex(i), next = NextIndex(i);
   AcGePoint3d c;
   if (code / 10 == 1) {
-    a1 = adsAngle(V, GetVertex(prev));
+    a1 = dv::adsAngle(V, GetVertex(prev));
   } else {
     if (!ArcCenter(prev, c)) return false;
-    a1 = adsAngle(c, V) - kHalfPi * sign(GetBulgeAt(prev));
+    a1 = dv::adsAngle(c, V) - kHalfPi * sign(GetBulgeAt(prev));
   }
   if (code % 10 == 1) {
-    a2 = adsAngle(V, GetVertex(next));
+    a2 = dv::adsAngle(V, GetVertex(next));
   } else {
     if (!ArcCenter(i, c)) return false;
-    a2 = adsAngle(c, V) + kHalfPi * sign(GetBulgeAt(i));
+    a2 = dv::adsAngle(c, V) + kHalfPi * sign(GetBulgeAt(i));
   }
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "ads/rbutil.h"
 #include "ads/selset.h"
+#include "geomutil.h"
 #include "sysvarguard.h"
 #include "editor/sysvars.h"
 #include "editor/view.h"
@@ -48,12 +49,6 @@ bool testSegment(const AcDbPolyline* pl, int i, const AcGePoint2d& p, stPlineSeg
 // Whether direction a lies on the counter-clockwise sweep from `from` to `to`.
 bool angleWithin(double a, double from, double to) {
   return from <= to ? (a >= from && a <= to) : (a >= from || a <= to);
-}
-
-double adsAngle(const AcGePoint2d& a, const AcGePoint2d& b) {
-  const ads_point p = {a.x, a.y, 0.0};
-  const ads_point q = {b.x, b.y, 0.0};
-  return acutAngle(p, q);
 }
 
 // Index, neighbours, end points and type of the segment at index.
@@ -215,7 +210,7 @@ void PickSegNearPoint(const AcDbPolyline* pl, const AcGePoint2d& pick, stPlineSe
       AcGeCircArc2d arc;
       if (pl->getArcSegAt(static_cast<unsigned>(i), arc) != Acad::eOk) continue;
       c = arc.center();
-      const double a = adsAngle(c, pick), sa = adsAngle(c, s), ea = adsAngle(c, e);
+      const double a = dv::adsAngle(c, pick), sa = dv::adsAngle(c, s), ea = dv::adsAngle(c, e);
       if (!(bulge > 0.0 ? angleWithin(a, sa, ea) : angleWithin(a, ea, sa))) continue;
       dist = std::fabs(pick.distanceTo(c) - arc.radius());
     }
@@ -238,9 +233,9 @@ double DistPointToSeg(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoin
     t = std::fabs(t);
     return t > kGePi ? kGeTwoPi - t : t;
   };
-  const double t1 = reduced(adsAngle(a, b) - adsAngle(a, p));
+  const double t1 = reduced(dv::adsAngle(a, b) - dv::adsAngle(a, p));
   if (t1 > kGePi / 2) return -1.0;
-  const double t2 = reduced(adsAngle(b, a) - adsAngle(b, p));
+  const double t2 = reduced(dv::adsAngle(b, a) - dv::adsAngle(b, p));
   if (t2 > kGePi / 2) return -1.0;
   const double ap = a.distanceTo(p);
   if (a.distanceTo(b) < ap * std::cos(t1)) return -1.0;
