@@ -19,10 +19,6 @@ int& drawCounter() {
   static int n = 0;
   return n;
 }
-std::wstring recordName(const AcDbObjectId& id) {
-  const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id));
-  return rec ? rec->name() : std::wstring();
-}
 // A live record of the given class in db under id.
 template <class T>
 const T* liveRecordIn(AcDbDatabase* db, const AcDbObjectId& id) {
@@ -89,7 +85,7 @@ void AcDbExtents::transformBy(const AcGeMatrix3d& m) {
 }
 
 // ---- properties ---------------------------------------------------------------------
-ACHAR* AcDbEntity::layer() const { return dv::newBufferCopy(recordName(layer_)); }
+ACHAR* AcDbEntity::layer() const { return dv::newBufferCopy(dv::symbolName(layer_)); }
 
 Acad::ErrorStatus AcDbEntity::setLayer(const ACHAR* name, bool, bool) {
   if (!name) return Acad::eInvalidInput;
@@ -113,7 +109,7 @@ Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool) {
 }
 
 ACHAR* AcDbEntity::linetype() const {
-  const std::wstring name = recordName(linetype_);
+  const std::wstring name = dv::symbolName(linetype_);
   return dv::newBufferCopy(name.empty() ? L"ByLayer" : name);
 }
 
@@ -180,7 +176,7 @@ Acad::ErrorStatus AcDbEntity::draw() {
 void AcDbEntity::list() const { subList(); }
 
 void AcDbEntity::subList() const {
-  acutPrintf(L"\n%s  Layer: \"%s\"\n  Handle = %s", dv::dxfNameOf(this).c_str(), recordName(layer_).c_str(),
+  acutPrintf(L"\n%s  Layer: \"%s\"\n  Handle = %s", dv::dxfNameOf(this).c_str(), dv::symbolName(layer_).c_str(),
              handle().text().c_str());
 }
 
@@ -295,9 +291,9 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
   filer->writeItem(100, L"AcDbEntity");
   AcDbDatabase* db = database();
   if (db && ownerId() == db->paperSpaceId()) filer->writeItem(67, Adesk::Int32(1));
-  const std::wstring layerName = recordName(layer_);
+  const std::wstring layerName = dv::symbolName(layer_);
   filer->writeItem(8, layerName.empty() ? std::wstring(L"0") : layerName);
-  const std::wstring lt = recordName(linetype_);
+  const std::wstring lt = dv::symbolName(linetype_);
   if (!lt.empty() && !dv::equalsNoCase(lt, L"ByLayer")) filer->writeItem(6, lt);
   if (color_ != kColorByLayer) filer->writeItem(62, Adesk::Int32(color_));
   if (lineWeight_ != AcDb::kLnWtByLayer) filer->writeItem(370, Adesk::Int32(lineWeight_));

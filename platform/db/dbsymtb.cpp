@@ -53,6 +53,11 @@ AcDbObjectId findSymbol(AcDbDatabase* db, AcDb::SymbolTableKind kind, const std:
   return table ? table->findRecord(name) : AcDbObjectId();
 }
 
+std::wstring symbolName(const AcDbObjectId& id, const std::wstring& fallback) {
+  const auto* rec = AcDbSymbolTableRecord::cast(peekObject(id));
+  return rec ? rec->name() : fallback;
+}
+
 }  // namespace dv
 
 namespace {
@@ -347,8 +352,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::dwgInFields(AcDbDwgFiler* filer) {
 
 void AcDbLayerTableRecord::writeRecordFields(AcDbDxfFiler* filer) const {
   filer->writeItem(62, Adesk::Int32(off_ ? -color_ : color_));
-  const auto* lt = AcDbSymbolTableRecord::cast(dv::peekObject(linetype_));
-  filer->writeItem(6, lt ? lt->name() : std::wstring(L"Continuous"));
+  filer->writeItem(6, dv::symbolName(linetype_, L"Continuous"));
   if (!plottable_) filer->writeItem(290, Adesk::Int32(0));
   filer->writeItem(370, Adesk::Int32(lineWeight_));
 }

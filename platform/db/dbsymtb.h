@@ -484,4 +484,7 @@ bool isValidSymbolName(const std::wstring& name, bool allowStar = false);
 // Looks up a record by name in a table of the database without opening
 // anything; null id when there is none.
 AcDbObjectId findSymbol(AcDbDatabase* db, AcDb::SymbolTableKind kind, const std::wstring& name);
+// The name of the record id names, read without opening it (so a record
+// open for write elsewhere stays readable); fallback when id names none.
+std::wstring symbolName(const AcDbObjectId& id, const std::wstring& fallback = std::wstring());
 }  // namespace dv

@@ -16,11 +16,6 @@ using dv::DxfItem;
 
 namespace {
 
-std::wstring styleName(const AcDbObjectId& id) {
-  const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id));
-  return rec ? rec->name() : std::wstring(L"Standard");
-}
-
 // The angle in the plane of normal of a world direction.
 double angleInPlane(const AcGeVector3d& normal, const AcGeVector3d& dir) {
   const dv::Ocs ocs(normal);
@@ -173,7 +168,7 @@ Acad::ErrorStatus AcDbText::dxfOutFields(AcDbDxfFiler* filer) const {
   if (rotation_ != 0.0) filer->writeItem(50, dv::dxfAngleOut(filer, rotation_));
   if (widthFactor_ != 1.0) filer->writeItem(41, widthFactor_);
   if (oblique_ != 0.0) filer->writeItem(51, dv::dxfAngleOut(filer, oblique_));
-  filer->writeItem(7, styleName(style_));
+  filer->writeItem(7, dv::symbolName(style_, L"Standard"));
   if (mirror_ != 0) filer->writeItem(71, Adesk::Int32(mirror_));
   if (hmode_ != AcDb::kTextLeft) filer->writeItem(72, Adesk::Int32(hmode_));
   if (!isDefaultAlignment()) filer->writeItem(11, ocs.toOcs(alignment_));
@@ -403,7 +398,7 @@ Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* filer) const {
     at += chunk;
   }
   filer->writeItem(1, contents_.substr(at));
-  filer->writeItem(7, styleName(style_));
+  filer->writeItem(7, dv::symbolName(style_, L"Standard"));
   if (!dv::isWorldZ(normal_)) filer->writeItem(210, normal_);
   if (rotation_ != 0.0) filer->writeItem(11, direction());
   if (spacing_ != 1.0) filer->writeItem(44, spacing_);

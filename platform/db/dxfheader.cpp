@@ -7,11 +7,6 @@ namespace dv {
 
 namespace {
 
-std::wstring recordName(const AcDbObjectId& id) {
-  const auto* rec = AcDbSymbolTableRecord::cast(peekObject(id));
-  return rec ? rec->name() : std::wstring();
-}
-
 // The header name of a dimension variable (group 279 is DIMTMOVE there).
 std::wstring dimHeaderName(const DimVarDef& def) { return def.code == 279 ? L"DIMTMOVE" : def.name; }
 
@@ -57,15 +52,15 @@ std::vector<DxfHeaderVar> dxfHeaderOut(const AcDbDatabase* db) {
   add(L"LIMMAX", flatPoint(10, h.limmax));
   add(L"LTSCALE", DxfItem::ofReal(40, h.ltscale));
   add(L"TEXTSIZE", DxfItem::ofReal(40, h.textsize));
-  const std::wstring clayer = recordName(h.clayer);
+  const std::wstring clayer = symbolName(h.clayer);
   add(L"CLAYER", DxfItem::ofString(8, clayer.empty() ? std::wstring(L"0") : clayer));
-  const std::wstring celtype = recordName(h.celtype);
+  const std::wstring celtype = symbolName(h.celtype);
   add(L"CELTYPE", DxfItem::ofString(6, celtype.empty() ? std::wstring(L"ByLayer") : celtype));
   add(L"CECOLOR", DxfItem::ofInt(62, h.cecolor));
   add(L"CELTSCALE", DxfItem::ofReal(40, h.celtscale));
-  const std::wstring textstyle = recordName(h.textstyle);
+  const std::wstring textstyle = symbolName(h.textstyle);
   add(L"TEXTSTYLE", DxfItem::ofString(7, textstyle.empty() ? std::wstring(L"Standard") : textstyle));
-  const std::wstring dimstyle = recordName(h.dimstyle);
+  const std::wstring dimstyle = symbolName(h.dimstyle);
   add(L"DIMSTYLE", DxfItem::ofString(2, dimstyle.empty() ? std::wstring(L"Standard") : dimstyle));
   const auto& defs = dimVarDefs();
   const DxfItems& dims = h.dim.items();
@@ -75,7 +70,7 @@ std::vector<DxfHeaderVar> dxfHeaderOut(const AcDbDatabase* db) {
     item.code = v.kind == RbKind::kString ? 1 : v.kind == RbKind::kReal ? 40 : 70;
     out.push_back({dimHeaderName(defs[i]), {item}, 0});
   }
-  const std::wstring dimtxsty = recordName(h.dim.textStyle);
+  const std::wstring dimtxsty = symbolName(h.dim.textStyle);
   if (!dimtxsty.empty()) add(L"DIMTXSTY", DxfItem::ofString(7, dimtxsty));
   add(L"LUNITS", DxfItem::ofInt(70, h.lunits));
   add(L"LUPREC", DxfItem::ofInt(70, h.luprec));

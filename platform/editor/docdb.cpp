@@ -75,9 +75,7 @@ namespace {
 // The name of a symbol table record, read without opening it (a record
 // open for write elsewhere must not make the variable unreadable).
 std::wstring recordName(AcDbDatabase* db, const AcDbObjectId& id) {
-  if (!db || id.isNull() || id.database() != db) return L"";
-  const auto* rec = AcDbSymbolTableRecord::cast(db->objectAt(id.handleValue()));
-  return rec ? rec->name() : L"";
+  return db && id.database() == db ? symbolName(id) : L"";
 }
 
 SysVarValue defaultOf(std::wstring_view name) {

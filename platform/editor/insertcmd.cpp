@@ -184,8 +184,8 @@ class DrawingCopier {
       if (copy && kind == AcDb::kLayerTable) {
         // The layer's linetype by name in the target (brought in before).
         const auto* layer = AcDbLayerTableRecord::cast(src);
-        const auto* lt = AcDbSymbolTableRecord::cast(peekObject(layer->linetypeObjectId()));
-        AcDbObjectId ltId = findSymbol(target_, AcDb::kLinetypeTable, lt ? lt->name() : L"Continuous");
+        AcDbObjectId ltId =
+            findSymbol(target_, AcDb::kLinetypeTable, symbolName(layer->linetypeObjectId(), L"Continuous"));
         if (ltId.isNull()) ltId = findSymbol(target_, AcDb::kLinetypeTable, L"Continuous");
         AcDbLayerTableRecord::cast(copy.get())->setLinetypeObjectId(ltId);
       }

@@ -21,11 +21,6 @@
 namespace dv::lisp {
 namespace {
 
-const ads_name& argEname(const Value& v) {
-  if (!isType(v, Type::kEname)) badArgType(L"lentityp", v);
-  return nameOf(v).name;
-}
-
 Value listOf(resbuf* rb) {
   RbPtr owned(rb);
   return owned ? rbToList(owned.get()) : nullptr;

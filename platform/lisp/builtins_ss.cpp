@@ -24,11 +24,6 @@
 namespace dv::lisp {
 namespace {
 
-const ads_name& argEname(const Value& v) {
-  if (!isType(v, Type::kEname)) badArgType(L"lentityp", v);
-  return nameOf(v).name;
-}
-
 const ads_name& argSet(const Value& v) {
   if (!isType(v, Type::kPickset)) badArgType(L"lselsetp", v);
   return nameOf(v).name;

@@ -36,6 +36,11 @@ const std::wstring& argStr(const Value& v) {
   return strOf(v);
 }
 
+const ads_name& argEname(const Value& v) {
+  if (!isType(v, Type::kEname)) badArgType(L"lentityp", v);
+  return nameOf(v).name;
+}
+
 const Symbol& argSym(const Value& v) {
   if (!isSymbol(v)) badArgType(L"symbolp", v);
   return symOf(v);

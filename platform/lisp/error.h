@@ -49,6 +49,7 @@ std::int32_t argInt(const Value& v);         // fixnump
 double argNumber(const Value& v);            // numberp
 const std::wstring& argStr(const Value& v);  // stringp
 const Symbol& argSym(const Value& v);        // symbolp
+const ads_name& argEname(const Value& v);    // lentityp
 // A point: a list of two or three numbers; a 2D point gets z 0. `is3d`
 // tells which it was.
 void argPoint(const Value& v, double out[3], bool* is3d = nullptr);
