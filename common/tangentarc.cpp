@@ -18,10 +18,6 @@ struct Corner {
   }
 };
 
-AcGePoint2d polar(const AcGePoint2d& base, double angle, double dist) {
-  return GetPolarPoint(base.x, base.y, 0.0, angle, dist).convert2d();
-}
-
 AcGePoint3d flat(const AcGePoint2d& p) { return AcGePoint3d(p.x, p.y, 0.0); }
 
 // The unit vector from the foot of p on line towards p.
@@ -56,7 +52,7 @@ bool circleMeetsLine(const AcGePoint2d& center, double radius, const AcGeLine2d&
 // faces the corner.
 double filletBulge(const Corner& k, const AcGePoint2d& c, const AcGePoint2d& V, double r, const AcGePoint2d& t1,
                    const AcGePoint2d& t2) {
-  const AcGePoint2d m = polar(c, k.angle(c, V), r);
+  const AcGePoint2d m = GetPolarPoint2d(c, k.angle(c, V), r);
   return GetArc2dBulge(AcGeCircArc2d(t1, m, t2));
 }
 
@@ -105,33 +101,33 @@ bool tangentArc(const AcDbPolyline* pl, int v, double r, stBulgePoint result[3],
   } else if (!bIsArc) {
     // A line before the corner, an arc after it.
     const AcGeLine2d LB(lineB.startPoint(), lineB.endPoint());
-    const AcGePoint2d ahead = polar(V, k.tangent(arcA, V), 2.0);
+    const AcGePoint2d ahead = GetPolarPoint2d(V, k.tangent(arcA, V), 2.0);
     if (LB.distanceTo(ahead) < 1e-4) return false;  // the arc leaves the line tangentially
     const AcGeLine2d OB = shifted(bStart, V, awayFrom(LB, ahead) * r);
-    const double s = arcA.isInside(polar(V, k.angle(V, bStart), 0.01)) ? -1.0 : 1.0;
+    const double s = arcA.isInside(GetPolarPoint2d(V, k.angle(V, bStart), 0.01)) ? -1.0 : 1.0;
     if (!circleMeetsLine(arcA.center(), arcA.radius() + s * r, OB, V, c)) return false;
     t1 = LB.closestPointTo(c);
-    t2 = polar(arcA.center(), k.angle(arcA.center(), c), arcA.radius());
+    t2 = GetPolarPoint2d(arcA.center(), k.angle(arcA.center(), c), arcA.radius());
     b2 = GetPartialArcBulge(arcA, t2.x, t2.y, false);
   } else if (!aIsArc) {
     // An arc before the corner, a line after it.
     const AcGeLine2d LA(lineA.startPoint(), lineA.endPoint());
-    const AcGePoint2d behind = polar(V, k.tangent(arcB, V), -2.0);
+    const AcGePoint2d behind = GetPolarPoint2d(V, k.tangent(arcB, V), -2.0);
     if (LA.distanceTo(behind) < 1e-4) return false;
     const AcGeLine2d OA = shifted(V, aEnd, awayFrom(LA, behind) * r);
-    const double s = arcB.isInside(polar(V, k.angle(V, aEnd), 0.01)) ? -1.0 : 1.0;
+    const double s = arcB.isInside(GetPolarPoint2d(V, k.angle(V, aEnd), 0.01)) ? -1.0 : 1.0;
     if (!circleMeetsLine(arcB.center(), arcB.radius() + s * r, OA, V, c)) return false;
     t2 = LA.closestPointTo(c);
-    t1 = polar(arcB.center(), k.angle(arcB.center(), c), arcB.radius());
+    t1 = GetPolarPoint2d(arcB.center(), k.angle(arcB.center(), c), arcB.radius());
     b0 = GetPartialArcBulge(arcB, t1.x, t1.y, true);
   } else {
     const double tB = k.tangent(arcB, V), tA = k.tangent(arcA, V);
     // Equal directions at the joint, also across 0 and 2pi: a smooth joint.
     const double turn = std::fabs(tB - tA);
     if (turn < 1e-4 || std::fabs(turn - kTwoPi) < 1e-4) return false;
-    const AcGePoint2d PB = polar(V, tB, -2.0), PA = polar(V, tA, 2.0);
-    const double sB = arcB.isInside(polar(V, k.angle(V, PA), 0.01)) ? -1.0 : 1.0;
-    const double sA = arcA.isInside(polar(V, k.angle(V, PB), 0.01)) ? -1.0 : 1.0;
+    const AcGePoint2d PB = GetPolarPoint2d(V, tB, -2.0), PA = GetPolarPoint2d(V, tA, 2.0);
+    const double sB = arcB.isInside(GetPolarPoint2d(V, k.angle(V, PA), 0.01)) ? -1.0 : 1.0;
+    const double sA = arcA.isInside(GetPolarPoint2d(V, k.angle(V, PB), 0.01)) ? -1.0 : 1.0;
     const double rB = arcB.radius() + sB * r, rA = arcA.radius() + sA * r;
     if (rB <= 0.0 || rA <= 0.0) return false;
     int count = 0;
@@ -140,8 +136,8 @@ bool tangentArc(const AcDbPolyline* pl, int v, double r, stBulgePoint result[3],
       return false;
     }
     if (!nearestMeeting(count, p1, p2, V, c)) return false;
-    t1 = polar(arcB.center(), k.angle(arcB.center(), c), arcB.radius());
-    t2 = polar(arcA.center(), k.angle(arcA.center(), c), arcA.radius());
+    t1 = GetPolarPoint2d(arcB.center(), k.angle(arcB.center(), c), arcB.radius());
+    t2 = GetPolarPoint2d(arcA.center(), k.angle(arcA.center(), c), arcA.radius());
     b0 = GetPartialArcBulge(arcB, t1.x, t1.y, true);
     b2 = GetPartialArcBulge(arcA, t2.x, t2.y, false);
   }
