@@ -193,12 +193,6 @@ void AcDb2dPolyline::addedToDatabase() {
   if (seqEnd_.isNull()) dv::addOwnedObject(db, objectId(), new AcDbSequenceEnd(), seqEnd_);
 }
 
-void AcDb2dPolyline::ownedObjectIds(AcDbObjectIdArray& ids) const {
-  AcDbObject::ownedObjectIds(ids);
-  for (const AcDbObjectId& id : vertices_) ids.append(id);
-  if (!seqEnd_.isNull()) ids.append(seqEnd_);
-}
-
 AcDbObjectIterator* AcDb2dPolyline::vertexIterator() const { return new AcDbObjectIterator(objectId()); }
 
 Acad::ErrorStatus AcDb2dPolyline::openVertex(AcDb2dVertex*& vertex, AcDbObjectId id, AcDb::OpenMode mode,

@@ -141,7 +141,6 @@ class AcDb2dPolyline : public AcDbCurve {
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   void addedToDatabase() override;
-  void ownedObjectIds(AcDbObjectIdArray& ids) const override;
 
  private:
   friend class AcDbPolyline;

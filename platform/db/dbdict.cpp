@@ -149,11 +149,6 @@ Acad::ErrorStatus AcDbDictionary::setName(const ACHAR* oldName, const ACHAR* new
 
 AcDbDictionaryIterator* AcDbDictionary::newIterator() const { return new AcDbDictionaryIterator(objectId()); }
 
-void AcDbDictionary::ownedObjectIds(AcDbObjectIdArray& ids) const {
-  AcDbObject::ownedObjectIds(ids);
-  for (const auto& e : entries_) ids.append(e.second);
-}
-
 Acad::ErrorStatus AcDbDictionary::dwgOutFields(AcDbDwgFiler* filer) const {
   AcDbObject::dwgOutFields(filer);
   filer->writeUInt32(static_cast<Adesk::UInt32>(entries_.size()));

@@ -45,9 +45,6 @@ class AcDbDictionary : public AcDbObject {
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
- protected:
-  void ownedObjectIds(AcDbObjectIdArray& ids) const override;
-
  private:
   int indexOf(const ACHAR* name) const;
   std::vector<std::pair<std::wstring, AcDbObjectId>> entries_;

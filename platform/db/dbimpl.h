@@ -50,7 +50,6 @@ struct ObjectAccess {
   }
   static void setErasedFlag(AcDbObject* obj, bool erased) { obj->erased_ = erased; }
   static void setOwner(AcDbObject* obj, const AcDbObjectId& owner) { obj->ownerId_ = owner; }
-  static void setExtDict(AcDbObject* obj, const AcDbObjectId& id) { obj->extDict_ = id; }
   static void clearTransactionOpen(AcDbObject* obj) { obj->txMode_ = AcDb::kNotOpen; }
   static void setTransactionOpen(AcDbObject* obj, AcDb::OpenMode mode) {
     if (mode == AcDb::kForWrite || obj->txMode_ == AcDb::kNotOpen) obj->txMode_ = mode;
@@ -63,7 +62,6 @@ struct ObjectAccess {
     obj->cancelState_.reset();
   }
   static void addedToDatabase(AcDbObject* obj) { obj->addedToDatabase(); }
-  static void ownedObjectIds(const AcDbObject* obj, AcDbObjectIdArray& ids) { obj->ownedObjectIds(ids); }
 
   // The object's whole state through the binary filer (undo filer type).
   static std::vector<std::uint8_t> snapshot(const AcDbObject* obj);

@@ -367,10 +367,6 @@ Acad::ErrorStatus AcDbObject::releaseExtensionDictionary() {
   return Acad::eOk;
 }
 
-void AcDbObject::ownedObjectIds(AcDbObjectIdArray& ids) const {
-  if (!extDict_.isNull()) ids.append(extDict_);
-}
-
 // ---- copies --------------------------------------------------------------------------
 AcRxObject* AcDbObject::clone() const { return ObjectAccess::copy(this); }
 

@@ -161,9 +161,6 @@ class AcDbObject : public AcGiDrawable {
   // Called once the object is in a database with its id, so that a class
   // can add the objects it owns that are not there yet.
   virtual void addedToDatabase() {}
-  // Ids of the objects this one owns that the database must keep in step
-  // (erase, copy); the base has only the extension dictionary.
-  virtual void ownedObjectIds(AcDbObjectIdArray& ids) const;
   friend struct dv::ObjectAccess;
 
  private:

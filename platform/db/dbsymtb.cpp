@@ -231,11 +231,6 @@ Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& it, boo
 
 Acad::ErrorStatus AcDbSymbolTable::subErase(bool erasing) { return erasing ? Acad::eCannotBeErasedByCaller : Acad::eOk; }
 
-void AcDbSymbolTable::ownedObjectIds(AcDbObjectIdArray& ids) const {
-  AcDbObject::ownedObjectIds(ids);
-  for (const AcDbObjectId& id : records_) ids.append(id);
-}
-
 Acad::ErrorStatus AcDbSymbolTable::dwgOutFields(AcDbDwgFiler* filer) const {
   AcDbObject::dwgOutFields(filer);
   dv::writeOwnedIds(filer, records_);
@@ -613,13 +608,6 @@ void AcDbBlockTableRecord::addedToDatabase() {
   AcDbDatabase* db = database();
   if (begin_.isNull()) dv::addOwnedObject(db, objectId(), new AcDbBlockBegin(), begin_);
   if (end_.isNull()) dv::addOwnedObject(db, objectId(), new AcDbBlockEnd(), end_);
-}
-
-void AcDbBlockTableRecord::ownedObjectIds(AcDbObjectIdArray& ids) const {
-  AcDbObject::ownedObjectIds(ids);
-  if (!begin_.isNull()) ids.append(begin_);
-  for (const AcDbObjectId& id : entities_) ids.append(id);
-  if (!end_.isNull()) ids.append(end_);
 }
 
 Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbEntity* ent) {

@@ -100,7 +100,6 @@ class AcDbSymbolTable : public AcDbObject {
 
  protected:
   AcDbSymbolTable() = default;
-  void ownedObjectIds(AcDbObjectIdArray& ids) const override;
 
  private:
   std::vector<AcDbObjectId> records_;
@@ -441,7 +440,6 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   void writeRecordFields(AcDbDxfFiler* filer) const override;
   bool readRecordItem(const dv::DxfItem& item) override;
   void addedToDatabase() override;
-  void ownedObjectIds(AcDbObjectIdArray& ids) const override;
 
  private:
   friend struct dv::ObjectAccess;

@@ -91,7 +91,6 @@ double arcClosestParam(const Arc2& a, const AcGePoint2d& p) {
 
 bool arcIsOn(const Arc2& a, const AcGePoint2d& p, const AcGeTol& tol) { return distanceToArc(a, p) <= tol.equalPoint(); }
 
-bool arcIsFull(const Arc2& a) { return a.ea - a.sa >= kGeTwoPi - 1e-12; }
 
 // ---- intersections -----------------------------------------------------------
 bool intersectLines(const Line2& a, const Line2& b, AcGePoint2d& pt, const AcGeTol& tol) {

@@ -43,7 +43,6 @@ double arcAngleOf(const Arc2& a, const AcGePoint2d& p);
 double arcParamOf(const Arc2& a, const AcGePoint2d& p, const AcGeTol& tol);
 double arcClosestParam(const Arc2& a, const AcGePoint2d& p);
 bool arcIsOn(const Arc2& a, const AcGePoint2d& p, const AcGeTol& tol);
-bool arcIsFull(const Arc2& a);
 
 // Intersections; arc results are sorted by the parameter of the arc given
 // first and each point appears once.

@@ -87,7 +87,6 @@ class Host {
 
  private:
   void sendLoadDwg(Module& m, Drawing& d);
-  void sendToAll(int msg, Drawing& d);
   Drawing* find(const AcApDocument* doc) const;
   AcApDocument* adopt(std::unique_ptr<AcDbDatabase> db, const std::filesystem::path* path);
   void finishUnload(Module& m);
