@@ -28,7 +28,6 @@ void CPlineCornerAnalyzer::Clear() {
   m_kinds.clear();
   m_codes.clear();
   m_values.clear();
-  m_pointsLoaded = m_kindsLoaded = m_codesDone = false;
   m_bValid = false;
   m_n = 0;
   m_nDirection = -1;
@@ -77,13 +76,11 @@ void CPlineCornerAnalyzer::Build(AcDbPolyline* pl) {
     const AcDbPolyline::SegType type = pl->segType(k);
     m_kinds[k] = type == AcDbPolyline::kArc ? 2 : (type == AcDbPolyline::kLine || type == AcDbPolyline::kCoincident ? 1 : -1);
   }
-  m_pointsLoaded = m_kindsLoaded = true;
   for (int i = 0; i < m_n; ++i) {
     const int before = m_kinds[static_cast<std::size_t>(PrevIndex(i))];
     const int at = m_kinds[static_cast<std::size_t>(i)];
     m_codes[static_cast<std::size_t>(i)] = before == 1 || before == 2 ? 10 * before + (at == 1 || at == 2 ? at : 0) : 0;
   }
-  m_codesDone = true;
   m_id = pl->objectId();
 }
 
@@ -228,7 +225,7 @@ int CPlineCornerAnalyzer::FindVertexNearPoint(const AcGePoint3d& point, int& sta
   }
   if (seg.kind == 0) return -1;
   const auto vertexAt = [this](const AcGePoint3d& p) {
-    for (int i = 0; m_pointsLoaded && i < m_n; ++i) {
+    for (int i = 0; m_bValid && i < m_n; ++i) {
       if (GetVertex(i).isEqualTo(p)) return i;
     }
     return -1;

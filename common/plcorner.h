@@ -141,8 +141,7 @@ class CPlineCornerAnalyzer {
   std::vector<int> m_kinds;
   std::vector<int> m_codes;
   std::vector<double> m_values;
-  bool m_pointsLoaded = false, m_kindsLoaded = false, m_codesDone = false;
-  bool m_bValid = false;
+  bool m_bValid = false;  // a closed polyline with a direction: points, kinds and codes are loaded
   int m_n = 0;
   int m_nDirection = -1;
   std::vector<stCornerFeature3> m_three;

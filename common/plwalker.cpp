@@ -6,7 +6,6 @@
 
 void CPlineWalker::Attach(AcDbPolyline* pl) {
   m_pPline = pl;
-  m_byId = false;
   m_id = pl != nullptr ? pl->objectId() : AcDbObjectId();
   m_bClosed = pl != nullptr && pl->isClosed();
 }
@@ -21,7 +20,6 @@ bool CPlineWalker::OpenById(const AcDbObjectId& id) {
   AcDbPolyline* pl = nullptr;
   if (id.isNull() || acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
   m_id = id;
-  m_byId = true;
   m_bClosed = pl->isClosed();
   pl->close();
   return m_bClosed;
@@ -36,7 +34,7 @@ unsigned int CPlineWalker::NumVerts() const { return static_cast<unsigned int>(C
 
 Acad::ErrorStatus CPlineWalker::GetBulgeAt(int i, double& bulge) const {
   Access a(*this);
-  if (a.get() == nullptr) return m_byId ? Acad::eNotOpenForRead : Acad::eNullObjectPointer;
+  if (a.get() == nullptr) return IsById() ? Acad::eNotOpenForRead : Acad::eNullObjectPointer;
   if (i < 0) return Acad::eInvalidIndex;
   return a.get()->getBulgeAt(static_cast<unsigned>(i), bulge);
 }

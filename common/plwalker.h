@@ -40,6 +40,8 @@ class CPlineWalker {
   bool OpenById(const AcDbObjectId& id);
 
   unsigned int NumVerts() const;
+  // eNotOpenForRead when an id-attached walker's polyline does not open,
+  // eNullObjectPointer when no polyline is attached.
   Acad::ErrorStatus GetBulgeAt(int i, double& bulge) const;
   int SegKind(int i) const;
   // The vertex point; (0, 0, 0) when it cannot be read.
@@ -65,10 +67,11 @@ class CPlineWalker {
     explicit Access(const CPlineWalker& w) : PlineReadAccess(w.m_pPline, w.m_id) {}
   };
   int Count() const;
+  // Attached by id: only an id is kept (a pointer attach keeps the pointer).
+  bool IsById() const { return m_pPline == nullptr && !m_id.isNull(); }
 
   AcDbPolyline* m_pPline = nullptr;  // not owned; null when attached by id
   AcDbObjectId m_id;
   bool m_bClosed = false;
-  bool m_byId = false;
   Adesk::Int32 m_nState = -1;
 };

@@ -108,10 +108,13 @@ TEST_F(CommonTest, WalkerByIdReadsThePolylineOnlyWhileItIsOpen) {
   EXPECT_TRUE(w.GetVertex(0).isEqualTo(AcGePoint3d(0, 0, 0)));
   EXPECT_EQ(w.GetCornerCode(1), 0);
   EXPECT_EQ(w.SegLength(0), 0.0);
+  double bulge = 0.0;
+  EXPECT_EQ(w.GetBulgeAt(0, bulge), Acad::eNotOpenForRead);
 
   CPlineWalker empty;
   EXPECT_FALSE(empty.OpenById(AcDbObjectId()));
   EXPECT_EQ(empty.NumVerts(), 0u);
+  EXPECT_EQ(empty.GetBulgeAt(0, bulge), Acad::eNullObjectPointer);
 }
 
 TEST_F(CommonTest, WalkerDirection) {
