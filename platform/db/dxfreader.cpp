@@ -110,6 +110,11 @@ class Reader {
   bool fileIn(AcDbObject* obj, RecordItems& rec);
   AcDbEntity* makeEntity(const std::wstring& name) const;
   AcDbObject* makeObject(const std::wstring& name) const;
+  // The class name the CLASSES section gives a record name; empty if none.
+  std::wstring classNameOf(const std::wstring& dxfName) const {
+    const auto known = classNames_.find(toUpper(dxfName));
+    return known == classNames_.end() ? std::wstring() : known->second;
+  }
   bool readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlockTableRecord* block);
   bool appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const RecordItems& rec);
   AcDbObjectId reserveHandle();
@@ -499,8 +504,7 @@ AcDbEntity* Reader::makeEntity(const std::wstring& name) const {
   }
   if (!ent) {
     auto* proxy = new AcDbProxyEntity();
-    auto known = classNames_.find(toUpper(name));
-    proxy->setOriginalNames(name, known == classNames_.end() ? std::wstring() : known->second);
+    proxy->setOriginalNames(name, classNameOf(name));
     ent = proxy;
   }
   return ent;
@@ -517,8 +521,7 @@ AcDbObject* Reader::makeObject(const std::wstring& name) const {
   }
   if (!obj) {
     auto* proxy = new AcDbProxyObject();
-    auto known = classNames_.find(toUpper(name));
-    proxy->setOriginalNames(name, known == classNames_.end() ? std::wstring() : known->second);
+    proxy->setOriginalNames(name, classNameOf(name));
     obj = proxy;
   }
   return obj;
