@@ -15,19 +15,8 @@
 
 namespace ctest {
 
-// One polyline vertex: point and the bulge of the segment that starts there.
-struct V {
-  double x, y, bulge = 0.0;
-};
-
-// A polyline outside any database (the caller owns it).
-inline std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool closed = false) {
-  auto pl = std::make_unique<AcDbPolyline>();
-  unsigned i = 0;
-  for (const V& v : verts) pl->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge);
-  pl->setClosed(closed);
-  return pl;
-}
+using dvtest::pline;
+using dvtest::V;
 
 // The same path with its vertices in the opposite order (the closing
 // segment's bulge goes to the new last vertex).

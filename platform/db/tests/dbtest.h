@@ -1,7 +1,7 @@
 #pragma once
 // Shared fixture of the tests that build a drawing database: a fresh default
 // database that is the working database, with helpers to add table records,
-// blocks and entities. Tests in other folders derive from it too (the editor
+// blocks and entities, and to build polylines. Tests in other folders derive from it too (the editor
 // fixture adds a fresh session and document list around it).
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/strutil.h"
 #include "db/acdb.h"
@@ -37,6 +38,24 @@ inline AcDbObjectId appendTo(AcDbObjectId blockId, AcDbEntity* ent) {
   block->close();
   ent->close();
   return id;
+}
+
+// One polyline vertex: its point and the bulge of the segment that starts
+// there.
+struct V {
+  double x, y, bulge = 0.0;
+};
+
+// A new polyline outside any database; the caller owns it.
+inline AcDbPolyline* newPolyline(const std::vector<V>& verts, bool closed = false) {
+  auto* pl = new AcDbPolyline();
+  unsigned int i = 0;
+  for (const V& v : verts) pl->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge);
+  pl->setClosed(closed);
+  return pl;
+}
+inline std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool closed = false) {
+  return std::unique_ptr<AcDbPolyline>(newPolyline(verts, closed));
 }
 
 class DbTest : public ::testing::Test {

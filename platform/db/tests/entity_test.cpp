@@ -6,16 +6,7 @@
 #include "dbtest.h"
 
 using dvtest::DbTest;
-
-namespace {
-AcDbPolyline* makePolyline(std::initializer_list<std::pair<AcGePoint2d, double>> verts, bool closed = false) {
-  auto* pl = new AcDbPolyline();
-  unsigned i = 0;
-  for (const auto& [p, b] : verts) pl->addVertexAt(i++, p, b);
-  pl->setClosed(closed);
-  return pl;
-}
-}  // namespace
+using dvtest::newPolyline;
 
 TEST_F(DbTest, CommonPropertiesAndAppendDefaults) {
   const AcDbObjectId mark = addLayer(L"MARK");
@@ -88,9 +79,9 @@ TEST(Polyline, VertexEditing) {
 }
 
 TEST(Polyline, SegmentTypes) {
-  std::unique_ptr<AcDbPolyline> open(makePolyline({{{0, 0}, 0.0}, {{1, 0}, 1.0}, {{2, 0}, 1.0}, {{2, 0}, 0.0}}));
-  std::unique_ptr<AcDbPolyline> closed(makePolyline({{{0, 0}, 0.0}, {{1, 0}, 0.0}, {{1, 1}, -0.5}}, true));
-  std::unique_ptr<AcDbPolyline> single(makePolyline({{{5, 5}, 0.0}}));
+  std::unique_ptr<AcDbPolyline> open(newPolyline({{0, 0, 0.0}, {1, 0, 1.0}, {2, 0, 1.0}, {2, 0, 0.0}}));
+  std::unique_ptr<AcDbPolyline> closed(newPolyline({{0, 0, 0.0}, {1, 0, 0.0}, {1, 1, -0.5}}, true));
+  std::unique_ptr<AcDbPolyline> single(newPolyline({{5, 5, 0.0}}));
   struct Case {
     const AcDbPolyline* pl;
     unsigned index;
@@ -109,7 +100,7 @@ TEST(Polyline, SegmentTypes) {
 TEST(Polyline, ArcSegmentsFollowTravelAndTheirBulgeSign) {
   // A half circle each way between (0,0) and (2,0).
   for (double bulge : {1.0, -1.0}) {
-    std::unique_ptr<AcDbPolyline> pl(makePolyline({{{0, 0}, bulge}, {{2, 0}, 0.0}}));
+    std::unique_ptr<AcDbPolyline> pl(newPolyline({{0, 0, bulge}, {2, 0, 0.0}}));
     AcGeCircArc2d a2;
     ASSERT_EQ(pl->getArcSegAt(0, a2), Acad::eOk);
     EXPECT_EQ(a2.isClockWise(), bulge < 0);
@@ -129,7 +120,7 @@ TEST(Polyline, ArcSegmentsFollowTravelAndTheirBulgeSign) {
     AcGeLineSeg2d seg;
     EXPECT_EQ(pl->getLineSegAt(1, seg), Acad::eInvalidIndex);
   }
-  std::unique_ptr<AcDbPolyline> lines(makePolyline({{{0, 0}, 0.0}, {{2, 0}, 0.0}}));
+  std::unique_ptr<AcDbPolyline> lines(newPolyline({{0, 0, 0.0}, {2, 0, 0.0}}));
   AcGeCircArc2d none;
   EXPECT_EQ(lines->getArcSegAt(0, none), Acad::eNotApplicable);
 }
@@ -137,7 +128,7 @@ TEST(Polyline, ArcSegmentsFollowTravelAndTheirBulgeSign) {
 TEST(Polyline, ParametersDistancesAndArea) {
   // A unit square with its top edge bulging out into a half circle.
   std::unique_ptr<AcDbPolyline> pl(
-      makePolyline({{{0, 0}, 0.0}, {{2, 0}, 0.0}, {{2, 2}, 1.0}, {{0, 2}, 0.0}}, true));
+      newPolyline({{0, 0, 0.0}, {2, 0, 0.0}, {2, 2, 1.0}, {0, 2, 0.0}}, true));
   double end = 0, area = 0, dist = 0, param = 0;
   pl->getEndParam(end);
   EXPECT_EQ(end, 4.0);
@@ -164,7 +155,7 @@ TEST(Polyline, ParametersDistancesAndArea) {
 }
 
 TEST(Polyline, ExplodeReverseAndMirror) {
-  std::unique_ptr<AcDbPolyline> pl(makePolyline({{{0, 0}, 0.0}, {{2, 0}, -1.0}, {{4, 0}, 0.0}}));
+  std::unique_ptr<AcDbPolyline> pl(newPolyline({{0, 0, 0.0}, {2, 0, -1.0}, {4, 0, 0.0}}));
   pl->setColorIndex(3);
   AcDbVoidPtrArray pieces;
   ASSERT_EQ(pl->explode(pieces), Acad::eOk);

@@ -12,16 +12,9 @@
 #include "dbtest.h"
 
 using dvtest::DbTest;
+using dvtest::newPolyline;
 
 namespace {
-
-AcDbPolyline* polyline(std::initializer_list<std::pair<AcGePoint2d, double>> verts, bool closed = false) {
-  auto* pl = new AcDbPolyline();
-  unsigned int i = 0;
-  for (const auto& [pt, bulge] : verts) pl->addVertexAt(i++, pt, bulge);
-  pl->setClosed(closed);
-  return pl;
-}
 
 ::testing::AssertionResult Extents(const AcDbEntity* e, const AcGePoint3d& lo, const AcGePoint3d& hi) {
   AcDbExtents ext;
@@ -55,13 +48,13 @@ TEST(CurveGeometry, ExactExtents) {
       {"tilted circle", [] { return new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 1), 2.0); },
        {-kR2, -2, -kR2}, {kR2, 2, kR2}},
       {"counter-clockwise bulge reaches below",
-       [] { return polyline({{{0, 0}, 1.0}, {{4, 0}, 0}}); }, {0, -2, 0}, {4, 0, 0}},
-      {"clockwise bulge reaches above", [] { return polyline({{{0, 0}, -1.0}, {{4, 0}, 0}}); }, {0, 0, 0}, {4, 2, 0}},
+       [] { return newPolyline({{0, 0, 1.0}, {4, 0, 0}}); }, {0, -2, 0}, {4, 0, 0}},
+      {"clockwise bulge reaches above", [] { return newPolyline({{0, 0, -1.0}, {4, 0, 0}}); }, {0, 0, 0}, {4, 2, 0}},
       // Its sagitta is bulge x half the chord.
-      {"small bulge stays between its ends", [] { return polyline({{{0, 0}, 0.1}, {{4, 0}, 0}}); }, {0, -0.2, 0},
+      {"small bulge stays between its ends", [] { return newPolyline({{0, 0, 0.1}, {4, 0, 0}}); }, {0, -0.2, 0},
        {4, 0, 0}},
       {"closing arc of a closed polyline",
-       [] { return polyline({{{0, 0}, 0}, {{0, 2}, 0}, {{2, 2}, 0}, {{2, 0}, -1.0}}, true); }, {0, -1, 0}, {2, 2, 0}},
+       [] { return newPolyline({{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, -1.0}}, true); }, {0, -1, 0}, {2, 2, 0}},
       {"face", [] { return new AcDbFace(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 2), AcGePoint3d(0, 3, 0)); },
        {0, 0, 0}, {1, 3, 2}},
   };
@@ -105,8 +98,8 @@ TEST(CurveGeometry, TransformsOfEveryClass) {
        {-1, 1, 0}},
       {"circle scaled", [] { return new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 1.0); }, twice, {0, 0, 0},
        {4, 4, 0}},
-      {"polyline with a bulge turned", [] { return polyline({{{1, 1}, 1.0}, {{3, 1}, 0}}); }, turn, {1, 1, 0}, {2, 3, 0}},
-      {"polyline with a bulge mirrored", [] { return polyline({{{1, 1}, 1.0}, {{3, 1}, 0}}); }, mirror, {-3, 0, 0},
+      {"polyline with a bulge turned", [] { return newPolyline({{1, 1, 1.0}, {3, 1, 0}}); }, turn, {1, 1, 0}, {2, 3, 0}},
+      {"polyline with a bulge mirrored", [] { return newPolyline({{1, 1, 1.0}, {3, 1, 0}}); }, mirror, {-3, 0, 0},
        {-1, 1, 0}},
       {"2D polyline moved",
        [] {
@@ -153,7 +146,7 @@ TEST(CurveGeometry, PolylineParametersInBothOrientations) {
   // Each arc is a half circle of radius 1 from (0, 0) to (2, 0): counter-clockwise
   // passes (1, -1), clockwise (1, 1).
   for (const double bulge : {1.0, -1.0}) {
-    std::unique_ptr<AcDbPolyline> pl(polyline({{{0, 0}, bulge}, {{2, 0}, 0}, {{2, 3}, 0}}));
+    std::unique_ptr<AcDbPolyline> pl(newPolyline({{0, 0, bulge}, {2, 0, 0}, {2, 3, 0}}));
     const AcGePoint3d mid(1, -bulge, 0);
     double param = 0, dist = 0;
     ASSERT_EQ(pl->getParamAtPoint(mid, param), Acad::eOk);
@@ -180,7 +173,7 @@ TEST(CurveGeometry, PolylineParametersInBothOrientations) {
   }
 
   // The closest point of an extended polyline: its first and last segments run on.
-  std::unique_ptr<AcDbPolyline> elbow(polyline({{{0, 0}, 0}, {{4, 0}, 0}, {{4, 4}, 0}}));
+  std::unique_ptr<AcDbPolyline> elbow(newPolyline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}));
   AcGePoint3d near;
   ASSERT_EQ(elbow->getClosestPointTo(AcGePoint3d(-3, 1, 0), near, true), Acad::eOk);
   EXPECT_TRUE(near.isEqualTo(AcGePoint3d(-3, 0, 0)));

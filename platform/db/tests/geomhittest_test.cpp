@@ -12,16 +12,9 @@
 #include "dbtest.h"
 
 using dvtest::DbTest;
+using dvtest::newPolyline;
 
 namespace {
-
-AcDbPolyline* polyline(std::initializer_list<std::pair<AcGePoint2d, double>> verts, bool closed = false) {
-  auto* pl = new AcDbPolyline();
-  unsigned int i = 0;
-  for (const auto& [pt, bulge] : verts) pl->addVertexAt(i++, pt, bulge);
-  pl->setClosed(closed);
-  return pl;
-}
 
 AcGePoint2dArray poly(std::initializer_list<AcGePoint2d> pts) {
   AcGePoint2dArray out;
@@ -67,10 +60,10 @@ TEST(HitTest, DistanceInThePlaneToEachKindOfGeometry) {
       {"circle", [] { return new AcDbCircle(AcGePoint3d(20, 0, 0), AcGeVector3d::kZAxis, 2.0); }, {20, 0}, 2.0},
       {"circle tilted on edge looks like a segment",
        [] { return new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kXAxis, 1.0); }, {0.5, 0.0}, 0.5, 1e-3},
-      {"clockwise bulge bulges up", [] { return polyline({{{0, 0}, -1.0}, {{4, 0}, 0.0}}); }, {2, 3}, 1.0},
-      {"counter-clockwise bulge bulges down", [] { return polyline({{{0, 0}, 1.0}, {{4, 0}, 0.0}}); }, {2, 3},
+      {"clockwise bulge bulges up", [] { return newPolyline({{0, 0, -1.0}, {4, 0, 0.0}}); }, {2, 3}, 1.0},
+      {"counter-clockwise bulge bulges down", [] { return newPolyline({{0, 0, 1.0}, {4, 0, 0.0}}); }, {2, 3},
        std::sqrt(13.0)},
-      {"closed polyline, closing edge", [] { return polyline({{{0, 0}, 0}, {{4, 0}, 0}, {{4, 4}, 0}}, true); },
+      {"closed polyline, closing edge", [] { return newPolyline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, true); },
        {1, 2}, std::sqrt(0.5)},
       {"point", [] { return new AcDbPoint(AcGePoint3d(5, 5, 0)); }, {5, 6}, 1.0},
       {"text, inside its box", [] { return new AcDbText(AcGePoint3d(30, 0, 0), L"ABC", AcDbObjectId(), 2.0); },
@@ -123,10 +116,10 @@ TEST(HitTest, WindowsAndPolygons) {
       {"circle inside", [] { return new AcDbCircle(AcGePoint3d(2.5, 2.5, 0), AcGeVector3d::kZAxis, 2.0); },
        window(0, 0, 5, 5), true, true},
       {"closed polyline around the window",
-       [] { return polyline({{{-1, -1}, 0}, {{6, -1}, 0}, {{6, 6}, 0}, {{-1, 6}, 0}}, true); }, window(0, 0, 5, 5),
+       [] { return newPolyline({{-1, -1, 0}, {6, -1, 0}, {6, 6, 0}, {-1, 6, 0}}, true); }, window(0, 0, 5, 5),
        false, false},
       {"polyline whose bulge leaves the window",
-       [] { return polyline({{{1, 1}, 1.0}, {{4, 1}, 0}}); }, window(0, 0, 5, 5), false, true},
+       [] { return newPolyline({{1, 1, 1.0}, {4, 1, 0}}); }, window(0, 0, 5, 5), false, true},
       {"point on the edge", [] { return new AcDbPoint(AcGePoint3d(5, 2, 0)); }, window(0, 0, 5, 5), true, true},
       {"text box around the window", [] { return new AcDbText(AcGePoint3d(-1, -1, 0), L"ABCDEFGHIJ", AcDbObjectId(), 10.0); },
        window(0, 0, 5, 5), false, true},

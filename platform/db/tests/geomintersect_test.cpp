@@ -13,18 +13,11 @@
 #include "dbtest.h"
 
 using dvtest::DbTest;
+using dvtest::newPolyline;
 
 namespace {
 
 using Make = std::function<AcDbEntity*()>;
-
-AcDbPolyline* polyline(std::initializer_list<std::pair<AcGePoint2d, double>> verts, bool closed = false) {
-  auto* pl = new AcDbPolyline();
-  unsigned int i = 0;
-  for (const auto& [pt, bulge] : verts) pl->addVertexAt(i++, pt, bulge);
-  pl->setClosed(closed);
-  return pl;
-}
 
 Make line(double x0, double y0, double x1, double y1, double z = 0.0) {
   return [=] { return new AcDbLine(AcGePoint3d(x0, y0, z), AcGePoint3d(x1, y1, z)); };
@@ -56,8 +49,8 @@ TEST(Intersect, PairsModesAndOrder) {
     AcDb::Intersect mode;
     std::vector<AcGePoint3d> want;
   };
-  const auto square = [] { return polyline({{{0, 0}, 0}, {{4, 0}, 0}, {{4, 4}, 0}, {{0, 4}, 0}}, true); };
-  const auto elbow = [] { return polyline({{{0, 0}, 0}, {{4, 0}, 0}, {{4, 4}, 0}}); };
+  const auto square = [] { return newPolyline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true); };
+  const auto elbow = [] { return newPolyline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}); };
   const std::vector<Case> cases = {
       {"crossing lines", line(0, 0, 10, 0), line(5, -5, 5, 5), AcDb::kOnBothOperands, {{5, 0, 0}}},
       {"lines short of each other", line(0, 0, 4, 0), line(5, -5, 5, 5), AcDb::kOnBothOperands, {}},
@@ -87,14 +80,14 @@ TEST(Intersect, PairsModesAndOrder) {
       {"closed polyline: by parameter", square, line(-1, 2, 5, 2), AcDb::kOnBothOperands, {{4, 2, 0}, {0, 2, 0}}},
       {"line across a closed polyline", line(-1, 2, 5, 2), square, AcDb::kOnBothOperands, {{0, 2, 0}, {4, 2, 0}}},
       {"closing vertex once", square, line(-1, -1, 1, 1), AcDb::kOnBothOperands, {{0, 0, 0}}},
-      {"counter-clockwise bulge lies below", [] { return polyline({{{0, 0}, 1.0}, {{4, 0}, 0}}); },
+      {"counter-clockwise bulge lies below", [] { return newPolyline({{0, 0, 1.0}, {4, 0, 0}}); },
        line(2, -5, 2, 5), AcDb::kOnBothOperands, {{2, -2, 0}}},
-      {"clockwise bulge lies above", [] { return polyline({{{0, 0}, -1.0}, {{4, 0}, 0}}); }, line(2, -5, 2, 5),
+      {"clockwise bulge lies above", [] { return newPolyline({{0, 0, -1.0}, {4, 0, 0}}); }, line(2, -5, 2, 5),
        AcDb::kOnBothOperands, {{2, 2, 0}}},
       {"extended polyline: first segment backward", elbow, line(-2, -5, -2, 5), AcDb::kExtendThis, {{-2, 0, 0}}},
       {"extended polyline: last segment forward", elbow, line(-5, 6, 10, 6), AcDb::kExtendThis, {{4, 6, 0}}},
       {"extended polyline: first arc segment along its circle, before its start",
-       [] { return polyline({{{0, 0}, 1.0}, {{4, 0}, 0}, {{4, 4}, 0}}); }, line(-5, 1, 10, 1), AcDb::kExtendThis,
+       [] { return newPolyline({{0, 0, 1.0}, {4, 0, 0}, {4, 4, 0}}); }, line(-5, 1, 10, 1), AcDb::kExtendThis,
        {{2 + std::sqrt(3.0), 1, 0}, {2 - std::sqrt(3.0), 1, 0}, {4, 1, 0}}},
       {"closed polyline is not extended", square, line(-2, -5, -2, 5), AcDb::kExtendThis, {}},
       {"construction line along X", [] {
@@ -139,7 +132,7 @@ TEST(Intersect, ProjectedOntoAPlaneReportsPointsOnTheFirstEntity) {
   // A ray at another height against a polyline whose clockwise arc bulges inward.
   AcDbRay ray;
   ray.setBasePoint(AcGePoint3d(-10, 1, 3));
-  std::unique_ptr<AcDbPolyline> pl(polyline({{{0, 0}, 0}, {{4, 0}, -1.0}, {{4, 4}, 0}, {{0, 4}, 0}}, true));
+  std::unique_ptr<AcDbPolyline> pl(newPolyline({{0, 0, 0}, {4, 0, -1.0}, {4, 4, 0}, {0, 4, 0}}, true));
   pts.removeAll();
   ASSERT_EQ(ray.intersectWith(pl.get(), AcDb::kOnBothOperands, AcGePlane::kXYPlane, pts), Acad::eOk);
   EXPECT_TRUE(SamePoints(pts, {{0, 1, 3}, {4 - std::sqrt(3.0), 1, 3}}));

@@ -9,21 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "db/acdb.h"
+#include "dbtest.h"
 
 namespace {
 
-struct V {
-  double x, y, bulge = 0.0;
-};
-
-std::unique_ptr<AcDbPolyline> polyline(const std::vector<V>& verts, bool closed) {
-  auto pl = std::make_unique<AcDbPolyline>();
-  unsigned int i = 0;
-  for (const V& v : verts) pl->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge);
-  pl->setClosed(closed);
-  return pl;
-}
+using dvtest::pline;
+using dvtest::V;
 
 // The curves an offset made, owned.
 struct Offsets {
@@ -107,7 +98,7 @@ TEST(Offset, ClosedPolylinesBySideAndDirection) {
         {-0.5, 10.5}}},
   };
   for (const Case& c : cases) {
-    auto src = polyline(c.source, true);
+    auto src = pline(c.source, true);
     Offsets r = offset(*src, c.d);
     ASSERT_EQ(r.es, Acad::eOk) << c.what;
     ASSERT_EQ(r.curves.size(), 1u) << c.what;
@@ -117,12 +108,12 @@ TEST(Offset, ClosedPolylinesBySideAndDirection) {
 }
 
 TEST(Offset, AreasAreExactWithArcs) {
-  auto slot = polyline(kSlot, true);
+  auto slot = pline(kSlot, true);
   EXPECT_NEAR(area(offset(*slot, 1.0).pline(0)), 60.0 + 9.0 * kGePi, 1e-9);
   EXPECT_NEAR(area(offset(*slot, -1.0).pline(0)), 20.0 + kGePi, 1e-9);
 
   // The notch's part below the chord y = 10.5 of a circle of radius 1.5.
-  auto notched = polyline(kNotched, true);
+  auto notched = pline(kNotched, true);
   const double r = 1.5, h = 0.5;
   const double cap = r * r * std::acos(h / r) - h * std::sqrt(r * r - h * h);
   EXPECT_NEAR(area(offset(*notched, 0.5).pline(0)), 121.0 - (kGePi * r * r - cap), 1e-9);
@@ -156,7 +147,7 @@ TEST(Offset, CollapsesAndSplits) {
       {"a dumbbell shrunk a little stays whole", dumbbell, -0.5, {81.0 + 81.0 + 6.0}},
   };
   for (const Case& c : cases) {
-    auto src = polyline(c.source, true);
+    auto src = pline(c.source, true);
     Offsets r = offset(*src, c.d);
     ASSERT_EQ(r.es, Acad::eOk) << c.what;
     ASSERT_EQ(r.curves.size(), c.areas.size()) << c.what;
@@ -187,7 +178,7 @@ TEST(Offset, OpenPolylines) {
        {{0, 1.5}, {10, 1.5, -std::tan(kGePi / 8)}, {11.5, 0, 1.0}, {12.5, 0}}},
   };
   for (const Case& c : cases) {
-    auto src = polyline(c.source, false);
+    auto src = pline(c.source, false);
     Offsets r = offset(*src, c.d);
     ASSERT_EQ(r.es, Acad::eOk) << c.what;
     ASSERT_EQ(r.curves.size(), 1u) << c.what;
@@ -230,7 +221,7 @@ TEST(Offset, LinesArcsCirclesAndErrors) {
 
   // Degenerate polylines are refused; nothing is made.
   for (const auto& verts : std::vector<std::vector<V>>{{}, {{1, 1}}, {{1, 1}, {1, 1}, {1, 1}}}) {
-    auto pl = polyline(verts, true);
+    auto pl = pline(verts, true);
     Offsets bad = offset(*pl, 1.0);
     EXPECT_EQ(bad.es, Acad::eDegenerateGeometry);
     EXPECT_TRUE(bad.curves.empty());

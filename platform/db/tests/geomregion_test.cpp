@@ -15,6 +15,7 @@
 #include "dbtest.h"
 
 using dvtest::DbTest;
+using dvtest::newPolyline;
 
 namespace {
 
@@ -26,14 +27,6 @@ struct Owned {
     return a;
   }
 };
-
-AcDbPolyline* polyline(std::initializer_list<std::pair<AcGePoint2d, double>> verts, bool closed) {
-  auto* pl = new AcDbPolyline();
-  unsigned int i = 0;
-  for (const auto& [pt, bulge] : verts) pl->addVertexAt(i++, pt, bulge);
-  pl->setClosed(closed);
-  return pl;
-}
 
 AcDbLine* line(double x0, double y0, double x1, double y1) {
   return new AcDbLine(AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y1, 0));
@@ -79,10 +72,10 @@ TEST(Region, MadeFromClosedLoops) {
       {"a circle", [] { return std::vector<AcDbEntity*>{new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 2)}; },
        {4 * kGePi}},
       {"a clockwise closed polyline with a bulge",
-       [] { return std::vector<AcDbEntity*>{polyline({{{0, 0}, 0}, {{0, 2}, 0}, {{2, 2}, 0}, {{2, 0}, -1.0}}, true)}; },
+       [] { return std::vector<AcDbEntity*>{newPolyline({{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, -1.0}}, true)}; },
        {4 + kGePi / 2}},
       {"an open polyline whose ends meet",
-       [] { return std::vector<AcDbEntity*>{polyline({{{0, 0}, 0}, {{3, 0}, 0}, {{0, 4}, 0}, {{0, 0}, 0}}, false)}; },
+       [] { return std::vector<AcDbEntity*>{newPolyline({{0, 0, 0}, {3, 0, 0}, {0, 4, 0}, {0, 0, 0}}, false)}; },
        {6}},
       {"lines in any order and direction",
        [] {
@@ -119,11 +112,11 @@ TEST(Region, RefusedForOpenOrCrossingCurves) {
     std::function<std::vector<AcDbEntity*>()> curves;
   };
   const std::vector<Case> cases = {
-      {"an open polyline", [] { return std::vector<AcDbEntity*>{polyline({{{0, 0}, 0}, {{3, 0}, 0}, {{0, 4}, 0}}, false)}; }},
+      {"an open polyline", [] { return std::vector<AcDbEntity*>{newPolyline({{0, 0, 0}, {3, 0, 0}, {0, 4, 0}}, false)}; }},
       {"lines that do not close", [] { return std::vector<AcDbEntity*>{line(0, 0, 4, 0), line(4, 0, 4, 3)}; }},
       {"an arc alone", [] { return std::vector<AcDbEntity*>{new AcDbArc(AcGePoint3d(0, 0, 0), 1, 0, kGePi)}; }},
       {"a bow tie", [] {
-         return std::vector<AcDbEntity*>{polyline({{{0, 0}, 0}, {{2, 2}, 0}, {{2, 0}, 0}, {{0, 2}, 0}}, true)};
+         return std::vector<AcDbEntity*>{newPolyline({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}, true)};
        }},
       {"a loop out of its plane",
        [] {
@@ -155,19 +148,19 @@ TEST(Region, IntersectionsAreExact) {
   EXPECT_EQ(areaOf(b.get()), 0.0);
 
   // A region inside another: the intersection is the inner one, to 1e-9.
-  auto outer = one({polyline({{{0, 0}, 0}, {{10, 0}, 0}, {{10, 10}, 0}, {{0, 10}, 0}}, true)});
+  auto outer = one({newPolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true)});
   auto inner = one({new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 4e-5)});
   const double innerArea = areaOf(inner.get());
   ASSERT_EQ(outer->booleanOper(AcDb::kBoolIntersect, inner.get()), Acad::eOk);
   EXPECT_NEAR(areaOf(outer.get()), innerArea, 1e-18);
 
   // Apart: empty. A square against a slot: a rectangle and a half disc.
-  auto left = one({polyline({{{0, 0}, 0}, {{1, 0}, 0}, {{1, 1}, 0}, {{0, 1}, 0}}, true)});
-  auto right = one({polyline({{{5, 0}, 0}, {{6, 0}, 0}, {{6, 1}, 0}, {{5, 1}, 0}}, true)});
+  auto left = one({newPolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true)});
+  auto right = one({newPolyline({{5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0}}, true)});
   ASSERT_EQ(left->booleanOper(AcDb::kBoolIntersect, right.get()), Acad::eOk);
   EXPECT_TRUE(left->isNull());
-  auto square = one({polyline({{{0, -5}, 0}, {{20, -5}, 0}, {{20, 5}, 0}, {{0, 5}, 0}}, true)});
-  auto slot = one({polyline({{{-10, -2}, 0}, {{10, -2}, 1.0}, {{10, 2}, 0}, {{-10, 2}, 1.0}}, true)});
+  auto square = one({newPolyline({{0, -5, 0}, {20, -5, 0}, {20, 5, 0}, {0, 5, 0}}, true)});
+  auto slot = one({newPolyline({{-10, -2, 0}, {10, -2, 1.0}, {10, 2, 0}, {-10, 2, 1.0}}, true)});
   ASSERT_EQ(square->booleanOper(AcDb::kBoolIntersect, slot.get()), Acad::eOk);
   EXPECT_NEAR(areaOf(square.get()), 40 + 2 * kGePi, 1e-12);
 
@@ -183,7 +176,7 @@ TEST(Region, IntersectionsAreExact) {
 }
 
 TEST_F(DbTest, RegionsFileAndCopyAndMove) {
-  auto r = one({polyline({{{0, 0}, 0}, {{4, 0}, 1.0}, {{4, 2}, 0}, {{0, 2}, 0}}, true)});
+  auto r = one({newPolyline({{0, 0, 0}, {4, 0, 1.0}, {4, 2, 0}, {0, 2, 0}}, true)});
   const double area = areaOf(r.get());
   r->setColorIndex(5);
 
@@ -242,7 +235,7 @@ TEST_F(DbTest, RegionsFileAndCopyAndMove) {
 }
 
 TEST_F(DbTest, RegionsInADrawingFile) {
-  append(one({polyline({{{0, 0}, 0}, {{4, 0}, 1.0}, {{4, 2}, 0}, {{0, 2}, 0}}, true)}).release());
+  append(one({newPolyline({{0, 0, 0}, {4, 0, 1.0}, {4, 2, 0}, {0, 2, 0}}, true)}).release());
   const std::string path = ::testing::TempDir() + "/dv_region.dxf";
   std::wstring message;
   ASSERT_EQ(dv::writeDxfFile(db.get(), path, &message), Acad::eOk) << dv::toUtf8(message);
