@@ -236,40 +236,29 @@ TEST_F(DbTest, ModelSpaceIteratesInAppendOrderSkippingErased) {
     seen.push_back(e->objectId());
     e->close();
   }
-  delete it;
   EXPECT_EQ(seen, (std::vector<AcDbObjectId>{ids[0], ids[2]}));
-}
 
-// The three id-list iterators share one cursor: backwards walks, seeks, the
-// end, and an owner that goes away under an iterator.
-TEST_F(DbTest, IteratorsWalkBackwardsSeekAndEndWithTheirOwner) {
-  AcDbObjectId ids[3];
-  for (int i = 0; i < 3; ++i) ids[i] = append(new AcDbPoint(AcGePoint3d(i, 0, 0)));
-  AcDbEntity* ent = nullptr;
-  ASSERT_EQ(acdbOpenAcDbEntity(ent, ids[2], AcDb::kForWrite), Acad::eOk);
-  ent->erase();
-  ent->close();
-  AcDbBlockTableRecord* ms = nullptr;
-  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-  AcDbBlockTableRecordIterator* it = nullptr;
-  ms->newIterator(it, false);  // from the end, the erased last entity passed over
-  ms->close();
-  std::vector<AcDbObjectId> seen;
-  for (; !it->done(); it->step(false)) {
+  // Backwards from the end, then past the first: no id.
+  seen.clear();
+  for (it->start(false); !it->done(); it->step(false)) {
     AcDbObjectId id;
     ASSERT_EQ(it->getEntityId(id), Acad::eOk);
     seen.push_back(id);
   }
-  EXPECT_EQ(seen, (std::vector<AcDbObjectId>{ids[1], ids[0]}));
+  EXPECT_EQ(seen, (std::vector<AcDbObjectId>{ids[2], ids[0]}));
   AcDbObjectId past = ids[0];
   EXPECT_EQ(it->getEntityId(past), Acad::eInvalidIndex);
   EXPECT_TRUE(past.isNull());
-  EXPECT_EQ(it->seek(ids[2]), Acad::eOk);  // an erased entity can be sought
+  EXPECT_EQ(it->seek(ids[1]), Acad::eOk);  // an erased entity can be sought
   EXPECT_EQ(it->getEntityId(past), Acad::eOk);
-  EXPECT_EQ(past, ids[2]);
+  EXPECT_EQ(past, ids[1]);
   EXPECT_EQ(it->seek(db->modelSpaceId()), Acad::eInvalidInput);
   delete it;
+}
 
+// Vertex iterators walk back and seek like the others; an iterator that
+// outlives its database is done.
+TEST_F(DbTest, VertexIteratorsAndIteratorsOutlivingTheirDatabase) {
   AcGePoint3dArray pts;
   for (int i = 0; i < 3; ++i) pts.append(AcGePoint3d(i, i, 0));
   const AcDbObjectId pl = append(new AcDb2dPolyline(AcDb::k2dSimplePoly, pts));
