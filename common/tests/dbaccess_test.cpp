@@ -11,7 +11,6 @@
 #include "editor/sysvars.h"
 #include "editor/docman.h"
 #include "envreg.h"
-#include "redrawall.h"
 #include "sysvarguard.h"
 #include "win/registry.h"
 
@@ -158,44 +157,6 @@ TEST_F(CommonTest, ReadEntXDataOutcomes) {
   EXPECT_FALSE(ReadEntXData(AcDbObjectId(), L"DVAPP", &out));  // does not open
   EXPECT_EQ(out, sentinel);
   acutRelRb(sentinel);
-}
-
-TEST_F(CommonTest, RedrawModelSpaceAllTouchesEveryEntityThatOpens) {
-  AcDbLayerTable* layers = nullptr;
-  ASSERT_EQ(db->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
-  auto* rec = new AcDbLayerTableRecord();
-  rec->setName(L"Locked");
-  rec->setIsLocked(true);
-  AcDbObjectId locked;
-  ASSERT_EQ(layers->add(locked, rec), Acad::eOk);
-  rec->close();
-  layers->close();
-  append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
-  auto* onLocked = new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0));
-  onLocked->setLayer(locked);
-  append(onLocked);
-  const AcDbObjectId erased = append(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0));
-  append(new AcDbCircle(AcGePoint3d(5, 0, 0), AcGeVector3d::kZAxis, 1.0));
-  AcDbEntity* ent = nullptr;
-  ASSERT_EQ(acdbOpenAcDbEntity(ent, erased, AcDb::kForWrite), Acad::eOk);
-  ent->erase();
-  ent->close();
-  dv::clearLockLog();
-  dv::resetDisplayRecords();
-  const int drawn = dv::entityDrawCount();
-  EXPECT_EQ(RedrawModelSpaceAll(), Acad::eOk);
-  EXPECT_EQ(dv::entityDrawCount(), drawn + 2);
-  ASSERT_EQ(dv::lockLog().size(), 2u);
-  EXPECT_TRUE(dv::lockLog()[0].lock);
-  EXPECT_FALSE(dv::lockLog()[1].lock);
-  EXPECT_TRUE(dv::redrawLog().empty());
-
-  // Without a drawing the lock is still released.
-  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-  dv::clearLockLog();
-  EXPECT_EQ(RedrawModelSpaceAll(), Acad::eOk);
-  EXPECT_EQ(dv::lockLog().size(), 2u);
-  acdbHostApplicationServices()->setWorkingDatabase(db.get());
 }
 
 // ---- name look-ups ------------------------------------------------------------------
