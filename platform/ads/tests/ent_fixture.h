@@ -91,17 +91,7 @@ inline std::vector<Sample> entitySamples() {
          pl->setLinetypeScale(2.0);
          return pl;
        }},
-      {"POLYLINE", [](AcDbDatabase*) {
-         AcGePoint3dArray pts;
-         pts.append(AcGePoint3d(0, 0, 0));
-         pts.append(AcGePoint3d(4, 0, 0));
-         pts.append(AcGePoint3d(4, 3, 0));
-         AcGeDoubleArray bulges;
-         bulges.append(0.0);
-         bulges.append(0.25);
-         bulges.append(0.0);
-         return new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, 1.5, true, 0.0, 0.0, &bulges);
-       }},
+      {"POLYLINE", [](AcDbDatabase*) { return dvtest::new2dPolyline({{0, 0}, {4, 0, 0.25}, {4, 3}}, true, 1.5); }},
       {"TEXT", [](AcDbDatabase* db) {
          auto* t = new AcDbText(AcGePoint3d(1, 2, 0), L"Hello", symbol(db, AcDb::kTextStyleTable, L"Standard"), 2.5, 0.5);
          t->setHorizontalMode(AcDb::kTextCenter);

@@ -57,6 +57,16 @@ inline AcDbPolyline* newPolyline(const std::vector<V>& verts, bool closed = fals
 inline std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool closed = false) {
   return std::unique_ptr<AcDbPolyline>(newPolyline(verts, closed));
 }
+// A new simple 2D polyline at the elevation, outside any database.
+inline AcDb2dPolyline* new2dPolyline(const std::vector<V>& verts, bool closed = false, double elevation = 0.0) {
+  AcGePoint3dArray pts;
+  AcGeDoubleArray bulges;
+  for (const V& v : verts) {
+    pts.append(AcGePoint3d(v.x, v.y, 0.0));
+    bulges.append(v.bulge);
+  }
+  return new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, elevation, closed, 0.0, 0.0, &bulges);
+}
 
 class DbTest : public ::testing::Test {
  protected:

@@ -48,10 +48,7 @@ class DxfBroken : public DbTest {
     pl->addVertexAt(0, AcGePoint2d(0, 0), 0.5);
     pl->addVertexAt(1, AcGePoint2d(10, 0));
     plineId = append(pl);
-    AcGePoint3dArray pts;
-    pts.append(AcGePoint3d(0, 0, 0));
-    pts.append(AcGePoint3d(1, 1, 0));
-    append(new AcDb2dPolyline(AcDb::k2dSimplePoly, pts));
+    append(dvtest::new2dPolyline({{0, 0}, {1, 1}}));
     cId = addBlock(L"C");
     appendTo(cId, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 5.0));
     bId = addBlock(L"B");

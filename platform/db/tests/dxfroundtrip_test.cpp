@@ -166,15 +166,7 @@ class DxfRoundTrip : public DbTest {
     ref->setScaleFactors(AcGeScale3d(2, 2, 2));
     ref->setRotation(kGePi / 4);
     appendTo(ms, ref);
-    AcGePoint3dArray pts;
-    pts.append(AcGePoint3d(0, 0, 0));
-    pts.append(AcGePoint3d(5, 0, 0));
-    pts.append(AcGePoint3d(5, 5, 0));
-    AcGeDoubleArray bulges;
-    bulges.append(0.0);
-    bulges.append(0.4);
-    bulges.append(0.0);
-    pline2d = appendTo(ms, new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, 1.5, true, 0.0, 0.0, &bulges));
+    pline2d = appendTo(ms, dvtest::new2dPolyline({{0, 0}, {5, 0, 0.4}, {5, 5}}, true, 1.5));
     auto* mark = new DxfMark();
     mark->pos.set(3, 4, 5);
     mark->size = 0.75;

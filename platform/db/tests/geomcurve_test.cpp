@@ -102,14 +102,7 @@ TEST(CurveGeometry, TransformsOfEveryClass) {
       {"polyline with a bulge mirrored", [] { return newPolyline({{1, 1, 1.0}, {3, 1, 0}}); }, mirror, {-3, 0, 0},
        {-1, 1, 0}},
       {"2D polyline moved",
-       [] {
-         AcGePoint3dArray pts;
-         pts.append(AcGePoint3d(0, 0, 0));
-         pts.append(AcGePoint3d(2, 0, 0));
-         AcGeDoubleArray bulges;
-         bulges.append(-1.0);
-         return new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, 0.0, false, 0, 0, &bulges);
-       },
+       [] { return dvtest::new2dPolyline({{0, 0, -1.0}, {2, 0}}); },
        move, {10, 0, 0}, {12, 1, 0}},
       {"point moved", [] { return new AcDbPoint(AcGePoint3d(1, 2, 3)); }, move, {11, 2, 3}, {11, 2, 3}},
       {"face turned", [] { return new AcDbFace(AcGePoint3d(1, 1, 0), AcGePoint3d(2, 1, 0), AcGePoint3d(2, 2, 0)); }, turn,

@@ -259,9 +259,7 @@ TEST_F(DbTest, ModelSpaceIteratesInAppendOrderSkippingErased) {
 // Vertex iterators walk back and seek like the others; an iterator that
 // outlives its database is done.
 TEST_F(DbTest, VertexIteratorsAndIteratorsOutlivingTheirDatabase) {
-  AcGePoint3dArray pts;
-  for (int i = 0; i < 3; ++i) pts.append(AcGePoint3d(i, i, 0));
-  const AcDbObjectId pl = append(new AcDb2dPolyline(AcDb::k2dSimplePoly, pts));
+  const AcDbObjectId pl = append(dvtest::new2dPolyline({{0, 0}, {1, 1}, {2, 2}}));
   const std::vector<AcDbObjectId> vertices = AcDb2dPolyline::cast(dv::peekObject(pl))->vertexIds();
   AcDbObjectIterator vit(pl);
   vit.start(true);

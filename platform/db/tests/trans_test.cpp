@@ -125,15 +125,7 @@ TEST_F(DbTest, EndKeepsChangesAndGraphicsFlushOnlyCounts) {
 }
 
 TEST_F(DbTest, AbortBringsBackAPolylineConvertedInTheTransaction) {
-  AcGePoint3dArray pts;
-  pts.append(AcGePoint3d(0, 0, 0));
-  pts.append(AcGePoint3d(4, 0, 0));
-  pts.append(AcGePoint3d(4, 3, 0));
-  AcGeDoubleArray bulges;
-  bulges.append(0.0);
-  bulges.append(0.5);
-  bulges.append(0.0);
-  const AcDbObjectId id = append(new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, 1.0, true, 0.0, 0.0, &bulges));
+  const AcDbObjectId id = append(dvtest::new2dPolyline({{0, 0}, {4, 0, 0.5}, {4, 3}}, true, 1.0));
   const std::wstring before = snapshotOf(db.get());
 
   db->transactionManager()->startTransaction();
