@@ -44,11 +44,9 @@ class CommonTest : public dvtest::DrawingTest {
     return append(pline(verts, closed).release());
   }
 
-  // The vertices of a database polyline (point and bulge).
-  static std::vector<V> verticesOf(AcDbObjectId id) {
+  // The vertices of a polyline (point and bulge), given open or by id.
+  static std::vector<V> verticesOf(const AcDbPolyline* pl) {
     std::vector<V> out;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return out;
     for (unsigned i = 0; i < pl->numVerts(); ++i) {
       AcGePoint2d p;
       double b = 0.0;
@@ -56,6 +54,12 @@ class CommonTest : public dvtest::DrawingTest {
       pl->getBulgeAt(i, b);
       out.push_back({p.x, p.y, b});
     }
+    return out;
+  }
+  static std::vector<V> verticesOf(AcDbObjectId id) {
+    AcDbPolyline* pl = nullptr;
+    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return {};
+    std::vector<V> out = verticesOf(pl);
     pl->close();
     return out;
   }

@@ -170,15 +170,7 @@ TEST_F(PickTest, ChainPickedCurvesAroundAClosedLoop) {
   AcDbPolyline* out = nullptr;
   ASSERT_TRUE(ChainPickedCurves(a, out, used));
   std::unique_ptr<AcDbPolyline> pl(out);
-  std::vector<V> got;
-  for (unsigned i = 0; i < pl->numVerts(); ++i) {
-    AcGePoint2d p;
-    double bulge = 0;
-    pl->getPointAt(i, p);
-    pl->getBulgeAt(i, bulge);
-    got.push_back({p.x, p.y, bulge});
-  }
-  expectVertices(got, {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}, {-2, 5, -0.3}, {0, 0}});
+  expectVertices(verticesOf(pl.get()), {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}, {-2, 5, -0.3}, {0, 0}});
   EXPECT_FALSE(pl->isClosed());
   EXPECT_EQ(used, std::vector<AcDbObjectId>({a, b, c, d}));
 
@@ -213,15 +205,7 @@ TEST_F(PickTest, ChainPickedCurvesGrowsAtBothEnds) {
   AcDbPolyline* out = nullptr;
   ASSERT_TRUE(ChainPickedCurves(picked, out, used));
   std::unique_ptr<AcDbPolyline> pl(out);
-  std::vector<V> got;
-  for (unsigned i = 0; i < pl->numVerts(); ++i) {
-    AcGePoint2d q;
-    double bulge = 0;
-    pl->getPointAt(i, q);
-    pl->getBulgeAt(i, bulge);
-    got.push_back({q.x, q.y, bulge});
-  }
-  expectVertices(got, {{-10, 0, 0.2}, {-5, 2}, {0, 0, 1}, {5, 0}, {10, 0}, {15, 5}});
+  expectVertices(verticesOf(pl.get()), {{-10, 0, 0.2}, {-5, 2}, {0, 0, 1}, {5, 0}, {10, 0}, {15, 5}});
   double sw = 0, ew = 0;
   pl->getWidthsAt(0, sw, ew);
   EXPECT_EQ(sw, 0.5);
