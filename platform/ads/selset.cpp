@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ads/entlist.h"
 #include "db/acdb.h"
 
 namespace {
@@ -31,11 +32,7 @@ std::vector<AcDbObjectId>* setOf(const ads_name name) {
 }
 
 // A live entity that may be a member.
-bool memberId(const ads_name ename, AcDbObjectId& id) {
-  if (!ename || !dv::adsNameToId(ename, id)) return false;
-  const AcDbObject* obj = dv::peekObject(id);
-  return AcDbEntity::cast(obj) && !obj->isErased();
-}
+bool memberId(const ads_name ename, AcDbObjectId& id) { return AcDbEntity::cast(dv::liveObjectOf(ename, &id)); }
 
 using OrderKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
 
