@@ -66,10 +66,6 @@ stWireTextSummary::stWireTextSummary() { NewEmptySet(ssResult); }
 void SortWireTexts(const resbuf*, stWireTextSummary&) { NotAvailableYet(); }
 
 // ---- utility library tools ----
-int CheckPointInPline(const resbuf*) {
-  NotAvailableYet();
-  return -1;
-}
 void FilletTwoPoints(const resbuf*) { NotAvailableYet(); }
 void CirclesThroughTwoPointsCmd(const resbuf*) { NotAvailableYet(); }
 void CirclesThroughPointTangentCmd(const resbuf*) { NotAvailableYet(); }

@@ -60,7 +60,9 @@ const Function kFunctions[] = {
 };
 
 // The functions that work now (and so print no "not available" line).
-bool isBuilt(const std::wstring& name) { return name == L"qev_redraw" || name == L"qev_ssfree"; }
+bool isBuilt(const std::wstring& name) {
+  return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio";
+}
 
 std::size_t count(const std::wstring& text, const std::wstring& part) {
   std::size_t n = 0;

@@ -1,0 +1,54 @@
+#include "dbnames.h"
+
+#include "ads/rbutil.h"
+#include "db/dbblkref.h"
+#include "db/dbsymtb.h"
+
+AcDbObjectId GetTextStyleId(const ACHAR* name) {
+  AcDbObjectId id;
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbTextStyleTable* table = nullptr;
+  if (db == nullptr || db->getTextStyleTable(table, AcDb::kForRead) != Acad::eOk) return id;
+  if (table->has(name)) table->getAt(name, id);
+  table->close();
+  return id;
+}
+
+bool GetBlockName(AcDbObjectId refId, CString& name) {
+  AcDbBlockReference* ref = nullptr;
+  if (acdbOpenObject(ref, refId, AcDb::kForRead) != Acad::eOk) return false;
+  const AcDbObjectId blockId = ref->blockTableRecord();
+  ref->close();
+  AcDbBlockTableRecord* block = nullptr;
+  if (acdbOpenObject(block, blockId, AcDb::kForRead) != Acad::eOk) return false;
+  ACHAR* text = nullptr;
+  const Acad::ErrorStatus es = block->getName(text);
+  block->close();
+  if (es != Acad::eOk) return false;
+  name = text;
+  acutDelBuffer(text);
+  return true;
+}
+
+int GetRegAppNames(std::vector<CString>& names) {
+  names.clear();
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbRegAppTable* table = nullptr;
+  if (db == nullptr || db->getRegAppTable(table, AcDb::kForRead) != Acad::eOk) return 0;
+  AcDbRegAppTableIterator* it = nullptr;
+  if (table->newIterator(it) == Acad::eOk) {
+    for (it->start(); !it->done(); it->step()) {
+      AcDbRegAppTableRecord* rec = nullptr;
+      if (it->getRecord(rec, AcDb::kForRead) != Acad::eOk) continue;
+      ACHAR* text = nullptr;
+      const Acad::ErrorStatus es = rec->getName(text);
+      rec->close();
+      if (es != Acad::eOk) continue;
+      names.emplace_back(text);
+      acutDelBuffer(text);
+    }
+    delete it;
+  }
+  table->close();
+  return static_cast<int>(names.size());
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Point, distance, angle, polar-point, rounding and bulge helpers on which
+// every geometric routine of the library rests.
+//
+// Angle conventions (callers compare results with fixed thresholds):
+// - Directions are radians counter-clockwise from +X in the XY plane.
+// - GetAngle, GetAngleDeg and GetAngle2d answer the "direction range": exactly
+//   0, or a value above 1e-6 and not above 2pi - 1e-6. A direction within
+//   1e-6 of 0 or of 2pi snaps to 0 (AngleSnap::kSnapZero). The builds of
+//   Autord, VIDA and Cutshape also have GetSegAngle/GetSegAngleDeg, which
+//   only take 2pi off while the angle is above 2pi and never snap
+//   (AngleSnap::kNoSnap); Cutshape's GetAngle2d does the same.
+// - GetPolarPoint and GetPolarPointTo bring the angle into the "polar range"
+//   [-1e-4, 2pi] first: an angle between -1e-4 and 0 is used as it is, and
+//   exactly 2pi is not reduced.
+// - Bulge = tan(sweep / 4), positive for a counter-clockwise arc seen from +Z.
+// - RoundTo rounds halves away from zero, in double precision, so it holds
+//   for any magnitude (no 32-bit intermediate).
+
+#include "db/dbents.h"
+#include "ge/gearc2d.h"
+#include "ge/gevec.h"
+
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kHalfPi = 1.5707963267948966;
+
+AcGePoint3d& MakePoint3d(AcGePoint3d& pt, double x, double y);
+AcGePoint2d& MakePoint2d(AcGePoint2d& pt, double x, double y);
+void Point2dTo3d(const AcGePoint2d& in, AcGePoint3d& out);
+
+double GetDist3d(double x1, double y1, double z1, double x2, double y2, double z2);
+double GetDist2d(double x1, double y1, double x2, double y2);
+
+double GetAngle(double x1, double y1, double z1, double x2, double y2, double z2);
+double GetAngleDeg(double x1, double y1, double z1, double x2, double y2, double z2);
+double GetAngle2d(double x1, double y1, double x2, double y2);
+double GetAngleBySine(double x1, double y1, double z1, double x2, double y2, double z2);
+
+AcGePoint3d GetPolarPoint(double x, double y, double z, double angle, double dist);
+AcGePoint3d& GetPolarPointTo(double x, double y, double z, double angle, double dist, AcGePoint3d& out);
+
+double RoundTo(double x, int n);
+
+// The arc's bulge seen from +Z (negative when its normal points down).
+double GetArcBulge(const AcDbArc* arc);
+double GetArc2dBulge(const AcGeCircArc2d& arc);
+// Bulge of the part of arc from its start to (x, y) (fromStart) or from
+// (x, y) to its end; the point is used as given, not projected.
+double GetPartialArcBulge(const AcGeCircArc2d& arc, double x, double y, bool fromStart);
+// Direction of travel of arc at its start or end: 0, or above 1e-4 and not
+// above 2pi - 1e-4.
+double GetArcEndTangent(const AcGeCircArc2d& arc, bool atStart);
+
+// Short forms on points (the same rules as the coordinate forms).
+inline double GetAngle(const AcGePoint3d& a, const AcGePoint3d& b) { return GetAngle(a.x, a.y, a.z, b.x, b.y, b.z); }
+inline double GetAngle2d(const AcGePoint2d& a, const AcGePoint2d& b) { return GetAngle2d(a.x, a.y, b.x, b.y); }
+inline double GetDist3d(const AcGePoint3d& a, const AcGePoint3d& b) { return GetDist3d(a.x, a.y, a.z, b.x, b.y, b.z); }
+inline AcGePoint3d GetPolarPoint(const AcGePoint3d& base, double angle, double dist) {
+  return GetPolarPoint(base.x, base.y, base.z, angle, dist);
+}
+inline AcGePoint2d GetPolarPoint2d(const AcGePoint2d& base, double angle, double dist) {
+  return GetPolarPoint(base.x, base.y, 0.0, angle, dist).convert2d();
+}
+
+namespace dv {
+enum class AngleSnap { kSnapZero, kNoSnap };
+// acutAngle of the two points brought into the direction range by the rule.
+double directionAngle(double x1, double y1, double z1, double x2, double y2, double z2, AngleSnap snap);
+}  // namespace dv
+
+#if defined(DORVANE_BUILD_AUTORD)
+// Autord's planar distance takes two 3D points and ignores their z.
+inline double GetDist2d(double x1, double y1, double z1, double x2, double y2, double z2) {
+  return GetDist2d(x1, y1, x2, y2);
+}
+#endif
+
+#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
+// Directions that are never snapped to 0.
+double GetSegAngle(double x1, double y1, double z1, double x2, double y2, double z2);
+double GetSegAngleDeg(double x1, double y1, double z1, double x2, double y2, double z2);
+#endif

@@ -1,0 +1,28 @@
+#pragma once
+// Building a polyline by chaining lines, arcs and polylines of model space
+// that meet end to end. The polyline being built is outside any database
+// and belongs to the caller; the pieces are found with PickEntityAtPoint at
+// the chain's ends.
+
+#include <vector>
+
+#include "db/dbpl.h"
+
+// Adds to pl the one piece of drawing that continues the chain at its end p
+// (its last vertex, or its vertex 0 when p equals that): a line or arc that
+// starts or ends at p, else a polyline that starts or ends at p. Pieces in
+// used, and pieces that already lie on pl, are passed over. On success the
+// piece's id goes into used and newEnd is the chain's new end there.
+bool ChainCurvesToPline(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd,
+                        std::vector<AcDbObjectId>& used);
+// A new polyline (out) from a line or arc and everything that chains to it
+// at both ends. True when it has at least 3 vertices (the pieces are then
+// added to used); otherwise no polyline is left (out null) and used is
+// unchanged. The polyline is neither closed nor in a database.
+bool ChainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, std::vector<AcDbObjectId>& used);
+
+namespace dv {
+// ChainCurvesToPline, with polylines as candidates or not.
+bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, std::vector<AcDbObjectId>& used,
+                 bool polylines);
+}  // namespace dv

@@ -1,0 +1,395 @@
+#include "pldir.h"
+
+#include <cmath>
+#include <memory>
+
+#include <string>
+
+#include "ads/entfuncs.h"
+#include "ads/rbutil.h"
+#include "dbxdata.h"
+#include "geomutil.h"
+#include "plseg.h"
+#include "tangent.h"
+
+namespace {
+
+bool equalsVertex(const AcGePoint3d& p, const AcGePoint3dArray& pts, const AcGeTol& tol) {
+  for (const AcGePoint3d& v : pts) {
+    if (v.isEqualTo(p, tol)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int GetSidePoints(AcGePoint3d& A, AcGePoint3d& B, int kind, const AcGePoint3d& p, const AcGePoint3d& a,
+                  const AcGePoint3d& b, double d) {
+  AcGeVector3d dir = kind == 0 ? (b - a) : (b - p);
+  if (kind == 0) dir.set(-dir.y, dir.x, 0.0);
+  const ads_point base = {p.x, p.y, p.z};
+  const ads_point tip = {p.x + dir.x, p.y + dir.y, p.z};
+  const double angle = acutAngle(base, tip);
+  ads_point out;
+  acutPolar(base, angle, d, out);
+  A.set(out[0], out[1], out[2]);
+  acutPolar(base, angle + kPi, d, out);
+  B.set(out[0], out[1], out[2]);
+  return 0;
+}
+
+void GetPlinePoints(const AcDbPolyline* pl, AcGePoint3dArray& pts) {
+  pts.removeAll();
+  if (pl == nullptr) return;
+  for (unsigned i = 0; i < pl->numVerts(); ++i) {
+    AcGePoint2d p;
+    pl->getPointAt(i, p);
+    pts.append(AcGePoint3d(p.x, p.y, 0.0));
+  }
+}
+
+int SetRay(AcDbRay* ray, const AcGePoint3d& base, const AcGeVector3d& dir) {
+  if (ray == nullptr) {
+    acutPrintf(L"\nSetRay: Ray==NULL!");
+    return 1;
+  }
+  ray->setBasePoint(base);
+  ray->setUnitDir(dir);
+  return 0;
+}
+
+namespace dv {
+
+int rayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray, const RayCount& rule) {
+  if (pl == nullptr || ray == nullptr || pl->isOnlyLines()) return 0;
+  const AcGePoint3d s = ray->startPoint(), e = ray->endPoint();
+  const double rayAngle = GetAngleDeg(s.x, s.y, s.z, e.x, e.y, e.z);
+  const AcGeLineSeg3d seg(s, e);
+  int touches = 0;
+  for (unsigned i = 0; i < pl->numVerts(); ++i) {
+    double bulge = 0.0;
+    pl->getBulgeAt(i, bulge);
+    if (std::fabs(bulge) <= 0.0001) continue;
+    if (rule.arcsBySegType && pl->segType(i) != AcDbPolyline::kArc) continue;
+    AcGeCircArc3d arc;
+    if (pl->getArcSegAt(i, arc) != Acad::eOk) continue;
+    int n = 0;
+    AcGePoint3d q, q2;
+    if (!arc.intersectWith(seg, n, q, q2) || n != 1) continue;
+    const AcGePoint3d c = arc.center();
+    double diff = std::fabs(rayAngle - GetAngleDeg(c.x, c.y, c.z, q.x, q.y, q.z));
+    while (diff > rule.reduceBelow) diff -= 360.0;
+    while (diff < rule.reduceAbove) diff += 360.0;
+    if (std::fabs(diff - 90.0) <= rule.touchTol || std::fabs(diff - 270.0) <= rule.touchTol) ++touches;
+  }
+  return touches;
+}
+
+int pointInPline(const AcDbPolyline* pl, const AcGePoint3d& p, const RayCount& rule) {
+  if (pl == nullptr) return -1;
+  AcDbExtents ext;
+  if (pl->getGeomExtents(ext) != Acad::eOk) return 1;
+  const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+  if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y) return 1;
+
+  const AcGeTol vertexTol(0.0001, 0.0001);
+  AcGePoint3dArray vertices;
+  GetPlinePoints(pl, vertices);
+  if (equalsVertex(p, vertices, vertexTol)) return 0;
+
+  // Each raise puts a different vertex off the ray, so at most one raise per
+  // vertex is ever needed.
+  for (int k = 0; k <= vertices.length(); ++k) {
+    const AcDbLine ray(p, AcGePoint3d(hi.x + 1.0, p.y + k, p.z));
+    AcGePoint3dArray hits;
+    pl->intersectWith(&ray, AcDb::kOnBothOperands, hits);
+    const AcGeLineSeg3d seg(ray.startPoint(), ray.endPoint());
+    int kept = 0;
+    bool throughVertex = false;
+    for (const AcGePoint3d& h : hits) {
+      if (rule.onRayOnly && !seg.isOn(h)) continue;
+      ++kept;
+      if (equalsVertex(h, vertices, vertexTol)) throughVertex = true;
+    }
+    if (kept == 0) return 1;
+    if (throughVertex) continue;
+    const int total = kept + rayArcTouches(pl, &ray, rule);
+    return total % 2 == 1 ? 0 : 1;
+  }
+  return 1;
+}
+
+int plineDirection(const AcDbObject* plObj, const DirectionVote& vote) {
+  if (plObj == nullptr) return -1;
+  std::unique_ptr<AcRxObject> copy(plObj->clone());
+  AcDbPolyline* pl = AcDbPolyline::cast(copy.get());
+  if (pl == nullptr) return -1;
+  pl->setElevation(0.0);
+  if (!pl->isClosed()) {
+    if (pl->numVerts() < 3) return -2;
+    AcGePoint2d second, last;
+    pl->getPointAt(1, second);
+    pl->getPointAt(pl->numVerts() - 1, last);
+    if (!second.isEqualTo(last)) return -2;
+    pl->removeVertexAt(0);
+    pl->setClosed(true);
+  }
+
+  const AcGeTol zeroLength(0.001, AcGeContext::gTol.equalVector());
+  int inCount = 0, outCount = 0, result = -3;
+  double best = 0.0;
+  const int n = static_cast<int>(pl->numVerts());
+  for (int i = 0; i < n; ++i) {
+    const unsigned k = static_cast<unsigned>(i);
+    AcGePoint2d s, e;
+    pl->getPointAt(k, s);
+    pl->getPointAt(static_cast<unsigned>(i + 1 < n ? i + 1 : 0), e);
+    if (vote.skipZeroLength && s.isEqualTo(e, zeroLength)) continue;
+    AcGePoint3d t;
+    double length = 0.0;
+    const AcDbPolyline::SegType type = pl->segType(k);
+    if (type == AcDbPolyline::kLine) {
+      AcGeLineSeg2d seg;
+      pl->getLineSegAt(k, seg);
+      t = GetLineSideTestPoint(seg, 0.001);
+      length = seg.length();
+    } else if (type == AcDbPolyline::kArc) {
+      AcGeCircArc2d arc;
+      if (pl->getArcSegAt(k, arc) != Acad::eOk) continue;
+      t = GetArcSideTestPoint(arc, 0.001);
+      length = arc.length(arc.startAng(), arc.endAng());
+    } else {
+      continue;
+    }
+    const int c = vote.inside(pl, t);
+    if (c != 0 && c != 1) continue;
+    (c == 0 ? inCount : outCount) += 1;
+    if (length > best) {
+      best = length;
+      result = c;
+    }
+  }
+  if (inCount >= 1 && outCount >= 1 && inCount != outCount) return inCount < outCount ? 1 : 0;
+  return result;
+}
+
+}  // namespace dv
+
+int TestPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p) { return dv::pointInPline(pl, p, dv::RayCount()); }
+
+int CountRayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray) {
+  return dv::rayArcTouches(pl, ray, dv::RayCount());
+}
+
+#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
+namespace {
+// The other builds' count: every intersection point, arcs by bulge alone.
+dv::RayCount crossingRule(double touchTol) {
+  dv::RayCount rule;
+  rule.onRayOnly = false;
+  rule.arcsBySegType = false;
+  rule.reduceBelow = 359.999;
+  rule.reduceAbove = -0.001;
+  rule.touchTol = touchTol;
+  return rule;
+}
+}  // namespace
+#endif
+
+#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA)
+int ClassifyPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p) {
+  return dv::pointInPline(pl, p, crossingRule(0.001));
+}
+int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray) {
+  return dv::rayArcTouches(pl, ray, crossingRule(0.001));
+}
+#endif
+
+#if defined(DORVANE_BUILD_CUTSHAPE)
+int ClassifyPointInPlineWithTol(const AcDbPolyline* pl, const AcGePoint3d& p) {
+  return dv::pointInPline(pl, p, crossingRule(0.01));
+}
+int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray, double touchTol) {
+  return dv::rayArcTouches(pl, ray, crossingRule(touchTol));
+}
+#endif
+
+int GetPlineDirection(const AcDbObject* plObj) {
+#if defined(DORVANE_BUILD_CUTSHAPE)
+  dv::DirectionVote vote;
+  vote.skipZeroLength = false;
+  vote.inside = ClassifyPointInPlineWithTol;
+  return dv::plineDirection(plObj, vote);
+#else
+  return dv::plineDirection(plObj, dv::DirectionVote());
+#endif
+}
+
+namespace dv {
+
+int pointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p, const AcGeTol& onTol) {
+  if (pl == nullptr) return -1;
+  const int n = plineSegCount(pl);
+  for (int i = 0; i < n; ++i) {
+    const unsigned k = static_cast<unsigned>(i);
+    const AcDbPolyline::SegType type = pl->segType(k);
+    if (type == AcDbPolyline::kLine) {
+      AcGeLineSeg3d seg;
+      if (pl->getLineSegAt(k, seg) == Acad::eOk && seg.isOn(p, onTol)) return 0;
+    } else if (type == AcDbPolyline::kArc) {
+      AcGeCircArc3d arc;
+      if (pl->getArcSegAt(k, arc) == Acad::eOk && arc.isOn(p, onTol)) return 0;
+    }
+  }
+  return TestPointInPline(pl, p);
+}
+
+}  // namespace dv
+
+int TestPointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p) {
+  return dv::pointOnOrInPline(pl, p, AcGeContext::gTol);
+}
+
+int ClassifyPointInPlineTol(const AcDbPolyline* pl, const AcGePoint3d& p) {
+  return dv::pointOnOrInPline(pl, p, AcGeTol(0.001, 0.001));
+}
+
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, AcGePoint3dArray& points) {
+  if (pl == nullptr || ray == nullptr) {
+    acutPrintf(L"\nIsIntersectWith: Pline==NULL || Ray==NULL");
+    return 1;
+  }
+  const AcGePlane xy(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1));
+  return pl->intersectWith(ray, AcDb::kOnBothOperands, xy, points) == Acad::eOk ? 0 : 1;
+}
+
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, bool& hit) {
+  AcGePoint3dArray points;
+  const int rc = IsIntersectWith(pl, ray, points);
+  if (rc == 0) hit = !points.isEmpty();
+  return rc;
+}
+
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbLine* line, AcGePoint3dArray& points) {
+  if (pl == nullptr || line == nullptr) {
+    acutPrintf(L"\nIsIntersectWith: Pline==NULL || line==NULL");
+    return 1;
+  }
+  return pl->intersectWith(line, AcDb::kOnBothOperands, points) == Acad::eOk ? 0 : 1;
+}
+
+namespace {
+
+// The side test of one segment at parameter i + t: 0 decided (one side's
+// ray meets the polyline), 1 both sides meet it, 2 neither, -1 a failure.
+int sideRays(const AcDbPolyline* pl, int i, double t, AcDbRay& ray1, AcDbRay& ray2, bool& clockwise) {
+  const unsigned k = static_cast<unsigned>(i);
+  const bool arc = pl->segType(k) == AcDbPolyline::kArc;
+  AcGePoint3d m, v, w;
+  if (pl->getPointAtParam(i + t, m) != Acad::eOk) return -1;
+  AcGePoint2d v2;
+  pl->getPointAt(k, v2);
+  v.set(v2.x, v2.y, 0.0);
+  if (arc) {
+    AcGeCircArc2d a;
+    if (pl->getArcSegAt(k, a) != Acad::eOk) return -1;
+    w.set(a.center().x, a.center().y, 0.0);
+  } else {
+    AcGePoint2d w2;
+    pl->getPointAt(static_cast<unsigned>(i + 1 < static_cast<int>(pl->numVerts()) ? i + 1 : 0), w2);
+    w.set(w2.x, w2.y, 0.0);
+  }
+  AcGePoint3d A, B;
+  GetSidePoints(A, B, arc ? 1 : 0, m, v, w, 0.001);
+  SetRay(&ray1, A, A - m);
+  SetRay(&ray2, B, B - m);
+  bool hit1 = false, hit2 = false;
+  if (IsIntersectWith(pl, &ray1, hit1) != 0 || IsIntersectWith(pl, &ray2, hit2) != 0) return -1;
+  if (hit1 == hit2) return hit1 ? 1 : 2;
+  const AcGePoint3d inside = hit1 ? A : B;
+  clockwise = AcGeCircArc2d(v.convert2d(), m.convert2d(), inside.convert2d()).isClockWise();
+  return 0;
+}
+
+}  // namespace
+
+int IsPlineClockwiseByRay(const AcDbPolyline* pl, bool& clockwise) {
+  if (pl == nullptr) return 1;
+  AcDbRay ray1, ray2;
+  const int n = dv::plineSegCount(pl);
+  for (int i = 0; i < n; ++i) {
+    const AcDbPolyline::SegType type = pl->segType(static_cast<unsigned>(i));
+    if (type != AcDbPolyline::kLine && type != AcDbPolyline::kArc) continue;
+    const int first = sideRays(pl, i, 0.1, ray1, ray2, clockwise);
+    if (first == -1) return 1;
+    if (first == 0) return 0;
+    if (first == 1 && sideRays(pl, i, 0.9, ray1, ray2, clockwise) == 0) return 0;
+  }
+  acutPrintf(L"\nPolyline have not Line segment or Arc segment");
+  return 1;
+}
+
+int GetClosedPlineDirection(const AcDbPolyline* pl) {
+  if (pl == nullptr) return -1;
+  if (!pl->isClosed()) return -2;
+  bool clockwise = false;
+  if (IsPlineClockwiseByRay(pl, clockwise) != 0) return -3;
+  return clockwise ? 0 : 1;
+}
+
+int CheckPointInPline(const resbuf* args) {
+  if (args == nullptr || (args->restype != RTPOINT && args->restype != RT3DPOINT)) return -1;
+  const AcGePoint3d p(args->resval.rpoint[0], args->resval.rpoint[1],
+                      args->restype == RT3DPOINT ? args->resval.rpoint[2] : 0.0);
+  const resbuf* name = args->rbnext;
+  AcDbObjectId id;
+  if (name == nullptr || name->restype != RTENAME || acdbGetObjectId(id, name->resval.rlname) != Acad::eOk) return -1;
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return -1;
+  const AcDbPolyline* pl = AcDbPolyline::cast(ent);
+  int result = -1;
+  if (pl != nullptr && pl->isClosed()) {
+    result = TestPointOnOrInPline(pl, p);
+  } else if (pl != nullptr && pl->numVerts() >= 5) {
+    // A wire path: its contour is vertices 1 to n - 1.
+    AcGePoint3d second, last;
+    pl->getPointAt(1, second);
+    pl->getPointAt(pl->numVerts() - 1, last);
+    if (second.isEqualTo(last)) {
+      AcDbPolyline contour;
+      for (unsigned i = 1; i < pl->numVerts(); ++i) {
+        AcGePoint2d v;
+        double bulge = 0.0;
+        pl->getPointAt(i, v);
+        pl->getBulgeAt(i, bulge);
+        contour.addVertexAt(i - 1, v, bulge);
+      }
+      result = TestPointOnOrInPline(&contour, p);
+    }
+  }
+  ent->close();
+  return result;
+}
+
+bool MarkWirePathDir(AcDbObjectId id) {
+  if (EntHasXData(id, L"WIRDIR")) return true;
+  AcDbPolyline* pl = nullptr;
+  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  AcGePoint2d second, last;
+  const bool isPath = pl->numVerts() > 2 && pl->getPointAt(1, second) == Acad::eOk &&
+                      pl->getPointAt(pl->numVerts() - 1, last) == Acad::eOk && second.isEqualTo(last);
+  std::unique_ptr<AcRxObject> copy(isPath ? pl->clone() : nullptr);
+  pl->close();
+  AcDbPolyline* contour = AcDbPolyline::cast(copy.get());
+  if (contour == nullptr) return false;
+  contour->removeVertexAt(0);
+  contour->setClosed(true);
+  const int dir = GetPlineDirection(contour);
+  copy.reset();
+  if (dir < 0) return false;
+  resbuf* list = acutBuildList(1002, L"{", 1000, std::to_wstring(dir).c_str(), 1042, 0.0, 1000, L"0", 1000,
+                               L"NOCUTOPEN", 1002, L"}", 0);
+  const bool written = WriteEntXData(id, L"WIRDIR", list, true);
+  acutRelRb(list);
+  return written;
+}

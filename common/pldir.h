@@ -1,0 +1,111 @@
+#pragma once
+// Direction of a closed polyline and whether a point lies inside it.
+//
+// Codes shared with the rest of the library:
+// - direction: 0 clockwise, 1 counter-clockwise; -1 no polyline, -2 an open
+//   polyline that is no wire path, -3 undecided;
+// - point in polyline: 0 inside (or on a vertex), 1 outside, -1 no polyline.
+// A wire path is an open polyline of more than two vertices whose vertex 1
+// equals its last vertex (global tolerance); without vertex 0, closed, it is
+// the contour.
+//
+// The point test casts a ray from the point to the right, one unit past the
+// polyline's extents, and counts the crossings on it (the polyline's
+// intersections with the ray, kept only when they lie on the ray segment).
+// A ray through a vertex (within 0.0001) is raised by one unit at its far
+// end and cast again, so vertices never count; a ray that only touches an
+// arc is reported once by the intersection and counted once more, so a
+// touch never changes the parity.
+//
+// The other builds count differently (ClassifyPointInPline of Autord and
+// VIDA keeps every intersection point and counts arc touches by bulge
+// alone; Cutshape's ClassifyPointInPlineWithTol takes a touch tolerance of
+// 0.01 degree): each is a RayCount rule of the one ray test.
+
+#include "db/dbents.h"
+#include "db/dbpl.h"
+
+// The two points d from p on either side of a segment: for kind 0 (a line
+// from a to b) A lies to the left of a-b and B to the right; for kind 1 (an
+// arc whose centre is b) A lies towards the centre and B away from it.
+int GetSidePoints(AcGePoint3d& A, AcGePoint3d& B, int kind, const AcGePoint3d& p, const AcGePoint3d& a,
+                  const AcGePoint3d& b, double d);
+// Every vertex as a 3D point with z 0 (pts is cleared first).
+void GetPlinePoints(const AcDbPolyline* pl, AcGePoint3dArray& pts);
+// Sets the ray's base point and direction: 0, or 1 (with a message) for a
+// null ray.
+int SetRay(AcDbRay* ray, const AcGePoint3d& base, const AcGeVector3d& dir);
+
+int TestPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p);
+// As TestPointInPline, and 0 also for a point on a line or arc segment
+// (global tolerance; ClassifyPointInPlineTol: 0.001).
+int TestPointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p);
+int ClassifyPointInPlineTol(const AcDbPolyline* pl, const AcGePoint3d& p);
+// The number of arc segments the ray line only touches.
+int CountRayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray);
+// The direction of a closed polyline or a wire path, by a vote of test
+// points just to the right of each segment (inside: clockwise). The
+// caller's object is never changed.
+int GetPlineDirection(const AcDbObject* plObj);
+
+// The second direction test, by rays: from test points 0.001 beside a
+// segment, one ray away from each side; the side whose ray meets the
+// polyline is inside. 0 when it decided (clockwise set), 1 when it failed.
+int IsPlineClockwiseByRay(const AcDbPolyline* pl, bool& clockwise);
+// 0 clockwise, 1 counter-clockwise, -1 no polyline, -2 not closed, -3 the
+// ray test failed.
+int GetClosedPlineDirection(const AcDbPolyline* pl);
+// Whether the ray meets the polyline, both projected onto the XY plane:
+// 0 done (hit set), 1 failed (a null argument, with a message, or a failing
+// intersection). The other forms hand over the points.
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, bool& hit);
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, AcGePoint3dArray& points);
+int IsIntersectWith(const AcDbPolyline* pl, const AcDbLine* line, AcGePoint3dArray& points);
+
+// The work of qev_chkpio: arguments a point (RTPOINT or RT3DPOINT) and the
+// entity name of a closed polyline or a wire path (at least 5 vertices,
+// judged by its contour). Answers TestPointOnOrInPline's 0 or 1, or -1 for
+// bad arguments or no usable polyline. The arguments are only read.
+int CheckPointInPline(const resbuf* args);
+
+// Gives a wire path its WIRDIR xdata (long form, "NOCUTOPEN") with the
+// direction of its contour, unless it has WIRDIR already (then true and
+// nothing is written). False when the id is no wire path, the contour has
+// no direction, or the xdata cannot be written.
+bool MarkWirePathDir(AcDbObjectId id);
+
+namespace dv {
+
+// How the ray test counts.
+struct RayCount {
+  // Keep only intersection points that lie on the ray segment.
+  bool onRayOnly = true;
+  // Touches: arcs by segment type (else by |bulge| > 0.0001 alone), the
+  // angle difference reduced below `reduceBelow` and above `reduceAbove`,
+  // and a touch within `touchTol` degrees of 90 or 270.
+  bool arcsBySegType = true;
+  double reduceBelow = 359.99;
+  double reduceAbove = -0.01;
+  double touchTol = 0.01;
+};
+int pointInPline(const AcDbPolyline* pl, const AcGePoint3d& p, const RayCount& rule);
+int rayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray, const RayCount& rule);
+
+// How the direction vote treats segments.
+struct DirectionVote {
+  bool skipZeroLength = true;
+  int (*inside)(const AcDbPolyline*, const AcGePoint3d&) = TestPointInPline;
+};
+int plineDirection(const AcDbObject* plObj, const DirectionVote& vote);
+int pointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p, const AcGeTol& onTol);
+
+}  // namespace dv
+
+#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA)
+int ClassifyPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p);
+int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray);
+#endif
+#if defined(DORVANE_BUILD_CUTSHAPE)
+int ClassifyPointInPlineWithTol(const AcDbPolyline* pl, const AcGePoint3d& p);
+int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray, double touchTol);
+#endif

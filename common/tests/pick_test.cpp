@@ -1,0 +1,242 @@
+// Picking at a point, crossing-box selection, region overlap, the
+// qev_chkpio worker and chaining of curves into polylines.
+
+#include <cmath>
+#include <memory>
+
+#include "ads/ads.h"
+#include "commontest.h"
+#include "editor/sysvars.h"
+#include "extents.h"
+#include "geomutil.h"
+#include "plchain.h"
+#include "plcorner.h"
+#include "pldir.h"
+#include "plseg.h"
+
+namespace {
+
+using ctest::CommonTest;
+using ctest::expectVertices;
+using ctest::V;
+
+
+class PickTest : public CommonTest {
+ protected:
+  AcDbObjectId addLine(double x0, double y0, double x1, double y1) {
+    return append(new AcDbLine(AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y1, 0)));
+  }
+  AcDbObjectId addArc(double cx, double cy, double r, double a0, double a1) {
+    return append(new AcDbArc(AcGePoint3d(cx, cy, 0), r, a0, a1));
+  }
+  // A region made from a closed polyline (owned by the caller).
+  static std::unique_ptr<AcDbRegion> region(const std::vector<V>& verts) {
+    auto pl = ctest::pline(verts, true);
+    AcDbVoidPtrArray curves, regions;
+    curves.append(pl.get());
+    EXPECT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
+    EXPECT_EQ(regions.length(), 1);
+    return std::unique_ptr<AcDbRegion>(regions.isEmpty() ? nullptr : static_cast<AcDbRegion*>(regions[0]));
+  }
+  static std::vector<V> square(double x, double y, double size) {
+    return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+  }
+  static resbuf* args(const AcGePoint3d& p, AcDbObjectId id, int pointType = RTPOINT) {
+    ads_name name = {0, 0};
+    acdbGetAdsName(name, id);
+    const ads_point pt = {p.x, p.y, p.z};
+    return acutBuildList(pointType, pt, RTENAME, name, 0);
+  }
+};
+
+TEST_F(PickTest, PickEntityAtPointCountsWhatPassesThroughThePoint) {
+  addLine(0, 0, 10, 10);
+  addLine(0, 10, 10, 0);
+  addLine(0, 5.05, 10, 5.05);  // within the default pick box of (5, 5), not at PICKBOX 0
+  ads_name ss = {0, 0};
+  EXPECT_EQ(PickEntityAtPoint(AcGePoint3d(5, 5, 0), ss, false), 2);
+  Adesk::Int32 n = 0;
+  EXPECT_EQ(acedSSLength(ss, &n), RTNORM);  // the caller's set
+  EXPECT_EQ(n, 2);
+  acedSSFree(ss);
+  EXPECT_EQ(dv::sysVarShort(L"PICKBOX"), 3);
+
+  EXPECT_EQ(PickEntityAtPoint(AcGePoint3d(5, 5, 0), ss, true), 2);
+  EXPECT_EQ(acedSSLength(ss, &n), RTERROR);  // freed
+  EXPECT_EQ(PickEntityAtPoint(AcGePoint3d(50, 5, 0), ss, true), 0);
+  EXPECT_EQ(PickEntityAtPoint(AcGePoint3d(50, 5, 0), ss, false), 0);
+  EXPECT_EQ(dv::sysVarShort(L"PICKBOX"), 3);
+}
+
+TEST_F(PickTest, SelectCrossingBox) {
+  const AcDbObjectId bottom = addLine(0, 0, 20, 0);
+  const AcDbObjectId right = addLine(20, 0, 20, 10);
+  addLine(20, 10, 0, 10);
+  const AcDbObjectId circle = append(new AcDbCircle(AcGePoint3d(15, 5, 0), AcGeVector3d(0, 0, 1), 2.0));
+  std::vector<AcDbObjectId> out = {AcDbObjectId()};
+  EXPECT_EQ(SelectCrossingBox(AcGePoint3d(14, -1, 0), AcGePoint3d(25, 4, 0), out), 4);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[1], bottom);
+  EXPECT_EQ(out[2], right);
+  EXPECT_EQ(out[3], circle);
+  EXPECT_EQ(SelectCrossingBox(AcGePoint3d(30, 30, 0), AcGePoint3d(40, 40, 0), out), 0);
+  EXPECT_EQ(out.size(), 4u);
+}
+
+TEST_F(PickTest, RegionOverlapClasses) {
+  auto big = region(square(0, 0, 10));
+  auto small = region(square(2, 2, 3));
+  auto apart = region(square(20, 0, 5));
+  auto half = region(square(5, 0, 10));
+  auto same = region(square(0, 0, 10));
+  struct Case {
+    const AcDbRegion *a, *b;
+    int cls;
+  } cases[] = {{small.get(), big.get(), 2}, {big.get(), small.get(), 3}, {big.get(), apart.get(), 0},
+               {big.get(), half.get(), 1},  {big.get(), same.get(), 3}};
+  for (const Case& c : cases) {
+    int cls = -1;
+    EXPECT_EQ(ClassifyRegionOverlap(c.a, c.b, cls, 1e-9), 0);
+    EXPECT_EQ(cls, c.cls);
+  }
+  double area = 0;
+  big->getArea(area);
+  EXPECT_DOUBLE_EQ(area, 100.0);  // the regions themselves are untouched
+
+  CPlineCornerAnalyzer a(addPline(square(0, 0, 4), true));
+  AcDbRegion* made = nullptr;
+  ASSERT_TRUE(a.MakeRegion(made));
+  std::unique_ptr<AcDbRegion> owned(made);
+  made->getArea(area);
+  EXPECT_DOUBLE_EQ(area, 16.0);
+  CPlineCornerAnalyzer open(addPline(square(0, 0, 4)));
+  EXPECT_FALSE(open.MakeRegion(made));
+}
+
+TEST_F(PickTest, CheckPointInPlineArguments) {
+  const AcDbObjectId sq = addPline(square(0, 0, 10), true);
+  const AcDbObjectId path = addPline({{-5, 5}, {0, 5}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}});
+  const AcDbObjectId shortPath = addPline({{-5, 5}, {0, 5}, {10, 5}, {0, 5}});
+  const AcDbObjectId open = addPline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}});
+  const AcDbObjectId ln = addLine(0, 0, 1, 1);
+  struct Case {
+    const char* what;
+    AcDbObjectId id;
+    double x, y;
+    int want;
+  } cases[] = {
+      {"inside", sq, 5, 5, 0},         {"outside", sq, 15, 5, 1},         {"on the left edge", sq, 0, 5, 0},
+      {"on a vertex", sq, 10, 10, 0},  {"level with a vertex", sq, -1, 10, 1},
+      {"wire path: inside", path, 5, 5, 0}, {"wire path: on the lead-in", path, -2, 5, 1},
+      {"wire path of 4 vertices", shortPath, 5, 5, -1}, {"open, no wire path", open, 5, 5, -1},
+      {"a line", ln, 5, 5, -1},
+  };
+  for (const Case& c : cases) {
+    dv::RbPtr list(args(AcGePoint3d(c.x, c.y, 0), c.id));
+    EXPECT_EQ(CheckPointInPline(list.get()), c.want) << c.what;
+  }
+  dv::RbPtr threeD(args(AcGePoint3d(5, 5, 0), sq, RT3DPOINT));
+  EXPECT_EQ(CheckPointInPline(threeD.get()), 0);
+  // Bad arguments.
+  EXPECT_EQ(CheckPointInPline(nullptr), -1);
+  const ads_point pt = {5, 5, 0};
+  dv::RbPtr onlyPoint(acutBuildList(RTPOINT, pt, 0));
+  EXPECT_EQ(CheckPointInPline(onlyPoint.get()), -1);
+  ads_name name = {0, 0};
+  acdbGetAdsName(name, sq);
+  dv::RbPtr text(acutBuildList(RTSTR, L"5,5", RTENAME, name, 0));
+  EXPECT_EQ(CheckPointInPline(text.get()), -1);
+  ads_name set = {0, 0};
+  acedSSAdd(name, nullptr, set);
+  dv::RbPtr picks(acutBuildList(RTPOINT, pt, RTPICKS, set, 0));
+  EXPECT_EQ(CheckPointInPline(picks.get()), -1);
+  acedSSFree(set);
+  acdbEntDel(name);
+  dv::RbPtr erased(args(AcGePoint3d(5, 5, 0), sq));
+  EXPECT_EQ(CheckPointInPline(erased.get()), -1);
+}
+
+TEST_F(PickTest, ChainPickedCurvesAroundAClosedLoop) {
+  // (0,0) -> (10,0) line, a counter-clockwise half circle to (10,10), a line
+  // drawn the other way, and a polyline drawn from (0,0) up to (0,10); a
+  // duplicate of the first line and a line across (10,0) that only passes.
+  const AcDbObjectId a = addLine(0, 0, 10, 0);
+  const AcDbObjectId b = addArc(10, 5, 5, 1.5 * kPi, 0.5 * kPi);
+  const AcDbObjectId c = addLine(0, 10, 10, 10);
+  const AcDbObjectId d = addPline({{0, 0, 0.3}, {-2, 5}, {0, 10}});
+  addLine(0, 0, 10, 0);
+  addLine(10, -3, 10, 3);
+  std::vector<AcDbObjectId> used;
+  AcDbPolyline* out = nullptr;
+  ASSERT_TRUE(ChainPickedCurves(a, out, used));
+  std::unique_ptr<AcDbPolyline> pl(out);
+  std::vector<V> got;
+  for (unsigned i = 0; i < pl->numVerts(); ++i) {
+    AcGePoint2d p;
+    double bulge = 0;
+    pl->getPointAt(i, p);
+    pl->getBulgeAt(i, bulge);
+    got.push_back({p.x, p.y, bulge});
+  }
+  expectVertices(got, {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}, {-2, 5, -0.3}, {0, 0}});
+  EXPECT_FALSE(pl->isClosed());
+  EXPECT_EQ(used, std::vector<AcDbObjectId>({a, b, c, d}));
+
+  // Pieces already used are not taken again.
+  AcDbPolyline* again = nullptr;
+  EXPECT_FALSE(ChainPickedCurves(b, again, used));
+  EXPECT_EQ(again, nullptr);
+
+  // From the line drawn backwards: the arc is run against its sense.
+  std::vector<AcDbObjectId> fresh;
+  ASSERT_TRUE(ChainPickedCurves(c, out, fresh));
+  std::unique_ptr<AcDbPolyline> fromC(out);
+  AcGePoint2d p1;
+  double b1 = 0;
+  fromC->getPointAt(1, p1);
+  fromC->getBulgeAt(1, b1);
+  EXPECT_TRUE(p1.isEqualTo(AcGePoint2d(10, 10)));
+  EXPECT_NEAR(b1, -1.0, 1e-12);
+  EXPECT_EQ(fromC->numVerts(), 6u);
+}
+
+TEST_F(PickTest, ChainPickedCurvesGrowsAtBothEnds) {
+  // A polyline ending at (0,0), a half circle from (0,0) to (5,0) below its
+  // chord, the picked line (5,0)-(10,0) and a line up to (15,5).
+  auto p = ctest::pline({{-10, 0, 0.2}, {-5, 2}, {0, 0}});
+  p->setWidthsAt(0, 0.5, 1.0);
+  const AcDbObjectId poly = append(p.release());
+  addArc(2.5, 0, 2.5, kPi, 0.0);
+  const AcDbObjectId picked = addLine(5, 0, 10, 0);
+  addLine(10, 0, 15, 5);
+  std::vector<AcDbObjectId> used;
+  AcDbPolyline* out = nullptr;
+  ASSERT_TRUE(ChainPickedCurves(picked, out, used));
+  std::unique_ptr<AcDbPolyline> pl(out);
+  std::vector<V> got;
+  for (unsigned i = 0; i < pl->numVerts(); ++i) {
+    AcGePoint2d q;
+    double bulge = 0;
+    pl->getPointAt(i, q);
+    pl->getBulgeAt(i, bulge);
+    got.push_back({q.x, q.y, bulge});
+  }
+  expectVertices(got, {{-10, 0, 0.2}, {-5, 2}, {0, 0, 1}, {5, 0}, {10, 0}, {15, 5}});
+  double sw = 0, ew = 0;
+  pl->getWidthsAt(0, sw, ew);
+  EXPECT_EQ(sw, 0.5);
+  EXPECT_EQ(ew, 1.0);
+  EXPECT_EQ(used.size(), 4u);
+  EXPECT_EQ(used.back(), poly);
+
+  // One isolated line makes no polyline; a circle is no start.
+  const AcDbObjectId lone = addLine(50, 50, 60, 50);
+  std::vector<AcDbObjectId> none;
+  EXPECT_FALSE(ChainPickedCurves(lone, out, none));
+  EXPECT_EQ(out, nullptr);
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(
+      ChainPickedCurves(append(new AcDbCircle(AcGePoint3d(80, 80, 0), AcGeVector3d(0, 0, 1), 1.0)), out, none));
+}
+
+}  // namespace

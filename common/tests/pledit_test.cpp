@@ -1,0 +1,182 @@
+// Polyline clean-up, merging, joining and reversal.
+
+#include <cmath>
+
+#include "commontest.h"
+#include "geomutil.h"
+#include "pledit.h"
+
+namespace {
+
+using ctest::CommonTest;
+using ctest::expectVertices;
+using ctest::V;
+
+const double kQuarter = std::tan(kPi / 8);  // bulge of a quarter circle
+
+TEST_F(CommonTest, ThinPlineVerticesKeepsEveryDroppedVertexNearItsChord) {
+  // A radius-10 arc sampled every degree from 0 to 90.
+  auto pl = std::make_unique<AcDbPolyline>();
+  std::vector<AcGePoint2d> samples;
+  for (int deg = 0; deg <= 90; ++deg) {
+    const double a = deg * kPi / 180;
+    samples.emplace_back(10 * std::cos(a), 10 * std::sin(a));
+    pl->addVertexAt(static_cast<unsigned>(deg), samples.back());
+  }
+  ThinPlineVertices(pl.get(), 0.01);
+  // Chords of 5 degrees stay within 0.01 of the arc; 6 degrees would not.
+  ASSERT_EQ(pl->numVerts(), 19u);
+  std::vector<AcGePoint2d> kept;
+  for (unsigned i = 0; i < pl->numVerts(); ++i) {
+    AcGePoint2d p;
+    pl->getPointAt(i, p);
+    kept.push_back(p);
+  }
+  EXPECT_TRUE(kept.front().isEqualTo(samples.front()));
+  EXPECT_TRUE(kept.back().isEqualTo(samples.back()));
+  // Every sample lies within 0.01 of the kept chord that spans it.
+  for (const AcGePoint2d& s : samples) {
+    const double a = std::atan2(s.y, s.x);
+    for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
+      const double a0 = std::atan2(kept[k].y, kept[k].x), a1 = std::atan2(kept[k + 1].y, kept[k + 1].x);
+      if (a < a0 - 1e-12 || a > a1 + 1e-12) continue;
+      EXPECT_LE(AcGeLine2d(kept[k], kept[k + 1]).distanceTo(s), 0.01) << a * 180 / kPi;
+    }
+  }
+
+  auto straight = pline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+  ThinPlineVertices(straight.get(), 0.01);
+  std::vector<V> got;
+  for (unsigned i = 0; i < straight->numVerts(); ++i) {
+    AcGePoint2d p;
+    straight->getPointAt(i, p);
+    got.push_back({p.x, p.y});
+  }
+  expectVertices(got, {{0, 0}, {4, 0}});
+
+  auto two = pline({{0, 0}, {0, 0}});
+  ThinPlineVertices(two.get(), 1.0);
+  EXPECT_EQ(two->numVerts(), 2u);
+}
+
+TEST_F(CommonTest, RemoveDupVertices) {
+  const AcDbObjectId square = addPline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true);
+  RemoveDupVertices(square);
+  expectVertices(verticesOf(square), {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  EXPECT_TRUE(isClosedPline(square));
+
+  // The last of a run of equal vertices stays, with its own bulge.
+  const AcDbObjectId run = addPline({{0, 0}, {5, 0, 0.7}, {5, 0}, {5, 0, 0.5}, {10, 0}});
+  RemoveDupVertices(run);
+  expectVertices(verticesOf(run), {{0, 0}, {5, 0, 0.5}, {10, 0}});
+
+  const AcDbObjectId single = addPline({{3, 3}}, true);
+  RemoveDupVertices(single);
+  EXPECT_EQ(verticesOf(single).size(), 1u);
+}
+
+TEST_F(CommonTest, MergePlineSegmentsMergesRunsThatContinueEachOther) {
+  const double r = 10, c120 = std::cos(2 * kPi / 3) * r, s120 = std::sin(2 * kPi / 3) * r;
+  struct Case {
+    const char* what;
+    std::vector<V> in;
+    bool closed;
+    std::vector<V> want;
+  } cases[] = {
+      {"collinear lines", {{0, 0}, {5, 0}, {10, 0}}, false, {{0, 0}, {10, 0}}},
+      {"lines turning back", {{0, 0}, {5, 0}, {0, 0}}, false, {{0, 0}, {5, 0}, {0, 0}}},
+      {"two quarter arcs", {{10, 0, kQuarter}, {0, 10, kQuarter}, {-10, 0}}, false, {{10, 0, 1}, {-10, 0}}},
+      {"two clockwise quarter arcs", {{-10, 0, -kQuarter}, {0, 10, -kQuarter}, {10, 0}}, false, {{-10, 0, -1}, {10, 0}}},
+      {"arcs turning opposite ways", {{10, 0, kQuarter}, {0, 10, -kQuarter}, {-10, 20}}, false,
+       {{10, 0, kQuarter}, {0, 10, -kQuarter}, {-10, 20}}},
+      {"two arcs above a quarter turn", {{r, 0, std::tan(kPi / 6)}, {c120, s120, std::tan(kPi / 6)}, {c120, -s120}},
+       false, {{r, 0, std::tan(kPi / 6)}, {c120, s120, std::tan(kPi / 6)}, {c120, -s120}}},
+      {"a coincident vertex", {{0, 0}, {0, 0}, {5, 5}, {9, 0}}, false, {{0, 0}, {5, 5}, {9, 0}}},
+      {"across the closing vertex", {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true,
+       {{10, 0}, {10, 10}, {0, 10}, {0, 0}}},
+      {"into the closing segment", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}}, true,
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+      {"a line then an arc", {{0, 0}, {10, 0, 1}, {10, 10}}, false, {{0, 0}, {10, 0, 1}, {10, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AcDbObjectId id = addPline(c.in, c.closed);
+    EXPECT_EQ(MergePlineSegments(id), Acad::eOk);
+    const std::vector<V> got = verticesOf(id);
+    ASSERT_EQ(got.size(), c.want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].x, c.want[i].x, 1e-9);
+      EXPECT_NEAR(got[i].y, c.want[i].y, 1e-9);
+      EXPECT_NEAR(got[i].bulge, c.want[i].bulge, 1e-9);
+    }
+    EXPECT_EQ(isClosedPline(id), c.closed);
+  }
+  EXPECT_EQ(MergePlineSegments(AcDbObjectId()), Acad::eNullObjectId);
+}
+
+TEST_F(CommonTest, MergePathSegmentsLeavesTheLeadInAlone) {
+  const AcDbObjectId path = addPline({{0, 0}, {1, 0}, {5, 0}, {11, 0}, {11, 10}, {1, 10}, {1, 5}, {1, 0}});
+  MergePathSegments(path);
+  expectVertices(verticesOf(path), {{0, 0}, {1, 0}, {11, 0}, {11, 10}, {1, 10}, {1, 0}});
+
+  const AcDbObjectId closed = addPline({{0, 0}, {5, 0}, {10, 0}, {10, 10}}, true);
+  MergePathSegments(closed);
+  EXPECT_EQ(verticesOf(closed).size(), 4u);
+}
+
+TEST_F(CommonTest, JoinTwoPlines) {
+  auto first = pline({{0, 0}, {5, 0, 0.5}, {10, 0}});
+  first->setColorIndex(3);
+  first->setLinetype(L"Continuous");
+  first->setWidthsAt(0, 0.5, 1.0);
+  const AcDbObjectId a = append(first.release());
+  const AcDbObjectId b = addPline({{10, 0}, {10, 10}, {20, 10, -1}, {20, 20}}, true);
+  const AcDbObjectId joined = JoinTwoPlines(a, b);
+  ASSERT_FALSE(joined.isNull());
+  expectVertices(verticesOf(joined),
+                 {{0, 0}, {5, 0, 0.5}, {10, 0}, {10, 0}, {10, 10}, {20, 10, -1}, {20, 20}});
+  AcDbPolyline* pl = nullptr;
+  ASSERT_EQ(acdbOpenObject(pl, joined, AcDb::kForRead), Acad::eOk);
+  EXPECT_FALSE(pl->isClosed());
+  EXPECT_EQ(pl->colorIndex(), 3);
+  EXPECT_EQ(pl->linetypeId(), dv::findSymbol(db.get(), AcDb::kLinetypeTable, L"Continuous"));
+  double sw = 0, ew = 0;
+  pl->getWidthsAt(0, sw, ew);
+  EXPECT_EQ(sw, 0.5);
+  EXPECT_EQ(ew, 1.0);
+  pl->close();
+
+  EXPECT_TRUE(JoinTwoPlines(a, AcDbObjectId()).isNull());
+  // Both sources were closed again: they open for write.
+  AcDbPolyline* src = nullptr;
+  ASSERT_EQ(acdbOpenObject(src, a, AcDb::kForWrite), Acad::eOk);
+  src->close();
+}
+
+TEST_F(CommonTest, ReversePline) {
+  // Open: a counter-clockwise semicircle first, then a tapered line.
+  auto open = pline({{0, 0, 1}, {10, 0}, {10, 10}});
+  open->setWidthsAt(1, 1.0, 2.0);
+  const AcDbObjectId id = append(open.release());
+  ASSERT_TRUE(ReversePline(id));
+  expectVertices(verticesOf(id), {{10, 10}, {10, 0, -1}, {0, 0}});
+  AcDbPolyline* pl = nullptr;
+  ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForRead), Acad::eOk);
+  double sw = 0, ew = 0;
+  pl->getWidthsAt(0, sw, ew);
+  EXPECT_EQ(sw, 2.0);
+  EXPECT_EQ(ew, 1.0);
+  pl->close();
+
+  // Closed: the closing segment's arc becomes the last vertex's.
+  const AcDbObjectId closed = addPline({{0, 0, 0.5}, {10, 0}, {10, 10, -0.3}}, true);
+  ASSERT_TRUE(ReversePline(closed));
+  expectVertices(verticesOf(closed), {{10, 10, 0}, {10, 0, -0.5}, {0, 0, 0.3}});
+  EXPECT_TRUE(isClosedPline(closed));
+  ASSERT_TRUE(ReversePline(closed));
+  expectVertices(verticesOf(closed), {{0, 0, 0.5}, {10, 0}, {10, 10, -0.3}});
+
+  EXPECT_FALSE(ReversePline(AcDbObjectId()));
+}
+
+}  // namespace
