@@ -95,7 +95,7 @@ class AcDbMText : public AcDbEntity {
     kBottomCenter = 8,
     kBottomRight = 9,
   };
-  enum FlowDirection { kLtoR = 1, kRtoL = 2, kTtoB = 3, kBtoT = 4, kByStyle = 5 };
+  enum FlowDirection : int { kLtoR = 1, kRtoL = 2, kTtoB = 3, kBtoT = 4, kByStyle = 5 };  // any int (files)
 
   AcDbMText() = default;
   AcGePoint3d location() const { return location_; }

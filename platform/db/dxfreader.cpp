@@ -140,6 +140,7 @@ class Reader {
   std::unordered_map<Adesk::UInt64, BlockParts> partsByOwner_;
   std::unordered_map<std::wstring, BlockParts> partsByName_;  // upper case
   std::vector<std::wstring> blockNames_;                      // of BLOCK records, in file order
+  std::unordered_set<Adesk::UInt64> partsTaken_;              // BLOCK handles given to a block record
   std::unordered_map<std::wstring, std::wstring> classNames_;  // upper-case DXF name -> class name
   std::unique_ptr<DxfHeaderIn> header_in_;
   std::vector<AcDbObject*> open_;                              // added here, to close at the end
@@ -251,7 +252,10 @@ bool Reader::splitRecords(std::size_t begin, std::size_t end, std::vector<Record
   if (begin < end && groups_[begin].code != 0)
     return fail(groups_[begin].line, Acad::eBadDxfSequence, L"group 0 expected, found group %d", groups_[begin].code);
   std::size_t start = begin;
-  for (std::size_t i = begin + 1; i <= end; ++i) {
+  for (std::size_t i = begin; i <= end; ++i) {
+    if (i < end && groups_[i].code == 0 && trimmed(groups_[i].value).empty())
+      return fail(groups_[i].line + 1, Acad::eBadDxfSequence, L"a record type expected after group 0");
+    if (i == begin) continue;
     if (i == end || groups_[i].code == 0) {
       if (start < end) out.push_back({start, i});
       start = i;
@@ -749,7 +753,7 @@ bool Reader::readTables() {
           auto byName = partsByName_.find(toUpper(name));
           if (byName != partsByName_.end()) parts = &byName->second;
         }
-        if (parts && parts->begin && parts->end)
+        if (parts && parts->begin && parts->end && partsTaken_.insert(parts->begin).second)
           ObjectAccess::setBlockEnds(btr, AcDbObjectId::fromParts(db->serialNumber(), parts->begin),
                                      AcDbObjectId::fromParts(db->serialNumber(), parts->end));
       }
@@ -876,7 +880,8 @@ AcDbObjectId Reader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstring
   rec->setName(name.c_str());
   if (auto* btr = AcDbBlockTableRecord::cast(rec)) {
     auto parts = partsByName_.find(toUpper(name));
-    if (parts != partsByName_.end() && parts->second.begin && parts->second.end)
+    if (parts != partsByName_.end() && parts->second.begin && parts->second.end &&
+        partsTaken_.insert(parts->second.begin).second)
       ObjectAccess::setBlockEnds(btr, AcDbObjectId::fromParts(db->serialNumber(), parts->second.begin),
                                  AcDbObjectId::fromParts(db->serialNumber(), parts->second.end));
   }
@@ -950,6 +955,17 @@ bool Reader::ensureObjects() {
       return fail(0, Acad::eInvalidInput, L"the group dictionary cannot be added");
     }
     open_.push_back(groups);
+  }
+  // An object a dictionary lists whose owner is none (or names no object)
+  // belongs to the dictionary.
+  for (Adesk::UInt64 h : db->handles()) {
+    const auto* dict = AcDbDictionary::cast(db->objectAt(h));
+    if (!dict) continue;
+    for (const auto& entry : dict->entries()) {
+      AcDbObject* obj = db->objectAt(entry.second.handleValue());
+      if (obj && obj != nod && !AcDbSymbolTable::cast(obj) && !db->objectAt(obj->ownerId().handleValue()))
+        ObjectAccess::setOwner(obj, dict->objectId());
+    }
   }
   // Every application that xdata names is registered.
   for (Adesk::UInt64 h : db->handles()) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -348,7 +349,8 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
     case DxfValueKind::kInt64: {
       if (it.kind != RbKind::kShort && it.kind != RbKind::kLong && it.kind != RbKind::kInt64) {
         double v = 0.0;
-        if (it.kind != RbKind::kReal || !it.getReal(v) || v != static_cast<double>(static_cast<std::int64_t>(v)))
+        if (it.kind != RbKind::kReal || !it.getReal(v) || !(std::fabs(v) < 9.0e18) ||
+            v != static_cast<double>(static_cast<std::int64_t>(v)))
           return misfit(L"no whole number");
         text = std::to_string(static_cast<std::int64_t>(v));
       } else {
@@ -391,7 +393,10 @@ bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems&
   const bool dimstyle = AcDbDimStyleTableRecord::cast(obj) != nullptr;
   std::size_t group102 = std::string::npos;  // where an open 102 group's text starts
   std::size_t group102Items = 0;
+  std::size_t entryName = std::string::npos;  // where the last item, a 3 (a dictionary entry's name), starts
   for (const DxfItem& it : items) {
+    const std::size_t start = s.size();
+    const bool pointer = dxfValueKind(it.code) == DxfValueKind::kPointer;
     if (it.code == 102 && it.kind == RbKind::kString) {
       if (it.text == L"}" && group102 != std::string::npos && group102Items == 0) {
         s.resize(group102);  // every pointer of the group was left out
@@ -416,6 +421,10 @@ bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems&
       return false;
     }
     if (s.size() != before) ++group102Items;
+    // A dictionary entry whose object the file does not hold goes whole.
+    if (pointer && s.size() == before && entryName != std::string::npos && (it.code == 350 || it.code == 360))
+      s.resize(entryName);
+    entryName = it.code == 3 ? start : std::string::npos;
   }
   return true;
 }

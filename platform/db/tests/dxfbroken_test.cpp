@@ -1,7 +1,11 @@
 // Broken drawing files: each gets a clear error naming the line and what
 // was expected, and no drawing at all (never a crash, never half a drawing).
 
+#include <fstream>
 #include <functional>
+#include <random>
+
+#include "db/tests/dxfcheck.h"
 
 #include "dxftest.h"
 
@@ -192,6 +196,7 @@ TEST_F(DxfBroken, RecordsAndWhatTheyName) {
   const std::string pline = dv::toUtf8(plineId.handle().text());
   const std::string lineRecord = "  0\nLINE\n  5\n" + line + "\n";
   const std::string plineRecord = "  0\nLWPOLYLINE\n  5\n" + pline + "\n";
+  const std::string ms = dv::toUtf8(db->modelSpaceId().handle().text());
   const std::string seqEnd = good.substr(good.find("  0\nSEQEND\n"),
                                          good.find("  0\n", good.find("  0\nSEQEND\n") + 1) - good.find("  0\nSEQEND\n"));
   const std::string noSeqEnd = replaced(good, seqEnd, "");
@@ -199,8 +204,8 @@ TEST_F(DxfBroken, RecordsAndWhatTheyName) {
       {"an LWPOLYLINE count that disagrees with its vertices",
        replaced(good, " 90\n2\n", " 90\n3\n"), plineRecord, 0,
        "LWPOLYLINE " + pline + ": LWPOLYLINE count 90 is 3 but 2 vertices follow", Acad::eBadDxfSequence},
-      {"a layer the table lacks", replaced(good, lineRecord + "330\n14\n100\nAcDbEntity\n  8\nA\n",
-                                           lineRecord + "330\n14\n100\nAcDbEntity\n  8\nNOPE\n"),
+      {"a layer the table lacks", replaced(good, lineRecord + "330\n" + ms + "\n100\nAcDbEntity\n  8\nA\n",
+                                           lineRecord + "330\n" + ms + "\n100\nAcDbEntity\n  8\nNOPE\n"),
        lineRecord, 0, "LINE " + line + ": layer NOPE does not exist", Acad::eInvalidLayer},
       {"xdata whose braces do not close", replaced(good, "1000\nv\n1002\n}\n", "1000\nv\n"), lineRecord, 0,
        "LINE " + line + ": extended data is not well formed", Acad::eBadDxfSequence},
@@ -252,4 +257,84 @@ TEST(DxfFileErrors, AMissingFileOrFolder) {
   EXPECT_EQ(msg, L"cannot open " + (dir / "nothing.dxf").wstring() + L": there is no such file");
   EXPECT_EQ(dv::readDxfFile(dir, db, &msg), Acad::eFileNotFound);
   EXPECT_EQ(db, nullptr);
+}
+
+TEST_F(DxfBroken, RandomDamageNeverCrashesAndWhatOpensSavesAndOpensAgain) {
+  // Lines deleted, doubled, swapped, replaced by odd values, the file cut:
+  // each damaged file gives an error with a message, or a drawing that
+  // saves and opens again. The sanitizers watch for the rest.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, nl; (nl = good.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(good.substr(at, nl - at));
+  const char* odd[] = {"277", "-99999", "1e308", "-1", "0", "40000", "2147483647", "1e-320", "  0", "SECTION", ""};
+  std::mt19937 rng(20240611);
+  int opened = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::string> m = lines;
+    for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n && !m.empty(); ++k) {
+      const std::size_t i = rng() % m.size();
+      switch (rng() % 5) {
+        case 0: m.erase(m.begin() + static_cast<long>(i)); break;
+        case 1: m.insert(m.begin() + static_cast<long>(i), m[i]); break;
+        case 2: std::swap(m[i], m[(i + 2) % m.size()]); break;
+        case 3: m[i] = odd[rng() % std::size(odd)]; break;
+        default: m.resize(i); break;
+      }
+    }
+    std::string text;
+    for (const std::string& l : m) text += l + "\n";
+    std::unique_ptr<AcDbDatabase> out;
+    std::wstring msg;
+    if (dv::readDxf(text, out, &msg) != Acad::eOk) {
+      EXPECT_FALSE(msg.empty()) << text;
+      continue;
+    }
+    ++opened;
+    std::string saved;
+    ASSERT_EQ(dv::writeDxf(out.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg) << "\n" << text;
+    std::unique_ptr<AcDbDatabase> again;
+    ASSERT_EQ(dv::readDxf(saved, again, &msg), Acad::eOk) << dv::toUtf8(msg) << "\n" << saved;
+  }
+  EXPECT_GT(opened, 0);
+}
+
+TEST_F(DxfBroken, TheCheckerFindsWhatEzdxfLetsPass) {
+  // One file with each fault that ezdxf reads without a word.
+  const std::string line = dv::toUtf8(lineId.handle().text());
+  const std::string pline = dv::toUtf8(plineId.handle().text());
+  const std::string lineRecord = "  0\nLINE\n  5\n" + line + "\n330\n";
+  const std::string layerTable = dv::toUtf8(db->layerTableId().handle().text());
+  const std::string ltypeTable = dv::toUtf8(db->linetypeTableId().handle().text());
+  const std::string layerA = dv::toUtf8(dv::findSymbol(db.get(), AcDb::kLayerTable, L"A").handle().text());
+  std::string text = good;
+  const std::string ms = dv::toUtf8(db->modelSpaceId().handle().text());
+  text = replaced(text, lineRecord + ms + "\n100\nAcDbEntity\n  8\nA\n", lineRecord + "FFFF\n100\nAcDbEntity\n  8\nNOPE\n");
+  text = replaced(text, "1001\nAPP\n", "1001\nNOAPP\n");
+  text = replaced(text, " 90\n2\n", " 90\n3\n");
+  text = replaced(text, "  0\nLWPOLYLINE\n  5\n" + pline + "\n", "  0\nLWPOLYLINE\n  5\n" + line + "\n");
+  text = replaced(text, "  0\nLAYER\n  5\n" + layerA + "\n330\n" + layerTable + "\n",
+                  "  0\nLAYER\n  5\n" + layerA + "\n330\n" + ltypeTable + "\n");
+  const auto dir = dvtest::dxfOutputDir("checker");
+  std::ofstream(dir / "faults.dxf", std::ios::binary) << text;
+  const dvtest::DxfCheckResult r = dvtest::runDxfCheck((dir / "faults.dxf").string());
+  EXPECT_EQ(r.status, 1);
+  auto reported = [&](const std::string& what) {
+    return r.output.find(what) != std::string::npos ? ::testing::AssertionSuccess()
+                                                      : ::testing::AssertionFailure() << what << " not in:\n" << r.output;
+  };
+  const int lineAt = lineOf(text, lineRecord);
+  EXPECT_TRUE(reported("line " + std::to_string(lineAt) + ": LINE " + line + ": owner FFFF names no object"));
+  EXPECT_TRUE(reported("line " + std::to_string(lineAt) + ": LINE " + line + ": layer 'NOPE' is not in the LAYER table"));
+  EXPECT_TRUE(reported("xdata application 'NOAPP' is not in the APPID table"));
+  EXPECT_TRUE(reported(": LWPOLYLINE " + line + ": count 90 is 3 but 2 vertices follow"));
+  EXPECT_TRUE(reported(": LWPOLYLINE: handle " + line + " is used twice (also at line " + std::to_string(lineAt) + ")"));
+  EXPECT_TRUE(reported(": LAYER " + layerA + ": owner " + ltypeTable + ", expected " + layerTable +
+                       " (a table record is owned by its TABLE)"));
+
+  // What ezdxf itself refuses, and a file that is not there.
+  std::ofstream(dir / "cut.dxf", std::ios::binary) << good.substr(0, good.size() / 2);
+  const dvtest::DxfCheckResult cut = dvtest::runDxfCheck((dir / "cut.dxf").string());
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.output.find("ezdxf cannot read the file"), std::string::npos) << cut.output;
+  EXPECT_EQ(dvtest::runDxfCheck((dir / "none.dxf").string()).status, 2);
 }

@@ -1,0 +1,217 @@
+#include "markdim.h"
+
+#include <cmath>
+
+#include "base/strutil.h"
+#include "mfc/afxmsgbox.h"
+#include "tools.h"
+
+namespace {
+
+constexpr double kMargin = 0.0001;
+
+// The text after the first space with its leading spaces removed; "" when
+// there is no space.
+CString RestAfterSpace(const CString& text, int space) {
+  if (space < 0) return CString();
+  CString rest = text.Mid(space + 1);
+  rest.TrimLeft(L' ');
+  return rest;
+}
+
+void PadTo(CString& line, int width) {
+  while (line.GetLength() < width) line += L' ';
+}
+
+}  // namespace
+
+// ---- out.txt and in.txt ------------------------------------------------------------
+
+void ParseMarkDimLine(const CString& line, CMarkDimPoint& point) {
+  const int space = line.Find(L' ');
+  point.m_strName = space >= 0 ? line.Left(space) : line.Left(line.GetLength() - 1);
+  point.m_dX = 0.0;
+  point.m_dY = 0.0;
+  if (space < 0) return;
+  const CString rest = RestAfterSpace(line, space);
+  const int next = rest.Find(L' ');
+  point.m_dX = _wtof(next >= 0 ? rest.Left(next) : rest.Left(rest.GetLength() - 1));
+  if (next < 0) return;
+  point.m_dY = _wtof(RestAfterSpace(rest, next));
+}
+
+CString FormatMarkDimLines(const std::vector<CMarkDimPoint>& points) {
+  CString text;
+  int number = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const CMarkDimPoint& p = points[i];
+    number = i > 0 && p.m_strName.Compare(points[i - 1].m_strName) == 0 ? number + 1 : 1;
+    CString line;
+    line.Format(L"%s%d", p.m_strName, number);
+    PadTo(line, 9);
+    CString withX;
+    withX.Format(L"%s%-12.6f", line, p.m_dX);
+    PadTo(withX, 30);
+    CString withY;
+    withY.Format(L"%s%-12.6f\n", withX, p.m_dY);
+    text += withY;
+  }
+  return text;
+}
+
+// ---- the sorter ----------------------------------------------------------------------
+
+void CMarkDimSorter::Swap(int a, int b) { std::swap(At(a), At(b)); }
+
+template <class Test>
+void CMarkDimSorter::ExchangeSort(int from, int to, Test swapWhen) {
+  for (int p = from; p < to; ++p)
+    for (int k = p + 1; k < to; ++k)
+      if (swapWhen(At(p), At(k))) Swap(p, k);
+}
+
+void CMarkDimSorter::GroupByName() {
+  ExchangeSort(0, m_nCount, [](const CMarkDimPoint& a, const CMarkDimPoint& b) {
+    const int la = a.m_strName.GetLength(), lb = b.m_strName.GetLength();
+    return lb < la || (lb == la && a.m_strName.Compare(b.m_strName) > 0);
+  });
+  m_bGrouped = true;
+}
+
+int CMarkDimSorter::GetNameGroupEnd(int from) {
+  if (!m_bGrouped) GroupByName();
+  for (int i = from + 1; i < m_nCount; ++i)
+    if (At(i).m_strName.Compare(At(from).m_strName) != 0) return i;
+  return m_nCount;
+}
+
+int CMarkDimSorter::SortNameGroup(int mode, int from) {
+  const int to = GetNameGroupEnd(from);
+  using P = const CMarkDimPoint&;
+  switch (mode) {
+    case 1: ExchangeSort(from, to, [](P a, P b) { return a.m_dY - b.m_dY < kMargin; }); break;
+    case 2: ExchangeSort(from, to, [](P a, P b) { return a.m_dY - b.m_dY >= kMargin; }); break;
+    case 3: ExchangeSort(from, to, [](P a, P b) { return a.m_dX - b.m_dX >= kMargin; }); break;
+    case 4: ExchangeSort(from, to, [](P a, P b) { return a.m_dX - b.m_dX <= kMargin; }); break;
+    default: break;
+  }
+  return to;
+}
+
+int CMarkDimSorter::BandEnd(int from, int to, bool rows) {
+  const double start = rows ? At(from).m_dY : At(from).m_dX;
+  int end = from + 1;
+  while (end < to && std::fabs((rows ? At(end).m_dY : At(end).m_dX) - start) <= m_dTol) ++end;
+  return end;
+}
+
+int CMarkDimSorter::SortRowBands(int key, int from, int to) {
+  if (from >= to) return to;
+  const int end = BandEnd(from, to, true);
+  using P = const CMarkDimPoint&;
+  if (key == 3) ExchangeSort(from, end, [](P a, P b) { return a.m_dX - b.m_dX > kMargin; });
+  if (key == 4) ExchangeSort(from, end, [](P a, P b) { return a.m_dX - b.m_dX < kMargin; });
+  return end;
+}
+
+int CMarkDimSorter::SortColumnBands(int key, int from, int to) {
+  if (from >= to) return to;
+  const int end = BandEnd(from, to, false);
+  using P = const CMarkDimPoint&;
+  if (key == 1) ExchangeSort(from, end, [](P a, P b) { return a.m_dY - b.m_dY < kMargin; });
+  if (key == 2) ExchangeSort(from, end, [](P a, P b) { return a.m_dY - b.m_dY > kMargin; });
+  return end;
+}
+
+void CMarkDimSorter::Sort(int& key, int mode) {
+  GroupByName();
+  const bool rows = mode == 1 || mode == 2;
+  const bool columns = mode == 3 || mode == 4;
+  if (!rows && !columns) return;
+  int from = 0;
+  while (from < m_nCount) {
+    const int to = SortNameGroup(mode, from);
+    while (from < to) {
+      if (rows) {
+        from = SortRowBands(key, from, to);
+        key = key == 3 ? 4 : 3;
+      } else {
+        from = SortColumnBands(key, from, to);
+        key = key == 1 ? 2 : 1;
+      }
+    }
+  }
+}
+
+// ---- the in.txt writer -------------------------------------------------------------
+
+CCamCFGFile::CCamCFGFile(const wchar_t* path) : m_strPath(path) { m_nProbe = Probe(nullptr); }
+
+CCamCFGFile::~CCamCFGFile() { CloseFile(); }
+
+int CCamCFGFile::Probe(CFileException* error) {
+  const BOOL opened = Open(m_strPath, CFile::modeRead | CFile::typeText, error);
+  if (opened) Close();
+  return opened ? 1 : 0;
+}
+
+int CCamCFGFile::AttachCFGFile(const wchar_t* path, CFileException* error) {
+  m_strPath = path;
+  m_nProbe = Probe(error);
+  return m_nProbe;
+}
+
+bool CCamCFGFile::WriteStrings(const CString& text) {
+  if (!Open(m_strPath, CFile::modeCreate | CFile::modeReadWrite | CFile::typeText)) return false;
+  WriteString(text);
+  Close();
+  return true;
+}
+
+void CCamCFGFile::CloseFile() {
+  if (m_hFile != hFileNull) Close();
+}
+
+// ---- the worker -------------------------------------------------------------------------
+
+int sort_markdim(const resbuf* args, CString& result) {
+  int settings[3] = {1, 3, 0};  // band key, mode, band tolerance
+  const resbuf* rb = args;
+  for (int i = 0; i < 3 && rb; ++i, rb = rb->rbnext)
+    if (rb->restype == RTSHORT) settings[i] = rb->resval.rint;
+  int key = settings[0];
+  const int mode = settings[1];
+  const double tolerance = settings[2];
+
+  const CString outPath = InstallFilePath(L"out.txt");
+  const CString inPath = InstallFilePath(L"in.txt");
+  CStdioFile outFile;
+  if (outPath.IsEmpty() || !outFile.Open(outPath, CFile::modeRead | CFile::typeText)) {
+    AfxMessageBox(L"Open outfile failed", MB_OK);
+    return RTERROR;
+  }
+  std::vector<CMarkDimPoint> points;
+  CString line;
+  while (outFile.ReadString(line)) {
+    CMarkDimPoint point;
+    ParseMarkDimLine(line, point);
+    points.push_back(point);
+  }
+  outFile.Close();
+
+  CMarkDimSorter sorter;
+  sorter.m_nCount = static_cast<int>(points.size());
+  sorter.m_dTol = tolerance;
+  sorter.m_pPoints = &points;
+  sorter.m_bGrouped = false;
+  sorter.Sort(key, mode);
+
+  const CString text = FormatMarkDimLines(points);
+  CCamCFGFile inFile(inPath);
+  if (!inFile.WriteStrings(text)) {
+    AfxMessageBox(L"Open infile failed", MB_OK);
+    return RTERROR;
+  }
+  result = inPath;
+  return RTNORM;
+}
