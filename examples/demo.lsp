@@ -42,6 +42,10 @@
     (subst (cons key (1+ (cdr hit))) hit alist)
     (append alist (list (cons key 1)))))
 
+;; Commands run quietly (qev_wpath zooms around chains): the demo prints
+;; only what it made.
+(setq demo-cmdecho (getvar "CMDECHO"))
+(setvar "CMDECHO" 0)
 (princ (strcat "\nDrawing " (getvar "DWGNAME") ": wire paths on layer WIR"))
 ;; The cut-in points lie exactly on their contours, and the die opening lies
 ;; only 0.05 from the punch: a pick box of 0 picks the one contour through
@@ -86,4 +90,5 @@
 (foreach pair layers
   (princ (strcat "\n  " (car pair) ": " (itoa (cdr pair)))))
 (setvar "PICKBOX" 3)
+(setvar "CMDECHO" demo-cmdecho)
 (princ)

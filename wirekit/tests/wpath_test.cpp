@@ -235,6 +235,23 @@ TEST_F(WpathTest, OptionalArgumentOfAnotherKindIsPassedOver) {
   wptest::expectTracesContour(verts, kPlate, 1, &notch);
 }
 
+TEST_F(WpathTest, NotchThatWouldOverhangItsSegmentGivesAPlainLeadIn) {
+  draw(kPlate);
+  // Ratio 0.01 cutting with the contour puts the cut point 0.3 before the
+  // bottom edge's end: a chord of 1.2 there would reach past the vertex.
+  const AcDbObjectId path = wpath(L"'(15 0) '(15 0) 1 1 \"I\" \"Y\" \"N\" \"0\" \"N\" 3.0 1.2 0.4 0.01");
+  ASSERT_FALSE(path.isNull()) << dv::toUtf8(dv::transcript());
+  const std::vector<V> verts = wptest::verticesOf(path);
+  ASSERT_EQ(verts.size(), kPlate.size() + 3);
+  EXPECT_NEAR(verts[0].x, 29.7, 1e-9);
+  EXPECT_NEAR(verts[0].y, 3, 1e-9);
+  EXPECT_NEAR(verts[1].x, 29.7, 1e-9);
+  EXPECT_NEAR(verts[1].y, 0, 1e-9);
+  wptest::expectTracesContour(verts, kPlate, 1);
+  EXPECT_EQ(xdata(path, L"WIROIL"),
+            L"((\"WIROIL\" (1002 . \"{\") (1003 . \"1\") (1040 . 0.0) (1042 . 0.0) (1002 . \"}\")))");
+}
+
 TEST_F(WpathTest, BadArgumentsSayParametersErrorAndChangeNothing) {
   draw(kPlate);
   const std::wstring before = drawingText();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ge/gearc2d.h"
+#include "ge/getol.h"
 #include "geomutil.h"
 #include "pldir.h"
 
@@ -118,17 +119,29 @@ void appendNotch(AcGePoint3d H, double beta, const stBulgePoint& e1, const stBul
   }
 }
 
+double flatDist(const AcGePoint3d& p, const AcGePoint3d& q) { return std::hypot(q.x - p.x, q.y - p.y); }
+
+// Whether the chord ends E1 (towards the segment's end) and E2 (towards its
+// start) of a notch about T stay on the line segment: neither farther from
+// T than the segment's end on its side, within the point tolerance.
+bool chordOnLine(const stPlineSeg& seg, const AcGePoint3d& T, const AcGePoint3d& E1, const AcGePoint3d& E2) {
+  const double tol = AcGeContext::gTol.equalPoint();
+  return flatDist(T, E1) <= flatDist(T, seg.end) + tol && flatDist(T, E2) <= flatDist(T, seg.start) + tol;
+}
+
 // The notch on a line segment of direction sigma around T; phi is the
 // lead-in's direction. The apex goes outside the contour (inside for side
-// "O").
-void lineNotch(const AcDbPolyline* contour, const AcGePoint3d& T, double sigma, double phi, double holeWidth,
-               double holeDepth, const CString& side, bool sameDir, stLeadInResult& result) {
+// "O"). Appends nothing and answers false when a chord end would fall
+// outside the segment.
+bool lineNotch(const AcDbPolyline* contour, const stPlineSeg& seg, const AcGePoint3d& T, double sigma, double phi,
+               double holeWidth, double holeDepth, const CString& side, bool sameDir, stLeadInResult& result) {
   const double h = holeWidth / 2.0;
+  const AcGePoint3d E1 = GetPolarPoint(T, sigma, h);
+  const AcGePoint3d E2 = GetPolarPoint(T, sigma, -h);
+  if (!chordOnLine(seg, T, E1, E2)) return false;
   const AcGePoint3d probe = GetPolarPoint(T, phi, 0.05);
   AcGePoint3d H = TestPointInPline(contour, probe) == 1 ? GetPolarPoint(T, phi, holeDepth)
                                                          : GetPolarPoint(T, phi, -holeDepth);
-  const AcGePoint3d E1 = GetPolarPoint(T, sigma, h);
-  const AcGePoint3d E2 = GetPolarPoint(T, sigma, -h);
   double beta = dv::notchHalfBulge(holeWidth, holeDepth);
   if (turnsClockwise(E2, H, E1)) beta = -beta;
   if (isText(side, L"O")) {
@@ -136,12 +149,34 @@ void lineNotch(const AcDbPolyline* contour, const AcGePoint3d& T, double sigma, 
     H = otherApex(T, phi, holeDepth, H);
   }
   appendNotch(H, beta, {E1, 0.0}, {E2, 0.0}, sameDir, result);
+  return true;
+}
+
+// Whether a chord of half width h about the point at angle alpha stays on
+// the arc segment: its ends lie asin(h / r) either side of alpha, and
+// neither may pass the segment's start or end angle by more than the point
+// tolerance (measured along the arc). Worked out on the angles, since a
+// chord end far past the end of a long arc comes round to its start.
+bool chordOnArc(const ArcSeg& arc, double alpha, double h) {
+  const double start = GetAngle(arc.centre, arc.start);
+  // T's sweep from the segment's start in the segment's own turning; a
+  // point a hair before the start comes out near 2pi and is taken back.
+  double fromStart = std::fmod(arc.ccw ? alpha - start : start - alpha, kTwoPi);
+  if (fromStart < 0.0) fromStart += kTwoPi;
+  if (fromStart > arc.sweep && fromStart - arc.sweep > kTwoPi - fromStart) fromStart -= kTwoPi;
+  const double toEnd = arc.sweep - fromStart;
+  const double halfSpan = std::asin(std::min(1.0, h / arc.r));
+  const double tol = AcGeContext::gTol.equalPoint() / arc.r;
+  return fromStart >= halfSpan - tol && toEnd >= halfSpan - tol;
 }
 
 // The notch on an arc segment around T at angle alpha from the centre.
-void arcNotch(const ArcSeg& arc, double alpha, int contourDir, double holeWidth, double holeDepth,
+// Appends nothing and answers false when a chord end would fall outside the
+// segment.
+bool arcNotch(const ArcSeg& arc, double alpha, int contourDir, double holeWidth, double holeDepth,
               const CString& side, bool sameDir, stLeadInResult& result) {
   const double h = holeWidth / 2.0;
+  if (!chordOnArc(arc, alpha, h)) return false;
   double n = alpha + kHalfPi;
   while (n > kTwoPi) n -= kTwoPi;
   const AcGePoint3d M = GetPolarPoint(arc.centre, alpha, std::sqrt(std::max(0.0, arc.r * arc.r - h * h)));
@@ -159,6 +194,7 @@ void arcNotch(const ArcSeg& arc, double alpha, int contourDir, double holeWidth,
     H = otherApex(M, alpha, holeDepth, H);
   }
   appendNotch(H, beta, {E1, arc.toEnd(E1, sameDir)}, {E2, arc.toEnd(E2, sameDir)}, sameDir, result);
+  return true;
 }
 
 // A moved to at most `limit` from B, on the line from B towards A (z kept).
@@ -201,11 +237,10 @@ bool CalcLineLeadInSide(const AcDbPolyline* contour, const AcGePoint3d& B, int s
   const AcGePoint3d T = B;
   result.cutPoint = T;
   result.lead.push_back({GetPolarPoint(T, phi, leadLength), 0.0});
-  if (startHole != 0 && dv::notchFits(holeWidth, holeDepth, 0.0)) {
-    lineNotch(contour, T, sigma, phi, holeWidth, holeDepth, side, cutDir == contourDir, result);
-  } else {
-    result.lead.push_back({T, 0.0});
-  }
+  const bool notched = startHole != 0 && dv::notchFits(holeWidth, holeDepth, 0.0) &&
+                       lineNotch(contour, result.seg, T, sigma, phi, holeWidth, holeDepth, side,
+                                 cutDir == contourDir, result);
+  if (!notched) result.lead.push_back({T, 0.0});
   return true;
 }
 
@@ -245,11 +280,10 @@ bool CalcLineLeadIn(const AcDbPolyline* contour, AcGePoint3d& A, const AcGePoint
   }
   result.cutPoint = T;
   result.lead.push_back({GetPolarPoint(T, phi, leadLength), 0.0});
-  if (startHole != 0 && dv::notchFits(holeWidth, holeDepth, 0.0)) {
-    lineNotch(contour, T, sigma, phi, holeWidth, holeDepth, side, cutDir == contourDir, result);
-  } else {
-    result.lead.push_back({T, 0.0});
-  }
+  const bool notched = startHole != 0 && dv::notchFits(holeWidth, holeDepth, 0.0) &&
+                       lineNotch(contour, result.seg, T, sigma, phi, holeWidth, holeDepth, side,
+                                 cutDir == contourDir, result);
+  if (!notched) result.lead.push_back({T, 0.0});
   return true;
 }
 
@@ -262,11 +296,9 @@ void arcLeadPoints(const ArcSeg& arc, const AcGePoint3d& T, double alpha, double
   const bool sameDir = cutDir == contourDir;
   result.cutPoint = T;
   result.lead.push_back({GetPolarPoint(arc.centre, alpha, D), 0.0});
-  if (startHole != 0 && dv::notchFits(holeWidth, holeDepth, arc.r)) {
-    arcNotch(arc, alpha, contourDir, holeWidth, holeDepth, side, sameDir, result);
-  } else {
-    result.lead.push_back({T, arc.toEnd(T, sameDir)});
-  }
+  const bool notched = startHole != 0 && dv::notchFits(holeWidth, holeDepth, arc.r) &&
+                       arcNotch(arc, alpha, contourDir, holeWidth, holeDepth, side, sameDir, result);
+  if (!notched) result.lead.push_back({T, arc.toEnd(T, sameDir)});
 }
 
 }  // namespace

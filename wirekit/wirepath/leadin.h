@@ -30,6 +30,14 @@
 //   width not above the arc's diameter. Otherwise the calculator makes the
 //   lead-in without a notch, as for a path without a start hole (two lead
 //   points), so that no coordinate or bulge can come out infinite or NaN.
+// - A notch's chord must also stay on the cut-in segment, or the path
+//   would run past the segment's end vertex and double back. On a line
+//   neither chord end may lie farther from T than the segment's end on its
+//   side, within the point tolerance; on an arc neither may pass the
+//   segment's start or end angle by more than the point tolerance measured
+//   along the arc. A chord that does gets no notch either (two lead
+//   points). A chord end exactly on the segment's end is allowed; it then
+//   coincides with that contour vertex.
 // - The bulge of a contour piece whose two ends coincide is 0 (never a full
 //   turn).
 

@@ -415,4 +415,71 @@ TEST_F(BuilderTest, NotchThatCannotBeMadeGivesAPlainPathAndNoHole) {
   }
 }
 
+TEST_F(BuilderTest, NotchWhoseChordWouldLeaveTheCutInSegmentIsNotMade) {
+  // Start-hole flag 2 (never a corner start) puts the cut-in point as near
+  // a vertex as asked. A chord end up to the segment's end makes the notch;
+  // one beyond it would run the path past the vertex and back, so the path
+  // gets a plain lead-in and WIROIL records no hole.
+  auto on = [](double cx, double cy, double r, double a) {
+    return P(cx + r * std::cos(a), cy + r * std::sin(a));
+  };
+  // The convex arc (centre (30, 10), radius 10, -90 to 0 degrees,
+  // counter-clockwise) and the concave one (centre (15, 30), radius 5, 0 to
+  // -180 degrees, clockwise): a chord of 1.2 spans dX either side of T.
+  const double dX = std::asin(0.06), mX = std::sqrt(100 - 0.36), cutX = 20 * dX;
+  const double dV = std::asin(0.12), mV = std::sqrt(25 - 0.36), cutV = 10 * dV;
+  auto convex = [&](double a) { return on(30, 10, 10, a); };
+  auto concave = [&](double a) { return on(15, 30, 5, a); };
+  struct Case {
+    const char* name;
+    AcGePoint3d A, B;
+    double direction;
+    bool notch;
+    AcGePoint3d apex, chordMid;
+    double cutLength;
+  };
+  const Case cases[] = {
+      // The bottom edge (0, 0)-(30, 0).
+      {"line, fits at its start", P(0.6, 0), P(0.6, 0), 1, true, P(0.6, -0.4), P(0.6, 0), 1.2},
+      {"line, fits at its end", P(29.4, 0), P(29.4, 0), 0, true, P(29.4, -0.4), P(29.4, 0), 1.2},
+      {"line, over its start", P(0.3, 0), P(0.3, 0), 1, false, {}, {}, 0},
+      {"line, over its end", P(29.7, 0), P(29.7, 0), 0, false, {}, {}, 0},
+      {"line, over its end, start point given", P(29.7, 5), P(29.7, 0), 1, false, {}, {}, 0},
+      {"convex arc, fits at its start", convex(-kHalfPi + dX), convex(-kHalfPi + dX), 0, true,
+       on(30, 10, mX + 0.4, -kHalfPi + dX), on(30, 10, mX, -kHalfPi + dX), cutX},
+      {"convex arc, fits at its end", convex(-dX), convex(-dX), 1, true, on(30, 10, mX + 0.4, -dX),
+       on(30, 10, mX, -dX), cutX},
+      {"convex arc, over its start", convex(-kHalfPi + dX / 2), convex(-kHalfPi + dX / 2), 0, false, {}, {}, 0},
+      {"convex arc, over its end", convex(-dX / 2), convex(-dX / 2), 1, false, {}, {}, 0},
+      {"convex arc, over its end, start point given", P(33, 3), convex(-dX / 2), 0, false, {}, {}, 0},
+      {"concave arc, fits at its start", concave(-dV), concave(-dV), 1, true, on(15, 30, mV - 0.4, -dV),
+       on(15, 30, mV, -dV), cutV},
+      {"concave arc, fits at its end", concave(-kPi + dV), concave(-kPi + dV), 0, true,
+       on(15, 30, mV - 0.4, -kPi + dV), on(15, 30, mV, -kPi + dV), cutV},
+      {"concave arc, over its start", concave(-dV / 2), concave(-dV / 2), 0, false, {}, {}, 0},
+      {"concave arc, over its end", concave(-kPi + dV / 2), concave(-kPi + dV / 2), 1, false, {}, {}, 0},
+  };
+  const std::vector<V>& k = wptest::kPlate;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AcDbObjectId id = addPline(k);
+    const std::vector<V> path = build(id, param(c.A, c.B, L"I", c.direction, 2));
+    const int dir = c.direction == 0 ? 0 : 1;
+    if (c.notch) {
+      ASSERT_EQ(path.size(), k.size() + 5);
+      const wptest::Notch notch{AcGePoint2d(c.apex.x, c.apex.y), AcGePoint2d(c.chordMid.x, c.chordMid.y), 1.2, 0.4,
+                                c.cutLength};
+      wptest::expectTracesContour(path, k, dir, &notch);
+    } else {
+      ASSERT_EQ(path.size(), k.size() + 3);
+      EXPECT_NEAR(path[1].x, c.B.x, 1e-9);
+      EXPECT_NEAR(path[1].y, c.B.y, 1e-9);
+      wptest::expectTracesContour(path, k, dir);
+    }
+    double size = -1.0;
+    ASSERT_TRUE(ReadWirOilSize(pathId, size));
+    EXPECT_EQ(size, c.notch ? 0.4 : 0.0);
+  }
+}
+
 }  // namespace
