@@ -7,7 +7,8 @@ The plate (200 x 120, rounded corners) carries
 - the die opening around it, 0.05 larger all round,
 - an obround slot punch, a polyline with two half-circle arcs,
 - round holes as circles: four dowel holes and four screw holes,
-- a part contour drawn as a chain of loose lines and arcs, end to end.
+- a part contour drawn as a chain of loose lines and arcs, end to end,
+and a layer WIR for the wire-EDM paths that examples/demo.lsp makes.
 
 Run with the system Python, which has ezdxf:
     /usr/bin/python3 examples/make_dieplate.py
@@ -89,7 +90,7 @@ DIE_CLEARANCE = 0.05
 def main():
     doc = ezdxf.new("R2000", setup=False)
     doc.header["$INSUNITS"] = 4  # millimetres
-    for name, color in (("PLATE", 7), ("PUNCH", 1), ("DIE", 3), ("HOLES", 5), ("PART", 6)):
+    for name, color in (("PLATE", 7), ("PUNCH", 1), ("DIE", 3), ("HOLES", 5), ("PART", 6), ("WIR", 30)):
         doc.layers.add(name, color=color)
     msp = doc.modelspace()
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job on the example drawing: builds the host and the modules (an
-# optimised build without sanitizers, in build/release), then lists the die
-# plate with a LISP script, redraws it through Wirekit and saves the result
-# as out/dieplate-out.dxf.
+# optimised build without sanitizers, in build/release), makes wire-EDM paths
+# on the die plate with a LISP script, saves the result as
+# out/dieplate-out.dxf, checks it with the independent DXF reader and
+# renders it as out/dieplate-out.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build/release}
@@ -14,3 +15,7 @@ cmake --build "$BUILD" -j "$JOBS" --target dorvane wirekit
 mkdir -p out
 "$BUILD/bin/dorvane" examples/dieplate.dxf -f examples/demo.lsp -o out/dieplate-out.dxf
 echo "demo: wrote out/dieplate-out.dxf"
+/usr/bin/python3 tools/dxfcheck.py out/dieplate-out.dxf
+echo "demo: out/dieplate-out.dxf passes the DXF check"
+# The whole plate, and a close-up of the die opening's start-hole notch.
+/usr/bin/python3 scripts/render_dxf.py out/dieplate-out.dxf out/dieplate-out.png --detail 97,55,102,59.5

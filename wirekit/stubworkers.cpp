@@ -72,7 +72,6 @@ void CirclesThroughPointTangentCmd(const resbuf*) { NotAvailableYet(); }
 
 // ---- wire paths ----
 void FourLinePathCmd(const resbuf*) { NotAvailableYet(); }
-void WirePathCmd(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
 void WireDirCmd(const resbuf*, ads_name result) {
   NewEmptySet(result);
   NotAvailableYet();

@@ -61,7 +61,7 @@ const Function kFunctions[] = {
 
 // The functions that work now (and so print no "not available" line).
 bool isBuilt(const std::wstring& name) {
-  return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio";
+  return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio" || name == L"qev_wpath";
 }
 
 std::size_t count(const std::wstring& text, const std::wstring& part) {

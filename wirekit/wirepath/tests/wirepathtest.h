@@ -1,0 +1,117 @@
+#pragma once
+// Fixture of the direct wire-path tests: a fresh session, editor and
+// drawing that is the working database, contours built in it, and a
+// parameter record with qev_wpath's defaults.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/session.h"
+#include "db/acdb.h"
+#include "editor/editor.h"
+#include "pathcheck.h"
+#include "wirepathparam.h"
+
+namespace wptest {
+
+// A counter-clockwise plate of lines and arcs: a convex quarter arc (vertex
+// 1, centre (30, 10), radius 10) and a concave half circle (vertex 4,
+// centre (15, 30), radius 5, bulging into the plate).
+inline const std::vector<V> kPlate = {{0, 0},  {30, 0, 0.41421356237309503}, {40, 10}, {40, 30},
+                                      {20, 30, -1.0}, {10, 30}, {0, 30}};
+
+// The same outline in the other order (clockwise).
+inline std::vector<V> reversed(const std::vector<V>& verts) {
+  std::vector<V> out;
+  const std::size_t n = verts.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t from = n - 1 - k;
+    const std::size_t seg = from == 0 ? n - 1 : from - 1;
+    out.push_back({verts[from].x, verts[from].y, -verts[seg].bulge});
+  }
+  return out;
+}
+
+class WirePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dv::resetSession();
+    dv::resetEditor();
+    dv::resetDocuments();
+    dv::clearDbMisuseLog();
+    db = std::make_unique<AcDbDatabase>(true);
+    acdbHostApplicationServices()->setWorkingDatabase(db.get());
+  }
+  void TearDown() override {
+    db.reset();
+    EXPECT_TRUE(dv::dbMisuseLog().empty()) << "database misuse recorded";
+    dv::resetEditor();
+    dv::resetSession();
+  }
+
+  AcDbObjectId append(AcDbEntity* ent) {
+    AcDbBlockTable* bt = nullptr;
+    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
+    bt->close();
+    AcDbObjectId id;
+    EXPECT_EQ(ms->appendAcDbEntity(id, ent), Acad::eOk);
+    ms->close();
+    ent->close();
+    return id;
+  }
+  AcDbObjectId addPline(const std::vector<V>& verts, bool closed = true) {
+    return append(pline(verts, closed).release());
+  }
+
+  // The record as qev_wpath fills it by default, with a plain lead-in.
+  static stWirePathParam param(AcGePoint3d A, AcGePoint3d B, const wchar_t* side, double direction,
+                               int startHole = 0) {
+    stWirePathParam p;
+    p.startPoint = A;
+    p.cutInPoint = B;
+    p.leadLength = 3.0;
+    p.startHole = startHole;
+    p.holeDepth = 0.4;
+    p.holeWidth = 1.2;
+    p.cutInRatio = 0.25;
+    p.trimLeadIn = L"N";
+    p.layer = L"0";
+    p.eraseSource = L"N";
+    p.side = side;
+    p.ratioCutIn = L"N";
+    p.direction = direction;
+    p.radiusLimit = L"Y";
+    return p;
+  }
+
+  static bool isErased(AcDbObjectId id) {
+    AcDbObject* obj = nullptr;
+    if (acdbOpenObject(obj, id, AcDb::kForRead, true) != Acad::eOk) return true;
+    const bool erased = obj->isErased();
+    obj->close();
+    return erased;
+  }
+  // Live entities of model space.
+  int entityCount() const {
+    int n = 0;
+    AcDbBlockTable* bt = nullptr;
+    db->getBlockTable(bt, AcDb::kForRead);
+    AcDbBlockTableRecord* ms = nullptr;
+    bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForRead);
+    bt->close();
+    AcDbBlockTableRecordIterator* it = nullptr;
+    ms->newIterator(it);
+    for (it->start(); !it->done(); it->step()) ++n;
+    delete it;
+    ms->close();
+    return n;
+  }
+
+  std::unique_ptr<AcDbDatabase> db;
+};
+
+}  // namespace wptest
