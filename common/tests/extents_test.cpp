@@ -37,15 +37,7 @@ TEST_F(CommonTest, EntityAndGroupExtents) {
   expectBox(refExt, 8, 8, 12, 12);
 
   // A group: the members' boxes added to what the caller holds.
-  AcDbDictionary* groups = nullptr;
-  ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
-  auto* group = new AcDbGroup(L"two lines");
-  AcDbObjectId groupId;
-  ASSERT_EQ(groups->setAt(L"PAIR", group, groupId), Acad::eOk);
-  group->append(line);
-  group->append(other);
-  group->close();
-  groups->close();
+  const AcDbObjectId groupId = addGroup(L"PAIR", L"two lines", {line, other});
   AcDbExtents groupExt;
   groupExt.addPoint(AcGePoint3d(0, -1, 0));
   ASSERT_TRUE(GetEntityExtents(groupId, groupExt));

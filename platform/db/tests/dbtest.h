@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,19 @@ class DbTest : public ::testing::Test {
     auto* rec = new AcDbBlockTableRecord();
     EXPECT_EQ(rec->setName(name), Acad::eOk);
     return addRecord(AcDb::kBlockTable, rec);
+  }
+
+  // A group of the members under key in the group dictionary.
+  AcDbObjectId addGroup(const wchar_t* key, const wchar_t* description, std::initializer_list<AcDbObjectId> members) {
+    AcDbDictionary* groups = nullptr;
+    EXPECT_EQ(db->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+    auto* group = new AcDbGroup(description);
+    AcDbObjectId id;
+    EXPECT_EQ(groups->setAt(key, group, id), Acad::eOk);
+    for (const AcDbObjectId& member : members) EXPECT_EQ(group->append(member), Acad::eOk);
+    group->close();
+    groups->close();
+    return id;
   }
 
   Acad::ErrorStatus registerApp(const wchar_t* name) {

@@ -174,15 +174,7 @@ class DxfRoundTrip : public DbTest {
     appendTo(db->paperSpaceId(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 10, 0)));
 
     // A group of two entities, an extension dictionary with an entry.
-    AcDbDictionary* groups = nullptr;
-    ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
-    auto* g = new AcDbGroup(L"contour parts");
-    AcDbObjectId gid;
-    ASSERT_EQ(groups->setAt(L"G1", g, gid), Acad::eOk);
-    g->append(line);
-    g->append(text);
-    g->close();
-    groups->close();
+    addGroup(L"G1", L"contour parts", {line, text});
     AcDbObject* obj = nullptr;
     ASSERT_EQ(acdbOpenObject(obj, line, AcDb::kForWrite), Acad::eOk);
     ASSERT_EQ(obj->createExtensionDictionary(), Acad::eOk);

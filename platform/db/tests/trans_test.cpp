@@ -57,14 +57,7 @@ TEST_F(DbTest, AbortUndoesMixedEdits) {
   const AcDbObjectId extra = append(new AcDbPoint(AcGePoint3d(1, 1, 0)));
   const AcDbObjectId layer = addLayer(L"NEW");
   ASSERT_EQ(db->setClayer(layer), Acad::eOk);
-  AcDbDictionary* groups = nullptr;
-  ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
-  auto* g = new AcDbGroup(L"g");
-  AcDbObjectId gid;
-  ASSERT_EQ(groups->setAt(L"G1", g, gid), Acad::eOk);
-  g->append(circle);
-  g->close();
-  groups->close();
+  const AcDbObjectId gid = addGroup(L"G1", L"g", {circle});
   EXPECT_NE(snapshotOf(db.get()), before);
 
   ASSERT_EQ(tm->abortTransaction(), Acad::eOk);
