@@ -1,6 +1,6 @@
 #pragma once
-// Fixture of the direct wire-path tests: a fresh session, editor and
-// drawing that is the working database, contours built in it, and a
+// Fixture of the direct wire-path tests: the platform's drawing fixture (a
+// fresh session, editor and working database), contours built in it, and a
 // parameter record with qev_wpath's defaults.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "base/session.h"
 #include "db/acdb.h"
 #include "editor/editor.h"
+#include "editor/tests/editor_fixture.h"
 #include "pathcheck.h"
 #include "wirepathparam.h"
 
@@ -34,35 +35,13 @@ inline std::vector<V> reversed(const std::vector<V>& verts) {
   return out;
 }
 
-class WirePathTest : public ::testing::Test {
+class WirePathTest : public dvtest::DrawingTest {
  protected:
-  void SetUp() override {
-    dv::resetSession();
-    dv::resetEditor();
-    dv::resetDocuments();
-    dv::clearDbMisuseLog();
-    db = std::make_unique<AcDbDatabase>(true);
-    acdbHostApplicationServices()->setWorkingDatabase(db.get());
-  }
   void TearDown() override {
-    db.reset();
+    DrawingTest::TearDown();
     EXPECT_TRUE(dv::dbMisuseLog().empty()) << "database misuse recorded";
-    dv::resetEditor();
-    dv::resetSession();
   }
 
-  AcDbObjectId append(AcDbEntity* ent) {
-    AcDbBlockTable* bt = nullptr;
-    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
-    AcDbBlockTableRecord* ms = nullptr;
-    EXPECT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
-    bt->close();
-    AcDbObjectId id;
-    EXPECT_EQ(ms->appendAcDbEntity(id, ent), Acad::eOk);
-    ms->close();
-    ent->close();
-    return id;
-  }
   AcDbObjectId addPline(const std::vector<V>& verts, bool closed = true) {
     return append(pline(verts, closed).release());
   }
@@ -110,8 +89,6 @@ class WirePathTest : public ::testing::Test {
     ms->close();
     return n;
   }
-
-  std::unique_ptr<AcDbDatabase> db;
 };
 
 }  // namespace wptest
