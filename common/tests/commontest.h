@@ -18,18 +18,7 @@ namespace ctest {
 using dvtest::pline;
 using dvtest::V;
 
-// The same path with its vertices in the opposite order (the closing
-// segment's bulge goes to the new last vertex).
-inline std::vector<V> reversed(const std::vector<V>& verts) {
-  std::vector<V> out;
-  const std::size_t n = verts.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t from = n - 1 - k;
-    const std::size_t seg = from == 0 ? n - 1 : from - 1;
-    out.push_back({verts[from].x, verts[from].y, -verts[seg].bulge});
-  }
-  return out;
-}
+using dvtest::reversed;
 
 class CommonTest : public dvtest::DrawingTest {
  protected:

@@ -6,64 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "ads/ads.h"
-#include "base/session.h"
-#include "base/strutil.h"
-#include "db/acdb.h"
-#include "editor/editor.h"
-#include "host/host.h"
-#include "lisp/interp.h"
+#include "db/tests/dbtest.h"
+#include "wirekithost.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Vertex {
-  double x, y, bulge = 0.0;
-};
-
-class ChkpioTest : public ::testing::Test {
+class ChkpioTest : public wktest::WirekitHostTest {
  protected:
-  void SetUp() override {
-    dv::resetSession();
-    dv::resetEditor();
-    host = std::make_unique<dv::Host>();
-    host->newDrawing();
-    std::wstring error;
-    ASSERT_TRUE(host->loadModule(fs::path(DORVANE_BINARY_DIR) / "bin" / "wirekit.so", error)) << dv::toUtf8(error);
-  }
-  void TearDown() override {
-    host.reset();
-    dv::resetSelectionSets();
-    dv::resetSession();
-  }
-
   // Draws a polyline and binds its entity name to the LISP symbol sym.
-  void draw(const wchar_t* sym, const std::vector<Vertex>& verts, bool closed) {
-    auto* pl = new AcDbPolyline();
-    for (unsigned i = 0; i < verts.size(); ++i) pl->addVertexAt(i, AcGePoint2d(verts[i].x, verts[i].y), verts[i].bulge);
-    pl->setClosed(closed);
-    bind(sym, pl);
+  static void draw(const wchar_t* sym, const std::vector<dvtest::V>& verts, bool closed) {
+    bind(sym, append(dvtest::newPolyline(verts, closed)));
   }
-  void bind(const wchar_t* sym, AcDbEntity* ent) {
-    AcDbBlockTableRecord* ms = nullptr;
-    ASSERT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    ASSERT_EQ(ms->appendAcDbEntity(id, ent), Acad::eOk);
-    ent->close();
-    ms->close();
-    ads_name name;
-    ASSERT_EQ(acdbGetAdsName(name, id), Acad::eOk);
-    dv::RbPtr value(dv::rbNewName(RTENAME, name));
-    acedPutSym(sym, value.get());
-  }
-
-  static std::wstring eval(const std::wstring& text) {
-    dv::lisp::EvalOutcome out = dv::lisp::evalText(text);
-    return out.ok ? dv::lisp::toText(out.value, true) : L"error: " + out.error;
-  }
-
-  std::unique_ptr<dv::Host> host;
+  static void bind(const wchar_t* sym, AcDbEntity* ent) { WirekitHostTest::bind(sym, append(ent)); }
+  using WirekitHostTest::bind;
 };
 
 TEST_F(ChkpioTest, InsideOutsideAndOnTheBoundary) {

@@ -15,12 +15,12 @@
 #include "host/host.h"
 #include "lisp/extcall.h"
 #include "lisp/interp.h"
+#include "wirekithost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kWirekit = fs::path(DORVANE_BINARY_DIR) / "bin" / "wirekit.so";
+using wktest::kWirekit;
 
 enum class Result { kNothing, kNil, kString, kSet };
 
@@ -70,16 +70,12 @@ std::size_t count(const std::wstring& text, const std::wstring& part) {
   return n;
 }
 
-class WirekitTest : public ::testing::Test {
+class WirekitTest : public wktest::WirekitHostTest {
  protected:
+  void beforeModuleLoads() override { drawPart(); }
   void SetUp() override {
-    dv::resetSession();
-    dv::resetEditor();
-    host = std::make_unique<dv::Host>();
-    doc = host->newDrawing();
-    drawPart();
-    std::wstring error;
-    ASSERT_TRUE(host->loadModule(kWirekit, error)) << dv::toUtf8(error);
+    WirekitHostTest::SetUp();
+    if (HasFatalFailure()) return;
     // E: the last entity, SS: a set holding it, for argument lists.
     ads_name last, set;
     ASSERT_EQ(acdbEntLast(last), RTNORM);
@@ -108,17 +104,6 @@ class WirekitTest : public ::testing::Test {
     }
     ms->close();
   }
-  void TearDown() override {
-    host.reset();
-    dv::resetSelectionSets();
-    dv::resetSession();
-  }
-
-  // The value of one expression as prin1 prints it, or "error: ...".
-  static std::wstring eval(const std::wstring& text) {
-    dv::lisp::EvalOutcome out = dv::lisp::evalText(text);
-    return out.ok ? dv::lisp::toText(out.value, true) : L"error: " + out.error;
-  }
   // Every object of the drawing as its entity list (erased ones marked),
   // and the handle seed.
   static std::wstring drawingText() {
@@ -141,9 +126,6 @@ class WirekitTest : public ::testing::Test {
     ms->close();
     return n;
   }
-
-  std::unique_ptr<dv::Host> host;
-  AcApDocument* doc = nullptr;
 };
 
 TEST_F(WirekitTest, EveryFunctionIsDefinedUnderItsCodeInEveryDrawing) {

@@ -10,18 +10,10 @@
 #include <vector>
 
 #include "../wirepath/tests/pathcheck.h"
-#include "ads/ads.h"
-#include "base/session.h"
-#include "base/strutil.h"
-#include "db/acdb.h"
-#include "editor/editor.h"
-#include "host/host.h"
-#include "lisp/interp.h"
-#include "lisp/value.h"
+#include "wirekithost.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using wptest::V;
 
 // The plate of the direct tests: counter-clockwise, a convex quarter arc
@@ -30,31 +22,8 @@ using wptest::V;
 const std::vector<V> kPlate = {{0, 0}, {30, 0, 0.41421356237309503}, {40, 10}, {40, 30}, {20, 30, -1.0},
                                {10, 30}, {0, 30}};
 
-class WpathTest : public ::testing::Test {
+class WpathTest : public wktest::WirekitHostTest {
  protected:
-  void SetUp() override {
-    dv::resetSession();
-    dv::resetEditor();
-    host = std::make_unique<dv::Host>();
-    host->newDrawing();
-    std::wstring error;
-    ASSERT_TRUE(host->loadModule(fs::path(DORVANE_BINARY_DIR) / "bin" / "wirekit.so", error)) << dv::toUtf8(error);
-  }
-  void TearDown() override {
-    host.reset();
-    dv::resetSelectionSets();
-    dv::resetSession();
-  }
-
-  static AcDbObjectId append(AcDbEntity* ent) {
-    AcDbBlockTableRecord* ms = nullptr;
-    EXPECT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(ms->appendAcDbEntity(id, ent), Acad::eOk);
-    ent->close();
-    ms->close();
-    return id;
-  }
   static AcDbObjectId draw(const std::vector<V>& verts) { return append(wptest::pline(verts, true).release()); }
   static AcDbObjectId line(double x1, double y1, double x2, double y2) {
     return append(new AcDbLine(AcGePoint3d(x1, y1, 0), AcGePoint3d(x2, y2, 0)));
@@ -72,10 +41,6 @@ class WpathTest : public ::testing::Test {
     table->close();
   }
 
-  static std::wstring eval(const std::wstring& text) {
-    dv::lisp::EvalOutcome out = dv::lisp::evalText(text);
-    return out.ok ? dv::lisp::toText(out.value, true) : L"error: " + out.error;
-  }
   // Calls qev_wpath with the argument text; answers the path when the
   // result is a list of one entity name, a null id otherwise (nil).
   static AcDbObjectId wpath(const std::wstring& args) {
@@ -149,8 +114,6 @@ class WpathTest : public ::testing::Test {
     for (std::size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++n;
     return n;
   }
-
-  std::unique_ptr<dv::Host> host;
 };
 
 // ---- polylines and the argument list ----

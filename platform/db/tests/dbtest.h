@@ -58,6 +58,19 @@ inline AcDbPolyline* newPolyline(const std::vector<V>& verts, bool closed = fals
 inline std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool closed = false) {
   return std::unique_ptr<AcDbPolyline>(newPolyline(verts, closed));
 }
+
+// The same path with its vertices in the opposite order (the closing
+// segment's bulge goes to the new last vertex).
+inline std::vector<V> reversed(const std::vector<V>& verts) {
+  std::vector<V> out;
+  const std::size_t n = verts.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t from = n - 1 - k;
+    const std::size_t seg = from == 0 ? n - 1 : from - 1;
+    out.push_back({verts[from].x, verts[from].y, -verts[seg].bulge});
+  }
+  return out;
+}
 // A new simple 2D polyline at the elevation, outside any database.
 inline AcDb2dPolyline* new2dPolyline(const std::vector<V>& verts, bool closed = false, double elevation = 0.0) {
   AcGePoint3dArray pts;

@@ -10,23 +10,14 @@
 #include <vector>
 
 #include "db/acdb.h"
+#include "db/tests/dbtest.h"
 
 namespace wptest {
 
-// One polyline vertex: point and the bulge of the segment that starts there.
-struct V {
-  double x, y, bulge = 0.0;
-};
+using dvtest::pline;
+using dvtest::V;
 
 inline AcGePoint2d pt(const V& v) { return AcGePoint2d(v.x, v.y); }
-
-inline std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool closed) {
-  auto pl = std::make_unique<AcDbPolyline>();
-  unsigned i = 0;
-  for (const V& v : verts) pl->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge);
-  pl->setClosed(closed);
-  return pl;
-}
 
 inline std::vector<V> verticesOf(AcDbObjectId id) {
   std::vector<V> out;

@@ -23,17 +23,7 @@ namespace wptest {
 inline const std::vector<V> kPlate = {{0, 0},  {30, 0, 0.41421356237309503}, {40, 10}, {40, 30},
                                       {20, 30, -1.0}, {10, 30}, {0, 30}};
 
-// The same outline in the other order (clockwise).
-inline std::vector<V> reversed(const std::vector<V>& verts) {
-  std::vector<V> out;
-  const std::size_t n = verts.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t from = n - 1 - k;
-    const std::size_t seg = from == 0 ? n - 1 : from - 1;
-    out.push_back({verts[from].x, verts[from].y, -verts[seg].bulge});
-  }
-  return out;
-}
+using dvtest::reversed;
 
 class WirePathTest : public dvtest::DrawingTest {
  protected:
