@@ -33,25 +33,8 @@ class CommonTest : public dvtest::DrawingTest {
     return append(pline(verts, closed).release());
   }
 
-  // The vertices of a polyline (point and bulge), given open or by id.
-  static std::vector<V> verticesOf(const AcDbPolyline* pl) {
-    std::vector<V> out;
-    for (unsigned i = 0; i < pl->numVerts(); ++i) {
-      AcGePoint2d p;
-      double b = 0.0;
-      pl->getPointAt(i, p);
-      pl->getBulgeAt(i, b);
-      out.push_back({p.x, p.y, b});
-    }
-    return out;
-  }
-  static std::vector<V> verticesOf(AcDbObjectId id) {
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return {};
-    std::vector<V> out = verticesOf(pl);
-    pl->close();
-    return out;
-  }
+  static std::vector<V> verticesOf(const AcDbPolyline* pl) { return dvtest::verticesOf(pl); }
+  static std::vector<V> verticesOf(AcDbObjectId id) { return dvtest::verticesOf(id); }
   static bool isClosedPline(AcDbObjectId id) {
     AcDbPolyline* pl = nullptr;
     if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;

@@ -104,20 +104,6 @@ class WirekitTest : public wktest::WirekitHostTest {
     }
     ms->close();
   }
-  // Every object of the drawing as its entity list (erased ones marked),
-  // and the handle seed.
-  static std::wstring drawingText() {
-    AcDbDatabase* db = acdbCurDwg();
-    std::wstring text = db->handseed().text();
-    for (Adesk::UInt64 handle : db->handles()) {
-      const AcDbObjectId id = AcDbObjectId::fromParts(db->serialNumber(), handle);
-      ads_name name;
-      if (!dv::idToAdsName(id, name)) continue;
-      dv::RbPtr list(acdbEntGet(name));
-      text += L"\n" + id.handle().text() + (id.isErased() ? L" erased " : L" ") + dv::rbToString(list.get());
-    }
-    return text;
-  }
   int modelSpaceCount() const {
     AcDbBlockTableRecord* ms = nullptr;
     EXPECT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForRead), Acad::eOk);

@@ -65,6 +65,21 @@ class WirekitHostTest : public ::testing::Test {
     return out.ok ? dv::lisp::toText(out.value, true) : L"error: " + out.error;
   }
 
+  // Every object of the current drawing as its entity list (erased ones
+  // marked), and the handle seed: equal texts mean an unchanged drawing.
+  static std::wstring drawingText() {
+    AcDbDatabase* db = acdbCurDwg();
+    std::wstring text = db->handseed().text();
+    for (Adesk::UInt64 handle : db->handles()) {
+      const AcDbObjectId id = AcDbObjectId::fromParts(db->serialNumber(), handle);
+      ads_name name;
+      if (!dv::idToAdsName(id, name)) continue;
+      dv::RbPtr list(acdbEntGet(name));
+      text += L"\n" + id.handle().text() + (id.isErased() ? L" erased " : L" ") + dv::rbToString(list.get());
+    }
+    return text;
+  }
+
   std::unique_ptr<dv::Host> host;
   AcApDocument* doc = nullptr;
 };

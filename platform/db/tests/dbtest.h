@@ -59,6 +59,27 @@ inline std::unique_ptr<AcDbPolyline> pline(const std::vector<V>& verts, bool clo
   return std::unique_ptr<AcDbPolyline>(newPolyline(verts, closed));
 }
 
+// The vertices of a polyline (point and bulge), given open or by id (none
+// when it does not open).
+inline std::vector<V> verticesOf(const AcDbPolyline* pl) {
+  std::vector<V> out;
+  for (unsigned i = 0; i < pl->numVerts(); ++i) {
+    AcGePoint2d p;
+    double b = 0.0;
+    pl->getPointAt(i, p);
+    pl->getBulgeAt(i, b);
+    out.push_back({p.x, p.y, b});
+  }
+  return out;
+}
+inline std::vector<V> verticesOf(AcDbObjectId id) {
+  AcDbPolyline* pl = nullptr;
+  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return {};
+  std::vector<V> out = verticesOf(pl);
+  pl->close();
+  return out;
+}
+
 // The same path with its vertices in the opposite order (the closing
 // segment's bulge goes to the new last vertex).
 inline std::vector<V> reversed(const std::vector<V>& verts) {

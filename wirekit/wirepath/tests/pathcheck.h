@@ -19,20 +19,7 @@ using dvtest::V;
 
 inline AcGePoint2d pt(const V& v) { return AcGePoint2d(v.x, v.y); }
 
-inline std::vector<V> verticesOf(AcDbObjectId id) {
-  std::vector<V> out;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return out;
-  for (unsigned i = 0; i < pl->numVerts(); ++i) {
-    AcGePoint2d p;
-    double b = 0.0;
-    pl->getPointAt(i, p);
-    pl->getBulgeAt(i, b);
-    out.push_back({p.x, p.y, b});
-  }
-  pl->close();
-  return out;
-}
+using dvtest::verticesOf;
 
 // Sweep (signed, counter-clockwise positive) and radius of the segment
 // from a to b with a's bulge.
