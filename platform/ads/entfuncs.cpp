@@ -67,9 +67,7 @@ void placeEntityGroups(DxfItems& fields) {
   auto isMarker = [](const DxfItem& it) { return it.code == 100; };
   auto isEntityMarker = [&](const DxfItem& it) { return isMarker(it) && equalsNoCase(it.text, L"AcDbEntity"); };
   if (std::none_of(fields.begin(), fields.end(), isMarker)) return;  // every class reads the whole list
-  auto isEntityCode = [](int code) {
-    return code == 6 || code == 8 || code == 48 || code == 60 || code == 62 || code == 67 || code == 370;
-  };
+  auto isEntityCode = [](int code) { return isEntitySectionCode(code); };
   // The entity section: after its marker up to the next one; without its
   // marker, the start of the list up to the first marker.
   auto begin = std::find_if(fields.begin(), fields.end(), isEntityMarker);
@@ -91,11 +89,13 @@ void placeEntityGroups(DxfItems& fields) {
 }
 
 // ---- lists of objects --------------------------------------------------------------------
-DxfItems entityListItems(const AcDbObjectId& id, bool withXData, const std::vector<std::wstring>& appPatterns) {
+DxfItems entityListItems(const AcDbObjectId& id, bool withXData, const std::vector<std::wstring>& appPatterns,
+                         bool withDefaults) {
   const AcDbObject* obj = peekObject(id);
   if (!obj || obj->isErased()) return {};
   AcDbDxfFiler filer(AcDb::kBagFiler, obj->database());
-  if (obj->dxfOutFields(&filer) != Acad::eOk) return {};
+  filer.setIncludesDefaultValues(withDefaults);
+  if (writeObjectFields(obj, &filer) != Acad::eOk) return {};
   DxfItems items{DxfItem::ofId(-1, id), DxfItem::ofString(0, listTypeName(obj))};
   for (const DxfItem& it : filer.items()) items.push_back(it);
   if (!withXData) return items;
@@ -146,14 +146,6 @@ void resetEntityFunctions() {
 namespace {
 
 // ---- acdbEntMod: the given groups over the object's own list -----------------------------
-// Codes that stand for a whole structure: when the list gives the first
-// code, the object's items of the others are not carried over either.
-std::set<int> dependentCodes(const std::wstring& type, int code) {
-  if (type == L"LWPOLYLINE" && code == 10) return {40, 41, 42, 90};
-  if (type == L"MTEXT" && code == 1) return {3};
-  return {};
-}
-
 // A subclass section: the marker's name and which occurrence of it (TEXT
 // has two AcDbText sections); the head section before any marker is ("", 0).
 using Section = std::pair<std::wstring, int>;
@@ -163,12 +155,15 @@ using Section = std::pair<std::wstring, int>;
 // the section it belongs to (after the same marker of the given list, or at
 // the front when the list lacks that marker: a bag filer reads a class whose
 // marker is missing from the start of the list).
-DxfItems mergeForModify(const DxfItems& current, const DxfItems& given, const std::wstring& type) {
+// Codes that stand for a whole structure (dv::dependentCodes): when the
+// list gives the first code, the object's items of the others are not
+// carried over either.
+DxfItems mergeForModify(const DxfItems& current, const DxfItems& given, const AcRxClass* cls) {
   std::set<int> covered;
   for (const DxfItem& it : given) {
     if (it.code == 100) continue;
     covered.insert(it.code);
-    for (int dep : dependentCodes(type, it.code)) covered.insert(dep);
+    for (int dep : dv::dependentCodes(cls, it.code)) covered.insert(dep);
   }
   // Where each marker occurrence of the given list stands.
   std::vector<Section> givenSections(given.size());
@@ -271,8 +266,8 @@ int acdbEntMod(const resbuf* ent) {
 
   if (AcDbEntity::cast(peek)) dv::placeEntityGroups(list.fields);
   AcDbDxfFiler current(AcDb::kBagFiler, peek->database());
-  if (peek->dxfOutFields(&current) != Acad::eOk) return RTERROR;
-  DxfItems merged = mergeForModify(current.items(), list.fields, type);
+  if (dv::writeObjectFields(peek, &current) != Acad::eOk) return RTERROR;
+  DxfItems merged = mergeForModify(current.items(), list.fields, peek->isA());
   merged.insert(merged.end(), list.xdata.begin(), list.xdata.end());
 
   AcDbObject* obj = nullptr;

@@ -78,8 +78,10 @@ namespace dv {
 // The items of an object's list (as acdbEntGet gives them); with
 // withXData, the extended data of the applications whose names match one of
 // appPatterns follows a -3 item. Empty for null, stale or erased ids.
+// withDefaults: the optional groups at their defaults are listed too (what
+// the selection filter compares).
 DxfItems entityListItems(const AcDbObjectId& id, bool withXData = false,
-                         const std::vector<std::wstring>& appPatterns = {});
+                         const std::vector<std::wstring>& appPatterns = {}, bool withDefaults = false);
 
 // Main entities of model space in database order, erased ones left out.
 std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* db);

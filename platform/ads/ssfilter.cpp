@@ -223,23 +223,6 @@ bool evaluate(const Node& n, const DxfItems& items) {
   return false;
 }
 
-// The entity's groups with the defaults an entity list leaves out.
-DxfItems withDefaults(const DxfItems& items) {
-  DxfItems out = items;
-  auto has = [&](int code) {
-    for (const DxfItem& it : items)
-      if (it.code == code) return true;
-    return false;
-  };
-  if (!has(6)) out.push_back(DxfItem::ofString(6, L"BYLAYER"));
-  if (!has(62)) out.push_back(DxfItem::ofInt(62, 256));
-  if (!has(48)) out.push_back(DxfItem::ofReal(48, 1.0));
-  if (!has(370)) out.push_back(DxfItem::ofInt(370, -1));
-  if (!has(60)) out.push_back(DxfItem::ofInt(60, 0));
-  if (!has(67)) out.push_back(DxfItem::ofInt(67, 0));
-  return out;
-}
-
 }  // namespace
 
 SelectionFilter::SelectionFilter() = default;
@@ -263,7 +246,7 @@ bool SelectionFilter::empty() const { return !root_ || root_->children.empty(); 
 
 bool SelectionFilter::matches(const DxfItems& entityItems) const {
   if (empty()) return true;
-  return evaluate(*root_, withDefaults(entityItems));
+  return evaluate(*root_, entityItems);
 }
 
 }  // namespace dv

@@ -7,8 +7,9 @@
 //   with that value: strings by wildcard pattern (ads/wcmatch.h, case
 //   ignored), integers exactly, reals and points within 1e-10 per
 //   coordinate, entity names exactly. Groups an entity list leaves out at
-//   their default are tested at that default: 6 "BYLAYER", 62 256, 48 1.0,
-//   370 -1, 60 0, 67 0. Where the entity has several groups of the code (the
+//   their default are tested at that default (each class's field table
+//   names them: 6 "ByLayer", 62 256, 48 1.0, 370 -1, 60 0, 67 0, 39 0, 210
+//   +Z, ...). Where the entity has several groups of the code (the
 //   vertices of an LWPOLYLINE), one of them must match.
 // - (-4 . "op") before a group compares instead of testing equality: "=",
 //   "!=", "/=", "<>", "<", "<=", ">", ">=", "*" (anything, also a missing
@@ -44,7 +45,9 @@ class SelectionFilter {
   // Reads a filter list; false (and why) when it is malformed. A null list
   // is the empty filter, which every entity passes.
   bool parse(const resbuf* filter, std::wstring* why = nullptr);
-  // Whether an entity's list (as acdbEntGet gives it) passes.
+  // Whether an entity's list passes: the list as acdbEntGet gives it but
+  // with the optional groups at their defaults too (entityListItems with
+  // withDefaults), so that (62 . 256) matches an entity of colour BYLAYER.
   bool matches(const DxfItems& entityItems) const;
   bool empty() const;
 

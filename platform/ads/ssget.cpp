@@ -41,7 +41,7 @@ std::vector<std::pair<AcDbObjectId, const AcDbEntity*>> candidates(bool graphica
   for (const AcDbObjectId& id : dv::modelSpaceEntities(dv::workingDatabase())) {
     const auto* ent = AcDbEntity::cast(dv::peekObject(id));
     if (!ent || (graphical && !isShown(ent))) continue;
-    if (!filter.empty() && !filter.matches(dv::entityListItems(id))) continue;
+    if (!filter.empty() && !filter.matches(dv::entityListItems(id, false, {}, true))) continue;
     out.emplace_back(id, ent);
   }
   return out;
@@ -197,7 +197,7 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
     found = byPolygon(polygon, mode == L"CP", f);
   } else if (mode == L"L") {
     const auto all = candidates(true, dv::SelectionFilter());
-    if (!all.empty() && (f.empty() || f.matches(dv::entityListItems(all.back().first))))
+    if (!all.empty() && (f.empty() || f.matches(dv::entityListItems(all.back().first, false, {}, true))))
       found.push_back(all.back().first);
   } else if (mode == L":S") {
     if (const int rc = singlePick(f, found); rc != RTNORM) return rc;

@@ -41,7 +41,7 @@ resbuf* recordList(const TableName& table, const AcDbObjectId& id) {
   const AcDbObject* rec = dv::peekObject(id);
   if (!rec || rec->isErased()) return nullptr;
   AcDbDxfFiler filer(AcDb::kBagFiler, rec->database());
-  if (rec->dxfOutFields(&filer) != Acad::eOk) return nullptr;
+  if (dv::writeObjectFields(rec, &filer) != Acad::eOk) return nullptr;
   DxfItems items{DxfItem::ofString(0, table.name)};
   int group = 0;  // inside a 102 group
   for (const DxfItem& it : filer.items()) {

@@ -1,5 +1,7 @@
 #include "db/dbentity.h"
 
+#include <algorithm>
+
 #include "ads/rbutil.h"
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
@@ -257,100 +259,57 @@ Acad::ErrorStatus AcDbEntity::moveGripPointsAt(const AcDbIntArray& indices, cons
 }
 
 // ---- filing -----------------------------------------------------------------------------------
-Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbObject::dwgOutFields(filer);
-  filer->writeHardPointerId(layer_);
-  filer->writeHardPointerId(linetype_);
-  filer->writeUInt16(color_);
-  filer->writeDouble(ltscale_);
-  filer->writeInt32(lineWeight_);
-  filer->writeInt16(static_cast<Adesk::Int16>(visibility_));
-  return filer->filerStatus();
+namespace {
+bool inPaperSpace(const AcDbEntity* ent) {
+  const AcDbDatabase* db = ent->database();
+  return db && ent->ownerId() == db->paperSpaceId();
+}
+}  // namespace
+
+DV_DEFINE_FIELDS(AcDbEntity, AcDbObject) {
+  using K = dv::FieldKind;
+  static const dv::ClassFields table{{{L"AcDbEntity",
+                                       {
+                                           dv::field(67, K::kInt,
+                                                     [](const AcDbObject* o, DxfItem& it) {
+                                                       it = DxfItem::ofInt(67, inPaperSpace(static_cast<const AcDbEntity*>(o)) ? 1 : 0);
+                                                     },
+                                                     nullptr, dv::kFieldWriteOnly)
+                                               .orDefault(0),
+                                           dv::field<&AcDbEntity::layer_>(8, K::kSymbol, dv::kFieldKeepBlank)
+                                               .symbol(AcDb::kLayerTable, L"layer", L"0"),
+                                           dv::field<&AcDbEntity::linetype_>(6, K::kSymbol)
+                                               .symbol(AcDb::kLinetypeTable, L"linetype", L"ByLayer")
+                                               .orDefault(L"ByLayer"),
+                                           dv::field<&AcDbEntity::color_>(62, K::kInt)
+                                               .range(0, 256, L"colour %d out of range")
+                                               .orDefault(kColorByLayer),
+                                           dv::field<&AcDbEntity::lineWeight_>(370, K::kInt).orDefault(AcDb::kLnWtByLayer),
+                                           dv::field<&AcDbEntity::ltscale_>(48, K::kReal, dv::kFieldPositive).orDefault(1.0),
+                                           dv::field(60, K::kInt,
+                                                     [](const AcDbObject* o, DxfItem& it) {
+                                                       it = DxfItem::ofInt(60, static_cast<const AcDbEntity*>(o)->visibility_);
+                                                     },
+                                                     [](AcDbObject* o, const DxfItem& it) {
+                                                       static_cast<AcDbEntity*>(o)->visibility_ =
+                                                           it.integer ? AcDb::kInvisible : AcDb::kVisible;
+                                                     })
+                                               .orDefault(AcDb::kVisible),
+                                           dv::kept(420),
+                                           dv::kept(430),
+                                           dv::kept(440),
+                                           dv::kept(347),
+                                           dv::kept(348),
+                                           dv::kept(380),
+                                           dv::kept(390),
+                                           dv::kept(284),
+                                       }}}};
+  return table;
 }
 
-Acad::ErrorStatus AcDbEntity::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
-  AcDbHardPointerId layer, lt;
-  Adesk::Int32 lw = 0;
-  Adesk::Int16 vis = 0;
-  filer->readHardPointerId(&layer);
-  filer->readHardPointerId(&lt);
-  filer->readUInt16(&color_);
-  filer->readDouble(&ltscale_);
-  filer->readInt32(&lw);
-  filer->readInt16(&vis);
-  layer_ = layer;
-  linetype_ = lt;
-  lineWeight_ = static_cast<AcDb::LineWeight>(lw);
-  visibility_ = vis ? AcDb::kInvisible : AcDb::kVisible;
-  return filer->filerStatus();
+namespace dv {
+bool isEntitySectionCode(int code) {
+  static const std::vector<int> codes = sectionCodes(AcDbEntity::desc(), L"AcDbEntity");
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
-
-Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbObject::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbEntity");
-  AcDbDatabase* db = database();
-  if (db && ownerId() == db->paperSpaceId()) filer->writeItem(67, Adesk::Int32(1));
-  const std::wstring layerName = dv::symbolName(layer_);
-  filer->writeItem(8, layerName.empty() ? std::wstring(L"0") : layerName);
-  const std::wstring lt = dv::symbolName(linetype_);
-  if (!lt.empty() && !dv::equalsNoCase(lt, L"ByLayer")) filer->writeItem(6, lt);
-  if (color_ != kColorByLayer) filer->writeItem(62, Adesk::Int32(color_));
-  if (lineWeight_ != AcDb::kLnWtByLayer) filer->writeItem(370, Adesk::Int32(lineWeight_));
-  if (ltscale_ != 1.0) filer->writeItem(48, ltscale_);
-  if (visibility_ != AcDb::kVisible) filer->writeItem(60, Adesk::Int32(1));
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbObject::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbEntity") != Acad::eOk) return filer->filerStatus();
-  AcDbDatabase* db = filer->database() ? filer->database() : databaseOrWorking();
-  // Absent groups mean their defaults (an entity list may leave them out).
-  std::wstring layerName, ltName;
-  int color = kColorByLayer, lw = AcDb::kLnWtByLayer, vis = 0;
-  double lts = 1.0;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 8: return it.getString(layerName);
-      case 6: return it.getString(ltName);
-      case 62: return it.getInt(color);
-      case 370: return it.getInt(lw);
-      case 48: return it.getReal(lts);
-      case 60: return it.getInt(vis);
-      default: return true;
-    }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  if (!layerName.empty()) {
-    const AcDbObjectId id = dv::findSymbol(db, AcDb::kLayerTable, layerName);
-    if (id.isNull()) {
-      filer->setError(Acad::eInvalidLayer, L"layer %s does not exist", layerName.c_str());
-      return filer->filerStatus();
-    }
-    layer_ = id;
-  }
-  if (ltName.empty() || dv::equalsNoCase(ltName, L"ByLayer")) {
-    linetype_ = dv::findSymbol(db, AcDb::kLinetypeTable, L"ByLayer");
-  } else {
-    const AcDbObjectId id = dv::findSymbol(db, AcDb::kLinetypeTable, ltName);
-    if (id.isNull()) {
-      filer->setError(Acad::eInvalidInput, L"linetype %s does not exist", ltName.c_str());
-      return filer->filerStatus();
-    }
-    linetype_ = id;
-  }
-  if (color < 0 || color > 256) {
-    filer->setError(Acad::eInvalidInput, L"colour %d out of range", color);
-    return filer->filerStatus();
-  }
-  if (!(lts > 0.0)) {
-    filer->setError(Acad::eInvalidInput, L"linetype scale must be positive");
-    return filer->filerStatus();
-  }
-  color_ = static_cast<Adesk::UInt16>(color);
-  lineWeight_ = static_cast<AcDb::LineWeight>(lw);
-  ltscale_ = lts;
-  visibility_ = vis ? AcDb::kInvisible : AcDb::kVisible;
-  return Acad::eOk;
-}
+}  // namespace dv

@@ -23,8 +23,13 @@
 // DXF (subclass AcDbEntity): 67 (1 in paper space only), 8 layer, then the
 // optional groups, each left out at its default: 6 linetype (ByLayer), 62
 // colour (256), 370 lineweight (ByLayer), 48 linetype scale (1.0), 60
-// visibility (0).
+// visibility (0). The section's other groups (true colour 420, colour name
+// 430, transparency 440, material 347, plot style 380/390, shadows 284, ...)
+// are kept as they came. This table is the one description of the common
+// entity groups and their defaults: entity lists, entmod/entmake and the
+// selection filter ask it.
 
+#include "db/dbfields.h"
 #include "db/dbobject.h"
 #include "ge/gevec.h"
 
@@ -135,10 +140,7 @@ class AcDbEntity : public AcDbObject {
   }
 
   // ---- filing ----
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  DV_DECLARE_FIELDS
 
  protected:
   AcDbEntity() = default;
@@ -194,6 +196,8 @@ class AcDbEntity : public AcDbObject {
 namespace dv {
 // How many times draw() was called on any entity.
 int entityDrawCount();
+// Whether code is one of the common entity groups (the AcDbEntity section).
+bool isEntitySectionCode(int code);
 // The DXF record name of an object ("LINE"; a proxy answers the name it
 // was read under).
 std::wstring dxfNameOf(const AcDbObject* obj);

@@ -40,57 +40,6 @@ AcGeVector3d transformedNormal(const AcGeMatrix3d& m, const AcGeVector3d& n) {
   return v.isZeroLength() ? n : v.normal();
 }
 
-bool writeNormal(AcDbDxfFiler* f, int code, const AcGeVector3d& n, bool always) {
-  if (always || !dv::isWorldZ(n)) f->writeItem(code, n);
-  return true;
-}
-
-// Reads an extrusion direction: zero vectors are refused.
-bool readNormal(const DxfItem& it, AcGeVector3d& n) {
-  AcGeVector3d v;
-  if (!it.getVector(v) || v.isZeroLength()) return false;
-  n = v.normal();
-  return true;
-}
-
-// A circle's or arc's common filing: centre (OCS in DXF), radius, normal.
-struct CircleData {
-  AcGePoint3d& center;
-  double& radius;
-  AcGeVector3d& normal;
-  double& thickness;
-};
-
-void writeCircleDxf(AcDbDxfFiler* f, const CircleData& c) {
-  f->writeItem(100, L"AcDbCircle");
-  if (c.thickness != 0.0) f->writeItem(39, c.thickness);
-  f->writeItem(10, dv::Ocs(c.normal).toOcs(c.center));
-  f->writeItem(40, c.radius);
-  writeNormal(f, 210, c.normal, true);
-}
-
-Acad::ErrorStatus readCircleDxf(AcDbDxfFiler* f, CircleData c) {
-  if (dv::expectSubclass(f, L"AcDbCircle") != Acad::eOk) return f->filerStatus();
-  AcGePoint3d ocsCenter = dv::Ocs(c.normal).toOcs(c.center);
-  AcGeVector3d normal = AcGeVector3d::kZAxis;
-  double radius = c.radius, thickness = 0.0;
-  dv::readDxfSection(f, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 39: return it.getReal(thickness);
-      case 10: return it.getPoint(ocsCenter);
-      case 40: return it.getReal(radius) && radius > 0.0;
-      case 210: return readNormal(it, normal);
-      default: return true;
-    }
-  });
-  if (f->filerStatus() != Acad::eOk) return f->filerStatus();
-  c.normal = normal;
-  c.center = dv::Ocs(normal).toWorld(ocsCenter);
-  c.radius = radius;
-  c.thickness = thickness;
-  return Acad::eOk;
-}
-
 void addCircleExtents(AcDbExtents& ext, const AcGePoint3d& c, const AcGeVector3d& n, double r) {
   const AcGeVector3d u = n.normal();
   const AcGeVector3d half(r * std::sqrt(std::max(0.0, 1 - u.x * u.x)), r * std::sqrt(std::max(0.0, 1 - u.y * u.y)),
@@ -208,57 +157,6 @@ Acad::ErrorStatus AcDbLine::subGetGeomExtents(AcDbExtents& ext) const {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLine::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbCurve::dwgOutFields(filer);
-  filer->writePoint3d(start_);
-  filer->writePoint3d(end_);
-  filer->writeDouble(thickness_);
-  filer->writeVector3d(normal_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbLine::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dwgInFields(filer); es != Acad::eOk) return es;
-  filer->readPoint3d(&start_);
-  filer->readPoint3d(&end_);
-  filer->readDouble(&thickness_);
-  filer->readVector3d(&normal_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbLine::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbCurve::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbLine");
-  if (thickness_ != 0.0) filer->writeItem(39, thickness_);
-  filer->writeItem(10, start_);
-  filer->writeItem(11, end_);
-  writeNormal(filer, 210, normal_, false);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbLine::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbLine") != Acad::eOk) return filer->filerStatus();
-  AcGePoint3d s = start_, e = end_;
-  AcGeVector3d n = AcGeVector3d::kZAxis;
-  double t = 0.0;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 39: return it.getReal(t);
-      case 10: return it.getPoint(s);
-      case 11: return it.getPoint(e);
-      case 210: return readNormal(it, n);
-      default: return true;
-    }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  start_ = s;
-  end_ = e;
-  normal_ = n;
-  thickness_ = t;
-  return Acad::eOk;
-}
-
 // ---- circle ---------------------------------------------------------------------------
 AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
     : center_(center), radius_(radius), normal_(normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal()) {}
@@ -356,36 +254,6 @@ Acad::ErrorStatus AcDbCircle::subGetGeomExtents(AcDbExtents& ext) const {
   ext = AcDbExtents();
   addCircleExtents(ext, center_, normal_, radius_);
   return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbCircle::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbCurve::dwgOutFields(filer);
-  filer->writePoint3d(center_);
-  filer->writeDouble(radius_);
-  filer->writeVector3d(normal_);
-  filer->writeDouble(thickness_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbCircle::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dwgInFields(filer); es != Acad::eOk) return es;
-  filer->readPoint3d(&center_);
-  filer->readDouble(&radius_);
-  filer->readVector3d(&normal_);
-  filer->readDouble(&thickness_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbCircle::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbCurve::dxfOutFields(filer);
-  auto* self = const_cast<AcDbCircle*>(this);
-  writeCircleDxf(filer, {self->center_, self->radius_, self->normal_, self->thickness_});
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbCircle::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer); es != Acad::eOk) return es;
-  return readCircleDxf(filer, {center_, radius_, normal_, thickness_});
 }
 
 // ---- arc ---------------------------------------------------------------------------------
@@ -544,56 +412,6 @@ Acad::ErrorStatus AcDbArc::subGetGeomExtents(AcDbExtents& ext) const {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbArc::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbCurve::dwgOutFields(filer);
-  filer->writePoint3d(center_);
-  filer->writeDouble(radius_);
-  filer->writeDouble(startAngle_);
-  filer->writeDouble(endAngle_);
-  filer->writeVector3d(normal_);
-  filer->writeDouble(thickness_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbArc::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dwgInFields(filer); es != Acad::eOk) return es;
-  filer->readPoint3d(&center_);
-  filer->readDouble(&radius_);
-  filer->readDouble(&startAngle_);
-  filer->readDouble(&endAngle_);
-  filer->readVector3d(&normal_);
-  filer->readDouble(&thickness_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbArc::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbCurve::dxfOutFields(filer);
-  auto* self = const_cast<AcDbArc*>(this);
-  writeCircleDxf(filer, {self->center_, self->radius_, self->normal_, self->thickness_});
-  filer->writeItem(100, L"AcDbArc");
-  filer->writeItem(50, dv::dxfAngleOut(filer, startAngle_));
-  filer->writeItem(51, dv::dxfAngleOut(filer, endAngle_));
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer); es != Acad::eOk) return es;
-  if (readCircleDxf(filer, {center_, radius_, normal_, thickness_}) != Acad::eOk) return filer->filerStatus();
-  if (dv::expectSubclass(filer, L"AcDbArc") != Acad::eOk) return filer->filerStatus();
-  double s = dv::dxfAngleOut(filer, startAngle_), e = dv::dxfAngleOut(filer, endAngle_);
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 50: return it.getReal(s);
-      case 51: return it.getReal(e);
-      default: return true;
-    }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  startAngle_ = dv::normalizeAngle(dv::dxfAngleIn(filer, s));
-  endAngle_ = dv::normalizeAngle(dv::dxfAngleIn(filer, e));
-  return Acad::eOk;
-}
-
 // ---- point -------------------------------------------------------------------------------------
 DV_DEFINE_SETTER(AcDbPoint, setPosition, position_, const AcGePoint3d&)
 DV_DEFINE_SETTER(AcDbPoint, setThickness, thickness_, double)
@@ -611,57 +429,6 @@ Acad::ErrorStatus AcDbPoint::subTransformBy(const AcGeMatrix3d& m) {
 Acad::ErrorStatus AcDbPoint::subGetGeomExtents(AcDbExtents& ext) const {
   ext = AcDbExtents();
   ext.addPoint(position_);
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbPoint::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbEntity::dwgOutFields(filer);
-  filer->writePoint3d(position_);
-  filer->writeDouble(thickness_);
-  filer->writeVector3d(normal_);
-  filer->writeDouble(rotation_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbPoint::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dwgInFields(filer); es != Acad::eOk) return es;
-  filer->readPoint3d(&position_);
-  filer->readDouble(&thickness_);
-  filer->readVector3d(&normal_);
-  filer->readDouble(&rotation_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbPoint::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbEntity::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbPoint");
-  filer->writeItem(10, position_);
-  if (thickness_ != 0.0) filer->writeItem(39, thickness_);
-  writeNormal(filer, 210, normal_, false);
-  if (rotation_ != 0.0) filer->writeItem(50, dv::dxfAngleOut(filer, rotation_));
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbPoint::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbPoint") != Acad::eOk) return filer->filerStatus();
-  AcGePoint3d p = position_;
-  AcGeVector3d n = AcGeVector3d::kZAxis;
-  double t = 0.0, r = 0.0;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 10: return it.getPoint(p);
-      case 39: return it.getReal(t);
-      case 210: return readNormal(it, n);
-      case 50: return it.getReal(r);
-      default: return true;
-    }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  position_ = p;
-  thickness_ = t;
-  normal_ = n;
-  rotation_ = dv::dxfAngleIn(filer, r);
   return Acad::eOk;
 }
 
@@ -734,28 +501,6 @@ Acad::ErrorStatus transformBaseDir(const AcGeMatrix3d& m, AcGePoint3d& base, AcG
   return Acad::eOk;
 }
 
-void writeBaseDir(AcDbDxfFiler* f, const ACHAR* marker, const AcGePoint3d& base, const AcGeVector3d& dir) {
-  f->writeItem(100, marker);
-  f->writeItem(10, base);
-  f->writeItem(11, dir);
-}
-
-Acad::ErrorStatus readBaseDir(AcDbDxfFiler* f, const ACHAR* marker, AcGePoint3d& base, AcGeVector3d& dir) {
-  if (dv::expectSubclass(f, marker) != Acad::eOk) return f->filerStatus();
-  AcGePoint3d b = base;
-  AcGeVector3d d = dir;
-  dv::readDxfSection(f, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 10: return it.getPoint(b);
-      case 11: return it.getVector(d) && !d.isZeroLength();
-      default: return true;
-    }
-  });
-  if (f->filerStatus() != Acad::eOk) return f->filerStatus();
-  base = b;
-  dir = d.normal();
-  return Acad::eOk;
-}
 }  // namespace
 
 Acad::ErrorStatus AcDbRay::subTransformBy(const AcGeMatrix3d& m) {
@@ -765,50 +510,6 @@ Acad::ErrorStatus AcDbRay::subTransformBy(const AcGeMatrix3d& m) {
 Acad::ErrorStatus AcDbXline::subTransformBy(const AcGeMatrix3d& m) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   return transformBaseDir(m, base_, dir_);
-}
-
-Acad::ErrorStatus AcDbRay::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbCurve::dwgOutFields(filer);
-  filer->writePoint3d(base_);
-  filer->writeVector3d(dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbRay::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dwgInFields(filer); es != Acad::eOk) return es;
-  filer->readPoint3d(&base_);
-  filer->readVector3d(&dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbRay::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbCurve::dxfOutFields(filer);
-  writeBaseDir(filer, L"AcDbRay", base_, dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbRay::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer); es != Acad::eOk) return es;
-  return readBaseDir(filer, L"AcDbRay", base_, dir_);
-}
-
-Acad::ErrorStatus AcDbXline::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbCurve::dwgOutFields(filer);
-  filer->writePoint3d(base_);
-  filer->writeVector3d(dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbXline::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dwgInFields(filer); es != Acad::eOk) return es;
-  filer->readPoint3d(&base_);
-  filer->readVector3d(&dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbXline::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbCurve::dxfOutFields(filer);
-  writeBaseDir(filer, L"AcDbXline", base_, dir_);
-  return filer->filerStatus();
-}
-Acad::ErrorStatus AcDbXline::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer); es != Acad::eOk) return es;
-  return readBaseDir(filer, L"AcDbXline", base_, dir_);
 }
 
 // ---- face ------------------------------------------------------------------------------------------
@@ -865,69 +566,129 @@ Acad::ErrorStatus AcDbFace::subGetGeomExtents(AcDbExtents& ext) const {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbFace::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbEntity::dwgOutFields(filer);
-  for (const AcGePoint3d& p : pts_) filer->writePoint3d(p);
-  filer->writeInt16(static_cast<Adesk::Int16>(flags_));
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbFace::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dwgInFields(filer); es != Acad::eOk) return es;
-  for (AcGePoint3d& p : pts_) filer->readPoint3d(&p);
-  Adesk::Int16 f = 0;
-  filer->readInt16(&f);
-  flags_ = f & 0xF;
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbFace::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbEntity::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbFace");
-  for (int i = 0; i < 4; ++i) filer->writeItem(10 + i, pts_[i]);
-  filer->writeItem(70, Adesk::Int32(flags_));
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbFace::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbFace") != Acad::eOk) return filer->filerStatus();
-  AcGePoint3d p[4] = {pts_[0], pts_[1], pts_[2], pts_[3]};
-  int flags = 0;
-  bool has4 = false;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    if (it.code >= 10 && it.code <= 13) {
-      if (it.code == 13) has4 = true;
-      return it.getPoint(p[it.code - 10]);
-    }
-    if (it.code == 70) return it.getInt(flags);
-    return true;
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  if (!has4) p[3] = p[2];
-  for (int i = 0; i < 4; ++i) pts_[i] = p[i];
-  flags_ = flags & 0xF;
-  return Acad::eOk;
-}
-
 // ---- block and sequence markers ---------------------------------------------------------------------
-Acad::ErrorStatus AcDbBlockBegin::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbEntity::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbBlockBegin");
-  return filer->filerStatus();
+// ---- filing ---------------------------------------------------------------------------------------
+namespace {
+using K = dv::FieldKind;
+struct CircleSection;
+struct FaceCorner;
+}  // namespace
+
+// The AcDbCircle section that circles and arcs share.
+template <>
+struct dv::FieldAccess<CircleSection> {
+  template <class C>
+  static dv::SectionFields of() {
+    return {L"AcDbCircle",
+            {
+                dv::field<&C::thickness_>(39, K::kReal).orDefault(0.0),
+                dv::field<&C::center_>(10, K::kOcsPoint).template ocsOf<&C::normal_>(),
+                dv::field<&C::radius_>(40, K::kReal, dv::kFieldPositive),
+                dv::field<&C::normal_>(210, K::kNormal),
+            }};
+  }
+};
+
+// A 3D face's corner k.
+template <>
+struct dv::FieldAccess<FaceCorner> {
+  template <int k>
+  static dv::FieldDef of() {
+    return dv::field(10 + k, K::kPoint,
+                     [](const AcDbObject* o, DxfItem& it) {
+                       it = DxfItem::ofPoint(10 + k, static_cast<const AcDbFace*>(o)->pts_[k]);
+                     },
+                     [](AcDbObject* o, const DxfItem& it) { static_cast<AcDbFace*>(o)->pts_[k] = it.point; });
+  }
+};
+
+DV_DEFINE_FIELDS(AcDbLine, AcDbCurve) {
+  static const dv::ClassFields table{{{L"AcDbLine",
+                                       {
+                                           dv::field<&AcDbLine::thickness_>(39, K::kReal).orDefault(0.0),
+                                           dv::field<&AcDbLine::start_>(10, K::kPoint),
+                                           dv::field<&AcDbLine::end_>(11, K::kPoint),
+                                           dv::field<&AcDbLine::normal_>(210, K::kNormal).orDefault(AcGeVector3d::kZAxis),
+                                       }}}};
+  return table;
 }
-Acad::ErrorStatus AcDbBlockBegin::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbBlockBegin") != Acad::eOk) return filer->filerStatus();
-  return dv::readDxfSection(filer, [](const DxfItem&) { return true; });
+
+DV_DEFINE_FIELDS(AcDbCircle, AcDbCurve) {
+  static const dv::ClassFields table{{dv::FieldAccess<CircleSection>::of<AcDbCircle>()}};
+  return table;
 }
-Acad::ErrorStatus AcDbBlockEnd::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbEntity::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbBlockEnd");
-  return filer->filerStatus();
+
+DV_DEFINE_FIELDS(AcDbArc, AcDbCurve) {
+  static const dv::ClassFields table{
+      {dv::FieldAccess<CircleSection>::of<AcDbArc>(),
+       {L"AcDbArc",
+        {
+            dv::field<&AcDbArc::startAngle_>(50, K::kAngle, dv::kFieldReduced),
+            dv::field<&AcDbArc::endAngle_>(51, K::kAngle, dv::kFieldReduced),
+        }}}};
+  return table;
 }
-Acad::ErrorStatus AcDbBlockEnd::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbBlockEnd") != Acad::eOk) return filer->filerStatus();
-  return dv::readDxfSection(filer, [](const DxfItem&) { return true; });
+
+DV_DEFINE_FIELDS(AcDbPoint, AcDbEntity) {
+  static const dv::ClassFields table{{{L"AcDbPoint",
+                                       {
+                                           dv::field<&AcDbPoint::position_>(10, K::kPoint),
+                                           dv::field<&AcDbPoint::thickness_>(39, K::kReal).orDefault(0.0),
+                                           dv::field<&AcDbPoint::normal_>(210, K::kNormal).orDefault(AcGeVector3d::kZAxis),
+                                           dv::field<&AcDbPoint::rotation_>(50, K::kAngle).orDefault(0.0),
+                                       }}}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbRay, AcDbCurve) {
+  static const dv::ClassFields table{{{L"AcDbRay",
+                                       {
+                                           dv::field<&AcDbRay::base_>(10, K::kPoint),
+                                           dv::field<&AcDbRay::dir_>(11, K::kNormal),
+                                       }}}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbXline, AcDbCurve) {
+  static const dv::ClassFields table{{{L"AcDbXline",
+                                       {
+                                           dv::field<&AcDbXline::base_>(10, K::kPoint),
+                                           dv::field<&AcDbXline::dir_>(11, K::kNormal),
+                                       }}}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbFace, AcDbEntity) {
+  using Corner = dv::FieldAccess<FaceCorner>;
+  static const dv::ClassFields table{
+      {{L"AcDbFace",
+        {
+            Corner::of<0>(),
+            Corner::of<1>(),
+            Corner::of<2>(),
+            // Always written; a triangle read without it has its third
+            // corner as its fourth.
+            Corner::of<3>()
+                .optional()
+                .defaultWhen([](const AcDbObject*) { return false; })
+                .whenAbsent([](AcDbObject* o) { static_cast<AcDbFace*>(o)->pts_[3] = static_cast<AcDbFace*>(o)->pts_[2]; }),
+            dv::field(70, K::kInt,
+                      [](const AcDbObject* o, DxfItem& it) { it = DxfItem::ofInt(70, static_cast<const AcDbFace*>(o)->flags_); },
+                      [](AcDbObject* o, const DxfItem& it) { static_cast<AcDbFace*>(o)->flags_ = static_cast<int>(it.integer) & 0xF; }),
+        }}}};
+  return table;
+}
+
+// The BLOCK record carries its block's name, flags, origin and path; the
+// drawing-file reader and writer file them with the block table record.
+DV_DEFINE_FIELDS(AcDbBlockBegin, AcDbEntity) {
+  static const dv::ClassFields table{{{L"AcDbBlockBegin",
+                                       {dv::claimed(2), dv::claimed(70), dv::claimed(10), dv::claimed(3),
+                                        dv::claimed(1), dv::claimed(4)}}}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbBlockEnd, AcDbEntity) {
+  static const dv::ClassFields table{{{L"AcDbBlockEnd", {}}}};
+  return table;
 }

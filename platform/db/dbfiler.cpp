@@ -588,9 +588,24 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcDbObjectId& id) {
   return writeItem(dv::DxfItem::ofId(code, id));
 }
 
+void AcDbDxfFiler::insertItems(std::size_t at, const dv::DxfItems& items) {
+  if (items.empty()) return;
+  if (at > items_.size()) at = items_.size();
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
+  if (!used_.empty()) used_.insert(used_.begin() + static_cast<std::ptrdiff_t>(at), items.size(), false);
+  if (pos_ > at) pos_ += items.size();
+}
+
+void AcDbDxfFiler::markUsed(std::size_t index) {
+  if (index >= items_.size()) return;
+  if (used_.size() < items_.size()) used_.resize(items_.size(), false);
+  used_[index] = true;
+}
+
 Acad::ErrorStatus AcDbDxfFiler::readItem(dv::DxfItem& item) {
   if (status_ != Acad::eOk) return status_;
   if (atEOF()) return Acad::eEndOfFile;
+  markUsed(pos_);
   item = items_[pos_++];
   return Acad::eOk;
 }
@@ -599,6 +614,7 @@ Acad::ErrorStatus AcDbDxfFiler::readItem(resbuf* item) {
   if (!item) return Acad::eNullPtr;
   if (status_ != Acad::eOk) return status_;
   if (atEOF()) return Acad::eEndOfFile;
+  markUsed(pos_);
   const dv::DxfItem& it = items_[pos_++];
   resbuf* rb = it.toResbuf();
   if (!rb) return Acad::eOutOfMemory;
@@ -627,13 +643,14 @@ bool AcDbDxfFiler::atSubclassData(const ACHAR* subClassName) {
   if (!subClassName) return false;
   const dv::DxfItem* it = peekItem();
   if (it && it->code == 100 && it->kind == RbKind::kString && dv::equalsNoCase(it->text, subClassName)) {
-    ++pos_;
+    markUsed(pos_++);
     return true;
   }
   if (type_ != AcDb::kBagFiler) return false;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const dv::DxfItem& m = items_[i];
     if (m.code == 100 && m.kind == RbKind::kString && dv::equalsNoCase(m.text, subClassName)) {
+      markUsed(i);
       pos_ = i + 1;
       return true;
     }
@@ -644,20 +661,25 @@ bool AcDbDxfFiler::atSubclassData(const ACHAR* subClassName) {
 
 namespace dv {
 
-Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<bool(const DxfItem&)>& fn) {
+Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<ItemUse(const DxfItem&)>& fn) {
   if (!filer) return Acad::eNullPtr;
-  DxfItem it;
-  while (filer->filerStatus() == Acad::eOk && filer->readItem(it) == Acad::eOk) {
-    if (it.code == 100 || it.code == 0 || it.code == -3 || it.code >= 1000) {
-      filer->pushBackItem();
+  while (filer->filerStatus() == Acad::eOk) {
+    const DxfItem* it = filer->peekItem();
+    if (!it || it->code == 100 || it->code == 0 || it->code == -3 || it->code >= 1000) break;
+    const std::size_t at = filer->position();
+    filer->setPosition(at + 1);
+    const ItemUse use = fn(*it);
+    if (use == ItemUse::kBad) {
+      filer->setError(Acad::eBadDxfSequence, L"group %d: the value does not fit the code", filer->items()[at].code);
       break;
     }
-    if (!fn(it)) {
-      filer->setError(Acad::eBadDxfSequence, L"group %d: the value does not fit the code", it.code);
-      break;
-    }
+    if (use == ItemUse::kUsed) filer->markUsed(at);
   }
   return filer->filerStatus();
+}
+
+Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<bool(const DxfItem&)>& fn) {
+  return readDxfSection(filer, [&](const DxfItem& it) { return usedIf(fn(it)); });
 }
 
 double dxfAngleOut(const AcDbDxfFiler* filer, double radians) {

@@ -23,6 +23,12 @@
 //   its own, so a list without markers still reaches every class.
 // A class's section ends at the next 100, at extended data (codes 1000 and
 // up, or -3) or at the end of the items; dv::readDxfSection walks it.
+//
+// While a DXF filer is read it notes which items some class took as its own
+// (dv::ItemUse::kUsed in readDxfSection, a consumed subclass marker, any item
+// handed out by readItem). The items no class took are the groups the
+// object's classes do not understand: AcDbObject::dxfIn keeps them with the
+// object (see dbobject.h) so that nothing a file or a list brought is lost.
 
 #include <cstdint>
 #include <functional>
@@ -256,8 +262,10 @@ class AcDbDxfFiler {
   const std::wstring& errorMessage() const { return error_; }
   int precision() const { return precision_; }
   void setPrecision(int digits) { precision_ = digits; }
-  // Whether optional groups are written at their default values too.
-  bool includesDefaultValues() const { return false; }
+  // Whether optional groups are written at their default values too (the
+  // selection filter asks for them; files and entity lists leave them out).
+  bool includesDefaultValues() const { return withDefaults_; }
+  void setIncludesDefaultValues(bool yes) { withDefaults_ = yes; }
 
   // ---- writing ----
   Acad::ErrorStatus writeItem(const dv::DxfItem& item);
@@ -309,9 +317,19 @@ class AcDbDxfFiler {
   const dv::DxfItem* peekItem() const { return atEOF() ? nullptr : &items_[pos_]; }
 
   const dv::DxfItems& items() const { return items_; }
-  dv::DxfItems takeItems() { return std::move(items_); }
+  dv::DxfItems takeItems() {
+    used_.clear();
+    return std::move(items_);
+  }
   std::size_t position() const { return pos_; }
   void setPosition(std::size_t pos) { pos_ = pos < items_.size() ? pos : items_.size(); }
+  // Inserts items before position at (writing: an object's kept groups put
+  // back into the sections they came from).
+  void insertItems(std::size_t at, const dv::DxfItems& items);
+
+  // ---- which items a class took (reading) ----
+  void markUsed(std::size_t index);
+  bool isUsed(std::size_t index) const { return index < used_.size() && used_[index]; }
 
  private:
   AcDb::FilerType type_;
@@ -319,16 +337,27 @@ class AcDbDxfFiler {
   Acad::ErrorStatus status_ = Acad::eOk;
   std::wstring error_;
   int precision_ = 16;
+  bool withDefaults_ = false;
   dv::DxfItems items_;
+  std::vector<bool> used_;  // parallel to items_ once something is marked
   std::size_t pos_ = 0;
   std::vector<ACHAR*> handedStrings_;
   std::vector<char*> handedChunks_;
 };
 
 namespace dv {
+// How a section reader takes one item: as its own (kUsed), as a group it
+// does not understand (kNotMine: the object keeps it as it came), or as its
+// own with a value that does not fit (kBad: the read fails).
+enum class ItemUse { kUsed, kNotMine, kBad };
+inline ItemUse usedIf(bool fits) { return fits ? ItemUse::kUsed : ItemUse::kBad; }
+
 // Reads the items of the current subclass section (see above) and hands
-// each to fn. fn answers false when the item's value does not fit its code;
-// the filer then records eBadDxfSequence. Answers the filer status.
+// each to fn. An item fn answers kBad records eBadDxfSequence in the filer
+// and ends the read. Answers the filer status.
+Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<ItemUse(const DxfItem&)>& fn);
+// The older form: fn answers whether the value fits, and every item counts
+// as the class's own. (Classes move to the form above, or to field tables.)
 Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<bool(const DxfItem&)>& fn);
 // Angles: a drawing file (kFileFiler) carries degrees, every other DXF
 // filer (the ADS entity lists) radians.

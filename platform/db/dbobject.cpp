@@ -450,6 +450,13 @@ Acad::ErrorStatus AcDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
     filer->writeUInt32(static_cast<Adesk::UInt32>(a.items.size()));
     for (const DxfItem& it : a.items) dv::writeDxfItem(filer, it);
   }
+  filer->writeUInt32(static_cast<Adesk::UInt32>(kept_.size()));
+  for (const dv::KeptGroups& g : kept_) {
+    filer->writeString(g.marker);
+    filer->writeInt32(g.occurrence);
+    filer->writeUInt32(static_cast<Adesk::UInt32>(g.items.size()));
+    for (const DxfItem& it : g.items) dv::writeDxfItem(filer, it);
+  }
   return filer->filerStatus();
 }
 
@@ -474,15 +481,34 @@ Acad::ErrorStatus AcDbObject::dwgInFields(AcDbDwgFiler* filer) {
     }
     xdata.push_back(std::move(a));
   }
+  Adesk::UInt32 groups = 0;
+  filer->readUInt32(&groups);
+  std::vector<dv::KeptGroups> kept;
+  for (Adesk::UInt32 i = 0; i < groups && filer->filerStatus() == Acad::eOk; ++i) {
+    dv::KeptGroups g;
+    Adesk::Int32 occurrence = 0;
+    filer->readString(g.marker);
+    filer->readInt32(&occurrence);
+    g.occurrence = occurrence;
+    Adesk::UInt32 n = 0;
+    filer->readUInt32(&n);
+    for (Adesk::UInt32 k = 0; k < n && filer->filerStatus() == Acad::eOk; ++k) {
+      DxfItem it;
+      dv::readDxfItem(filer, it);
+      g.items.push_back(std::move(it));
+    }
+    kept.push_back(std::move(g));
+  }
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
   ownerId_ = owner;
   extDict_ = ext;
   xdata_ = std::move(xdata);
+  kept_ = std::move(kept);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbObject::dxfOut(AcDbDxfFiler* filer) const {
-  Acad::ErrorStatus es = dxfOutFields(filer);
+  Acad::ErrorStatus es = dv::writeObjectFields(this, filer);
   if (es != Acad::eOk) return es;
   for (const dv::XDataApp& a : xdata_) {
     filer->writeItem(1001, a.app);
@@ -491,14 +517,58 @@ Acad::ErrorStatus AcDbObject::dxfOut(AcDbDxfFiler* filer) const {
   return filer->filerStatus();
 }
 
+namespace {
+
+// The groups of items [0, end) that no class took, by the section they
+// stood in (see dbobject.h).
+std::vector<dv::KeptGroups> groupsLeftOver(const AcDbDxfFiler* filer, std::size_t end) {
+  const DxfItems& items = filer->items();
+  const bool markerless =
+      filer->filerType() == AcDb::kBagFiler &&
+      std::none_of(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(end),
+                   [](const DxfItem& it) { return it.code == 100; });
+  std::vector<dv::KeptGroups> groups;
+  auto keep = [&](const std::wstring& marker, int occurrence, const DxfItem& it) {
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const dv::KeptGroups& k) {
+      return k.marker == marker && k.occurrence == occurrence;
+    });
+    if (g == groups.end()) g = groups.insert(groups.end(), dv::KeptGroups{marker, occurrence, {}});
+    g->items.push_back(it);
+  };
+  std::wstring marker;
+  int occurrence = 0;
+  std::vector<std::pair<std::wstring, int>> seen;  // marker -> how often so far
+  for (std::size_t i = 0; i < end; ++i) {
+    const DxfItem& it = items[i];
+    if (it.code == 100 && it.kind == RbKind::kString) {
+      marker = it.text;
+      auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return m.first == marker; });
+      if (s == seen.end()) s = seen.insert(seen.end(), {marker, 0});
+      occurrence = s->second++;
+    }
+    if (filer->isUsed(i)) continue;
+    if (markerless) {
+      if (dv::isEntitySectionCode(it.code)) keep(L"AcDbEntity", 0, it);
+      else keep(L"", -1, it);
+    } else {
+      keep(marker, occurrence, it);
+    }
+  }
+  return groups;
+}
+
+}  // namespace
+
 Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
   Acad::ErrorStatus es = dxfInFields(filer);
   if (es != Acad::eOk) return es;
-  // Whatever follows the fields is extended data.
-  while (!filer->atEOF() && !filer->atExtendedData()) {
-    DxfItem skip;
-    filer->readItem(skip);
-  }
+  // The extended data starts at the first -3 or 1000-and-up group after the
+  // fields; whatever no class took before it is kept.
+  std::size_t xstart = filer->position();
+  while (xstart < filer->items().size() && filer->items()[xstart].code != -3 && filer->items()[xstart].code < 1000)
+    ++xstart;
+  kept_ = groupsLeftOver(filer, xstart);
+  filer->setPosition(xstart);
   DxfItems rest;
   DxfItem it;
   while (filer->readItem(it) == Acad::eOk) rest.push_back(it);
@@ -537,25 +607,89 @@ Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
 Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
   assertWriteEnabled();
   const bool file = filer->filerType() == AcDb::kFileFiler;
-  int group = 0;  // 0 outside 102 groups, 1 in the extension dictionary group, 2 in another
+  // 0 outside 102 groups, 1 in the extension dictionary group, 2 in another
+  // (reactors, an application's group: kept as they came).
+  int group = 0;
+  using dv::ItemUse;
   return dv::readDxfSection(filer, [&](const DxfItem& it) {
     switch (it.code) {
-      case 5: return it.kind == RbKind::kString;
+      case 5:
+      case 105:  // a dimension style's handle
+        return dv::usedIf(it.kind == RbKind::kString);
       case 102:
-        if (it.kind != RbKind::kString) return false;
-        if (it.text == L"}") group = 0;
-        else group = it.text == L"{ACAD_XDICTIONARY" ? 1 : 2;
-        return true;
+        if (it.kind != RbKind::kString) return ItemUse::kBad;
+        if (it.text == L"}") {
+          const bool mine = group == 1;
+          group = 0;
+          return mine ? ItemUse::kUsed : ItemUse::kNotMine;
+        }
+        group = it.text == L"{ACAD_XDICTIONARY" ? 1 : 2;
+        return group == 1 ? ItemUse::kUsed : ItemUse::kNotMine;
       case 360:
-        if (group == 1 && file) return it.getId(extDict_);
-        return true;
+        if (group != 1) return ItemUse::kNotMine;
+        if (file) return dv::usedIf(it.getId(extDict_));
+        return ItemUse::kUsed;
       case 330:
-        if (group == 0 && file) return it.getId(ownerId_);
-        return true;
-      default: return true;
+        if (group != 0) return ItemUse::kNotMine;
+        if (file) return dv::usedIf(it.getId(ownerId_));
+        return ItemUse::kUsed;
+      default:
+        return ItemUse::kNotMine;
     }
   });
 }
+
+namespace dv {
+
+Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) {
+  const std::size_t start = filer->items().size();
+  const Acad::ErrorStatus es = obj->dxfOutFields(filer);
+  if (es != Acad::eOk || obj->keptGroups().empty()) return es;
+  // The sections of what the class wrote: where each ends.
+  struct Section {
+    std::wstring marker;
+    int occurrence;
+    std::size_t end;
+  };
+  const DxfItems& items = filer->items();
+  std::vector<Section> sections{{L"", 0, items.size()}};
+  std::vector<std::pair<std::wstring, int>> seen;
+  for (std::size_t i = start; i < items.size(); ++i) {
+    if (items[i].code != 100 || items[i].kind != RbKind::kString) continue;
+    sections.back().end = i;
+    auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return m.first == items[i].text; });
+    if (s == seen.end()) s = seen.insert(seen.end(), {items[i].text, 0});
+    sections.push_back({items[i].text, s->second++, items.size()});
+  }
+  // The head's kept groups (reactors, applications' 102 groups) go right
+  // after the handle, where files carry them.
+  const std::size_t headAt = start < items.size() && items[start].code == 5 ? start + 1 : start;
+  std::vector<std::pair<std::size_t, const DxfItems*>> inserts;
+  for (const KeptGroups& g : obj->keptGroups()) {
+    std::size_t at = items.size();
+    if (g.marker.empty() && g.occurrence == 0) {
+      at = headAt;
+    } else if (!g.marker.empty()) {
+      for (const Section& s : sections)
+        if (s.occurrence == g.occurrence && equalsNoCase(s.marker, g.marker)) at = s.end;
+    }
+    inserts.emplace_back(at, &g.items);
+  }
+  // From the back, so that earlier positions stay valid; groups for one
+  // place keep their order.
+  std::stable_sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = 0; i < inserts.size();) {
+    std::size_t k = i;
+    DxfItems run;
+    while (k < inserts.size() && inserts[k].first == inserts[i].first) ++k;
+    for (std::size_t j = i; j < k; ++j) run.insert(run.end(), inserts[j].second->begin(), inserts[j].second->end());
+    filer->insertItems(inserts[i].first, run);
+    i = k;
+  }
+  return es;
+}
+
+}  // namespace dv
 
 // ---- opening by id -----------------------------------------------------------------
 Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {

@@ -40,9 +40,22 @@
 //
 // Filing. Each class implements dwgOutFields/dwgInFields and
 // dxfOutFields/dxfInFields, calling its parent first. The AcDbObject part
-// files the owner, the extension dictionary and (binary only) the xdata; in
-// DXF it writes 5 (handle), the 102 extension-dictionary group and 330
-// (owner). dxfOut/dxfIn add the xdata (1001 blocks) after the fields.
+// files the owner, the extension dictionary, the kept groups and (binary
+// only) the xdata; in DXF it writes 5 (handle), the 102
+// extension-dictionary group and 330 (owner). dxfOut/dxfIn add the xdata
+// (1001 blocks) after the fields.
+//
+// Kept groups. Nothing a file or an entity list brings is lost: the groups
+// that no class of the object takes as its own (a true colour 420 on a
+// line, reactors, a subclass the platform does not know) are kept with the
+// object, each with the subclass section it stood in (its marker and which
+// occurrence of it; the head before any marker) and in their order. Every
+// dxfIn replaces them with what its items leave over; dv::writeObjectFields
+// (the fields with the kept groups put back at the end of their sections)
+// is what files, entget and proxies write, so they come back where they
+// stood. A list without subclass markers (an ADS list) puts the common
+// entity groups it does not understand in the entity's section and the
+// others at the end of the object's own data.
 
 #include <cstdint>
 #include <memory>
@@ -67,6 +80,14 @@ struct ObjectAccess;
 // One application's extended data: its name and the items after the 1001.
 struct XDataApp {
   std::wstring app;
+  DxfItems items;
+};
+// Groups an object keeps without understanding them (see above). marker is
+// the subclass marker of their section ("" and occurrence 0: the head before
+// any marker; "" and occurrence -1: the end of the object's own data).
+struct KeptGroups {
+  std::wstring marker;
+  int occurrence = 0;
   DxfItems items;
 };
 // Faults of callers that the database refused or tolerated (closing twice,
@@ -122,6 +143,8 @@ class AcDbObject : public AcGiDrawable {
   virtual Acad::ErrorStatus setXData(const resbuf* xdata);
   // The applications in order, with their items.
   const std::vector<dv::XDataApp>& xDataApps() const { return xdata_; }
+  // The groups the object keeps without understanding them, by section.
+  const std::vector<dv::KeptGroups>& keptGroups() const { return kept_; }
 
   // ---- extension dictionary ----
   Acad::ErrorStatus createExtensionDictionary();
@@ -173,6 +196,7 @@ class AcDbObject : public AcGiDrawable {
   AcDb::OpenMode txMode_ = AcDb::kNotOpen;
   mutable int filing_ = 0;  // > 0 while the database files the object itself
   std::vector<dv::XDataApp> xdata_;
+  std::vector<dv::KeptGroups> kept_;
   AcDbObjectId extDict_;
   std::unique_ptr<std::vector<std::uint8_t>> cancelState_;
   bool cancelErased_ = false;
@@ -201,4 +225,9 @@ AcDbObject* peekObject(const AcDbObjectId& id);
 // One DXF item through the binary filer (xdata, proxies).
 void writeDxfItem(AcDbDwgFiler* filer, const DxfItem& item);
 void readDxfItem(AcDbDwgFiler* filer, DxfItem& item);
+// An object's DXF fields (dxfOutFields) with its kept groups put back at
+// the end of the sections they came from: what drawing files, entity lists
+// and proxies hold of an object.
+Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer);
+
 }  // namespace dv

@@ -120,7 +120,7 @@ namespace dv {
 
 AcDbObject* makeProxyOf(const AcDbObject* obj) {
   AcDbDxfFiler out(AcDb::kFileFiler, obj->database());
-  if (obj->dxfOutFields(&out) != Acad::eOk) return nullptr;
+  if (writeObjectFields(obj, &out) != Acad::eOk) return nullptr;
   AcDbDxfFiler in(out.takeItems(), AcDb::kFileFiler, obj->database());
   const std::wstring dxfName = dxfNameOf(obj);
   const std::wstring className = obj->isA()->name();

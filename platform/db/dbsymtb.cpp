@@ -249,13 +249,17 @@ Acad::ErrorStatus AcDbSymbolTable::dxfOutFields(AcDbDxfFiler* filer) const {
   for (const AcDbObjectId& id : records_)
     if (!id.isErased()) ++live;
   filer->writeItem(70, live);
+  if (AcDbDimStyleTable::cast(this)) filer->writeItem(100, L"AcDbDimStyleTable");
   return filer->filerStatus();
 }
 
 Acad::ErrorStatus AcDbSymbolTable::dxfInFields(AcDbDxfFiler* filer) {
   if (Acad::ErrorStatus es = AcDbObject::dxfInFields(filer); es != Acad::eOk) return es;
   if (dv::expectSubclass(filer, L"AcDbSymbolTable") != Acad::eOk) return filer->filerStatus();
-  return dv::readDxfSection(filer, [](const DxfItem&) { return true; });
+  // 70 (the count) is the writer's to give; other groups are kept.
+  dv::readDxfSection(filer, [](const DxfItem& it) { return it.code == 70 ? dv::ItemUse::kUsed : dv::ItemUse::kNotMine; });
+  if (AcDbDimStyleTable::cast(this) && filer->filerType() == AcDb::kFileFiler) filer->atSubclassData(L"AcDbDimStyleTable");
+  return filer->filerStatus();
 }
 
 // ---- iterators ---------------------------------------------------------------------------

@@ -701,10 +701,14 @@ bool Reader::readTables() {
     if (!recordItems(recs[r], head)) return false;
     if (head.name != L"TABLE")
       return fail(head.line, Acad::eBadDxfSequence, L"0 TABLE expected, found 0 %s", head.name.c_str());
+    // The table's name stands before its fields; the writer puts it there
+    // again, so the table object does not keep it.
     std::wstring tableName;
-    for (const DxfItem& it : head.items)
-      if (it.code == 2) {
-        tableName = it.text;
+    for (auto it = head.items.begin(); it != head.items.end() && it->code != 100; ++it)
+      if (it->code == 2) {
+        tableName = it->text;
+        head.lines.erase(head.lines.begin() + (it - head.items.begin()));
+        head.items.erase(it);
         break;
       }
     const Kind* kind = nullptr;

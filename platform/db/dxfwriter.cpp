@@ -202,7 +202,7 @@ bool Writer::fail(const AcDbObject* obj, const std::wstring& what) {
 
 bool Writer::fieldsOf(const AcDbObject* obj, DxfItems& items) {
   AcDbDxfFiler filer(AcDb::kFileFiler, const_cast<AcDbDatabase*>(db_));
-  if (obj->dxfOutFields(&filer) != Acad::eOk || filer.filerStatus() != Acad::eOk) {
+  if (writeObjectFields(obj, &filer) != Acad::eOk || filer.filerStatus() != Acad::eOk) {
     status = filer.filerStatus() == Acad::eOk ? Acad::eFilerError : filer.filerStatus();
     return fail(obj, filer.errorMessage().empty() ? std::wstring(L"its data cannot be written") : filer.errorMessage());
   }
@@ -483,7 +483,6 @@ bool Writer::putTables(std::string& s) {
     if (!fieldsOf(table, head)) return false;
     for (DxfItem& it : head)
       if (it.code == 70) it = DxfItem::ofInt(70, static_cast<std::int64_t>(records.size()));
-    if (t.kind == AcDb::kDimStyleTable) head.push_back(DxfItem::ofString(100, L"AcDbDimStyleTable"));
     appendXData(table, head);
     head.insert(head.begin(), DxfItem::ofString(2, t.name));
     if (!putRecord(s, L"TABLE", head, table)) return false;

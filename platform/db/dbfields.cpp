@@ -1,0 +1,406 @@
+#include "db/dbfields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "base/strutil.h"
+#include "db/dbcurve.h"
+#include "db/dbsymtb.h"
+
+namespace dv {
+
+// ---- building tables ------------------------------------------------------------------
+FieldDef& FieldDef::orDefault(double v) {
+  flags |= kFieldOptional;
+  def = DxfItem::ofReal(code, v);
+  return *this;
+}
+
+FieldDef& FieldDef::orDefault(int v) {
+  flags |= kFieldOptional;
+  def = DxfItem();
+  def.code = code;
+  def.kind = RbKind::kLong;
+  def.integer = v;
+  return *this;
+}
+
+FieldDef& FieldDef::orDefault(const AcGeVector3d& v) {
+  flags |= kFieldOptional;
+  def = DxfItem::ofPoint(code, AcGePoint3d(v.x, v.y, v.z));
+  return *this;
+}
+
+FieldDef& FieldDef::orDefault(const wchar_t* name) {
+  flags |= kFieldOptional;
+  def = DxfItem::ofString(code, name ? name : L"");
+  return *this;
+}
+
+FieldDef field(int code, FieldKind kind, void (*get)(const AcDbObject*, DxfItem&),
+               void (*set)(AcDbObject*, const DxfItem&), unsigned flags) {
+  FieldDef f;
+  f.code = code;
+  f.kind = kind;
+  f.flags = flags;
+  f.get = get;
+  f.set = set;
+  return f;
+}
+
+FieldDef claimed(int code) {
+  FieldDef f;
+  f.code = code;
+  f.kind = FieldKind::kInt;
+  f.flags = kFieldWriteOnly | kFieldReadOnly;
+  return f;
+}
+
+FieldDef kept(int code) {
+  FieldDef f;
+  f.code = code;
+  f.kind = FieldKind::kKept;
+  return f;
+}
+
+FieldDef hook(std::shared_ptr<const FieldHook> h) {
+  FieldDef f;
+  f.kind = FieldKind::kHook;
+  f.code = h ? h->codes().front() : 0;
+  f.hook = std::move(h);
+  return f;
+}
+
+namespace {
+
+bool fileForm(const AcDbDxfFiler* filer) { return filer->filerType() == AcDb::kFileFiler; }
+
+bool isStored(const FieldDef& f) {
+  return f.kind != FieldKind::kKept && f.kind != FieldKind::kHook && !(f.flags & (kFieldWriteOnly | kFieldReadOnly));
+}
+
+bool claims(const FieldDef& f, int code) {
+  if (f.kind == FieldKind::kHook) {
+    const std::vector<int> codes = f.hook->codes();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+  }
+  return f.kind != FieldKind::kKept && f.code == code;
+}
+
+// Whether an optional field holds its default (value: its object form).
+bool atDefault(const FieldDef& f, const AcDbObject* obj, const DxfItem& value) {
+  if (f.isDefault) return f.isDefault(obj);
+  if (f.kind == FieldKind::kSymbol) return false;  // compared by name, see below
+  const DxfItem& d = f.def;
+  const auto whole = [](RbKind k) { return k == RbKind::kShort || k == RbKind::kLong || k == RbKind::kInt64; };
+  if (whole(value.kind) && whole(d.kind)) return value.integer == d.integer;
+  if (value.kind != d.kind) return false;
+  switch (value.kind) {
+    case RbKind::kReal: return value.real == d.real;
+    case RbKind::kPoint: return value.point.x == d.point.x && value.point.y == d.point.y && value.point.z == d.point.z;
+    case RbKind::kString: return value.text == d.text;
+    case RbKind::kName: return value.id == d.id;
+    default: return false;
+  }
+}
+
+// The object form of a field's value as the filer carries it.
+DxfItem outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer, DxfItem v) {
+  v.code = f.code;
+  switch (f.kind) {
+    case FieldKind::kAngle:
+      if (fileForm(filer) && !(f.flags & kFieldRadians)) v.real = dxfAngleOut(filer, v.real);
+      break;
+    case FieldKind::kOcsPoint:
+      v.point = Ocs(f.normalOf(obj)).toOcs(v.point);
+      break;
+    case FieldKind::kPoint2d:
+      v.flat = true;
+      break;
+    case FieldKind::kSymbol: {
+      std::wstring name = symbolName(v.id, f.fallback);
+      v = DxfItem::ofString(f.code, name.empty() ? std::wstring(f.fallback) : name);
+      break;
+    }
+    default:
+      break;
+  }
+  return v;
+}
+
+// Checks one item for a field and answers it in the object's form (OCS
+// points and symbol names stay as the filer gave them until the section is
+// set); kBad with the filer's error set otherwise.
+ItemUse inward(const FieldDef& f, const DxfItem& it, AcDbDxfFiler* filer, DxfItem& out) {
+  out = DxfItem();
+  out.code = f.code;
+  switch (f.kind) {
+    case FieldKind::kReal:
+    case FieldKind::kAngle: {
+      double v = 0.0;
+      if (!it.getReal(v) || !std::isfinite(v)) return ItemUse::kBad;
+      if ((f.flags & kFieldPositive) && !(v > 0.0)) return ItemUse::kBad;
+      if ((f.flags & kFieldNonNegative) && !(v >= 0.0)) return ItemUse::kBad;
+      if (f.kind == FieldKind::kAngle) {
+        if (!(f.flags & kFieldRadians)) v = dxfAngleIn(filer, v);
+        if (f.flags & kFieldReduced) v = acgeNormalizeAngle(v);
+      }
+      out.kind = RbKind::kReal;
+      out.real = v;
+      return ItemUse::kUsed;
+    }
+    case FieldKind::kInt: {
+      double d = 0.0;
+      if (!it.getReal(d) || !std::isfinite(d)) return ItemUse::kBad;
+      const std::int64_t v = it.kind == RbKind::kReal ? static_cast<std::int64_t>(d) : it.integer;
+      if (v < f.lo || v > f.hi) {
+        if (f.rangeMessage) filer->setError(Acad::eInvalidInput, f.rangeMessage, static_cast<int>(v));
+        return ItemUse::kBad;
+      }
+      out.kind = RbKind::kLong;
+      out.integer = v;
+      return ItemUse::kUsed;
+    }
+    case FieldKind::kString:
+    case FieldKind::kSymbol:
+      out.kind = RbKind::kString;
+      return usedIf(it.getString(out.text));
+    case FieldKind::kPoint:
+    case FieldKind::kOcsPoint:
+    case FieldKind::kPoint2d:
+    case FieldKind::kVector: {
+      AcGePoint3d p;
+      if (!it.getPoint(p) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return ItemUse::kBad;
+      out.kind = RbKind::kPoint;
+      out.point = p;
+      if (f.kind == FieldKind::kPoint2d) {
+        out.point.z = 0.0;
+        out.flat = true;
+      }
+      return ItemUse::kUsed;
+    }
+    case FieldKind::kNormal: {
+      AcGeVector3d n;
+      if (!it.getVector(n) || !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z) || n.isZeroLength())
+        return ItemUse::kBad;
+      n = n.normal();
+      out.kind = RbKind::kPoint;
+      out.point.set(n.x, n.y, n.z);
+      return ItemUse::kUsed;
+    }
+    case FieldKind::kId:
+      out.kind = RbKind::kName;
+      return usedIf(it.getId(out.id));
+    case FieldKind::kKept:
+    case FieldKind::kHook:
+      break;
+  }
+  return ItemUse::kNotMine;
+}
+
+// Reads one section into the object: every value is checked first.
+bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* filer) {
+  const std::vector<FieldDef>& fields = section.fields;
+  std::vector<std::optional<DxfItem>> staged(fields.size());
+  std::vector<std::unique_ptr<HookReader>> hooks(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].kind == FieldKind::kHook) hooks[i] = fields[i].hook->reader(obj);
+
+  readDxfSection(filer, [&](const DxfItem& it) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const FieldDef& f = fields[i];
+      if (!claims(f, it.code)) continue;
+      if (hooks[i]) return hooks[i]->take(it, filer);
+      if (f.flags & kFieldWriteOnly) return ItemUse::kUsed;  // derived: nothing to set
+      DxfItem value;
+      const ItemUse use = inward(f, it, filer, value);
+      if (use == ItemUse::kUsed) staged[i] = std::move(value);
+      return use;
+    }
+    return ItemUse::kNotMine;
+  });
+  if (filer->filerStatus() != Acad::eOk) return false;
+
+  AcDbDatabase* db = filer->database() ? filer->database() : obj->databaseOrWorking();
+  // Names of records become their ids.
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef& f = fields[i];
+    if (f.kind != FieldKind::kSymbol || !staged[i]) continue;
+    const std::wstring name = staged[i]->text;
+    if (name.empty() && (f.flags & kFieldKeepBlank)) {
+      staged[i].reset();
+      continue;
+    }
+    const AcDbObjectId id = findSymbol(db, f.table, name.empty() ? std::wstring(f.def.text) : name);
+    if (id.isNull()) {
+      filer->setError(f.table == AcDb::kLayerTable ? Acad::eInvalidLayer : Acad::eInvalidInput,
+                      L"%s %s does not exist", f.noun, name.c_str());
+      return false;
+    }
+    staged[i] = DxfItem::ofId(f.code, id);
+  }
+
+  auto setOne = [&](std::size_t i) {
+    const FieldDef& f = fields[i];
+    if (staged[i]) {
+      DxfItem v = *staged[i];
+      if (f.kind == FieldKind::kOcsPoint) v.point = Ocs(f.normalOf(obj)).toWorld(v.point);
+      f.set(obj, v);
+      return true;
+    }
+    if (!(f.flags & kFieldOptional)) return true;
+    if (f.absent) {
+      f.absent(obj);
+      return true;
+    }
+    if (f.kind == FieldKind::kSymbol) {
+      const AcDbObjectId id = findSymbol(db, f.table, f.def.text);
+      if (!id.isNull()) f.set(obj, DxfItem::ofId(f.code, id));
+      return true;
+    }
+    f.set(obj, f.def);
+    return true;
+  };
+  // Normals first: points in their coordinate system follow them.
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].kind == FieldKind::kNormal && isStored(fields[i])) setOne(i);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].kind != FieldKind::kNormal && isStored(fields[i])) setOne(i);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (hooks[i] && !hooks[i]->finish(obj, filer)) {
+      if (filer->filerStatus() == Acad::eOk) filer->setError(Acad::eBadDxfSequence, L"group %d: the value does not fit the code", fields[i].code);
+      return false;
+    }
+  return true;
+}
+
+std::map<const AcRxClass*, const ClassFields& (*)()>& registry() {
+  static std::map<const AcRxClass*, const ClassFields& (*)()> tables;
+  return tables;
+}
+
+}  // namespace
+
+// ---- filing -------------------------------------------------------------------------------
+Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
+  for (const SectionFields& section : table.sections) {
+    filer->writeItem(100, section.marker);
+    for (const FieldDef& f : section.fields) {
+      if (f.kind == FieldKind::kKept || (f.flags & kFieldReadOnly)) continue;
+      if (f.kind == FieldKind::kHook) {
+        f.hook->dxfOut(obj, filer);
+        continue;
+      }
+      DxfItem v;
+      f.get(obj, v);
+      const bool optional = (f.flags & kFieldOptional) && !filer->includesDefaultValues();
+      if (optional && atDefault(f, obj, v)) continue;
+      DxfItem out = outward(f, obj, filer, v);
+      if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(out.text, f.def.text)) continue;
+      filer->writeItem(out);
+    }
+  }
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
+  for (const SectionFields& section : table.sections) {
+    if (filer->filerStatus() != Acad::eOk) break;
+    if (section.markerOptional && filer->filerType() != AcDb::kBagFiler) {
+      if (!filer->atSubclassData(section.marker)) continue;
+    } else if (expectSubclass(filer, section.marker) != Acad::eOk) {
+      break;
+    }
+    if (!readSection(obj, section, filer)) break;
+  }
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus dwgOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer) {
+  for (const SectionFields& section : table.sections)
+    for (const FieldDef& f : section.fields) {
+      if (f.kind == FieldKind::kHook) {
+        f.hook->dwgOut(obj, filer);
+      } else if (isStored(f)) {
+        DxfItem v;
+        f.get(obj, v);
+        v.code = f.code;
+        writeDxfItem(filer, v);
+      }
+    }
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus dwgInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer) {
+  for (const SectionFields& section : table.sections)
+    for (const FieldDef& f : section.fields) {
+      if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+      if (f.kind == FieldKind::kHook) {
+        f.hook->dwgIn(obj, filer);
+      } else if (isStored(f)) {
+        DxfItem v;
+        readDxfItem(filer, v);
+        if (filer->filerStatus() != Acad::eOk) break;
+        if (v.code != f.code) {
+          filer->setFilerStatus(Acad::eFilerError);
+          break;
+        }
+        f.set(obj, v);
+      }
+    }
+  return filer->filerStatus();
+}
+
+// ---- questions ------------------------------------------------------------------------------
+void registerClassFields(const AcRxClass* cls, const ClassFields& (*table)()) { registry()[cls] = table; }
+
+std::vector<const SectionFields*> sectionsOf(const AcRxClass* cls) {
+  std::vector<const AcRxClass*> chain;
+  for (const AcRxClass* c = cls; c; c = c->myParent()) chain.push_back(c);
+  std::vector<const SectionFields*> out;
+  for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+    auto t = registry().find(*c);
+    if (t == registry().end()) continue;
+    for (const SectionFields& s : t->second().sections) out.push_back(&s);
+  }
+  return out;
+}
+
+std::vector<int> dependentCodes(const AcRxClass* cls, int code) {
+  for (const SectionFields* s : sectionsOf(cls))
+    for (const FieldDef& f : s->fields)
+      if (f.kind == FieldKind::kHook && f.hook->codes().front() == code) return f.hook->dependents();
+  return {};
+}
+
+bool isFlatPointCode(const AcRxClass* cls, int code) {
+  for (const SectionFields* s : sectionsOf(cls))
+    for (const FieldDef& f : s->fields) {
+      if (f.kind == FieldKind::kPoint2d && f.code == code) return true;
+      if (f.kind == FieldKind::kHook) {
+        const std::vector<int> flat = f.hook->flatCodes();
+        if (std::find(flat.begin(), flat.end(), code) != flat.end()) return true;
+      }
+    }
+  return false;
+}
+
+std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker) {
+  std::vector<int> codes;
+  for (const SectionFields* s : sectionsOf(cls)) {
+    if (!equalsNoCase(s->marker, marker)) continue;
+    for (const FieldDef& f : s->fields) {
+      if (f.kind == FieldKind::kHook) {
+        const std::vector<int> h = f.hook->codes();
+        codes.insert(codes.end(), h.begin(), h.end());
+      } else {
+        codes.push_back(f.code);
+      }
+    }
+  }
+  return codes;
+}
+
+}  // namespace dv

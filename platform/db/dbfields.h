@@ -1,0 +1,343 @@
+#pragma once
+// Database classes declared once: each class describes the fields of its
+// subclass section as a table, and its four filing functions follow from it.
+//
+// A field is a member (or a pair of accessors), its group code, the kind of
+// value it files and its rules:
+// - kinds: a real, an angle (radians in the object and in ADS lists, degrees
+//   in drawing files), a whole number (with an optional range), a string, a
+//   point in world coordinates, a 2D point (its DXF group has no Z), a point
+//   filed in the object coordinate system of the class's normal, a vector, a
+//   normal (a non-zero vector kept as its unit vector), an object id, or a
+//   symbol-table record named in the file (layer, linetype, text style);
+// - optional fields are left out of files and lists at their default and
+//   take the default when a list or a file leaves them out; the others are
+//   always written and keep their value when left out;
+// - a number may have to be positive or not negative, an angle may be
+//   reduced into [0, 2pi), a field may be written only (derived from other
+//   state, such as the paper-space flag 67) or read only (an alias a file may
+//   carry, such as an MText's rotation 50 next to its direction 11);
+// - kept codes name groups that belong to the section but that the platform
+//   does not interpret (true colour 420, transparency 440, ...): the object
+//   keeps them as they came (see dbobject.h), and lists without markers put
+//   them in this section.
+// Structured data (polyline vertices, MText text in chunks, a dictionary's
+// entries) is a hook: a small object that files its own groups at its place
+// in the table and names the codes it claims, the one that leads a
+// structure (an LWPOLYLINE's 10) and those that follow it (40, 41, 42).
+//
+// From one table follow: the DXF filing (markers, order, defaults,
+// includesDefaultValues(), conversions, validation, the kept groups), the
+// binary filing (every stored field by value, in table order), entmod's
+// dependent codes (dependentCodes) and the LISP form of 2D points
+// (isFlatPointCode). A section is read as a whole: every value is checked
+// before any is set, so a refused section leaves the object as it was.
+//
+// A class of the platform declares its table with DV_DECLARE_FIELDS in its
+// body and defines it with DV_DEFINE_FIELDS(CLASS, PARENT) { return
+// dv::ClassFields{...}; } in its source; DV_DECLARE_FIELDS declares the four
+// filing functions and DV_DEFINE_FIELDS defines them (parent first, then the
+// table). A module's own class keeps implementing the four functions by hand.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "db/dbdatabase.h"
+#include "db/dbfiler.h"
+#include "db/dbobject.h"
+
+namespace dv {
+
+enum class FieldKind : std::uint8_t {
+  kReal,
+  kAngle,
+  kInt,
+  kString,
+  kPoint,
+  kPoint2d,
+  kOcsPoint,
+  kVector,
+  kNormal,
+  kId,
+  kSymbol,
+  kKept,
+  kHook,
+};
+
+// Field rules (bits).
+constexpr unsigned kFieldOptional = 0x01;     // left out at its default
+constexpr unsigned kFieldPositive = 0x02;     // a number above 0
+constexpr unsigned kFieldNonNegative = 0x04;  // a number not below 0
+constexpr unsigned kFieldReduced = 0x08;      // an angle reduced into [0, 2pi)
+constexpr unsigned kFieldWriteOnly = 0x10;    // derived: written, never read into the object
+constexpr unsigned kFieldReadOnly = 0x20;     // an alias a file may carry: read, never written
+constexpr unsigned kFieldRadians = 0x40;      // an angle in radians in files too
+constexpr unsigned kFieldKeepBlank = 0x80;    // a symbol: an empty name keeps the record
+
+// ---- members as fields ------------------------------------------------------------
+namespace fields_detail {
+template <class T>
+void toItem(const T& v, DxfItem& it) {
+  if constexpr (std::is_same_v<T, double>) {
+    it.kind = RbKind::kReal;
+    it.real = v;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    it.kind = RbKind::kLong;
+    it.integer = v ? 1 : 0;
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+    it.kind = RbKind::kLong;
+    it.integer = static_cast<std::int64_t>(v);
+  } else if constexpr (std::is_same_v<T, std::wstring>) {
+    it.kind = RbKind::kString;
+    it.text = v;
+  } else if constexpr (std::is_same_v<T, AcGePoint3d>) {
+    it.kind = RbKind::kPoint;
+    it.point = v;
+  } else if constexpr (std::is_same_v<T, AcGePoint2d>) {
+    it.kind = RbKind::kPoint;
+    it.point.set(v.x, v.y, 0.0);
+    it.flat = true;
+  } else if constexpr (std::is_same_v<T, AcGeVector3d>) {
+    it.kind = RbKind::kPoint;
+    it.point.set(v.x, v.y, v.z);
+  } else {
+    static_assert(std::is_base_of_v<AcDbObjectId, T>, "no field form for this member type");
+    it.kind = RbKind::kName;
+    it.id = v;
+  }
+}
+
+template <class T>
+void fromItem(const DxfItem& it, T& v) {
+  if constexpr (std::is_same_v<T, double>) {
+    it.getReal(v);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    int i = 0;
+    it.getInt(i);
+    v = i != 0;
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+    double d = 0.0;
+    it.getReal(d);
+    v = it.kind == RbKind::kReal ? static_cast<T>(static_cast<std::int64_t>(d)) : static_cast<T>(it.integer);
+  } else if constexpr (std::is_same_v<T, std::wstring>) {
+    it.getString(v);
+  } else if constexpr (std::is_same_v<T, AcGePoint3d>) {
+    it.getPoint(v);
+  } else if constexpr (std::is_same_v<T, AcGePoint2d>) {
+    it.getPoint2d(v);
+  } else if constexpr (std::is_same_v<T, AcGeVector3d>) {
+    it.getVector(v);
+  } else {
+    AcDbObjectId id;
+    it.getId(id);
+    v = id;
+  }
+}
+
+template <auto M>
+struct Member;
+template <class C, class T, T C::*M>
+struct Member<M> {
+  using Class = C;
+  using Type = T;
+};
+}  // namespace fields_detail
+
+class FieldHook;
+
+// Helpers that build parts of tables for several classes (a section two
+// classes share) specialise this template: every class with a table grants
+// it access to its members.
+template <class Tag>
+struct FieldAccess;
+
+struct FieldDef {
+  int code = 0;
+  FieldKind kind = FieldKind::kReal;
+  unsigned flags = 0;
+  DxfItem def;  // the default, in the object's form (kOptional)
+  std::int64_t lo = std::numeric_limits<std::int64_t>::min();
+  std::int64_t hi = std::numeric_limits<std::int64_t>::max();
+  const wchar_t* rangeMessage = nullptr;  // "%d": the value (kInt)
+  AcDb::SymbolTableKind table = AcDb::kLayerTable;
+  const wchar_t* noun = L"";      // kSymbol: "layer" in "layer %s does not exist"
+  const wchar_t* fallback = L"";  // kSymbol: the name written when the id names no record
+  void (*get)(const AcDbObject*, DxfItem&) = nullptr;
+  void (*set)(AcDbObject*, const DxfItem&) = nullptr;
+  // Optional fields: whether the value is the default (else `def` decides),
+  // and what leaving the field out does (else the default is set).
+  bool (*isDefault)(const AcDbObject*) = nullptr;
+  void (*absent)(AcDbObject*) = nullptr;
+  // kOcsPoint: the normal whose coordinate system the file uses.
+  AcGeVector3d (*normalOf)(const AcDbObject*) = nullptr;
+  std::shared_ptr<const FieldHook> hook;  // kHook
+
+  // ---- building a table ----
+  FieldDef& optional() {
+    flags |= kFieldOptional;
+    return *this;
+  }
+  FieldDef& with(unsigned more) {
+    flags |= more;
+    return *this;
+  }
+  FieldDef& orDefault(double v);
+  FieldDef& orDefault(int v);
+  FieldDef& orDefault(const AcGeVector3d& v);
+  FieldDef& orDefault(const wchar_t* name);
+  FieldDef& range(std::int64_t low, std::int64_t high, const wchar_t* message = nullptr) {
+    lo = low;
+    hi = high;
+    rangeMessage = message;
+    return *this;
+  }
+  FieldDef& symbol(AcDb::SymbolTableKind kind, const wchar_t* what, const wchar_t* fallbackName = L"") {
+    table = kind;
+    noun = what;
+    fallback = fallbackName;
+    return *this;
+  }
+  FieldDef& defaultWhen(bool (*test)(const AcDbObject*)) {
+    isDefault = test;
+    return *this;
+  }
+  FieldDef& whenAbsent(void (*reset)(AcDbObject*)) {
+    absent = reset;
+    return *this;
+  }
+  // kOcsPoint: the member N holds the normal of the coordinate system.
+  template <auto N>
+  FieldDef& ocsOf() {
+    using C = typename fields_detail::Member<N>::Class;
+    normalOf = [](const AcDbObject* o) -> AcGeVector3d { return static_cast<const C*>(o)->*N; };
+    return *this;
+  }
+};
+
+// Reads one structure's groups while a section is read; finish() sets what
+// was read (answering false, with the filer's error set, to refuse it).
+class HookReader {
+ public:
+  virtual ~HookReader() = default;
+  virtual ItemUse take(const DxfItem& item, const AcDbDxfFiler* filer) = 0;
+  virtual bool finish(AcDbObject* obj, AcDbDxfFiler* filer) = 0;
+};
+
+class FieldHook {
+ public:
+  virtual ~FieldHook() = default;
+  // The codes the hook files: codes[0] leads the structure (entmod then
+  // takes the whole structure from the list), the rest follow it.
+  virtual std::vector<int> codes() const = 0;
+  // Codes among them that the list gives for the whole structure: when the
+  // list gives the lead code, the object's items of these are not carried.
+  virtual std::vector<int> dependents() const { return {}; }
+  // Point codes written without Z.
+  virtual std::vector<int> flatCodes() const { return {}; }
+  virtual void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const = 0;
+  virtual std::unique_ptr<HookReader> reader(const AcDbObject* obj) const = 0;
+  virtual void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const = 0;
+  virtual void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const = 0;
+};
+
+// One subclass section: its marker and fields in file order.
+struct SectionFields {
+  const wchar_t* marker = L"";
+  std::vector<FieldDef> fields;
+  // A second section of a marker the class has already written (TEXT's
+  // second AcDbText) that older files leave out.
+  bool markerOptional = false;
+};
+
+// The sections one class adds to its parent's.
+struct ClassFields {
+  std::vector<SectionFields> sections;
+};
+
+
+// A field that is the member M.
+template <auto M>
+FieldDef field(int code, FieldKind kind, unsigned flags = 0) {
+  using C = typename fields_detail::Member<M>::Class;
+  FieldDef f;
+  f.code = code;
+  f.kind = kind;
+  f.flags = flags;
+  f.get = [](const AcDbObject* o, DxfItem& it) { fields_detail::toItem(static_cast<const C*>(o)->*M, it); };
+  f.set = [](AcDbObject* o, const DxfItem& it) { fields_detail::fromItem(it, static_cast<C*>(o)->*M); };
+  return f;
+}
+
+// A field with accessors of its own (a value derived from or kept in other
+// members).
+FieldDef field(int code, FieldKind kind, void (*get)(const AcDbObject*, DxfItem&),
+               void (*set)(AcDbObject*, const DxfItem&), unsigned flags = 0);
+// Codes of the section that the object keeps as they came.
+FieldDef kept(int code);
+// A code the section takes as its own without filing it (data that the
+// reader or writer of drawing files handles, such as a block's name on its
+// BLOCK record).
+FieldDef claimed(int code);
+// A structure the hook files.
+FieldDef hook(std::shared_ptr<const FieldHook> h);
+
+// ---- the filing that follows from a table ------------------------------------------
+Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer);
+Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer);
+Acad::ErrorStatus dwgOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer);
+Acad::ErrorStatus dwgInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer);
+
+// ---- what others ask of the tables -------------------------------------------------
+// Records a class's table (DV_DEFINE_FIELDS does it when the class registers).
+void registerClassFields(const AcRxClass* cls, const ClassFields& (*table)());
+// The sections of cls and its parents, the root's first; empty for a class
+// without tables.
+std::vector<const SectionFields*> sectionsOf(const AcRxClass* cls);
+// Codes that the list of an object of class cls gives for a whole
+// structure with `code` (entmod): an LWPOLYLINE's 10 brings 40, 41, 42, 90.
+std::vector<int> dependentCodes(const AcRxClass* cls, int code);
+// Whether group `code` of cls is a 2D point (its lists show X and Y only).
+bool isFlatPointCode(const AcRxClass* cls, int code);
+// The codes of one section (fields, kept codes, hook codes) of cls, by marker.
+std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker);
+
+}  // namespace dv
+
+// Declares a class's field table and its four filing functions.
+#define DV_DECLARE_FIELDS                                                  \
+  template <class>                                                         \
+  friend struct dv::FieldAccess;                                           \
+                                                                           \
+ public:                                                                   \
+  static const dv::ClassFields& fieldTable();                              \
+  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;      \
+  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;             \
+  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;      \
+  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+
+// Defines the four filing functions over the table and opens the
+// definition of the table itself (a function body answering the table).
+#define DV_DEFINE_FIELDS(CLASS, PARENT)                                                              \
+  Acad::ErrorStatus CLASS::dwgOutFields(AcDbDwgFiler* filer) const {                                \
+    PARENT::dwgOutFields(filer);                                                                    \
+    return dv::dwgOutFieldsOf(this, fieldTable(), filer);                                           \
+  }                                                                                                 \
+  Acad::ErrorStatus CLASS::dwgInFields(AcDbDwgFiler* filer) {                                       \
+    if (Acad::ErrorStatus es = PARENT::dwgInFields(filer); es != Acad::eOk) return es;              \
+    return dv::dwgInFieldsOf(this, fieldTable(), filer);                                            \
+  }                                                                                                 \
+  Acad::ErrorStatus CLASS::dxfOutFields(AcDbDxfFiler* filer) const {                                \
+    PARENT::dxfOutFields(filer);                                                                    \
+    return dv::dxfOutFieldsOf(this, fieldTable(), filer);                                           \
+  }                                                                                                 \
+  Acad::ErrorStatus CLASS::dxfInFields(AcDbDxfFiler* filer) {                                       \
+    if (Acad::ErrorStatus es = PARENT::dxfInFields(filer); es != Acad::eOk) return es;              \
+    return dv::dxfInFieldsOf(this, fieldTable(), filer);                                            \
+  }                                                                                                 \
+  static const bool dv_fields_registered_##CLASS =                                                  \
+      (dv::registerClassFields(CLASS::desc(), &CLASS::fieldTable), true);                          \
+  const dv::ClassFields& CLASS::fieldTable()
