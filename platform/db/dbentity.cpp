@@ -214,7 +214,12 @@ Acad::ErrorStatus AcDbEntity::subGetTransformedCopy(const AcGeMatrix3d& xform, A
   return es;
 }
 
-Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& extents) const { return subGetGeomExtents(extents); }
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& extents) const {
+  const Acad::ErrorStatus es = subGetGeomExtents(extents);
+  if (es != Acad::eNotImplementedYet) return es;
+  // A class without extents of its own is boxed by its exploded pieces.
+  return dv::geo::explodedExtents(this, extents);
+}
 Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray& entitySet) const { return subExplode(entitySet); }
 
 Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity* ent, AcDb::Intersect intType, AcGePoint3dArray& points,

@@ -338,6 +338,6 @@ std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker);
     if (Acad::ErrorStatus es = PARENT::dxfInFields(filer); es != Acad::eOk) return es;              \
     return dv::dxfInFieldsOf(this, fieldTable(), filer);                                            \
   }                                                                                                 \
-  static const bool dv_fields_registered_##CLASS =                                                  \
+  [[maybe_unused]] static const bool dv_fields_registered_##CLASS =                                                \
       (dv::registerClassFields(CLASS::desc(), &CLASS::fieldTable), true);                          \
   const dv::ClassFields& CLASS::fieldTable()

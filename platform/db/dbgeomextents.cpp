@@ -50,6 +50,27 @@ Acad::ErrorStatus blockExtents(const AcDbBlockReference* ref, const AcGeMatrix3d
   return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 
+Acad::ErrorStatus explodedExtents(const AcDbEntity* ent, AcDbExtents& extents) {
+  // Pieces that explode into further pieces: as deep as block nesting goes.
+  constexpr int kMaxDepth = 32;
+  thread_local int depth = 0;
+  extents = AcDbExtents();
+  if (depth >= kMaxDepth) return Acad::eInvalidExtents;
+  AcDbVoidPtrArray parts;
+  if (ent->explode(parts) != Acad::eOk) {
+    for (void* p : parts) delete static_cast<AcDbEntity*>(p);
+    return Acad::eInvalidExtents;
+  }
+  ++depth;
+  for (void* p : parts) {
+    std::unique_ptr<AcDbEntity> part(static_cast<AcDbEntity*>(p));
+    AcDbExtents e;
+    if (part->getGeomExtents(e) == Acad::eOk) extents.addExt(e);
+  }
+  --depth;
+  return extents.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
+}
+
 Acad::ErrorStatus closestPoint(const AcDbEntity* ent, const AcGePoint3d& point, bool extend, AcGePoint3d& closest) {
   Shape shape;
   if (Acad::ErrorStatus es = shapeOf(ent, extend, shape); es != Acad::eOk) return es;

@@ -18,9 +18,6 @@ using dv::PlinePath;
 
 namespace {
 
-// Known to the class dictionary from the start, so that readers find it.
-const bool kRegistered = AcDbRegion::desc() != nullptr;
-
 double tol() { return AcGeContext::gTol.equalPoint(); }
 
 // Curves on their way to loops: points and the bulge of each segment about

@@ -1,5 +1,6 @@
 #include "db/dbgeomshape.h"
 
+#include <map>
 #include <memory>
 
 #include "db/db2dpl.h"
@@ -8,6 +9,7 @@
 #include "db/dbents.h"
 #include "db/dbgeomregion.h"
 #include "db/dbpl.h"
+#include "db/dbproxy.h"
 #include "db/dbplpath.h"
 #include "db/dbtext.h"
 
@@ -91,89 +93,123 @@ void addBox(const TextBox& box, Shape& shape) {
   shape.areas.push_back(box);
 }
 
-Acad::ErrorStatus shapeAt(const AcDbEntity* ent, bool extend, Shape& shape, int depth) {
-  if (const auto* line = AcDbLine::cast(ent)) {
+// The pieces of the entities an explode gives (a block reference's, or a
+// class's without a shape of its own).
+Acad::ErrorStatus explodedShape(const AcDbEntity* ent, Shape& shape, int depth) {
+  if (depth >= kMaxNesting) return Acad::eInvalidInput;
+  AcDbVoidPtrArray parts;
+  Acad::ErrorStatus es = ent->explode(parts);
+  Acad::ErrorStatus result = es;
+  for (void* p : parts) {
+    std::unique_ptr<AcDbEntity> part(static_cast<AcDbEntity*>(p));
+    if (result != Acad::eOk) continue;
+    es = shapeNested(part.get(), false, shape, depth + 1);
+    if (es != Acad::eOk && es != Acad::eNotApplicable && es != Acad::eDegenerateGeometry) result = es;
+  }
+  return result;
+}
+
+std::map<const AcRxClass*, ShapeFn>& shapes() {
+  static std::map<const AcRxClass*, ShapeFn> table;
+  return table;
+}
+
+// The platform's own classes.
+const bool kPlatformShapes = [] {
+  registerShape(AcDbLine::desc(), [](const AcDbEntity* ent, bool extend, Shape& shape, int) {
+    const auto* line = AcDbLine::cast(ent);
     if (line->startPoint().isEqualTo(line->endPoint())) shape.pieces.push_back(pointPiece(line->startPoint()));
     else shape.pieces.push_back(linePiece(line->startPoint(), line->endPoint(), extend, extend));
     return Acad::eOk;
-  }
-  if (const auto* arc = AcDbArc::cast(ent)) {
+  });
+  registerShape(AcDbArc::desc(), [](const AcDbEntity* ent, bool extend, Shape& shape, int) {
+    const auto* arc = AcDbArc::cast(ent);
     AcGePoint3d start;
     arc->getStartPoint(start);
     const AcGeCircArc3d a(arc->center(), arc->normal(), start - arc->center(), arc->radius(), 0.0, arc->sweep());
     shape.pieces.push_back(arcPiece(extend ? fullCircleOf(a) : a));
     return Acad::eOk;
-  }
-  if (const auto* circle = AcDbCircle::cast(ent)) {
+  });
+  registerShape(AcDbCircle::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int) {
+    const auto* circle = AcDbCircle::cast(ent);
     const Ocs ocs(circle->normal());
     shape.pieces.push_back(arcPiece(AcGeCircArc3d(circle->center(), ocs.z, ocs.x, circle->radius(), 0.0, kGeTwoPi)));
     return Acad::eOk;
-  }
-  if (const auto* pl = AcDbPolyline::cast(ent)) {
+  });
+  registerShape(AcDbPolyline::desc(), [](const AcDbEntity* ent, bool extend, Shape& shape, int) {
+    const auto* pl = AcDbPolyline::cast(ent);
     if (pl->numVerts() == 0) return Acad::eDegenerateGeometry;
     addPath(pl->path(), extend, shape);
     return Acad::eOk;
-  }
-  if (const auto* pl2 = AcDb2dPolyline::cast(ent)) {
-    const PlinePath path = pl2->path();
+  });
+  registerShape(AcDb2dPolyline::desc(), [](const AcDbEntity* ent, bool extend, Shape& shape, int) {
+    const PlinePath path = AcDb2dPolyline::cast(ent)->path();
     if (path.numVerts() == 0) return Acad::eDegenerateGeometry;
     addPath(path, extend, shape);
     return Acad::eOk;
-  }
-  if (const auto* ray = AcDbRay::cast(ent)) {
+  });
+  registerShape(AcDbRay::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int) {
+    const auto* ray = AcDbRay::cast(ent);
     shape.pieces.push_back(linePiece(ray->basePoint(), ray->basePoint() + ray->unitDir(), false, true));
     return Acad::eOk;
-  }
-  if (const auto* xline = AcDbXline::cast(ent)) {
+  });
+  registerShape(AcDbXline::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int) {
+    const auto* xline = AcDbXline::cast(ent);
     shape.pieces.push_back(linePiece(xline->basePoint(), xline->basePoint() + xline->unitDir(), true, true));
     return Acad::eOk;
-  }
-  if (const auto* point = AcDbPoint::cast(ent)) {
-    shape.pieces.push_back(pointPiece(point->position()));
+  });
+  registerShape(AcDbPoint::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int) {
+    shape.pieces.push_back(pointPiece(AcDbPoint::cast(ent)->position()));
     return Acad::eOk;
-  }
-  if (const auto* face = AcDbFace::cast(ent)) {
+  });
+  registerShape(AcDbFace::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int) {
+    const auto* face = AcDbFace::cast(ent);
     AcGePoint3d p[4];
     for (Adesk::UInt16 k = 0; k < 4; ++k) face->getVertexAt(k, p[k]);
     const std::size_t before = shape.pieces.size();
     for (int k = 0; k < 4; ++k) addEdge(shape, p[k], p[(k + 1) % 4]);
     if (shape.pieces.size() == before) shape.pieces.push_back(pointPiece(p[0]));
     return Acad::eOk;
-  }
-  if (const auto* text = AcDbText::cast(ent)) {
-    addBox(textBox(text), shape);
+  });
+  registerShape(AcDbText::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int) {
+    addBox(textBox(AcDbText::cast(ent)), shape);
     return Acad::eOk;
-  }
-  if (const auto* mtext = AcDbMText::cast(ent)) {
-    addBox(mtextBox(mtext), shape);
+  });
+  registerShape(AcDbMText::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int) {
+    addBox(mtextBox(AcDbMText::cast(ent)), shape);
     return Acad::eOk;
-  }
-  if (const auto* region = AcDbRegion::cast(ent)) {
-    for (const PlinePath& loop : region->loops()) addPath(loop, false, shape);
+  });
+  registerShape(AcDbRegion::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int) {
+    for (const PlinePath& loop : AcDbRegion::cast(ent)->loops()) addPath(loop, false, shape);
     return Acad::eOk;
-  }
-  if (const auto* ref = AcDbBlockReference::cast(ent)) {
-    if (depth >= kMaxNesting) return Acad::eInvalidInput;
-    AcDbVoidPtrArray parts;
-    Acad::ErrorStatus es = ref->explode(parts);
-    Acad::ErrorStatus result = es;
-    for (void* p : parts) {
-      std::unique_ptr<AcDbEntity> part(static_cast<AcDbEntity*>(p));
-      if (result != Acad::eOk) continue;
-      es = shapeAt(part.get(), false, shape, depth + 1);
-      if (es != Acad::eOk && es != Acad::eNotApplicable && es != Acad::eDegenerateGeometry) result = es;
-    }
-    return result;
-  }
-  return Acad::eNotApplicable;
-}
+  });
+  registerShape(AcDbBlockReference::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int depth) {
+    return explodedShape(ent, shape, depth);
+  });
+  // Parts of blocks and complex entities have no geometry of their own.
+  for (const AcRxClass* none : {AcDbBlockBegin::desc(), AcDbBlockEnd::desc(), AcDbSequenceEnd::desc(),
+                                AcDb2dVertex::desc(), AcDbProxyEntity::desc()})
+    registerShape(none, [](const AcDbEntity*, bool, Shape&, int) { return Acad::eNotApplicable; });
+  return true;
+}();
 
 }  // namespace
 
-Acad::ErrorStatus shapeOf(const AcDbEntity* ent, bool extend, Shape& shape) {
-  if (!ent) return Acad::eNullEntityPointer;
-  return shapeAt(ent, extend, shape, 0);
+void registerShape(const AcRxClass* cls, ShapeFn fn) {
+  if (cls) shapes()[cls] = fn;
 }
+
+Acad::ErrorStatus shapeNested(const AcDbEntity* ent, bool extend, Shape& shape, int depth) {
+  if (!ent) return Acad::eNullEntityPointer;
+  (void)kPlatformShapes;
+  for (const AcRxClass* c = ent->isA(); c; c = c->myParent()) {
+    auto fn = shapes().find(c);
+    if (fn != shapes().end()) return fn->second(ent, extend, shape, depth);
+  }
+  return explodedShape(ent, shape, depth);
+}
+
+Acad::ErrorStatus shapeOf(const AcDbEntity* ent, bool extend, Shape& shape) { return shapeNested(ent, extend, shape, 0); }
 
 double pieceParam(const Piece& piece, const AcGePoint3d& pt) {
   switch (piece.kind) {

@@ -18,6 +18,11 @@
 // - block reference: the pieces of its block's entities carried through the
 //   insert, in block order;
 // - region: the segments of its loops.
+// - any other class (a module's own entity): the pieces of what its explode
+//   gives, so that it is hit, boxed and intersected like the others.
+// A class that has geometry of its own to give registers a shape function
+// (registerShape) where it is defined; the platform's classes register
+// theirs here.
 // With extend, the curve is taken unbounded: a line becomes the infinite
 // line, an arc its full circle (still starting at the arc's start), an open
 // polyline extends its first segment backward and its last segment forward
@@ -56,6 +61,13 @@ struct Shape {
 // without such geometry; eInvalidInput when a block reference cannot be
 // resolved or nests too deeply.
 Acad::ErrorStatus shapeOf(const AcDbEntity* ent, bool extend, Shape& shape);
+
+// A class's shape: the pieces of ent appended to shape. depth counts the
+// block references (and exploded entities) ent lies inside; a shape that
+// asks for the pieces of other entities passes depth + 1 to shapeNested.
+using ShapeFn = Acad::ErrorStatus (*)(const AcDbEntity* ent, bool extend, Shape& shape, int depth);
+void registerShape(const AcRxClass* cls, ShapeFn fn);
+Acad::ErrorStatus shapeNested(const AcDbEntity* ent, bool extend, Shape& shape, int depth);
 
 // The parameter of a point on a piece: t for a line piece, the angle from
 // startAng for an arc (negative before an extended first segment's start).

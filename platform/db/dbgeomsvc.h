@@ -36,6 +36,10 @@ void addArcExtents(AcDbExtents& extents, const AcGeCircArc3d& arc);
 // The exact extents of a block reference's entities carried through
 // parentXform x the reference's transform (each entity transformed first;
 // one that cannot take the transform contributes its transformed box).
+// The extents of what ent's explode gives: the extents of a class that
+// has none of its own (a module's entity). eInvalidExtents when the pieces
+// have none, or they nest too deeply.
+Acad::ErrorStatus explodedExtents(const AcDbEntity* ent, AcDbExtents& extents);
 Acad::ErrorStatus blockExtents(const AcDbBlockReference* ref, const AcGeMatrix3d& parentXform, AcDbExtents& extents);
 // The point of the entity's geometry nearest to point (of its extension
 // when extend is set: see dbgeomshape.h).

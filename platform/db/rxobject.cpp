@@ -96,6 +96,12 @@ AcRxDictionary* AcRxDictionary::cast(const AcRxObject* p) {
 }
 AcRxClass* AcRxDictionary::isA() const { return AcRxDictionary::desc(); }
 
+namespace {
+// The runtime system's own classes, known from the start like every other.
+[[maybe_unused]] const bool kRxClassesRegistered =
+    AcRxObject::desc() && AcRxClass::desc() && AcRxDictionary::desc();
+}  // namespace
+
 AcRxObject* AcRxDictionary::at(const ACHAR* key) const {
   if (!key) return nullptr;
   for (const auto& [k, v] : entries_)

@@ -186,14 +186,18 @@ void setClassRemovalHook(ClassRemovalHook hook);
   }                                                                                   \
   AcRxClass* isA() const override;
 
-// Defines them: the class registers itself on first use, after its parent.
+// Defines them where the class is defined: the class registers itself when
+// the library loads (after its parent, which desc() makes first), so that
+// the class dictionary knows every platform class before a module looks a
+// parent up by name. There is no central list of classes.
 #define DV_RX_DEFINE(CLASS, PARENT, DXF_NAME)                                                          \
   AcRxClass* CLASS::desc() {                                                                          \
     static AcRxClass* const c = dv::registerBuiltinClass(L## #CLASS, PARENT::desc(), DXF_NAME,        \
                                                          []() -> AcRxObject* { return new CLASS(); }); \
     return c;                                                                                         \
   }                                                                                                   \
-  AcRxClass* CLASS::isA() const { return CLASS::desc(); }
+  AcRxClass* CLASS::isA() const { return CLASS::desc(); }                                             \
+  [[maybe_unused]] static AcRxClass* const dv_rx_registered_##CLASS = CLASS::desc();
 
 // The same for abstract classes (no pseudo-constructor).
 #define DV_RX_DEFINE_ABSTRACT(CLASS, PARENT)                                                         \
@@ -201,4 +205,5 @@ void setClassRemovalHook(ClassRemovalHook hook);
     static AcRxClass* const c = dv::registerBuiltinClass(L## #CLASS, PARENT::desc(), L"", nullptr); \
     return c;                                                                                       \
   }                                                                                                 \
-  AcRxClass* CLASS::isA() const { return CLASS::desc(); }
+  AcRxClass* CLASS::isA() const { return CLASS::desc(); }                                           \
+  [[maybe_unused]] static AcRxClass* const dv_rx_registered_##CLASS = CLASS::desc();
