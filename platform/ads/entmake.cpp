@@ -2,12 +2,12 @@
 // complex entity (POLYLINE, VERTEX..., SEQEND) held until its SEQEND.
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "ads/entfuncs.h"
 #include "ads/entlist.h"
 #include "db/acdb.h"
+#include "db/dbtablecatalog.h"
 
 using dv::DxfItem;
 using dv::DxfItems;
@@ -68,25 +68,13 @@ int appendToSpace(AcDbDatabase* db, std::unique_ptr<AcDbEntity> ent, bool paperS
   return RTNORM;
 }
 
-std::optional<AcDb::SymbolTableKind> tableKindOf(const AcRxClass* cls) {
-  const std::pair<AcRxClass*, AcDb::SymbolTableKind> kinds[] = {
-      {AcDbLayerTableRecord::desc(), AcDb::kLayerTable},         {AcDbLinetypeTableRecord::desc(), AcDb::kLinetypeTable},
-      {AcDbTextStyleTableRecord::desc(), AcDb::kTextStyleTable}, {AcDbRegAppTableRecord::desc(), AcDb::kRegAppTable},
-      {AcDbDimStyleTableRecord::desc(), AcDb::kDimStyleTable},   {AcDbViewportTableRecord::desc(), AcDb::kVportTable},
-      {AcDbViewTableRecord::desc(), AcDb::kViewTable},           {AcDbUCSTableRecord::desc(), AcDb::kUcsTable},
-  };
-  for (const auto& [c, kind] : kinds)
-    if (cls->isDerivedFrom(c)) return kind;
-  return std::nullopt;
-}
-
 int makeRecord(AcDbDatabase* db, AcRxClass* cls, const dv::EntityList& list) {
-  const std::optional<AcDb::SymbolTableKind> kind = tableKindOf(cls);
-  if (!kind) return RTERROR;  // block definitions are not made this way
+  const dv::SymbolTableInfo* kind = dv::symbolTableOfRecordClass(cls);
+  if (!kind || kind->kind == AcDb::kBlockTable) return RTERROR;  // block definitions are not made this way
   std::unique_ptr<AcDbSymbolTableRecord> rec = readNew<AcDbSymbolTableRecord>(cls, list.fields, list.xdata, db);
   if (!rec || rec->name().empty()) return RTERROR;
   AcDbSymbolTable* table = nullptr;
-  if (acdbOpenObject(table, db->symbolTableId(*kind), AcDb::kForWrite) != Acad::eOk) return RTERROR;
+  if (acdbOpenObject(table, db->symbolTableId(kind->kind), AcDb::kForWrite) != Acad::eOk) return RTERROR;
   const Acad::ErrorStatus es = table->add(rec.get());
   table->close();
   if (es != Acad::eOk) return RTERROR;

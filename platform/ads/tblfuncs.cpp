@@ -1,7 +1,6 @@
 #include "ads/tblfuncs.h"
 
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,40 +8,29 @@
 #include "ads/rbutil.h"
 #include "base/strutil.h"
 #include "db/acdb.h"
+#include "db/dbtablecatalog.h"
 
 using dv::DxfItem;
 using dv::DxfItems;
 
 namespace {
 
-struct TableName {
-  const wchar_t* name;
-  AcDb::SymbolTableKind kind;
-};
-constexpr TableName kTables[] = {
-    {L"VPORT", AcDb::kVportTable}, {L"LTYPE", AcDb::kLinetypeTable}, {L"LAYER", AcDb::kLayerTable},
-    {L"STYLE", AcDb::kTextStyleTable}, {L"VIEW", AcDb::kViewTable}, {L"UCS", AcDb::kUcsTable},
-    {L"APPID", AcDb::kRegAppTable}, {L"DIMSTYLE", AcDb::kDimStyleTable}, {L"BLOCK", AcDb::kBlockTable},
-};
+using dv::SymbolTableInfo;
 
-std::optional<TableName> tableNamed(const ACHAR* name) {
-  if (!name) return std::nullopt;
-  for (const TableName& t : kTables)
-    if (dv::equalsNoCase(name, t.name)) return t;
-  return std::nullopt;
-}
+// The table an ADS table name names (db/dbtablecatalog.h); null for none.
+const SymbolTableInfo* tableNamed(const ACHAR* name) { return name ? dv::symbolTableByAdsName(name) : nullptr; }
 
 const AcDbSymbolTable* tableOf(AcDbDatabase* db, AcDb::SymbolTableKind kind) {
   return db ? AcDbSymbolTable::cast(dv::peekObject(db->symbolTableId(kind))) : nullptr;
 }
 
 // The short form of a record's list (see tblfuncs.h).
-resbuf* recordList(const TableName& table, const AcDbObjectId& id) {
+resbuf* recordList(const SymbolTableInfo& table, const AcDbObjectId& id) {
   const AcDbObject* rec = dv::peekObject(id);
   if (!rec || rec->isErased()) return nullptr;
   AcDbDxfFiler filer(AcDb::kBagFiler, rec->database());
   if (dv::writeObjectFields(rec, &filer) != Acad::eOk) return nullptr;
-  DxfItems items{DxfItem::ofString(0, table.name)};
+  DxfItems items{DxfItem::ofString(0, table.adsName)};
   int group = 0;  // inside a 102 group
   for (const DxfItem& it : filer.items()) {
     if (it.code == 102) {
@@ -70,7 +58,7 @@ void resetTblNext() { positions().clear(); }
 
 resbuf* acdbTblSearch(const ACHAR* tblname, const ACHAR* sym, int setnext) {
   AcDbDatabase* db = dv::workingDatabase();
-  const std::optional<TableName> t = tableNamed(tblname);
+  const SymbolTableInfo* t = tableNamed(tblname);
   const AcDbSymbolTable* table = t ? tableOf(db, t->kind) : nullptr;
   if (!table || !sym) return nullptr;
   const AcDbObjectId id = table->findRecord(sym);
@@ -85,7 +73,7 @@ resbuf* acdbTblSearch(const ACHAR* tblname, const ACHAR* sym, int setnext) {
 
 resbuf* acdbTblNext(const ACHAR* tblname, int rewind) {
   AcDbDatabase* db = dv::workingDatabase();
-  const std::optional<TableName> t = tableNamed(tblname);
+  const SymbolTableInfo* t = tableNamed(tblname);
   const AcDbSymbolTable* table = t ? tableOf(db, t->kind) : nullptr;
   if (!table) return nullptr;
   std::size_t& pos = positions()[{db->serialNumber(), t->kind}];
@@ -101,7 +89,7 @@ resbuf* acdbTblNext(const ACHAR* tblname, int rewind) {
 int acdbTblObjName(const ACHAR* tblname, const ACHAR* sym, ads_name result) {
   if (!result) return RTERROR;
   ads_name_clear(result);
-  const std::optional<TableName> t = tableNamed(tblname);
+  const SymbolTableInfo* t = tableNamed(tblname);
   const AcDbSymbolTable* table = t ? tableOf(dv::workingDatabase(), t->kind) : nullptr;
   if (!table || !sym) return RTERROR;
   const AcDbObjectId id = table->findRecord(sym);

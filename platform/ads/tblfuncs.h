@@ -1,12 +1,13 @@
 #pragma once
 // Symbol tables through the ADS interface, over the working database.
 //
-// Table names: "LAYER", "LTYPE", "STYLE", "VIEW", "UCS", "VPORT", "APPID",
-// "DIMSTYLE", "BLOCK", in any case. A record list is the table's short form:
-// (0 . "LAYER") (2 . name) (70 . flags) and then the record's own groups as
-// the record files them (a DIMSTYLE record's dimension variables under
-// their group codes), without handle, owner or subclass markers. Erased
-// records are left out.
+// Table names: the ADS names of the symbol-table catalogue
+// (db/dbtablecatalog.h: "LAYER", "LTYPE", "STYLE", "VIEW", "UCS", "VPORT",
+// "APPID", "DIMSTYLE", "BLOCK"), in any case. A record list is the table's
+// short form: (0 . "LAYER") (2 . name) (70 . flags) and then the record's
+// own groups as the record files them (a DIMSTYLE record's dimension
+// variables under their group codes), without handle, owner or subclass
+// markers. Erased records are left out.
 // - acdbTblSearch: the record with that name (case ignored), or null. With
 //   setnext, the next acdbTblNext of that table answers the record after it.
 // - acdbTblNext: the records in table order, one per call; rewind (non-zero)

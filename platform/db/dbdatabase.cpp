@@ -8,6 +8,7 @@
 #include "db/dbentity.h"
 #include "db/dbimpl.h"
 #include "db/dbsymtb.h"
+#include "db/dbtablecatalog.h"
 #include "db/dbtrans.h"
 
 DV_RX_DEFINE_ABSTRACT(AcDbDatabase, AcRxObject)
@@ -110,10 +111,10 @@ AcDbObjectId addClosed(AcDbDatabase* db, T* obj) {
   return id;
 }
 
-template <class Table, class Record>
-AcDbObjectId addRecord(AcDbDatabase* db, AcDbObjectId tableId, Record* rec, const ACHAR* name) {
-  rec->setName(name);
-  Table* table = nullptr;
+// Adds a new record to the table, closes it and answers its id (null, and
+// the record deleted, when the table refuses it).
+AcDbObjectId addRecord(AcDbObjectId tableId, AcDbSymbolTableRecord* rec) {
+  AcDbSymbolTable* table = nullptr;
   AcDbObjectId id;
   if (acdbOpenObject(table, tableId, AcDb::kForWrite) == Acad::eOk) {
     if (table->add(id, rec) == Acad::eOk) rec->close();
@@ -127,16 +128,10 @@ AcDbObjectId addRecord(AcDbDatabase* db, AcDbObjectId tableId, Record* rec, cons
 
 }  // namespace
 
+// The tables and the records a drawing must hold come from the catalogue
+// (db/dbtablecatalog.h), in its making order.
 void AcDbDatabase::buildDefaultDrawing() {
-  tableIds_[AcDb::kBlockTable] = addClosed(this, new AcDbBlockTable());
-  tableIds_[AcDb::kLayerTable] = addClosed(this, new AcDbLayerTable());
-  tableIds_[AcDb::kTextStyleTable] = addClosed(this, new AcDbTextStyleTable());
-  tableIds_[AcDb::kLinetypeTable] = addClosed(this, new AcDbLinetypeTable());
-  tableIds_[AcDb::kViewTable] = addClosed(this, new AcDbViewTable());
-  tableIds_[AcDb::kUcsTable] = addClosed(this, new AcDbUCSTable());
-  tableIds_[AcDb::kVportTable] = addClosed(this, new AcDbViewportTable());
-  tableIds_[AcDb::kRegAppTable] = addClosed(this, new AcDbRegAppTable());
-  tableIds_[AcDb::kDimStyleTable] = addClosed(this, new AcDbDimStyleTable());
+  for (AcDb::SymbolTableKind kind : dv::symbolTableMakingOrder()) tableIds_[kind] = addClosed(this, dv::newSymbolTable(kind));
 
   namedDict_ = addClosed(this, new AcDbDictionary());
   {
@@ -150,25 +145,10 @@ void AcDbDatabase::buildDefaultDrawing() {
     }
   }
 
-  const AcDbObjectId byBlock = addRecord<AcDbLinetypeTable>(this, linetypeTableId(), new AcDbLinetypeTableRecord(), L"ByBlock");
-  const AcDbObjectId byLayer = addRecord<AcDbLinetypeTable>(this, linetypeTableId(), new AcDbLinetypeTableRecord(), L"ByLayer");
-  auto* continuous = new AcDbLinetypeTableRecord();
-  continuous->setComments(L"Solid line");
-  const AcDbObjectId cont = addRecord<AcDbLinetypeTable>(this, linetypeTableId(), continuous, L"Continuous");
-  (void)byBlock;
-
-  auto* layer0 = new AcDbLayerTableRecord();
-  layer0->setLinetypeObjectId(cont);
-  header_.clayer = addRecord<AcDbLayerTable>(this, layerTableId(), layer0, L"0");
-  header_.celtype = byLayer;
-
-  header_.textstyle = addRecord<AcDbTextStyleTable>(this, textStyleTableId(), new AcDbTextStyleTableRecord(), L"Standard");
-  addRecord<AcDbRegAppTable>(this, regAppTableId(), new AcDbRegAppTableRecord(), L"ACAD");
-  auto* dimStandard = new AcDbDimStyleTableRecord();
-  header_.dimstyle = addRecord<AcDbDimStyleTable>(this, dimStyleTableId(), dimStandard, L"Standard");
-  addRecord<AcDbViewportTable>(this, viewportTableId(), new AcDbViewportTableRecord(), L"*Active");
-  addRecord<AcDbBlockTable>(this, blockTableId(), new AcDbBlockTableRecord(), ACDB_MODEL_SPACE);
-  addRecord<AcDbBlockTable>(this, blockTableId(), new AcDbBlockTableRecord(), ACDB_PAPER_SPACE);
+  for (const dv::RequiredRecord& required : dv::requiredRecords()) {
+    const AcDbObjectId id = addRecord(tableIds_[required.kind], dv::newRequiredRecord(required, this));
+    if (required.current) header_.*required.current = id;
+  }
 }
 
 // ---- objects ----------------------------------------------------------------------

@@ -4,12 +4,14 @@
 // named-object dictionary and the header variables.
 //
 // A new database (buildDefaultDrawing true) holds what a drawing file needs:
-// layer "0"; linetypes ByBlock, ByLayer and Continuous; text style
-// "Standard"; the application "ACAD"; dimension style "Standard"; viewport
-// "*Active"; blocks *Model_Space and *Paper_Space; the named-object
-// dictionary with ACAD_GROUP. The current layer is "0", the current linetype
-// ByLayer, $INSUNITS 4 (millimetres). With buildDefaultDrawing false it is
-// empty, for a reader that builds it object by object.
+// the nine symbol tables and the records a drawing must hold, as the
+// symbol-table catalogue lists them (db/dbtablecatalog.h: layer "0", the
+// three standard linetypes, the "Standard" styles, "ACAD", "*Active", the
+// two layout blocks), and the named-object dictionary with ACAD_GROUP. The
+// current layer, linetype, text style and dimension style are the ones the
+// catalogue names ("0", ByLayer, "Standard", "Standard"); $INSUNITS is 4
+// (millimetres). With buildDefaultDrawing false it is empty, for a reader
+// that builds it object by object.
 //
 // The working database (acdbHostApplicationServices()->workingDatabase()) is
 // the one that lookups by name use for objects not yet in a database. A

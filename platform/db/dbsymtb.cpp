@@ -8,26 +8,27 @@
 #include "db/dbdatabase.h"
 #include "db/dbents.h"
 #include "db/dbimpl.h"
+#include "db/dbtablecatalog.h"
 
 DV_RX_DEFINE_ABSTRACT(AcDbSymbolTableRecord, AcDbObject)
 DV_RX_DEFINE_ABSTRACT(AcDbSymbolTable, AcDbObject)
-DV_RX_DEFINE(AcDbLayerTableRecord, AcDbSymbolTableRecord, L"LAYER")
+DV_RX_DEFINE(AcDbLayerTableRecord, AcDbSymbolTableRecord, dv::symbolTable(AcDb::kLayerTable).dxfName)
 DV_RX_DEFINE(AcDbLayerTable, AcDbSymbolTable, L"")
-DV_RX_DEFINE(AcDbLinetypeTableRecord, AcDbSymbolTableRecord, L"LTYPE")
+DV_RX_DEFINE(AcDbLinetypeTableRecord, AcDbSymbolTableRecord, dv::symbolTable(AcDb::kLinetypeTable).dxfName)
 DV_RX_DEFINE(AcDbLinetypeTable, AcDbSymbolTable, L"")
-DV_RX_DEFINE(AcDbTextStyleTableRecord, AcDbSymbolTableRecord, L"STYLE")
+DV_RX_DEFINE(AcDbTextStyleTableRecord, AcDbSymbolTableRecord, dv::symbolTable(AcDb::kTextStyleTable).dxfName)
 DV_RX_DEFINE(AcDbTextStyleTable, AcDbSymbolTable, L"")
-DV_RX_DEFINE(AcDbRegAppTableRecord, AcDbSymbolTableRecord, L"APPID")
+DV_RX_DEFINE(AcDbRegAppTableRecord, AcDbSymbolTableRecord, dv::symbolTable(AcDb::kRegAppTable).dxfName)
 DV_RX_DEFINE(AcDbRegAppTable, AcDbSymbolTable, L"")
-DV_RX_DEFINE(AcDbDimStyleTableRecord, AcDbSymbolTableRecord, L"DIMSTYLE")
+DV_RX_DEFINE(AcDbDimStyleTableRecord, AcDbSymbolTableRecord, dv::symbolTable(AcDb::kDimStyleTable).dxfName)
 DV_RX_DEFINE(AcDbDimStyleTable, AcDbSymbolTable, L"")
-DV_RX_DEFINE(AcDbViewportTableRecord, AcDbSymbolTableRecord, L"VPORT")
+DV_RX_DEFINE(AcDbViewportTableRecord, AcDbSymbolTableRecord, dv::symbolTable(AcDb::kVportTable).dxfName)
 DV_RX_DEFINE(AcDbViewportTable, AcDbSymbolTable, L"")
-DV_RX_DEFINE(AcDbViewTableRecord, AcDbSymbolTableRecord, L"VIEW")
+DV_RX_DEFINE(AcDbViewTableRecord, AcDbSymbolTableRecord, dv::symbolTable(AcDb::kViewTable).dxfName)
 DV_RX_DEFINE(AcDbViewTable, AcDbSymbolTable, L"")
-DV_RX_DEFINE(AcDbUCSTableRecord, AcDbSymbolTableRecord, L"UCS")
+DV_RX_DEFINE(AcDbUCSTableRecord, AcDbSymbolTableRecord, dv::symbolTable(AcDb::kUcsTable).dxfName)
 DV_RX_DEFINE(AcDbUCSTable, AcDbSymbolTable, L"")
-DV_RX_DEFINE(AcDbBlockTableRecord, AcDbSymbolTableRecord, L"BLOCK_RECORD")
+DV_RX_DEFINE(AcDbBlockTableRecord, AcDbSymbolTableRecord, dv::symbolTable(AcDb::kBlockTable).dxfName)
 DV_RX_DEFINE(AcDbBlockTable, AcDbSymbolTable, L"")
 
 using dv::DxfItem;
@@ -80,6 +81,12 @@ Acad::ErrorStatus AcDbSymbolTableRecord::getName(const ACHAR*& name) const {
 }
 
 bool AcDbSymbolTableRecord::isValidName(const std::wstring& name) const { return dv::isValidSymbolName(name, false); }
+
+bool AcDbSymbolTableRecord::isProtectedRecord() const {
+  const dv::SymbolTableInfo* table = dv::symbolTableOfRecordClass(isA());
+  const dv::RequiredRecord* required = table ? dv::requiredRecord(table->kind, name()) : nullptr;
+  return required && required->fixed;
+}
 
 Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
   const std::wstring n = name ? name : L"";
@@ -295,8 +302,6 @@ Acad::ErrorStatus AcDbSymbolTableIterator::seek(const AcDbSymbolTableRecord* rec
 }
 
 // ---- layers ---------------------------------------------------------------------------------
-bool AcDbLayerTableRecord::isProtectedRecord() const { return name() == L"0"; }
-
 DV_DEFINE_SETTER(AcDbLayerTableRecord, setIsOff, off_, bool)
 
 Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool frozen) {
@@ -384,11 +389,6 @@ bool AcDbLayerTableRecord::readRecordItem(const DxfItem& it) {
 }
 
 // ---- linetypes ----------------------------------------------------------------------------
-bool AcDbLinetypeTableRecord::isProtectedRecord() const {
-  return dv::equalsNoCase(name(), L"ByBlock") || dv::equalsNoCase(name(), L"ByLayer") ||
-         dv::equalsNoCase(name(), L"Continuous");
-}
-
 Acad::ErrorStatus AcDbLinetypeTableRecord::comments(ACHAR*& text) const {
   text = dv::newBufferCopy(comments_);
   return Acad::eOk;
@@ -475,8 +475,6 @@ bool AcDbLinetypeTableRecord::readRecordItem(const DxfItem& it) {
 }
 
 // ---- text styles ----------------------------------------------------------------------------
-bool AcDbTextStyleTableRecord::isProtectedRecord() const { return dv::equalsNoCase(name(), L"Standard"); }
-
 DV_DEFINE_SETTER(AcDbTextStyleTableRecord, setTextSize, textSize_, double)
 DV_DEFINE_SETTER(AcDbTextStyleTableRecord, setXScale, xScale_, double)
 DV_DEFINE_SETTER(AcDbTextStyleTableRecord, setObliquingAngle, oblique_, double)
@@ -549,12 +547,9 @@ bool AcDbTextStyleTableRecord::readRecordItem(const DxfItem& it) {
 }
 
 // ---- registered applications, viewports ---------------------------------------------------------
-bool AcDbRegAppTableRecord::isProtectedRecord() const { return dv::equalsNoCase(name(), L"ACAD"); }
 bool AcDbViewportTableRecord::isValidName(const std::wstring& name) const { return dv::isValidSymbolName(name, true); }
 
 // ---- dimension styles --------------------------------------------------------------------------
-bool AcDbDimStyleTableRecord::isProtectedRecord() const { return dv::equalsNoCase(name(), L"Standard"); }
-
 DV_DEFINE_SETTER(AcDbDimStyleTableRecord, setDimVars, vars_, const dv::DimVars&)
 Acad::ErrorStatus AcDbDimStyleTableRecord::setDimscale(double v) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;

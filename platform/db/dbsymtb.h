@@ -13,9 +13,8 @@
 // getName(ACHAR*&) hands out a new[] copy that the caller releases with
 // acutDelBuffer; getName(const ACHAR*&) points into the record.
 //
-// The records a drawing cannot do without (layer "0", linetypes ByBlock,
-// ByLayer and Continuous, text style and dimension style "Standard", the
-// application "ACAD", the two layout blocks) refuse erase
+// The records a drawing cannot do without (the required records of
+// db/dbtablecatalog.h but viewport "*Active") refuse erase
 // (eCannotBeErasedByCaller) and renaming (eIllegalReplacement).
 
 #include <string>
@@ -42,7 +41,7 @@ class AcDbSymbolTableRecord : public AcDbObject {
   bool isDependent() const { return false; }
   bool isResolved() const { return true; }
   // One of the records a drawing cannot do without (see above).
-  virtual bool isProtectedRecord() const { return false; }
+  bool isProtectedRecord() const;
 
   Acad::ErrorStatus subErase(bool erasing) override;
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -181,7 +180,6 @@ class AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setLinetypeObjectId(AcDbObjectId id);
   AcDb::LineWeight lineWeight() const { return lineWeight_; }
   Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight);
-  bool isProtectedRecord() const override;
 
   const ACHAR* subclassMarker() const override { return L"AcDbLayerTableRecord"; }
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -222,7 +220,6 @@ class AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setNumDashes(int count);
   double dashLengthAt(int index) const;
   Acad::ErrorStatus setDashLengthAt(int index, double length);
-  bool isProtectedRecord() const override;
 
   const ACHAR* subclassMarker() const override { return L"AcDbLinetypeTableRecord"; }
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -271,7 +268,6 @@ class AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
     return Acad::eOk;
   }
   Acad::ErrorStatus setBigFontFileName(const ACHAR* name);
-  bool isProtectedRecord() const override;
 
   const ACHAR* subclassMarker() const override { return L"AcDbTextStyleTableRecord"; }
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -299,7 +295,6 @@ class AcDbRegAppTableRecord : public AcDbSymbolTableRecord {
   DV_RX_DECLARE(AcDbRegAppTableRecord)
  public:
   AcDbRegAppTableRecord() = default;
-  bool isProtectedRecord() const override;
   const ACHAR* subclassMarker() const override { return L"AcDbRegAppTableRecord"; }
 };
 DV_SYMBOL_TABLE_ITERATOR(AcDbRegAppTableIterator, AcDbRegAppTableRecord)
@@ -328,7 +323,6 @@ class AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setDimdec(int v);
   AcDbObjectId dimtxsty() const { return vars_.textStyle; }
   Acad::ErrorStatus setDimtxsty(AcDbObjectId id);
-  bool isProtectedRecord() const override;
 
   const ACHAR* subclassMarker() const override { return L"AcDbDimStyleTableRecord"; }
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
@@ -429,7 +423,6 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   // The BLOCK and ENDBLK objects a drawing file writes around the entities.
   AcDbObjectId blockBeginId() const { return begin_; }
   AcDbObjectId blockEndId() const { return end_; }
-  bool isProtectedRecord() const override { return isLayout(); }
 
   bool isValidName(const std::wstring& name) const override;
   const ACHAR* subclassMarker() const override { return L"AcDbBlockTableRecord"; }

@@ -2,6 +2,7 @@
 
 #include "base/strutil.h"
 #include "db/dbsymtb.h"
+#include "db/dbtablecatalog.h"
 
 namespace dv {
 
@@ -36,6 +37,13 @@ bool isWrittenHere(const std::wstring& name) {
   return dimVarOfHeaderName(name) != nullptr;
 }
 
+// The name of the record a header variable names, or of the record a new
+// drawing's variable names when it names none.
+std::wstring currentName(const HeaderVars& h, AcDbObjectId HeaderVars::* current) {
+  const wchar_t* fallback = defaultCurrentName(current);
+  return symbolName(h.*current, fallback ? fallback : L"");
+}
+
 }  // namespace
 
 std::vector<DxfHeaderVar> dxfHeaderOut(const AcDbDatabase* db) {
@@ -52,16 +60,12 @@ std::vector<DxfHeaderVar> dxfHeaderOut(const AcDbDatabase* db) {
   add(L"LIMMAX", flatPoint(10, h.limmax));
   add(L"LTSCALE", DxfItem::ofReal(40, h.ltscale));
   add(L"TEXTSIZE", DxfItem::ofReal(40, h.textsize));
-  const std::wstring clayer = symbolName(h.clayer);
-  add(L"CLAYER", DxfItem::ofString(8, clayer.empty() ? std::wstring(L"0") : clayer));
-  const std::wstring celtype = symbolName(h.celtype);
-  add(L"CELTYPE", DxfItem::ofString(6, celtype.empty() ? std::wstring(L"ByLayer") : celtype));
+  add(L"CLAYER", DxfItem::ofString(8, currentName(h, &HeaderVars::clayer)));
+  add(L"CELTYPE", DxfItem::ofString(6, currentName(h, &HeaderVars::celtype)));
   add(L"CECOLOR", DxfItem::ofInt(62, h.cecolor));
   add(L"CELTSCALE", DxfItem::ofReal(40, h.celtscale));
-  const std::wstring textstyle = symbolName(h.textstyle);
-  add(L"TEXTSTYLE", DxfItem::ofString(7, textstyle.empty() ? std::wstring(L"Standard") : textstyle));
-  const std::wstring dimstyle = symbolName(h.dimstyle);
-  add(L"DIMSTYLE", DxfItem::ofString(2, dimstyle.empty() ? std::wstring(L"Standard") : dimstyle));
+  add(L"TEXTSTYLE", DxfItem::ofString(7, currentName(h, &HeaderVars::textstyle)));
+  add(L"DIMSTYLE", DxfItem::ofString(2, currentName(h, &HeaderVars::dimstyle)));
   const auto& defs = dimVarDefs();
   const DxfItems& dims = h.dim.items();
   for (std::size_t i = 0; i < defs.size() && i < dims.size(); ++i) {
@@ -184,10 +188,10 @@ bool DxfHeaderIn::finish(AcDbDatabase* db, int& line, std::wstring& message) {
     const wchar_t* fallback;
   };
   const Ref refs[] = {
-      {&clayer_, AcDb::kLayerTable, &vars_.clayer, L"CLAYER", L"0"},
-      {&celtype_, AcDb::kLinetypeTable, &vars_.celtype, L"CELTYPE", L"ByLayer"},
-      {&textstyle_, AcDb::kTextStyleTable, &vars_.textstyle, L"TEXTSTYLE", L"Standard"},
-      {&dimstyle_, AcDb::kDimStyleTable, &vars_.dimstyle, L"DIMSTYLE", L"Standard"},
+      {&clayer_, AcDb::kLayerTable, &vars_.clayer, L"CLAYER", defaultCurrentName(&HeaderVars::clayer)},
+      {&celtype_, AcDb::kLinetypeTable, &vars_.celtype, L"CELTYPE", defaultCurrentName(&HeaderVars::celtype)},
+      {&textstyle_, AcDb::kTextStyleTable, &vars_.textstyle, L"TEXTSTYLE", defaultCurrentName(&HeaderVars::textstyle)},
+      {&dimstyle_, AcDb::kDimStyleTable, &vars_.dimstyle, L"DIMSTYLE", defaultCurrentName(&HeaderVars::dimstyle)},
       {&dimtxsty_, AcDb::kTextStyleTable, &vars_.dim.textStyle, L"DIMTXSTY", nullptr},
   };
   for (const Ref& r : refs) {

@@ -19,7 +19,9 @@
 // once the tables are read. They are current settings, not drawing data, and
 // files in the wild name records their tables lack (a dimension style
 // "ISO-25" with only "Standard" defined), so a name the table lacks falls
-// back to "0", ByLayer, "Standard", "Standard" and none.
+// back to "0", ByLayer, "Standard", "Standard" and none: what a new drawing
+// makes current (db/dbtablecatalog.h). A header naming no record is
+// written with these names too.
 
 #include <string>
 #include <vector>

@@ -30,6 +30,7 @@
 #include "db/dbimpl.h"
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
+#include "db/dbtablecatalog.h"
 #include "db/dxffile.h"
 #include "db/dxfgroups.h"
 #include "db/dxfheader.h"
@@ -679,22 +680,6 @@ bool Reader::readTables() {
   if (!tables_.present) return true;
   std::vector<Record> recs;
   if (!splitRecords(tables_.begin, tables_.end, recs)) return false;
-  struct Kind {
-    const wchar_t* name;
-    AcDb::SymbolTableKind kind;
-    AcDbSymbolTable* (*make)();
-  };
-  static const Kind kinds[] = {
-      {L"VPORT", AcDb::kVportTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbViewportTable()); }},
-      {L"LTYPE", AcDb::kLinetypeTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLinetypeTable()); }},
-      {L"LAYER", AcDb::kLayerTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLayerTable()); }},
-      {L"STYLE", AcDb::kTextStyleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbTextStyleTable()); }},
-      {L"VIEW", AcDb::kViewTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbViewTable()); }},
-      {L"UCS", AcDb::kUcsTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbUCSTable()); }},
-      {L"APPID", AcDb::kRegAppTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbRegAppTable()); }},
-      {L"DIMSTYLE", AcDb::kDimStyleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbDimStyleTable()); }},
-      {L"BLOCK_RECORD", AcDb::kBlockTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbBlockTable()); }},
-  };
   std::size_t r = 0;
   while (r < recs.size()) {
     RecordItems head;
@@ -711,14 +696,12 @@ bool Reader::readTables() {
         head.items.erase(it);
         break;
       }
-    const Kind* kind = nullptr;
-    for (const Kind& k : kinds)
-      if (tableName == k.name) kind = &k;
+    const SymbolTableInfo* kind = symbolTableByDxfName(tableName);
     if (!kind)
       return fail(head.line, Acad::eBadDxfSequence, L"unknown table %s", tableName.empty() ? L"(no group 2)" : tableName.c_str());
     if (!db->symbolTableId(kind->kind).isNull())
-      return fail(head.line, Acad::eBadDxfSequence, L"table %s comes twice", kind->name);
-    AcDbSymbolTable* t = kind->make();
+      return fail(head.line, Acad::eBadDxfSequence, L"table %s comes twice", kind->dxfName);
+    AcDbSymbolTable* t = newSymbolTable(kind->kind);
     AcDbObjectId tid;
     if (!place(t, head, tid)) return false;
     if (!fileIn(t, head)) return false;
@@ -728,17 +711,17 @@ bool Reader::readTables() {
     while (true) {
       if (r >= recs.size())
         return fail(groups_[recs.back().end - 1].line, Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected",
-                    kind->name);
+                    kind->dxfName);
       RecordItems rec;
       if (!recordItems(recs[r], rec)) return false;
       ++r;
       if (rec.name == L"ENDTAB") break;
       if (rec.name == L"TABLE")
-        return fail(rec.line, Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected, found 0 TABLE", kind->name);
+        return fail(rec.line, Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected, found 0 TABLE", kind->dxfName);
       const AcRxClass* cls = t->recordClass();
       if (rec.name != cls->dxfName())
         return fail(rec.line, Acad::eBadDxfSequence, L"a %s record expected in table %s, found 0 %s", cls->dxfName(),
-                    kind->name, rec.name.c_str());
+                    kind->dxfName, rec.name.c_str());
       auto* record = AcDbSymbolTableRecord::cast(cls->create());
       if (auto* btr = AcDbBlockTableRecord::cast(record)) {
         // The BLOCK and ENDBLK of the BLOCKS section keep their handles.
@@ -877,8 +860,13 @@ AcDbObjectId Reader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstring
   AcDbObjectId id = findSymbol(db.get(), kind, name);
   if (!id.isNull()) return id;
   AcDbSymbolTable* t = table(kind);
-  auto* rec = AcDbSymbolTableRecord::cast(t->recordClass()->create());
-  rec->setName(name.c_str());
+  AcDbSymbolTableRecord* rec = nullptr;
+  if (const RequiredRecord* required = requiredRecord(kind, name)) {
+    rec = newRequiredRecord(*required, db.get());
+  } else {
+    rec = AcDbSymbolTableRecord::cast(t->recordClass()->create());
+    rec->setName(name.c_str());
+  }
   if (auto* btr = AcDbBlockTableRecord::cast(rec)) {
     auto parts = partsByName_.find(toUpper(name));
     if (parts != partsByName_.end() && parts->second.begin && parts->second.end &&
@@ -886,9 +874,6 @@ AcDbObjectId Reader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstring
       ObjectAccess::setBlockEnds(btr, AcDbObjectId::fromParts(db->serialNumber(), parts->second.begin),
                                  AcDbObjectId::fromParts(db->serialNumber(), parts->second.end));
   }
-  if (auto* lt = AcDbLinetypeTableRecord::cast(rec); lt && name == L"Continuous") lt->setComments(L"Solid line");
-  if (auto* layer = AcDbLayerTableRecord::cast(rec))
-    layer->setLinetypeObjectId(ensureRecord(AcDb::kLinetypeTable, L"Continuous"));
   if (t->add(id, rec) != Acad::eOk) {
     delete rec;
     return AcDbObjectId();
@@ -898,37 +883,17 @@ AcDbObjectId Reader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstring
 }
 
 bool Reader::ensureTables() {
-  struct Make {
-    AcDb::SymbolTableKind kind;
-    AcDbSymbolTable* (*make)();
-  };
-  static const Make makes[] = {
-      {AcDb::kBlockTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbBlockTable()); }},
-      {AcDb::kLayerTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLayerTable()); }},
-      {AcDb::kTextStyleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbTextStyleTable()); }},
-      {AcDb::kLinetypeTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbLinetypeTable()); }},
-      {AcDb::kViewTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbViewTable()); }},
-      {AcDb::kUcsTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbUCSTable()); }},
-      {AcDb::kVportTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbViewportTable()); }},
-      {AcDb::kRegAppTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbRegAppTable()); }},
-      {AcDb::kDimStyleTable, [] { return static_cast<AcDbSymbolTable*>(new AcDbDimStyleTable()); }},
-  };
-  for (const Make& m : makes) {
-    if (!db->symbolTableId(m.kind).isNull()) continue;
+  for (AcDb::SymbolTableKind kind : symbolTableMakingOrder()) {
+    if (!db->symbolTableId(kind).isNull()) continue;
     AcDbObjectId id;
-    AcDbSymbolTable* t = m.make();
+    AcDbSymbolTable* t = newSymbolTable(kind);
     db->addAcDbObject(id, t);
     open_.push_back(t);
-    db->setSymbolTableId(m.kind, id);
+    db->setSymbolTableId(kind, id);
   }
-  const std::pair<AcDb::SymbolTableKind, const wchar_t*> needed[] = {
-      {AcDb::kLinetypeTable, L"ByBlock"}, {AcDb::kLinetypeTable, L"ByLayer"},   {AcDb::kLinetypeTable, L"Continuous"},
-      {AcDb::kLayerTable, L"0"},          {AcDb::kTextStyleTable, L"Standard"}, {AcDb::kRegAppTable, L"ACAD"},
-      {AcDb::kDimStyleTable, L"Standard"}, {AcDb::kVportTable, L"*Active"},     {AcDb::kBlockTable, ACDB_MODEL_SPACE},
-      {AcDb::kBlockTable, ACDB_PAPER_SPACE},
-  };
-  for (const auto& [kind, name] : needed)
-    if (ensureRecord(kind, name).isNull()) return fail(0, Acad::eInvalidInput, L"the %s record cannot be added", name);
+  for (const RequiredRecord& required : requiredRecords())
+    if (ensureRecord(required.kind, required.name).isNull())
+      return fail(0, Acad::eInvalidInput, L"the %s record cannot be added", required.name);
   for (const std::wstring& name : blockNames_)
     if (!name.empty() && ensureRecord(AcDb::kBlockTable, name).isNull())
       return fail(0, Acad::eInvalidSymbolTableName, L"block name %s is not valid", name.c_str());

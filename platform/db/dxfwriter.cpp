@@ -24,6 +24,7 @@
 #include "db/dbents.h"
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
+#include "db/dbtablecatalog.h"
 #include "db/dxffile.h"
 #include "db/dxfgroups.h"
 #include "db/dxfheader.h"
@@ -37,17 +38,6 @@ struct ClassRecord {
   int proxyFlags = 0;
   bool wasProxy = false;
   bool isEntity = false;
-};
-
-struct TableInfo {
-  AcDb::SymbolTableKind kind;
-  const wchar_t* name;
-};
-const TableInfo kTables[] = {
-    {AcDb::kVportTable, L"VPORT"},       {AcDb::kLinetypeTable, L"LTYPE"}, {AcDb::kLayerTable, L"LAYER"},
-    {AcDb::kTextStyleTable, L"STYLE"},   {AcDb::kViewTable, L"VIEW"},      {AcDb::kUcsTable, L"UCS"},
-    {AcDb::kRegAppTable, L"APPID"},      {AcDb::kDimStyleTable, L"DIMSTYLE"},
-    {AcDb::kBlockTable, L"BLOCK_RECORD"},
 };
 
 class Writer {
@@ -153,11 +143,11 @@ bool Writer::plan() {
     if (AcDbEntity::cast(db_->objectAt(owner.handleValue()))) children_[owner.handleValue()].push_back(h);
   }
 
-  for (const TableInfo& t : kTables) {
+  for (const SymbolTableInfo& t : symbolTables()) {
     const auto* table = AcDbSymbolTable::cast(db_->objectAt(db_->symbolTableId(t.kind).handleValue()));
     if (!table) {
       status = Acad::eNoDatabase;
-      message = format(L"the drawing has no %s table", t.name);
+      message = format(L"the drawing has no %s table", t.dxfName);
       return false;
     }
     written_.insert(table->handle().value());
@@ -454,7 +444,7 @@ void Writer::putClasses(std::string& s) {
 
 bool Writer::putTables(std::string& s) {
   s += "  0\nSECTION\n  2\nTABLES\n";
-  for (const TableInfo& t : kTables) {
+  for (const SymbolTableInfo& t : symbolTables()) {
     const auto* table = AcDbSymbolTable::cast(db_->objectAt(db_->symbolTableId(t.kind).handleValue()));
     // The live records, and erased ones that live data still names.
     const std::unordered_set<std::wstring>* used =
@@ -484,12 +474,12 @@ bool Writer::putTables(std::string& s) {
     for (DxfItem& it : head)
       if (it.code == 70) it = DxfItem::ofInt(70, static_cast<std::int64_t>(records.size()));
     appendXData(table, head);
-    head.insert(head.begin(), DxfItem::ofString(2, t.name));
+    head.insert(head.begin(), DxfItem::ofString(2, t.dxfName));
     if (!putRecord(s, L"TABLE", head, table)) return false;
     for (const AcDbSymbolTableRecord* rec : records) {
       DxfItems items;
       if (!objectItems(rec, items)) return false;
-      if (!putRecord(s, t.name, items, rec)) return false;
+      if (!putRecord(s, t.dxfName, items, rec)) return false;
     }
     s += "  0\nENDTAB\n";
   }
@@ -501,7 +491,7 @@ bool Writer::run(std::string& out) {
   if (!plan()) return false;
 
   // Records of the tables carry xdata too: their applications count.
-  for (const TableInfo& t : kTables) {
+  for (const SymbolTableInfo& t : symbolTables()) {
     const auto* table = AcDbSymbolTable::cast(db_->objectAt(db_->symbolTableId(t.kind).handleValue()));
     for (const AcDbObjectId& id : table->recordIds()) {
       const AcDbObject* rec = db_->objectAt(id.handleValue());

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "db/dbtablecatalog.h"
 #include "editor/docman.h"
 #include "editor/sysvars.h"
 
@@ -98,14 +99,15 @@ std::vector<SysVarDef> builtinSysVars() {
     v.push_back(d);
   }
 
-  // Drawing settings (held by the editor until the drawing binds them).
+  // Drawing settings (held by the editor until the drawing binds them; the
+  // names start as a new drawing's).
   {
-    SysVarDef d = stringVar(L"CLAYER", L"0");
+    SysVarDef d = stringVar(L"CLAYER", defaultCurrentName(&HeaderVars::clayer));
     d.validate = notEmpty;
     v.push_back(d);
   }
   {
-    SysVarDef d = stringVar(L"DIMSTYLE", L"Standard");
+    SysVarDef d = stringVar(L"DIMSTYLE", defaultCurrentName(&HeaderVars::dimstyle));
     d.validate = notEmpty;
     v.push_back(d);
   }
