@@ -2,7 +2,14 @@
 
 # -Wconditionally-supported: a class object (a CString) passed through "..."
 # (acutPrintf and the like) would reach the callee as garbage; make it an error.
-set(DORVANE_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter -Wconditionally-supported)
+set(DORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND DORVANE_WARNINGS -Wshadow=local -Wconditionally-supported)
+else()
+  # clang: a class object passed through "..." is -Wnon-pod-varargs, an
+  # error by default; shadowed locals are -Wshadow-uncaptured-local.
+  list(APPEND DORVANE_WARNINGS -Wshadow-uncaptured-local)
+endif()
 # GCC 12 reports -Wrestrict on std::string concatenation in optimised builds
 # where no overlap can happen (a known false alarm of that release).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
