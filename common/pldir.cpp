@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-
 #include <string>
 
 #include "ads/entfuncs.h"
@@ -161,7 +160,7 @@ int plineDirection(const AcDbObject* plObj, const DirectionVote& vote) {
     } else {
       continue;
     }
-    const int c = vote.inside(pl, t);
+    const int c = pointInPline(pl, t, vote.inside);
     if (c != 0 && c != 1) continue;
     (c == 0 ? inCount : outCount) += 1;
     if (length > best) {
@@ -179,50 +178,6 @@ int TestPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p) { return dv::
 
 int CountRayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray) {
   return dv::rayArcTouches(pl, ray, dv::RayCount());
-}
-
-#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
-namespace {
-// The other builds' count: every intersection point, arcs by bulge alone.
-dv::RayCount crossingRule(double touchTol) {
-  dv::RayCount rule;
-  rule.onRayOnly = false;
-  rule.arcsBySegType = false;
-  rule.reduceBelow = 359.999;
-  rule.reduceAbove = -0.001;
-  rule.touchTol = touchTol;
-  return rule;
-}
-}  // namespace
-#endif
-
-#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA)
-int ClassifyPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p) {
-  return dv::pointInPline(pl, p, crossingRule(0.001));
-}
-int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray) {
-  return dv::rayArcTouches(pl, ray, crossingRule(0.001));
-}
-#endif
-
-#if defined(DORVANE_BUILD_CUTSHAPE)
-int ClassifyPointInPlineWithTol(const AcDbPolyline* pl, const AcGePoint3d& p) {
-  return dv::pointInPline(pl, p, crossingRule(0.01));
-}
-int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray, double touchTol) {
-  return dv::rayArcTouches(pl, ray, crossingRule(touchTol));
-}
-#endif
-
-int GetPlineDirection(const AcDbObject* plObj) {
-#if defined(DORVANE_BUILD_CUTSHAPE)
-  dv::DirectionVote vote;
-  vote.skipZeroLength = false;
-  vote.inside = ClassifyPointInPlineWithTol;
-  return dv::plineDirection(plObj, vote);
-#else
-  return dv::plineDirection(plObj, dv::DirectionVote());
-#endif
 }
 
 namespace dv {
@@ -371,7 +326,9 @@ int CheckPointInPline(const resbuf* args) {
   return result;
 }
 
-bool MarkWirePathDir(AcDbObjectId id) {
+namespace dv {
+
+bool markWirePathDir(AcDbObjectId id, const DirectionVote& vote) {
   if (EntHasXData(id, L"WIRDIR")) return true;
   AcDbPolyline* pl = nullptr;
   if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
@@ -384,7 +341,7 @@ bool MarkWirePathDir(AcDbObjectId id) {
   if (contour == nullptr) return false;
   contour->removeVertexAt(0);
   contour->setClosed(true);
-  const int dir = GetPlineDirection(contour);
+  const int dir = plineDirection(contour, vote);
   copy.reset();
   if (dir < 0) return false;
   resbuf* list = acutBuildList(1002, L"{", 1000, std::to_wstring(dir).c_str(), 1042, 0.0, 1000, L"0", 1000,
@@ -393,3 +350,5 @@ bool MarkWirePathDir(AcDbObjectId id) {
   acutRelRb(list);
   return written;
 }
+
+}  // namespace dv
