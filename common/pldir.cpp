@@ -7,6 +7,7 @@
 #include "ads/entfuncs.h"
 #include "ads/rbutil.h"
 #include "dbxdata.h"
+#include "editor/ucs.h"
 #include "geomutil.h"
 #include "plseg.h"
 #include "tangent.h"
@@ -18,6 +19,24 @@ bool equalsVertex(const AcGePoint3d& p, const AcGePoint3dArray& pts, const AcGeT
     if (v.isEqualTo(p, tol)) return true;
   }
   return false;
+}
+
+// The world point p taken along the polyline's normal onto its plane, in
+// the polyline's own coordinates (its object coordinate system, height
+// left out): where p lies among the polyline's 2D vertices.
+bool pointInPlaneOf(const AcDbPolyline* pl, const ads_point p, AcGePoint3d& out) {
+  const AcGeVector3d n = pl->normal();
+  resbuf wcs{}, ocs{};
+  wcs.restype = RTSHORT;
+  wcs.resval.rint = 0;
+  ocs.restype = RT3DPOINT;
+  ocs.resval.rpoint[0] = n.x;
+  ocs.resval.rpoint[1] = n.y;
+  ocs.resval.rpoint[2] = n.z;
+  ads_point q;
+  if (acedTrans(p, &wcs, &ocs, 0, q) != RTNORM) return false;
+  out.set(q[0], q[1], 0.0);
+  return true;
 }
 
 }  // namespace
@@ -294,8 +313,8 @@ int GetClosedPlineDirection(const AcDbPolyline* pl) {
 
 int CheckPointInPline(const resbuf* args) {
   if (args == nullptr || (args->restype != RTPOINT && args->restype != RT3DPOINT)) return -1;
-  const AcGePoint3d p(args->resval.rpoint[0], args->resval.rpoint[1],
-                      args->restype == RT3DPOINT ? args->resval.rpoint[2] : 0.0);
+  const ads_point given = {args->resval.rpoint[0], args->resval.rpoint[1],
+                           args->restype == RT3DPOINT ? args->resval.rpoint[2] : 0.0};
   const resbuf* name = args->rbnext;
   AcDbObjectId id;
   if (name == nullptr || name->restype != RTENAME || acdbGetObjectId(id, name->resval.rlname) != Acad::eOk) return -1;
@@ -303,24 +322,30 @@ int CheckPointInPline(const resbuf* args) {
   if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return -1;
   const AcDbPolyline* pl = AcDbPolyline::cast(ent);
   int result = -1;
-  if (pl != nullptr && pl->isClosed()) {
-    result = TestPointOnOrInPline(pl, p);
-  } else if (pl != nullptr && pl->numVerts() >= 5) {
-    // A wire path: its contour is vertices 1 to n - 1.
+  // The outline to test: the closed polyline, or a wire path's contour
+  // (vertices 1 to n - 1), copied flat in the polyline's own coordinates,
+  // where the point is taken too.
+  unsigned first = 0;
+  bool usable = pl != nullptr && pl->isClosed();
+  if (pl != nullptr && !usable && pl->numVerts() >= 5) {
     AcGePoint3d second, last;
     pl->getPointAt(1, second);
     pl->getPointAt(pl->numVerts() - 1, last);
-    if (second.isEqualTo(last)) {
-      AcDbPolyline contour;
-      for (unsigned i = 1; i < pl->numVerts(); ++i) {
-        AcGePoint2d v;
-        double bulge = 0.0;
-        pl->getPointAt(i, v);
-        pl->getBulgeAt(i, bulge);
-        contour.addVertexAt(i - 1, v, bulge);
-      }
-      result = TestPointOnOrInPline(&contour, p);
+    usable = second.isEqualTo(last);
+    first = 1;
+  }
+  AcGePoint3d p;
+  if (usable && pointInPlaneOf(pl, given, p)) {
+    AcDbPolyline outline;
+    for (unsigned i = first; i < pl->numVerts(); ++i) {
+      AcGePoint2d v;
+      double bulge = 0.0;
+      pl->getPointAt(i, v);
+      pl->getBulgeAt(i, bulge);
+      outline.addVertexAt(i - first, v, bulge);
     }
+    outline.setClosed(pl->isClosed());
+    result = TestPointOnOrInPline(&outline, p);
   }
   ent->close();
   return result;

@@ -60,10 +60,13 @@ int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, bool& hit);
 int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, AcGePoint3dArray& points);
 int IsIntersectWith(const AcDbPolyline* pl, const AcDbLine* line, AcGePoint3dArray& points);
 
-// The work of qev_chkpio: arguments a point (RTPOINT or RT3DPOINT) and the
-// entity name of a closed polyline or a wire path (at least 5 vertices,
-// judged by its contour). Answers TestPointOnOrInPline's 0 or 1, or -1 for
-// bad arguments or no usable polyline. The arguments are only read.
+// The work of qev_chkpio: arguments a point (RTPOINT, or RT3DPOINT at any
+// height) and the entity name of a closed polyline or a wire path (at least
+// 5 vertices, judged by its contour). The point is taken along the
+// polyline's normal onto the polyline's plane, so a point above or below
+// the polyline answers as the point in its plane. Answers
+// TestPointOnOrInPline's 0 or 1 in that plane, or -1 for bad arguments or
+// no usable polyline. The arguments are only read.
 int CheckPointInPline(const resbuf* args);
 
 namespace dv {
