@@ -74,5 +74,4 @@ class CPlineWalker {
   AcDbPolyline* m_pPline = nullptr;  // not owned; null when attached by id
   AcDbObjectId m_id;
   bool m_bClosed = false;
-  Adesk::Int32 m_nState = -1;
 };
