@@ -86,7 +86,8 @@ int FilterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObj
 
 int dv::filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
                            BlockExtents blocks) {
-  return filterByExtents(ids, out, ext, [blocks](AcDbObjectId id, AcDbExtents& e) { return entityExtents(id, e, blocks); });
+  const auto measure = [blocks](AcDbObjectId id, AcDbExtents& e) { return entityExtents(id, e, blocks); };
+  return filterByExtents(ids, out, ext, measure);
 }
 
 AcDbPolyline* LinearizePlineArcs(const AcDbPolyline* pl) {

@@ -12,8 +12,9 @@
 //
 // The analysis is valid for a closed polyline with a direction (0 or 1 by
 // the direction vote the analyzer is made with, dv::plineDirection); only
-// then are the points, kinds and corner codes loaded and the id set. Kinds: 1 line (a zero-length segment counts
-// as a line), 2 arc, -1 other. Corner codes as CPlineWalker's (plwalker.h).
+// then are the points, kinds and corner codes loaded and the id set. Kinds:
+// 1 line (a zero-length segment counts as a line), 2 arc, -1 other. Corner
+// codes as CPlineWalker's (plwalker.h).
 //
 // Angles at vertex i (V its point): a1 is the direction from V back along
 // the incoming segment, a2 the direction leaving V along the outgoing one
