@@ -47,27 +47,35 @@ function(dorvane_add_tests name folder)
     ENVIRONMENT "DORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};DORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
-# dorvane_add_module(<name> SOURCES ... [ENTRY] [COMMON <variant>])
+# dorvane_add_library(<name> <sources...>)
+# A static library that modules link: position-independent, and built with
+# hidden visibility so that, linked into several modules, its copies never
+# meet. It links the platform and hands its own folder to the include path
+# of whoever links it.
+function(dorvane_add_library name)
+  add_library(${name} STATIC ${ARGN})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+                                           VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PUBLIC dorvane_platform)
+endfunction()
+
+# dorvane_add_module(<name> SOURCES ... [ENTRY] [COMMON])
 # A module is a shared library that the host loads with dlopen, built with
-# hidden visibility so that the copies of common/ in different modules never
-# meet. It links the platform and gets its own copy of
-# - ENTRY: the shared entry form alone (common/entry/: LISP table,
-#   registration, dispatch, application class, DllMain);
-# - COMMON <variant>: the entry form and the CAD utility library
-#   (common/*.cpp), compiled with DORVANE_BUILD_<variant>.
+# hidden visibility. It links the platform and
+# - ENTRY: the shared entry form (dorvane_entry, common/entry/: LISP table,
+#   registration, dispatch, application class, DllMain), linked whole so
+#   that DllMain, which nothing in the module calls, is in it;
+# - COMMON: the entry form and the CAD utility library (dorvane_common).
+# A module's rules for the library are its own header (<module>/commonrules.h).
 function(dorvane_add_module name)
-  cmake_parse_arguments(M "ENTRY" "COMMON" "SOURCES" ${ARGN})
+  cmake_parse_arguments(M "ENTRY;COMMON" "" "SOURCES" ${ARGN})
   add_library(${name} MODULE ${M_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE dorvane_platform)
   if(M_ENTRY OR M_COMMON)
-    file(GLOB entry_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/common/entry/*.cpp)
-    target_sources(${name} PRIVATE ${entry_sources})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/common)
+    target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,dorvane_entry>")
   endif()
   if(M_COMMON)
-    file(GLOB common_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/common/*.cpp)
-    target_sources(${name} PRIVATE ${common_sources})
-    target_compile_definitions(${name} PRIVATE DORVANE_BUILD_${M_COMMON})
+    target_link_libraries(${name} PRIVATE dorvane_common)
   endif()
 endfunction()

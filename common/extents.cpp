@@ -39,8 +39,9 @@ bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
 
 namespace {
 
+template <class ExtentsOf>
 int filterByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
-                    bool (*extentsOf)(AcDbObjectId, AcDbExtents&)) {
+                    const ExtentsOf& extentsOf) {
   if (ids.empty()) return 0;
   std::vector<std::pair<AcDbObjectId, AcDbExtents>> measured;
   for (const AcDbObjectId& id : ids) {
@@ -74,19 +75,6 @@ bool GetEntityExtents(AcDbObjectId id, AcDbExtents& ext) {
   return dv::entityExtents(id, ext, dv::BlockExtents::kBestFit);
 }
 
-#if defined(DORVANE_BUILD_AUTORD)
-bool GetEntityExtents(AcDbObjectId id, AcDbExtents& ext, bool skipBlocks) {
-  return dv::entityExtents(id, ext, skipBlocks ? dv::BlockExtents::kLeaveOut : dv::BlockExtents::kGeometric);
-}
-
-int GetIdsExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
-                  bool skipBlocks) {
-  return filterByExtents(ids, out, ext,
-                         skipBlocks ? +[](AcDbObjectId id, AcDbExtents& e) { return GetEntityExtents(id, e, true); }
-                                    : +[](AcDbObjectId id, AcDbExtents& e) { return GetEntityExtents(id, e, false); });
-}
-#endif
-
 bool IsPointInBox(const AcGePoint3d& p, const std::vector<AcGePoint3d>& box) {
   if (box.size() != 2) return true;
   return box[0].x - 0.001 <= p.x && p.x <= box[1].x + 0.001 && box[0].y - 0.001 <= p.y && p.y <= box[1].y + 0.001;
@@ -94,6 +82,12 @@ bool IsPointInBox(const AcGePoint3d& p, const std::vector<AcGePoint3d>& box) {
 
 int FilterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext) {
   return filterByExtents(ids, out, ext, geometricExtents);
+}
+
+int dv::filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
+                           BlockExtents blocks) {
+  const auto measure = [blocks](AcDbObjectId id, AcDbExtents& e) { return entityExtents(id, e, blocks); };
+  return filterByExtents(ids, out, ext, measure);
 }
 
 AcDbPolyline* LinearizePlineArcs(const AcDbPolyline* pl) {
@@ -195,13 +189,6 @@ int ClassifyRegionOverlap(const AcDbRegion* first, const AcDbRegion* second, int
   return 0;
 }
 
-#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
-int ClassifyRegionOverlapInPlace(AcDbRegion* first, AcDbRegion* second, int& cls) {
-  cls = dv::regionOverlapClass(first, second, 1e-9);
-  return 0;
-}
-#endif
-
 namespace {
 
 // The region of one closed curve, or null.
@@ -264,7 +251,7 @@ int GetPlineDirectionByOffset(const AcDbPolyline* pl) {
   std::unique_ptr<AcDbRegion> probeRegion = regionOf(&probe), plRegion = regionOf(pl);
   if (!probeRegion || !plRegion) return -3;
   int cls = -1;
-  ClassifyRegionOverlap(probeRegion.get(), plRegion.get(), cls, 1e-9);
+  ClassifyRegionOverlap(probeRegion.get(), plRegion.get(), cls, dv::kRegionAreaTol);
   if (cls == 0) return fromPositiveArc ? 0 : 1;
   if (cls == 2) return fromPositiveArc ? 1 : 0;
   return -4;

@@ -48,24 +48,20 @@ int GetPlineDirectionByHull(const AcDbPolyline* pl);
 int GetPlineDirectionByOffset(const AcDbPolyline* pl);
 
 namespace dv {
-// How block references are measured.
+// Areas that differ by less than this are equal when regions are compared.
+inline constexpr double kRegionAreaTol = 1e-9;
+
+// How block references are measured: by their best-fit extents, by their
+// geometric extents, or left out (no extents).
 enum class BlockExtents { kBestFit, kGeometric, kLeaveOut };
+// GetEntityExtents measuring block references by the rule (groups pass it
+// on to their members).
 bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks);
+// FilterIdsByExtents measuring each entity, and each group, by
+// entityExtents with the rule.
+int filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
+                       BlockExtents blocks);
 // The overlap class of two regions intersected in place: first becomes the
 // common part, second is emptied.
 int regionOverlapClass(AcDbRegion* first, AcDbRegion* second, double tol);
 }  // namespace dv
-
-#if defined(DORVANE_BUILD_AUTORD)
-// Autord's forms: a block reference is left out (false) when skipBlocks is
-// true, else measured by its geometric extents; groups pass it on.
-bool GetEntityExtents(AcDbObjectId id, AcDbExtents& ext, bool skipBlocks);
-int GetIdsExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
-                  bool skipBlocks);
-#endif
-
-#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
-// The other builds intersect the given regions themselves (first changed,
-// second emptied) with the tolerance 1e-9.
-int ClassifyRegionOverlapInPlace(AcDbRegion* first, AcDbRegion* second, int& cls);
-#endif

@@ -75,24 +75,6 @@ double GetAngleDeg(double x1, double y1, double z1, double x2, double y2, double
   return GetAngle(x1, y1, z1, x2, y2, z2) * 180.0 / kPi;
 }
 
-double GetAngle2d(double x1, double y1, double x2, double y2) {
-#if defined(DORVANE_BUILD_CUTSHAPE)
-  return dv::directionAngle(x1, y1, 0.0, x2, y2, 0.0, dv::AngleSnap::kNoSnap);
-#else
-  return dv::directionAngle(x1, y1, 0.0, x2, y2, 0.0, dv::AngleSnap::kSnapZero);
-#endif
-}
-
-#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
-double GetSegAngle(double x1, double y1, double z1, double x2, double y2, double z2) {
-  return dv::directionAngle(x1, y1, z1, x2, y2, z2, dv::AngleSnap::kNoSnap);
-}
-
-double GetSegAngleDeg(double x1, double y1, double z1, double x2, double y2, double z2) {
-  return GetSegAngle(x1, y1, z1, x2, y2, z2) * 180.0 / kPi;
-}
-#endif
-
 double GetAngleBySine(double x1, double y1, double z1, double x2, double y2, double z2) {
   const double dy = y2 - y1;
   if (std::fabs(dy) < 1e-6) return dv::adsAngle(AcGePoint3d(x1, y1, z1), AcGePoint3d(x2, y2, z2));

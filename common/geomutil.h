@@ -4,12 +4,12 @@
 //
 // Angle conventions (callers compare results with fixed thresholds):
 // - Directions are radians counter-clockwise from +X in the XY plane.
-// - GetAngle, GetAngleDeg and GetAngle2d answer the "direction range": exactly
-//   0, or a value above 1e-6 and not above 2pi - 1e-6. A direction within
-//   1e-6 of 0 or of 2pi snaps to 0 (AngleSnap::kSnapZero). The builds of
-//   Autord, VIDA and Cutshape also have GetSegAngle/GetSegAngleDeg, which
-//   only take 2pi off while the angle is above 2pi and never snap
-//   (AngleSnap::kNoSnap); Cutshape's GetAngle2d does the same.
+// - GetAngle and GetAngleDeg answer the "direction range": exactly 0, or a
+//   value above 1e-6 and not above 2pi - 1e-6. A direction within 1e-6 of 0
+//   or of 2pi snaps to 0 (AngleSnap::kSnapZero). The other rule,
+//   AngleSnap::kNoSnap, only takes 2pi off while the angle is above 2pi.
+//   The planar direction of two 2D points (a module's GetAngle2d) follows
+//   the rule its module states (<module>/commonrules.h).
 // - GetPolarPoint and GetPolarPointTo bring the angle into the "polar range"
 //   [-1e-4, 2pi] first: an angle between -1e-4 and 0 is used as it is, and
 //   exactly 2pi is not reduced.
@@ -34,7 +34,6 @@ double GetDist2d(double x1, double y1, double x2, double y2);
 
 double GetAngle(double x1, double y1, double z1, double x2, double y2, double z2);
 double GetAngleDeg(double x1, double y1, double z1, double x2, double y2, double z2);
-double GetAngle2d(double x1, double y1, double x2, double y2);
 double GetAngleBySine(double x1, double y1, double z1, double x2, double y2, double z2);
 
 AcGePoint3d GetPolarPoint(double x, double y, double z, double angle, double dist);
@@ -54,7 +53,6 @@ double GetArcEndTangent(const AcGeCircArc2d& arc, bool atStart);
 
 // Short forms on points (the same rules as the coordinate forms).
 inline double GetAngle(const AcGePoint3d& a, const AcGePoint3d& b) { return GetAngle(a.x, a.y, a.z, b.x, b.y, b.z); }
-inline double GetAngle2d(const AcGePoint2d& a, const AcGePoint2d& b) { return GetAngle2d(a.x, a.y, b.x, b.y); }
 inline double GetDist3d(const AcGePoint3d& a, const AcGePoint3d& b) { return GetDist3d(a.x, a.y, a.z, b.x, b.y, b.z); }
 inline AcGePoint3d GetPolarPoint(const AcGePoint3d& base, double angle, double dist) {
   return GetPolarPoint(base.x, base.y, base.z, angle, dist);
@@ -71,17 +69,8 @@ double adsAngle(const AcGePoint3d& a, const AcGePoint3d& b);
 enum class AngleSnap { kSnapZero, kNoSnap };
 // acutAngle of the two points brought into the direction range by the rule.
 double directionAngle(double x1, double y1, double z1, double x2, double y2, double z2, AngleSnap snap);
-}  // namespace dv
-
-#if defined(DORVANE_BUILD_AUTORD)
-// Autord's planar distance takes two 3D points and ignores their z.
-inline double GetDist2d(double x1, double y1, double z1, double x2, double y2, double z2) {
-  return GetDist2d(x1, y1, x2, y2);
+// The direction from (x1, y1) to (x2, y2) in the plane z = 0, by the rule.
+inline double planarAngle(double x1, double y1, double x2, double y2, AngleSnap snap) {
+  return directionAngle(x1, y1, 0.0, x2, y2, 0.0, snap);
 }
-#endif
-
-#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
-// Directions that are never snapped to 0.
-double GetSegAngle(double x1, double y1, double z1, double x2, double y2, double z2);
-double GetSegAngleDeg(double x1, double y1, double z1, double x2, double y2, double z2);
-#endif
+}  // namespace dv

@@ -104,7 +104,7 @@ bool chainThroughPolyline(AcDbObjectId candId, const AcGePoint3d& p, AcDbPolylin
 namespace dv {
 
 bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, std::vector<AcDbObjectId>& used,
-                 bool polylines) {
+                 ChainPieces pieces) {
   if (pl == nullptr || pl->numVerts() == 0) return false;
   SelectionSet ss;
   if (PickEntityAtPoint(p, ss.name, false) <= 1) return false;
@@ -151,7 +151,7 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, st
       newEnd = far;
       return true;
     }
-    if (polylines && AcDbPolyline::cast(curve) != nullptr) candidates.push_back(id);
+    if (pieces == ChainPieces::kCurvesAndPolylines && AcDbPolyline::cast(curve) != nullptr) candidates.push_back(id);
     curve->close();
   }
   for (const AcDbObjectId& cand : candidates) {
@@ -163,18 +163,7 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, st
   return false;
 }
 
-}  // namespace dv
-
-bool ChainCurvesToPline(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd,
-                        std::vector<AcDbObjectId>& used) {
-#if defined(DORVANE_BUILD_AUTORD)
-  return dv::chainCurves(p, pl, newEnd, used, false);
-#else
-  return dv::chainCurves(p, pl, newEnd, used, true);
-#endif
-}
-
-bool ChainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, std::vector<AcDbObjectId>& used) {
+bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, std::vector<AcDbObjectId>& used, ChainPieces pieces) {
   out = nullptr;
   if (contains(used, id)) return false;
   AcDbEntity* ent = nullptr;
@@ -198,10 +187,12 @@ bool ChainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, std::vector<AcDbObje
   working.push_back(id);
   for (const AcGePoint3d& from : {end, start}) {
     AcGePoint3d at = from, next;
-    while (ChainCurvesToPline(at, pl.get(), next, working)) at = next;
+    while (chainCurves(at, pl.get(), next, working, pieces)) at = next;
   }
   if (pl->numVerts() < 3) return false;
   used = working;
   out = pl.release();
   return true;
 }
+
+}  // namespace dv

@@ -66,7 +66,7 @@ void CPlineCornerAnalyzer::Build(AcDbPolyline* pl) {
   m_codes.assign(size, 0);
   m_values.assign(size, 0.0);
   if (!pl->isClosed()) return;
-  const int direction = GetPlineDirection(pl);
+  const int direction = dv::plineDirection(pl, m_vote);
   if (direction < 0) return;
   m_nDirection = direction;
   m_bValid = true;

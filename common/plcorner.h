@@ -10,10 +10,11 @@
 // reads the polyline itself (bulges, arcs, the segment under a point), so
 // no question ever reads an object that is closed or gone.
 //
-// The analysis is valid for a closed polyline with a direction
-// (GetPlineDirection 0 or 1); only then are the points, kinds and corner
-// codes loaded and the id set. Kinds: 1 line (a zero-length segment counts
-// as a line), 2 arc, -1 other. Corner codes as CPlineWalker's (plwalker.h).
+// The analysis is valid for a closed polyline with a direction (0 or 1 by
+// the direction vote the analyzer is made with, dv::plineDirection); only
+// then are the points, kinds and corner codes loaded and the id set. Kinds:
+// 1 line (a zero-length segment counts as a line), 2 arc, -1 other. Corner
+// codes as CPlineWalker's (plwalker.h).
 //
 // Angles at vertex i (V its point): a1 is the direction from V back along
 // the incoming segment, a2 the direction leaving V along the outgoing one
@@ -32,9 +33,10 @@
 
 #include "db/dbgeomregion.h"
 #include "db/dbpl.h"
-#include "placcess.h"
 #include "ge/gearc3d.h"
 #include "mfc/cstring.h"
+#include "placcess.h"
+#include "pldir.h"
 #include "plseg.h"
 
 struct stCornerFeature2 {
@@ -65,9 +67,11 @@ struct stSkewedLine {
 
 class CPlineCornerAnalyzer {
  public:
-  CPlineCornerAnalyzer() = default;
-  explicit CPlineCornerAnalyzer(AcDbPolyline* pl) { Attach(pl); }
-  explicit CPlineCornerAnalyzer(const AcDbObjectId& id) { AttachById(id); }
+  // The vote decides the polyline's direction (the caller's module states
+  // it: <module>/commonrules.h).
+  explicit CPlineCornerAnalyzer(const dv::DirectionVote& vote) : m_vote(vote) {}
+  CPlineCornerAnalyzer(const dv::DirectionVote& vote, AcDbPolyline* pl) : m_vote(vote) { Attach(pl); }
+  CPlineCornerAnalyzer(const dv::DirectionVote& vote, const AcDbObjectId& id) : m_vote(vote) { AttachById(id); }
 
   void Attach(AcDbPolyline* pl);
   // False for a null id or a polyline that does not open (then empty).
@@ -134,6 +138,7 @@ class CPlineCornerAnalyzer {
   bool IsRightCorner(int i) const;
   int FeatureClass(int first, int after) const;
 
+  dv::DirectionVote m_vote;
   AcDbPolyline* m_pPline = nullptr;  // not owned; null when attached by id
   AcDbObjectId m_sourceId;           // the id questions open when attached by id
   std::vector<AcGePoint3d> m_points;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <memory>
-
 #include <string>
 
 #include "ads/entfuncs.h"
 #include "ads/rbutil.h"
 #include "dbxdata.h"
+#include "editor/ucs.h"
 #include "geomutil.h"
 #include "plseg.h"
 #include "tangent.h"
@@ -19,6 +19,24 @@ bool equalsVertex(const AcGePoint3d& p, const AcGePoint3dArray& pts, const AcGeT
     if (v.isEqualTo(p, tol)) return true;
   }
   return false;
+}
+
+// The world point p taken along the polyline's normal onto its plane, in
+// the polyline's own coordinates (its object coordinate system, height
+// left out): where p lies among the polyline's 2D vertices.
+bool pointInPlaneOf(const AcDbPolyline* pl, const ads_point p, AcGePoint3d& out) {
+  const AcGeVector3d n = pl->normal();
+  resbuf wcs{}, ocs{};
+  wcs.restype = RTSHORT;
+  wcs.resval.rint = 0;
+  ocs.restype = RT3DPOINT;
+  ocs.resval.rpoint[0] = n.x;
+  ocs.resval.rpoint[1] = n.y;
+  ocs.resval.rpoint[2] = n.z;
+  ads_point q;
+  if (acedTrans(p, &wcs, &ocs, 0, q) != RTNORM) return false;
+  out.set(q[0], q[1], 0.0);
+  return true;
 }
 
 }  // namespace
@@ -161,7 +179,7 @@ int plineDirection(const AcDbObject* plObj, const DirectionVote& vote) {
     } else {
       continue;
     }
-    const int c = vote.inside(pl, t);
+    const int c = pointInPline(pl, t, vote.inside);
     if (c != 0 && c != 1) continue;
     (c == 0 ? inCount : outCount) += 1;
     if (length > best) {
@@ -179,50 +197,6 @@ int TestPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p) { return dv::
 
 int CountRayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray) {
   return dv::rayArcTouches(pl, ray, dv::RayCount());
-}
-
-#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA) || defined(DORVANE_BUILD_CUTSHAPE)
-namespace {
-// The other builds' count: every intersection point, arcs by bulge alone.
-dv::RayCount crossingRule(double touchTol) {
-  dv::RayCount rule;
-  rule.onRayOnly = false;
-  rule.arcsBySegType = false;
-  rule.reduceBelow = 359.999;
-  rule.reduceAbove = -0.001;
-  rule.touchTol = touchTol;
-  return rule;
-}
-}  // namespace
-#endif
-
-#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA)
-int ClassifyPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p) {
-  return dv::pointInPline(pl, p, crossingRule(0.001));
-}
-int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray) {
-  return dv::rayArcTouches(pl, ray, crossingRule(0.001));
-}
-#endif
-
-#if defined(DORVANE_BUILD_CUTSHAPE)
-int ClassifyPointInPlineWithTol(const AcDbPolyline* pl, const AcGePoint3d& p) {
-  return dv::pointInPline(pl, p, crossingRule(0.01));
-}
-int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray, double touchTol) {
-  return dv::rayArcTouches(pl, ray, crossingRule(touchTol));
-}
-#endif
-
-int GetPlineDirection(const AcDbObject* plObj) {
-#if defined(DORVANE_BUILD_CUTSHAPE)
-  dv::DirectionVote vote;
-  vote.skipZeroLength = false;
-  vote.inside = ClassifyPointInPlineWithTol;
-  return dv::plineDirection(plObj, vote);
-#else
-  return dv::plineDirection(plObj, dv::DirectionVote());
-#endif
 }
 
 namespace dv {
@@ -339,8 +313,8 @@ int GetClosedPlineDirection(const AcDbPolyline* pl) {
 
 int CheckPointInPline(const resbuf* args) {
   if (args == nullptr || (args->restype != RTPOINT && args->restype != RT3DPOINT)) return -1;
-  const AcGePoint3d p(args->resval.rpoint[0], args->resval.rpoint[1],
-                      args->restype == RT3DPOINT ? args->resval.rpoint[2] : 0.0);
+  const ads_point given = {args->resval.rpoint[0], args->resval.rpoint[1],
+                           args->restype == RT3DPOINT ? args->resval.rpoint[2] : 0.0};
   const resbuf* name = args->rbnext;
   AcDbObjectId id;
   if (name == nullptr || name->restype != RTENAME || acdbGetObjectId(id, name->resval.rlname) != Acad::eOk) return -1;
@@ -348,30 +322,38 @@ int CheckPointInPline(const resbuf* args) {
   if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return -1;
   const AcDbPolyline* pl = AcDbPolyline::cast(ent);
   int result = -1;
-  if (pl != nullptr && pl->isClosed()) {
-    result = TestPointOnOrInPline(pl, p);
-  } else if (pl != nullptr && pl->numVerts() >= 5) {
-    // A wire path: its contour is vertices 1 to n - 1.
+  // The outline to test: the closed polyline, or a wire path's contour
+  // (vertices 1 to n - 1), copied flat in the polyline's own coordinates,
+  // where the point is taken too.
+  unsigned first = 0;
+  bool usable = pl != nullptr && pl->isClosed();
+  if (pl != nullptr && !usable && pl->numVerts() >= 5) {
     AcGePoint3d second, last;
     pl->getPointAt(1, second);
     pl->getPointAt(pl->numVerts() - 1, last);
-    if (second.isEqualTo(last)) {
-      AcDbPolyline contour;
-      for (unsigned i = 1; i < pl->numVerts(); ++i) {
-        AcGePoint2d v;
-        double bulge = 0.0;
-        pl->getPointAt(i, v);
-        pl->getBulgeAt(i, bulge);
-        contour.addVertexAt(i - 1, v, bulge);
-      }
-      result = TestPointOnOrInPline(&contour, p);
+    usable = second.isEqualTo(last);
+    first = 1;
+  }
+  AcGePoint3d p;
+  if (usable && pointInPlaneOf(pl, given, p)) {
+    AcDbPolyline outline;
+    for (unsigned i = first; i < pl->numVerts(); ++i) {
+      AcGePoint2d v;
+      double bulge = 0.0;
+      pl->getPointAt(i, v);
+      pl->getBulgeAt(i, bulge);
+      outline.addVertexAt(i - first, v, bulge);
     }
+    outline.setClosed(pl->isClosed());
+    result = TestPointOnOrInPline(&outline, p);
   }
   ent->close();
   return result;
 }
 
-bool MarkWirePathDir(AcDbObjectId id) {
+namespace dv {
+
+bool markWirePathDir(AcDbObjectId id, const DirectionVote& vote) {
   if (EntHasXData(id, L"WIRDIR")) return true;
   AcDbPolyline* pl = nullptr;
   if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
@@ -384,7 +366,7 @@ bool MarkWirePathDir(AcDbObjectId id) {
   if (contour == nullptr) return false;
   contour->removeVertexAt(0);
   contour->setClosed(true);
-  const int dir = GetPlineDirection(contour);
+  const int dir = plineDirection(contour, vote);
   copy.reset();
   if (dir < 0) return false;
   resbuf* list = acutBuildList(1002, L"{", 1000, std::to_wstring(dir).c_str(), 1042, 0.0, 1000, L"0", 1000,
@@ -393,3 +375,5 @@ bool MarkWirePathDir(AcDbObjectId id) {
   acutRelRb(list);
   return written;
 }
+
+}  // namespace dv

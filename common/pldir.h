@@ -17,10 +17,12 @@
 // arc is reported once by the intersection and counted once more, so a
 // touch never changes the parity.
 //
-// The other builds count differently (ClassifyPointInPline of Autord and
-// VIDA keeps every intersection point and counts arc touches by bulge
-// alone; Cutshape's ClassifyPointInPlineWithTol takes a touch tolerance of
-// 0.01 degree): each is a RayCount rule of the one ray test.
+// How the ray test counts is a rule (dv::RayCount): the plain count above,
+// or the count of every crossing (every intersection point kept, arc
+// touches found by bulge alone, within a touch tolerance the module
+// states). The direction vote (dv::DirectionVote) is a rule too, and with
+// it everything that takes a polyline's direction from the vote; each
+// module states its rules and names its forms in <module>/commonrules.h.
 
 #include "db/dbents.h"
 #include "db/dbpl.h"
@@ -43,10 +45,6 @@ int TestPointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p);
 int ClassifyPointInPlineTol(const AcDbPolyline* pl, const AcGePoint3d& p);
 // The number of arc segments the ray line only touches.
 int CountRayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray);
-// The direction of a closed polyline or a wire path, by a vote of test
-// points just to the right of each segment (inside: clockwise). The
-// caller's object is never changed.
-int GetPlineDirection(const AcDbObject* plObj);
 
 // The second direction test, by rays: from test points 0.001 beside a
 // segment, one ray away from each side; the side whose ray meets the
@@ -62,17 +60,14 @@ int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, bool& hit);
 int IsIntersectWith(const AcDbPolyline* pl, const AcDbRay* ray, AcGePoint3dArray& points);
 int IsIntersectWith(const AcDbPolyline* pl, const AcDbLine* line, AcGePoint3dArray& points);
 
-// The work of qev_chkpio: arguments a point (RTPOINT or RT3DPOINT) and the
-// entity name of a closed polyline or a wire path (at least 5 vertices,
-// judged by its contour). Answers TestPointOnOrInPline's 0 or 1, or -1 for
-// bad arguments or no usable polyline. The arguments are only read.
+// The work of qev_chkpio: arguments a point (RTPOINT, or RT3DPOINT at any
+// height) and the entity name of a closed polyline or a wire path (at least
+// 5 vertices, judged by its contour). The point is taken along the
+// polyline's normal onto the polyline's plane, so a point above or below
+// the polyline answers as the point in its plane. Answers
+// TestPointOnOrInPline's 0 or 1 in that plane, or -1 for bad arguments or
+// no usable polyline. The arguments are only read.
 int CheckPointInPline(const resbuf* args);
-
-// Gives a wire path its WIRDIR xdata (long form, "NOCUTOPEN") with the
-// direction of its contour, unless it has WIRDIR already (then true and
-// nothing is written). False when the id is no wire path, the contour has
-// no direction, or the xdata cannot be written.
-bool MarkWirePathDir(AcDbObjectId id);
 
 namespace dv {
 
@@ -87,25 +82,31 @@ struct RayCount {
   double reduceBelow = 359.99;
   double reduceAbove = -0.01;
   double touchTol = 0.01;
+
+  // The count of every crossing: every intersection point kept, arcs found
+  // by bulge alone, touches within touchTol degrees.
+  static constexpr RayCount everyCrossing(double touchTol) { return {false, false, 359.999, -0.001, touchTol}; }
 };
 int pointInPline(const AcDbPolyline* pl, const AcGePoint3d& p, const RayCount& rule);
 int rayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray, const RayCount& rule);
 
 // How the direction vote treats segments.
 struct DirectionVote {
+  // Segments shorter than 0.001 cast no vote.
   bool skipZeroLength = true;
-  int (*inside)(const AcDbPolyline*, const AcGePoint3d&) = TestPointInPline;
+  // The point test of each segment's test point.
+  RayCount inside;
 };
+// The direction of a closed polyline or a wire path, by a vote of test
+// points just to the right of each segment (inside: clockwise). The
+// caller's object is never changed.
 int plineDirection(const AcDbObject* plObj, const DirectionVote& vote);
 int pointOnOrInPline(const AcDbPolyline* pl, const AcGePoint3d& p, const AcGeTol& onTol);
 
-}  // namespace dv
+// Gives a wire path its WIRDIR xdata (long form, "NOCUTOPEN") with the
+// direction of its contour by the vote, unless it has WIRDIR already (then
+// true and nothing is written). False when the id is no wire path, the
+// contour has no direction, or the xdata cannot be written.
+bool markWirePathDir(AcDbObjectId id, const DirectionVote& vote);
 
-#if defined(DORVANE_BUILD_AUTORD) || defined(DORVANE_BUILD_VIDA)
-int ClassifyPointInPline(const AcDbPolyline* pl, const AcGePoint3d& p);
-int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray);
-#endif
-#if defined(DORVANE_BUILD_CUTSHAPE)
-int ClassifyPointInPlineWithTol(const AcDbPolyline* pl, const AcGePoint3d& p);
-int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray, double touchTol);
-#endif
+}  // namespace dv

@@ -74,14 +74,3 @@ int plineSegCount(const AcDbPolyline* pl);
 // on the 2D segments, else the 3D segments are tested.
 int plineSegOnPoint(const AcDbPolyline* pl, const AcGePoint3d& p, bool planar);
 }  // namespace dv
-
-#if defined(DORVANE_BUILD_VIDA)
-// VIDA's forms: the point as two doubles; the pick that keeps its set for
-// the caller (freed only when it cannot be counted).
-inline void GetSegAtPoint2d(const AcDbPolyline* pl, double x, double y, stPlineSeg& rec) {
-  GetSegAtPoint(pl, AcGePoint3d(x, y, 0.0), rec);
-}
-inline int PickEntityAtPointKeep(const AcGePoint3d& pt, ads_name ss) {
-  return dv::pickEntitiesAtPoint(pt, ss, false, true);
-}
-#endif

@@ -103,4 +103,6 @@ double CPlineWalker::SegLength(int i) const {
   }
 }
 
-int CPlineWalker::GetDirection(const AcDbPolyline* pl) { return GetPlineDirection(pl); }
+int CPlineWalker::GetDirection(const AcDbPolyline* pl, const dv::DirectionVote& vote) {
+  return dv::plineDirection(pl, vote);
+}

@@ -25,6 +25,7 @@
 
 #include "db/dbpl.h"
 #include "placcess.h"
+#include "pldir.h"
 
 class CPlineWalker {
  public:
@@ -56,9 +57,9 @@ class CPlineWalker {
   AcDbObjectId GetId() const { return m_id; }
   bool IsClosed() const { return m_bClosed; }
 
-  // GetPlineDirection of the polyline: 0 clockwise, 1 counter-clockwise,
-  // negative on failure.
-  static int GetDirection(const AcDbPolyline* pl);
+  // The direction of the polyline by the vote (dv::plineDirection): 0
+  // clockwise, 1 counter-clockwise, negative on failure.
+  static int GetDirection(const AcDbPolyline* pl, const dv::DirectionVote& vote);
 
  private:
   // The polyline for one question: the attached pointer, or the polyline
@@ -73,5 +74,4 @@ class CPlineWalker {
   AcDbPolyline* m_pPline = nullptr;  // not owned; null when attached by id
   AcDbObjectId m_id;
   bool m_bClosed = false;
-  Adesk::Int32 m_nState = -1;
 };

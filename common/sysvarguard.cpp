@@ -7,11 +7,11 @@
 
 CSysVarGuard::~CSysVarGuard() { Restore(); }
 
-void CSysVarGuard::SaveAndSetShort(const ACHAR* name, short value) {
+void CSysVarGuard::SaveAndSetShort(const ACHAR* name, short value, bool restore) {
   resbuf rb{};
   rb.restype = RTSHORT;
   rb.resval.rint = value;
-  Arm(name, &rb, true);
+  Arm(name, &rb, restore);
 }
 
 void CSysVarGuard::SaveAndSetReal(const ACHAR* name, double value) {
@@ -21,16 +21,7 @@ void CSysVarGuard::SaveAndSetReal(const ACHAR* name, double value) {
   Arm(name, &rb, true);
 }
 
-#if defined(DORVANE_BUILD_AUTORD)
-void CSysVarGuard::SaveAndSetShort(const ACHAR* name, short value, bool restore) {
-  resbuf rb{};
-  rb.restype = RTSHORT;
-  rb.resval.rint = value;
-  Arm(name, &rb, restore);
-}
-
 void CSysVarGuard::SaveAndSet(const ACHAR* name, const resbuf* value, bool restore) { Arm(name, value, restore); }
-#endif
 
 void CSysVarGuard::Arm(const ACHAR* name, const resbuf* value, bool restore) {
   Restore();

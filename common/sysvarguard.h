@@ -11,8 +11,9 @@
 // is still armed restores the earlier variable first. Two guards on the same
 // variable restore in reverse order when they live on one stack.
 //
-// Autord's build adds a restore flag: with it false, Restore puts nothing
-// back; and a set-up that takes the new value as a result buffer of any type.
+// A set-up told not to restore (restore false) reads and sets all the same,
+// but its Restore puts nothing back. SaveAndSet takes the new value as a
+// result buffer of any type.
 
 #include "ads/adscodes.h"
 #include "mfc/cstring.h"
@@ -24,14 +25,10 @@ class CSysVarGuard {
   CSysVarGuard(const CSysVarGuard&) = delete;
   CSysVarGuard& operator=(const CSysVarGuard&) = delete;
 
-  void SaveAndSetShort(const ACHAR* name, short value);
+  void SaveAndSetShort(const ACHAR* name, short value, bool restore = true);
   void SaveAndSetReal(const ACHAR* name, double value);
+  void SaveAndSet(const ACHAR* name, const resbuf* value, bool restore = true);
   void Restore();
-
-#if defined(DORVANE_BUILD_AUTORD)
-  void SaveAndSetShort(const ACHAR* name, short value, bool restore);
-  void SaveAndSet(const ACHAR* name, const resbuf* value, bool restore);
-#endif
 
   // Whether the set-up could read the old value (what Restore would set).
   bool HasSavedValue() const { return m_haveSaved; }

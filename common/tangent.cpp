@@ -53,8 +53,8 @@ double reduceToDirectionBand(double a) {
 
 }  // namespace
 
-double GetIncludedAngle(double ax, double ay, double bx, double by, double cx, double cy) {
-  return includedFrom(GetAngle2d(bx, by, ax, ay) - GetAngle2d(bx, by, cx, cy));
+double dv::includedAngle(double ax, double ay, double bx, double by, double cx, double cy, AngleSnap snap) {
+  return includedFrom(planarAngle(bx, by, ax, ay, snap) - planarAngle(bx, by, cx, cy, snap));
 }
 
 double GetIncludedAngle3d(double ax, double ay, double az, double bx, double by, double bz, double cx, double cy,
@@ -82,12 +82,6 @@ double GetBisectorAngle(double ax, double ay, double az, double bx, double by, d
 double GetArcTangentAt(const AcGeCircArc2d& arc, const AcGePoint2d& pt) {
   return dv::arcTangentAt(arc.center(), arc.isClockWise(), pt, dv::AngleSnap::kSnapZero);
 }
-
-#if defined(DORVANE_BUILD_CUTSHAPE)
-double GetArcTangentAt(double cx, double cy, bool clockwise, const AcGePoint2d& pt) {
-  return dv::arcTangentAt(AcGePoint2d(cx, cy), clockwise, pt, dv::AngleSnap::kNoSnap);
-}
-#endif
 
 AcGePoint3d GetArcSideTestPoint(const AcGeCircArc2d& arc, double d) {
   const AcGePoint2d c = arc.center(), sp = arc.startPoint(), ep = arc.endPoint();

@@ -4,7 +4,9 @@
 // a lightweight polyline, between the segment that ends there and the one
 // that starts there, for every pair of lines and arcs.
 //
-// Angles are radians in the direction range of GetAngle (geomutil.h).
+// Angles are radians in the direction range of GetAngle (geomutil.h). The
+// included angle of three 2D points measures its directions by a rule
+// (dv::AngleSnap); each module names its form (<module>/commonrules.h).
 //
 // A fillet result is three stBulgePoint (z always 0):
 //   [0] start of the segment before the corner, with that segment's bulge
@@ -37,7 +39,6 @@ bool IsLineTangentToArc(const AcGeCircArc3d& arc, const AcGeLineSeg3d& line);
 bool IsArcTangentToArc(const AcGeCircArc3d& arc1, const AcGeCircArc3d& arc2);
 
 // The angle at B between BA and BC, in [0, pi].
-double GetIncludedAngle(double ax, double ay, double bx, double by, double cx, double cy);
 double GetIncludedAngle3d(double ax, double ay, double az, double bx, double by, double bz, double cx, double cy,
                           double cz);
 // Direction of the bisector of the smaller angle at B; a straight corner
@@ -67,16 +68,11 @@ bool GetTangentArc(const AcDbPolyline* pl, int v, double r, stBulgePoint result[
 
 namespace dv {
 enum class AngleSnap;
+// The angle at B between BA and BC, in [0, pi], its two directions measured
+// in the plane by the rule given.
+double includedAngle(double ax, double ay, double bx, double by, double cx, double cy, AngleSnap snap);
 // GetArcTangentAt with the direction rule given.
 double arcTangentAt(const AcGePoint2d& center, bool clockwise, const AcGePoint2d& pt, AngleSnap snap);
 // GetTangentArc measuring its angles by the rule given.
 bool tangentArc(const AcDbPolyline* pl, int v, double r, stBulgePoint result[3], AngleSnap snap);
 }  // namespace dv
-
-#if defined(DORVANE_BUILD_CUTSHAPE)
-// Cutshape's forms: angles never snapped to 0; the fillet refuses a radius
-// below 0.0001 and writes each item as x, y, z, bulge and two further values
-// that it leaves as the caller set them.
-double GetArcTangentAt(double cx, double cy, bool clockwise, const AcGePoint2d& pt);
-bool GetTangentArcWide(const AcDbPolyline* pl, int v, double r, double result[3][6]);
-#endif

@@ -152,18 +152,3 @@ bool tangentArc(const AcDbPolyline* pl, int v, double r, stBulgePoint result[3],
 bool GetTangentArc(const AcDbPolyline* pl, int v, double r, stBulgePoint result[3]) {
   return dv::tangentArc(pl, v, r, result, dv::AngleSnap::kSnapZero);
 }
-
-#if defined(DORVANE_BUILD_CUTSHAPE)
-bool GetTangentArcWide(const AcDbPolyline* pl, int v, double r, double result[3][6]) {
-  if (std::fabs(r) < 0.0001) return false;
-  stBulgePoint items[3];
-  if (!dv::tangentArc(pl, v, r, items, dv::AngleSnap::kNoSnap)) return false;
-  for (int i = 0; i < 3; ++i) {
-    result[i][0] = items[i].pt.x;
-    result[i][1] = items[i].pt.y;
-    result[i][2] = items[i].pt.z;
-    result[i][3] = items[i].bulge;
-  }
-  return true;
-}
-#endif

@@ -26,7 +26,8 @@
 // overrides what else it needs (usually kInitAppMsg and kUnloadAppMsg, each
 // calling the base handler).
 //
-// Compiled into each module that uses it (with DllMain, dllmain.cpp).
+// Built once as a static library that each module using it links whole, so
+// that the module has its DllMain (dllmain.cpp) too.
 
 #include <array>
 #include <cstddef>

@@ -54,6 +54,32 @@ TEST_F(CommonTest, SysVarGuardRestoresOnEveryWayOut) {
   EXPECT_EQ(dv::sysVarReal(L"FILLETRAD"), 0.0);
 }
 
+TEST_F(CommonTest, SysVarGuardToldNotToRestoreLeavesTheNewValue) {
+  {
+    CSysVarGuard guard;
+    guard.SaveAndSetShort(L"PICKBOX", 0, false);
+    EXPECT_EQ(dv::sysVarShort(L"PICKBOX"), 0);
+    EXPECT_TRUE(guard.HasSavedValue());
+  }
+  EXPECT_EQ(dv::sysVarShort(L"PICKBOX"), 0);
+
+  // A value of any type as a result buffer, restored or not.
+  resbuf radius{};
+  radius.restype = RTREAL;
+  radius.resval.rreal = 4.0;
+  {
+    CSysVarGuard guard;
+    guard.SaveAndSet(L"FILLETRAD", &radius);
+    EXPECT_EQ(dv::sysVarReal(L"FILLETRAD"), 4.0);
+  }
+  EXPECT_EQ(dv::sysVarReal(L"FILLETRAD"), 0.0);
+  {
+    CSysVarGuard guard;
+    guard.SaveAndSet(L"FILLETRAD", &radius, false);
+  }
+  EXPECT_EQ(dv::sysVarReal(L"FILLETRAD"), 4.0);
+}
+
 TEST_F(CommonTest, SysVarGuardRestoresNothingItCouldNotRead) {
   // A variable that can be set but not read: the guard must not write back
   // a value it never read.

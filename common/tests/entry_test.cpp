@@ -3,12 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ads/lispfuncs.h"
-#include "base/session.h"
-#include "editor/editor.h"
 #include "entry/lispentry.h"
+#include "host/tests/testkit/modulehost.h"
 #include "lisp/extcall.h"
-#include "lisp/interp.h"
 
 namespace {
 
@@ -24,17 +21,18 @@ const stLispFunc kC = {L"ent_c", callC};
 const stLispFunc kUnnamed = {nullptr, callB, false, 101};
 const stLispFunc kReg = {L"ent_r", callRegistered, true};
 
-class EntryTest : public ::testing::Test {
+// The shared test kit with a drawing and no module loaded: the stand-in
+// module defines its table in that drawing.
+class EntryTest : public dvtest::ModuleHostTest {
  protected:
+  EntryTest() : ModuleHostTest({}, AtStart::kDrawing) {}
   void SetUp() override {
-    dv::resetSession();
+    ModuleHostTest::SetUp();
     g_calls.clear();
-    dv::setCurrentLispDocument(this);
   }
   void TearDown() override {
     dv::forgetLispModule(&module);
-    dv::forgetLispDocument(this);
-    dv::setCurrentLispDocument(nullptr);
+    ModuleHostTest::TearDown();
   }
   // Makes `table` the module's and defines it.
   void define(LispFuncTable table) {
@@ -45,10 +43,6 @@ class EntryTest : public ::testing::Test {
   static int codeOf(const wchar_t* name) {
     const dv::LispFunctionDef* def = dv::findLispFunction(name);
     return def ? def->code : -1;
-  }
-  static std::wstring eval(const wchar_t* text) {
-    dv::lisp::EvalOutcome out = dv::lisp::evalText(text);
-    return out.ok ? dv::lisp::toText(out.value, true) : L"error: " + out.error;
   }
 
   dv::LispModule module{L"entrytest", nullptr};

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "autord/commonrules.h"
 #include "commontest.h"
 #include "extents.h"
 
@@ -48,6 +49,46 @@ TEST_F(CommonTest, EntityAndGroupExtents) {
   EXPECT_FALSE(GetEntityExtents(AcDbObjectId(), none));
   AcDbRay* ray = new AcDbRay();
   EXPECT_FALSE(GetEntityExtents(append(ray), none));  // no extents: not a success
+}
+
+TEST_F(CommonTest, AutordMeasuresBlockReferencesOrLeavesThemOut) {
+  // A block of one circle inserted at (10, 10) scaled by 2, a line, and a
+  // group of both.
+  const AcDbObjectId blockId = addBlock(L"HOLE");
+  appendTo(blockId, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1.0));
+  auto* ref = new AcDbBlockReference(AcGePoint3d(10, 10, 0), blockId);
+  ref->setScaleFactors(AcGeScale3d(2.0));
+  const AcDbObjectId refId = append(ref);
+  const AcDbObjectId line = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 3, 0)));
+  const AcDbObjectId group = addGroup(L"BOTH", L"hole and line", {refId, line});
+
+  AcDbExtents ext;
+  ASSERT_TRUE(autord::GetEntityExtents(refId, ext, false));
+  expectBox(ext, 8, 8, 12, 12);
+  AcDbExtents skipped;
+  EXPECT_FALSE(autord::GetEntityExtents(refId, skipped, true));
+  // Groups pass the choice on to their members.
+  AcDbExtents all, lineOnly;
+  ASSERT_TRUE(autord::GetEntityExtents(group, all, false));
+  expectBox(all, 0, 0, 12, 12);
+  ASSERT_TRUE(autord::GetEntityExtents(group, lineOnly, true));
+  expectBox(lineOnly, 0, 0, 4, 3);
+  // The two-argument form is the library's, best fit.
+  AcDbExtents bestFit;
+  ASSERT_TRUE(autord::GetEntityExtents(refId, bestFit));
+  expectBox(bestFit, 8, 8, 12, 12);
+
+  // The outline of a set: the skipped reference is neither measured nor kept.
+  const std::vector<AcDbObjectId> ids = {refId, line, group};
+  std::vector<AcDbObjectId> out;
+  AcDbExtents outline;
+  EXPECT_EQ(autord::GetIdsExtents(ids, out, outline, false), 3);
+  expectBox(outline, 0, 0, 12, 12);
+  out.clear();
+  AcDbExtents withoutBlocks;
+  EXPECT_EQ(autord::GetIdsExtents(ids, out, withoutBlocks, true), 2);
+  EXPECT_EQ(out, (std::vector<AcDbObjectId>{line, group}));
+  expectBox(withoutBlocks, 0, 0, 4, 3);
 }
 
 TEST(Extents, PointInBox) {

@@ -4,6 +4,7 @@
 
 #include "commontest.h"
 #include "geomutil.h"
+#include "moduleforms.h"
 
 namespace {
 
@@ -20,15 +21,35 @@ TEST(GeomUtil, DirectionAnglesSnapNearZeroAndStayInRange) {
       {1, -1e-5, kTwoPi - 1e-5},  // outside the snap band
       {0, 0, 0.0},                // coincident points
   };
-  for (const Case& c : cases) {
-    EXPECT_NEAR(GetAngle(0, 0, 0, c.x2, c.y2, 7), c.want, 1e-12) << c.x2 << "," << c.y2;
-    EXPECT_NEAR(GetAngle2d(0, 0, c.x2, c.y2), c.want, 1e-12) << c.x2 << "," << c.y2;
-  }
+  for (const Case& c : cases) EXPECT_NEAR(GetAngle(0, 0, 0, c.x2, c.y2, 7), c.want, 1e-12) << c.x2 << "," << c.y2;
   EXPECT_EQ(GetAngle(0, 0, 0, 1, -1e-9, 0), 0.0);
   EXPECT_NEAR(GetAngleDeg(0, 0, 0, -1, 0, 0), 180.0, 1e-12);
   EXPECT_NEAR(GetAngleDeg(0, 0, 0, 0, -1, 0), 270.0, 1e-12);
   // The unsnapped rule keeps a direction just below 2pi.
   EXPECT_NEAR(dv::directionAngle(0, 0, 0, 1, -1e-9, 0, dv::AngleSnap::kNoSnap), kTwoPi - 1e-9, 1e-12);
+}
+
+TEST(GeomUtil, PlanarDirectionsFollowEachModulesRule) {
+  // Cutshape never snaps; the others snap as GetAngle does.
+  for (const ctest::ModuleForms& m : ctest::kModuleForms) {
+    SCOPED_TRACE(m.name);
+    const bool snaps = m.module != ctest::Module::kCutshape;
+    EXPECT_NEAR(m.angle2d(0, 0, 1, -1e-9), snaps ? 0.0 : kTwoPi - 1e-9, 1e-12);
+    EXPECT_NEAR(m.angle2d(0, 0, 1, 1e-9), snaps ? 0.0 : 1e-9, 1e-12);
+    EXPECT_NEAR(m.angle2d(3, 4, 3, 3), 3 * kPi / 2, 1e-12);
+    EXPECT_EQ(m.angle2d(1, 1, 1, 1), 0.0);
+  }
+  // Segment directions of Autord, VIDA and Cutshape are never snapped, in
+  // radians and in degrees.
+  for (auto seg : {autord::GetSegAngle, vida::GetSegAngle, cutshape::GetSegAngle}) {
+    EXPECT_NEAR(seg(0, 0, 0, 1, -1e-9, 0), kTwoPi - 1e-9, 1e-12);
+    EXPECT_NEAR(seg(0, 0, 5, -1, 1, 0), 3 * kPi / 4, 1e-12);
+  }
+  for (auto deg : {autord::GetSegAngleDeg, vida::GetSegAngleDeg, cutshape::GetSegAngleDeg}) {
+    EXPECT_NEAR(deg(0, 0, 0, 1, -1e-9, 0), 360.0, 1e-6);
+    EXPECT_NEAR(deg(0, 0, 0, 0, -2, 0), 270.0, 1e-12);
+  }
+  EXPECT_DOUBLE_EQ(autord::GetDist2d(0, 0, 7, 3, 4, -7), 5.0);
 }
 
 TEST(GeomUtil, AngleBySine) {

@@ -9,6 +9,7 @@
 #include "editor/sysvars.h"
 #include "extents.h"
 #include "geomutil.h"
+#include "moduleforms.h"
 #include "plchain.h"
 #include "plcorner.h"
 #include "pldir.h"
@@ -19,7 +20,6 @@ namespace {
 using ctest::CommonTest;
 using ctest::expectVertices;
 using ctest::V;
-
 
 class PickTest : public CommonTest {
  protected:
@@ -66,6 +66,15 @@ TEST_F(PickTest, PickEntityAtPointCountsWhatPassesThroughThePoint) {
   EXPECT_EQ(PickEntityAtPoint(AcGePoint3d(50, 5, 0), ss, true), 0);
   EXPECT_EQ(PickEntityAtPoint(AcGePoint3d(50, 5, 0), ss, false), 0);
   EXPECT_EQ(dv::sysVarShort(L"PICKBOX"), 3);
+
+  // VIDA's form keeps a set it could count for the caller.
+  EXPECT_EQ(vida::PickEntityAtPointKeep(AcGePoint3d(5, 5, 0), ss), 2);
+  EXPECT_EQ(acedSSLength(ss, &n), RTNORM);
+  EXPECT_EQ(n, 2);
+  acedSSFree(ss);
+  EXPECT_EQ(vida::PickEntityAtPointKeep(AcGePoint3d(50, 5, 0), ss), 0);
+  EXPECT_EQ(dv::selectionSetCount(), 0u);
+  EXPECT_EQ(dv::sysVarShort(L"PICKBOX"), 3);
 }
 
 TEST_F(PickTest, SelectCrossingBox) {
@@ -103,13 +112,30 @@ TEST_F(PickTest, RegionOverlapClasses) {
   big->getArea(area);
   EXPECT_DOUBLE_EQ(area, 100.0);  // the regions themselves are untouched
 
-  CPlineCornerAnalyzer a(addPline(square(0, 0, 4), true));
+  // Autord's, VIDA's and Cutshape's forms classify the regions themselves:
+  // the first becomes the common part, the second is emptied.
+  for (auto inPlace : {autord::ClassifyRegionOverlapInPlace, vida::ClassifyRegionOverlapInPlace,
+                       cutshape::ClassifyRegionOverlapInPlace}) {
+    auto a = region(square(0, 0, 10)), b = region(square(5, 0, 10));
+    int cls = -1;
+    EXPECT_EQ(inPlace(a.get(), b.get(), cls), 0);
+    EXPECT_EQ(cls, 1);
+    a->getArea(area);
+    EXPECT_DOUBLE_EQ(area, 50.0);
+    b->getArea(area);
+    EXPECT_EQ(area, 0.0);
+    auto inner = region(square(2, 2, 3)), outer = region(square(0, 0, 10));
+    EXPECT_EQ(inPlace(inner.get(), outer.get(), cls), 0);
+    EXPECT_EQ(cls, 2);
+  }
+
+  CPlineCornerAnalyzer a(dv::DirectionVote{}, addPline(square(0, 0, 4), true));
   AcDbRegion* made = nullptr;
   ASSERT_TRUE(a.MakeRegion(made));
   std::unique_ptr<AcDbRegion> owned(made);
   made->getArea(area);
   EXPECT_DOUBLE_EQ(area, 16.0);
-  CPlineCornerAnalyzer open(addPline(square(0, 0, 4)));
+  CPlineCornerAnalyzer open(dv::DirectionVote{}, addPline(square(0, 0, 4)));
   EXPECT_FALSE(open.MakeRegion(made));
 }
 
@@ -166,13 +192,25 @@ TEST_F(PickTest, ChainPickedCurvesAroundAClosedLoop) {
   const AcDbObjectId d = addPline({{0, 0, 0.3}, {-2, 5}, {0, 10}});
   addLine(0, 0, 10, 0);
   addLine(10, -3, 10, 3);
-  std::vector<AcDbObjectId> used;
+  // Autord's chain takes in no polyline and so stops at (0,10).
+  for (const ctest::ModuleForms& m : ctest::kModuleForms) {
+    SCOPED_TRACE(m.name);
+    std::vector<AcDbObjectId> used;
+    AcDbPolyline* out = nullptr;
+    ASSERT_TRUE(m.chainPickedCurves(a, out, used));
+    std::unique_ptr<AcDbPolyline> pl(out);
+    EXPECT_FALSE(pl->isClosed());
+    if (m.module == ctest::Module::kAutord) {
+      expectVertices(verticesOf(pl.get()), {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}});
+      EXPECT_EQ(used, std::vector<AcDbObjectId>({a, b, c}));
+    } else {
+      expectVertices(verticesOf(pl.get()), {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}, {-2, 5, -0.3}, {0, 0}});
+      EXPECT_EQ(used, std::vector<AcDbObjectId>({a, b, c, d}));
+    }
+  }
+  using wirekit::ChainPickedCurves;
+  std::vector<AcDbObjectId> used = {a, b, c, d};
   AcDbPolyline* out = nullptr;
-  ASSERT_TRUE(ChainPickedCurves(a, out, used));
-  std::unique_ptr<AcDbPolyline> pl(out);
-  expectVertices(verticesOf(pl.get()), {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}, {-2, 5, -0.3}, {0, 0}});
-  EXPECT_FALSE(pl->isClosed());
-  EXPECT_EQ(used, std::vector<AcDbObjectId>({a, b, c, d}));
 
   // Pieces already used are not taken again.
   AcDbPolyline* again = nullptr;
@@ -201,6 +239,7 @@ TEST_F(PickTest, ChainPickedCurvesGrowsAtBothEnds) {
   addArc(2.5, 0, 2.5, kPi, 0.0);
   const AcDbObjectId picked = addLine(5, 0, 10, 0);
   addLine(10, 0, 15, 5);
+  using wirekit::ChainPickedCurves;
   std::vector<AcDbObjectId> used;
   AcDbPolyline* out = nullptr;
   ASSERT_TRUE(ChainPickedCurves(picked, out, used));

@@ -6,6 +6,7 @@
 #include "editor/command.h"
 #include "editor/sysvars.h"
 #include "geomutil.h"
+#include "moduleforms.h"
 #include "plcorner.h"
 
 namespace {
@@ -16,10 +17,12 @@ using ctest::V;
 
 const std::vector<V> kRectangle = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
 const std::vector<V> kLShape = {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}};
+// The plain direction vote.
+const dv::DirectionVote kVote{};
 
 TEST_F(CommonTest, CornerAnalyzerOfAnOpenPolylineIsNotValid) {
   const AcDbObjectId id = addPline({{0, 0}, {10, 0, 0.5}, {10, 5}, {0, 5}});
-  CPlineCornerAnalyzer a(id);
+  CPlineCornerAnalyzer a(kVote, id);
   EXPECT_FALSE(a.IsValid());
   EXPECT_TRUE(a.GetId().isNull());
   EXPECT_EQ(a.NumVerts(), 4);
@@ -45,16 +48,31 @@ TEST_F(CommonTest, CornerAnalyzerOfAnOpenPolylineIsNotValid) {
   AcGeCircArc3d arc;
   EXPECT_EQ(a.GetNthArc(1, arc), -1);
 
-  CPlineCornerAnalyzer none(AcDbObjectId{});
+  CPlineCornerAnalyzer none(kVote, AcDbObjectId{});
   EXPECT_EQ(none.NumVerts(), 0);
   EXPECT_FALSE(none.AttachById(AcDbObjectId()));
+}
+
+TEST_F(CommonTest, CornerAnalyzerTakesItsDirectionByItsVote) {
+  // Segments shorter than 0.001: no direction by the plain vote, counter-
+  // clockwise by Cutshape's, which lets every segment vote.
+  const AcDbObjectId sliver = addPline({{3, 3}, {3, 3.0005}, {3.0005, 3.0005}}, true);
+  for (const ctest::ModuleForms& m : ctest::kModuleForms) {
+    SCOPED_TRACE(m.name);
+    const bool votes = m.module == ctest::Module::kCutshape;
+    CPlineCornerAnalyzer a(m.vote, sliver);
+    EXPECT_EQ(a.IsValid(), votes);
+    EXPECT_EQ(a.GetDirection(), votes ? 1 : -1);
+    CPlineCornerAnalyzer square(m.vote, addPline(reversed(kRectangle), true));
+    EXPECT_EQ(square.GetDirection(), 0);
+  }
 }
 
 TEST_F(CommonTest, CornerAnalyzerAnglesOfRectangleAndLShape) {
   for (bool backwards : {false, true}) {
     SCOPED_TRACE(backwards ? "clockwise" : "counter-clockwise");
     const AcDbObjectId id = addPline(backwards ? reversed(kRectangle) : kRectangle, true);
-    CPlineCornerAnalyzer a(id);
+    CPlineCornerAnalyzer a(kVote, id);
     ASSERT_TRUE(a.IsValid());
     EXPECT_EQ(a.GetId(), id);
     EXPECT_EQ(a.GetDirection(), backwards ? 0 : 1);
@@ -69,7 +87,7 @@ TEST_F(CommonTest, CornerAnalyzerAnglesOfRectangleAndLShape) {
     EXPECT_TRUE(a.RightAngleRuns().empty());
     EXPECT_TRUE(a.SkewedLines().empty());
   }
-  CPlineCornerAnalyzer a(addPline(kRectangle, true));
+  CPlineCornerAnalyzer a(kVote, addPline(kRectangle, true));
   EXPECT_NEAR(a.GetSegDirectionDeg(1), 90.0, 1e-9);
   EXPECT_NEAR(a.GetSegDirectionDeg(2), 180.0, 1e-9);
   EXPECT_EQ(a.GetLineLength(1), 5.0);
@@ -79,7 +97,7 @@ TEST_F(CommonTest, CornerAnalyzerAnglesOfRectangleAndLShape) {
 
   for (bool backwards : {false, true}) {
     SCOPED_TRACE(backwards ? "clockwise L" : "counter-clockwise L");
-    CPlineCornerAnalyzer l(addPline(backwards ? reversed(kLShape) : kLShape, true));
+    CPlineCornerAnalyzer l(kVote, addPline(backwards ? reversed(kLShape) : kLShape, true));
     const int notch = backwards ? 2 : 3;  // the vertex (5, 5)
     EXPECT_NEAR(l.GetCornerAngleDeg(notch), 90.0, 1e-9);
     l.AnalyseRightAngles();
@@ -97,6 +115,7 @@ TEST_F(CommonTest, CornerAnalyzerRightAngleFeatures) {
   // A rectangle with a rectangular notch in its top edge: two re-entrant
   // right corners in a row, one three-segment feature.
   CPlineCornerAnalyzer notch(
+      kVote,
       addPline({{0, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 5}, {10, 5}, {10, 10}, {0, 10}}, true));
   notch.AnalyseRightAngles();
   ASSERT_EQ(notch.ThreeSegmentFeatures().size(), 1u);
@@ -113,7 +132,7 @@ TEST_F(CommonTest, CornerAnalyzerRightAngleFeatures) {
 
   // A square ring cut open by a slit: the inner square runs clockwise, three
   // re-entrant corners in a row make a run of four segments.
-  CPlineCornerAnalyzer ring(addPline(
+  CPlineCornerAnalyzer ring(kVote, addPline(
       {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 20}, {20, 20}, {20, 10}, {10, 10}, {10, 19}, {0, 19}}, true));
   ring.AnalyseRightAngles();
   ASSERT_EQ(ring.RightAngleRuns().size(), 1u);
@@ -123,13 +142,13 @@ TEST_F(CommonTest, CornerAnalyzerRightAngleFeatures) {
 
   // Lines off the axes.
   const double c30 = 10 * std::cos(kPi / 6);
-  CPlineCornerAnalyzer skew(addPline({{0, 0}, {c30, 5}, {0, 10}}, true));
+  CPlineCornerAnalyzer skew(kVote, addPline({{0, 0}, {c30, 5}, {0, 10}}, true));
   skew.AnalyseRightAngles();
   ASSERT_EQ(skew.SkewedLines().size(), 2u);
   EXPECT_NEAR(skew.SkewedLines()[0].angle, -60.0, 1e-9);
   EXPECT_EQ(skew.SkewedLines()[0].vertex, 0);
   EXPECT_NEAR(skew.SkewedLines()[1].angle, -30.0, 1e-9);
-  CPlineCornerAnalyzer nearly(addPline({{0, 0}, {10, 0}, {9.95, 10}, {0, 10}}, true));  // 90.29 degrees
+  CPlineCornerAnalyzer nearly(kVote, addPline({{0, 0}, {10, 0}, {9.95, 10}, {0, 10}}, true));  // 90.29 degrees
   nearly.AnalyseRightAngles();
   EXPECT_TRUE(nearly.SkewedLines().empty());
 }
@@ -137,7 +156,7 @@ TEST_F(CommonTest, CornerAnalyzerRightAngleFeatures) {
 TEST_F(CommonTest, CornerAnalyzerArcs) {
   // A slot: two lines and two outward half circles, counter-clockwise.
   const std::vector<V> slot = {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10, 1}};
-  CPlineCornerAnalyzer a(addPline(slot, true));
+  CPlineCornerAnalyzer a(kVote, addPline(slot, true));
   ASSERT_TRUE(a.IsValid());
   const int codes[] = {21, 12, 21, 12};
   for (int i = 0; i < 4; ++i) {
@@ -172,7 +191,7 @@ TEST_F(CommonTest, CornerAnalyzerArcs) {
   // The slot with its arcs turned inward (clockwise bulges on a
   // counter-clockwise contour): a sharp convex corner at every joint, where
   // the arc leaves half its sweep to the left of its chord.
-  CPlineCornerAnalyzer in(addPline({{0, 0}, {10, 0, -0.5}, {10, 10}, {0, 10, -0.5}}, true));
+  CPlineCornerAnalyzer in(kVote, addPline({{0, 0}, {10, 0, -0.5}, {10, 10}, {0, 10, -0.5}}, true));
   ASSERT_TRUE(in.IsValid());
   EXPECT_EQ(in.GetDirection(), 1);
   EXPECT_EQ(in.IsArcOutward(1), 0);

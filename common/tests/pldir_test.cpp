@@ -6,6 +6,7 @@
 #include "commontest.h"
 #include "dbxdata.h"
 #include "geomutil.h"
+#include "moduleforms.h"
 #include "pldir.h"
 
 namespace {
@@ -55,6 +56,43 @@ TEST(PlineDir, RayTouchesOfArcs) {
   EXPECT_EQ(CountRayArcTouches(pl.get(), &short_), 0);
   auto lines = ctest::pline({{0, 0}, {20, 0}, {20, 10}}, true);
   EXPECT_EQ(CountRayArcTouches(lines.get(), &touching), 0);
+  for (auto crossings : {autord::CountRayCrossings, vida::CountRayCrossings}) {
+    EXPECT_EQ(crossings(pl.get(), &touching), 1);
+    EXPECT_EQ(crossings(pl.get(), &crossing), 0);
+    EXPECT_EQ(crossings(lines.get(), &touching), 0);
+  }
+  EXPECT_EQ(cutshape::CountRayCrossings(pl.get(), &touching, 0.01), 1);
+  EXPECT_EQ(cutshape::CountRayCrossings(pl.get(), &crossing, 0.01), 0);
+}
+
+TEST(PlineDir, ARayCrossingAnArcNearSquareToItsRadiusIsATouchWithinTheModulesTolerance) {
+  // A quarter arc of radius 1000 about the origin from (1000, 0) to
+  // (0, 1000), closed by lines through (-1000, 1000) and (-1000, 0). The
+  // level ray at y = 1000 sin(89.995 deg) crosses the arc once, 0.005 degree
+  // short of square to its radius: within 0.01 degree (the plain count and
+  // Cutshape's) it counts as a touch, so the crossing is counted twice and
+  // the point it starts from reads outside; within 0.001 degree (Autord's
+  // and VIDA's) it is one crossing, inside.
+  const double r = 1000.0, y = r * std::sin((90.0 - 0.005) * kPi / 180.0);
+  auto pl = ctest::pline({{r, 0, std::tan(kPi / 8)}, {0, r}, {-r, r}, {-r, 0}}, true);
+  const AcDbLine ray(AcGePoint3d(-r / 2, y, 0), AcGePoint3d(r + 1, y, 0));
+  EXPECT_EQ(CountRayArcTouches(pl.get(), &ray), 1);
+  EXPECT_EQ(autord::CountRayCrossings(pl.get(), &ray), 0);
+  EXPECT_EQ(vida::CountRayCrossings(pl.get(), &ray), 0);
+  EXPECT_EQ(cutshape::CountRayCrossings(pl.get(), &ray, cutshape::kArcTouchTolDeg), 1);
+  EXPECT_EQ(cutshape::CountRayCrossings(pl.get(), &ray, autord::kArcTouchTolDeg), 0);
+
+  const AcGePoint3d p(-r / 2, y, 0);
+  EXPECT_EQ(TestPointInPline(pl.get(), p), 1);
+  EXPECT_EQ(cutshape::ClassifyPointInPlineWithTol(pl.get(), p), 1);
+  EXPECT_EQ(autord::ClassifyPointInPline(pl.get(), p), 0);
+  EXPECT_EQ(vida::ClassifyPointInPline(pl.get(), p), 0);
+  // A little lower the crossing is no touch for any of them.
+  const AcGePoint3d lower(-r / 2, r - 1, 0);
+  for (auto inside : {TestPointInPline, autord::ClassifyPointInPline, vida::ClassifyPointInPline,
+                      cutshape::ClassifyPointInPlineWithTol}) {
+    EXPECT_EQ(inside(pl.get(), lower), 0);
+  }
 }
 
 TEST(PlineDir, PointInPline) {
@@ -89,14 +127,23 @@ TEST(PlineDir, PointInPline) {
       {"slot: outside an end arc", &slot, 15.5, 5, 1},
       {"slot: left end arc", &slot, -4, 5, 0},
   };
-  for (const Case& c : cases) {
-    for (bool backwards : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (backwards ? " (clockwise)" : ""));
-      auto pl = ctest::pline(backwards ? reversed(*c.verts) : *c.verts, true);
-      EXPECT_EQ(TestPointInPline(pl.get(), AcGePoint3d(c.x, c.y, 0)), c.want);
+  // The plain count and every module's count agree on all of these.
+  const std::pair<const char*, int (*)(const AcDbPolyline*, const AcGePoint3d&)> forms[] = {
+      {"plain", TestPointInPline},
+      {"Autord", autord::ClassifyPointInPline},
+      {"VIDA", vida::ClassifyPointInPline},
+      {"Cutshape", cutshape::ClassifyPointInPlineWithTol},
+  };
+  for (const auto& [name, inside] : forms) {
+    for (const Case& c : cases) {
+      for (bool backwards : {false, true}) {
+        SCOPED_TRACE(std::string(name) + ": " + c.what + (backwards ? " (clockwise)" : ""));
+        auto pl = ctest::pline(backwards ? reversed(*c.verts) : *c.verts, true);
+        EXPECT_EQ(inside(pl.get(), AcGePoint3d(c.x, c.y, 0)), c.want);
+      }
     }
+    EXPECT_EQ(inside(nullptr, AcGePoint3d()), -1);
   }
-  EXPECT_EQ(TestPointInPline(nullptr, AcGePoint3d()), -1);
 }
 
 TEST_F(CommonTest, PlineDirection) {
@@ -112,33 +159,39 @@ TEST_F(CommonTest, PlineDirection) {
       {"L-shape", {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}, 1},
       {"with a zero-length segment", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto pl = pline(c.verts, true);
-    EXPECT_EQ(GetPlineDirection(pl.get()), c.ccw);
-    auto back = pline(reversed(c.verts), true);
-    EXPECT_EQ(GetPlineDirection(back.get()), 1 - c.ccw);
-  }
-  // A wire path is judged by its contour (without the lead-in), and the
-  // caller's polyline is not changed.
-  auto path = pline({{0, 0}, {1, 0}, {11, 0}, {11, 10}, {1, 10}, {1, 0}});
-  EXPECT_EQ(GetPlineDirection(path.get()), 1);
-  EXPECT_EQ(path->numVerts(), 6u);
-  EXPECT_FALSE(path->isClosed());
-  auto elevated = pline({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true);
-  elevated->setElevation(5);
-  EXPECT_EQ(GetPlineDirection(elevated.get()), 0);
-  EXPECT_EQ(elevated->elevation(), 5.0);
+  for (const ctest::ModuleForms& m : ctest::kModuleForms) {
+    SCOPED_TRACE(m.name);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      auto pl = pline(c.verts, true);
+      EXPECT_EQ(m.plineDirection(pl.get()), c.ccw);
+      auto back = pline(reversed(c.verts), true);
+      EXPECT_EQ(m.plineDirection(back.get()), 1 - c.ccw);
+    }
+    // A wire path is judged by its contour (without the lead-in), and the
+    // caller's polyline is not changed.
+    auto path = pline({{0, 0}, {1, 0}, {11, 0}, {11, 10}, {1, 10}, {1, 0}});
+    EXPECT_EQ(m.plineDirection(path.get()), 1);
+    EXPECT_EQ(path->numVerts(), 6u);
+    EXPECT_FALSE(path->isClosed());
+    auto elevated = pline({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true);
+    elevated->setElevation(5);
+    EXPECT_EQ(m.plineDirection(elevated.get()), 0);
+    EXPECT_EQ(elevated->elevation(), 5.0);
 
-  EXPECT_EQ(GetPlineDirection(nullptr), -1);
-  AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
-  EXPECT_EQ(GetPlineDirection(&line), -1);
-  auto two = pline({{0, 0}, {10, 0}});
-  EXPECT_EQ(GetPlineDirection(two.get()), -2);
-  auto open = pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-  EXPECT_EQ(GetPlineDirection(open.get()), -2);
-  auto collapsed = pline({{3, 3}, {3, 3}, {3, 3.0005}}, true);
-  EXPECT_EQ(GetPlineDirection(collapsed.get()), -3);
+    EXPECT_EQ(m.plineDirection(nullptr), -1);
+    AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+    EXPECT_EQ(m.plineDirection(&line), -1);
+    auto two = pline({{0, 0}, {10, 0}});
+    EXPECT_EQ(m.plineDirection(two.get()), -2);
+    auto open = pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    EXPECT_EQ(m.plineDirection(open.get()), -2);
+    // Segments shorter than 0.001: no vote, and so no direction, except for
+    // Cutshape, whose every segment votes (both side points lie outside, so
+    // counter-clockwise).
+    auto collapsed = pline({{3, 3}, {3, 3}, {3, 3.0005}}, true);
+    EXPECT_EQ(m.plineDirection(collapsed.get()), m.module == ctest::Module::kCutshape ? 1 : -3);
+  }
 }
 
 TEST_F(CommonTest, PointOnOrInPline) {
@@ -214,6 +267,7 @@ TEST_F(CommonTest, MarkWirePathDir) {
     return text;
   };
   const AcDbObjectId a = addPline(ccwPath), b = addPline(cwPath);
+  using wirekit::MarkWirePathDir;
   EXPECT_TRUE(MarkWirePathDir(a));
   EXPECT_EQ(wirdir(a), L"(1001 . \"WIRDIR\") (1002 . \"{\") (1000 . \"1\") (1042 . 0) (1000 . \"0\") "
                        L"(1000 . \"NOCUTOPEN\") (1002 . \"}\")");
@@ -248,6 +302,24 @@ TEST_F(CommonTest, MarkWirePathDir) {
   const AcDbObjectId c = append(locked.release());
   EXPECT_FALSE(MarkWirePathDir(c));
   EXPECT_EQ(wirdir(c), L"<none>");
+}
+
+TEST_F(CommonTest, MarkWirePathDirVotesByTheModulesRule) {
+  // A wire path round a contour of two segments shorter than 0.001: only
+  // Cutshape's vote gives it a direction.
+  for (const ctest::ModuleForms& m : ctest::kModuleForms) {
+    SCOPED_TRACE(m.name);
+    const AcDbObjectId sliver = addPline({{0, 0}, {1, 0}, {1, 0.0005}, {1, 0}});
+    const AcDbObjectId square = addPline({{0, 0}, {1, 0}, {1, 10}, {11, 10}, {11, 0}, {1, 0}});
+    const bool votes = m.module == ctest::Module::kCutshape;
+    EXPECT_EQ(m.markWirePathDir(sliver), votes);
+    EXPECT_EQ(EntHasXData(sliver, L"WIRDIR"), votes);
+    EXPECT_TRUE(m.markWirePathDir(square));
+    resbuf* list = nullptr;
+    ASSERT_TRUE(ReadEntXData(square, L"WIRDIR", &list));
+    EXPECT_NE(dv::rbToString(list).find(L"(1000 . \"0\") (1042"), std::wstring::npos);
+    acutRelRb(list);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "editor/sysvars.h"
 #include "geomutil.h"
 #include "plseg.h"
+#include "user/commonrules.h"
 
 namespace {
 
@@ -51,6 +52,12 @@ TEST_F(CommonTest, SegAtPointFindsTheFirstSegmentHoldingThePoint) {
     if (c.kind == 2) {
       EXPECT_TRUE(seg.center.isEqualTo(AcGePoint3d(10, 5, 0)));
     }
+    // VIDA's form of the point as two numbers finds the same.
+    stPlineSeg seg2d;
+    seg2d.index = -9;
+    vida::GetSegAtPoint2d(r.pl, c.x, c.y, seg2d);
+    EXPECT_EQ(seg2d.kind, seg.kind) << c.x << "," << c.y;
+    EXPECT_EQ(seg2d.index, seg.index) << c.x << "," << c.y;
   }
   // The record follows the direction of travel.
   ReadPline r(cw);

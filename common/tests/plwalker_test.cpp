@@ -4,6 +4,7 @@
 
 #include "commontest.h"
 #include "geomutil.h"
+#include "moduleforms.h"
 #include "plwalker.h"
 
 namespace {
@@ -120,8 +121,13 @@ TEST_F(CommonTest, WalkerByIdReadsThePolylineOnlyWhileItIsOpen) {
 TEST_F(CommonTest, WalkerDirection) {
   auto ccw = pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
   auto cw = pline({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true);
-  EXPECT_EQ(CPlineWalker::GetDirection(ccw.get()), 1);
-  EXPECT_EQ(CPlineWalker::GetDirection(cw.get()), 0);
+  auto sliver = pline({{3, 3}, {3, 3.0005}, {3.0005, 3.0005}}, true);
+  for (const ctest::ModuleForms& m : ctest::kModuleForms) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(CPlineWalker::GetDirection(ccw.get(), m.vote), 1);
+    EXPECT_EQ(CPlineWalker::GetDirection(cw.get(), m.vote), 0);
+    EXPECT_EQ(CPlineWalker::GetDirection(sliver.get(), m.vote), m.module == ctest::Module::kCutshape ? 1 : -3);
+  }
 }
 
 }  // namespace

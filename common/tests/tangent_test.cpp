@@ -5,6 +5,7 @@
 
 #include "commontest.h"
 #include "geomutil.h"
+#include "moduleforms.h"
 #include "tangent.h"
 
 namespace {
@@ -32,11 +33,18 @@ TEST(Tangency, LinesAndArcs) {
 }
 
 TEST(Tangency, CornerAngles) {
-  EXPECT_NEAR(GetIncludedAngle(1, 0, 0, 0, 0, 1), kPi / 2, 1e-12);
-  EXPECT_NEAR(GetIncludedAngle(0, 1, 0, 0, 1, 0), kPi / 2, 1e-12);
-  EXPECT_NEAR(GetIncludedAngle(1, 0, 0, 0, -1, 0), kPi, 1e-12);
-  EXPECT_NEAR(GetIncludedAngle(1, 0, 0, 0, 1, -1), kPi / 4, 1e-12);
-  EXPECT_NEAR(GetIncludedAngle(1, 0, 0, 0, 1, 0), 0.0, 1e-12);
+  for (const ctest::ModuleForms& m : ctest::kModuleForms) {
+    SCOPED_TRACE(m.name);
+    EXPECT_NEAR(m.includedAngle(1, 0, 0, 0, 0, 1), kPi / 2, 1e-12);
+    EXPECT_NEAR(m.includedAngle(0, 1, 0, 0, 1, 0), kPi / 2, 1e-12);
+    EXPECT_NEAR(m.includedAngle(1, 0, 0, 0, -1, 0), kPi, 1e-12);
+    EXPECT_NEAR(m.includedAngle(1, 0, 0, 0, 1, -1), kPi / 4, 1e-12);
+    EXPECT_NEAR(m.includedAngle(1, 0, 0, 0, 1, 0), 0.0, 1e-12);
+    // Its two directions follow the module's rule: one just below 2pi is 0
+    // where directions snap, and stays a hair off the other where not.
+    const bool snaps = m.module != ctest::Module::kCutshape;
+    EXPECT_NEAR(m.includedAngle(1, -1e-9, 0, 0, 1, 0), snaps ? 0.0 : 1e-9, 1e-12);
+  }
   EXPECT_NEAR(GetIncludedAngle3d(1, 0, 5, 0, 0, 0, 0, 1, -5), kPi / 2, 1e-12);
 
   struct Case {
@@ -225,6 +233,44 @@ TEST_F(CommonTest, TangentArcRefusesSmoothCornersAndMissingRoom) {
   stBulgePoint res[3];
   EXPECT_FALSE(GetTangentArc(open.get(), 0, 1.0, res));  // the last vertex of an open one starts nothing
   EXPECT_FALSE(GetTangentArc(open.get(), 3, 1.0, res));
+}
+
+TEST_F(CommonTest, CutshapeFormsOfArcDirectionsAndFillets) {
+  // An arc direction from a radial angle just below 2pi: unsnapped it stays
+  // that hair short of a quarter turn.
+  const AcGePoint2d nearX(1, -1e-9);
+  EXPECT_NEAR(GetArcTangentAt(AcGeCircArc2d(AcGePoint2d(0, 0), 1.0), nearX), kPi / 2, 1e-12);
+  EXPECT_NEAR(cutshape::GetArcTangentAt(0, 0, false, nearX), kPi / 2 - 1e-9, 1e-12);
+  EXPECT_NEAR(cutshape::GetArcTangentAt(5, 5, true, AcGePoint2d(5, 7)), 0.0, 1e-12);
+
+  // The wide fillet: the same points and bulges as GetTangentArc, one row
+  // each, the last two values of a row left alone.
+  auto pl = pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+  stBulgePoint items[3];
+  ASSERT_TRUE(GetTangentArc(pl.get(), 1, 2.0, items));
+  double rows[3][6];
+  for (auto& row : rows)
+    for (double& value : row) value = -7.0;
+  ASSERT_TRUE(cutshape::GetTangentArcWide(pl.get(), 1, 2.0, rows));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(rows[i][0], items[i].pt.x, 1e-12) << i;
+    EXPECT_NEAR(rows[i][1], items[i].pt.y, 1e-12) << i;
+    EXPECT_EQ(rows[i][2], 0.0) << i;
+    EXPECT_NEAR(rows[i][3], items[i].bulge, 1e-12) << i;
+    EXPECT_EQ(rows[i][4], -7.0) << i;
+    EXPECT_EQ(rows[i][5], -7.0) << i;
+  }
+  // A radius below the floor is refused, rows untouched; GetTangentArc
+  // still makes it.
+  rows[1][3] = 42.0;
+  EXPECT_FALSE(cutshape::GetTangentArcWide(pl.get(), 1, cutshape::kMinFilletRadius / 2, rows));
+  EXPECT_FALSE(cutshape::GetTangentArcWide(pl.get(), 1, -cutshape::kMinFilletRadius / 2, rows));
+  EXPECT_EQ(rows[1][3], 42.0);
+  EXPECT_TRUE(GetTangentArc(pl.get(), 1, cutshape::kMinFilletRadius / 2, items));
+  EXPECT_TRUE(cutshape::GetTangentArcWide(pl.get(), 1, cutshape::kMinFilletRadius, rows));
+  // A smooth corner is refused as GetTangentArc refuses it.
+  auto smooth = pline({{0, 0}, {5, 0}, {10, 0}});
+  EXPECT_FALSE(cutshape::GetTangentArcWide(smooth.get(), 1, 1.0, rows));
 }
 
 }  // namespace

@@ -7,28 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "ads/ads.h"
-#include "base/session.h"
-#include "base/strutil.h"
-#include "db/acdb.h"
-#include "editor/editor.h"
-#include "host/host.h"
+#include "host/tests/testkit/modulehost.h"
 #include "lisp/extcall.h"
-#include "lisp/interp.h"
-#include "win/winenv.h"
 #include "../tools.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kMarkutil = fs::path(DORVANE_BINARY_DIR) / "bin" / "markutil.so";
 const fs::path kTemplate = fs::path(DORVANE_SOURCE_DIR) / "examples" / "install" / "dorvane.dxf";
 
 // A LISP string literal of the text.
@@ -41,38 +30,23 @@ std::wstring lispString(const std::wstring& text) {
   return out + L"\"";
 }
 
-class MarkutilTest : public ::testing::Test {
+// Markutil loaded into a new drawing by the shared test kit, whose install
+// folder DORVANE names; the host's letter variable unset.
+class MarkutilTest : public dvtest::ModuleHostTest {
  protected:
+  MarkutilTest() : ModuleHostTest("markutil.so") {}
+  void beforeModuleLoads() override { SetEnvironmentVariableW(kHostLetterVariable, nullptr); }
   void SetUp() override {
-    dv::resetSession();
-    dv::resetEditor();
-    root = fs::path(::testing::TempDir()) / ("dv_markutil_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    install = root / "install folder";
-    fs::create_directories(install);
-    setDorvane(dv::fromUtf8(install.string()));
-    SetEnvironmentVariableW(kHostLetterVariable, nullptr);
-    host = std::make_unique<dv::Host>();
-    host->newDrawing();
-    std::wstring error;
-    ASSERT_TRUE(host->loadModule(kMarkutil, error)) << dv::toUtf8(error);
+    ModuleHostTest::SetUp();
     dv::transcriptClear();
   }
   void TearDown() override {
-    host.reset();
-    SetEnvironmentVariableW(L"DORVANE", nullptr);
+    ModuleHostTest::TearDown();
     SetEnvironmentVariableW(kHostLetterVariable, nullptr);
-    fs::remove_all(root);
-    dv::resetSession();
   }
 
   static void setDorvane(const std::wstring& value) { SetEnvironmentVariableW(L"DORVANE", value.c_str()); }
 
-  // The value of one expression as prin1 prints it, or "error: ...".
-  static std::wstring eval(const std::wstring& text) {
-    dv::lisp::EvalOutcome out = dv::lisp::evalText(text);
-    return out.ok ? dv::lisp::toText(out.value, true) : L"error: " + out.error;
-  }
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream(install / name, std::ios::binary) << bytes;
   }
@@ -91,9 +65,6 @@ class MarkutilTest : public ::testing::Test {
     for (const dv::CommandRecord& r : dv::commandLog()) n += r.name == L"INSERT" ? 1 : 0;
     return n;
   }
-
-  fs::path root, install;
-  std::unique_ptr<dv::Host> host;
 };
 
 TEST_F(MarkutilTest, NineFunctionsAreDefinedInTableOrderAndUnloadCleanly) {

@@ -7,30 +7,26 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 #include "../wirepath/tests/pathcheck.h"
-#include "ads/ads.h"
-#include "base/session.h"
-#include "base/strutil.h"
-#include "db/acdb.h"
 #include "db/tests/dxfcheck.h"
-#include "editor/editor.h"
-#include "host/host.h"
-#include "lisp/interp.h"
+#include "host/tests/testkit/modulehost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(MainJobTest, DemoScriptCutsTheDiePlateAndTheSavedDrawingPassesTheCheck) {
-  dv::resetSession();
-  dv::resetEditor();
-  auto host = std::make_unique<dv::Host>();
+// The host alone at first: the example drawing is opened before Wirekit loads.
+class MainJobTest : public dvtest::ModuleHostTest {
+ protected:
+  MainJobTest() : ModuleHostTest("wirekit.so", AtStart::kHostOnly) {}
+};
+
+TEST_F(MainJobTest, DemoScriptCutsTheDiePlateAndTheSavedDrawingPassesTheCheck) {
   std::wstring error;
   const fs::path source(DORVANE_SOURCE_DIR);
   ASSERT_NE(host->openDrawing(source / "examples" / "dieplate.dxf", error), nullptr) << dv::toUtf8(error);
-  ASSERT_TRUE(host->loadModule(fs::path(DORVANE_BINARY_DIR) / "bin" / "wirekit.so", error)) << dv::toUtf8(error);
+  ASSERT_NO_FATAL_FAILURE(loadModule());
 
   const dv::lisp::EvalOutcome run = dv::lisp::evalFile((source / "examples" / "demo.lsp").string());
   ASSERT_TRUE(run.ok) << dv::toUtf8(run.error) << "\n" << dv::toUtf8(dv::transcript());
@@ -71,13 +67,9 @@ TEST(MainJobTest, DemoScriptCutsTheDiePlateAndTheSavedDrawingPassesTheCheck) {
   EXPECT_EQ(byLayer[L"PART"], 0);
   EXPECT_EQ(byLayer[L"HOLES"], 8);
 
-  const fs::path saved = fs::temp_directory_path() / ("dorvane-mainjob-" + std::to_string(::getpid()) + ".dxf");
+  const fs::path saved = install / "dieplate-cut.dxf";
   ASSERT_TRUE(host->saveDrawing(acDocManager->curDocument(), saved, error)) << dv::toUtf8(error);
   dvtest::checkDxf(saved.string());
-  fs::remove(saved);
-  host.reset();
-  dv::resetSelectionSets();
-  dv::resetSession();
 }
 
 }  // namespace

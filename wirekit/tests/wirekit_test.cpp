@@ -19,9 +19,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using wktest::kWirekit;
-
 enum class Result { kNothing, kNil, kString, kSet };
 
 struct Function {
@@ -64,12 +61,6 @@ bool isBuilt(const std::wstring& name) {
   return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio" || name == L"qev_wpath";
 }
 
-std::size_t count(const std::wstring& text, const std::wstring& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 class WirekitTest : public wktest::WirekitHostTest {
  protected:
   void beforeModuleLoads() override { drawPart(); }
@@ -103,14 +94,6 @@ class WirekitTest : public wktest::WirekitHostTest {
       ent->close();
     }
     ms->close();
-  }
-  int modelSpaceCount() const {
-    AcDbBlockTableRecord* ms = nullptr;
-    EXPECT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    int n = 0;
-    for (const AcDbObjectId& id : ms->entityIds()) n += id.isErased() ? 0 : 1;
-    ms->close();
-    return n;
   }
 };
 
@@ -167,7 +150,7 @@ TEST_F(WirekitTest, WithoutWorkersEveryFunctionGivesItsEmptyResultAndLeavesTheDr
           break;
         }
       }
-      const std::size_t lines = count(dv::transcript(), L"\n" + name + L": not available yet");
+      const std::size_t lines = countOf(dv::transcript(), L"\n" + name + L": not available yet");
       EXPECT_EQ(lines, isBuilt(name) ? 0u : 1u) << dv::toUtf8(dv::transcript());
     }
   }

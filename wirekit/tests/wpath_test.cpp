@@ -54,14 +54,6 @@ class WpathTest : public wktest::WirekitHostTest {
   }
 
   static bool isErased(AcDbObjectId id) { return id.isErased(); }
-  static int modelSpaceCount() {
-    AcDbBlockTableRecord* ms = nullptr;
-    EXPECT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    int n = 0;
-    for (const AcDbObjectId& id : ms->entityIds()) n += id.isErased() ? 0 : 1;
-    ms->close();
-    return n;
-  }
   // The live entities of model space as entity lists.
   static std::wstring liveEntities() {
     std::wstring text;
@@ -80,10 +72,7 @@ class WpathTest : public wktest::WirekitHostTest {
   // The path's xdata of one application as LISP shows it:
   // (("APP" items ...)), or nil.
   static std::wstring xdata(AcDbObjectId id, const wchar_t* app) {
-    ads_name name;
-    acdbGetAdsName(name, id);
-    dv::RbPtr value(dv::rbNewName(RTENAME, name));
-    acedPutSym(L"XD-ENT", value.get());
+    bind(L"XD-ENT", id);
     return eval(std::wstring(L"(cdr (assoc -3 (entget xd-ent '(\"") + app + L"\"))))");
   }
   static std::wstring layerOf(AcDbObjectId id) {
@@ -94,11 +83,6 @@ class WpathTest : public wktest::WirekitHostTest {
     acutDelBuffer(name);
     ent->close();
     return text;
-  }
-  static std::size_t count(const std::wstring& text, const std::wstring& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
   }
 };
 
@@ -219,7 +203,7 @@ TEST_F(WpathTest, BadArgumentsSayParametersErrorAndChangeNothing) {
     SCOPED_TRACE(dv::toUtf8(call));
     dv::transcriptClear();
     EXPECT_TRUE(wpath(call).isNull());
-    EXPECT_EQ(count(dv::transcript(), L"\n Parameters error!"), 1u) << dv::toUtf8(dv::transcript());
+    EXPECT_EQ(countOf(dv::transcript(), L"\n Parameters error!"), 1u) << dv::toUtf8(dv::transcript());
   }
   EXPECT_EQ(drawingText(), before);
 }
@@ -341,7 +325,7 @@ TEST_F(WpathChainTest, ChainBecomesAContourBetweenZoomExtentsAndZoomPrevious) {
     EXPECT_NEAR(verts[0].x, 135, 1e-9);
     EXPECT_NEAR(verts[0].y, 27, 1e-9);
     wptest::expectTracesContour(verts, outline, 0);
-    EXPECT_EQ(count(dv::transcript(), L"ZOOM"), 2u) << dv::toUtf8(dv::transcript());
+    EXPECT_EQ(countOf(dv::transcript(), L"ZOOM"), 2u) << dv::toUtf8(dv::transcript());
     EXPECT_EQ(dv::previousViewCount(), views);
     EXPECT_EQ(dv::redrawLog().size(), 2u);
     EXPECT_EQ(tm->graphicsFlushCount(), flushes + 2);

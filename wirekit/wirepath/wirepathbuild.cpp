@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "commonrules.h"
 #include "db/dbents.h"
 #include "dbxdata.h"
 #include "geomutil.h"
 #include "mfc/afxmsgbox.h"
-#include "pldir.h"
 #include "wirexdata.h"
 
 namespace {
@@ -197,7 +197,7 @@ void MakeWirePath(AcDbObjectId sourceId, const stWirePathParam* param, AcDbObjec
   std::unique_ptr<AcDbPolyline, void (*)(AcDbPolyline*)> closer(contour, [](AcDbPolyline* pl) { pl->close(); });
 
   if (!contour->isClosed() || contour->numVerts() < 2) return;
-  const int contourDir = GetPlineDirection(contour);
+  const int contourDir = wirekit::GetPlineDirection(contour);
   if (contourDir < 0) return;
 
   dv::WireLeadIn plan;

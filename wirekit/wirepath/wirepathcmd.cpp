@@ -6,12 +6,12 @@
 
 #include "ads/ads.h"
 #include "base/strutil.h"
+#include "commonrules.h"
 #include "db/dbents.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
 #include "geomutil.h"
 #include "pickzoom.h"
-#include "plchain.h"
 #include "pledit.h"
 #include "wirepathbuild.h"
 #include "wirexdata.h"
@@ -206,7 +206,7 @@ void MakeWirePathOnChain(AcDbObjectId curveId, stWirePathParam* param, AcDbObjec
 
   AcDbPolyline* chain = nullptr;
   std::vector<AcDbObjectId> pieces;
-  if (!ChainPickedCurves(curveId, chain, pieces) || chain == nullptr) return;
+  if (!wirekit::ChainPickedCurves(curveId, chain, pieces) || chain == nullptr) return;
   // Only a chain that comes back to its start is a contour; its repeated
   // end vertex goes, and the closing segment takes over its last bulge.
   const unsigned n = chain->numVerts();

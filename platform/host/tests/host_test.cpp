@@ -6,12 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "base/session.h"
-#include "base/strutil.h"
-#include "db/acdb.h"
-#include "editor/editor.h"
-#include "host/host.h"
-#include "lisp/interp.h"
+#include "host/tests/testkit/modulehost.h"
 #include "win/registry.h"
 #include "win/winmsg.h"
 
@@ -20,31 +15,23 @@ namespace {
 const std::filesystem::path kModules = std::filesystem::path(DORVANE_BINARY_DIR) / "testmodules";
 const std::filesystem::path kProbe = kModules / "hosttest_probe.so";
 
-class HostTest : public ::testing::Test {
+// The shared test kit with the host alone at first: each test opens its
+// drawings and loads the probe module when it needs them.
+class HostTest : public dvtest::ModuleHostTest {
  protected:
+  HostTest() : ModuleHostTest(kProbe, AtStart::kHostOnly) {}
   void SetUp() override {
-    dv::resetSession();
-    dv::resetEditor();
     dv::clearLinkerLog();
     for (const char* v : {"PROBE_REFUSE_INIT", "PROBE_LEAVE_FILTER", "PROBE_LEAVE_CLASS", "PROBE_LEAVE_REGKEY"})
       unsetenv(v);
-    host = std::make_unique<dv::Host>();
+    ModuleHostTest::SetUp();
   }
   void TearDown() override {
-    host.reset();
+    ModuleHostTest::TearDown();
     dv::clearWinMsgFilters();
     dv::regReset();
-    dv::resetSession();
   }
 
-  void loadProbe() {
-    std::wstring error;
-    ASSERT_TRUE(host->loadModule(kProbe, error)) << dv::toUtf8(error);
-  }
-  static std::wstring eval(std::wstring_view text) {
-    dv::lisp::EvalOutcome out = dv::lisp::evalText(text);
-    return out.ok ? dv::lisp::toText(out.value, true) : L"error: " + out.error;
-  }
   // The transcript's lines that the probe wrote, in order.
   static std::vector<std::wstring> probeLines() {
     std::vector<std::wstring> lines;
@@ -55,13 +42,11 @@ class HostTest : public ::testing::Test {
     }
     return lines;
   }
-
-  std::unique_ptr<dv::Host> host;
 };
 
 TEST_F(HostTest, ModuleHearsEveryMessageInOrderWithItsDrawingCurrent) {
   AcApDocument* first = host->newDrawing();
-  loadProbe();
+  loadModule();
   AcApDocument* second = host->newDrawing();
   host->activate(second);
   ASSERT_TRUE(host->closeDrawing(first));
@@ -83,7 +68,7 @@ TEST_F(HostTest, ModuleHearsEveryMessageInOrderWithItsDrawingCurrent) {
 
 TEST_F(HostTest, LispCallsReachTheModuleInEachOfItsDrawings) {
   host->newDrawing();
-  loadProbe();
+  loadModule();
   EXPECT_EQ(eval(L"(probe_echo 1 \"a\" '(1 2) 70000)"), L"(1 \"a\" (1.0 2.0) 70000)");
   EXPECT_EQ(eval(L"(probe_echo)"), L"nil");
 
@@ -98,7 +83,7 @@ TEST_F(HostTest, LispCallsReachTheModuleInEachOfItsDrawings) {
 
 TEST_F(HostTest, FailuresInsideACallBecomeLispErrorsAndTheSessionGoesOn) {
   host->newDrawing();
-  loadProbe();
+  loadModule();
   const std::wstring thrown = eval(L"(probe_throw)");
   EXPECT_NE(thrown.find(L"probe failure"), std::wstring::npos) << dv::toUtf8(thrown);
   EXPECT_EQ(eval(L"(probe_refuse)"), L"error: function failed: PROBE_REFUSE");
@@ -107,7 +92,7 @@ TEST_F(HostTest, FailuresInsideACallBecomeLispErrorsAndTheSessionGoesOn) {
 
 TEST_F(HostTest, ACommandLeftWaitingByACallIsCancelledAndReported) {
   host->newDrawing();
-  loadProbe();
+  loadModule();
   EXPECT_EQ(eval(L"(probe_pending)"), L"T");
   EXPECT_EQ(dv::pendingCommand(), L"");
   EXPECT_NE(dv::transcript().find(L"PROBE_PENDING left the command LINE waiting for input; it was cancelled."),
@@ -129,7 +114,7 @@ TEST_F(HostTest, LibrariesThatAreNoWorkingModulesAreRefusedWhole) {
   EXPECT_EQ(eval(L"(probe_echo 1)"), L"error: no function definition: PROBE_ECHO");
 
   unsetenv("PROBE_REFUSE_INIT");
-  loadProbe();
+  loadModule();
   EXPECT_FALSE(host->loadModule(kProbe, error));
   EXPECT_NE(error.find(L"loaded already"), std::wstring::npos);
 }
@@ -152,7 +137,7 @@ TEST_F(HostTest, WhatAModuleLeavesBehindIsReportedAndMadeSafe) {
     SetUp();
     setenv(c.request, "1", 1);
     host->newDrawing();
-    loadProbe();
+    loadModule();
     eval(L"(probe_mark)");
     ASSERT_TRUE(host->unloadModule(L"hosttest_probe"));
     ASSERT_EQ(host->faults().size(), 1u);

@@ -1,15 +1,28 @@
-// Wirekit's wire-path record and its WIRDIR / WIROIL xdata.
+// The wire-path record and its WIRDIR / WIROIL xdata.
+
+#include <string>
 
 #include "ads/rbutil.h"
-#include "commontest.h"
 #include "dbxdata.h"
-#include "wirepath/wirepathparam.h"
-#include "wirepath/wirexdata.h"
+#include "wirepathparam.h"
+#include "wirepathtest.h"
+#include "wirexdata.h"
 
 namespace {
 
-using ctest::CommonTest;
-using ctest::xdataText;
+class XdataTest : public wptest::WirePathTest {
+ protected:
+  AcDbObjectId addPath() { return addPline({{0, 0}, {1, 0}, {11, 0}, {11, 10}, {1, 10}, {1, 0}}, false); }
+};
+
+// One application's xdata of an object as text, or "<none>".
+std::wstring xdataText(AcDbObjectId id, const ACHAR* app) {
+  resbuf* list = nullptr;
+  if (!ReadEntXData(id, app, &list)) return L"<none>";
+  std::wstring text = dv::rbToString(list);
+  acutRelRb(list);
+  return text;
+}
 
 TEST(WirePathParam, NewRecordIsZeroAndCopiesByValue) {
   stWirePathParam p;
@@ -27,8 +40,8 @@ TEST(WirePathParam, NewRecordIsZeroAndCopiesByValue) {
   EXPECT_TRUE(copy.GetCutInPoint().isEqualTo(AcGePoint3d(1, 2, 0)));
 }
 
-TEST_F(CommonTest, WirDirForms) {
-  const AcDbObjectId path = addPline({{0, 0}, {1, 0}, {11, 0}, {11, 10}, {1, 10}, {1, 0}});
+TEST_F(XdataTest, WirDirForms) {
+  const AcDbObjectId path = addPath();
   struct Case {
     double direction;
     const wchar_t* text;
@@ -52,8 +65,8 @@ TEST_F(CommonTest, WirDirForms) {
   EXPECT_EQ(dir, 1);
 }
 
-TEST_F(CommonTest, WirOilWriteReadAndRemove) {
-  const AcDbObjectId path = addPline({{0, 0}, {1, 0}, {11, 0}, {11, 10}, {1, 10}, {1, 0}});
+TEST_F(XdataTest, WirOilWriteReadAndRemove) {
+  const AcDbObjectId path = addPath();
   EXPECT_FALSE(HasStartHole(path));
   EXPECT_TRUE(RemoveWirOil(path));  // none there: nothing changes
   EXPECT_EQ(xdataText(path, kWirOilApp), L"<none>");
