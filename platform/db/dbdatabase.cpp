@@ -344,7 +344,8 @@ Acad::ErrorStatus AcDbDatabase::setTextsize(double size) {
 }
 
 Acad::ErrorStatus AcDbDatabase::setInsunits(AcDb::UnitsValue units) {
-  if (units < 0 || units > 20) return Acad::eInvalidInput;
+  // The value may come from an integer cast to the enumeration.
+  if (static_cast<int>(units) < 0 || static_cast<int>(units) > 20) return Acad::eInvalidInput;
   header_.insunits = units;
   return Acad::eOk;
 }

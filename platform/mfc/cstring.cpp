@@ -365,21 +365,25 @@ template <typename T>
 void CStringT<T>::FormatV(PCXSTR format, va_list args)
   requires std::is_same_v<T, wchar_t>
 {
-  s_ = dv::formatV(format, args);
+  // (if constexpr as well: clang 14 instantiates constrained members of an
+  // explicitly instantiated class whatever their constraint.)
+  if constexpr (std::is_same_v<T, wchar_t>) s_ = dv::formatV(format, args);
 }
 
 template <typename T>
 void CStringT<T>::formatRaw(bool append, PCXSTR format, ...)
   requires std::is_same_v<T, wchar_t>
 {
-  va_list args;
-  va_start(args, format);
-  StdString text = dv::formatV(format, args);
-  va_end(args);
-  if (append) {
-    s_ += text;
-  } else {
-    s_ = std::move(text);
+  if constexpr (std::is_same_v<T, wchar_t>) {
+    va_list args;
+    va_start(args, format);
+    StdString text = dv::formatV(format, args);
+    va_end(args);
+    if (append) {
+      s_ += text;
+    } else {
+      s_ = std::move(text);
+    }
   }
 }
 
