@@ -1,6 +1,7 @@
 #include "db/dbentity.h"
 
-#include "ads/rbutil.h"
+#include "base/rblist.h"
+#include "base/session.h"
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
 #include "db/dbgeomsvc.h"
