@@ -3,9 +3,10 @@
 // They belong to the editor because they read the view (pick box, pixel
 // size), the UCS and the answer script.
 //
-// acedSSGet (declared in ads/selset.h, where modules find it) selects from the working database's model space.
-// When nothing is selected it answers RTERROR, makes no set and clears the
-// name. Modes (case ignored, a leading "_" allowed):
+// acedSSGet (declared in ads/selset.h, where modules find it) selects from
+// the working database's model space. When nothing is selected it answers
+// RTERROR, makes no set and clears the name. Modes (case ignored, a
+// leading "_" allowed):
 //   ":E"      every entity within the pick distance of pt1 (an ads_point):
 //             PICKBOX times the view's pixel size (dv::pixelSize), 1e-6 at
 //             PICKBOX 0, so entities through the point are found, each one.
