@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the whole test suite.
+# Checks the layering (scripts/check_layers.sh), then builds everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole test
+# suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/check_layers.sh
 BUILD=${BUILD_DIR:-build/asan}
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDORVANE_SANITIZE=ON \

@@ -1,5 +1,7 @@
 #pragma once
 // The LISP function table and the calls a module makes while LISP calls it.
+// Modules include this header; the interpreter implements it
+// (lisp/lispfuncs.cpp).
 //
 // Definitions are per document and per module. While the host sends a
 // module a message it makes that module current (dv::LispModuleScope) and

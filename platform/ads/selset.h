@@ -24,33 +24,9 @@
 // member i (from 0), RTERROR outside the set; acedSSLength answers RTNORM
 // and the count (0 for an empty set).
 //
-// acedSSGet (ssget.cpp) selects from the working database's model space.
-// When nothing is selected it answers RTERROR, makes no set and clears the
-// name. Modes (case ignored, a leading "_" allowed):
-//   ":E"      every entity within the pick distance of pt1 (an ads_point):
-//             PICKBOX times the view's pixel size (dv::pixelSize), 1e-6 at
-//             PICKBOX 0, so entities through the point are found, each one.
-//   "X"       every entity of model space that passes the filter, on off
-//             and frozen layers too.
-//   "W", "C"  window (wholly inside) and crossing (inside or crossing) of the
-//             rectangle with corners pt1, pt2; a crossing window of zero size
-//             is a hit test at the point.
-//   "WP","CP" the same for the polygon of the points of the list pt1 (a
-//             resbuf chain of RTPOINT/RT3DPOINT items, at least three).
-//   "B"       a box pt1 to pt2: drawn left to right it is a window, right to
-//             left a crossing window.
-//   "L"       the last entity of model space that the graphical modes see.
-//   ":S"      one scripted pick: the next answer word is a point, and the
-//             first entity at that point (as ":E" finds them) is selected;
-//             "" or no point selects nothing; "*cancel*" answers RTCAN.
-//   NULL, ""  with pt1: the first entity at pt1 (as ":E" finds them).
-//             Without: scripted picks until "": a point word picks the
-//             first entity there, or, when nothing is there, takes the next
-//             point word as the other corner of a box ("B").
-// The graphical modes (all but "X") leave out invisible entities and
-// entities on layers that are off or frozen. Geometry is tested in the XY
-// plane (db/dbhittest.h); points are given in the UCS. Every mode applies
-// the filter (ads/ssfilter.h); a malformed filter answers RTERROR.
+// acedSSGet, declared here with the set calls, is the editor's
+// (editor/ssget.h, which describes its modes): selecting reads the view, the
+// UCS and the answer script.
 
 #include <cstdint>
 #include <vector>
@@ -58,6 +34,7 @@
 #include "ads/adscodes.h"
 #include "db/dbid.h"
 
+// The editor's (editor/ssget.h).
 int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss);
 int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result);
 int acedSSDel(const ads_name ename, const ads_name ss);

@@ -1,6 +1,10 @@
 #include "base/session.h"
 
+#include <cstdarg>
 #include <deque>
+
+#include "base/resbuf.h"
+#include "base/strutil.h"
 
 namespace dv {
 namespace {
@@ -47,3 +51,17 @@ void resetSession() {
 }
 
 }  // namespace dv
+
+int acutPrintf(const ACHAR* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::wstring text = dv::formatV(format, ap);
+  va_end(ap);
+  dv::transcriptWrite(text);
+  return static_cast<int>(text.size());
+}
+
+int acedPrompt(const ACHAR* text) {
+  if (text) dv::transcriptWrite(text);
+  return RTNORM;
+}

@@ -21,6 +21,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/acdefs.h"
+
+// Printing on the command line: both write into the transcript.
+// acutPrintf takes the framework printf dialect (base/strutil.h: %s a wide
+// string); both answer as the host does (the count of characters, RTNORM).
+int acutPrintf(const ACHAR* format, ...);
+int acedPrompt(const ACHAR* text);
+
 namespace dv {
 
 // ---- transcript -----------------------------------------------------------

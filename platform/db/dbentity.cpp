@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "ads/rbutil.h"
+#include "base/rblist.h"
+#include "base/session.h"
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
 #include "db/dbgeomsvc.h"

@@ -10,7 +10,7 @@
 // AcDbDxfFiler: a sequence of DXF group items (code and value) in memory.
 // Writing appends; reading walks the items with readItem, pushBackItem (one
 // step back) and rewindFiler. The kind of value an item carries follows its
-// group code (the table of dv::rbKind); numbers written under a code of
+// group code (dv::rbKind, base/groupcodes.h); numbers written under a code of
 // another numeric kind are converted to that kind. Object ids stay ids (the
 // DXF writer turns them into handle text, the ADS lists into entity names).
 // Subclass markers (100) separate each class's section:
@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/rbutil.h"
+#include "base/rblist.h"
 #include "base/acdefs.h"
 #include "db/dbid.h"
 #include "ge/gevec.h"

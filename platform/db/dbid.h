@@ -24,7 +24,7 @@
 #include <functional>
 #include <string>
 
-#include "ads/adscodes.h"
+#include "base/resbuf.h"
 #include "base/acarray.h"
 #include "base/acdefs.h"
 

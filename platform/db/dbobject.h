@@ -62,7 +62,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/rbutil.h"
+#include "base/rblist.h"
 #include "db/dbfiler.h"
 #include "db/dbgi.h"
 #include "db/dbid.h"

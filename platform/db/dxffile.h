@@ -71,4 +71,10 @@ Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>&
 Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr<AcDbDatabase>& db,
                               std::wstring* message = nullptr);
 
+// The same for the host's open and save and for INSERT: a failure sets
+// `error` to the file and the reason ("PATH: no such file.", "PATH: line 7:
+// ..."). readDrawingFile answers the new database or null.
+std::unique_ptr<AcDbDatabase> readDrawingFile(const std::filesystem::path& path, std::wstring& error);
+bool writeDrawingFile(AcDbDatabase* db, const std::filesystem::path& path, std::wstring& error);
+
 }  // namespace dv

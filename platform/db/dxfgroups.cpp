@@ -7,37 +7,6 @@
 
 namespace dv {
 
-DxfValueKind dxfValueKind(int code) {
-  using K = DxfValueKind;
-  if (code == 5 || code == 105) return K::kHandle;
-  if (code >= 0 && code <= 9) return K::kString;
-  if ((code >= 10 && code <= 18) || (code >= 110 && code <= 112) || (code >= 210 && code <= 219) ||
-      (code >= 1010 && code <= 1013))
-    return K::kPointX;
-  if ((code >= 20 && code <= 28) || (code >= 120 && code <= 122) || (code >= 220 && code <= 229) ||
-      (code >= 1020 && code <= 1023))
-    return K::kPointY;
-  if ((code >= 30 && code <= 37) || (code >= 130 && code <= 132) || (code >= 230 && code <= 239) ||
-      (code >= 1030 && code <= 1033))
-    return K::kPointZ;
-  if ((code >= 38 && code <= 59) || (code >= 140 && code <= 149) || (code >= 460 && code <= 469) ||
-      (code >= 1040 && code <= 1059))
-    return K::kReal;
-  if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 299) ||
-      (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1070))
-    return K::kInt16;
-  if ((code >= 90 && code <= 99) || (code >= 420 && code <= 429) || (code >= 440 && code <= 459) || code == 1071)
-    return K::kInt32;
-  if (code >= 160 && code <= 169) return K::kInt64;
-  if ((code >= 100 && code <= 102) || (code >= 300 && code <= 309) || (code >= 410 && code <= 419) ||
-      (code >= 430 && code <= 439) || (code >= 470 && code <= 479) || (code >= 1000 && code <= 1009 && code != 1004))
-    return K::kString;
-  if ((code >= 310 && code <= 319) || code == 1004) return K::kBinary;
-  if ((code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 || code == 481) return K::kPointer;
-  if (code == 999) return K::kComment;
-  return K::kInvalid;
-}
-
 bool formatDxfReal(double value, std::string& out) {
   if (!std::isfinite(value)) return false;
   if (value == 0.0) value = 0.0;  // no "-0.0"

@@ -3,15 +3,9 @@
 // each group code carries on its value line, the text of numbers and the
 // escapes of strings. Shared by the file reader and writer.
 //
-// - Kinds follow the DXF group-code ranges: strings 0-9, 100-102, 300-309,
-//   410-419, 430-439, 470-479, 1000-1009 (1004 binary); handles 5 and 105;
-//   pointers (handles of other objects) 320-369, 390-399, 480-481; binary
-//   chunks 310-319 and 1004 as hexadecimal digits; reals 38-59, 140-149,
-//   460-469, 1040-1059; 16-bit integers 60-79, 170-179, 270-299, 370-389,
-//   400-409, 1060-1070; 32-bit integers 90-99, 420-429, 440-459, 1071;
-//   64-bit integers 160-169; points 10-18, 110-112, 210-219, 1010-1013
-//   (their X; Y is the code + 10, Z the code + 20); 999 a comment. Any other
-//   code is not a group code of a drawing file.
+// - The kind of value each code carries is the group-code table's
+//   (base/groupcodes.h: dv::dxfValueKind); a code it calls kInvalid is not
+//   a group code of a drawing file.
 // - Reals are written in the shortest form that reads back to the same
 //   double, always with "." as the decimal point and never depending on the
 //   locale ("1.0", "0.1", "1e+20"); a value that is not finite cannot be
@@ -31,24 +25,9 @@
 #include <string>
 #include <string_view>
 
-namespace dv {
+#include "base/groupcodes.h"
 
-enum class DxfValueKind {
-  kInvalid,   // not a group code of a drawing file
-  kString,
-  kHandle,    // 5, 105: the object's own handle
-  kPointer,   // a handle naming another object
-  kBinary,    // hexadecimal digits
-  kReal,
-  kInt16,
-  kInt32,
-  kInt64,
-  kPointX,    // a point's X (the point itself)
-  kPointY,    // a point's Y or Z: only right after its X
-  kPointZ,
-  kComment,   // 999
-};
-DxfValueKind dxfValueKind(int code);
+namespace dv {
 
 // Shortest round-trip text of a real ("2.0" for 2); false for NaN and
 // infinities.

@@ -398,14 +398,12 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kInt16:
       case DxfValueKind::kInt32:
       case DxfValueKind::kInt64: {
-        const DxfValueKind k = dxfValueKind(g.code);
-        std::int64_t v = 0;
-        const std::int64_t low = k == DxfValueKind::kInt16 ? -32768 : k == DxfValueKind::kInt32 ? INT32_MIN : INT64_MIN;
-        const std::int64_t high = k == DxfValueKind::kInt16 ? 32767 : k == DxfValueKind::kInt32 ? INT32_MAX : INT64_MAX;
+        std::int64_t v = 0, low = 0, high = 0;
+        groupCodeIntRange(g.code, low, high);
         if (!parseDxfInt(g.value, v) || v < low || v > high)
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a whole number from %lld to %lld, found %s",
                       g.code, static_cast<long long>(low), static_cast<long long>(high), quote(g.value).c_str());
-        it.kind = k == DxfValueKind::kInt16 ? RbKind::kShort : k == DxfValueKind::kInt32 ? RbKind::kLong : RbKind::kInt64;
+        it.kind = rbKind(g.code);
         it.integer = v;
         break;
       }

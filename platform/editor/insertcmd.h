@@ -57,7 +57,7 @@ using DrawingReader = std::function<std::unique_ptr<AcDbDatabase>(const std::fil
 
 // The reader INSERT opens drawing files with, for tests that need a drawing
 // built in code; answers the reader it replaces. An empty reader restores
-// the default, the host's drawing-file reader (host/drawingfile.h).
+// the default, the drawing-file reader (dv::readDrawingFile, db/dxffile.h).
 DrawingReader setInsertDrawingReader(DrawingReader reader);
 
 }  // namespace dv

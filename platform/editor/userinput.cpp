@@ -8,6 +8,7 @@
 #include "base/session.h"
 #include "editor/inputwords.h"
 #include "editor/keywords.h"
+#include "editor/ssget.h"
 #include "editor/sysvars.h"
 #include "editor/ucs.h"
 
@@ -18,7 +19,6 @@ struct InputState {
   int bits = 0;
   std::wstring keywords;
   std::optional<std::wstring> lastKeyword;
-  EntityPicker picker;
 };
 InputState& input() {
   static InputState s;
@@ -130,8 +130,6 @@ int pointRequest(const ACHAR* prompt, const Settings& s, AcGePoint3d& picked) {
 }
 
 }  // namespace
-
-void setEntityPicker(EntityPicker picker) { input().picker = std::move(picker); }
 
 void resetUserInput() {
   InputState& s = input();
@@ -304,8 +302,7 @@ int acedEntSel(const ACHAR* prompt, ads_name result, ads_point ptres) {
                            });
   if (status != RTNORM) return status;
   ads_name found = {0, 0};
-  const dv::EntityPicker& picker = dv::input().picker;
-  if (!picker || !picker(dv::ucsToWcs(picked), found)) return RTERROR;
+  if (!dv::pickEntityAt(dv::ucsToWcs(picked), found)) return RTERROR;
   ads_name_set(found, result);
   dv::store(picked, ptres);
   return RTNORM;

@@ -43,17 +43,12 @@ int acedGetKword(const ACHAR* prompt, ACHAR* result);
 int acedGetKword(const ACHAR* prompt, ACHAR* result, std::size_t bufLen);
 int acedGetInput(ACHAR* result);
 int acedGetInput(ACHAR* result, std::size_t bufLen);
-// Picks an entity at an answered point through the picker the selection
-// code installs (dv::setEntityPicker); RTERROR when nothing is there or no
-// picker is installed.
+// Picks an entity at an answered point (dv::pickEntityAt, editor/ssget.h);
+// RTERROR when nothing is there.
 int acedEntSel(const ACHAR* prompt, ads_name result, ads_point ptres);
 int acedUsrBrk();
 
 namespace dv {
-
-// Finds the entity at a point (WCS) as a pick would; false when none.
-using EntityPicker = std::function<bool(const AcGePoint3d& wcsPoint, ads_name picked)>;
-void setEntityPicker(EntityPicker picker);
 
 // The buffer size the forms without a size assume.
 inline constexpr std::size_t kInputBufferChars = 133;

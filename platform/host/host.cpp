@@ -6,7 +6,7 @@
 #include "base/session.h"
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
-#include "host/drawingfile.h"
+#include "db/dxffile.h"
 #include "host/hostimpl.h"
 
 namespace dv {

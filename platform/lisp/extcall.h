@@ -1,6 +1,6 @@
 #pragma once
 // Calls of functions that modules defined: the state of the call in
-// progress, which the ADS calls of ads/lispfuncs.cpp read and fill.
+// progress, which the ADS calls of lisp/lispfuncs.cpp read and fill.
 
 #include <string>
 

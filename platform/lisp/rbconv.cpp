@@ -1,9 +1,10 @@
 #include "lisp/rbconv.h"
 
 #include <climits>
+#include <cmath>
 #include <cwchar>
 
-#include "ads/rbutil.h"
+#include "base/rblist.h"
 #include "lisp/error.h"
 
 namespace dv::lisp {
@@ -73,6 +74,13 @@ void appendValue(RbChain& out, const Value& v, int depth) {
 bool isGroupCode(int t) { return t >= -5 && t <= 4999; }
 bool isXdataCode(int t) { return t >= 1000 && t <= 1071; }
 
+// A 64-bit integer as LISP holds it: an integer when it fits 32 bits, else
+// a real.
+Value int64Value(std::int64_t v) {
+  if (v >= INT_MIN && v <= INT_MAX) return makeInt(static_cast<std::int32_t>(v));
+  return makeReal(static_cast<double>(v));
+}
+
 std::wstring hexBytes(const ads_binary& b) {
   static const wchar_t digits[] = L"0123456789ABCDEF";
   std::wstring s;
@@ -134,11 +142,7 @@ class RbReader {
       case RTLB: return readItems(true, depth);
       case RTSHORT: return makeInt(rb->resval.rint);
       case RTLONG: return makeInt(rb->resval.rlong);
-      case RTINT64: {
-        const std::int64_t v = rb->resval.mnInt64;
-        if (v >= INT_MIN && v <= INT_MAX) return makeInt(static_cast<std::int32_t>(v));
-        return makeReal(static_cast<double>(v));
-      }
+      case RTINT64: return int64Value(rb->resval.mnInt64);
       case RTREAL:
       case RTANG:
       case RTORINT: return makeReal(rb->resval.rreal);
@@ -169,6 +173,7 @@ class RbReader {
       case RbKind::kReal: return makeCons(key, makeReal(rb->resval.rreal));
       case RbKind::kShort: return makeCons(key, makeInt(rb->resval.rint));
       case RbKind::kLong: return makeCons(key, makeInt(rb->resval.rlong));
+      case RbKind::kInt64: return makeCons(key, int64Value(rb->resval.mnInt64));
       case RbKind::kName: return makeCons(key, makeEname(rb->resval.rlname));
       case RbKind::kBinary: return makeCons(key, makeStr(hexBytes(rb->resval.rbinary)));
       case RbKind::kPoint: {
@@ -211,6 +216,9 @@ class RbReader {
 
 // ---- association lists to DXF result buffers ----------------------------------
 
+// 2^63: the first real beyond a 64-bit integer.
+constexpr double kInt64Limit = 9223372036854775808.0;
+
 [[noreturn]] void badGroup(const Value& item) { fail(L"bad DXF group: " + toText(item, true)); }
 
 int hexDigit(wchar_t c) {
@@ -238,6 +246,13 @@ resbuf* groupRb(const Value& item, bool inXdata) {
     case RbKind::kLong:
       if (!isType(v, Type::kInt)) badGroup(item);
       return rbNewLong(code, intOf(v));
+    case RbKind::kInt64: {
+      // An integer, or a whole real (how a value beyond 32 bits comes out).
+      if (isType(v, Type::kInt)) return rbNewInt64(code, intOf(v));
+      const double r = isType(v, Type::kReal) ? realOf(v) : 0.5;
+      if (r != std::trunc(r) || !(r >= -kInt64Limit && r < kInt64Limit)) badGroup(item);
+      return rbNewInt64(code, static_cast<std::int64_t>(r));
+    }
     case RbKind::kName:
       if (!isType(v, Type::kEname)) badGroup(item);
       return rbNewName(code, nameOf(v).name);

@@ -19,8 +19,11 @@
 // 0): each becomes an association (code . value), a point group a list
 // (code x y z), and a -3 item gathers the xdata behind it into
 // (-3 ("APP" (1000 . "text") ...) ...). Group 10 of a list whose group 0 is
-// "LWPOLYLINE" is a 2D point (10 x y). A 1004 (binary) group is a string of
-// upper-case hexadecimal digits. RTNONE and RTVOID items are skipped; a
+// "LWPOLYLINE" is a 2D point (10 x y). A binary group (310-319, 1004) is a
+// string of upper-case hexadecimal digits, two a byte; a 64-bit group
+// (160-169), like RTINT64, an integer when it fits 32 bits and a real
+// otherwise. What each code carries is the group-code table's
+// (base/groupcodes.h). RTNONE and RTVOID items are skipped; a
 // malformed list (RTLE or RTDOTE out of place, an RTLB never closed, an
 // unknown type) throws LispError.
 
@@ -44,8 +47,10 @@ Value rbToValue(const resbuf* list);
 // An association list of DXF groups ((0 . "LINE") (10 1.0 2.0 0.0) ...) as
 // group-code result buffers, the reverse of rbToList (acdbEntMake and
 // acdbEntMod lists). Group 0 gets restype 0. Integers are accepted for
-// real groups; a value of the wrong type, a short out of range, or an item
-// that is not a group throws LispError "bad DXF group: ...".
+// real groups, whole reals for 64-bit groups, hexadecimal digits (either
+// case, two a byte) for binary groups; a value of the wrong type, a short
+// out of range, or an item that is not a group throws LispError "bad DXF
+// group: ...".
 resbuf* alistToRb(const Value& alist);
 
 }  // namespace dv::lisp

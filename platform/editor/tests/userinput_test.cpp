@@ -194,35 +194,32 @@ TEST_F(Input, GetKwordAnswersTheFullKeyword) {
   EXPECT_EQ(RTERROR, acedGetKword(nullptr, kw)) << "no keywords to choose from";
 }
 
-TEST_F(Input, EntSelPicksThroughTheInstalledPicker) {
+using Picking = dvtest::DrawingTest;
+
+TEST_F(Picking, EntSelPicksInTheWorkingDrawingAtTheUcsPoint) {
   ads_name en;
   ads_point at;
   answers({L"5,5"});
-  EXPECT_EQ(RTERROR, acedEntSel(nullptr, en, at)) << "no picker: nothing found";
+  EXPECT_EQ(RTERROR, acedEntSel(nullptr, en, at)) << "an empty drawing: nothing found";
   EXPECT_NE(std::wstring::npos, dv::transcript().find(L"\nSelect object: 5,5"));
 
-  AcGePoint3d seen;
-  dv::setEntityPicker([&](const AcGePoint3d& wcs, ads_name out) {
-    seen = wcs;
-    if (wcs.x > 100) return false;
-    out[0] = 77;
-    out[1] = 0;
-    return true;
-  });
-  AcGeMatrix3d shift = AcGeMatrix3d::translation(AcGeVector3d(10, 0, 0));
-  dv::setUcsMatrix(shift);
+  // The answered point (1, 2) is (11, 2) in the WCS: the line there is
+  // found, not the one through (1, 2).
+  const AcDbObjectId wanted = append(new AcDbLine(AcGePoint3d(11, -5, 0), AcGePoint3d(11, 5, 0)));
+  append(new AcDbLine(AcGePoint3d(1, -5, 0), AcGePoint3d(1, 5, 0)));
+  dv::setUcsMatrix(AcGeMatrix3d::translation(AcGeVector3d(10, 0, 0)));
   answers({L"what", L"1,2", L"500,0", L"", L"L", L"*cancel*"});
   EXPECT_EQ(RTNORM, acedEntSel(L"\ninput a obj:", en, at));
-  EXPECT_EQ(77, en[0]);
+  AcDbObjectId picked;
+  EXPECT_TRUE(dv::adsNameToId(en, picked));
+  EXPECT_EQ(wanted, picked);
   EXPECT_EQ(1.0, at[0]) << "the pick point stays in the UCS";
-  EXPECT_EQ(AcGePoint3d(11, 2, 0), seen) << "the picker gets the WCS point";
   EXPECT_NE(std::wstring::npos, dv::transcript().find(L"*Invalid selection*"));
   EXPECT_EQ(RTERROR, acedEntSel(nullptr, en, at)) << "a miss";
   EXPECT_EQ(RTERROR, acedEntSel(nullptr, en, at)) << "Enter";
   acedInitGet(0, L"Last");
   EXPECT_EQ(RTKWORD, acedEntSel(nullptr, en, at));
   EXPECT_EQ(RTCAN, acedEntSel(nullptr, en, at));
-  dv::setEntityPicker(nullptr);
 }
 
 TEST_F(Input, UsrBrkTakesOneWordPerPoll) {

@@ -1,5 +1,5 @@
 // acedSSGet: the selection modes over the working database's model space,
-// and the entity picker that acedEntSel uses.
+// and the entity pick that acedEntSel uses (editor/ssget.h).
 
 #include <algorithm>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "db/acdb.h"
 #include "db/dbhittest.h"
 #include "editor/inputwords.h"
+#include "editor/ssget.h"
 #include "editor/sysvars.h"
 #include "editor/ucs.h"
 #include "editor/userinput.h"
@@ -213,18 +214,9 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
   return RTNORM;
 }
 
-namespace {
-
 // acedEntSel picks as ":E" does at the answered point and takes the first
 // entity found.
-bool pickEntity(const AcGePoint3d& wcs, ads_name picked) {
+bool dv::pickEntityAt(const AcGePoint3d& wcs, ads_name picked) {
   const std::vector<AcDbObjectId> found = nearPoint(AcGePoint2d(wcs.x, wcs.y), pickDistance(), dv::SelectionFilter());
   return !found.empty() && dv::idToAdsName(found.front(), picked);
 }
-
-[[maybe_unused]] const bool kPickerInstalled = [] {
-  dv::setEntityPicker(pickEntity);
-  return true;
-}();
-
-}  // namespace

@@ -1,3 +1,8 @@
+// The LISP function table and the calls a module makes while LISP calls it
+// (declared in ads/lispfuncs.h, where modules find them). They live with
+// the interpreter: definitions are per LISP document, and arguments and
+// results are LISP values converted by lisp/rbconv.h.
+
 #include "ads/lispfuncs.h"
 
 #include <cwchar>

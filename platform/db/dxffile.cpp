@@ -1,8 +1,10 @@
-#include "host/drawingfile.h"
+// Drawing files as the host and INSERT open and save them: the reader and
+// writer with the file named in their failure.
+
+#include "db/dxffile.h"
 
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
-#include "db/dxffile.h"
 
 namespace dv {
 

@@ -1,0 +1,47 @@
+#pragma once
+// Interactive selection: acedSSGet and the entity pick behind acedEntSel.
+// They belong to the editor because they read the view (pick box, pixel
+// size), the UCS and the answer script.
+//
+// acedSSGet (declared in ads/selset.h, where modules find it) selects from
+// the working database's model space. When nothing is selected it answers
+// RTERROR, makes no set and clears the name. Modes (case ignored, a
+// leading "_" allowed):
+//   ":E"      every entity within the pick distance of pt1 (an ads_point):
+//             PICKBOX times the view's pixel size (dv::pixelSize), 1e-6 at
+//             PICKBOX 0, so entities through the point are found, each one.
+//   "X"       every entity of model space that passes the filter, on off
+//             and frozen layers too.
+//   "W", "C"  window (wholly inside) and crossing (inside or crossing) of the
+//             rectangle with corners pt1, pt2; a crossing window of zero size
+//             is a hit test at the point.
+//   "WP","CP" the same for the polygon of the points of the list pt1 (a
+//             resbuf chain of RTPOINT/RT3DPOINT items, at least three).
+//   "B"       a box pt1 to pt2: drawn left to right it is a window, right to
+//             left a crossing window.
+//   "L"       the last entity of model space that the graphical modes see.
+//   ":S"      one scripted pick: the next answer word is a point, and the
+//             first entity at that point (as ":E" finds them) is selected;
+//             "" or no point selects nothing; "*cancel*" answers RTCAN.
+//   NULL, ""  with pt1: the first entity at pt1 (as ":E" finds them).
+//             Without: scripted picks until "": a point word picks the
+//             first entity there, or, when nothing is there, takes the next
+//             point word as the other corner of a box ("B").
+// The graphical modes (all but "X") leave out invisible entities and
+// entities on layers that are off or frozen. Geometry is tested in the XY
+// plane (db/dbhittest.h); points are given in the UCS. Every mode applies
+// the filter (ads/ssfilter.h); a malformed filter answers RTERROR.
+//
+// acedEntSel (editor/userinput.h) picks as ":E" does at the answered point
+// and takes the first entity found (dv::pickEntityAt).
+
+#include "base/resbuf.h"
+#include "ge/gevec.h"
+
+namespace dv {
+
+// The first entity, in database order, that a pick at the point (WCS) finds
+// in the working database's model space; false when there is none.
+bool pickEntityAt(const AcGePoint3d& wcsPoint, ads_name picked);
+
+}  // namespace dv
