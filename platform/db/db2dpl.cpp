@@ -1,6 +1,7 @@
 #include "db/db2dpl.h"
 
 #include <cmath>
+#include <memory>
 
 #include "db/dbdatabase.h"
 #include "db/dbgeomsvc.h"
@@ -31,80 +32,11 @@ DV_VERTEX_SETTER(setEndWidth, endWidth_)
 Acad::ErrorStatus AcDb2dVertex::setTangent(double t) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   tangent_ = t;
-  flags_ |= 2;
+  flags_ |= kTangentFlag;
   return Acad::eOk;
 }
 
 DV_DEFINE_SETTER(AcDb2dVertex, setPosition, position_, const AcGePoint3d&)
-
-Acad::ErrorStatus AcDb2dVertex::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbEntity::dwgOutFields(filer);
-  filer->writePoint3d(position_);
-  filer->writeDouble(bulge_);
-  filer->writeDouble(startWidth_);
-  filer->writeDouble(endWidth_);
-  filer->writeDouble(tangent_);
-  filer->writeInt32(flags_);
-  filer->writeInt32(type_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDb2dVertex::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dwgInFields(filer); es != Acad::eOk) return es;
-  Adesk::Int32 flags = 0, type = 0;
-  filer->readPoint3d(&position_);
-  filer->readDouble(&bulge_);
-  filer->readDouble(&startWidth_);
-  filer->readDouble(&endWidth_);
-  filer->readDouble(&tangent_);
-  filer->readInt32(&flags);
-  filer->readInt32(&type);
-  flags_ = flags;
-  type_ = static_cast<AcDb::Vertex2dType>(type);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDb2dVertex::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbEntity::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbVertex");
-  filer->writeItem(100, L"AcDb2dVertex");
-  filer->writeItem(10, position_);
-  if (startWidth_ != 0.0) filer->writeItem(40, startWidth_);
-  if (endWidth_ != 0.0) filer->writeItem(41, endWidth_);
-  filer->writeItem(42, bulge_);
-  filer->writeItem(70, Adesk::Int32(flags_));
-  if (flags_ & 2) filer->writeItem(50, dv::dxfAngleOut(filer, tangent_));
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDb2dVertex::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbVertex") != Acad::eOk) return filer->filerStatus();
-  dv::readDxfSection(filer, [](const DxfItem&) { return true; });
-  if (dv::expectSubclass(filer, L"AcDb2dVertex") != Acad::eOk) return filer->filerStatus();
-  AcGePoint3d p = position_;
-  double b = 0.0, s = 0.0, e = 0.0, t = 0.0;
-  int flags = 0;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 10: return it.getPoint(p);
-      case 40: return it.getReal(s) && s >= 0.0;
-      case 41: return it.getReal(e) && e >= 0.0;
-      case 42: return it.getReal(b) && std::isfinite(b);
-      case 70: return it.getInt(flags);
-      case 50: return it.getReal(t);
-      default: return true;
-    }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  position_ = p;
-  bulge_ = b;
-  startWidth_ = s;
-  endWidth_ = e;
-  flags_ = flags;
-  tangent_ = dv::dxfAngleIn(filer, t);
-  return Acad::eOk;
-}
 
 // ---- vertex iterator ----------------------------------------------------------------
 AcDbObjectIterator::AcDbObjectIterator(AcDbObjectId ownerId, bool skipErased)
@@ -329,104 +261,152 @@ Acad::ErrorStatus AcDb2dPolyline::subExplode(AcDbVoidPtrArray& pieces) const {
   return Acad::eOk;
 }
 
-// Copies carry the vertices themselves; undo snapshots only their ids (the
-// vertices are objects of their own there).
-Acad::ErrorStatus AcDb2dPolyline::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbCurve::dwgOutFields(filer);
-  filer->writeInt32(type_);
-  filer->writeBool(closed_);
-  filer->writeDouble(elevation_);
-  filer->writeDouble(thickness_);
-  filer->writeDouble(defStartWidth_);
-  filer->writeDouble(defEndWidth_);
-  filer->writeVector3d(normal_);
-  if (filer->filerType() == AcDb::kCopyFiler) {
-    const std::vector<const AcDb2dVertex*> vs = vertexObjects();
-    filer->writeUInt32(static_cast<Adesk::UInt32>(vs.size()));
-    for (const AcDb2dVertex* v : vs) v->dwgOutFields(filer);
-  } else {
-    dv::writeOwnedIds(filer, vertices_);
-    filer->writeHardOwnershipId(seqEnd_);
-  }
-  return filer->filerStatus();
-}
+// ---- filing ------------------------------------------------------------------------------
+namespace {
 
-Acad::ErrorStatus AcDb2dPolyline::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dwgInFields(filer); es != Acad::eOk) return es;
-  Adesk::Int32 type = 0;
-  filer->readInt32(&type);
-  filer->readBool(&closed_);
-  filer->readDouble(&elevation_);
-  filer->readDouble(&thickness_);
-  filer->readDouble(&defStartWidth_);
-  filer->readDouble(&defEndWidth_);
-  filer->readVector3d(&normal_);
-  type_ = static_cast<AcDb::Poly2dType>(type);
-  if (filer->filerType() == AcDb::kCopyFiler) {
-    Adesk::UInt32 n = 0;
-    filer->readUInt32(&n);
-    for (AcDb2dVertex* v : held_) delete v;
-    held_.clear();
-    for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
-      auto* v = new AcDb2dVertex();
-      v->dwgInFields(filer);
-      held_.push_back(v);
+using K = dv::FieldKind;
+struct PartsTag;
+
+// Groups that are written whatever their value, yet reset to their default
+// when a list leaves them out.
+bool alwaysWritten(const AcDbObject*) { return false; }
+
+// Bits of the polyline's flags group and the curve type 75 of its splines.
+constexpr int kClosedFlag = 1;
+constexpr int kFitFlag = 2;
+constexpr int kSplineFlag = 4;
+constexpr int kQuadSplineCurve = 5;
+constexpr int kCubicSplineCurve = 6;
+
+bool isSpline(AcDb::Poly2dType t) { return t == AcDb::k2dQuadSplinePoly || t == AcDb::k2dCubicSplinePoly; }
+
+}  // namespace
+
+// The polyline's vertices: separate records in files and lists, which the
+// polyline's 66 announces; copies carry the vertices themselves, undo only
+// their ids (the vertices are objects of their own there).
+template <>
+struct dv::FieldAccess<PartsTag> {
+  class Hook final : public dv::FieldHook {
+   public:
+    std::vector<int> codes() const override { return {66}; }
+    void dxfOut(const AcDbObject*, AcDbDxfFiler* filer) const override { filer->writeItem(66, Adesk::Int32(1)); }
+    std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return std::make_unique<Reader>(); }
+
+    void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
+      const auto* pl = static_cast<const AcDb2dPolyline*>(obj);
+      if (filer->filerType() == AcDb::kCopyFiler) {
+        const std::vector<const AcDb2dVertex*> vs = pl->vertexObjects();
+        filer->writeUInt32(static_cast<Adesk::UInt32>(vs.size()));
+        for (const AcDb2dVertex* v : vs) v->dwgOutFields(filer);
+        return;
+      }
+      dv::writeOwnedIds(filer, pl->vertices_);
+      filer->writeHardOwnershipId(pl->seqEnd_);
     }
-    return filer->filerStatus();
-  }
-  std::vector<AcDbObjectId> ids;
-  dv::readOwnedIds(filer, ids);
-  AcDbHardOwnershipId end;
-  filer->readHardOwnershipId(&end);
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  vertices_ = std::move(ids);
-  seqEnd_ = end;
-  return Acad::eOk;
-}
 
-Acad::ErrorStatus AcDb2dPolyline::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbCurve::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDb2dPolyline");
-  filer->writeItem(66, Adesk::Int32(1));
-  filer->writeItem(10, AcGePoint3d(0.0, 0.0, elevation_));
-  if (thickness_ != 0.0) filer->writeItem(39, thickness_);
-  filer->writeItem(70, Adesk::Int32((closed_ ? 1 : 0) | (type_ == AcDb::k2dFitCurvePoly ? 2 : 0) |
-                                    (type_ == AcDb::k2dQuadSplinePoly || type_ == AcDb::k2dCubicSplinePoly ? 4 : 0)));
-  if (defStartWidth_ != 0.0) filer->writeItem(40, defStartWidth_);
-  if (defEndWidth_ != 0.0) filer->writeItem(41, defEndWidth_);
-  if (type_ == AcDb::k2dQuadSplinePoly) filer->writeItem(75, Adesk::Int32(5));
-  if (type_ == AcDb::k2dCubicSplinePoly) filer->writeItem(75, Adesk::Int32(6));
-  if (!dv::isWorldZ(normal_)) filer->writeItem(210, normal_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDb2dPolyline::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDb2dPolyline") != Acad::eOk) return filer->filerStatus();
-  AcGePoint3d elev(0, 0, elevation_);
-  AcGeVector3d n = AcGeVector3d::kZAxis;
-  int flags = 0, curve = 0;
-  double t = 0.0, s = 0.0, e = 0.0;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 10: return it.getPoint(elev);
-      case 39: return it.getReal(t);
-      case 70: return it.getInt(flags);
-      case 40: return it.getReal(s) && s >= 0.0;
-      case 41: return it.getReal(e) && e >= 0.0;
-      case 75: return it.getInt(curve);
-      case 210: return it.getVector(n) && !n.isZeroLength();
-      default: return true;
+    void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
+      auto* pl = static_cast<AcDb2dPolyline*>(obj);
+      if (filer->filerType() == AcDb::kCopyFiler) {
+        Adesk::UInt32 n = 0;
+        filer->readUInt32(&n);
+        for (AcDb2dVertex* v : pl->held_) delete v;
+        pl->held_.clear();
+        for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
+          auto* v = new AcDb2dVertex();
+          v->dwgInFields(filer);
+          pl->held_.push_back(v);
+        }
+        return;
+      }
+      std::vector<AcDbObjectId> ids;
+      dv::readOwnedIds(filer, ids);
+      AcDbHardOwnershipId end;
+      filer->readHardOwnershipId(&end);
+      if (filer->filerStatus() != Acad::eOk) return;
+      pl->vertices_ = std::move(ids);
+      pl->seqEnd_ = end;
     }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  closed_ = (flags & 1) != 0;
-  type_ = (flags & 4) ? (curve == 5 ? AcDb::k2dQuadSplinePoly : AcDb::k2dCubicSplinePoly)
-                      : ((flags & 2) ? AcDb::k2dFitCurvePoly : AcDb::k2dSimplePoly);
-  elevation_ = elev.z;
-  thickness_ = t;
-  defStartWidth_ = s;
-  defEndWidth_ = e;
-  normal_ = n.normal();
-  return Acad::eOk;
+
+   private:
+    // 66 only says that vertices follow; the drawing-file reader collects them.
+    class Reader final : public dv::HookReader {
+     public:
+      dv::ItemUse take(const DxfItem&, const AcDbDxfFiler*) override { return dv::ItemUse::kUsed; }
+      bool finish(AcDbObject*, AcDbDxfFiler*) override { return true; }
+    };
+  };
+};
+
+DV_DEFINE_FIELDS(AcDb2dPolyline, AcDbCurve) {
+  using P = AcDb2dPolyline;
+  static const dv::ClassFields table{
+      {{L"AcDb2dPolyline",
+        {
+            dv::hook(std::make_shared<dv::FieldAccess<PartsTag>::Hook>()),
+            // The elevation, as the Z of a point at the origin.
+            dv::field(10, K::kPoint,
+                      [](const AcDbObject* o, DxfItem& it) {
+                        it = DxfItem::ofPoint(10, AcGePoint3d(0.0, 0.0, static_cast<const P*>(o)->elevation_));
+                      },
+                      [](AcDbObject* o, const DxfItem& it) { static_cast<P*>(o)->elevation_ = it.point.z; }),
+            dv::field<&P::thickness_>(39, K::kReal).orDefault(0.0),
+            // The flags give closure and the kind of curve; 75 tells the
+            // two kinds of spline apart (it is set after them).
+            dv::field(70, K::kInt,
+                      [](const AcDbObject* o, DxfItem& it) {
+                        const auto* pl = static_cast<const P*>(o);
+                        const AcDb::Poly2dType t = pl->type_;
+                        it = DxfItem::ofInt(70, (pl->closed_ ? kClosedFlag : 0) |
+                                                    (t == AcDb::k2dFitCurvePoly ? kFitFlag : 0) |
+                                                    (isSpline(t) ? kSplineFlag : 0));
+                      },
+                      [](AcDbObject* o, const DxfItem& it) {
+                        auto* pl = static_cast<P*>(o);
+                        pl->closed_ = (it.integer & kClosedFlag) != 0;
+                        pl->type_ = (it.integer & kSplineFlag) ? AcDb::k2dCubicSplinePoly
+                                    : (it.integer & kFitFlag)  ? AcDb::k2dFitCurvePoly
+                                                               : AcDb::k2dSimplePoly;
+                      })
+                .orDefault(0)
+                .defaultWhen(alwaysWritten),
+            dv::field<&P::defStartWidth_>(40, K::kReal, dv::kFieldNonNegative).orDefault(0.0),
+            dv::field<&P::defEndWidth_>(41, K::kReal, dv::kFieldNonNegative).orDefault(0.0),
+            dv::field(75, K::kInt,
+                      [](const AcDbObject* o, DxfItem& it) {
+                        const AcDb::Poly2dType t = static_cast<const P*>(o)->type_;
+                        it = DxfItem::ofInt(75, t == AcDb::k2dQuadSplinePoly    ? kQuadSplineCurve
+                                                : t == AcDb::k2dCubicSplinePoly ? kCubicSplineCurve
+                                                                                : 0);
+                      },
+                      [](AcDbObject* o, const DxfItem& it) {
+                        auto* pl = static_cast<P*>(o);
+                        if (!isSpline(pl->type_)) return;
+                        pl->type_ = it.integer == kQuadSplineCurve ? AcDb::k2dQuadSplinePoly : AcDb::k2dCubicSplinePoly;
+                      })
+                .orDefault(0),
+            dv::field<&P::normal_>(210, K::kNormal)
+                .orDefault(AcGeVector3d::kZAxis)
+                .defaultWhen([](const AcDbObject* o) { return dv::isWorldZ(static_cast<const P*>(o)->normal_); }),
+        }}}};
+  return table;
+}
+
+// The vertex section follows an empty AcDbVertex section.
+DV_DEFINE_FIELDS(AcDb2dVertex, AcDbEntity) {
+  using V = AcDb2dVertex;
+  static const dv::ClassFields table{
+      {{L"AcDbVertex", {}},
+       {L"AcDb2dVertex",
+        {
+            dv::field<&V::position_>(10, K::kPoint),
+            dv::field<&V::startWidth_>(40, K::kReal, dv::kFieldNonNegative).orDefault(0.0),
+            dv::field<&V::endWidth_>(41, K::kReal, dv::kFieldNonNegative).orDefault(0.0),
+            dv::field<&V::bulge_>(42, K::kReal).orDefault(0.0).defaultWhen(alwaysWritten),
+            dv::field<&V::flags_>(70, K::kInt).orDefault(0).defaultWhen(alwaysWritten),
+            dv::field<&V::tangent_>(50, K::kAngle).orDefault(0.0).defaultWhen([](const AcDbObject* o) {
+              return (static_cast<const V*>(o)->flags_ & V::kTangentFlag) == 0;
+            }),
+        }}}};
+  return table;
 }

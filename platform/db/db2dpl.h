@@ -11,8 +11,9 @@
 // (dbpl.h) over the live vertices.
 //
 // DXF: the header (subclass AcDb2dPolyline: 66 1, 10 (0, 0, elevation), 39,
-// 70 flags (1 closed), 40, 41 default widths, 210) and each VERTEX (AcDbVertex,
-// AcDb2dVertex: 10, 40, 41, 42, 70, 50) and the SEQEND are separate records.
+// 70 flags (1 closed, 2 fit curve, 4 spline), 40, 41 default widths, 75 the
+// kind of spline, 210) and each VERTEX (AcDbVertex, AcDb2dVertex: 10, 40, 41,
+// 42, 70, 50) and the SEQEND are separate records.
 
 #include <vector>
 
@@ -43,14 +44,12 @@ class AcDb2dVertex : public AcDbEntity {
   Acad::ErrorStatus setEndWidth(double w);
   double tangent() const { return tangent_; }
   Acad::ErrorStatus setTangent(double t);
-  bool isTangentUsed() const { return (flags_ & 2) != 0; }
+  bool isTangentUsed() const { return (flags_ & kTangentFlag) != 0; }
 
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  DV_DECLARE_FIELDS
 
  private:
+  static constexpr int kTangentFlag = 2;  // in the flags: the tangent is in use
   AcGePoint3d position_;
   double bulge_ = 0.0, startWidth_ = 0.0, endWidth_ = 0.0, tangent_ = 0.0;
   int flags_ = 0;
@@ -131,10 +130,7 @@ class AcDb2dPolyline : public AcDbCurve {
   Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& given, AcGePoint3d& onCurve, bool extend = false) const override;
   Acad::ErrorStatus getArea(double& area) const override;
 
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  DV_DECLARE_FIELDS
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;

@@ -1,6 +1,8 @@
 #include "db/dbpl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "db/db2dpl.h"
 #include "db/dbdatabase.h"
@@ -324,116 +326,202 @@ Acad::ErrorStatus AcDbPolyline::subExplode(AcDbVoidPtrArray& pieces) const {
 }
 
 // ---- filing ------------------------------------------------------------------------------
-Acad::ErrorStatus AcDbPolyline::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbCurve::dwgOutFields(filer);
-  filer->writeBool(path_.closed);
-  filer->writeBool(plinegen_);
-  filer->writeDouble(path_.elevation);
-  filer->writeVector3d(path_.normal);
-  filer->writeDouble(thickness_);
-  filer->writeDouble(defaultWidth_);
-  filer->writeUInt32(numVerts());
-  for (const PathVertex& v : path_.v) {
-    filer->writePoint2d(v.pt);
-    filer->writeDouble(v.bulge);
-    filer->writeDouble(v.startWidth);
-    filer->writeDouble(v.endWidth);
-  }
-  return filer->filerStatus();
-}
+namespace {
 
-Acad::ErrorStatus AcDbPolyline::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dwgInFields(filer); es != Acad::eOk) return es;
-  dv::PlinePath p;
-  Adesk::UInt32 n = 0;
-  filer->readBool(&p.closed);
-  filer->readBool(&plinegen_);
-  filer->readDouble(&p.elevation);
-  filer->readVector3d(&p.normal);
-  filer->readDouble(&thickness_);
-  filer->readDouble(&defaultWidth_);
-  filer->readUInt32(&n);
-  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
-    PathVertex v;
-    filer->readPoint2d(&v.pt);
-    filer->readDouble(&v.bulge);
-    filer->readDouble(&v.startWidth);
-    filer->readDouble(&v.endWidth);
-    p.v.push_back(v);
-  }
-  if (filer->filerStatus() == Acad::eOk) path_ = std::move(p);
-  return filer->filerStatus();
-}
+using K = dv::FieldKind;
+using dv::ItemUse;
+struct LwVertexTag;
 
-Acad::ErrorStatus AcDbPolyline::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbCurve::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbPolyline");
-  filer->writeItem(90, Adesk::Int32(numVerts()));
-  filer->writeItem(70, Adesk::Int32((path_.closed ? 1 : 0) | (plinegen_ ? 128 : 0)));
-  filer->writeItem(43, constantWidth());
-  if (path_.elevation != 0.0) filer->writeItem(38, path_.elevation);
-  if (thickness_ != 0.0) filer->writeItem(39, thickness_);
-  for (const PathVertex& v : path_.v) {
-    filer->writeItem(10, v.pt);
-    filer->writeItem(40, v.startWidth);
-    filer->writeItem(41, v.endWidth);
-    filer->writeItem(42, v.bulge);
-  }
-  if (!dv::isWorldZ(path_.normal)) filer->writeItem(210, path_.normal);
-  return filer->filerStatus();
-}
+// Groups of the vertices and of the polyline as a whole.
+constexpr int kCountCode = 90;
+constexpr int kFlagsCode = 70;
+constexpr int kConstantWidthCode = 43;
+constexpr int kPointCode = 10;
+constexpr int kStartWidthCode = 40;
+constexpr int kEndWidthCode = 41;
+constexpr int kBulgeCode = 42;
+// Bits of the flags group.
+constexpr int kClosedFlag = 1;
+constexpr int kPlinegenFlag = 128;
 
-Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbCurve::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbPolyline") != Acad::eOk) return filer->filerStatus();
-  dv::PlinePath p;
-  int count = -1, flags = 0;
-  double cw = 0.0, thickness = 0.0;
-  bool inVertex = false;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
+}  // namespace
+
+template <>
+struct dv::FieldAccess<LwVertexTag> {
+  static dv::PlinePath& path(AcDbPolyline* pl) { return pl->path_; }
+  static bool& plinegen(AcDbPolyline* pl) { return pl->plinegen_; }
+  static double& defaultWidth(AcDbPolyline* pl) { return pl->defaultWidth_; }
+  static double defaultWidth(const AcDbPolyline* pl) { return pl->defaultWidth_; }
+};
+
+namespace {
+
+using Access = dv::FieldAccess<LwVertexTag>;
+
+bool finitePoint(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Reads the vertices and the groups that describe them as a whole. A vertex
+// takes the first 40, 41 and 42 after its 10 (up to the next 10 or 43);
+// others of these codes are groups the polyline does not understand. A
+// vertex without its own widths takes the constant width read so far.
+class LwVertexReader final : public dv::HookReader {
+ public:
+  ItemUse take(const DxfItem& it, const AcDbDxfFiler*) override {
     switch (it.code) {
-      case 90: return it.getInt(count) && count >= 0;
-      case 70: return it.getInt(flags);
-      case 43:
-        inVertex = false;
-        return it.getReal(cw) && cw >= 0.0;
-      case 38: return it.getReal(p.elevation);
-      case 39: return it.getReal(thickness);
-      case 10: {
+      case kCountCode: return dv::usedIf(it.getInt(count_) && count_ >= 0);
+      case kFlagsCode: return dv::usedIf(it.getInt(flags_));
+      case kConstantWidthCode:
+        inVertex_ = false;
+        return dv::usedIf(it.getReal(width_) && std::isfinite(width_) && width_ >= 0.0);
+      case kPointCode: {
         PathVertex v;
-        if (!it.getPoint2d(v.pt)) return false;
-        v.startWidth = v.endWidth = cw;
-        p.v.push_back(v);
-        inVertex = true;
-        return true;
-      }
-      case 40:
-        return inVertex ? it.getReal(p.v.back().startWidth) && p.v.back().startWidth >= 0.0 : true;
-      case 41:
-        return inVertex ? it.getReal(p.v.back().endWidth) && p.v.back().endWidth >= 0.0 : true;
-      case 42: return inVertex ? it.getReal(p.v.back().bulge) && std::isfinite(p.v.back().bulge) : true;
-      case 210: {
-        AcGeVector3d n;
-        if (!it.getVector(n) || n.isZeroLength()) return false;
-        p.normal = n.normal();
-        inVertex = false;
-        return true;
+        if (!it.getPoint2d(v.pt) || !finitePoint(v.pt)) return ItemUse::kBad;
+        v.startWidth = v.endWidth = width_;
+        verts_.push_back(v);
+        inVertex_ = true;
+        taken_.clear();
+        return ItemUse::kUsed;
       }
       default:
-        inVertex = false;
-        return true;
+        break;
     }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  if (filer->filerType() == AcDb::kFileFiler && count >= 0 && count != static_cast<int>(p.v.size())) {
-    filer->setError(Acad::eBadDxfSequence, L"LWPOLYLINE count 90 is %d but %d vertices follow", count,
-                    static_cast<int>(p.v.size()));
-    return filer->filerStatus();
+    if (!inVertex_ || std::find(taken_.begin(), taken_.end(), it.code) != taken_.end()) return ItemUse::kNotMine;
+    taken_.push_back(it.code);
+    PathVertex& v = verts_.back();
+    double value = 0.0;
+    if (!it.getReal(value) || !std::isfinite(value)) return ItemUse::kBad;
+    if (it.code == kBulgeCode) {
+      v.bulge = value;
+      return ItemUse::kUsed;
+    }
+    if (value < 0.0) return ItemUse::kBad;
+    (it.code == kStartWidthCode ? v.startWidth : v.endWidth) = value;
+    return ItemUse::kUsed;
   }
-  p.closed = (flags & 1) != 0;
-  plinegen_ = (flags & 128) != 0;
-  thickness_ = thickness;
-  defaultWidth_ = cw;
-  path_ = std::move(p);
-  return Acad::eOk;
+
+  bool finish(AcDbObject* obj, AcDbDxfFiler* filer) override {
+    const int n = static_cast<int>(verts_.size());
+    if (filer->filerType() == AcDb::kFileFiler && count_ >= 0 && count_ != n) {
+      filer->setError(Acad::eBadDxfSequence, L"LWPOLYLINE count 90 is %d but %d vertices follow", count_, n);
+      return false;
+    }
+    auto* pl = static_cast<AcDbPolyline*>(obj);
+    dv::PlinePath& path = Access::path(pl);
+    path.v = std::move(verts_);
+    path.closed = (flags_ & kClosedFlag) != 0;
+    Access::plinegen(pl) = (flags_ & kPlinegenFlag) != 0;
+    Access::defaultWidth(pl) = width_;
+    return true;
+  }
+
+ private:
+  std::vector<PathVertex> verts_;
+  std::vector<int> taken_;  // the codes the last vertex has taken
+  bool inVertex_ = false;
+  int count_ = -1;
+  int flags_ = 0;
+  double width_ = 0.0;
+};
+
+// The vertices (10 leading, with their 40, 41 and 42) and the count 90,
+// flags 70 and constant width 43 that go with them. Files carry 90, 70 and
+// 43 at the head of the section, before the elevation and thickness fields,
+// and the vertices after those: the hook stands at the vertices' place and
+// puts its head groups right after the section's marker.
+class LwVertices final : public dv::FieldHook {
+ public:
+  std::vector<int> codes() const override {
+    return {kPointCode, kStartWidthCode, kEndWidthCode, kBulgeCode, kCountCode, kFlagsCode, kConstantWidthCode};
+  }
+  std::vector<int> dependents() const override { return {kStartWidthCode, kEndWidthCode, kBulgeCode, kCountCode}; }
+  std::vector<int> flatCodes() const override { return {kPointCode}; }
+
+  void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
+    const auto* pl = static_cast<const AcDbPolyline*>(obj);
+    const dv::DxfItems& items = filer->items();
+    std::size_t head = items.size();
+    while (head > 0 && items[head - 1].code != 100) --head;
+    filer->insertItems(head, {DxfItem::ofInt(kCountCode, pl->numVerts()),
+                              DxfItem::ofInt(kFlagsCode, (pl->isClosed() ? kClosedFlag : 0) |
+                                                             (pl->hasPlinegen() ? kPlinegenFlag : 0)),
+                              DxfItem::ofReal(kConstantWidthCode, pl->constantWidth())});
+    for (const PathVertex& v : pl->path().v) {
+      filer->writeItem(kPointCode, v.pt);
+      filer->writeItem(kStartWidthCode, v.startWidth);
+      filer->writeItem(kEndWidthCode, v.endWidth);
+      filer->writeItem(kBulgeCode, v.bulge);
+    }
+  }
+
+  std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override {
+    return std::make_unique<LwVertexReader>();
+  }
+
+  void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    const auto* pl = static_cast<const AcDbPolyline*>(obj);
+    filer->writeBool(pl->isClosed());
+    filer->writeBool(pl->hasPlinegen());
+    filer->writeDouble(Access::defaultWidth(pl));
+    filer->writeUInt32(pl->numVerts());
+    for (const PathVertex& v : pl->path().v) {
+      filer->writePoint2d(v.pt);
+      filer->writeDouble(v.bulge);
+      filer->writeDouble(v.startWidth);
+      filer->writeDouble(v.endWidth);
+    }
+  }
+
+  void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    bool closed = false, plinegen = false;
+    double width = 0.0;
+    Adesk::UInt32 n = 0;
+    filer->readBool(&closed);
+    filer->readBool(&plinegen);
+    filer->readDouble(&width);
+    filer->readUInt32(&n);
+    std::vector<PathVertex> verts;
+    for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
+      PathVertex v;
+      filer->readPoint2d(&v.pt);
+      filer->readDouble(&v.bulge);
+      filer->readDouble(&v.startWidth);
+      filer->readDouble(&v.endWidth);
+      verts.push_back(v);
+    }
+    if (filer->filerStatus() != Acad::eOk) return;
+    auto* pl = static_cast<AcDbPolyline*>(obj);
+    Access::path(pl).v = std::move(verts);
+    Access::path(pl).closed = closed;
+    Access::plinegen(pl) = plinegen;
+    Access::defaultWidth(pl) = width;
+  }
+};
+
+}  // namespace
+
+DV_DEFINE_FIELDS(AcDbPolyline, AcDbCurve) {
+  using L = AcDbPolyline;
+  static const dv::ClassFields table{
+      {{L"AcDbPolyline",
+        {
+            dv::field(38, K::kReal,
+                      [](const AcDbObject* o, DxfItem& it) {
+                        it = DxfItem::ofReal(38, static_cast<const L*>(o)->path_.elevation);
+                      },
+                      [](AcDbObject* o, const DxfItem& it) { static_cast<L*>(o)->path_.elevation = it.real; })
+                .orDefault(0.0),
+            dv::field<&L::thickness_>(39, K::kReal).orDefault(0.0),
+            dv::hook(std::make_shared<LwVertices>()),
+            dv::field(210, K::kNormal,
+                      [](const AcDbObject* o, DxfItem& it) {
+                        const AcGeVector3d& n = static_cast<const L*>(o)->path_.normal;
+                        it = DxfItem::ofPoint(210, AcGePoint3d(n.x, n.y, n.z));
+                      },
+                      [](AcDbObject* o, const DxfItem& it) {
+                        static_cast<L*>(o)->path_.normal.set(it.point.x, it.point.y, it.point.z);
+                      })
+                .orDefault(AcGeVector3d::kZAxis)
+                .defaultWhen([](const AcDbObject* o) { return dv::isWorldZ(static_cast<const L*>(o)->path_.normal); }),
+        }}}};
+  return table;
 }

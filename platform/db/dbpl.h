@@ -23,8 +23,11 @@
 // DXF (subclass AcDbPolyline): 90 count, 70 flags (1 closed, 128 linetype
 // generation), 43 constant width (0 when the widths differ), 38 elevation
 // and 39 thickness when not 0, then per vertex 10, 40, 41, 42, then 210 when
-// the normal is not +Z. Reading: a vertex owns the 40/41/42 that follow its
-// 10; in a drawing file a 90 that disagrees with the vertices is an error.
+// the normal is not +Z. Reading: a vertex owns the first 40, 41 and 42 that
+// follow its 10 (before the next 10 or 43; other such groups are kept as
+// groups the polyline does not understand) and takes the constant width read
+// before it for widths it leaves out; in a drawing file a 90 that disagrees
+// with the vertices is an error.
 
 #include <vector>
 
@@ -123,10 +126,7 @@ class AcDbPolyline : public AcDbCurve {
   // The vertices, for the platform's own geometry code.
   const dv::PlinePath& path() const { return path_; }
 
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  DV_DECLARE_FIELDS
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;

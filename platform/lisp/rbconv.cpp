@@ -5,6 +5,8 @@
 #include <cwchar>
 
 #include "base/rblist.h"
+#include "db/dbfields.h"
+#include "db/rxobject.h"
 #include "lisp/error.h"
 
 namespace dv::lisp {
@@ -102,7 +104,7 @@ class RbReader {
   Value readItems(bool nested, int depth) {
     if (depth > kMaxNesting) fail(L"list nested too deeply");
     std::vector<Value> items;
-    std::wstring entityType;
+    const AcRxClass* entityClass = nullptr;
     while (p_) {
       const int t = p_->restype;
       if (t == RTLE) {
@@ -114,7 +116,7 @@ class RbReader {
         if (!nested || items.empty()) fail(L"malformed result list: misplaced RTDOTE");
         p_ = p_->rbnext;
         if (!p_ || p_->restype == RTLE) fail(L"malformed result list: nothing after RTDOTE");
-        Value tail = readValue(entityType, depth + 1);
+        Value tail = readValue(entityClass, depth + 1);
         if (!p_ || p_->restype != RTLE) fail(L"malformed result list: RTDOTE before more than one item");
         p_ = p_->rbnext;
         return makeList(items, tail);
@@ -127,14 +129,15 @@ class RbReader {
         items.push_back(readXdata());
         continue;
       }
-      items.push_back(readValue(entityType, depth + 1));
+      items.push_back(readValue(entityClass, depth + 1));
     }
     if (nested) fail(L"malformed result list: RTLB without RTLE");
     return makeList(items);
   }
 
-  // One value at the reader's position; advances past it.
-  Value readValue(std::wstring& entityType, int depth) {
+  // One value at the reader's position; advances past it. entityClass: the
+  // class that the list's group 0 names (its 2D point groups show no Z).
+  Value readValue(const AcRxClass*& entityClass, int depth) {
     const resbuf* rb = p_;
     const int t = rb->restype;
     p_ = rb->rbnext;
@@ -154,20 +157,20 @@ class RbReader {
       case RTPICKS: return makePickset(rb->resval.rlname);
       case RTNIL: return nullptr;
       case RTT: return symT();
-      case RTDXF0: return readGroup(rb, 0, entityType);
+      case RTDXF0: return readGroup(rb, 0, entityClass);
       default: break;
     }
-    if (isGroupCode(t)) return readGroup(rb, t, entityType);
+    if (isGroupCode(t)) return readGroup(rb, t, entityClass);
     fail(L"malformed result list: unknown type " + std::to_wstring(t));
   }
 
  private:
-  Value readGroup(const resbuf* rb, int code, std::wstring& entityType) {
+  Value readGroup(const resbuf* rb, int code, const AcRxClass*& entityClass) {
     const Value key = makeInt(code);
     switch (rbKind(rb->restype == RTDXF0 ? 0 : code)) {
       case RbKind::kString: {
         std::wstring text = rb->resval.rstring ? rb->resval.rstring : L"";
-        if (code == 0) entityType = text;
+        if (code == 0) entityClass = dv::classByDxfName(text.c_str());
         return makeCons(key, makeStr(std::move(text)));
       }
       case RbKind::kReal: return makeCons(key, makeReal(rb->resval.rreal));
@@ -178,7 +181,7 @@ class RbReader {
       case RbKind::kBinary: return makeCons(key, makeStr(hexBytes(rb->resval.rbinary)));
       case RbKind::kPoint: {
         std::vector<Value> items{key, makeReal(rb->resval.rpoint[0]), makeReal(rb->resval.rpoint[1])};
-        if (!(code == 10 && entityType == L"LWPOLYLINE")) items.push_back(makeReal(rb->resval.rpoint[2]));
+        if (!dv::isFlatPointCode(entityClass, code)) items.push_back(makeReal(rb->resval.rpoint[2]));
         return makeList(items);
       }
       default: break;
@@ -191,7 +194,7 @@ class RbReader {
     p_ = p_->rbnext;  // the -3 item
     std::vector<Value> apps;
     std::vector<Value> current;
-    std::wstring none;
+    const AcRxClass* none = nullptr;
     auto flush = [&] {
       if (!current.empty()) apps.push_back(makeList(current));
       current.clear();

@@ -18,10 +18,11 @@
 // (group codes as restypes, as acdbEntGet gives them, and RTDXF0 for group
 // 0): each becomes an association (code . value), a point group a list
 // (code x y z), and a -3 item gathers the xdata behind it into
-// (-3 ("APP" (1000 . "text") ...) ...). Group 10 of a list whose group 0 is
-// "LWPOLYLINE" is a 2D point (10 x y). A binary group (310-319, 1004) is a
-// string of upper-case hexadecimal digits, two a byte; a 64-bit group
-// (160-169), like RTINT64, an integer when it fits 32 bits and a real
+// (-3 ("APP" (1000 . "text") ...) ...). A point group that the class named
+// by the list's group 0 files as a 2D point (dv::isFlatPointCode: an
+// LWPOLYLINE's vertices 10) has no Z: (10 x y). A binary group (310-319,
+// 1004) is a string of upper-case hexadecimal digits, two a byte; a 64-bit
+// group (160-169), like RTINT64, an integer when it fits 32 bits and a real
 // otherwise. What each code carries is the group-code table's
 // (base/groupcodes.h). RTNONE and RTVOID items are skipped; a
 // malformed list (RTLE or RTDOTE out of place, an RTLB never closed, an

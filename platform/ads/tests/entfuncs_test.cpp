@@ -297,6 +297,51 @@ TEST_F(EntTest, ModifyKeepsWhatTheListLeavesOut) {
   pl->close();
 }
 
+TEST_F(EntTest, PolylineListsKeepGroupsTheyDoNotUnderstandAndRefuseBadValues) {
+  const AcDbObjectId lw = append(enttest::entitySamples()[7].make(db.get()));
+  const AcDbObjectId pl = append(dvtest::new2dPolyline({{0, 0}, {4, 0, 0.25}}, false, 1.5));
+  const AcDbObjectId vertex = AcDb2dPolyline::cast(dv::peekObject(pl))->vertexIds()[0];
+  struct Case {
+    const char* what;
+    AcDbObjectId id;
+    int badCode;  // a group whose value below the class refuses
+    double badValue;
+  };
+  const Case cases[] = {
+      {"LWPOLYLINE constant width", lw, 43, -1.0},
+      {"POLYLINE default width", pl, 40, -1.0},
+      {"VERTEX end width", vertex, 41, -2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ads_name e;
+    nameOf(c.id, e);
+    // An entity group the platform keeps uninterpreted (284, shadows) and a
+    // code of no class of the entity (91), at the end of its list: both stay
+    // through a change of colour alone.
+    dv::RbPtr list(acdbEntGet(e));
+    resbuf* tail = list.get();
+    while (tail->rbnext) tail = tail->rbnext;
+    tail->rbnext = acutBuildList(284, 1, 91, 7, 0);
+    ASSERT_EQ(RTNORM, acdbEntMod(list.get()));
+    dv::RbPtr kept(acdbEntGet(e));
+    ASSERT_NE(group(kept.get(), 284), nullptr);
+    ASSERT_NE(group(kept.get(), 91), nullptr);
+    EXPECT_EQ(group(kept.get(), 91)->resval.rlong, 7);
+    dv::RbPtr colour(acutBuildList(-1, e, 62, 1, 0));
+    ASSERT_EQ(RTNORM, acdbEntMod(colour.get()));
+    dv::RbPtr after(acdbEntGet(e));
+    dv::RbPtr expected(withColour(kept.get(), 1));
+    EXPECT_TRUE(sameItems(withoutIdentity(after.get()), withoutIdentity(expected.get())));
+
+    // A refused value changes nothing, not even the colour given with it.
+    const std::wstring before = dv::rbToString(after.get());
+    dv::RbPtr bad(acutBuildList(-1, e, 62, 3, c.badCode, c.badValue, 0));
+    EXPECT_EQ(RTERROR, acdbEntMod(bad.get()));
+    EXPECT_EQ(dv::rbToString(dv::RbPtr(acdbEntGet(e)).get()), before);
+  }
+}
+
 TEST_F(EntTest, ModifyReplacesAndRemovesExtendedData) {
   ASSERT_EQ(RTNORM, acdbRegApp(L"WIRDIR"));
   ASSERT_EQ(RTNORM, acdbRegApp(L"WIROIL"));

@@ -69,6 +69,16 @@ std::vector<Sample> samples() {
          pl->setLineWeight(AcDb::kLnWt000);
          return pl;
        }},
+      {"lwpolyline tilted", [](AcDbDatabase*) {
+         auto* pl = new AcDbPolyline();
+         pl->setConstantWidth(0.25);
+         pl->addVertexAt(0, AcGePoint2d(1, 2), 0.3);
+         pl->addVertexAt(1, AcGePoint2d(4, 2));
+         pl->setPlinegen(true);
+         pl->setThickness(1.5);
+         pl->setNormal(AcGeVector3d(0, 1, 1));
+         return pl;
+       }},
       {"text", [](AcDbDatabase* db) {
          auto* t = new AcDbText(AcGePoint3d(1, 2, 0), L"Hello", recordId(db, AcDb::kTextStyleTable, L"Standard"), 2.5, 0.5);
          t->setHorizontalMode(AcDb::kTextRight);
@@ -94,6 +104,19 @@ std::vector<Sample> samples() {
          return r;
        }},
       {"2d vertex", [](AcDbDatabase*) { return new AcDb2dVertex(AcGePoint3d(1, 2, 0), 0.4, 0.1, 0.2); }},
+      {"2d vertex with tangent", [](AcDbDatabase*) {
+         auto* v = new AcDb2dVertex(AcGePoint3d(1, 2, 0));
+         v->setTangent(2.5);
+         return v;
+       }},
+      {"2d polyline", [](AcDbDatabase*) {
+         AcDb2dPolyline* pl = dvtest::new2dPolyline({{0, 0}, {4, 0, 0.5}}, true, 1.5);
+         pl->setPolyType(AcDb::k2dQuadSplinePoly);
+         pl->setThickness(0.5);
+         pl->setDefaultStartWidth(0.1);
+         pl->setNormal(AcGeVector3d(1, 0, 1));
+         return pl;
+       }},
       {"group", [](AcDbDatabase*) {
          auto* g = new AcDbGroup(L"parts", false);
          return g;
@@ -242,6 +265,10 @@ TEST_F(DbTest, DxfInputErrorsLeaveTheObjectUnchanged) {
        AcDb::kFileFiler, Acad::eInvalidLayer},
       {"string where a point belongs", lw({DxfItem::ofString(10, L"x")}), AcDb::kFileFiler, Acad::eBadDxfSequence},
       {"negative width", lw({DxfItem::ofPoint(10, AcGePoint3d(0, 0, 0)), DxfItem::ofReal(40, -1.0)}), AcDb::kBagFiler,
+       Acad::eBadDxfSequence},
+      {"negative constant width", lw({DxfItem::ofReal(43, -0.5), DxfItem::ofPoint(10, AcGePoint3d(0, 0, 0))}),
+       AcDb::kBagFiler, Acad::eBadDxfSequence},
+      {"vertex not finite", lw({DxfItem::ofPoint(10, AcGePoint3d(std::nan(""), 0, 0))}), AcDb::kBagFiler,
        Acad::eBadDxfSequence},
       {"colour out of range",
        {DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(8, L"0"), DxfItem::ofInt(62, 300),

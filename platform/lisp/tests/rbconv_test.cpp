@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/rbutil.h"
+#include "db/dbfields.h"
+#include "db/rxobject.h"
 #include "lisp/error.h"
 #include "lisp/rbconv.h"
 #include "lisp/tests/lisp_test_util.h"
@@ -100,6 +102,27 @@ TEST(RbConv, ResultBuffersAsLispValues) {
   ads_binary bin = {3, const_cast<char*>("\x01\xab\xff")};
   dv::RbPtr binary(acutBuildList(1004, &bin, 0));
   EXPECT_EQ(L"((1004 . \"01ABFF\"))", listText(binary.get()));
+}
+
+TEST(RbConv, PointGroupsTheClassFilesIn2dShowNoZ) {
+  // A class whose table files group 11 as a 2D point (and 10 in 3D).
+  static const dv::ClassFields table{{{L"FlatTest", {dv::field(11, dv::FieldKind::kPoint2d, nullptr, nullptr)}}}};
+  AcRxClass* cls = newAcRxClass(L"DvFlatTest", L"AcDbEntity", 0, nullptr, L"FLATTEST");
+  ASSERT_NE(cls, nullptr);
+  dv::registerClassFields(cls, []() -> const dv::ClassFields& { return table; });
+  ads_point p = {1, 2, 3};
+  struct Case {
+    dv::RbPtr rb;
+    const wchar_t* expected;
+  };
+  Case cases[] = {
+      {dv::RbPtr(acutBuildList(RTDXF0, L"FLATTEST", 10, p, 11, p, 0)),
+       L"((0 . \"FLATTEST\") (10 1.0 2.0 3.0) (11 1.0 2.0))"},
+      {dv::RbPtr(acutBuildList(RTDXF0, L"lwpolyline", 10, p, 11, p, 0)),  // the type in any case
+       L"((0 . \"lwpolyline\") (10 1.0 2.0) (11 1.0 2.0 3.0))"},
+      {dv::RbPtr(acutBuildList(RTDXF0, L"NOSUCHTYPE", 10, p, 0)), L"((0 . \"NOSUCHTYPE\") (10 1.0 2.0 3.0))"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, listText(c.rb.get())) << dv::rbToString(c.rb.get());
 }
 
 TEST(RbConv, MalformedResultLists) {
