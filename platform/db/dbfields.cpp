@@ -242,6 +242,13 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
     staged[i] = DxfItem::ofId(f.code, id);
   }
 
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (hooks[i] && !hooks[i]->check(obj, filer)) {
+      if (filer->filerStatus() == Acad::eOk)
+        filer->setError(Acad::eBadDxfSequence, L"group %d: the value does not fit the code", fields[i].code);
+      return false;
+    }
+
   auto setOne = [&](std::size_t i) {
     const FieldDef& f = fields[i];
     if (staged[i]) {

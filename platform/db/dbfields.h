@@ -218,12 +218,15 @@ struct FieldDef {
   }
 };
 
-// Reads one structure's groups while a section is read; finish() sets what
-// was read (answering false, with the filer's error set, to refuse it).
+// Reads one structure's groups while a section is read. check() looks at
+// what was read before anything of the section is set (answering false,
+// with the filer's error set, refuses the whole section and changes
+// nothing); finish() then sets it.
 class HookReader {
  public:
   virtual ~HookReader() = default;
   virtual ItemUse take(const DxfItem& item, const AcDbDxfFiler* filer) = 0;
+  virtual bool check(const AcDbObject* obj, AcDbDxfFiler* filer) { return true; }
   virtual bool finish(AcDbObject* obj, AcDbDxfFiler* filer) = 0;
 };
 

@@ -399,12 +399,16 @@ class LwVertexReader final : public dv::HookReader {
     return ItemUse::kUsed;
   }
 
-  bool finish(AcDbObject* obj, AcDbDxfFiler* filer) override {
+  bool check(const AcDbObject*, AcDbDxfFiler* filer) override {
     const int n = static_cast<int>(verts_.size());
     if (filer->filerType() == AcDb::kFileFiler && count_ >= 0 && count_ != n) {
       filer->setError(Acad::eBadDxfSequence, L"LWPOLYLINE count 90 is %d but %d vertices follow", count_, n);
       return false;
     }
+    return true;
+  }
+
+  bool finish(AcDbObject* obj, AcDbDxfFiler*) override {
     auto* pl = static_cast<AcDbPolyline*>(obj);
     dv::PlinePath& path = Access::path(pl);
     path.v = std::move(verts_);
