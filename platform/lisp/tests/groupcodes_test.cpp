@@ -1,9 +1,10 @@
 // Every group code and RT type through a result buffer and a LISP value:
 // acutBuildList reads the value its kind asks for, rbCopy copies it,
 // acutRelRb frees it (the sanitizer's leak check sees a string or chunk it
-// misses), and LISP gives back the same buffer. Then the codes that real
-// drawings carry on records no class here knows (310 proxy graphics, 450-470
-// gradients), as (entget) shows them.
+// misses), and LISP gives back the same buffer; every code an entity keeps
+// without understanding it comes back from entmod and from a drawing file.
+// Then the codes that real drawings carry on records no class here knows
+// (310 proxy graphics, 450-470 gradients), as (entget) shows them.
 
 #include <gtest/gtest.h>
 
@@ -234,4 +235,105 @@ TEST_F(UnknownRecords, TheirGroupsAreFilteredAndTheirChunksFreed) {
     EXPECT_EQ(rc, found ? RTNORM : RTERROR) << dv::toUtf8(pattern);
     if (rc == RTNORM) acedSSFree(ss);
   }
+}
+
+namespace {
+
+// The codes a line's own classes, the object head or lists and files give a
+// meaning of their own: everything else a line keeps as it came.
+bool hasMeaningOnALine(int code) {
+  for (int c : {0, 5, 100, 101, 102, 105, 330, 360, 999, 8, 6, 62, 370, 48, 60, 67, 10, 11, 39, 210})
+    if (c == code) return true;
+  return false;
+}
+
+// The codes extended data may carry.
+bool isXDataCode(int code) {
+  for (int c : {1000, 1002, 1003, 1004, 1005, 1010, 1011, 1012, 1013, 1040, 1041, 1042, 1070, 1071})
+    if (c == code) return true;
+  return false;
+}
+
+// Whether b holds a's value, names by the handle they name (a file gives
+// the same object a new database and so a new name).
+bool sameValue(const resbuf* a, const resbuf* b) {
+  if (dv::rbKind(a->restype) != dv::RbKind::kName) return dv::rbItemEquals(a, b);
+  return b->restype == a->restype && a->resval.rlname[1] == b->resval.rlname[1];
+}
+
+}  // namespace
+
+TEST(GroupCodes, EveryCodeAnEntityKeepsComesBackFromEntmodAndAFile) {
+  lisptest::FreshDocument doc;
+  auto db = std::make_unique<AcDbDatabase>(true);
+  acdbHostApplicationServices()->setWorkingDatabase(db.get());
+  ASSERT_EQ(acdbRegApp(L"DV_CODES"), RTNORM);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0));
+  AcDbObjectId id;
+  ASSERT_EQ(ms->appendAcDbEntity(id, line), Acad::eOk);
+  line->close();
+  ms->close();
+  ads_name en;
+  ASSERT_EQ(acdbGetAdsName(en, id), Acad::eOk);
+
+  // One item of every code, each through LISP and back, then one entmod:
+  // group codes below 1000 on the line, the xdata codes under DV_CODES.
+  dv::RbChain list, wanted;
+  list.add(dv::rbNewName(-1, en));
+  std::vector<int> codes;
+  for (int code = 1; code <= 1071; ++code) {
+    if (dv::rbKind(code) == dv::RbKind::kNone || hasMeaningOnALine(code) || code == 1001) continue;
+    if (code == 1000) list.add(dv::rbNewName(-3, en)), list.add(dv::rbNewString(1001, L"DV_CODES"));
+    dv::RbPtr value(dv::rbKind(code) == dv::RbKind::kName ? dv::rbNewName(code, en) : sample(code));
+    if (code >= 1000 && !isXDataCode(code)) continue;
+    if (code == 1002) value.reset(dv::rbNewString(1002, L"{"));
+    // 18 has no Z in a file: its Z would be group 38.
+    if (code == 18) value->resval.rpoint[2] = 0.0;
+    if (code == 1003) value.reset(dv::rbNewString(1003, L"0"));  // a layer's name
+    if (code == 1005) value.reset(dv::rbNewString(1005, line->handle().text()));
+    codes.push_back(code);
+    wanted.add(dv::rbCopyOne(value.get()));
+    list.add(throughLispAsGroup(value.get()).release());
+    if (code == 1002) list.add(dv::rbNewString(1002, L"}"));
+  }
+  // The -3 marker item carries nothing.
+  for (resbuf* p = const_cast<resbuf*>(list.head()); p; p = p->rbnext)
+    if (p->restype == -3) p->resval.rlname[0] = p->resval.rlname[1] = 0;
+  ASSERT_EQ(acdbEntMod(list.head()), RTNORM) << show(list.head());
+
+  auto check = [&](const ads_name ent, const char* road) {
+    dv::RbPtr apps(acutBuildList(RTSTR, L"DV_CODES", 0));
+    dv::RbPtr got(acdbEntGetX(ent, apps.get()));
+    ASSERT_TRUE(got) << road;
+    std::size_t i = 0;
+    for (const resbuf* want = wanted.head(); want; want = want->rbnext, ++i) {
+      const resbuf* found = nullptr;
+      for (const resbuf* p = got.get(); p; p = p->rbnext)
+        if (p->restype == want->restype && (!found || want->restype == 1002)) {
+          if (!found) found = p;
+        }
+      if (!found) {
+        ADD_FAILURE() << road << ": group " << codes[i] << " is missing from " << show(got.get());
+        continue;
+      }
+      dv::RbPtr one(dv::rbCopyOne(found)), expected(dv::rbCopyOne(want));
+      EXPECT_TRUE(sameValue(want, found)) << road << ": group " << codes[i] << " " << show(expected.get())
+                                          << " came back as " << show(one.get());
+    }
+  };
+  check(en, "entmod");
+
+  std::string text;
+  std::wstring msg;
+  ASSERT_EQ(dv::writeDxf(db.get(), text, &msg), Acad::eOk) << dv::toUtf8(msg);
+  std::unique_ptr<AcDbDatabase> reread;
+  ASSERT_EQ(dv::readDxf(text, reread, &msg), Acad::eOk) << dv::toUtf8(msg);
+  acdbHostApplicationServices()->setWorkingDatabase(reread.get());
+  ads_name again;
+  ASSERT_EQ(acdbEntNext(nullptr, again), RTNORM);
+  check(again, "a file");
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  EXPECT_GT(codes.size(), 300u);
 }
