@@ -110,79 +110,54 @@ Acad::ErrorStatus AcDbBlockReference::subExplode(AcDbVoidPtrArray& pieces) const
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbBlockReference::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbEntity::dwgOutFields(filer);
-  filer->writeHardPointerId(block_);
-  filer->writePoint3d(position_);
-  filer->writeScale3d(scale_);
-  filer->writeDouble(rotation_);
-  filer->writeVector3d(normal_);
-  return filer->filerStatus();
-}
+// ---- filing ---------------------------------------------------------------------------
+namespace {
+using K = dv::FieldKind;
+struct ScaleFactor;
+}  // namespace
 
-Acad::ErrorStatus AcDbBlockReference::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dwgInFields(filer); es != Acad::eOk) return es;
-  AcDbHardPointerId block;
-  filer->readHardPointerId(&block);
-  filer->readPoint3d(&position_);
-  filer->readScale3d(&scale_);
-  filer->readDouble(&rotation_);
-  filer->readVector3d(&normal_);
-  block_ = block;
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbBlockReference::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbEntity::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbBlockReference");
-  const auto* btr = AcDbBlockTableRecord::cast(dv::peekObject(block_));
-  filer->writeItem(2, btr ? btr->name() : std::wstring());
-  filer->writeItem(10, dv::Ocs(normal_).toOcs(position_));
-  if (scale_.sx != 1.0) filer->writeItem(41, scale_.sx);
-  if (scale_.sy != 1.0) filer->writeItem(42, scale_.sy);
-  if (scale_.sz != 1.0) filer->writeItem(43, scale_.sz);
-  if (rotation_ != 0.0) filer->writeItem(50, dv::dxfAngleOut(filer, rotation_));
-  if (!dv::isWorldZ(normal_)) filer->writeItem(210, normal_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbBlockReference::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbBlockReference") != Acad::eOk) return filer->filerStatus();
-  AcDbDatabase* db = filer->database() ? filer->database() : databaseOrWorking();
-  std::wstring name;
-  AcGePoint3d pos = dv::Ocs(normal_).toOcs(position_);
-  double sx = 1.0, sy = 1.0, sz = 1.0, rot = 0.0;
-  AcGeVector3d n = AcGeVector3d::kZAxis;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 2: return it.getString(name);
-      case 10: return it.getPoint(pos);
-      case 41: return it.getReal(sx) && sx != 0.0;
-      case 42: return it.getReal(sy) && sy != 0.0;
-      case 43: return it.getReal(sz) && sz != 0.0;
-      case 50: return it.getReal(rot);
-      case 210: return it.getVector(n) && !n.isZeroLength();
-      default: return true;
-    }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  AcDbObjectId block = block_;
-  if (!name.empty()) {
-    block = dv::findSymbol(db, AcDb::kBlockTable, name);
-    if (block.isNull()) {
-      filer->setError(Acad::eInvalidInput, L"block %s does not exist", name.c_str());
-      return filer->filerStatus();
-    }
+// The scale factor along axis k (41, 42, 43): 1 when left out, never 0.
+template <>
+struct dv::FieldAccess<ScaleFactor> {
+  template <int k>
+  static dv::FieldDef of() {
+    static constexpr double AcGeScale3d::*kAxis[] = {&AcGeScale3d::sx, &AcGeScale3d::sy, &AcGeScale3d::sz};
+    return dv::field(41 + k, K::kReal,
+                     [](const AcDbObject* o, DxfItem& it) {
+                       it = DxfItem::ofReal(41 + k, static_cast<const AcDbBlockReference*>(o)->scale_.*kAxis[k]);
+                     },
+                     [](AcDbObject* o, const DxfItem& it) {
+                       static_cast<AcDbBlockReference*>(o)->scale_.*kAxis[k] = it.real;
+                     },
+                     dv::kFieldNonZero)
+        .orDefault(1.0);
   }
-  if (!ownerId().isNull() && block == ownerId()) {
-    filer->setError(Acad::eSelfReference, L"block %s inserts itself", name.c_str());
-    return filer->filerStatus();
-  }
-  block_ = block;
-  normal_ = n.normal();
-  position_ = dv::Ocs(normal_).toWorld(pos);
-  scale_ = AcGeScale3d(sx, sy, sz);
-  rotation_ = dv::normalizeAngle(dv::dxfAngleIn(filer, rot));
-  return Acad::eOk;
+};
+
+DV_DEFINE_FIELDS(AcDbBlockReference, AcDbEntity) {
+  using R = AcDbBlockReference;
+  using Scale = dv::FieldAccess<ScaleFactor>;
+  static const dv::ClassFields table{
+      {{L"AcDbBlockReference",
+        {
+            // "Attributes follow": the drawing-file writer adds it when the
+            // reference has attributes, and its reader reads it.
+            dv::claimed(66),
+            dv::field<&R::block_>(2, K::kSymbol, dv::kFieldKeepBlank)
+                .symbol(AcDb::kBlockTable, L"block")
+                .checkedBy([](const AcDbObject* o, const DxfItem& v, AcDbDxfFiler* filer) {
+                  if (o->ownerId().isNull() || v.id != o->ownerId()) return true;
+                  filer->setError(Acad::eSelfReference, L"block %s inserts itself", dv::symbolName(v.id).c_str());
+                  return false;
+                }),
+            dv::field<&R::position_>(10, K::kOcsPoint).ocsOf<&R::normal_>(),
+            Scale::of<0>(),
+            Scale::of<1>(),
+            Scale::of<2>(),
+            dv::field<&R::rotation_>(50, K::kAngle, dv::kFieldReduced).orDefault(0.0),
+            dv::field<&R::normal_>(210, K::kNormal)
+                .orDefault(AcGeVector3d::kZAxis)
+                .defaultWhen([](const AcDbObject* o) { return dv::isWorldZ(static_cast<const R*>(o)->normal_); }),
+        }}}};
+  return table;
 }

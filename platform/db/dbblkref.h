@@ -15,7 +15,8 @@
 //
 // DXF (subclass AcDbBlockReference): 2 block name, 10 position (object
 // coordinate system), 41, 42, 43 scale factors when not 1, 50 rotation
-// when not 0, 210 when not +Z.
+// when not 0, 210 when not +Z. 66 (attributes follow) belongs to the
+// drawing-file writer and reader, which file the attributes.
 
 #include "db/dbentity.h"
 
@@ -40,10 +41,7 @@ class AcDbBlockReference : public AcDbEntity {
   // The extents with parentXform applied on top (geomExtentsBestFit).
   Acad::ErrorStatus geomExtentsBestFit(AcDbExtents& extents, const AcGeMatrix3d& parentXform = AcGeMatrix3d::kIdentity) const;
 
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  DV_DECLARE_FIELDS
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;

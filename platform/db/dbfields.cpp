@@ -81,6 +81,9 @@ bool isStored(const FieldDef& f) {
   return f.kind != FieldKind::kKept && f.kind != FieldKind::kHook && !(f.flags & (kFieldWriteOnly | kFieldReadOnly));
 }
 
+// A read-only field that sets the object (claimed codes set nothing).
+bool isAlias(const FieldDef& f) { return (f.flags & kFieldReadOnly) && !(f.flags & kFieldWriteOnly) && f.set; }
+
 bool claims(const FieldDef& f, int code) {
   if (f.kind == FieldKind::kHook) {
     const std::vector<int> codes = f.hook->codes();
@@ -143,6 +146,7 @@ ItemUse inward(const FieldDef& f, const DxfItem& it, AcDbDxfFiler* filer, DxfIte
       if (!it.getReal(v) || !std::isfinite(v)) return ItemUse::kBad;
       if ((f.flags & kFieldPositive) && !(v > 0.0)) return ItemUse::kBad;
       if ((f.flags & kFieldNonNegative) && !(v >= 0.0)) return ItemUse::kBad;
+      if ((f.flags & kFieldNonZero) && v == 0.0) return ItemUse::kBad;
       if (f.kind == FieldKind::kAngle) {
         if (!(f.flags & kFieldRadians)) v = dxfAngleIn(filer, v);
         if (f.flags & kFieldReduced) v = acgeNormalizeAngle(v);
@@ -200,11 +204,22 @@ ItemUse inward(const FieldDef& f, const DxfItem& it, AcDbDxfFiler* filer, DxfIte
   return ItemUse::kNotMine;
 }
 
-// Reads one section into the object: every value is checked first.
-bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* filer) {
+// One section read and checked, not yet set: each field's value in the
+// object's form (OCS points as the filer gave them), each hook's reader.
+struct ReadSection {
+  const SectionFields* section = nullptr;
+  std::vector<std::optional<DxfItem>> staged;
+  std::vector<std::unique_ptr<HookReader>> hooks;
+};
+
+// Reads one section and checks every value; nothing is set yet.
+bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* filer, ReadSection& read) {
   const std::vector<FieldDef>& fields = section.fields;
-  std::vector<std::optional<DxfItem>> staged(fields.size());
-  std::vector<std::unique_ptr<HookReader>> hooks(fields.size());
+  read.section = &section;
+  std::vector<std::optional<DxfItem>>& staged = read.staged;
+  std::vector<std::unique_ptr<HookReader>>& hooks = read.hooks;
+  staged.resize(fields.size());
+  hooks.resize(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (fields[i].kind == FieldKind::kHook) hooks[i] = fields[i].hook->reader(obj);
 
@@ -241,14 +256,28 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
     }
     staged[i] = DxfItem::ofId(f.code, id);
   }
-
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef& f = fields[i];
+    if (!f.accepts || !staged[i] || f.accepts(obj, *staged[i], filer)) continue;
+    if (filer->filerStatus() == Acad::eOk)
+      filer->setError(Acad::eBadDxfSequence, L"group %d: the value does not fit the code", f.code);
+    return false;
+  }
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (hooks[i] && !hooks[i]->check(obj, filer)) {
       if (filer->filerStatus() == Acad::eOk)
         filer->setError(Acad::eBadDxfSequence, L"group %d: the value does not fit the code", fields[i].code);
       return false;
     }
+  return true;
+}
 
+// Sets what readSection read.
+bool setSection(AcDbObject* obj, ReadSection& read, AcDbDxfFiler* filer) {
+  const std::vector<FieldDef>& fields = read.section->fields;
+  std::vector<std::optional<DxfItem>>& staged = read.staged;
+  std::vector<std::unique_ptr<HookReader>>& hooks = read.hooks;
+  AcDbDatabase* db = filer->database() ? filer->database() : obj->databaseOrWorking();
   auto setOne = [&](std::size_t i) {
     const FieldDef& f = fields[i];
     if (staged[i]) {
@@ -270,9 +299,12 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
     f.set(obj, f.def);
     return true;
   };
-  // Normals first: points in their coordinate system follow them.
+  // Normals first: points in their coordinate system follow them. Then the
+  // aliases, so that the fields they stand for win when both came.
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (fields[i].kind == FieldKind::kNormal && isStored(fields[i])) setOne(i);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (isAlias(fields[i])) setOne(i);
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (fields[i].kind != FieldKind::kNormal && isStored(fields[i])) setOne(i);
   for (std::size_t i = 0; i < fields.size(); ++i)
@@ -313,15 +345,22 @@ Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table
 }
 
 Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
+  // Every section of the class is read and checked before any is set, so
+  // that a value refused in a later section (TEXT's second AcDbText) leaves
+  // the object as it was.
+  std::vector<ReadSection> read;
   for (const SectionFields& section : table.sections) {
-    if (filer->filerStatus() != Acad::eOk) break;
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (section.markerOptional && filer->filerType() != AcDb::kBagFiler) {
       if (!filer->atSubclassData(section.marker)) continue;
     } else if (expectSubclass(filer, section.marker) != Acad::eOk) {
-      break;
+      return filer->filerStatus();
     }
-    if (!readSection(obj, section, filer)) break;
+    read.emplace_back();
+    if (!readSection(obj, section, filer, read.back())) return filer->filerStatus();
   }
+  for (ReadSection& r : read)
+    if (!setSection(obj, r, filer)) break;
   return filer->filerStatus();
 }
 

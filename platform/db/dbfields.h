@@ -13,10 +13,14 @@
 // - optional fields are left out of files and lists at their default and
 //   take the default when a list or a file leaves them out; the others are
 //   always written and keep their value when left out;
-// - a number may have to be positive or not negative, an angle may be
-//   reduced into [0, 2pi), a field may be written only (derived from other
-//   state, such as the paper-space flag 67) or read only (an alias a file may
-//   carry, such as an MText's rotation 50 next to its direction 11);
+// - a number may have to be positive, not negative or other than zero, an
+//   angle may be reduced into [0, 2pi), a field may be written only (derived
+//   from other state, such as the paper-space flag 67) or read only (an alias
+//   a file may carry, such as an MText's rotation 50 next to its direction
+//   11: it is set before the other fields of its section, so that the field
+//   it stands for wins when both come);
+// - a value may have to pass a test against the object itself once the
+//   section is read (a block reference may not name the block it is in);
 // - kept codes name groups that belong to the section but that the platform
 //   does not interpret (true colour 420, transparency 440, ...): the object
 //   keeps them as they came (see dbobject.h), and lists without markers put
@@ -30,8 +34,8 @@
 // includesDefaultValues(), conversions, validation, the kept groups), the
 // binary filing (every stored field by value, in table order), entmod's
 // dependent codes (dependentCodes) and the LISP form of 2D points
-// (isFlatPointCode). A section is read as a whole: every value is checked
-// before any is set, so a refused section leaves the object as it was.
+// (isFlatPointCode). A class's sections are read as a whole: every value in
+// them is checked before any is set, so a refused value changes none of them.
 //
 // A class of the platform declares its table with DV_DECLARE_FIELDS in its
 // body and defines it with DV_DEFINE_FIELDS(CLASS, PARENT) { return
@@ -77,6 +81,7 @@ constexpr unsigned kFieldWriteOnly = 0x10;    // derived: written, never read in
 constexpr unsigned kFieldReadOnly = 0x20;     // an alias a file may carry: read, never written
 constexpr unsigned kFieldRadians = 0x40;      // an angle in radians in files too
 constexpr unsigned kFieldKeepBlank = 0x80;    // a symbol: an empty name keeps the record
+constexpr unsigned kFieldNonZero = 0x100;     // a number other than 0
 
 // ---- members as fields ------------------------------------------------------------
 namespace fields_detail {
@@ -174,6 +179,9 @@ struct FieldDef {
   void (*absent)(AcDbObject*) = nullptr;
   // kOcsPoint: the normal whose coordinate system the file uses.
   AcGeVector3d (*normalOf)(const AcDbObject*) = nullptr;
+  // A test of a value read (records already named by id) against the object,
+  // before anything is set: false, with the filer's error set, refuses it.
+  bool (*accepts)(const AcDbObject*, const DxfItem&, AcDbDxfFiler*) = nullptr;
   std::shared_ptr<const FieldHook> hook;  // kHook
 
   // ---- building a table ----
@@ -207,6 +215,10 @@ struct FieldDef {
   }
   FieldDef& whenAbsent(void (*reset)(AcDbObject*)) {
     absent = reset;
+    return *this;
+  }
+  FieldDef& checkedBy(bool (*test)(const AcDbObject*, const DxfItem&, AcDbDxfFiler*)) {
+    accepts = test;
     return *this;
   }
   // kOcsPoint: the member N holds the normal of the coordinate system.

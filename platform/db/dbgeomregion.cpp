@@ -307,68 +307,12 @@ Acad::ErrorStatus AcDbRegion::subExplode(AcDbVoidPtrArray& pieces) const {
 }
 
 // ---- filing -------------------------------------------------------------------------------------------
-Acad::ErrorStatus AcDbRegion::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbEntity::dwgOutFields(filer);
-  filer->writeVector3d(normal_);
-  filer->writeDouble(elevation_);
-  filer->writeUInt32(static_cast<Adesk::UInt32>(loops_.size()));
-  for (const PlinePath& l : loops_) {
-    filer->writeUInt32(static_cast<Adesk::UInt32>(l.v.size()));
-    for (const dv::PathVertex& v : l.v) {
-      filer->writePoint2d(v.pt);
-      filer->writeDouble(v.bulge);
-    }
-  }
-  filer->writeInt32(foreignVersion_);
-  filer->writeUInt32(static_cast<Adesk::UInt32>(foreign_.size()));
-  for (const auto& [code, text] : foreign_) {
-    filer->writeInt32(code);
-    filer->writeString(text);
-  }
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbRegion::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dwgInFields(filer); es != Acad::eOk) return es;
-  AcGeVector3d n;
-  double elevation = 0.0;
-  Adesk::UInt32 count = 0;
-  filer->readVector3d(&n);
-  filer->readDouble(&elevation);
-  filer->readUInt32(&count);
-  std::vector<PlinePath> loops;
-  for (Adesk::UInt32 k = 0; k < count && filer->filerStatus() == Acad::eOk; ++k) {
-    Adesk::UInt32 nv = 0;
-    filer->readUInt32(&nv);
-    PlinePath l;
-    for (Adesk::UInt32 i = 0; i < nv && filer->filerStatus() == Acad::eOk; ++i) {
-      dv::PathVertex v;
-      filer->readPoint2d(&v.pt);
-      filer->readDouble(&v.bulge);
-      l.v.push_back(v);
-    }
-    loops.push_back(std::move(l));
-  }
-  Adesk::Int32 version = 0;
-  Adesk::UInt32 nForeign = 0;
-  std::vector<std::pair<int, std::wstring>> foreign;
-  filer->readInt32(&version);
-  filer->readUInt32(&nForeign);
-  for (Adesk::UInt32 k = 0; k < nForeign && filer->filerStatus() == Acad::eOk; ++k) {
-    Adesk::Int32 code = 0;
-    std::wstring text;
-    filer->readInt32(&code);
-    filer->readString(text);
-    foreign.emplace_back(code, std::move(text));
-  }
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  setLoops(n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal(), elevation, std::move(loops));
-  foreignVersion_ = version;
-  foreign_ = std::move(foreign);
-  return Acad::eOk;
-}
-
 namespace {
+
+struct RegionGeometry;
+
+// The version of the geometry this class writes (group 70).
+constexpr int kRegionVersion = 1;
 
 std::wstring formatLine(const wchar_t* fmt, double a, double b, double c) {
   wchar_t buf[200];
@@ -378,81 +322,158 @@ std::wstring formatLine(const wchar_t* fmt, double a, double b, double c) {
 
 }  // namespace
 
-Acad::ErrorStatus AcDbRegion::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbEntity::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbModelerGeometry");
-  if (!foreign_.empty()) {
-    filer->writeItem(70, Adesk::Int32(foreignVersion_));
-    for (const auto& [code, text] : foreign_) filer->writeItem(code, text);
-    return filer->filerStatus();
-  }
-  filer->writeItem(70, Adesk::Int32(1));
-  wchar_t head[240];
-  std::swprintf(head, 240, L"region %.17g %.17g %.17g %.17g %d", normal_.x, normal_.y, normal_.z, elevation_,
-                static_cast<int>(loops_.size()));
-  filer->writeItem(1, head);
-  for (const PlinePath& l : loops_) {
-    filer->writeItem(1, L"loop " + std::to_wstring(l.v.size()));
-    for (const dv::PathVertex& v : l.v) filer->writeItem(1, formatLine(L"%.17g %.17g %.17g", v.pt.x, v.pt.y, v.bulge));
-  }
-  return filer->filerStatus();
-}
+// The region's geometry: the 70 version and the text lines in 1 (and, in
+// another program's modeler data, 3) groups. A list gives the whole text,
+// so its 1 groups stand for the object's 3 groups too.
+template <>
+struct dv::FieldAccess<RegionGeometry> final : dv::FieldHook {
+  std::vector<int> codes() const override { return {1, 3, 70}; }
+  std::vector<int> dependents() const override { return {3}; }
 
-Acad::ErrorStatus AcDbRegion::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbModelerGeometry") != Acad::eOk) return filer->filerStatus();
-  std::vector<std::wstring> lines;
-  std::vector<std::pair<int, std::wstring>> raw;
-  int version = 1;
-  dv::readDxfSection(filer, [&](const dv::DxfItem& it) {
-    if (it.code == 70) return it.getInt(version);
-    if (it.code != 1 && it.code != 3) return true;
-    std::wstring s;
-    if (!it.getString(s)) return false;
-    lines.push_back(s);
-    raw.emplace_back(it.code, s);
-    return true;
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  if (lines.empty() || lines[0].rfind(L"region ", 0) != 0) {
-    // Another program's modeler data: kept as it came.
-    setLoops(AcGeVector3d::kZAxis, 0.0, {});
-    foreignVersion_ = version;
-    foreign_ = std::move(raw);
-    return Acad::eOk;
-  }
-
-  auto fail = [&]() {
-    filer->setError(Acad::eBadDxfSequence, L"REGION geometry is not readable");
-    return filer->filerStatus();
-  };
-  AcGeVector3d n;
-  double elevation = 0.0;
-  int count = 0;
-  if (std::swscanf(lines[0].c_str(), L"region %lf %lf %lf %lf %d", &n.x, &n.y, &n.z, &elevation, &count) != 5 ||
-      count < 0 || n.isZeroLength())
-    return fail();
-  std::vector<PlinePath> loops;
-  std::size_t at = 1;
-  for (int k = 0; k < count; ++k) {
-    int nv = 0;
-    if (at >= lines.size() || std::swscanf(lines[at].c_str(), L"loop %d", &nv) != 1 || nv < 0 ||
-        lines.size() - at - 1 < static_cast<std::size_t>(nv))
-      return fail();
-    ++at;
-    PlinePath l;
-    for (int i = 0; i < nv; ++i, ++at) {
-      dv::PathVertex v;
-      if (std::swscanf(lines[at].c_str(), L"%lf %lf %lf", &v.pt.x, &v.pt.y, &v.bulge) != 3 ||
-          !std::isfinite(v.pt.x) || !std::isfinite(v.pt.y) || !std::isfinite(v.bulge))
-        return fail();
-      l.v.push_back(v);
+  void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
+    const auto* r = static_cast<const AcDbRegion*>(obj);
+    if (!r->foreign_.empty()) {
+      filer->writeItem(70, Adesk::Int32(r->foreignVersion_));
+      for (const auto& [code, text] : r->foreign_) filer->writeItem(code, text);
+      return;
     }
-    loops.push_back(std::move(l));
+    filer->writeItem(70, Adesk::Int32(kRegionVersion));
+    wchar_t head[240];
+    std::swprintf(head, 240, L"region %.17g %.17g %.17g %.17g %d", r->normal_.x, r->normal_.y, r->normal_.z,
+                  r->elevation_, static_cast<int>(r->loops_.size()));
+    filer->writeItem(1, head);
+    for (const PlinePath& l : r->loops_) {
+      filer->writeItem(1, L"loop " + std::to_wstring(l.v.size()));
+      for (const dv::PathVertex& v : l.v)
+        filer->writeItem(1, formatLine(L"%.17g %.17g %.17g", v.pt.x, v.pt.y, v.bulge));
+    }
   }
-  if (at != lines.size()) return fail();
-  setLoops(n.normal(), elevation, std::move(loops));
-  foreignVersion_ = 0;
-  foreign_.clear();
-  return Acad::eOk;
+
+  struct Reader final : dv::HookReader {
+    std::vector<std::pair<int, std::wstring>> raw;
+    int version = kRegionVersion;
+
+    dv::ItemUse take(const dv::DxfItem& it, const AcDbDxfFiler*) override {
+      if (it.code == 70) return dv::usedIf(it.getInt(version));
+      std::wstring s;
+      if (!it.getString(s)) return dv::ItemUse::kBad;
+      raw.emplace_back(it.code, std::move(s));
+      return dv::ItemUse::kUsed;
+    }
+
+    bool finish(AcDbObject* obj, AcDbDxfFiler* filer) override {
+      auto* r = static_cast<AcDbRegion*>(obj);
+      if (raw.empty() || raw[0].second.rfind(L"region ", 0) != 0) {
+        // Another program's modeler data: kept as it came.
+        r->setLoops(AcGeVector3d::kZAxis, 0.0, {});
+        r->foreignVersion_ = version;
+        r->foreign_ = std::move(raw);
+        return true;
+      }
+      AcGeVector3d n;
+      double elevation = 0.0;
+      std::vector<PlinePath> loops;
+      if (!parse(n, elevation, loops)) {
+        filer->setError(Acad::eBadDxfSequence, L"REGION geometry is not readable");
+        return false;
+      }
+      r->setLoops(n.normal(), elevation, std::move(loops));
+      r->foreignVersion_ = 0;
+      r->foreign_.clear();
+      return true;
+    }
+
+    // Our own lines: the head, then each loop's count and vertices, nothing after.
+    bool parse(AcGeVector3d& n, double& elevation, std::vector<PlinePath>& loops) const {
+      int count = 0;
+      if (std::swscanf(raw[0].second.c_str(), L"region %lf %lf %lf %lf %d", &n.x, &n.y, &n.z, &elevation,
+                       &count) != 5 ||
+          count < 0 || n.isZeroLength())
+        return false;
+      std::size_t at = 1;
+      for (int k = 0; k < count; ++k) {
+        int nv = 0;
+        if (at >= raw.size() || std::swscanf(raw[at].second.c_str(), L"loop %d", &nv) != 1 || nv < 0 ||
+            raw.size() - at - 1 < static_cast<std::size_t>(nv))
+          return false;
+        ++at;
+        PlinePath l;
+        for (int i = 0; i < nv; ++i, ++at) {
+          dv::PathVertex v;
+          if (std::swscanf(raw[at].second.c_str(), L"%lf %lf %lf", &v.pt.x, &v.pt.y, &v.bulge) != 3 ||
+              !std::isfinite(v.pt.x) || !std::isfinite(v.pt.y) || !std::isfinite(v.bulge))
+            return false;
+          l.v.push_back(v);
+        }
+        loops.push_back(std::move(l));
+      }
+      return at == raw.size();
+    }
+  };
+  std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return std::make_unique<Reader>(); }
+
+  void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    const auto* r = static_cast<const AcDbRegion*>(obj);
+    filer->writeVector3d(r->normal_);
+    filer->writeDouble(r->elevation_);
+    filer->writeUInt32(static_cast<Adesk::UInt32>(r->loops_.size()));
+    for (const PlinePath& l : r->loops_) {
+      filer->writeUInt32(static_cast<Adesk::UInt32>(l.v.size()));
+      for (const dv::PathVertex& v : l.v) {
+        filer->writePoint2d(v.pt);
+        filer->writeDouble(v.bulge);
+      }
+    }
+    filer->writeInt32(r->foreignVersion_);
+    filer->writeUInt32(static_cast<Adesk::UInt32>(r->foreign_.size()));
+    for (const auto& [code, text] : r->foreign_) {
+      filer->writeInt32(code);
+      filer->writeString(text);
+    }
+  }
+
+  void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    AcGeVector3d n;
+    double elevation = 0.0;
+    Adesk::UInt32 count = 0;
+    filer->readVector3d(&n);
+    filer->readDouble(&elevation);
+    filer->readUInt32(&count);
+    std::vector<PlinePath> loops;
+    for (Adesk::UInt32 k = 0; k < count && filer->filerStatus() == Acad::eOk; ++k) {
+      Adesk::UInt32 nv = 0;
+      filer->readUInt32(&nv);
+      PlinePath l;
+      for (Adesk::UInt32 i = 0; i < nv && filer->filerStatus() == Acad::eOk; ++i) {
+        dv::PathVertex v;
+        filer->readPoint2d(&v.pt);
+        filer->readDouble(&v.bulge);
+        l.v.push_back(v);
+      }
+      loops.push_back(std::move(l));
+    }
+    Adesk::Int32 version = 0;
+    Adesk::UInt32 nForeign = 0;
+    std::vector<std::pair<int, std::wstring>> foreign;
+    filer->readInt32(&version);
+    filer->readUInt32(&nForeign);
+    for (Adesk::UInt32 k = 0; k < nForeign && filer->filerStatus() == Acad::eOk; ++k) {
+      Adesk::Int32 code = 0;
+      std::wstring text;
+      filer->readInt32(&code);
+      filer->readString(text);
+      foreign.emplace_back(code, std::move(text));
+    }
+    if (filer->filerStatus() != Acad::eOk) return;
+    auto* r = static_cast<AcDbRegion*>(obj);
+    r->setLoops(n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal(), elevation, std::move(loops));
+    r->foreignVersion_ = version;
+    r->foreign_ = std::move(foreign);
+  }
+};
+
+DV_DEFINE_FIELDS(AcDbRegion, AcDbEntity) {
+  static const dv::ClassFields table{
+      {{L"AcDbModelerGeometry", {dv::hook(std::make_shared<dv::FieldAccess<RegionGeometry>>())}}}};
+  return table;
 }

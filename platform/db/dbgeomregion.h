@@ -61,10 +61,7 @@ class AcDbRegion : public AcDbEntity {
   const std::vector<dv::PlinePath>& loops() const { return loops_; }
 
   bool isPlanar() const override { return true; }
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  DV_DECLARE_FIELDS
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;

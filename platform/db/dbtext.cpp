@@ -1,6 +1,9 @@
 #include "db/dbtext.h"
 
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "db/dbcurve.h"
 #include "db/dbdatabase.h"
@@ -115,129 +118,6 @@ Acad::ErrorStatus AcDbText::subTransformBy(const AcGeMatrix3d& m) {
 
 Acad::ErrorStatus AcDbText::subGetGeomExtents(AcDbExtents& ext) const { return dv::geo::textExtents(this, ext); }
 
-Acad::ErrorStatus AcDbText::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbEntity::dwgOutFields(filer);
-  filer->writePoint3d(position_);
-  filer->writePoint3d(alignment_);
-  filer->writeString(text_);
-  filer->writeHardPointerId(style_);
-  filer->writeDouble(height_);
-  filer->writeDouble(rotation_);
-  filer->writeDouble(widthFactor_);
-  filer->writeDouble(oblique_);
-  filer->writeDouble(thickness_);
-  filer->writeInt16(static_cast<Adesk::Int16>(hmode_));
-  filer->writeInt16(static_cast<Adesk::Int16>(vmode_));
-  filer->writeInt16(static_cast<Adesk::Int16>(mirror_));
-  filer->writeVector3d(normal_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbText::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dwgInFields(filer); es != Acad::eOk) return es;
-  AcDbHardPointerId style;
-  Adesk::Int16 h = 0, v = 0, mir = 0;
-  filer->readPoint3d(&position_);
-  filer->readPoint3d(&alignment_);
-  filer->readString(text_);
-  filer->readHardPointerId(&style);
-  filer->readDouble(&height_);
-  filer->readDouble(&rotation_);
-  filer->readDouble(&widthFactor_);
-  filer->readDouble(&oblique_);
-  filer->readDouble(&thickness_);
-  filer->readInt16(&h);
-  filer->readInt16(&v);
-  filer->readInt16(&mir);
-  filer->readVector3d(&normal_);
-  style_ = style;
-  hmode_ = static_cast<AcDb::TextHorzMode>(h);
-  vmode_ = static_cast<AcDb::TextVertMode>(v);
-  mirror_ = mir;
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbText::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbEntity::dxfOutFields(filer);
-  const dv::Ocs ocs(normal_);
-  filer->writeItem(100, L"AcDbText");
-  if (thickness_ != 0.0) filer->writeItem(39, thickness_);
-  filer->writeItem(10, ocs.toOcs(position_));
-  filer->writeItem(40, height_);
-  filer->writeItem(1, text_);
-  if (rotation_ != 0.0) filer->writeItem(50, dv::dxfAngleOut(filer, rotation_));
-  if (widthFactor_ != 1.0) filer->writeItem(41, widthFactor_);
-  if (oblique_ != 0.0) filer->writeItem(51, dv::dxfAngleOut(filer, oblique_));
-  filer->writeItem(7, dv::symbolName(style_, L"Standard"));
-  if (mirror_ != 0) filer->writeItem(71, Adesk::Int32(mirror_));
-  if (hmode_ != AcDb::kTextLeft) filer->writeItem(72, Adesk::Int32(hmode_));
-  if (!isDefaultAlignment()) filer->writeItem(11, ocs.toOcs(alignment_));
-  if (!dv::isWorldZ(normal_)) filer->writeItem(210, normal_);
-  filer->writeItem(100, L"AcDbText");
-  if (vmode_ != AcDb::kTextBase) filer->writeItem(73, Adesk::Int32(vmode_));
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbText") != Acad::eOk) return filer->filerStatus();
-  AcDbDatabase* db = filer->database() ? filer->database() : databaseOrWorking();
-  const dv::Ocs oldOcs(normal_);
-  AcGePoint3d pos = oldOcs.toOcs(position_), align = oldOcs.toOcs(alignment_);
-  bool hasAlign = false;
-  std::wstring text = text_, style;
-  double height = height_, rot = 0.0, width = 1.0, obl = 0.0, thick = 0.0;
-  int mir = 0, h = 0, v = 0;
-  AcGeVector3d n = AcGeVector3d::kZAxis;
-  auto take = [&](const DxfItem& it) {
-    switch (it.code) {
-      case 39: return it.getReal(thick);
-      case 10: return it.getPoint(pos);
-      case 40: return it.getReal(height);
-      case 1: return it.getString(text);
-      case 50: return it.getReal(rot);
-      case 41: return it.getReal(width) && width > 0.0;
-      case 51: return it.getReal(obl);
-      case 7: return it.getString(style);
-      case 71: return it.getInt(mir);
-      case 72: return it.getInt(h) && h >= 0 && h <= 5;
-      case 11:
-        hasAlign = true;
-        return it.getPoint(align);
-      case 73: return it.getInt(v) && v >= 0 && v <= 3;
-      case 210: return it.getVector(n) && !n.isZeroLength();
-      default: return true;
-    }
-  };
-  dv::readDxfSection(filer, take);
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  if (filer->atSubclassData(L"AcDbText")) dv::readDxfSection(filer, take);
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  AcDbObjectId styleId = style_;
-  if (!style.empty()) {
-    styleId = dv::findSymbol(db, AcDb::kTextStyleTable, style);
-    if (styleId.isNull()) {
-      filer->setError(Acad::eInvalidInput, L"text style %s does not exist", style.c_str());
-      return filer->filerStatus();
-    }
-  }
-  normal_ = n.normal();
-  const dv::Ocs ocs(normal_);
-  position_ = ocs.toWorld(pos);
-  alignment_ = hasAlign ? ocs.toWorld(align) : position_;
-  text_ = text;
-  style_ = styleId;
-  height_ = height;
-  rotation_ = dv::dxfAngleIn(filer, rot);
-  widthFactor_ = width;
-  oblique_ = dv::dxfAngleIn(filer, obl);
-  thickness_ = thick;
-  mirror_ = mir;
-  hmode_ = static_cast<AcDb::TextHorzMode>(h);
-  vmode_ = static_cast<AcDb::TextVertMode>(v);
-  return Acad::eOk;
-}
-
 // ---- paragraph text --------------------------------------------------------------------
 DV_DEFINE_SETTER(AcDbMText, setLocation, location_, const AcGePoint3d&)
 DV_DEFINE_SETTER(AcDbMText, setRotation, rotation_, double)
@@ -348,118 +228,179 @@ Acad::ErrorStatus AcDbMText::subTransformBy(const AcGeMatrix3d& m) {
 Acad::ErrorStatus AcDbMText::subGetGeomExtents(AcDbExtents& ext) const { return dv::geo::mtextExtents(this, ext); }
 Acad::ErrorStatus AcDbMText::subExplode(AcDbVoidPtrArray& pieces) const { return dv::geo::explodeMText(this, pieces); }
 
-Acad::ErrorStatus AcDbMText::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbEntity::dwgOutFields(filer);
-  filer->writePoint3d(location_);
-  filer->writeString(contents_);
-  filer->writeDouble(height_);
-  filer->writeDouble(width_);
-  filer->writeDouble(rotation_);
-  filer->writeDouble(spacing_);
-  filer->writeInt16(static_cast<Adesk::Int16>(attachment_));
-  filer->writeInt16(static_cast<Adesk::Int16>(flow_));
-  filer->writeHardPointerId(style_);
-  filer->writeVector3d(normal_);
-  return filer->filerStatus();
-}
+// ---- filing ---------------------------------------------------------------------------
+namespace {
+using K = dv::FieldKind;
+struct MTextContents;
+struct MTextDirection;
 
-Acad::ErrorStatus AcDbMText::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dwgInFields(filer); es != Acad::eOk) return es;
-  AcDbHardPointerId style;
-  Adesk::Int16 a = 1, f = 1;
-  filer->readPoint3d(&location_);
-  filer->readString(contents_);
-  filer->readDouble(&height_);
-  filer->readDouble(&width_);
-  filer->readDouble(&rotation_);
-  filer->readDouble(&spacing_);
-  filer->readInt16(&a);
-  filer->readInt16(&f);
-  filer->readHardPointerId(&style);
-  filer->readVector3d(&normal_);
-  attachment_ = static_cast<AttachmentPoint>(a);
-  flow_ = static_cast<FlowDirection>(f);
-  style_ = style;
-  return filer->filerStatus();
-}
+// MTEXT contents longer than this go out in 3 groups of this length before
+// the final 1.
+constexpr std::size_t kMTextChunk = 250;
 
-Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbEntity::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbMText");
-  filer->writeItem(10, location_);
-  filer->writeItem(40, height_);
-  filer->writeItem(41, width_);
-  filer->writeItem(71, Adesk::Int32(attachment_));
-  filer->writeItem(72, Adesk::Int32(flow_));
-  const std::size_t chunk = 250;
-  std::size_t at = 0;
-  while (contents_.size() - at > chunk) {
-    filer->writeItem(3, contents_.substr(at, chunk));
-    at += chunk;
+bool never(const AcDbObject*) { return false; }
+void keep(AcDbObject*) {}
+}  // namespace
+
+// An MText's contents: 3 groups, then the last piece in 1. A list gives the
+// whole text with 1, so its 1 stands for the object's 3 groups too.
+template <>
+struct dv::FieldAccess<MTextContents> final : dv::FieldHook {
+  std::vector<int> codes() const override { return {1, 3}; }
+  std::vector<int> dependents() const override { return {3}; }
+
+  void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
+    const std::wstring& text = static_cast<const AcDbMText*>(obj)->contents_;
+    std::size_t at = 0;
+    for (; text.size() - at > kMTextChunk; at += kMTextChunk) filer->writeItem(3, text.substr(at, kMTextChunk));
+    filer->writeItem(1, text.substr(at));
   }
-  filer->writeItem(1, contents_.substr(at));
-  filer->writeItem(7, dv::symbolName(style_, L"Standard"));
-  if (!dv::isWorldZ(normal_)) filer->writeItem(210, normal_);
-  if (rotation_ != 0.0) filer->writeItem(11, direction());
-  if (spacing_ != 1.0) filer->writeItem(44, spacing_);
-  return filer->filerStatus();
-}
 
-Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbMText") != Acad::eOk) return filer->filerStatus();
-  AcDbDatabase* db = filer->database() ? filer->database() : databaseOrWorking();
-  AcGePoint3d loc = location_;
-  std::wstring head, last, style;
-  bool hasText = false;
-  double height = height_, width = width_, rot = 0.0, spacing = 1.0;
-  int att = kTopLeft, flow = kLtoR;
-  AcGeVector3d n = AcGeVector3d::kZAxis, dir;
-  bool hasDir = false;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    std::wstring s;
-    switch (it.code) {
-      case 10: return it.getPoint(loc);
-      case 40: return it.getReal(height) && height > 0.0;
-      case 41: return it.getReal(width) && width >= 0.0;
-      case 71: return it.getInt(att) && att >= kTopLeft && att <= kBottomRight;
-      case 72: return it.getInt(flow);
-      case 3:
-        if (!it.getString(s)) return false;
+  struct Reader final : dv::HookReader {
+    std::wstring head, last;
+    bool hasText = false;
+    dv::ItemUse take(const DxfItem& item, const AcDbDxfFiler*) override {
+      std::wstring s;
+      if (!item.getString(s)) return dv::ItemUse::kBad;
+      if (item.code == 3) {
         head += s;
-        return true;
-      case 1:
+      } else {
+        last = std::move(s);
         hasText = true;
-        return it.getString(last);
-      case 7: return it.getString(style);
-      case 210: return it.getVector(n) && !n.isZeroLength();
-      case 11:
-        hasDir = true;
-        return it.getVector(dir);
-      case 50: return it.getReal(rot);
-      case 44: return it.getReal(spacing) && spacing > 0.0;
-      default: return true;
+      }
+      return dv::ItemUse::kUsed;
     }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  AcDbObjectId styleId = style_;
-  if (!style.empty()) {
-    styleId = dv::findSymbol(db, AcDb::kTextStyleTable, style);
-    if (styleId.isNull()) {
-      filer->setError(Acad::eInvalidInput, L"text style %s does not exist", style.c_str());
-      return filer->filerStatus();
+    bool finish(AcDbObject* obj, AcDbDxfFiler*) override {
+      if (hasText || !head.empty()) static_cast<AcDbMText*>(obj)->contents_ = head + last;
+      return true;
     }
+  };
+  std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return std::make_unique<Reader>(); }
+
+  void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    filer->writeString(static_cast<const AcDbMText*>(obj)->contents_);
   }
-  normal_ = n.normal();
-  location_ = loc;
-  if (hasText || !head.empty()) contents_ = head + last;
-  height_ = height;
-  width_ = width;
-  attachment_ = static_cast<AttachmentPoint>(att);
-  flow_ = static_cast<FlowDirection>(flow);
-  style_ = styleId;
-  spacing_ = spacing;
-  // MTEXT angles are radians in every form of the record.
-  rotation_ = hasDir && !dir.isZeroLength() ? angleInPlane(normal_, dir) : rot;
-  return Acad::eOk;
+  void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    std::wstring text;
+    if (filer->readString(text) == Acad::eOk) static_cast<AcDbMText*>(obj)->contents_ = std::move(text);
+  }
+};
+
+// An MText's rotation: files and lists carry its direction (11, world);
+// the binary filer the angle itself, so that copies and undo keep it to the
+// bit. A zero direction leaves the rotation that 50 gave.
+template <>
+struct dv::FieldAccess<MTextDirection> final : dv::FieldHook {
+  std::vector<int> codes() const override { return {11}; }
+
+  void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
+    const auto* m = static_cast<const AcDbMText*>(obj);
+    if (m->rotation_ != 0.0 || filer->includesDefaultValues()) filer->writeItem(11, m->direction());
+  }
+
+  struct Reader final : dv::HookReader {
+    std::optional<AcGeVector3d> dir;
+    dv::ItemUse take(const DxfItem& item, const AcDbDxfFiler*) override {
+      AcGeVector3d v;
+      if (!item.getVector(v) || !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        return dv::ItemUse::kBad;
+      dir = v;
+      return dv::ItemUse::kUsed;
+    }
+    bool finish(AcDbObject* obj, AcDbDxfFiler*) override {
+      auto* m = static_cast<AcDbMText*>(obj);
+      if (dir && !dir->isZeroLength()) m->rotation_ = angleInPlane(m->normal_, *dir);
+      return true;
+    }
+  };
+  std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return std::make_unique<Reader>(); }
+
+  void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    filer->writeDouble(static_cast<const AcDbMText*>(obj)->rotation_);
+  }
+  void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    double a = 0.0;
+    if (filer->readDouble(&a) == Acad::eOk) static_cast<AcDbMText*>(obj)->rotation_ = a;
+  }
+};
+
+namespace {
+// A field of the first AcDbText section as the second one reads it: a list
+// that adds a group at its end puts it there. Only what comes is set.
+dv::FieldDef alsoInSecondSection(dv::FieldDef f) {
+  f.flags = (f.flags | dv::kFieldReadOnly) & ~dv::kFieldOptional;
+  f.absent = nullptr;
+  return f;
+}
+}  // namespace
+
+DV_DEFINE_FIELDS(AcDbText, AcDbEntity) {
+  using T = AcDbText;
+  static const dv::ClassFields table = [] {
+    const std::vector<dv::FieldDef> line{
+        dv::field<&T::thickness_>(39, K::kReal).orDefault(0.0),
+        dv::field<&T::position_>(10, K::kOcsPoint).ocsOf<&T::normal_>(),
+        dv::field<&T::height_>(40, K::kReal),
+        dv::field<&T::text_>(1, K::kString),
+        dv::field<&T::rotation_>(50, K::kAngle).orDefault(0.0),
+        dv::field<&T::widthFactor_>(41, K::kReal, dv::kFieldPositive).orDefault(1.0),
+        dv::field<&T::oblique_>(51, K::kAngle).orDefault(0.0),
+        dv::field<&T::style_>(7, K::kSymbol, dv::kFieldKeepBlank)
+            .symbol(AcDb::kTextStyleTable, L"text style", L"Standard"),
+        dv::field<&T::mirror_>(71, K::kInt).orDefault(0),
+        dv::field<&T::hmode_>(72, K::kInt).range(AcDb::kTextLeft, AcDb::kTextFit).orDefault(AcDb::kTextLeft),
+        // Written unless the text is left and baseline justified; a text
+        // read without it is aligned at its position.
+        dv::field<&T::alignment_>(11, K::kOcsPoint)
+            .ocsOf<&T::normal_>()
+            .optional()
+            .defaultWhen([](const AcDbObject* o) { return static_cast<const T*>(o)->isDefaultAlignment(); })
+            .whenAbsent([](AcDbObject* o) { static_cast<T*>(o)->alignment_ = static_cast<T*>(o)->position_; }),
+        dv::field<&T::normal_>(210, K::kNormal)
+            .orDefault(AcGeVector3d::kZAxis)
+            .defaultWhen([](const AcDbObject* o) { return dv::isWorldZ(static_cast<const T*>(o)->normal_); }),
+    };
+    const auto verticalMode = [](unsigned flags) {
+      return dv::field<&T::vmode_>(73, K::kInt, flags)
+          .range(AcDb::kTextBase, AcDb::kTextTop)
+          .orDefault(AcDb::kTextBase);
+    };
+    dv::SectionFields first{L"AcDbText", line};
+    // A file without the second marker carries the vertical mode here.
+    first.fields.push_back(verticalMode(dv::kFieldReadOnly));
+    // Left out at baseline; leaving it out keeps what the first section gave.
+    dv::SectionFields second{L"AcDbText", {verticalMode(0).whenAbsent(keep)}, true};
+    for (const dv::FieldDef& f : line) second.fields.push_back(alsoInSecondSection(f));
+    return dv::ClassFields{{first, second}};
+  }();
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbMText, AcDbEntity) {
+  using M = AcDbMText;
+  static const dv::ClassFields table{
+      {{L"AcDbMText",
+        {
+            dv::field<&M::location_>(10, K::kPoint),
+            dv::field<&M::height_>(40, K::kReal, dv::kFieldPositive),
+            dv::field<&M::width_>(41, K::kReal, dv::kFieldNonNegative),
+            // Always written; a list without them means the defaults.
+            dv::field<&M::attachment_>(71, K::kInt)
+                .range(M::kTopLeft, M::kBottomRight)
+                .orDefault(M::kTopLeft)
+                .defaultWhen(never),
+            dv::field<&M::flow_>(72, K::kInt).orDefault(M::kLtoR).defaultWhen(never),
+            dv::hook(std::make_shared<dv::FieldAccess<MTextContents>>()),
+            dv::field<&M::style_>(7, K::kSymbol, dv::kFieldKeepBlank)
+                .symbol(AcDb::kTextStyleTable, L"text style", L"Standard"),
+            dv::field<&M::normal_>(210, K::kNormal)
+                .orDefault(AcGeVector3d::kZAxis)
+                .defaultWhen([](const AcDbObject* o) { return dv::isWorldZ(static_cast<const M*>(o)->normal_); }),
+            dv::hook(std::make_shared<dv::FieldAccess<MTextDirection>>()),
+            dv::field<&M::spacing_>(44, K::kReal, dv::kFieldPositive).orDefault(1.0),
+            // The rotation as an angle, which MTEXT keeps in radians in files
+            // too; the direction 11 wins when both come.
+            dv::field<&M::rotation_>(50, K::kAngle, dv::kFieldReadOnly | dv::kFieldRadians).orDefault(0.0),
+        }}}};
+  return table;
 }

@@ -13,8 +13,12 @@
 // model of the geometry services (db/dbgeomtext.h).
 //
 // DXF: TEXT as a drawing file carries it (10 and 11 in the object coordinate
-// system, 7 style name, the second AcDbText marker before 73); MTEXT with
-// contents longer than 250 characters split into 3 groups before the final 1.
+// system, 11 left out for left and baseline justified texts and taken as the
+// position when absent, 7 style name, the second AcDbText marker before 73;
+// a file without that marker may carry 73 in the first section, and a list
+// that adds groups at its end puts them in the second); MTEXT with
+// contents longer than 250 characters split into 3 groups before the final 1,
+// its rotation as the direction 11 (50, an angle in radians, is read too).
 
 #include <string>
 
@@ -60,10 +64,7 @@ class AcDbText : public AcDbEntity {
   Acad::ErrorStatus setThickness(double t);
 
   bool isPlanar() const override { return true; }
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  DV_DECLARE_FIELDS
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
@@ -129,10 +130,7 @@ class AcDbMText : public AcDbEntity {
   Acad::ErrorStatus getBoundingPoints(AcGePoint3dArray& points) const;
 
   bool isPlanar() const override { return true; }
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+  DV_DECLARE_FIELDS
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
