@@ -28,6 +28,19 @@ endif()
 
 set(DORVANE_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform)
 
+# Build time. The libraries and modules compile as unity batches (several
+# sources in one compiler run, so shared headers are read once per batch);
+# their sources keep file-local names distinct for that. Test sources
+# compile at -O0: the sanitizers instrument them just the same, the code
+# under test keeps the build's optimisation, and a test file's many
+# expanded assertions compile in half the time.
+option(DORVANE_UNITY "Compile the libraries and modules in unity batches" ON)
+function(dorvane_unity target)
+  if(DORVANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
 # dorvane_add_tests(<name> <folder> [LIBS libs...] [SOURCES extra sources...])
 # One GoogleTest binary for every `tests/` folder, registered with CTest as
 # one test. The test sees DORVANE_SOURCE_DIR and DORVANE_BINARY_DIR.
@@ -38,6 +51,7 @@ function(dorvane_add_tests name folder)
     return()
   endif()
   add_executable(${name} ${test_sources} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     DORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -57,6 +71,7 @@ function(dorvane_add_library name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
                                            VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PUBLIC dorvane_platform)
+  dorvane_unity(${name})
 endfunction()
 
 # dorvane_add_module(<name> SOURCES ... [ENTRY] [COMMON])
@@ -71,6 +86,7 @@ function(dorvane_add_module name)
   cmake_parse_arguments(M "ENTRY;COMMON" "" "SOURCES" ${ARGN})
   add_library(${name} MODULE ${M_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  dorvane_unity(${name})
   target_link_libraries(${name} PRIVATE dorvane_platform)
   if(M_ENTRY OR M_COMMON)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,dorvane_entry>")

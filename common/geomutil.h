@@ -28,6 +28,10 @@ inline constexpr double kHalfPi = 1.5707963267948966;
 AcGePoint3d& MakePoint3d(AcGePoint3d& pt, double x, double y);
 AcGePoint2d& MakePoint2d(AcGePoint2d& pt, double x, double y);
 void Point2dTo3d(const AcGePoint2d& in, AcGePoint3d& out);
+namespace dv {
+// The 2D point at z = 0.
+inline AcGePoint3d onXY(const AcGePoint2d& p) { return AcGePoint3d(p.x, p.y, 0.0); }
+}  // namespace dv
 
 double GetDist3d(double x1, double y1, double z1, double x2, double y2, double z2);
 double GetDist2d(double x1, double y1, double x2, double y2);

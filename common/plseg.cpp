@@ -14,7 +14,6 @@
 
 namespace {
 
-AcGePoint3d flat(const AcGePoint2d& p) { return AcGePoint3d(p.x, p.y, 0.0); }
 
 AcGePoint2d vertex2d(const AcDbPolyline* pl, int i) {
   AcGePoint2d p;
@@ -32,15 +31,15 @@ bool testSegment(const AcDbPolyline* pl, int i, const AcGePoint2d& p, stPlineSeg
     AcGeLineSeg2d seg;
     if (pl->getLineSegAt(static_cast<unsigned>(i), seg) != Acad::eOk || !seg.isOn(p)) return false;
     rec.kind = 1;
-    rec.start = flat(seg.startPoint());
-    rec.end = flat(seg.endPoint());
+    rec.start = dv::onXY(seg.startPoint());
+    rec.end = dv::onXY(seg.endPoint());
   } else {
     AcGeCircArc2d arc;
     if (pl->getArcSegAt(static_cast<unsigned>(i), arc) != Acad::eOk || !arc.isOn(p)) return false;
     rec.kind = 2;
-    rec.start = flat(arc.startPoint());
-    rec.end = flat(arc.endPoint());
-    rec.center = flat(arc.center());
+    rec.start = dv::onXY(arc.startPoint());
+    rec.end = dv::onXY(arc.endPoint());
+    rec.center = dv::onXY(arc.center());
   }
   rec.index = i;
   return true;
@@ -181,11 +180,11 @@ void PickSegNearPoint(const AcDbPolyline* pl, const AcGePoint2d& pick, stPlineSe
     rec.kind = 0;
     if (type == AcDbPolyline::kArc || type == AcDbPolyline::kLine) {
       rec.kind = type == AcDbPolyline::kArc ? 2 : 1;
-      rec.start = flat(v);
-      rec.end = flat(vertex2d(pl, nextVertex(i, n)));
+      rec.start = dv::onXY(v);
+      rec.end = dv::onXY(vertex2d(pl, nextVertex(i, n)));
       AcGeCircArc2d arc;
       if (type == AcDbPolyline::kArc && pl->getArcSegAt(static_cast<unsigned>(i), arc) == Acad::eOk) {
-        rec.center = flat(arc.center());
+        rec.center = dv::onXY(arc.center());
       }
     }
     rec.index = i;
@@ -218,9 +217,9 @@ void PickSegNearPoint(const AcDbPolyline* pl, const AcGePoint2d& pick, stPlineSe
     found = true;
     best = dist;
     rec.kind = bulge == 0.0 ? 1 : 2;
-    rec.start = flat(s);
-    rec.end = flat(e);
-    if (rec.kind == 2) rec.center = flat(c);
+    rec.start = dv::onXY(s);
+    rec.end = dv::onXY(e);
+    if (rec.kind == 2) rec.center = dv::onXY(c);
     rec.index = i;
   }
 }

@@ -18,7 +18,6 @@ struct Corner {
   }
 };
 
-AcGePoint3d flat(const AcGePoint2d& p) { return AcGePoint3d(p.x, p.y, 0.0); }
 
 // The unit vector from the foot of p on line towards p.
 AcGeVector2d awayFrom(const AcGeLine2d& line, const AcGePoint2d& p) {
@@ -35,7 +34,7 @@ AcGeLine2d shifted(const AcGePoint2d& a, const AcGePoint2d& b, const AcGeVector2
 bool nearestMeeting(int n, const AcGePoint2d& p1, const AcGePoint2d& p2, const AcGePoint2d& V, AcGePoint2d& c) {
   if (n < 1) return false;
   c = p1;
-  if (n == 2 && GetDist3d(flat(p2), flat(V)) < GetDist3d(flat(p1), flat(V))) c = p2;
+  if (n == 2 && GetDist3d(dv::onXY(p2), dv::onXY(V)) < GetDist3d(dv::onXY(p1), dv::onXY(V))) c = p2;
   return true;
 }
 
@@ -141,9 +140,9 @@ bool tangentArc(const AcDbPolyline* pl, int v, double r, stBulgePoint result[3],
     b0 = GetPartialArcBulge(arcB, t1.x, t1.y, true);
     b2 = GetPartialArcBulge(arcA, t2.x, t2.y, false);
   }
-  result[0] = {flat(bStart), b0};
-  result[1] = {flat(t1), filletBulge(k, c, V, r, t1, t2)};
-  result[2] = {flat(t2), b2};
+  result[0] = {dv::onXY(bStart), b0};
+  result[1] = {dv::onXY(t1), filletBulge(k, c, V, r, t1, t2)};
+  result[2] = {dv::onXY(t2), b2};
   return true;
 }
 

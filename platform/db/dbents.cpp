@@ -25,7 +25,6 @@ double normalizeAngle(double a) { return acgeNormalizeAngle(a); }
 
 namespace {
 
-double tol() { return dv::curveTolerance(); }
 
 // The determinant of the matrix's linear part.
 double det3(const AcGeMatrix3d& m) {
@@ -77,7 +76,7 @@ Acad::ErrorStatus AcDbLine::getEndPoint(AcGePoint3d& p) const {
 
 Acad::ErrorStatus AcDbLine::getPointAtParam(double param, AcGePoint3d& p) const {
   const double len = start_.distanceTo(end_);
-  if (param < -tol() || param > len + tol()) return Acad::eInvalidInput;
+  if (param < -dv::curveTolerance() || param > len + dv::curveTolerance()) return Acad::eInvalidInput;
   p = len > 0.0 ? start_ + (end_ - start_) * (std::clamp(param, 0.0, len) / len) : start_;
   return Acad::eOk;
 }
@@ -91,14 +90,14 @@ Acad::ErrorStatus AcDbLine::getParamAtPoint(const AcGePoint3d& p, double& param)
   }
   const AcGeVector3d u = (end_ - start_) / len;
   const double t = (p - start_).dotProduct(u);
-  if (t < -tol() || t > len + tol() || p.distanceTo(start_ + u * t) > tol()) return Acad::eInvalidInput;
+  if (t < -dv::curveTolerance() || t > len + dv::curveTolerance() || p.distanceTo(start_ + u * t) > dv::curveTolerance()) return Acad::eInvalidInput;
   param = std::clamp(t, 0.0, len);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbLine::getDistAtParam(double param, double& dist) const {
   const double len = start_.distanceTo(end_);
-  if (param < -tol() || param > len + tol()) return Acad::eInvalidInput;
+  if (param < -dv::curveTolerance() || param > len + dv::curveTolerance()) return Acad::eInvalidInput;
   dist = std::clamp(param, 0.0, len);
   return Acad::eOk;
 }
@@ -107,7 +106,7 @@ Acad::ErrorStatus AcDbLine::getParamAtDist(double dist, double& param) const { r
 
 Acad::ErrorStatus AcDbLine::getFirstDeriv(double param, AcGeVector3d& d) const {
   const double len = start_.distanceTo(end_);
-  if (param < -tol() || param > len + tol()) return Acad::eInvalidInput;
+  if (param < -dv::curveTolerance() || param > len + dv::curveTolerance()) return Acad::eInvalidInput;
   d = len > 0.0 ? (end_ - start_) / len : AcGeVector3d();
   return Acad::eOk;
 }
@@ -197,7 +196,7 @@ Acad::ErrorStatus AcDbCircle::getParamAtPoint(const AcGePoint3d& p, double& para
   const dv::Ocs ocs(normal_);
   const AcGeVector3d v = p - center_;
   const double x = v.dotProduct(ocs.x), y = v.dotProduct(ocs.y), z = v.dotProduct(ocs.z);
-  if (std::fabs(z) > tol() || std::fabs(std::hypot(x, y) - radius_) > tol()) return Acad::eInvalidInput;
+  if (std::fabs(z) > dv::curveTolerance() || std::fabs(std::hypot(x, y) - radius_) > dv::curveTolerance()) return Acad::eInvalidInput;
   param = dv::normalizeAngle(std::atan2(y, x));
   return Acad::eOk;
 }
@@ -209,7 +208,7 @@ Acad::ErrorStatus AcDbCircle::getDistAtParam(double param, double& dist) const {
 }
 
 Acad::ErrorStatus AcDbCircle::getParamAtDist(double dist, double& param) const {
-  if (dist < -tol() || dist > circumference() + tol()) return Acad::eInvalidInput;
+  if (dist < -dv::curveTolerance() || dist > circumference() + dv::curveTolerance()) return Acad::eInvalidInput;
   param = std::clamp(dist / radius_, 0.0, kGeTwoPi);
   return Acad::eOk;
 }
@@ -322,7 +321,7 @@ Acad::ErrorStatus AcDbArc::getEndPoint(AcGePoint3d& p) const {
 }
 
 Acad::ErrorStatus AcDbArc::getPointAtParam(double param, AcGePoint3d& p) const {
-  const double angTol = 1e-12 + tol() / radius_;
+  const double angTol = 1e-12 + dv::curveTolerance() / radius_;
   if (param < startAngle_ - angTol || param > startAngle_ + sweep() + angTol) return Acad::eInvalidInput;
   p = pointAt(param);
   return Acad::eOk;
@@ -332,8 +331,8 @@ Acad::ErrorStatus AcDbArc::getParamAtPoint(const AcGePoint3d& p, double& param) 
   const dv::Ocs ocs(normal_);
   const AcGeVector3d v = p - center_;
   const double x = v.dotProduct(ocs.x), y = v.dotProduct(ocs.y), z = v.dotProduct(ocs.z);
-  if (std::fabs(z) > tol() || std::fabs(std::hypot(x, y) - radius_) > tol()) return Acad::eInvalidInput;
-  const double angTol = tol() / radius_;
+  if (std::fabs(z) > dv::curveTolerance() || std::fabs(std::hypot(x, y) - radius_) > dv::curveTolerance()) return Acad::eInvalidInput;
+  const double angTol = dv::curveTolerance() / radius_;
   double rel = dv::normalizeAngle(std::atan2(y, x) - startAngle_);
   if (rel > kGeTwoPi - angTol) rel = 0.0;  // just before the start
   if (rel > sweep() + angTol) return Acad::eInvalidInput;
@@ -342,7 +341,7 @@ Acad::ErrorStatus AcDbArc::getParamAtPoint(const AcGePoint3d& p, double& param) 
 }
 
 Acad::ErrorStatus AcDbArc::getDistAtParam(double param, double& dist) const {
-  const double angTol = 1e-12 + tol() / radius_;
+  const double angTol = 1e-12 + dv::curveTolerance() / radius_;
   if (param < startAngle_ - angTol || param > startAngle_ + sweep() + angTol) return Acad::eInvalidInput;
   dist = radius_ * std::clamp(param - startAngle_, 0.0, sweep());
   return Acad::eOk;
@@ -350,7 +349,7 @@ Acad::ErrorStatus AcDbArc::getDistAtParam(double param, double& dist) const {
 
 Acad::ErrorStatus AcDbArc::getParamAtDist(double dist, double& param) const {
   const double len = radius_ * sweep();
-  if (dist < -tol() || dist > len + tol()) return Acad::eInvalidInput;
+  if (dist < -dv::curveTolerance() || dist > len + dv::curveTolerance()) return Acad::eInvalidInput;
   param = startAngle_ + std::clamp(dist, 0.0, len) / radius_;
   return Acad::eOk;
 }
@@ -459,13 +458,13 @@ Acad::ErrorStatus AcDbRay::getStartPoint(AcGePoint3d& p) const {
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbRay::getPointAtParam(double param, AcGePoint3d& p) const {
-  if (param < -tol()) return Acad::eInvalidInput;
+  if (param < -dv::curveTolerance()) return Acad::eInvalidInput;
   p = base_ + dir_ * std::max(param, 0.0);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbRay::getParamAtPoint(const AcGePoint3d& p, double& param) const {
   const double t = (p - base_).dotProduct(dir_);
-  if (t < -tol() || p.distanceTo(base_ + dir_ * t) > tol()) return Acad::eInvalidInput;
+  if (t < -dv::curveTolerance() || p.distanceTo(base_ + dir_ * t) > dv::curveTolerance()) return Acad::eInvalidInput;
   param = std::max(t, 0.0);
   return Acad::eOk;
 }
@@ -482,7 +481,7 @@ Acad::ErrorStatus AcDbXline::getPointAtParam(double param, AcGePoint3d& p) const
 }
 Acad::ErrorStatus AcDbXline::getParamAtPoint(const AcGePoint3d& p, double& param) const {
   const double t = (p - base_).dotProduct(dir_);
-  if (p.distanceTo(base_ + dir_ * t) > tol()) return Acad::eInvalidInput;
+  if (p.distanceTo(base_ + dir_ * t) > dv::curveTolerance()) return Acad::eInvalidInput;
   param = t;
   return Acad::eOk;
 }

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "db/db2dpl.h"
+#include "db/dbcurve.h"
 #include "db/dbents.h"
 #include "db/dbgeomsvc.h"
 #include "db/dbpl.h"
@@ -62,7 +63,6 @@ namespace dv::geo {
 
 namespace {
 
-double tol() { return AcGeContext::gTol.equalPoint(); }
 
 // A corner whose neighbours would meet farther than this many offset
 // distances from its vertex (one sharper than about 11 degrees) is rounded.
@@ -112,7 +112,7 @@ struct Elem {
     if (a > w0 + 0.5 * (kGeTwoPi - w0)) a -= kGeTwoPi;
     return a;
   }
-  double eps() const { return kind == kArc ? tol() / r : tol(); }
+  double eps() const { return kind == kArc ? curveTolerance() / r : curveTolerance(); }
 };
 
 // A piece of the joined path in the bulge form.
@@ -215,7 +215,7 @@ void joinedPath(const std::vector<Seg>& segs, bool closed, double d, std::vector
       el.e = s.e + right * d;
     } else {
       const double r = s.ccw() ? s.r + d : s.r - d;
-      el.kind = std::fabs(r) <= tol() ? Elem::kPoint : Elem::kArc;
+      el.kind = std::fabs(r) <= curveTolerance() ? Elem::kPoint : Elem::kArc;
       el.ccw = s.ccw();
       el.c = s.c;
       el.r = std::fabs(r);
@@ -274,7 +274,7 @@ struct Box {
     y1 = std::max(y1, p.y);
   }
   bool overlaps(const Box& o) const {
-    const double t = 2.0 * tol();
+    const double t = 2.0 * curveTolerance();
     return x0 <= o.x1 + t && o.x0 <= x1 + t && y0 <= o.y1 + t && o.y0 <= y1 + t;
   }
 };
@@ -536,13 +536,13 @@ std::vector<PlinePath> stitch(std::vector<Slice> slices, bool closedSource, cons
       p.v.push_back(v);
     }
     if (closed) {
-      if (std::fabs(p.signedArea()) <= tol() * scale) continue;
+      if (std::fabs(p.signedArea()) <= curveTolerance() * scale) continue;
       // Vertex 0 across from the source's vertex 0.
       std::size_t k0 = 0;
       for (std::size_t k = 1; k < p.v.size(); ++k)
-        if (p.v[k].pt.distanceTo(origin) < p.v[k0].pt.distanceTo(origin) - tol()) k0 = k;
+        if (p.v[k].pt.distanceTo(origin) < p.v[k0].pt.distanceTo(origin) - curveTolerance()) k0 = k;
       std::rotate(p.v.begin(), p.v.begin() + static_cast<std::ptrdiff_t>(k0), p.v.end());
-    } else if (length <= tol()) {
+    } else if (length <= curveTolerance()) {
       continue;
     }
     out.push_back(std::move(p));
@@ -576,7 +576,7 @@ static Acad::ErrorStatus offsetPath(const PlinePath& source, double d, std::vect
   // the source's ends (circles about them).
   std::vector<AcGeCircArc2d> caps;
   std::vector<const AcGeCurve2d*> cutters;
-  if (std::fabs(d) > tol()) {
+  if (std::fabs(d) > curveTolerance()) {
     if (!closed) {
       caps.emplace_back(segs.front().s, std::fabs(d));
       caps.emplace_back(segs.back().e, std::fabs(d));
@@ -624,7 +624,7 @@ namespace {
 Acad::ErrorStatus sideOf(const AcGeVector3d& own, const AcGeVector3d* planeNormal, double& sign) {
   sign = 1.0;
   if (!planeNormal) return Acad::eOk;
-  if (planeNormal->isZeroLength() || !planeNormal->isParallelTo(own, AcGeTol(tol(), 1e-9))) return Acad::eNotApplicable;
+  if (planeNormal->isZeroLength() || !planeNormal->isParallelTo(own, AcGeTol(curveTolerance(), 1e-9))) return Acad::eNotApplicable;
   sign = planeNormal->dotProduct(own) > 0.0 ? 1.0 : -1.0;
   return Acad::eOk;
 }
@@ -663,7 +663,7 @@ Acad::ErrorStatus offsetCurve(const AcDbCurve* curve, double distance, const AcG
     double sign = 1.0;
     if (Acad::ErrorStatus es = sideOf(circle->normal(), planeNormal, sign); es != Acad::eOk) return es;
     const double r = circle->radius() + sign * distance;
-    if (r <= tol()) return Acad::eOk;
+    if (r <= curveTolerance()) return Acad::eOk;
     auto* out = new AcDbCircle(circle->center(), circle->normal(), r);
     out->setPropertiesFrom(circle);
     out->setThickness(circle->thickness());
@@ -674,7 +674,7 @@ Acad::ErrorStatus offsetCurve(const AcDbCurve* curve, double distance, const AcG
     double sign = 1.0;
     if (Acad::ErrorStatus es = sideOf(arc->normal(), planeNormal, sign); es != Acad::eOk) return es;
     const double r = arc->radius() + sign * distance;
-    if (r <= tol()) return Acad::eOk;
+    if (r <= curveTolerance()) return Acad::eOk;
     auto* out = new AcDbArc(arc->center(), arc->normal(), r, arc->startAngle(), arc->endAngle());
     out->setPropertiesFrom(arc);
     out->setThickness(arc->thickness());

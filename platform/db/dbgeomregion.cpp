@@ -18,7 +18,6 @@ using dv::PlinePath;
 
 namespace {
 
-double tol() { return AcGeContext::gTol.equalPoint(); }
 
 // Curves on their way to loops: points and the bulge of each segment about
 // normal (the zero vector while only lines are involved).
@@ -93,7 +92,7 @@ Acad::ErrorStatus append(Chain& c, Chain next) {
   if (!next.normal.isZeroLength()) {
     if (c.normal.isZeroLength()) {
       c.normal = next.normal;
-    } else if (!c.normal.isParallelTo(next.normal, AcGeTol(tol(), 1e-9))) {
+    } else if (!c.normal.isParallelTo(next.normal, AcGeTol(dv::curveTolerance(), 1e-9))) {
       return Acad::eInvalidInput;
     } else if (c.normal.dotProduct(next.normal) < 0.0) {
       for (double& b : next.bulges) b = -b;
@@ -125,7 +124,7 @@ Acad::ErrorStatus loopOf(Chain c, PlinePath& loop) {
   c.pts.back() = c.pts.front();
   std::vector<AcGePoint3d> pts(c.pts.begin(), c.pts.end() - 1);
   AcGeVector3d n = c.normal.isZeroLength() ? planeNormalOf(pts) : c.normal;
-  if (n.length() <= tol() * tol()) return Acad::eInvalidInput;
+  if (n.length() <= dv::curveTolerance() * dv::curveTolerance()) return Acad::eInvalidInput;
   n = n.normal();
   const dv::Ocs ocs(n);
   double scale = 1.0;
@@ -137,14 +136,14 @@ Acad::ErrorStatus loopOf(Chain c, PlinePath& loop) {
   dv::GeLoop ge;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     const AcGePoint3d o = ocs.toOcs(pts[i]);
-    if (std::fabs(o.z - loop.elevation) > tol() * scale) return Acad::eInvalidInput;  // not flat
+    if (std::fabs(o.z - loop.elevation) > dv::curveTolerance() * scale) return Acad::eInvalidInput;  // not flat
     dv::PathVertex v;
     v.pt.set(o.x, o.y);
     v.bulge = c.bulges[i];
     loop.v.push_back(v);
     ge.push_back({v.pt, v.bulge});
   }
-  if (!dv::geLoopIsSimple(ge) || std::fabs(dv::geLoopArea(ge)) <= tol() * tol()) return Acad::eInvalidInput;
+  if (!dv::geLoopIsSimple(ge) || std::fabs(dv::geLoopArea(ge)) <= dv::curveTolerance() * dv::curveTolerance()) return Acad::eInvalidInput;
   return Acad::eOk;
 }
 
@@ -231,7 +230,7 @@ Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType operation, AcDbRegi
 
   std::vector<PlinePath> result;
   if (!loops_.empty() && !other->loops_.empty()) {
-    const AcGeTol planeTol(tol(), 1e-9);
+    const AcGeTol planeTol(dv::curveTolerance(), 1e-9);
     if (!normal_.isParallelTo(other->normal_, planeTol)) return Acad::eNotApplicable;
     const dv::Ocs ocs(normal_);
     const bool sameSense = normal_.dotProduct(other->normal_) > 0.0;
@@ -241,7 +240,7 @@ Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType operation, AcDbRegi
       for (const dv::PathVertex& v : l.v) {
         const AcGePoint3d o = ocs.toOcs(l.toWorld(v.pt));
         const double scale = 1.0 + std::max({std::fabs(o.x), std::fabs(o.y), std::fabs(o.z)});
-        if (std::fabs(o.z - elevation_) > tol() * scale) return Acad::eNotApplicable;
+        if (std::fabs(o.z - elevation_) > dv::curveTolerance() * scale) return Acad::eNotApplicable;
         loop.push_back({AcGePoint2d(o.x, o.y), sameSense ? v.bulge : -v.bulge});
       }
       theirs.push_back(std::move(loop));

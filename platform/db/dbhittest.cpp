@@ -1,4 +1,5 @@
 #include "db/dbhittest.h"
+#include "db/dbcurve.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +18,6 @@ namespace {
 // Chords per full turn for arcs that project to ellipses.
 constexpr int kChordsPerTurn = 128;
 
-double tol() { return AcGeContext::gTol.equalPoint(); }
 
 AcGePoint2d flat(const AcGePoint3d& p) { return {p.x, p.y}; }
 
@@ -87,7 +87,7 @@ class Polygon {
 
   bool onEdge(const AcGePoint2d& p) const {
     for (const AcGeLineSeg2d& e : edges_)
-      if (e.distanceTo(p) <= tol()) return true;
+      if (e.distanceTo(p) <= curveTolerance()) return true;
     return false;
   }
   // Inside by the even-odd rule, or on an edge.
@@ -104,7 +104,7 @@ class Polygon {
   }
   bool touches(const AcGeCurve2d& c) const {
     for (const AcGeLineSeg2d& e : edges_)
-      if (c.distanceTo(e) <= tol()) return true;
+      if (c.distanceTo(e) <= curveTolerance()) return true;
     return false;
   }
 

@@ -10,7 +10,6 @@
 namespace dv {
 
 namespace {
-double tol() { return curveTolerance(); }
 }  // namespace
 
 int PlinePath::numSegments() const {
@@ -129,8 +128,8 @@ Acad::ErrorStatus PlinePath::paramAtPoint(const AcGePoint3d& p, double& param) c
   if (numVerts() == 0) return Acad::eDegenerateGeometry;
   double h = 0.0;
   const AcGePoint2d q = toPlane(p, h);
-  if (std::fabs(h) > tol()) return Acad::eInvalidInput;
-  const AcGeTol t(tol(), AcGeContext::gTol.equalVector());
+  if (std::fabs(h) > curveTolerance()) return Acad::eInvalidInput;
+  const AcGeTol t(curveTolerance(), AcGeContext::gTol.equalVector());
   const int segs = numSegments();
   if (segs == 0) {
     if (!q.isEqualTo(v[0].pt, t)) return Acad::eInvalidInput;
@@ -190,7 +189,7 @@ Acad::ErrorStatus PlinePath::paramAtDist(double dist, double& param) const {
   const int segs = numSegments();
   double total = 0.0;
   for (int i = 0; i < segs; ++i) total += segLength(i);
-  if (dist < -tol() || dist > total + tol()) return Acad::eInvalidInput;
+  if (dist < -curveTolerance() || dist > total + curveTolerance()) return Acad::eInvalidInput;
   double left = std::clamp(dist, 0.0, total);
   for (int i = 0; i < segs; ++i) {
     const double len = segLength(i);

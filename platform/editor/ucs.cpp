@@ -15,12 +15,6 @@ Ucs& ucs() {
   return u;
 }
 
-AcGePoint3d toPoint(const ads_point p) { return {p[0], p[1], p[2]}; }
-void store(const AcGePoint3d& p, ads_point out) {
-  out[0] = p.x;
-  out[1] = p.y;
-  out[2] = p.z;
-}
 
 AcGePoint3d apply(const AcGeMatrix3d& m, const AcGePoint3d& p, bool vec) {
   if (vec) {
@@ -82,13 +76,13 @@ AcGePoint3d wcsToUcs(const AcGePoint3d& p) { return apply(ucs().fromWcs, p, fals
 
 bool acdbUcs2Wcs(const ads_point p, ads_point q, bool vec) {
   if (!p || !q) return false;
-  dv::store(dv::apply(dv::ucs().toWcs, dv::toPoint(p), vec), q);
+  dv::storePoint(dv::apply(dv::ucs().toWcs, dv::pointOf(p), vec), q);
   return true;
 }
 
 bool acdbWcs2Ucs(const ads_point p, ads_point q, bool vec) {
   if (!p || !q) return false;
-  dv::store(dv::apply(dv::ucs().fromWcs, dv::toPoint(p), vec), q);
+  dv::storePoint(dv::apply(dv::ucs().fromWcs, dv::pointOf(p), vec), q);
   return true;
 }
 
@@ -97,7 +91,7 @@ int acedTrans(const ads_point pt, const resbuf* from, const resbuf* to, int disp
   auto fromM = dv::toWcsOf(from);
   auto toM = dv::toWcsOf(to);
   if (!fromM || !toM) return RTERROR;
-  const AcGePoint3d wcs = dv::apply(*fromM, dv::toPoint(pt), disp != 0);
-  dv::store(dv::apply(toM->inverse(), wcs, disp != 0), result);
+  const AcGePoint3d wcs = dv::apply(*fromM, dv::pointOf(pt), disp != 0);
+  dv::storePoint(dv::apply(toM->inverse(), wcs, disp != 0), result);
   return RTNORM;
 }

@@ -100,11 +100,6 @@ std::optional<int> numberAllowed(double v, const Settings& s, std::wstring& comp
   return RTNORM;
 }
 
-void store(const AcGePoint3d& p, ads_point out) {
-  out[0] = p.x;
-  out[1] = p.y;
-  out[2] = p.z;
-}
 
 // Copies text into a caller's buffer of `chars` characters, cutting it to
 // fit; false when it had to be cut.
@@ -152,7 +147,7 @@ int acedGetPoint(const ads_point, const ACHAR* prompt, ads_point result) {
   if (!result) return RTERROR;
   AcGePoint3d p;
   const int status = dv::pointRequest(prompt, dv::takeSettings(), p);
-  if (status == RTNORM) dv::store(p, result);
+  if (status == RTNORM) dv::storePoint(p, result);
   return status;
 }
 
@@ -161,7 +156,7 @@ int acedGetCorner(const ads_point pt, const ACHAR* prompt, ads_point result) {
   if (!pt || !result) return RTERROR;
   AcGePoint3d p;
   const int status = dv::pointRequest(prompt, s, p);
-  if (status == RTNORM) dv::store(p, result);
+  if (status == RTNORM) dv::storePoint(p, result);
   return status;
 }
 
@@ -304,7 +299,7 @@ int acedEntSel(const ACHAR* prompt, ads_name result, ads_point ptres) {
   ads_name found = {0, 0};
   if (!dv::pickEntityAt(dv::ucsToWcs(picked), found)) return RTERROR;
   ads_name_set(found, result);
-  dv::store(picked, ptres);
+  dv::storePoint(picked, ptres);
   return RTNORM;
 }
 

@@ -7,7 +7,6 @@
 using namespace dv::ge;
 
 namespace {
-double cleanRadius(double r) { return std::isfinite(r) && r > 0.0 ? r : 0.0; }
 
 AcGeVector2d cleanRefVec(const AcGeVector2d& v) {
   const double len = v.length();

@@ -7,7 +7,6 @@
 using namespace dv::ge;
 
 namespace {
-double cleanRadius(double r) { return std::isfinite(r) && r > 0.0 ? r : 0.0; }
 
 AcGeVector3d cleanNormal(const AcGeVector3d& n) {
   const double len = n.length();

@@ -3,6 +3,8 @@
 // its core value, and a 3D arc's plane as a 2D frame in which 3D curves are
 // worked on. Internal to the kernel.
 
+#include <cmath>
+
 #include "ge/gearc2d.h"
 #include "ge/gearc3d.h"
 #include "ge/gelinear2d.h"
@@ -10,6 +12,10 @@
 #include "ge/geprim.h"
 
 namespace dv::ge {
+
+// A radius as arcs keep it: a value that is not a finite positive number
+// makes the degenerate arc of radius 0.
+inline double cleanRadius(double r) { return std::isfinite(r) && r > 0.0 ? r : 0.0; }
 
 inline Line2 toLine2(const AcGeLinearEnt2d& l) {
   const AcGePoint2d p = l.evalPoint(0.0);

@@ -366,3 +366,13 @@ using AcGeVoidPointerArray = AcArray<void*>;
 
 // Angle helpers the kernel shares: reduce into [0, 2pi).
 double acgeNormalizeAngle(double angle);
+
+namespace dv {
+// A point held as three reals (an ads_point), and a point stored into one.
+inline AcGePoint3d pointOf(const double* xyz) { return AcGePoint3d(xyz[0], xyz[1], xyz[2]); }
+inline void storePoint(const AcGePoint3d& p, double* xyz) {
+  xyz[0] = p.x;
+  xyz[1] = p.y;
+  xyz[2] = p.z;
+}
+}  // namespace dv

@@ -106,7 +106,7 @@ Value regapp(Interp&, const Args& a) {
   return acdbRegApp(argStr(a[0]).c_str()) == RTNORM ? a[0] : nullptr;
 }
 
-const BuiltinRegistrar kRegistered[] = {
+const BuiltinRegistrar kEntityBuiltins[] = {
     {L"entget", entget},   {L"entmake", entmake},     {L"entmod", entmod},         {L"entdel", entdel},
     {L"entupd", entupd},   {L"entnext", entnext},     {L"entlast", entlast},       {L"handent", handent},
     {L"tblsearch", tblsearch}, {L"tblnext", tblnext}, {L"tblobjname", tblobjname}, {L"regapp", regapp},

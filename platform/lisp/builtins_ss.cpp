@@ -130,7 +130,7 @@ Value ssmemb(Interp&, const Args& a) {
   return acedSSMemb(argEname(a[0]), argSet(a[1])) == RTNORM ? a[0] : nullptr;
 }
 
-const BuiltinRegistrar kRegistered[] = {
+const BuiltinRegistrar kSelectionSetBuiltins[] = {
     {L"ssget", ssget}, {L"ssname", ssname}, {L"sslength", sslength},
     {L"ssadd", ssadd}, {L"ssdel", ssdel},   {L"ssmemb", ssmemb},
 };

@@ -8,13 +8,9 @@
 #include "ge/getol.h"
 #include "geomutil.h"
 #include "pldir.h"
+#include "wirepathparam.h"
 
 namespace {
-
-bool isText(CString text, const ACHAR* word) {
-  text.MakeUpper();
-  return text == word;
-}
 
 // 2pi off once above 2pi, 2pi on once below 0.0001.
 double normaliseOnce(double a) {
@@ -33,8 +29,8 @@ bool turnsClockwise(const AcGePoint3d& a, const AcGePoint3d& b, const AcGePoint3
 // inside of the contour for side "I", to the outside for "O".
 double lineLeadAngle(double sigma, int contourDir, const CString& side) {
   double phi = sigma - kHalfPi;
-  if (contourDir == 0 && isText(side, L"O")) phi = sigma + kHalfPi;
-  if (contourDir == 1 && isText(side, L"I")) phi = sigma + kHalfPi;
+  if (contourDir == 0 && isOption(side, L"O")) phi = sigma + kHalfPi;
+  if (contourDir == 1 && isOption(side, L"I")) phi = sigma + kHalfPi;
   return normaliseOnce(phi);
 }
 
@@ -43,7 +39,7 @@ double lineLeadAngle(double sigma, int contourDir, const CString& side) {
 // into it (a counter-clockwise arc of a clockwise contour, or the reverse).
 double arcLeadDistance(double r, double leadLength, bool ccw, int contourDir, const CString& side) {
   const bool concave = (contourDir == 0 && ccw) || (contourDir == 1 && !ccw);
-  const bool inside = isText(side, L"I");
+  const bool inside = isOption(side, L"I");
   if (contourDir != 0 && contourDir != 1) return inside ? r - leadLength : r + leadLength;
   return (inside == concave) ? r + leadLength : r - leadLength;
 }
@@ -144,7 +140,7 @@ bool lineNotch(const AcDbPolyline* contour, const stPlineSeg& seg, const AcGePoi
                                                          : GetPolarPoint(T, phi, -holeDepth);
   double beta = dv::notchHalfBulge(holeWidth, holeDepth);
   if (turnsClockwise(E2, H, E1)) beta = -beta;
-  if (isText(side, L"O")) {
+  if (isOption(side, L"O")) {
     beta = -beta;
     H = otherApex(T, phi, holeDepth, H);
   }
@@ -189,7 +185,7 @@ bool arcNotch(const ArcSeg& arc, double alpha, int contourDir, double holeWidth,
   const bool concave = (contourDir == 0 && arc.ccw) || (contourDir == 1 && !arc.ccw);
   AcGePoint3d H = GetPolarPoint(M, alpha, concave ? -holeDepth : holeDepth);
   if (turnsClockwise(E2, H, E1)) beta = -beta;
-  if (isText(side, L"O")) {
+  if (isOption(side, L"O")) {
     beta = -beta;
     H = otherApex(M, alpha, holeDepth, H);
   }
@@ -252,7 +248,7 @@ bool CalcLineLeadIn(const AcDbPolyline* contour, AcGePoint3d& A, const AcGePoint
     GetSegAtPoint(contour, A, result.seg);
   } else {
     GetSegAtPoint(contour, B, result.seg);
-    if (isText(trimText, L"Y")) pullTowards(A, B, leadLength);
+    if (isOption(trimText, L"Y")) pullTowards(A, B, leadLength);
   }
   if (result.seg.kind != 1) return false;
 
@@ -268,7 +264,7 @@ bool CalcLineLeadIn(const AcDbPolyline* contour, AcGePoint3d& A, const AcGePoint
   const double sigma = GetAngle(seg.start, seg.end);
   const double phi = lineLeadAngle(sigma, contourDir, side);
   AcGePoint3d T = A;
-  if (isText(ratioText, L"Y")) {
+  if (isOption(ratioText, L"Y")) {
     if (cutInRatio == 0.5 || cutInRatio == 0.0) {
       T.set((seg.start.x + seg.end.x) / 2.0, (seg.start.y + seg.end.y) / 2.0, 0.0);
     } else {
@@ -321,11 +317,11 @@ bool CalcArcLeadIn(const AcDbPolyline* contour, AcGePoint3d& A, const AcGePoint3
                    CString& radiusLimit) {
   GetSegAtPoint(contour, B, result.seg);
   const double r = GetDist3d(result.seg.center, result.seg.end);
-  const bool limit = isText(radiusLimit, L"Y");
+  const bool limit = isOption(radiusLimit, L"Y");
   if (r < leadLength && limit) leadLength = r;
   const bool given = !A.isEqualTo(B);
   if (given) {
-    if (isText(trimText, L"Y")) {
+    if (isOption(trimText, L"Y")) {
       pullTowards(A, B, leadLength);
     } else if (limit) {
       pullTowards(A, B, r);
@@ -346,7 +342,7 @@ bool CalcArcLeadIn(const AcDbPolyline* contour, AcGePoint3d& A, const AcGePoint3
   const double D = arcLeadDistance(arc.r, leadLength, arc.ccw, contourDir, side);
   AcGePoint3d T = A;
   double alpha = GetAngle(arc.centre, A);
-  if (isText(ratioText, L"Y")) {
+  if (isOption(ratioText, L"Y")) {
     const double as = GetAngle(arc.centre, arc.start), ae = GetAngle(arc.centre, arc.end);
     if (cutInRatio == 0.5 || cutInRatio == 0.0) {
       // The middle of the counter-clockwise sweep from start to end, turned

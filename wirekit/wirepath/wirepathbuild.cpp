@@ -15,11 +15,6 @@
 
 namespace {
 
-bool isText(CString text, const ACHAR* word) {
-  text.MakeUpper();
-  return text == word;
-}
-
 // The contour's vertices and bulges, read once.
 struct Contour {
   std::vector<AcGePoint3d> pts;
@@ -158,7 +153,7 @@ bool planWireLeadIn(const AcDbPolyline* contour, const stWirePathParam& param, i
     }
     out.corner = true;
     out.cornerIndex = i;
-    out.cornerStart = cornerStartPoint(contour, c.P(i), A, param.leadLength, isText(param.trimLeadIn, L"Y"));
+    out.cornerStart = cornerStartPoint(contour, c.P(i), A, param.leadLength, isOption(param.trimLeadIn, L"Y"));
     out.holeDepth = 0.0;
     return true;
   }
@@ -172,7 +167,7 @@ bool planWireLeadIn(const AcDbPolyline* contour, const stWirePathParam& param, i
                      param.leadLength, holeWidth, holeDepth, param.cutInRatio, res, radiusLimit))
     return false;
   if (res.lead.size() < 2) return false;
-  if (isText(param.trimLeadIn, L"Y") || param.startPoint.isEqualTo(B)) adjustLeadIn(contour, res);
+  if (isOption(param.trimLeadIn, L"Y") || param.startPoint.isEqualTo(B)) adjustLeadIn(contour, res);
   // Without a notch the path has no start hole to record.
   out.holeDepth = res.lead.size() == 4 ? holeDepth : 0.0;
   return true;

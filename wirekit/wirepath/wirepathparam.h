@@ -45,3 +45,9 @@ struct stWirePathParam {
   AcGePoint3d GetStartPoint() const { return startPoint; }
   AcGePoint3d GetCutInPoint() const { return cutInPoint; }
 };
+
+// Whether an option text is the word, compared upper-cased ("y" is "Y").
+inline bool isOption(CString text, const ACHAR* word) {
+  text.MakeUpper();
+  return text == word;
+}
