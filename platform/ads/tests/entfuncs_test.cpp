@@ -578,6 +578,26 @@ TEST_F(EntTest, ARecordKeepsTheGroupsItDoesNotInterpretThroughItsLists) {
   EXPECT_EQ(plotStyles(), std::vector<AcDbObjectId>{other});
 }
 
+// A list that gives a linetype's dashes brings its whole pattern: the
+// count follows, and nothing of the old dashes stays behind.
+TEST_F(EntTest, ALinetypeListThatGivesDashesBringsTheWholePattern) {
+  using dv::DxfItem;
+  auto* dashed = new AcDbLinetypeTableRecord();
+  ASSERT_EQ(dashed->setName(L"DASHED"), Acad::eOk);
+  dashed->setNumDashes(2);
+  dashed->setDashLengthAt(0, 0.5);
+  dashed->setDashLengthAt(1, -0.25);
+  dashed->setPatternLength(0.75);
+  const AcDbObjectId id = addRecord(AcDb::kLinetypeTable, dashed);
+  dv::RbPtr change(dv::dxfItemsToList({DxfItem::ofId(-1, id), DxfItem::ofReal(49, 1.0)}));
+  ASSERT_EQ(RTNORM, acdbEntMod(change.get()));
+  const dv::DxfItems after = searched(L"LTYPE", L"DASHED");
+  const dv::DxfItems pattern(std::find_if(after.begin(), after.end(), [](const DxfItem& it) { return it.code == 73; }),
+                             after.end());
+  EXPECT_TRUE(sameItems(pattern, {DxfItem::ofInt(73, 1), DxfItem::ofReal(40, 0.75), DxfItem::ofReal(49, 1.0),
+                                  DxfItem::ofInt(74, 0)}));
+}
+
 // A dimension style's list carries every variable of the one description
 // (db/dbdimvars.h) under its code, in its order, and entmod sets each.
 TEST_F(EntTest, EveryDimensionVariableTravelsThroughTheStyleList) {
