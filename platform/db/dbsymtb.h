@@ -63,9 +63,6 @@ class AcDbSymbolTableRecord : public AcDbObject {
 
   // Whether name may name a record of this kind.
   virtual bool isValidName(const std::wstring& name) const;
-  // Why the record cannot be named name now (eOk when it can): what
-  // setName answers.
-  Acad::ErrorStatus nameRefusal(const std::wstring& name) const;
 
  protected:
   AcDbSymbolTableRecord() = default;
@@ -73,6 +70,9 @@ class AcDbSymbolTableRecord : public AcDbObject {
   int flags_ = 0;
 
  private:
+  // Why the record cannot be named name now (eOk when it can): what
+  // setName, and a name read from a file or a list, answer.
+  Acad::ErrorStatus nameRefusal(const std::wstring& name) const;
   std::wstring name_;
 };
 
