@@ -1,5 +1,8 @@
 #include "db/dbdict.h"
 
+#include <memory>
+#include <utility>
+
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
 #include "db/dbentity.h"
@@ -149,67 +152,6 @@ Acad::ErrorStatus AcDbDictionary::setName(const ACHAR* oldName, const ACHAR* new
 
 AcDbDictionaryIterator* AcDbDictionary::newIterator() const { return new AcDbDictionaryIterator(objectId()); }
 
-Acad::ErrorStatus AcDbDictionary::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbObject::dwgOutFields(filer);
-  filer->writeUInt32(static_cast<Adesk::UInt32>(entries_.size()));
-  for (const auto& [name, id] : entries_) {
-    filer->writeString(name);
-    filer->writeHardOwnershipId(id);
-  }
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbDictionary::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
-  Adesk::UInt32 n = 0;
-  filer->readUInt32(&n);
-  std::vector<std::pair<std::wstring, AcDbObjectId>> entries;
-  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
-    std::wstring name;
-    AcDbHardOwnershipId id;
-    filer->readString(name);
-    filer->readHardOwnershipId(&id);
-    entries.emplace_back(std::move(name), id);
-  }
-  if (filer->filerStatus() == Acad::eOk) entries_ = std::move(entries);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbDictionary::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbObject::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbDictionary");
-  filer->writeItem(281, Adesk::Int32(1));
-  for (const auto& [name, id] : entries_) {
-    if (!liveId(id)) continue;
-    filer->writeItem(3, name);
-    filer->writeItem(350, id);
-  }
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbDictionary::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbObject::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbDictionary") != Acad::eOk) return filer->filerStatus();
-  std::vector<std::pair<std::wstring, AcDbObjectId>> entries;
-  std::wstring pending;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 3: return it.getString(pending);
-      case 350:
-      case 360: {
-        AcDbObjectId id;
-        if (!it.getId(id)) return false;
-        entries.emplace_back(pending, id);
-        return true;
-      }
-      default: return true;
-    }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  if (filer->filerType() == AcDb::kFileFiler) entries_ = std::move(entries);
-  return Acad::eOk;
-}
-
 // ---- dictionary iterator -------------------------------------------------------------------
 AcDbDictionaryIterator::AcDbDictionaryIterator(AcDbObjectId dictId) : dict_(dictId) { skipErased(); }
 
@@ -323,66 +265,145 @@ Adesk::UInt32 AcDbGroup::allEntityIds(AcDbObjectIdArray& ids) const {
   return static_cast<Adesk::UInt32>(ids.length());
 }
 
-Acad::ErrorStatus AcDbGroup::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbObject::dwgOutFields(filer);
-  filer->writeString(description_);
-  filer->writeBool(selectable_);
-  filer->writeBool(anonymous_);
-  filer->writeUInt32(static_cast<Adesk::UInt32>(members_.size()));
-  for (const AcDbObjectId& id : members_) filer->writeHardPointerId(id);
-  return filer->filerStatus();
-}
+// ---- filing ------------------------------------------------------------------------------------------
+namespace {
+using K = dv::FieldKind;
+struct DictionaryEntries;
+struct GroupMembers;
+}  // namespace
 
-Acad::ErrorStatus AcDbGroup::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
-  Adesk::UInt32 n = 0;
-  filer->readString(description_);
-  filer->readBool(&selectable_);
-  filer->readBool(&anonymous_);
-  filer->readUInt32(&n);
-  std::vector<AcDbObjectId> ids;
-  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
-    AcDbHardPointerId id;
-    filer->readHardPointerId(&id);
-    ids.push_back(id);
-  }
-  if (filer->filerStatus() == Acad::eOk) members_ = std::move(ids);
-  return filer->filerStatus();
-}
+// A dictionary's entries: 3 (the name) and 350 (the object) for each live
+// one; a file may give 360 for the object. Every entry of a file is the
+// dictionary's, also one whose object the file does not hold (the writer
+// leaves such entries out); an ADS list's are read but not taken.
+template <>
+struct dv::FieldAccess<DictionaryEntries> : dv::FieldHook {
+  using Entries = std::vector<std::pair<std::wstring, AcDbObjectId>>;
+  static constexpr int kName = 3, kObject = 350, kOwnedObject = 360;
 
-Acad::ErrorStatus AcDbGroup::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbObject::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbGroup");
-  filer->writeItem(300, description_);
-  filer->writeItem(70, Adesk::Int32(anonymous_ ? 1 : 0));
-  filer->writeItem(71, Adesk::Int32(selectable_ ? 1 : 0));
-  for (const AcDbObjectId& id : members_)
-    if (liveId(id)) filer->writeItem(340, id);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbGroup::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbObject::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbGroup") != Acad::eOk) return filer->filerStatus();
-  std::vector<AcDbObjectId> ids;
-  int anon = 0, sel = 1;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 300: return it.getString(description_);
-      case 70: return it.getInt(anon);
-      case 71: return it.getInt(sel);
-      case 340: {
-        AcDbObjectId id;
-        if (!it.getId(id)) return false;
-        ids.push_back(id);
-        return true;
-      }
-      default: return true;
+  std::vector<int> codes() const override { return {kName, kObject, kOwnedObject}; }
+  void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
+    for (const auto& [name, id] : static_cast<const AcDbDictionary*>(obj)->entries_) {
+      if (!liveId(id)) continue;
+      filer->writeItem(kName, name);
+      filer->writeItem(kObject, id);
     }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  anonymous_ = anon != 0;
-  selectable_ = sel != 0;
-  members_ = std::move(ids);
-  return Acad::eOk;
+  }
+
+  class Reader : public dv::HookReader {
+   public:
+    dv::ItemUse take(const DxfItem& it, const AcDbDxfFiler*) override {
+      if (it.code == kName) return dv::usedIf(it.getString(name_));
+      AcDbObjectId id;
+      if (!it.getId(id)) return dv::ItemUse::kBad;
+      entries_.emplace_back(name_, id);
+      return dv::ItemUse::kUsed;
+    }
+    bool finish(AcDbObject* obj, AcDbDxfFiler* filer) override {
+      if (filer->filerType() == AcDb::kFileFiler) static_cast<AcDbDictionary*>(obj)->entries_ = std::move(entries_);
+      return true;
+    }
+
+   private:
+    std::wstring name_;  // of the entry the next object group completes
+    Entries entries_;
+  };
+  std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return std::make_unique<Reader>(); }
+
+  void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    const Entries& entries = static_cast<const AcDbDictionary*>(obj)->entries_;
+    filer->writeUInt32(static_cast<Adesk::UInt32>(entries.size()));
+    for (const auto& [name, id] : entries) {
+      filer->writeString(name);
+      filer->writeHardOwnershipId(id);
+    }
+  }
+  void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    Adesk::UInt32 n = 0;
+    filer->readUInt32(&n);
+    Entries entries;
+    for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
+      std::wstring name;
+      AcDbHardOwnershipId id;
+      filer->readString(name);
+      filer->readHardOwnershipId(&id);
+      entries.emplace_back(std::move(name), id);
+    }
+    if (filer->filerStatus() == Acad::eOk) static_cast<AcDbDictionary*>(obj)->entries_ = std::move(entries);
+  }
+};
+
+// A group's members: 340 for each live one. The members read replace the
+// group's.
+template <>
+struct dv::FieldAccess<GroupMembers> : dv::FieldHook {
+  static constexpr int kMember = 340;
+
+  std::vector<int> codes() const override { return {kMember}; }
+  void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
+    for (const AcDbObjectId& id : static_cast<const AcDbGroup*>(obj)->members_)
+      if (liveId(id)) filer->writeItem(kMember, id);
+  }
+
+  class Reader : public dv::HookReader {
+   public:
+    dv::ItemUse take(const DxfItem& it, const AcDbDxfFiler*) override {
+      AcDbObjectId id;
+      if (!it.getId(id)) return dv::ItemUse::kBad;
+      members_.push_back(id);
+      return dv::ItemUse::kUsed;
+    }
+    bool finish(AcDbObject* obj, AcDbDxfFiler*) override {
+      static_cast<AcDbGroup*>(obj)->members_ = std::move(members_);
+      return true;
+    }
+
+   private:
+    std::vector<AcDbObjectId> members_;
+  };
+  std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return std::make_unique<Reader>(); }
+
+  void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    const std::vector<AcDbObjectId>& members = static_cast<const AcDbGroup*>(obj)->members_;
+    filer->writeUInt32(static_cast<Adesk::UInt32>(members.size()));
+    for (const AcDbObjectId& id : members) filer->writeHardPointerId(id);
+  }
+  void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    Adesk::UInt32 n = 0;
+    filer->readUInt32(&n);
+    std::vector<AcDbObjectId> ids;
+    for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
+      AcDbHardPointerId id;
+      filer->readHardPointerId(&id);
+      ids.push_back(id);
+    }
+    if (filer->filerStatus() == Acad::eOk) static_cast<AcDbGroup*>(obj)->members_ = std::move(ids);
+  }
+};
+
+DV_DEFINE_FIELDS(AcDbDictionary, AcDbObject) {
+  static const dv::ClassFields table{{{
+      L"AcDbDictionary",
+      {
+          dv::field<&AcDbDictionary::mergeStyle_>(281, K::kInt),
+          dv::hook(std::make_shared<dv::FieldAccess<DictionaryEntries>>()),
+      },
+  }}};
+  return table;
+}
+
+// The anonymous and selectable flags are always written; a file or list
+// that leaves them out means a named, selectable group.
+DV_DEFINE_FIELDS(AcDbGroup, AcDbObject) {
+  const auto neverDefault = [](const AcDbObject*) { return false; };
+  static const dv::ClassFields table{{{
+      L"AcDbGroup",
+      {
+          dv::field<&AcDbGroup::description_>(300, K::kString),
+          dv::field<&AcDbGroup::anonymous_>(70, K::kInt).orDefault(0).defaultWhen(neverDefault),
+          dv::field<&AcDbGroup::selectable_>(71, K::kInt).orDefault(1).defaultWhen(neverDefault),
+          dv::hook(std::make_shared<dv::FieldAccess<GroupMembers>>()),
+      },
+  }}};
+  return table;
 }

@@ -12,16 +12,24 @@
 // AcDbGroup: a named list of entity ids (kept in the named-object
 // dictionary's ACAD_GROUP dictionary). allEntityIds leaves out erased and
 // stale members.
+//
+// Filing (db/dbfields.h). A dictionary files 281 (how clashing names merge)
+// and its live entries as 3 (name) and 350 (object); it takes entries only
+// from a drawing file (ADS lists name no objects to own). A group files 300
+// (description), 70 (anonymous), 71 (selectable) and its live members as
+// 340. Groups neither class interprets are kept (db/dbobject.h).
 
 #include <string>
 #include <vector>
 
+#include "db/dbfields.h"
 #include "db/dbobject.h"
 
 class AcDbDictionaryIterator;
 
 class AcDbDictionary : public AcDbObject {
   DV_RX_DECLARE(AcDbDictionary)
+  DV_DECLARE_FIELDS
  public:
   AcDbDictionary() = default;
 
@@ -40,14 +48,10 @@ class AcDbDictionary : public AcDbObject {
   // Every entry in order, erased objects included.
   const std::vector<std::pair<std::wstring, AcDbObjectId>>& entries() const { return entries_; }
 
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
-
  private:
   int indexOf(const ACHAR* name) const;
   std::vector<std::pair<std::wstring, AcDbObjectId>> entries_;
+  int mergeStyle_ = 1;  // 281, as a file brought it
 };
 
 // Walks a dictionary's live entries. It follows the dictionary by id.
@@ -70,6 +74,7 @@ class AcDbDictionaryIterator {
 
 class AcDbGroup : public AcDbObject {
   DV_RX_DECLARE(AcDbGroup)
+  DV_DECLARE_FIELDS
  public:
   AcDbGroup() = default;
   explicit AcDbGroup(const ACHAR* description, bool selectable = true);
@@ -90,11 +95,6 @@ class AcDbGroup : public AcDbObject {
   // Live members in the order they were appended.
   Adesk::UInt32 numEntities() const;
   Adesk::UInt32 allEntityIds(AcDbObjectIdArray& ids) const;
-
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  private:
   std::wstring description_;

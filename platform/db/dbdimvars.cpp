@@ -1,5 +1,7 @@
 #include "db/dbdimvars.h"
 
+#include <iterator>
+
 #include "base/strutil.h"
 
 namespace dv {
@@ -8,31 +10,35 @@ namespace {
 constexpr RbKind S = RbKind::kString;
 constexpr RbKind R = RbKind::kReal;
 constexpr RbKind I = RbKind::kShort;
+
+constexpr DimVarDef kDefs[] = {
+    {L"DIMPOST", 3, S, 0, 0},      {L"DIMAPOST", 4, S, 0, 0},     {L"DIMSCALE", 40, R, 1.0, 0},
+    {L"DIMASZ", 41, R, 0.18, 0},   {L"DIMEXO", 42, R, 0.0625, 0}, {L"DIMDLI", 43, R, 0.38, 0},
+    {L"DIMEXE", 44, R, 0.18, 0},   {L"DIMRND", 45, R, 0.0, 0},    {L"DIMDLE", 46, R, 0.0, 0},
+    {L"DIMTP", 47, R, 0.0, 0},     {L"DIMTM", 48, R, 0.0, 0},     {L"DIMTOL", 71, I, 0, 0},
+    {L"DIMLIM", 72, I, 0, 0},      {L"DIMTIH", 73, I, 0, 1},      {L"DIMTOH", 74, I, 0, 1},
+    {L"DIMSE1", 75, I, 0, 0},      {L"DIMSE2", 76, I, 0, 0},      {L"DIMTAD", 77, I, 0, 0},
+    {L"DIMZIN", 78, I, 0, 0},      {L"DIMAZIN", 79, I, 0, 0},     {L"DIMTXT", 140, R, 0.18, 0},
+    {L"DIMCEN", 141, R, 0.09, 0},  {L"DIMTSZ", 142, R, 0.0, 0},   {L"DIMALTF", 143, R, 25.4, 0},
+    {L"DIMLFAC", 144, R, 1.0, 0},  {L"DIMTVP", 145, R, 0.0, 0},   {L"DIMTFAC", 146, R, 1.0, 0},
+    {L"DIMGAP", 147, R, 0.09, 0},  {L"DIMALTRND", 148, R, 0.0, 0}, {L"DIMALT", 170, I, 0, 0},
+    {L"DIMALTD", 171, I, 0, 2},    {L"DIMTOFL", 172, I, 0, 0},    {L"DIMSAH", 173, I, 0, 0},
+    {L"DIMTIX", 174, I, 0, 0},     {L"DIMSOXD", 175, I, 0, 0},    {L"DIMCLRD", 176, I, 0, 0},
+    {L"DIMCLRE", 177, I, 0, 0},    {L"DIMCLRT", 178, I, 0, 0},    {L"DIMADEC", 179, I, 0, 0},
+    {L"DIMDEC", 271, I, 0, 4},     {L"DIMTDEC", 272, I, 0, 4},    {L"DIMALTU", 273, I, 0, 2},
+    {L"DIMALTTD", 274, I, 0, 2},   {L"DIMAUNIT", 275, I, 0, 0},   {L"DIMFRAC", 276, I, 0, 0},
+    {L"DIMLUNIT", 277, I, 0, 2},   {L"DIMDSEP", 278, I, 0, 46},   {L"DIMATMOVE", 279, I, 0, 0},
+    {L"DIMJUST", 280, I, 0, 0},    {L"DIMSD1", 281, I, 0, 0},     {L"DIMSD2", 282, I, 0, 0},
+    {L"DIMTOLJ", 283, I, 0, 1},    {L"DIMTZIN", 284, I, 0, 0},    {L"DIMALTZ", 285, I, 0, 0},
+    {L"DIMALTTZ", 286, I, 0, 0},   {L"DIMUPT", 288, I, 0, 0},     {L"DIMATFIT", 289, I, 0, 3},
+    {L"DIMLWD", 371, I, 0, -2},    {L"DIMLWE", 372, I, 0, -2},
+};
+static_assert(std::size(kDefs) == kDimVarCount);
+
 }  // namespace
 
 const std::vector<DimVarDef>& dimVarDefs() {
-  static const std::vector<DimVarDef> defs = {
-      {L"DIMPOST", 3, S, 0, 0},      {L"DIMAPOST", 4, S, 0, 0},     {L"DIMSCALE", 40, R, 1.0, 0},
-      {L"DIMASZ", 41, R, 0.18, 0},   {L"DIMEXO", 42, R, 0.0625, 0}, {L"DIMDLI", 43, R, 0.38, 0},
-      {L"DIMEXE", 44, R, 0.18, 0},   {L"DIMRND", 45, R, 0.0, 0},    {L"DIMDLE", 46, R, 0.0, 0},
-      {L"DIMTP", 47, R, 0.0, 0},     {L"DIMTM", 48, R, 0.0, 0},     {L"DIMTOL", 71, I, 0, 0},
-      {L"DIMLIM", 72, I, 0, 0},      {L"DIMTIH", 73, I, 0, 1},      {L"DIMTOH", 74, I, 0, 1},
-      {L"DIMSE1", 75, I, 0, 0},      {L"DIMSE2", 76, I, 0, 0},      {L"DIMTAD", 77, I, 0, 0},
-      {L"DIMZIN", 78, I, 0, 0},      {L"DIMAZIN", 79, I, 0, 0},     {L"DIMTXT", 140, R, 0.18, 0},
-      {L"DIMCEN", 141, R, 0.09, 0},  {L"DIMTSZ", 142, R, 0.0, 0},   {L"DIMALTF", 143, R, 25.4, 0},
-      {L"DIMLFAC", 144, R, 1.0, 0},  {L"DIMTVP", 145, R, 0.0, 0},   {L"DIMTFAC", 146, R, 1.0, 0},
-      {L"DIMGAP", 147, R, 0.09, 0},  {L"DIMALTRND", 148, R, 0.0, 0}, {L"DIMALT", 170, I, 0, 0},
-      {L"DIMALTD", 171, I, 0, 2},    {L"DIMTOFL", 172, I, 0, 0},    {L"DIMSAH", 173, I, 0, 0},
-      {L"DIMTIX", 174, I, 0, 0},     {L"DIMSOXD", 175, I, 0, 0},    {L"DIMCLRD", 176, I, 0, 0},
-      {L"DIMCLRE", 177, I, 0, 0},    {L"DIMCLRT", 178, I, 0, 0},    {L"DIMADEC", 179, I, 0, 0},
-      {L"DIMDEC", 271, I, 0, 4},     {L"DIMTDEC", 272, I, 0, 4},    {L"DIMALTU", 273, I, 0, 2},
-      {L"DIMALTTD", 274, I, 0, 2},   {L"DIMAUNIT", 275, I, 0, 0},   {L"DIMFRAC", 276, I, 0, 0},
-      {L"DIMLUNIT", 277, I, 0, 2},   {L"DIMDSEP", 278, I, 0, 46},   {L"DIMATMOVE", 279, I, 0, 0},
-      {L"DIMJUST", 280, I, 0, 0},    {L"DIMSD1", 281, I, 0, 0},     {L"DIMSD2", 282, I, 0, 0},
-      {L"DIMTOLJ", 283, I, 0, 1},    {L"DIMTZIN", 284, I, 0, 0},    {L"DIMALTZ", 285, I, 0, 0},
-      {L"DIMALTTZ", 286, I, 0, 0},   {L"DIMUPT", 288, I, 0, 0},     {L"DIMATFIT", 289, I, 0, 3},
-      {L"DIMLWD", 371, I, 0, -2},    {L"DIMLWE", 372, I, 0, -2},
-  };
+  static const std::vector<DimVarDef> defs(std::begin(kDefs), std::end(kDefs));
   return defs;
 }
 
@@ -91,9 +97,13 @@ bool DimVars::get(std::wstring_view name, DxfItem& out) const {
 
 bool DimVars::setItem(std::wstring_view name, const DxfItem& value) {
   const int i = indexOf(name);
-  if (i < 0) return false;
-  DxfItem& slot = values_[static_cast<std::size_t>(i)];
-  const DimVarDef& def = dimVarDefs()[static_cast<std::size_t>(i)];
+  return i >= 0 && setItemAt(static_cast<std::size_t>(i), value);
+}
+
+bool DimVars::setItemAt(std::size_t i, const DxfItem& value) {
+  if (i >= values_.size()) return false;
+  DxfItem& slot = values_[i];
+  const DimVarDef& def = dimVarDefs()[i];
   if (def.kind == S) {
     if (value.kind != RbKind::kString) return false;
     slot.text = value.text;
@@ -114,47 +124,5 @@ bool DimVars::setInt(std::wstring_view name, int v) {
   return setItem(name, it);
 }
 bool DimVars::setText(std::wstring_view name, const std::wstring& v) { return setItem(name, DxfItem::ofString(1, v)); }
-
-void writeDimVars(AcDbDwgFiler* filer, const DimVars& vars) {
-  for (const DxfItem& it : vars.items()) {
-    if (it.kind == RbKind::kString) filer->writeString(it.text);
-    else if (it.kind == RbKind::kReal) filer->writeDouble(it.real);
-    else filer->writeInt16(static_cast<Adesk::Int16>(it.integer));
-  }
-  filer->writeHardPointerId(vars.textStyle);
-}
-
-void readDimVars(AcDbDwgFiler* filer, DimVars& vars) {
-  for (const DimVarDef& d : dimVarDefs()) {
-    if (d.kind == S) {
-      std::wstring s;
-      filer->readString(s);
-      vars.setText(d.name, s);
-    } else if (d.kind == R) {
-      double v = 0;
-      filer->readDouble(&v);
-      vars.setReal(d.name, v);
-    } else {
-      Adesk::Int16 v = 0;
-      filer->readInt16(&v);
-      vars.setInt(d.name, v);
-    }
-  }
-  AcDbHardPointerId id;
-  filer->readHardPointerId(&id);
-  vars.textStyle = id;
-}
-
-void writeDimVarsDxf(AcDbDxfFiler* filer, const DimVars& vars) {
-  for (const DxfItem& it : vars.items()) filer->writeItem(it);
-  filer->writeItem(340, vars.textStyle);
-}
-
-bool readDimVarItem(const DxfItem& item, DimVars& vars) {
-  if (item.code == 340) return item.getId(vars.textStyle);
-  const DimVarDef* d = findDimVarByCode(item.code);
-  if (!d) return false;
-  return vars.setItem(d->name, item);
-}
 
 }  // namespace dv

@@ -6,6 +6,8 @@
 // The table holds the 59 variables that dimension style records carry by
 // group code (3, 4 strings; 40-48 and 140-148 reals; 71-79, 170-179,
 // 271-289 but 287, 371, 372 shorts) plus DIMTXSTY (340, the text style id).
+// It is the one description of them: the header variables, the drawing's
+// system variables and the dimension style record's fields all follow it.
 
 #include <string>
 #include <vector>
@@ -21,6 +23,10 @@ struct DimVarDef {
   double defaultReal;
   int defaultInt;
 };
+// How many variables the table holds.
+inline constexpr std::size_t kDimVarCount = 59;
+// The code of DIMTXSTY, the text style (an object id, kept apart).
+inline constexpr int kDimTextStyleCode = 340;
 // The variables in ascending group-code order (DIMTXSTY not included).
 const std::vector<DimVarDef>& dimVarDefs();
 const DimVarDef* findDimVar(std::wstring_view name);  // case-insensitive
@@ -35,6 +41,8 @@ class DimVars {
   // False (nothing changes) for an unknown name; numbers convert to the
   // variable's kind; a string variable takes only text.
   bool setItem(std::wstring_view name, const DxfItem& value);
+  // The same for the variable at index i of dimVarDefs().
+  bool setItemAt(std::size_t i, const DxfItem& value);
   bool setReal(std::wstring_view name, double v);
   bool setInt(std::wstring_view name, int v);
   bool setText(std::wstring_view name, const std::wstring& v);
@@ -49,12 +57,5 @@ class DimVars {
   int indexOf(std::wstring_view name) const;
   DxfItems values_;
 };
-
-// Filing helpers: all variables (and DIMTXSTY under 340).
-void writeDimVars(AcDbDwgFiler* filer, const DimVars& vars);
-void readDimVars(AcDbDwgFiler* filer, DimVars& vars);
-void writeDimVarsDxf(AcDbDxfFiler* filer, const DimVars& vars);
-// Takes one DXF item if it is a dimension variable (true when taken).
-bool readDimVarItem(const DxfItem& item, DimVars& vars);
 
 }  // namespace dv

@@ -68,7 +68,8 @@ FieldDef kept(int code) {
 FieldDef hook(std::shared_ptr<const FieldHook> h) {
   FieldDef f;
   f.kind = FieldKind::kHook;
-  f.code = h ? h->codes().front() : 0;
+  const std::vector<int> codes = h ? h->codes() : std::vector<int>();
+  f.code = codes.empty() ? 0 : codes.front();
   f.hook = std::move(h);
   return f;
 }
@@ -249,20 +250,20 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
       continue;
     }
     const AcDbObjectId id = findSymbol(db, f.table, name.empty() ? std::wstring(f.def.text) : name);
-    if (id.isNull()) {
+    if (id.isNull() && !(f.flags & kFieldAnyName)) {
       filer->setError(f.table == AcDb::kLayerTable ? Acad::eInvalidLayer : Acad::eInvalidInput,
                       L"%s %s does not exist", f.noun, name.c_str());
       return false;
     }
     staged[i] = DxfItem::ofId(f.code, id);
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const FieldDef& f = fields[i];
-    if (!f.accepts || !staged[i] || f.accepts(obj, *staged[i], filer)) continue;
-    if (filer->filerStatus() == Acad::eOk)
-      filer->setError(Acad::eBadDxfSequence, L"group %d: the value does not fit the code", f.code);
-    return false;
-  }
+  // The classes' own rules, before anything is set.
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].accepts && staged[i] && !fields[i].accepts(obj, *staged[i], filer)) {
+      if (filer->filerStatus() == Acad::eOk)
+        filer->setError(Acad::eInvalidInput, L"group %d: the value is refused", fields[i].code);
+      return false;
+    }
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (hooks[i] && !hooks[i]->check(obj, filer)) {
       if (filer->filerStatus() == Acad::eOk)
@@ -417,7 +418,10 @@ std::vector<const SectionFields*> sectionsOf(const AcRxClass* cls) {
 std::vector<int> dependentCodes(const AcRxClass* cls, int code) {
   for (const SectionFields* s : sectionsOf(cls))
     for (const FieldDef& f : s->fields)
-      if (f.kind == FieldKind::kHook && f.hook->codes().front() == code) return f.hook->dependents();
+      if (f.kind == FieldKind::kHook) {
+        const std::vector<int> codes = f.hook->codes();
+        if (!codes.empty() && codes.front() == code) return f.hook->dependents();
+      }
   return {};
 }
 

@@ -19,8 +19,12 @@
 //   a file may carry, such as an MText's rotation 50 next to its direction
 //   11: it is set before the other fields of its section, so that the field
 //   it stands for wins when both come);
-// - a value may have to pass a test against the object itself once the
-//   section is read (a block reference may not name the block it is in);
+// - a symbol may also read a name no record has as no record (a layer's
+//   linetype: a drawing file may name one that its tables bring later);
+// - a class may add a rule of its own that the kinds cannot state (a
+//   record's name must be free in its table, a block reference may not name
+//   the block it is in): it sees a value once every value of the section is
+//   read and checked, before any is set;
 // - kept codes name groups that belong to the section but that the platform
 //   does not interpret (true colour 420, transparency 440, ...): the object
 //   keeps them as they came (see dbobject.h), and lists without markers put
@@ -28,7 +32,9 @@
 // Structured data (polyline vertices, MText text in chunks, a dictionary's
 // entries) is a hook: a small object that files its own groups at its place
 // in the table and names the codes it claims, the one that leads a
-// structure (an LWPOLYLINE's 10) and those that follow it (40, 41, 42).
+// structure (an LWPOLYLINE's 10) and those that follow it (40, 41, 42). A
+// hook that claims no code files state that only the binary filer carries
+// (a table's records, a block's entities).
 //
 // From one table follow: the DXF filing (markers, order, defaults,
 // includesDefaultValues(), conversions, validation, the kept groups), the
@@ -82,6 +88,7 @@ constexpr unsigned kFieldReadOnly = 0x20;     // an alias a file may carry: read
 constexpr unsigned kFieldRadians = 0x40;      // an angle in radians in files too
 constexpr unsigned kFieldKeepBlank = 0x80;    // a symbol: an empty name keeps the record
 constexpr unsigned kFieldNonZero = 0x100;     // a number other than 0
+constexpr unsigned kFieldAnyName = 0x200;     // a symbol: a name no record has reads as no record
 
 // ---- members as fields ------------------------------------------------------------
 namespace fields_detail {
@@ -179,9 +186,10 @@ struct FieldDef {
   void (*absent)(AcDbObject*) = nullptr;
   // kOcsPoint: the normal whose coordinate system the file uses.
   AcGeVector3d (*normalOf)(const AcDbObject*) = nullptr;
-  // A test of a value read (records already named by id) against the object,
-  // before anything is set: false, with the filer's error set, refuses it.
-  bool (*accepts)(const AcDbObject*, const DxfItem&, AcDbDxfFiler*) = nullptr;
+  // The class's own rule (see above): a test of a value read (in the
+  // object's form, records already named by id) against the object, before
+  // anything is set; false, with the filer's error set, refuses the section.
+  bool (*accepts)(const AcDbObject*, const DxfItem& value, AcDbDxfFiler*) = nullptr;
   std::shared_ptr<const FieldHook> hook;  // kHook
 
   // ---- building a table ----
@@ -217,8 +225,8 @@ struct FieldDef {
     absent = reset;
     return *this;
   }
-  FieldDef& checkedBy(bool (*test)(const AcDbObject*, const DxfItem&, AcDbDxfFiler*)) {
-    accepts = test;
+  FieldDef& checkedBy(bool (*rule)(const AcDbObject*, const DxfItem&, AcDbDxfFiler*)) {
+    accepts = rule;
     return *this;
   }
   // kOcsPoint: the member N holds the normal of the coordinate system.
@@ -246,7 +254,8 @@ class FieldHook {
  public:
   virtual ~FieldHook() = default;
   // The codes the hook files: codes[0] leads the structure (entmod then
-  // takes the whole structure from the list), the rest follow it.
+  // takes the whole structure from the list), the rest follow it. None for
+  // a hook of the binary filer only (its reader may then be null).
   virtual std::vector<int> codes() const = 0;
   // Codes among them that the list gives for the whole structure: when the
   // list gives the lead code, the object's items of these are not carried.

@@ -124,22 +124,24 @@ AcDbObject* makeProxyOf(const AcDbObject* obj) {
   AcDbDxfFiler in(out.takeItems(), AcDb::kFileFiler, obj->database());
   const std::wstring dxfName = dxfNameOf(obj);
   const std::wstring className = obj->isA()->name();
+  // Read as a file's record is: the groups of the common sections that no
+  // class takes (reactors, a true colour) stay kept groups of the proxy,
+  // everything after those sections is its data.
+  AcDbObject* proxy = nullptr;
   if (AcDbEntity::cast(obj)) {
     auto* p = new AcDbProxyEntity();
     p->setOriginalNames(dxfName, className);
-    if (p->dxfInFields(&in) != Acad::eOk) {
-      delete p;
-      return nullptr;
-    }
-    return p;
+    proxy = p;
+  } else {
+    auto* p = new AcDbProxyObject();
+    p->setOriginalNames(dxfName, className);
+    proxy = p;
   }
-  auto* p = new AcDbProxyObject();
-  p->setOriginalNames(dxfName, className);
-  if (p->dxfInFields(&in) != Acad::eOk) {
-    delete p;
+  if (proxy->dxfIn(&in) != Acad::eOk) {
+    delete proxy;
     return nullptr;
   }
-  return p;
+  return proxy;
 }
 
 }  // namespace dv

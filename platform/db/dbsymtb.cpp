@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cwchar>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "base/strutil.h"
 #include "db/dbblkref.h"
@@ -67,6 +71,12 @@ bool isCurrentLayer(const AcDbLayerTableRecord* rec) {
   AcDbDatabase* db = rec->database();
   return db && db->clayer() == rec->objectId();
 }
+
+// A linetype has at most this many dashes.
+constexpr int kMaxDashes = 12;
+
+// Whether i is a layer's colour index (1 to 255).
+bool isLayerColour(std::int64_t i) { return i >= 1 && i <= 255; }
 }  // namespace
 
 // ---- records -------------------------------------------------------------------------
@@ -88,13 +98,19 @@ bool AcDbSymbolTableRecord::isProtectedRecord() const {
   return required && required->fixed;
 }
 
-Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
-  const std::wstring n = name ? name : L"";
-  if (!isValidName(n)) return Acad::eInvalidSymbolTableName;
-  if (n == name_) return Acad::eOk;
+Acad::ErrorStatus AcDbSymbolTableRecord::nameRefusal(const std::wstring& name) const {
+  if (!isValidName(name)) return Acad::eInvalidSymbolTableName;
+  if (name == name_) return Acad::eOk;
   if (database() && isProtectedRecord()) return Acad::eIllegalReplacement;
   if (const auto* table = AcDbSymbolTable::cast(dv::peekObject(ownerId())))
-    if (!table->findRecord(n, objectId()).isNull()) return Acad::eDuplicateRecordName;
+    if (!table->findRecord(name, objectId()).isNull()) return Acad::eDuplicateRecordName;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
+  const std::wstring n = name ? name : L"";
+  if (Acad::ErrorStatus es = nameRefusal(n); es != Acad::eOk) return es;
+  if (n == name_) return Acad::eOk;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   name_ = n;
   return Acad::eOk;
@@ -106,55 +122,6 @@ Acad::ErrorStatus AcDbSymbolTableRecord::subErase(bool erasing) {
     // A record comes back only while its name is free.
     if (const auto* table = AcDbSymbolTable::cast(dv::peekObject(ownerId())))
       if (!table->findRecord(name_, objectId()).isNull()) return Acad::eDuplicateRecordName;
-  }
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbSymbolTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbObject::dwgOutFields(filer);
-  filer->writeString(name_);
-  filer->writeInt32(flags_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbSymbolTableRecord::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
-  Adesk::Int32 flags = 0;
-  filer->readString(name_);
-  filer->readInt32(&flags);
-  flags_ = flags;
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbSymbolTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbObject::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbSymbolTableRecord");
-  filer->writeItem(100, subclassMarker());
-  filer->writeItem(2, name_);
-  filer->writeItem(70, Adesk::Int32(flags_));
-  writeRecordFields(filer);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbObject::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbSymbolTableRecord") != Acad::eOk) return filer->filerStatus();
-  dv::readDxfSection(filer, [](const DxfItem&) { return true; });
-  if (dv::expectSubclass(filer, subclassMarker()) != Acad::eOk) return filer->filerStatus();
-  std::wstring name = name_;
-  dv::readDxfSection(filer, [&](const DxfItem& it) {
-    switch (it.code) {
-      case 2: return it.getString(name);
-      case 70: return it.getInt(flags_);
-      default: return readRecordItem(it);
-    }
-  });
-  if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-  if (name != name_) {
-    if (Acad::ErrorStatus es = setName(name.c_str()); es != Acad::eOk) {
-      filer->setError(es, L"record name %s refused", name.c_str());
-      return filer->filerStatus();
-    }
   }
   return Acad::eOk;
 }
@@ -238,37 +205,6 @@ Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& it, boo
 
 Acad::ErrorStatus AcDbSymbolTable::subErase(bool erasing) { return erasing ? Acad::eCannotBeErasedByCaller : Acad::eOk; }
 
-Acad::ErrorStatus AcDbSymbolTable::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbObject::dwgOutFields(filer);
-  dv::writeOwnedIds(filer, records_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbSymbolTable::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
-  return dv::readOwnedIds(filer, records_);
-}
-
-Acad::ErrorStatus AcDbSymbolTable::dxfOutFields(AcDbDxfFiler* filer) const {
-  AcDbObject::dxfOutFields(filer);
-  filer->writeItem(100, L"AcDbSymbolTable");
-  Adesk::Int32 live = 0;
-  for (const AcDbObjectId& id : records_)
-    if (!id.isErased()) ++live;
-  filer->writeItem(70, live);
-  if (AcDbDimStyleTable::cast(this)) filer->writeItem(100, L"AcDbDimStyleTable");
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbSymbolTable::dxfInFields(AcDbDxfFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbObject::dxfInFields(filer); es != Acad::eOk) return es;
-  if (dv::expectSubclass(filer, L"AcDbSymbolTable") != Acad::eOk) return filer->filerStatus();
-  // 70 (the count) is the writer's to give; other groups are kept.
-  dv::readDxfSection(filer, [](const DxfItem& it) { return it.code == 70 ? dv::ItemUse::kUsed : dv::ItemUse::kNotMine; });
-  if (AcDbDimStyleTable::cast(this) && filer->filerType() == AcDb::kFileFiler) filer->atSubclassData(L"AcDbDimStyleTable");
-  return filer->filerStatus();
-}
-
 // ---- iterators ---------------------------------------------------------------------------
 AcDbSymbolTableIterator::AcDbSymbolTableIterator(AcDbObjectId tableId, bool atBeginning, bool skipDeleted)
     : cursor_(tableId, [](AcDbObjectId id) -> const std::vector<AcDbObjectId>* {
@@ -320,7 +256,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::setIsLocked(bool locked) {
 DV_DEFINE_SETTER(AcDbLayerTableRecord, setIsPlottable, plottable_, bool)
 
 Acad::ErrorStatus AcDbLayerTableRecord::setColorIndex(short index) {
-  if (index < 1 || index > 255) return Acad::eInvalidInput;
+  if (!isLayerColour(index)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   color_ = index;
   return Acad::eOk;
@@ -329,64 +265,6 @@ Acad::ErrorStatus AcDbLayerTableRecord::setColorIndex(short index) {
 DV_DEFINE_SETTER(AcDbLayerTableRecord, setLinetypeObjectId, linetype_, AcDbObjectId)
 
 DV_DEFINE_SETTER(AcDbLayerTableRecord, setLineWeight, lineWeight_, AcDb::LineWeight)
-
-Acad::ErrorStatus AcDbLayerTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbSymbolTableRecord::dwgOutFields(filer);
-  filer->writeBool(off_);
-  filer->writeBool(plottable_);
-  filer->writeInt16(color_);
-  filer->writeHardPointerId(linetype_);
-  filer->writeInt32(lineWeight_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbLayerTableRecord::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgInFields(filer); es != Acad::eOk) return es;
-  AcDbHardPointerId lt;
-  Adesk::Int32 lw = 0;
-  filer->readBool(&off_);
-  filer->readBool(&plottable_);
-  filer->readInt16(&color_);
-  filer->readHardPointerId(&lt);
-  filer->readInt32(&lw);
-  linetype_ = lt;
-  lineWeight_ = static_cast<AcDb::LineWeight>(lw);
-  return filer->filerStatus();
-}
-
-void AcDbLayerTableRecord::writeRecordFields(AcDbDxfFiler* filer) const {
-  filer->writeItem(62, Adesk::Int32(off_ ? -color_ : color_));
-  filer->writeItem(6, dv::symbolName(linetype_, L"Continuous"));
-  if (!plottable_) filer->writeItem(290, Adesk::Int32(0));
-  filer->writeItem(370, Adesk::Int32(lineWeight_));
-}
-
-bool AcDbLayerTableRecord::readRecordItem(const DxfItem& it) {
-  int v = 0;
-  switch (it.code) {
-    case 62:
-      if (!it.getInt(v)) return false;
-      off_ = v < 0;
-      color_ = static_cast<short>(v < 0 ? -v : v);
-      if (color_ < 1 || color_ > 255) color_ = 7;
-      return true;
-    case 6: {
-      std::wstring name;
-      if (!it.getString(name)) return false;
-      linetype_ = dv::findSymbol(databaseOrWorking(), AcDb::kLinetypeTable, name);
-      return true;
-    }
-    case 290:
-      if (!it.getInt(v)) return false;
-      plottable_ = v != 0;
-      return true;
-    case 370:
-      if (!it.getInt(v)) return false;
-      lineWeight_ = static_cast<AcDb::LineWeight>(v);
-      return true;
-    default: return true;
-  }
-}
 
 // ---- linetypes ----------------------------------------------------------------------------
 Acad::ErrorStatus AcDbLinetypeTableRecord::comments(ACHAR*& text) const {
@@ -403,75 +281,21 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::setComments(const ACHAR* text) {
 DV_DEFINE_SETTER(AcDbLinetypeTableRecord, setPatternLength, patternLength_, double)
 
 Acad::ErrorStatus AcDbLinetypeTableRecord::setNumDashes(int count) {
-  if (count < 0 || count > 12) return Acad::eInvalidInput;
+  if (count < 0 || count > kMaxDashes) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
-  dashes_.resize(static_cast<std::size_t>(count), 0.0);
+  dashes_.resize(static_cast<std::size_t>(count));
   return Acad::eOk;
 }
 
 double AcDbLinetypeTableRecord::dashLengthAt(int index) const {
-  return index >= 0 && index < numDashes() ? dashes_[static_cast<std::size_t>(index)] : 0.0;
+  return index >= 0 && index < numDashes() ? dashes_[static_cast<std::size_t>(index)].length : 0.0;
 }
 
 Acad::ErrorStatus AcDbLinetypeTableRecord::setDashLengthAt(int index, double length) {
   if (index < 0 || index >= numDashes()) return Acad::eInvalidIndex;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
-  dashes_[static_cast<std::size_t>(index)] = length;
+  dashes_[static_cast<std::size_t>(index)].length = length;
   return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbLinetypeTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbSymbolTableRecord::dwgOutFields(filer);
-  filer->writeString(comments_);
-  filer->writeDouble(patternLength_);
-  filer->writeUInt32(static_cast<Adesk::UInt32>(dashes_.size()));
-  for (double d : dashes_) filer->writeDouble(d);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbLinetypeTableRecord::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgInFields(filer); es != Acad::eOk) return es;
-  Adesk::UInt32 n = 0;
-  filer->readString(comments_);
-  filer->readDouble(&patternLength_);
-  filer->readUInt32(&n);
-  dashes_.clear();
-  for (Adesk::UInt32 i = 0; i < n && i < 12 && filer->filerStatus() == Acad::eOk; ++i) {
-    double d = 0;
-    filer->readDouble(&d);
-    dashes_.push_back(d);
-  }
-  return filer->filerStatus();
-}
-
-void AcDbLinetypeTableRecord::writeRecordFields(AcDbDxfFiler* filer) const {
-  filer->writeItem(3, comments_);
-  filer->writeItem(72, Adesk::Int32(65));
-  filer->writeItem(73, Adesk::Int32(numDashes()));
-  filer->writeItem(40, patternLength_);
-  for (double d : dashes_) {
-    filer->writeItem(49, d);
-    filer->writeItem(74, Adesk::Int32(0));
-  }
-}
-
-bool AcDbLinetypeTableRecord::readRecordItem(const DxfItem& it) {
-  double d = 0;
-  switch (it.code) {
-    case 3: return it.getString(comments_);
-    case 73: {
-      int n = 0;
-      if (!it.getInt(n)) return false;
-      dashes_.clear();
-      return n >= 0 && n <= 12;
-    }
-    case 40: return it.getReal(patternLength_);
-    case 49:
-      if (!it.getReal(d) || dashes_.size() >= 12) return false;
-      dashes_.push_back(d);
-      return true;
-    default: return true;
-  }
 }
 
 // ---- text styles ----------------------------------------------------------------------------
@@ -491,59 +315,6 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setBigFontFileName(const ACHAR* name
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   bigFont_ = name ? name : L"";
   return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbTextStyleTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbSymbolTableRecord::dwgOutFields(filer);
-  filer->writeDouble(textSize_);
-  filer->writeDouble(xScale_);
-  filer->writeDouble(oblique_);
-  filer->writeDouble(priorSize_);
-  filer->writeInt32(genFlags_);
-  filer->writeString(fileName_);
-  filer->writeString(bigFont_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbTextStyleTableRecord::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgInFields(filer); es != Acad::eOk) return es;
-  Adesk::Int32 flags = 0;
-  filer->readDouble(&textSize_);
-  filer->readDouble(&xScale_);
-  filer->readDouble(&oblique_);
-  filer->readDouble(&priorSize_);
-  filer->readInt32(&flags);
-  filer->readString(fileName_);
-  filer->readString(bigFont_);
-  genFlags_ = flags;
-  return filer->filerStatus();
-}
-
-void AcDbTextStyleTableRecord::writeRecordFields(AcDbDxfFiler* filer) const {
-  filer->writeItem(40, textSize_);
-  filer->writeItem(41, xScale_);
-  filer->writeItem(50, oblique_ * 180.0 / kGePi);
-  filer->writeItem(71, Adesk::Int32(genFlags_));
-  filer->writeItem(42, priorSize_);
-  filer->writeItem(3, fileName_);
-  filer->writeItem(4, bigFont_);
-}
-
-bool AcDbTextStyleTableRecord::readRecordItem(const DxfItem& it) {
-  double deg = 0;
-  switch (it.code) {
-    case 40: return it.getReal(textSize_);
-    case 41: return it.getReal(xScale_);
-    case 50:
-      if (!it.getReal(deg)) return false;
-      oblique_ = deg * kGePi / 180.0;
-      return true;
-    case 71: return it.getInt(genFlags_);
-    case 42: return it.getReal(priorSize_);
-    case 3: return it.getString(fileName_);
-    case 4: return it.getString(bigFont_);
-    default: return true;
-  }
 }
 
 // ---- registered applications, viewports ---------------------------------------------------------
@@ -575,25 +346,6 @@ Acad::ErrorStatus AcDbDimStyleTableRecord::setDimtxsty(AcDbObjectId id) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   vars_.textStyle = id;
   return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbDimStyleTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbSymbolTableRecord::dwgOutFields(filer);
-  dv::writeDimVars(filer, vars_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbDimStyleTableRecord::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgInFields(filer); es != Acad::eOk) return es;
-  dv::readDimVars(filer, vars_);
-  return filer->filerStatus();
-}
-
-void AcDbDimStyleTableRecord::writeRecordFields(AcDbDxfFiler* filer) const { dv::writeDimVarsDxf(filer, vars_); }
-
-bool AcDbDimStyleTableRecord::readRecordItem(const DxfItem& it) {
-  if (it.code == 340 || dv::findDimVarByCode(it.code)) return dv::readDimVarItem(it, vars_);
-  return true;
 }
 
 // ---- blocks ------------------------------------------------------------------------------------------
@@ -650,44 +402,6 @@ Acad::ErrorStatus AcDbBlockTableRecord::setComments(const ACHAR* text) {
 
 DV_DEFINE_SETTER(AcDbBlockTableRecord, setLayoutId, layout_, AcDbObjectId)
 
-Acad::ErrorStatus AcDbBlockTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
-  AcDbSymbolTableRecord::dwgOutFields(filer);
-  filer->writePoint3d(origin_);
-  filer->writeString(comments_);
-  filer->writeSoftPointerId(layout_);
-  filer->writeHardOwnershipId(begin_);
-  filer->writeHardOwnershipId(end_);
-  dv::writeOwnedIds(filer, entities_);
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus AcDbBlockTableRecord::dwgInFields(AcDbDwgFiler* filer) {
-  if (Acad::ErrorStatus es = AcDbSymbolTableRecord::dwgInFields(filer); es != Acad::eOk) return es;
-  AcDbSoftPointerId layout;
-  AcDbHardOwnershipId b, e;
-  filer->readPoint3d(&origin_);
-  filer->readString(comments_);
-  filer->readSoftPointerId(&layout);
-  filer->readHardOwnershipId(&b);
-  filer->readHardOwnershipId(&e);
-  std::vector<AcDbObjectId> ids;
-  if (dv::readOwnedIds(filer, ids) != Acad::eOk) return filer->filerStatus();
-  layout_ = layout;
-  begin_ = b;
-  end_ = e;
-  entities_ = std::move(ids);
-  return Acad::eOk;
-}
-
-void AcDbBlockTableRecord::writeRecordFields(AcDbDxfFiler* filer) const {
-  if (!layout_.isNull()) filer->writeItem(340, layout_);
-}
-
-bool AcDbBlockTableRecord::readRecordItem(const DxfItem& it) {
-  if (it.code == 340) return it.getId(layout_);
-  return true;
-}
-
 // ---- block iterator ---------------------------------------------------------------------------------
 AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(AcDbObjectId blockId, bool atBeginning, bool skipDeleted)
     : cursor_(blockId, [](AcDbObjectId id) -> const std::vector<AcDbObjectId>* {
@@ -717,4 +431,356 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(AcDbObjectId id) { return c
 
 Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(const AcDbEntity* ent) {
   return ent ? seek(ent->objectId()) : Acad::eNullEntityPointer;
+}
+
+// ---- filing ------------------------------------------------------------------------------------------
+namespace {
+using K = dv::FieldKind;
+struct RecordHead;
+struct TableRecords;
+struct LinetypePattern;
+struct DimStyleVariables;
+struct BlockContents;
+
+// How a linetype's dashes fit its pattern (72): 'A', as given.
+constexpr int kDashAlignment = 'A';
+}  // namespace
+
+// The name and flags that open the section of every record kind. A name
+// read is refused as setName refuses it.
+template <>
+struct dv::FieldAccess<RecordHead> {
+  static bool nameFits(const AcDbObject* obj, const DxfItem& value, AcDbDxfFiler* filer) {
+    const auto* rec = static_cast<const AcDbSymbolTableRecord*>(obj);
+    if (value.text == rec->name_) return true;
+    const Acad::ErrorStatus es = rec->nameRefusal(value.text);
+    if (es == Acad::eOk) return true;
+    filer->setError(es, L"record name %s refused", value.text.c_str());
+    return false;
+  }
+  // A kind's section: its marker, the name and flags, then its own fields.
+  static dv::SectionFields section(const wchar_t* marker, std::vector<dv::FieldDef> own = {}) {
+    std::vector<dv::FieldDef> fields{
+        dv::field<&AcDbSymbolTableRecord::name_>(2, K::kString).checkedBy(&nameFits),
+        dv::field<&AcDbSymbolTableRecord::flags_>(70, K::kInt),
+    };
+    fields.insert(fields.end(), own.begin(), own.end());
+    return {marker, std::move(fields)};
+  }
+};
+
+// A table's records: the binary filer's alone (a drawing file lists them
+// after the table, and its reader adds them one by one).
+template <>
+struct dv::FieldAccess<TableRecords> : dv::FieldHook {
+  std::vector<int> codes() const override { return {}; }
+  void dxfOut(const AcDbObject*, AcDbDxfFiler*) const override {}
+  std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return nullptr; }
+  void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    dv::writeOwnedIds(filer, static_cast<const AcDbSymbolTable*>(obj)->records_);
+  }
+  void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    dv::readOwnedIds(filer, static_cast<AcDbSymbolTable*>(obj)->records_);
+  }
+};
+
+// A linetype's pattern: 73 (how many dashes, 0 to 12), 40 (the pattern's
+// length) and each dash: 49 (its length) followed by the groups of its
+// element, kept as they came (74 0 for a plain dash). The dashes are the 49
+// groups read; a list that gives them brings the whole pattern (entmod keeps
+// none of the record's own).
+template <>
+struct dv::FieldAccess<LinetypePattern> : dv::FieldHook {
+  using Record = AcDbLinetypeTableRecord;
+  static constexpr int kCount = 73, kLength = 40, kDash = 49, kElement = 74;
+  // The groups of a dash's element: its kind (74) and, for a shape or a
+  // text, its number, style, scale, rotation, offsets and text.
+  static constexpr int kElementCodes[] = {kElement, 75, 340, 46, 50, 44, 45, 9};
+
+  std::vector<int> codes() const override {
+    std::vector<int> c{kDash, kCount, kLength};
+    c.insert(c.end(), std::begin(kElementCodes), std::end(kElementCodes));
+    return c;
+  }
+  std::vector<int> dependents() const override {
+    std::vector<int> c{kCount};
+    c.insert(c.end(), std::begin(kElementCodes), std::end(kElementCodes));
+    return c;
+  }
+  void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
+    const auto* rec = static_cast<const Record*>(obj);
+    filer->writeItem(kCount, Adesk::Int32(rec->numDashes()));
+    filer->writeItem(kLength, rec->patternLength_);
+    for (const Record::Dash& d : rec->dashes_) {
+      filer->writeItem(kDash, d.length);
+      if (d.element.empty()) filer->writeItem(kElement, Adesk::Int32(0));
+      for (const DxfItem& it : d.element) filer->writeItem(it);
+    }
+  }
+
+  class Reader : public dv::HookReader {
+   public:
+    dv::ItemUse take(const DxfItem& it, const AcDbDxfFiler*) override {
+      double v = 0.0;
+      int n = 0;
+      switch (it.code) {
+        case kCount:
+          seen_ = true;
+          return dv::usedIf(it.getInt(n) && n >= 0 && n <= kMaxDashes);
+        case kLength:
+          if (!it.getReal(v) || !std::isfinite(v)) return dv::ItemUse::kBad;
+          length_ = v;
+          return dv::ItemUse::kUsed;
+        case kDash:
+          if (!it.getReal(v) || !std::isfinite(v) || dashes_.size() >= static_cast<std::size_t>(kMaxDashes))
+            return dv::ItemUse::kBad;
+          seen_ = true;
+          dashes_.push_back({v, {}});
+          return dv::ItemUse::kUsed;
+        default:
+          // An element's group belongs to the dash before it.
+          if (dashes_.empty()) return dv::ItemUse::kNotMine;
+          dashes_.back().element.push_back(it);
+          return dv::ItemUse::kUsed;
+      }
+    }
+    bool finish(AcDbObject* obj, AcDbDxfFiler*) override {
+      auto* rec = static_cast<Record*>(obj);
+      if (length_) rec->patternLength_ = *length_;
+      if (seen_) rec->dashes_ = std::move(dashes_);
+      return true;
+    }
+
+   private:
+    bool seen_ = false;  // the list gives the dashes (73 or 49 groups)
+    std::optional<double> length_;
+    std::vector<Record::Dash> dashes_;
+  };
+  std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return std::make_unique<Reader>(); }
+
+  void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    const auto* rec = static_cast<const Record*>(obj);
+    filer->writeDouble(rec->patternLength_);
+    filer->writeUInt32(static_cast<Adesk::UInt32>(rec->dashes_.size()));
+    for (const Record::Dash& d : rec->dashes_) {
+      filer->writeDouble(d.length);
+      filer->writeUInt32(static_cast<Adesk::UInt32>(d.element.size()));
+      for (const DxfItem& it : d.element) dv::writeDxfItem(filer, it);
+    }
+  }
+  void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    double length = 0.0;
+    Adesk::UInt32 n = 0;
+    filer->readDouble(&length);
+    filer->readUInt32(&n);
+    if (n > static_cast<Adesk::UInt32>(kMaxDashes)) filer->setFilerStatus(Acad::eFilerError);
+    std::vector<Record::Dash> dashes;
+    for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
+      Record::Dash d;
+      Adesk::UInt32 items = 0;
+      filer->readDouble(&d.length);
+      filer->readUInt32(&items);
+      for (Adesk::UInt32 k = 0; k < items && filer->filerStatus() == Acad::eOk; ++k) {
+        DxfItem it;
+        dv::readDxfItem(filer, it);
+        d.element.push_back(std::move(it));
+      }
+      dashes.push_back(std::move(d));
+    }
+    if (filer->filerStatus() != Acad::eOk) return;
+    auto* rec = static_cast<Record*>(obj);
+    rec->patternLength_ = length;
+    rec->dashes_ = std::move(dashes);
+  }
+};
+
+// A dimension style's variables, one field each, as db/dbdimvars.h
+// describes them.
+template <>
+struct dv::FieldAccess<DimStyleVariables> {
+  using Record = AcDbDimStyleTableRecord;
+  template <std::size_t I>
+  static dv::FieldDef variable() {
+    const dv::DimVarDef& def = dv::dimVarDefs()[I];
+    const K kind = def.kind == RbKind::kString ? K::kString : def.kind == RbKind::kReal ? K::kReal : K::kInt;
+    return dv::field(
+        def.code, kind,
+        [](const AcDbObject* obj, DxfItem& it) { it = static_cast<const Record*>(obj)->vars_.items()[I]; },
+        [](AcDbObject* obj, const DxfItem& it) { static_cast<Record*>(obj)->vars_.setItemAt(I, it); });
+  }
+  template <std::size_t... I>
+  static std::vector<dv::FieldDef> variables(std::index_sequence<I...>) {
+    return {variable<I>()...};
+  }
+  static std::vector<dv::FieldDef> all() {
+    std::vector<dv::FieldDef> fields = variables(std::make_index_sequence<dv::kDimVarCount>());
+    fields.push_back(dv::field(
+        dv::kDimTextStyleCode, K::kId,
+        [](const AcDbObject* obj, DxfItem& it) {
+          it = DxfItem::ofId(dv::kDimTextStyleCode, static_cast<const Record*>(obj)->vars_.textStyle);
+        },
+        [](AcDbObject* obj, const DxfItem& it) { static_cast<Record*>(obj)->vars_.textStyle = it.id; }));
+    return fields;
+  }
+};
+
+// What a block holds beyond its record's groups: the binary filer's alone
+// (a drawing file carries the origin and comments on the BLOCK record and
+// the entities after it).
+template <>
+struct dv::FieldAccess<BlockContents> : dv::FieldHook {
+  using Record = AcDbBlockTableRecord;
+  std::vector<int> codes() const override { return {}; }
+  void dxfOut(const AcDbObject*, AcDbDxfFiler*) const override {}
+  std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return nullptr; }
+  void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    const auto* rec = static_cast<const Record*>(obj);
+    filer->writePoint3d(rec->origin_);
+    filer->writeString(rec->comments_);
+    filer->writeHardOwnershipId(rec->begin_);
+    filer->writeHardOwnershipId(rec->end_);
+    dv::writeOwnedIds(filer, rec->entities_);
+  }
+  void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
+    AcGePoint3d origin;
+    std::wstring comments;
+    AcDbHardOwnershipId begin, end;
+    std::vector<AcDbObjectId> entities;
+    filer->readPoint3d(&origin);
+    filer->readString(comments);
+    filer->readHardOwnershipId(&begin);
+    filer->readHardOwnershipId(&end);
+    if (dv::readOwnedIds(filer, entities) != Acad::eOk) return;
+    auto* rec = static_cast<Record*>(obj);
+    rec->origin_ = origin;
+    rec->comments_ = std::move(comments);
+    rec->begin_ = begin;
+    rec->end_ = end;
+    rec->entities_ = std::move(entities);
+  }
+};
+
+DV_DEFINE_FIELDS(AcDbSymbolTableRecord, AcDbObject) {
+  static const dv::ClassFields table{{{L"AcDbSymbolTableRecord", {}}}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbSymbolTable, AcDbObject) {
+  const auto liveCount = [](const AcDbObject* obj, DxfItem& it) {
+    Adesk::Int32 live = 0;
+    for (const AcDbObjectId& id : static_cast<const AcDbSymbolTable*>(obj)->records_)
+      if (!id.isErased()) ++live;
+    it = DxfItem::ofInt(70, live);
+  };
+  static const dv::ClassFields table{{{
+      L"AcDbSymbolTable",
+      {
+          dv::field(70, K::kInt, liveCount, nullptr, dv::kFieldWriteOnly),
+          dv::hook(std::make_shared<dv::FieldAccess<TableRecords>>()),
+      },
+  }}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbDimStyleTable, AcDbSymbolTable) {
+  static const dv::ClassFields table{{{L"AcDbDimStyleTable", {}, true}}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbLayerTableRecord, AcDbSymbolTableRecord) {
+  using Layer = AcDbLayerTableRecord;
+  static const dv::ClassFields table{{dv::FieldAccess<RecordHead>::section(
+      L"AcDbLayerTableRecord",
+      {
+          // The colour, negative while the layer is off; one out of range
+          // reads as the default.
+          dv::field(62, K::kInt,
+                    [](const AcDbObject* obj, DxfItem& it) {
+                      const auto* rec = static_cast<const Layer*>(obj);
+                      it = DxfItem::ofInt(62, rec->off_ ? -rec->color_ : rec->color_);
+                    },
+                    [](AcDbObject* obj, const DxfItem& it) {
+                      auto* rec = static_cast<Layer*>(obj);
+                      const std::int64_t v = it.integer;
+                      const std::int64_t index = v < 0 ? -v : v;
+                      rec->off_ = v < 0;
+                      rec->color_ = isLayerColour(index) ? static_cast<short>(index) : Layer::kDefaultColor;
+                    }),
+          dv::field<&Layer::linetype_>(6, K::kSymbol, dv::kFieldAnyName)
+              .symbol(AcDb::kLinetypeTable, L"linetype", L"Continuous"),
+          dv::field<&Layer::plottable_>(290, K::kInt).orDefault(1),
+          dv::field<&Layer::lineWeight_>(370, K::kInt),
+          // Kept as they come: the true colour, the plot style, the material.
+          dv::kept(420),
+          dv::kept(390),
+          dv::kept(347),
+      })}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbLinetypeTableRecord, AcDbSymbolTableRecord) {
+  static const dv::ClassFields table{{dv::FieldAccess<RecordHead>::section(
+      L"AcDbLinetypeTableRecord",
+      {
+          dv::field<&AcDbLinetypeTableRecord::comments_>(3, K::kString),
+          dv::field(72, K::kInt, [](const AcDbObject*, DxfItem& it) { it = DxfItem::ofInt(72, kDashAlignment); },
+                    nullptr, dv::kFieldWriteOnly),
+          dv::hook(std::make_shared<dv::FieldAccess<LinetypePattern>>()),
+      })}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbTextStyleTableRecord, AcDbSymbolTableRecord) {
+  using Style = AcDbTextStyleTableRecord;
+  static const dv::ClassFields table{{dv::FieldAccess<RecordHead>::section(
+      L"AcDbTextStyleTableRecord",
+      {
+          dv::field<&Style::textSize_>(40, K::kReal),
+          dv::field<&Style::xScale_>(41, K::kReal),
+          dv::field<&Style::oblique_>(50, K::kAngle),
+          dv::field<&Style::genFlags_>(71, K::kInt),
+          dv::field<&Style::priorSize_>(42, K::kReal),
+          dv::field<&Style::fileName_>(3, K::kString),
+          dv::field<&Style::bigFont_>(4, K::kString),
+      })}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbRegAppTableRecord, AcDbSymbolTableRecord) {
+  static const dv::ClassFields table{{dv::FieldAccess<RecordHead>::section(L"AcDbRegAppTableRecord")}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbDimStyleTableRecord, AcDbSymbolTableRecord) {
+  static const dv::ClassFields table{{dv::FieldAccess<RecordHead>::section(
+      L"AcDbDimStyleTableRecord", dv::FieldAccess<DimStyleVariables>::all())}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbViewportTableRecord, AcDbSymbolTableRecord) {
+  static const dv::ClassFields table{{dv::FieldAccess<RecordHead>::section(L"AcDbViewportTableRecord")}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbViewTableRecord, AcDbSymbolTableRecord) {
+  static const dv::ClassFields table{{dv::FieldAccess<RecordHead>::section(L"AcDbViewTableRecord")}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbUCSTableRecord, AcDbSymbolTableRecord) {
+  static const dv::ClassFields table{{dv::FieldAccess<RecordHead>::section(L"AcDbUCSTableRecord")}};
+  return table;
+}
+
+DV_DEFINE_FIELDS(AcDbBlockTableRecord, AcDbSymbolTableRecord) {
+  const auto noLayout = [](const AcDbObject* obj) {
+    return static_cast<const AcDbBlockTableRecord*>(obj)->layout_.isNull();
+  };
+  static const dv::ClassFields table{{dv::FieldAccess<RecordHead>::section(
+      L"AcDbBlockTableRecord",
+      {
+          dv::field<&AcDbBlockTableRecord::layout_>(340, K::kId).optional().defaultWhen(noLayout),
+          dv::hook(std::make_shared<dv::FieldAccess<BlockContents>>()),
+      })}};
+  return table;
 }

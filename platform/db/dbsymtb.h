@@ -16,12 +16,27 @@
 // The records a drawing cannot do without (the required records of
 // db/dbtablecatalog.h but viewport "*Active") refuse erase
 // (eCannotBeErasedByCaller) and renaming (eIllegalReplacement).
+//
+// Filing (db/dbfields.h). A record files an empty AcDbSymbolTableRecord
+// section and then its kind's section, which starts with 2 (the name) and
+// 70 (the flags) and goes on with the kind's own groups. A name a file or a
+// list brings is checked as setName checks it, and a refused name refuses
+// the whole read. A layer naming a linetype that no record has (a file may
+// list its layers before its linetypes) gets none and is written with
+// Continuous. A text style's obliquing angle is in degrees in files and in
+// radians in lists, as entities' angles are. A linetype keeps the element of
+// each dash (a shape or a text) as it came. Groups of a record the platform
+// does not interpret (a layer's true colour 420 or plot style 390, a
+// viewport's view) are kept with the record (db/dbobject.h). A table files
+// 70, the number of its live records (the drawing-file writer counts the
+// records it writes instead).
 
 #include <string>
 #include <vector>
 
 #include "db/dbdatabase.h"
 #include "db/dbdimvars.h"
+#include "db/dbfields.h"
 #include "db/dbidcursor.h"
 #include "db/dbobject.h"
 
@@ -33,6 +48,7 @@ class AcDbBlockTableRecordIterator;
 // ---------------------------------------------------------------------------
 class AcDbSymbolTableRecord : public AcDbObject {
   DV_RX_DECLARE(AcDbSymbolTableRecord)
+  DV_DECLARE_FIELDS
  public:
   Acad::ErrorStatus getName(ACHAR*& name) const;
   Acad::ErrorStatus getName(const ACHAR*& name) const;
@@ -44,32 +60,26 @@ class AcDbSymbolTableRecord : public AcDbObject {
   bool isProtectedRecord() const;
 
   Acad::ErrorStatus subErase(bool erasing) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
   // Whether name may name a record of this kind.
   virtual bool isValidName(const std::wstring& name) const;
-  // The DXF subclass marker of the record kind ("AcDbLayerTableRecord").
-  virtual const ACHAR* subclassMarker() const = 0;
 
  protected:
   AcDbSymbolTableRecord() = default;
-  // The kind's DXF section holds 2 (name) and 70 (flags), written and read
-  // here, then the kind's own groups through these two.
-  virtual void writeRecordFields(AcDbDxfFiler* filer) const {}
-  virtual bool readRecordItem(const dv::DxfItem& item) { return true; }
   // The 70 flags as filed (a kind keeps its own bits here).
   int flags_ = 0;
 
  private:
+  // Why the record cannot be named name now (eOk when it can): what
+  // setName, and a name read from a file or a list, answer.
+  Acad::ErrorStatus nameRefusal(const std::wstring& name) const;
   std::wstring name_;
 };
 
 // ---------------------------------------------------------------------------
 class AcDbSymbolTable : public AcDbObject {
   DV_RX_DECLARE(AcDbSymbolTable)
+  DV_DECLARE_FIELDS
  public:
   Acad::ErrorStatus getAt(const ACHAR* name, AcDbSymbolTableRecord*& rec, AcDb::OpenMode mode,
                           bool openErasedRec = false) const;
@@ -92,10 +102,6 @@ class AcDbSymbolTable : public AcDbObject {
   virtual AcRxClass* recordClass() const = 0;
 
   Acad::ErrorStatus subErase(bool erasing) override;
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-  Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
-  Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
  protected:
   AcDbSymbolTable() = default;
@@ -161,6 +167,7 @@ class AcDbSymbolTableIterator {
 // ---- layers ------------------------------------------------------------------------
 class AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   DV_RX_DECLARE(AcDbLayerTableRecord)
+  DV_DECLARE_FIELDS
  public:
   AcDbLayerTableRecord() = default;
   bool isOff() const { return off_; }
@@ -181,18 +188,11 @@ class AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   AcDb::LineWeight lineWeight() const { return lineWeight_; }
   Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight);
 
-  const ACHAR* subclassMarker() const override { return L"AcDbLayerTableRecord"; }
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-
- protected:
-  void writeRecordFields(AcDbDxfFiler* filer) const override;
-  bool readRecordItem(const dv::DxfItem& item) override;
-
  private:
+  static constexpr short kDefaultColor = 7;
   bool off_ = false;
   bool plottable_ = true;
-  short color_ = 7;
+  short color_ = kDefaultColor;
   AcDbObjectId linetype_;
   AcDb::LineWeight lineWeight_ = AcDb::kLnWtByLwDefault;
 };
@@ -207,6 +207,7 @@ class AcDbLayerTable : public AcDbSymbolTable {
 // ---- linetypes ------------------------------------------------------------------------
 class AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
   DV_RX_DECLARE(AcDbLinetypeTableRecord)
+  DV_DECLARE_FIELDS
  public:
   AcDbLinetypeTableRecord() = default;
   const ACHAR* comments() const { return comments_.c_str(); }
@@ -217,22 +218,22 @@ class AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
   double patternLength() const { return patternLength_; }
   Acad::ErrorStatus setPatternLength(double length);
   int numDashes() const { return static_cast<int>(dashes_.size()); }
+  // 0 to 12 dashes; new ones are plain dashes of length 0.
   Acad::ErrorStatus setNumDashes(int count);
   double dashLengthAt(int index) const;
   Acad::ErrorStatus setDashLengthAt(int index, double length);
 
-  const ACHAR* subclassMarker() const override { return L"AcDbLinetypeTableRecord"; }
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-
- protected:
-  void writeRecordFields(AcDbDxfFiler* filer) const override;
-  bool readRecordItem(const dv::DxfItem& item) override;
-
  private:
+  // One dash: its length and the groups of its element as a file or a list
+  // brought them (74 and, for a shape or a text, what places it); none for
+  // a plain dash.
+  struct Dash {
+    double length = 0.0;
+    dv::DxfItems element;
+  };
   std::wstring comments_;
   double patternLength_ = 0.0;
-  std::vector<double> dashes_;
+  std::vector<Dash> dashes_;
 };
 DV_SYMBOL_TABLE_ITERATOR(AcDbLinetypeTableIterator, AcDbLinetypeTableRecord)
 class AcDbLinetypeTable : public AcDbSymbolTable {
@@ -245,6 +246,7 @@ class AcDbLinetypeTable : public AcDbSymbolTable {
 // ---- text styles ------------------------------------------------------------------------
 class AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
   DV_RX_DECLARE(AcDbTextStyleTableRecord)
+  DV_DECLARE_FIELDS
  public:
   AcDbTextStyleTableRecord() = default;
   double textSize() const { return textSize_; }
@@ -269,14 +271,6 @@ class AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
   }
   Acad::ErrorStatus setBigFontFileName(const ACHAR* name);
 
-  const ACHAR* subclassMarker() const override { return L"AcDbTextStyleTableRecord"; }
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-
- protected:
-  void writeRecordFields(AcDbDxfFiler* filer) const override;
-  bool readRecordItem(const dv::DxfItem& item) override;
-
  private:
   double textSize_ = 0.0, xScale_ = 1.0, oblique_ = 0.0, priorSize_ = 2.5;
   int genFlags_ = 0;
@@ -293,9 +287,9 @@ class AcDbTextStyleTable : public AcDbSymbolTable {
 // ---- registered applications ------------------------------------------------------------
 class AcDbRegAppTableRecord : public AcDbSymbolTableRecord {
   DV_RX_DECLARE(AcDbRegAppTableRecord)
+  DV_DECLARE_FIELDS
  public:
   AcDbRegAppTableRecord() = default;
-  const ACHAR* subclassMarker() const override { return L"AcDbRegAppTableRecord"; }
 };
 DV_SYMBOL_TABLE_ITERATOR(AcDbRegAppTableIterator, AcDbRegAppTableRecord)
 class AcDbRegAppTable : public AcDbSymbolTable {
@@ -308,6 +302,7 @@ class AcDbRegAppTable : public AcDbSymbolTable {
 // ---- dimension styles ------------------------------------------------------------------
 class AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
   DV_RX_DECLARE(AcDbDimStyleTableRecord)
+  DV_DECLARE_FIELDS
  public:
   AcDbDimStyleTableRecord() = default;
   const dv::DimVars& dimVars() const { return vars_; }
@@ -324,34 +319,29 @@ class AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
   AcDbObjectId dimtxsty() const { return vars_.textStyle; }
   Acad::ErrorStatus setDimtxsty(AcDbObjectId id);
 
-  const ACHAR* subclassMarker() const override { return L"AcDbDimStyleTableRecord"; }
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
-
- protected:
-  void writeRecordFields(AcDbDxfFiler* filer) const override;
-  bool readRecordItem(const dv::DxfItem& item) override;
-
  private:
   dv::DimVars vars_;
 };
 DV_SYMBOL_TABLE_ITERATOR(AcDbDimStyleTableIterator, AcDbDimStyleTableRecord)
+// Files a second, empty section (AcDbDimStyleTable) that older files leave out.
 class AcDbDimStyleTable : public AcDbSymbolTable {
   DV_RX_DECLARE(AcDbDimStyleTable)
+  DV_DECLARE_FIELDS
   DV_SYMBOL_TABLE_ACCESS(AcDbDimStyleTable, AcDbDimStyleTableRecord, AcDbDimStyleTableIterator)
  public:
   AcDbDimStyleTable() = default;
 };
 
 // ---- viewports, views, user coordinate systems -----------------------------------------
-// Only their names and flags are kept here; a drawing file needs a viewport
-// "*Active" and the (possibly empty) view and UCS tables.
+// Only their names and flags are interpreted here (a file's other groups
+// are kept); a drawing file needs a viewport "*Active" and the (possibly
+// empty) view and UCS tables.
 class AcDbViewportTableRecord : public AcDbSymbolTableRecord {
   DV_RX_DECLARE(AcDbViewportTableRecord)
+  DV_DECLARE_FIELDS
  public:
   AcDbViewportTableRecord() = default;
   bool isValidName(const std::wstring& name) const override;
-  const ACHAR* subclassMarker() const override { return L"AcDbViewportTableRecord"; }
 };
 DV_SYMBOL_TABLE_ITERATOR(AcDbViewportTableIterator, AcDbViewportTableRecord)
 class AcDbViewportTable : public AcDbSymbolTable {
@@ -363,9 +353,9 @@ class AcDbViewportTable : public AcDbSymbolTable {
 
 class AcDbViewTableRecord : public AcDbSymbolTableRecord {
   DV_RX_DECLARE(AcDbViewTableRecord)
+  DV_DECLARE_FIELDS
  public:
   AcDbViewTableRecord() = default;
-  const ACHAR* subclassMarker() const override { return L"AcDbViewTableRecord"; }
 };
 DV_SYMBOL_TABLE_ITERATOR(AcDbViewTableIterator, AcDbViewTableRecord)
 class AcDbViewTable : public AcDbSymbolTable {
@@ -377,9 +367,9 @@ class AcDbViewTable : public AcDbSymbolTable {
 
 class AcDbUCSTableRecord : public AcDbSymbolTableRecord {
   DV_RX_DECLARE(AcDbUCSTableRecord)
+  DV_DECLARE_FIELDS
  public:
   AcDbUCSTableRecord() = default;
-  const ACHAR* subclassMarker() const override { return L"AcDbUCSTableRecord"; }
 };
 DV_SYMBOL_TABLE_ITERATOR(AcDbUCSTableIterator, AcDbUCSTableRecord)
 class AcDbUCSTable : public AcDbSymbolTable {
@@ -394,6 +384,7 @@ class AcDbUCSTable : public AcDbSymbolTable {
 // order"); its iterator skips erased entities unless asked not to.
 class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   DV_RX_DECLARE(AcDbBlockTableRecord)
+  DV_DECLARE_FIELDS
  public:
   AcDbBlockTableRecord() = default;
   // Appends an entity that is not in a database (or one already in this
@@ -425,13 +416,8 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   AcDbObjectId blockEndId() const { return end_; }
 
   bool isValidName(const std::wstring& name) const override;
-  const ACHAR* subclassMarker() const override { return L"AcDbBlockTableRecord"; }
-  Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
-  Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
 
  protected:
-  void writeRecordFields(AcDbDxfFiler* filer) const override;
-  bool readRecordItem(const dv::DxfItem& item) override;
   void addedToDatabase() override;
 
  private:

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "db/dbtablecatalog.h"
+
 #include "ent_fixture.h"
 
 using enttest::EntTest;
@@ -45,6 +47,22 @@ const resbuf* group(const resbuf* list, int code) {
   for (const resbuf* p = list; p; p = p->rbnext)
     if (p->restype == code) return p;
   return nullptr;
+}
+
+// items with the first item of item's code replaced by item.
+dv::DxfItems withItem(dv::DxfItems items, const dv::DxfItem& item) {
+  for (dv::DxfItem& it : items)
+    if (it.code == item.code) {
+      it = item;
+      break;
+    }
+  return items;
+}
+
+// The items of a record's tblsearch list.
+dv::DxfItems searched(const wchar_t* table, const wchar_t* name) {
+  dv::RbPtr list(acdbTblSearch(table, name, 0));
+  return dv::dxfItemsFromList(list.get());
 }
 
 // The lists of an entity and of the sub-entities entnext steps into after
@@ -502,4 +520,155 @@ TEST_F(EntTest, TablesAreListedSearchedAndExtended) {
   ASSERT_EQ(RTNORM, acdbEntMod(rename.get()));
   EXPECT_NE(dv::RbPtr(acdbTblSearch(L"LAYER", L"RENAMED", 0)), nullptr);
   EXPECT_EQ(dv::RbPtr(acdbTblSearch(L"LAYER", L"NEW", 0)), nullptr);
+}
+
+// Each kind of record: its list makes a copy under another name, entmod
+// changes one group and keeps the others, tblsearch shows both.
+TEST_F(EntTest, EveryRecordKindIsMadeFromItsListChangedAndSearched) {
+  using dv::DxfItem;
+  struct RecordSample {
+    AcDb::SymbolTableKind kind;
+    std::function<void(AcDbSymbolTableRecord*, AcDbDatabase*)> fill;  // beyond the name
+    DxfItem change;
+  };
+  const RecordSample samples[] = {
+      {AcDb::kLayerTable,
+       [](AcDbSymbolTableRecord* r, AcDbDatabase*) {
+         auto* layer = AcDbLayerTableRecord::cast(r);
+         layer->setColorIndex(5);
+         layer->setIsOff(true);
+         layer->setIsPlottable(false);
+         layer->setLineWeight(AcDb::kLnWt050);
+       },
+       DxfItem::ofInt(62, 2)},
+      {AcDb::kLinetypeTable,
+       [](AcDbSymbolTableRecord* r, AcDbDatabase*) {
+         auto* lt = AcDbLinetypeTableRecord::cast(r);
+         lt->setComments(L"__ __");
+         lt->setNumDashes(2);
+         lt->setDashLengthAt(0, 0.5);
+         lt->setDashLengthAt(1, -0.25);
+         lt->setPatternLength(0.75);
+       },
+       DxfItem::ofString(3, L"changed")},
+      {AcDb::kTextStyleTable,
+       [](AcDbSymbolTableRecord* r, AcDbDatabase*) {
+         auto* style = AcDbTextStyleTableRecord::cast(r);
+         style->setTextSize(3.0);
+         style->setObliquingAngle(0.2);
+         style->setFileName(L"romans.shx");
+       },
+       DxfItem::ofReal(50, 0.3)},
+      {AcDb::kDimStyleTable,
+       [](AcDbSymbolTableRecord* r, AcDbDatabase* db) {
+         auto* dim = AcDbDimStyleTableRecord::cast(r);
+         dim->setDimscale(2.0);
+         dim->setDimdec(3);
+         dim->setDimtxsty(dv::findSymbol(db, AcDb::kTextStyleTable, L"Standard"));
+       },
+       DxfItem::ofReal(40, 3.0)},
+      {AcDb::kRegAppTable, nullptr, DxfItem::ofInt(70, 64)},
+      {AcDb::kViewTable, nullptr, DxfItem::ofInt(70, 64)},
+      {AcDb::kUcsTable, nullptr, DxfItem::ofInt(70, 64)},
+      {AcDb::kVportTable, nullptr, DxfItem::ofInt(70, 64)},
+  };
+  for (const RecordSample& sample : samples) {
+    const dv::SymbolTableInfo& table = dv::symbolTable(sample.kind);
+    SCOPED_TRACE(dv::toUtf8(table.adsName));
+    auto* rec = AcDbSymbolTableRecord::cast(table.recordClass()->create());
+    ASSERT_EQ(rec->setName(L"SAMPLE"), Acad::eOk);
+    if (sample.fill) sample.fill(rec, db.get());
+    addRecord(sample.kind, rec);
+    ads_name e;
+    ASSERT_EQ(RTNORM, acdbTblObjName(table.adsName, L"SAMPLE", e));
+    const dv::DxfItems original = searched(table.adsName, L"SAMPLE");
+
+    dv::RbPtr list(acdbEntGet(e));
+    dv::RbPtr copy(dv::dxfItemsToList(withItem(dv::dxfItemsFromList(list.get()), DxfItem::ofString(2, L"COPY"))));
+    ASSERT_EQ(RTNORM, acdbEntMake(copy.get()));
+    EXPECT_TRUE(sameItems(searched(table.adsName, L"COPY"), withItem(original, DxfItem::ofString(2, L"COPY"))));
+
+    ads_name c;
+    ASSERT_EQ(RTNORM, acdbTblObjName(table.adsName, L"COPY", c));
+    dv::RbPtr change(dv::dxfItemsToList({DxfItem::ofId(-1, idOf(c)), sample.change}));
+    ASSERT_EQ(RTNORM, acdbEntMod(change.get()));
+    EXPECT_TRUE(sameItems(searched(table.adsName, L"COPY"),
+                          withItem(withItem(original, DxfItem::ofString(2, L"COPY")), sample.change)));
+  }
+}
+
+// Groups of a record the platform does not interpret (a layer's plot
+// style) stay with it through entmod and show in its lists; giving the
+// group replaces it.
+TEST_F(EntTest, ARecordKeepsTheGroupsItDoesNotInterpretThroughItsLists) {
+  using dv::DxfItem;
+  const AcDbObjectId mark = addLayer(L"MARK");
+  auto modify = [&](const DxfItem& item) {
+    dv::RbPtr rb(dv::dxfItemsToList({DxfItem::ofId(-1, mark), item}));
+    return acdbEntMod(rb.get());
+  };
+  auto plotStyles = [] {
+    std::vector<AcDbObjectId> out;
+    for (const DxfItem& it : searched(L"LAYER", L"MARK"))
+      if (it.code == 390) out.push_back(it.id);
+    return out;
+  };
+  const AcDbObjectId style = db->namedObjectsDictionaryId(), other = db->groupDictionaryId();
+  ASSERT_EQ(RTNORM, modify(DxfItem::ofId(390, style)));
+  EXPECT_EQ(plotStyles(), std::vector<AcDbObjectId>{style});
+  ASSERT_EQ(RTNORM, modify(DxfItem::ofInt(62, 3)));
+  EXPECT_EQ(plotStyles(), std::vector<AcDbObjectId>{style});
+  EXPECT_EQ(group(dv::RbPtr(acdbTblSearch(L"LAYER", L"MARK", 0)).get(), 62)->resval.rint, 3);
+  ASSERT_EQ(RTNORM, modify(DxfItem::ofId(390, other)));
+  EXPECT_EQ(plotStyles(), std::vector<AcDbObjectId>{other});
+}
+
+// A list that gives a linetype's dashes brings its whole pattern: the
+// count follows, and nothing of the old dashes stays behind.
+TEST_F(EntTest, ALinetypeListThatGivesDashesBringsTheWholePattern) {
+  using dv::DxfItem;
+  auto* dashed = new AcDbLinetypeTableRecord();
+  ASSERT_EQ(dashed->setName(L"DASHED"), Acad::eOk);
+  dashed->setNumDashes(2);
+  dashed->setDashLengthAt(0, 0.5);
+  dashed->setDashLengthAt(1, -0.25);
+  dashed->setPatternLength(0.75);
+  const AcDbObjectId id = addRecord(AcDb::kLinetypeTable, dashed);
+  dv::RbPtr change(dv::dxfItemsToList({DxfItem::ofId(-1, id), DxfItem::ofReal(49, 1.0)}));
+  ASSERT_EQ(RTNORM, acdbEntMod(change.get()));
+  const dv::DxfItems after = searched(L"LTYPE", L"DASHED");
+  const dv::DxfItems pattern(std::find_if(after.begin(), after.end(), [](const DxfItem& it) { return it.code == 73; }),
+                             after.end());
+  EXPECT_TRUE(sameItems(pattern, {DxfItem::ofInt(73, 1), DxfItem::ofReal(40, 0.75), DxfItem::ofReal(49, 1.0),
+                                  DxfItem::ofInt(74, 0)}));
+}
+
+// A dimension style's list carries every variable of the one description
+// (db/dbdimvars.h) under its code, in its order, and entmod sets each.
+TEST_F(EntTest, EveryDimensionVariableTravelsThroughTheStyleList) {
+  using dv::DxfItem;
+  const std::vector<dv::DimVarDef>& defs = dv::dimVarDefs();
+  dv::DxfItems list{DxfItem::ofId(-1, db->dimstyle())};
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    const dv::DimVarDef& d = defs[i];
+    if (d.kind == dv::RbKind::kString) list.push_back(DxfItem::ofString(d.code, L"v" + std::to_wstring(i)));
+    else if (d.kind == dv::RbKind::kReal) list.push_back(DxfItem::ofReal(d.code, 1.5 + static_cast<double>(i)));
+    else list.push_back(DxfItem::ofInt(d.code, 10 + static_cast<std::int64_t>(i)));
+  }
+  dv::RbPtr rb(dv::dxfItemsToList(list));
+  ASSERT_EQ(RTNORM, acdbEntMod(rb.get()));
+
+  const auto* style = AcDbDimStyleTableRecord::cast(dv::peekObject(db->dimstyle()));
+  ASSERT_NE(style, nullptr);
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    DxfItem got;
+    ASSERT_TRUE(style->dimVars().get(defs[i].name, got));
+    EXPECT_TRUE(sameItems({got}, {list[i + 1]})) << dv::toUtf8(defs[i].name);
+  }
+  std::vector<int> codes;
+  for (const DxfItem& it : searched(L"DIMSTYLE", L"Standard")) codes.push_back(it.code);
+  std::vector<int> expected{0, 2, 70};
+  for (const dv::DimVarDef& d : defs) expected.push_back(d.code);
+  expected.push_back(340);
+  EXPECT_EQ(codes, expected);
 }

@@ -2,9 +2,12 @@
 // tools/make_ezdxf_fixture.py) opens with every entity, property and xdata
 // item, and is saved back clean.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "db/tests/dxfcheck.h"
@@ -25,6 +28,38 @@ std::string recordText(const std::string& file, const std::string& type) {
   const std::size_t at = file.find("  0\n" + type + "\n");
   if (at == std::string::npos) return "";
   return file.substr(at, file.find("  0\n", at + 1) - at);
+}
+
+// The groups (code and value) of each record of a type, by its handle.
+std::map<std::string, std::multiset<std::string>> recordGroups(const std::string& file, const std::string& type) {
+  std::map<std::string, std::multiset<std::string>> out;
+  std::istringstream in(file);
+  std::string code, value;
+  std::multiset<std::string>* groups = nullptr;
+  std::multiset<std::string> pending;
+  auto trim = [](std::string t) {
+    if (!t.empty() && t.back() == '\r') t.pop_back();
+    t.erase(0, t.find_first_not_of(' '));
+    return t;
+  };
+  bool inType = false;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    code = trim(code);
+    value = trim(value);
+    if (code == "0") {
+      inType = value == type;
+      groups = nullptr;
+      pending.clear();
+      continue;
+    }
+    if (!inType) continue;
+    if (!groups && (code == "5" || code == "105")) {
+      groups = &out[value];
+      groups->insert(pending.begin(), pending.end());
+    }
+    (groups ? *groups : pending).insert(code + " " + value);
+  }
+  return out;
 }
 
 class DxfFromEzdxf : public ::testing::Test {
@@ -202,4 +237,17 @@ TEST_F(DxfFromEzdxf, SavedBackItIsCleanAndReopensTheSame) {
   const std::string ellipse = recordText(slurp(*dir / "fixture.dxf"), "ELLIPSE");
   ASSERT_FALSE(ellipse.empty());
   EXPECT_EQ(recordText(slurp(file), "ELLIPSE"), ellipse);
+  // Table records keep every group the file gave them, those the platform
+  // does not interpret (a viewport's view, a layer's plot style) too.
+  for (const char* type : {"VPORT", "LTYPE", "LAYER", "STYLE", "APPID", "DIMSTYLE"}) {
+    const auto given = recordGroups(slurp(*dir / "fixture.dxf"), type);
+    const auto kept = recordGroups(slurp(file), type);
+    EXPECT_FALSE(given.empty()) << type;
+    for (const auto& [handle, groups] : given) {
+      auto saved = kept.find(handle);
+      ASSERT_NE(saved, kept.end()) << type << " " << handle;
+      EXPECT_TRUE(std::includes(saved->second.begin(), saved->second.end(), groups.begin(), groups.end()))
+          << type << " " << handle;
+    }
+  }
 }

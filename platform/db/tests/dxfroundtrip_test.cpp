@@ -61,6 +61,16 @@ std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
+// The text of the record with that handle, from its 0 group up to the next.
+std::string recordWithHandle(const std::string& text, const std::string& handle) {
+  const std::size_t at = text.find("\n  5\n" + handle + "\n");
+  if (at == std::string::npos) return "";
+  const std::size_t begin = text.rfind("  0\n", at);
+  return text.substr(begin, text.find("\n  0\n", at) + 1 - begin);
+}
+
+std::string handleText(const AcDbObjectId& id) { return dv::toUtf8(id.handle().text()); }
+
 class DxfRoundTrip : public DbTest {
  protected:
   void setXData(AcDbObjectId id, resbuf* list) {
@@ -311,6 +321,55 @@ TEST_F(DxfRoundTrip, AModulesClassReadsAsAProxyWithoutTheModuleAndIsWrittenBackU
       EXPECT_EQ(m->size, 0.75);
     }
   EXPECT_EQ(marks, 1);
+}
+
+// Groups of a file that the record, dictionary and group classes do not
+// interpret come back where they stood when the drawing is saved again: a
+// layer's true colour and plot style, the element of a linetype's dash, a
+// dictionary's flags and an entry whose object is of a kind the platform
+// does not know, a group's unknown code.
+TEST_F(DxfRoundTrip, GroupsTheClassesDoNotInterpretSurviveOpenAndSave) {
+  const AcDbObjectId mark = addLayer(L"MARK");
+  const AcDbObjectId group = addGroup(
+      L"G1", L"parts", {append(new AcDbPoint(AcGePoint3d(0, 0, 0))), append(new AcDbPoint(AcGePoint3d(1, 0, 0)))});
+  std::string text;
+  ASSERT_EQ(dv::writeDxf(db.get(), text), Acad::eOk);
+
+  const Adesk::UInt64 seed = db->handseed().value();
+  const std::string styles = dv::toUtf8(AcDbHandle(seed).text()), normal = dv::toUtf8(AcDbHandle(seed + 1).text()),
+                    gas = dv::toUtf8(AcDbHandle(seed + 2).text());
+  const std::string nod = handleText(db->namedObjectsDictionaryId());
+  struct Record {
+    std::string handle, text;
+  };
+  const std::vector<Record> records = {
+      {handleText(mark), recordWithHandle(text, handleText(mark)) + "420\n16711680\n390\n" + normal + "\n"},
+      {nod, recordWithHandle(text, nod) + "  3\nACAD_PLOTSTYLENAME\n350\n" + styles + "\n"},
+      {handleText(group), recordWithHandle(text, handleText(group)) + " 90\n7\n"},
+      {gas, "  0\nLTYPE\n  5\n" + gas + "\n330\n" + handleText(db->linetypeTableId()) +
+                "\n100\nAcDbSymbolTableRecord\n100\nAcDbLinetypeTableRecord\n  2\nGAS\n 70\n0\n  3\nGas line\n"
+                " 72\n65\n 73\n2\n 40\n1.0\n 49\n0.75\n 74\n0\n 49\n-0.25\n 74\n2\n 75\n0\n340\n" +
+                handleText(dv::findSymbol(db.get(), AcDb::kTextStyleTable, L"Standard")) +
+                "\n 46\n0.1\n 50\n0.0\n 44\n-0.1\n 45\n-0.05\n  9\nGAS\n"},
+      {styles, "  0\nDICTIONARY\n  5\n" + styles + "\n330\n" + nod +
+                   "\n100\nAcDbDictionary\n281\n2\n  3\nNormal\n350\n" + normal + "\n280\n1\n"},
+      {normal, "  0\nACDBPLACEHOLDER\n  5\n" + normal + "\n330\n" + styles + "\n"},
+  };
+  // The layer, the dictionary and the group take their records' place, the
+  // linetype ends its table and the new objects end theirs.
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string old = recordWithHandle(text, records[i].handle);
+    text.replace(text.find(old), old.size(), records[i].text);
+  }
+  text.insert(text.find("  0\nENDTAB\n", text.find("  2\nLTYPE\n")), records[3].text);
+  text.insert(text.find("  0\nENDSEC\n", text.find("  2\nOBJECTS\n")), records[4].text + records[5].text);
+
+  std::unique_ptr<AcDbDatabase> opened;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxf(text, opened, &msg), Acad::eOk) << dv::toUtf8(msg);
+  std::string saved;
+  ASSERT_EQ(dv::writeDxf(opened.get(), saved), Acad::eOk);
+  for (const Record& r : records) EXPECT_EQ(recordWithHandle(saved, r.handle), r.text);
 }
 
 TEST_F(DxfRoundTrip, ErasedObjectsStayOutAndRecordsStillInUseStayIn) {

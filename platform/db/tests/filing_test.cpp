@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/strutil.h"
+#include "db/dbtablecatalog.h"
 
 #include "dbtest.h"
 
@@ -155,11 +156,48 @@ std::vector<Sample> samples() {
          d->setDimdec(3);
          return d;
        }},
+      {"linetype with a text element", [](AcDbDatabase* db) {
+         // A dash's element (74 and what places its text) as a file brings it.
+         using dv::DxfItem;
+         auto* t = new AcDbLinetypeTableRecord();
+         AcDbDxfFiler f({DxfItem::ofString(100, L"AcDbSymbolTableRecord"),
+                         DxfItem::ofString(100, L"AcDbLinetypeTableRecord"), DxfItem::ofString(2, L"GAS"),
+                         DxfItem::ofInt(73, 2), DxfItem::ofReal(40, 1.0), DxfItem::ofReal(49, 0.75),
+                         DxfItem::ofInt(74, 0), DxfItem::ofReal(49, -0.25), DxfItem::ofInt(74, 2),
+                         DxfItem::ofInt(75, 0), DxfItem::ofId(340, recordId(db, AcDb::kTextStyleTable, L"Standard")),
+                         DxfItem::ofReal(46, 0.1), DxfItem::ofReal(44, -0.1), DxfItem::ofString(9, L"GAS")},
+                        AcDb::kBagFiler, db);
+         EXPECT_EQ(t->dxfIn(&f), Acad::eOk) << f.errorMessage();
+         return t;
+       }},
       {"application", [](AcDbDatabase*) {
          auto* a = new AcDbRegAppTableRecord();
          a->setName(L"WIRDIR");
          return a;
        }},
+      {"viewport", [](AcDbDatabase*) {
+         auto* v = new AcDbViewportTableRecord();
+         v->setName(L"*Active");
+         return v;
+       }},
+      {"view", [](AcDbDatabase*) {
+         auto* v = new AcDbViewTableRecord();
+         v->setName(L"TOP");
+         return v;
+       }},
+      {"user coordinate system", [](AcDbDatabase*) {
+         auto* u = new AcDbUCSTableRecord();
+         u->setName(L"DIE");
+         return u;
+       }},
+      {"block", [](AcDbDatabase*) {
+         auto* b = new AcDbBlockTableRecord();
+         b->setName(L"*U7");
+         b->setOrigin(AcGePoint3d(1, 2, 3));
+         return b;
+       }},
+      {"dimension style table", [](AcDbDatabase*) { return dv::newSymbolTable(AcDb::kDimStyleTable); }},
+      {"dictionary", [](AcDbDatabase*) { return new AcDbDictionary(); }},
   };
 }
 
@@ -221,6 +259,16 @@ TEST_F(DbTest, AngleUnitsFollowTheFilerKind) {
   };
   EXPECT_DOUBLE_EQ(angle(file, 50), 90.0);
   EXPECT_DOUBLE_EQ(angle(bag, 51), kGePi);
+
+  // A text style's obliquing angle too.
+  AcDbTextStyleTableRecord style;
+  style.setObliquingAngle(kGePi / 12);
+  AcDbDxfFiler styleFile(AcDb::kFileFiler, db.get());
+  style.dxfOutFields(&styleFile);
+  AcDbDxfFiler styleBag(AcDb::kBagFiler, db.get());
+  style.dxfOutFields(&styleBag);
+  EXPECT_DOUBLE_EQ(angle(styleFile, 50), 15.0);
+  EXPECT_DOUBLE_EQ(angle(styleBag, 50), kGePi / 12);
 }
 
 TEST_F(DbTest, ListsWithoutSubclassMarkersStillReachEveryClass) {
@@ -284,6 +332,77 @@ TEST_F(DbTest, DxfInputErrorsLeaveTheObjectUnchanged) {
     EXPECT_EQ(pl.dxfInFields(&f), c.expect);
     EXPECT_FALSE(f.errorMessage().empty());
     EXPECT_EQ(dvtest::dxfText(&pl), before);
+  }
+}
+
+// Records, dictionaries and groups refuse a read as a whole: a value that
+// does not fit, or a name the record cannot take, leaves everything the
+// same list brought unset.
+TEST_F(DbTest, RecordDictionaryAndGroupInputErrorsLeaveTheObjectUnchanged) {
+  using dv::DxfItem;
+  const AcDbObjectId mark = addLayer(L"MARK");
+  auto* dashed = new AcDbLinetypeTableRecord();
+  dashed->setName(L"DASHED");
+  dashed->setNumDashes(2);
+  const AcDbObjectId dashedId = addRecord(AcDb::kLinetypeTable, dashed);
+  const AcDbObjectId group = addGroup(L"G", L"parts", {append(new AcDbPoint(AcGePoint3d(0, 0, 0)))});
+  auto record = [](const wchar_t* kind, std::initializer_list<DxfItem> tail) {
+    dv::DxfItems v = {DxfItem::ofString(100, L"AcDbSymbolTableRecord"), DxfItem::ofString(100, kind)};
+    v.insert(v.end(), tail);
+    return v;
+  };
+  const dv::DxfItems thirteenDashes = [&] {
+    dv::DxfItems v = record(L"AcDbLinetypeTableRecord", {DxfItem::ofString(3, L"changed")});
+    for (int i = 0; i < 13; ++i) v.push_back(DxfItem::ofReal(49, 0.5));
+    return v;
+  }();
+  struct Case {
+    const char* what;
+    AcDbObjectId target;
+    dv::DxfItems items;
+    AcDb::FilerType type;
+    Acad::ErrorStatus expect;
+  };
+  const Case cases[] = {
+      {"a name another layer has", mark,
+       record(L"AcDbLayerTableRecord", {DxfItem::ofInt(62, 3), DxfItem::ofString(2, L"0")}), AcDb::kBagFiler,
+       Acad::eDuplicateRecordName},
+      {"a name that is no name", mark,
+       record(L"AcDbLayerTableRecord", {DxfItem::ofString(2, L"A<B"), DxfItem::ofInt(62, 3)}), AcDb::kFileFiler,
+       Acad::eInvalidSymbolTableName},
+      {"a required record renamed", db->clayer(),
+       record(L"AcDbLayerTableRecord", {DxfItem::ofString(2, L"ZERO"), DxfItem::ofInt(62, 3)}), AcDb::kBagFiler,
+       Acad::eIllegalReplacement},
+      {"thirteen dashes", dashedId, thirteenDashes, AcDb::kBagFiler, Acad::eBadDxfSequence},
+      {"a dash count out of range", dashedId,
+       record(L"AcDbLinetypeTableRecord", {DxfItem::ofString(3, L"changed"), DxfItem::ofInt(73, 13)}),
+       AcDb::kBagFiler, Acad::eBadDxfSequence},
+      {"a text variable given a number", db->dimstyle(),
+       record(L"AcDbDimStyleTableRecord", {DxfItem::ofReal(40, 9.0), DxfItem::ofReal(3, 1.0)}), AcDb::kBagFiler,
+       Acad::eBadDxfSequence},
+      {"a dictionary entry naming no object", db->namedObjectsDictionaryId(),
+       {DxfItem::ofString(100, L"AcDbDictionary"), DxfItem::ofInt(281, 2), DxfItem::ofString(3, L"X"),
+        DxfItem::ofString(350, L"1F")},
+       AcDb::kFileFiler, Acad::eBadDxfSequence},
+      {"a member that is no object", group,
+       {DxfItem::ofString(100, L"AcDbGroup"), DxfItem::ofString(300, L"changed"), DxfItem::ofString(340, L"1F")},
+       AcDb::kBagFiler, Acad::eBadDxfSequence},
+  };
+  auto text = [](const AcDbObject* obj) {
+    AcDbDxfFiler f(AcDb::kBagFiler, obj->database());
+    dv::writeObjectFields(obj, &f);
+    return dv::dxfItemsToString(f.items());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, c.target, AcDb::kForWrite), Acad::eOk);
+    const std::wstring before = text(obj);
+    AcDbDxfFiler f(c.items, c.type, db.get());
+    EXPECT_EQ(obj->dxfIn(&f), c.expect);
+    EXPECT_FALSE(f.errorMessage().empty());
+    EXPECT_EQ(text(obj), before);
+    obj->close();
   }
 }
 

@@ -123,8 +123,28 @@ TEST_F(DbTest, ModuleClassRegistersFilesAndBecomesProxiesWhenRemoved) {
   AcDbLine* notLine = nullptr;
   EXPECT_EQ(acdbOpenObject(notLine, id, AcDb::kForRead), Acad::eNotThatKindOfClass);
 
+  // Groups no class takes (a reactor in the head, a true colour in the
+  // entity's section) stay with the object.
+  using dv::DxfItem;
+  auto fileText = [](const AcDbObject* obj) {
+    AcDbDxfFiler f(AcDb::kFileFiler, obj->database());
+    dv::writeObjectFields(obj, &f);
+    return dv::dxfItemsToString(f.items());
+  };
+  ASSERT_EQ(acdbOpenObject(tm, id, AcDb::kForWrite), Acad::eOk);
+  AcDbDxfFiler out(AcDb::kFileFiler, db.get());
+  dv::writeObjectFields(tm, &out);
+  dv::DxfItems items = out.takeItems();
+  items.insert(items.begin() + 1, {DxfItem::ofString(102, L"{ACAD_REACTORS"),
+                                   DxfItem::ofId(330, db->namedObjectsDictionaryId()), DxfItem::ofString(102, L"}")});
+  items.insert(std::find(items.begin(), items.end(), DxfItem::ofString(100, L"TESTMARKER")), DxfItem::ofInt(420, 0xFF));
+  AcDbDxfFiler in(items, AcDb::kFileFiler, db.get());
+  ASSERT_EQ(tm->dxfIn(&in), Acad::eOk) << in.errorMessage();
+  tm->close();
+  EXPECT_EQ(fileText(dv::peekObject(id)), dv::dxfItemsToString(items));
+
   // The module unloads: its object stays, as a proxy with the same data.
-  const std::wstring before = dvtest::dxfText(dv::peekObject(id), AcDb::kFileFiler);
+  const std::wstring before = fileText(dv::peekObject(id));
   deleteAcRxClass(cls);
   EXPECT_EQ(acrxClassDictionary->at(L"TestMarker"), nullptr);
   AcDbObject* obj = nullptr;
@@ -133,6 +153,6 @@ TEST_F(DbTest, ModuleClassRegistersFilesAndBecomesProxiesWhenRemoved) {
   ASSERT_NE(proxy, nullptr);
   EXPECT_EQ(proxy->originalDxfName(), L"TESTMARKER");
   EXPECT_EQ(dv::dxfNameOf(proxy), L"TESTMARKER");
-  EXPECT_EQ(dvtest::dxfText(proxy, AcDb::kFileFiler), before);
+  EXPECT_EQ(fileText(proxy), before);
   obj->close();
 }
