@@ -678,10 +678,6 @@ Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<ItemUs
   return filer->filerStatus();
 }
 
-Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<bool(const DxfItem&)>& fn) {
-  return readDxfSection(filer, [&](const DxfItem& it) { return usedIf(fn(it)); });
-}
-
 double dxfAngleOut(const AcDbDxfFiler* filer, double radians) {
   return filer->filerType() == AcDb::kFileFiler ? radians * 180.0 / kGePi : radians;
 }

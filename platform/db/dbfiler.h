@@ -356,9 +356,6 @@ inline ItemUse usedIf(bool fits) { return fits ? ItemUse::kUsed : ItemUse::kBad;
 // each to fn. An item fn answers kBad records eBadDxfSequence in the filer
 // and ends the read. Answers the filer status.
 Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<ItemUse(const DxfItem&)>& fn);
-// The older form: fn answers whether the value fits, and every item counts
-// as the class's own. (Classes move to the form above, or to field tables.)
-Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<bool(const DxfItem&)>& fn);
 // Angles: a drawing file (kFileFiler) carries degrees, every other DXF
 // filer (the ADS entity lists) radians.
 double dxfAngleOut(const AcDbDxfFiler* filer, double radians);
