@@ -52,6 +52,13 @@ function(dorvane_add_tests name folder)
   endif()
   add_executable(${name} ${test_sources} ${T_SOURCES})
   target_compile_options(${name} PRIVATE -O0)
+  dorvane_unity(${name})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A fixture in a test file's anonymous namespace is file-local as meant;
+    # in a unity batch the file is an included one, which this warning
+    # would take for a header.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     DORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

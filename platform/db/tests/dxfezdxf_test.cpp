@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The text of the first record of a type, up to the next record.
 std::string recordText(const std::string& file, const std::string& type) {
   const std::size_t at = file.find("  0\n" + type + "\n");
@@ -234,14 +227,14 @@ TEST_F(DxfFromEzdxf, SavedBackItIsCleanAndReopensTheSame) {
   ASSERT_EQ(dv::readDxfFile(file, back, &msg), Acad::eOk) << dv::toUtf8(msg);
   EXPECT_TRUE(dvtest::sameDatabase(db.get(), back.get()));
   // The record the database does not know goes back as it came.
-  const std::string ellipse = recordText(slurp(*dir / "fixture.dxf"), "ELLIPSE");
+  const std::string ellipse = recordText(dvtest::slurp(*dir / "fixture.dxf"), "ELLIPSE");
   ASSERT_FALSE(ellipse.empty());
-  EXPECT_EQ(recordText(slurp(file), "ELLIPSE"), ellipse);
+  EXPECT_EQ(recordText(dvtest::slurp(file), "ELLIPSE"), ellipse);
   // Table records keep every group the file gave them, those the platform
   // does not interpret (a viewport's view, a layer's plot style) too.
   for (const char* type : {"VPORT", "LTYPE", "LAYER", "STYLE", "APPID", "DIMSTYLE"}) {
-    const auto given = recordGroups(slurp(*dir / "fixture.dxf"), type);
-    const auto kept = recordGroups(slurp(file), type);
+    const auto given = recordGroups(dvtest::slurp(*dir / "fixture.dxf"), type);
+    const auto kept = recordGroups(dvtest::slurp(file), type);
     EXPECT_FALSE(given.empty()) << type;
     for (const auto& [handle, groups] : given) {
       auto saved = kept.find(handle);

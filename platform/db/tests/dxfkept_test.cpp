@@ -27,13 +27,6 @@ std::string run(const std::string& cmd, int& status) {
 
 std::string fixtureTool() { return std::string("/usr/bin/python3 '") + DORVANE_SOURCE_DIR + "/tools/kept_groups_fixture.py' "; }
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 TEST(KeptGroups, ADrawingOfAnotherProgramComesBackWithEveryGroupItHad) {
@@ -55,7 +48,7 @@ TEST(KeptGroups, ADrawingOfAnotherProgramComesBackWithEveryGroupItHad) {
   std::unique_ptr<AcDbDatabase> reread;
   ASSERT_EQ(dv::readDxfFile(saved, reread, &msg), Acad::eOk) << dv::toUtf8(msg);
   ASSERT_EQ(dv::writeDxfFile(reread.get(), again, &msg), Acad::eOk) << dv::toUtf8(msg);
-  EXPECT_EQ(slurp(saved), slurp(again));
+  EXPECT_EQ(dvtest::slurp(saved), dvtest::slurp(again));
 }
 
 class KeptGroupsInLists : public dvtest::DbTest {};

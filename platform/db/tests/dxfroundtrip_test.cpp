@@ -54,13 +54,6 @@ class DxfMark : public AcDbEntity {
 ACRX_DXF_DEFINE_MEMBERS(DxfMark, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, AcRx::kEraseAllowed, DXFMARK,
                         "DXF TEST MARKS")
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The text of the record with that handle, from its 0 group up to the next.
 std::string recordWithHandle(const std::string& text, const std::string& handle) {
   const std::size_t at = text.find("\n  5\n" + handle + "\n");
@@ -283,7 +276,7 @@ TEST_F(DxfRoundTrip, AModulesClassReadsAsAProxyWithoutTheModuleAndIsWrittenBackU
   buildSample(false);
   const auto dir = dvtest::dxfOutputDir("proxy");
   ASSERT_EQ(dv::writeDxfFile(db.get(), dir / "with-class.dxf"), Acad::eOk);
-  const std::string original = slurp(dir / "with-class.dxf");
+  const std::string original = dvtest::slurp(dir / "with-class.dxf");
   db.reset();
   deleteAcRxClass(DxfMark::desc());
 
@@ -302,7 +295,7 @@ TEST_F(DxfRoundTrip, AModulesClassReadsAsAProxyWithoutTheModuleAndIsWrittenBackU
   dvtest::checkDxf((dir / "as-proxy.dxf").string());
   // The record and its CLASS record come back; only the application name of
   // the class is the generic one, as the module is gone.
-  std::string written = slurp(dir / "as-proxy.dxf");
+  std::string written = dvtest::slurp(dir / "as-proxy.dxf");
   const std::string before = "  3\n\"DXF TEST MARKS\"\n 90\n1\n280\n0\n";
   const std::string after = "  3\nObjectDBX Classes\n 90\n1\n280\n1\n";
   ASSERT_NE(written.find(after), std::string::npos);
@@ -399,12 +392,12 @@ TEST_F(DxfRoundTrip, ANumberThatIsNotFiniteFailsTheSaveAndLeavesTheOldFile) {
   const auto dir = dvtest::dxfOutputDir("nan");
   const auto file = dir / "drawing.dxf";
   ASSERT_EQ(dv::writeDxfFile(db.get(), file), Acad::eOk);
-  const std::string before = slurp(file);
+  const std::string before = dvtest::slurp(file);
   const AcDbObjectId id = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(std::nan(""), 0, 0)));
   std::wstring msg;
   EXPECT_NE(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk);
   EXPECT_EQ(dv::toUtf8(msg), "LINE " + dv::toUtf8(id.handle().text()) + ": group 11 holds a point that is not finite");
-  EXPECT_EQ(slurp(file), before);
+  EXPECT_EQ(dvtest::slurp(file), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
   AcDbObject* bad = nullptr;
   ASSERT_EQ(acdbOpenObject(bad, id, AcDb::kForWrite), Acad::eOk);
@@ -424,7 +417,7 @@ TEST_F(DxfRoundTrip, SavingReplacesTheTargetWhole) {
   ASSERT_EQ(dv::writeDxfFile(db.get(), file), Acad::eOk);
   std::string text;
   ASSERT_EQ(dv::writeDxf(db.get(), text), Acad::eOk);
-  EXPECT_EQ(slurp(file), text);
+  EXPECT_EQ(dvtest::slurp(file), text);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 }
 

@@ -3,6 +3,8 @@
 // the comparison of two databases object by object.
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "db/dxffile.h"
@@ -17,6 +19,14 @@ inline std::filesystem::path dxfOutputDir(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// A file's bytes.
+inline std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 // An object's DXF items as a file carries them (fields and xdata).

@@ -28,7 +28,7 @@ struct Owned {
   }
 };
 
-AcDbLine* line(double x0, double y0, double x1, double y1) {
+AcDbLine* newLine(double x0, double y0, double x1, double y1) {
   return new AcDbLine(AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y1, 0));
 }
 
@@ -79,23 +79,23 @@ TEST(Region, MadeFromClosedLoops) {
        {6}},
       {"lines in any order and direction",
        [] {
-         return std::vector<AcDbEntity*>{line(0, 0, 4, 0), line(0, 3, 0, 0), line(4, 3, 4, 0), line(4, 3, 0, 3)};
+         return std::vector<AcDbEntity*>{newLine(0, 0, 4, 0), newLine(0, 3, 0, 0), newLine(4, 3, 4, 0), newLine(4, 3, 0, 3)};
        },
        {12}},
       {"lines and arcs chained: a slot",
        [] {
-         return std::vector<AcDbEntity*>{line(0, 0, 10, 0), new AcDbArc(AcGePoint3d(10, 2, 0), 2, -kGePi / 2, kGePi / 2),
-                                         line(10, 4, 0, 4), new AcDbArc(AcGePoint3d(0, 2, 0), 2, kGePi / 2, 3 * kGePi / 2)};
+         return std::vector<AcDbEntity*>{newLine(0, 0, 10, 0), new AcDbArc(AcGePoint3d(10, 2, 0), 2, -kGePi / 2, kGePi / 2),
+                                         newLine(10, 4, 0, 4), new AcDbArc(AcGePoint3d(0, 2, 0), 2, kGePi / 2, 3 * kGePi / 2)};
        },
        {40 + 4 * kGePi}},
       {"two separate loops make two regions",
        [] {
-         return std::vector<AcDbEntity*>{new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1), line(5, 0, 6, 0),
-                                         line(6, 0, 5, 1), line(5, 1, 5, 0)};
+         return std::vector<AcDbEntity*>{new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1), newLine(5, 0, 6, 0),
+                                         newLine(6, 0, 5, 1), newLine(5, 1, 5, 0)};
        },
        {kGePi, 0.5}},
       {"a zero-length line is ignored",
-       [] { return std::vector<AcDbEntity*>{line(0, 0, 1, 0), line(1, 0, 1, 0), line(1, 0, 0, 1), line(0, 1, 0, 0)}; },
+       [] { return std::vector<AcDbEntity*>{newLine(0, 0, 1, 0), newLine(1, 0, 1, 0), newLine(1, 0, 0, 1), newLine(0, 1, 0, 0)}; },
        {0.5}},
   };
   for (const Case& c : cases) {
@@ -113,17 +113,17 @@ TEST(Region, RefusedForOpenOrCrossingCurves) {
   };
   const std::vector<Case> cases = {
       {"an open polyline", [] { return std::vector<AcDbEntity*>{newPolyline({{0, 0, 0}, {3, 0, 0}, {0, 4, 0}}, false)}; }},
-      {"lines that do not close", [] { return std::vector<AcDbEntity*>{line(0, 0, 4, 0), line(4, 0, 4, 3)}; }},
+      {"lines that do not close", [] { return std::vector<AcDbEntity*>{newLine(0, 0, 4, 0), newLine(4, 0, 4, 3)}; }},
       {"an arc alone", [] { return std::vector<AcDbEntity*>{new AcDbArc(AcGePoint3d(0, 0, 0), 1, 0, kGePi)}; }},
       {"a bow tie", [] {
          return std::vector<AcDbEntity*>{newPolyline({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}, true)};
        }},
       {"a loop out of its plane",
        [] {
-         return std::vector<AcDbEntity*>{line(0, 0, 4, 0), new AcDbLine(AcGePoint3d(4, 0, 0), AcGePoint3d(4, 3, 1)),
-                                         new AcDbLine(AcGePoint3d(4, 3, 1), AcGePoint3d(0, 3, 0)), line(0, 3, 0, 0)};
+         return std::vector<AcDbEntity*>{newLine(0, 0, 4, 0), new AcDbLine(AcGePoint3d(4, 0, 0), AcGePoint3d(4, 3, 1)),
+                                         new AcDbLine(AcGePoint3d(4, 3, 1), AcGePoint3d(0, 3, 0)), newLine(0, 3, 0, 0)};
        }},
-      {"lines back and forth enclose nothing", [] { return std::vector<AcDbEntity*>{line(0, 0, 4, 0), line(4, 0, 0, 0)}; }},
+      {"lines back and forth enclose nothing", [] { return std::vector<AcDbEntity*>{newLine(0, 0, 4, 0), newLine(4, 0, 0, 0)}; }},
       {"a ray", [] {
          return std::vector<AcDbEntity*>{new AcDbRay()};
        }},

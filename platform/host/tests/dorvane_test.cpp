@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "host/tests/probe.h"
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kDorvane = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
-const fs::path kProbe = fs::path(DORVANE_BINARY_DIR) / "testmodules" / "hosttest_probe.so";
+using hosttest::kProbe;
 
 struct Outcome {
   int status = -1;

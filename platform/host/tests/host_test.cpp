@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "host/tests/probe.h"
 #include "host/tests/testkit/modulehost.h"
 #include "win/registry.h"
 #include "win/winmsg.h"
 
 namespace {
 
-const std::filesystem::path kModules = std::filesystem::path(DORVANE_BINARY_DIR) / "testmodules";
-const std::filesystem::path kProbe = kModules / "hosttest_probe.so";
+using hosttest::kModules;
+using hosttest::kProbe;
 
 // The shared test kit with the host alone at first: each test opens its
 // drawings and loads the probe module when it needs them.

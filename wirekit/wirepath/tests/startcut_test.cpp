@@ -11,7 +11,7 @@ namespace {
 
 using wptest::V;
 
-AcGePoint3d P(double x, double y) { return AcGePoint3d(x, y, 0.0); }
+using wptest::P;
 
 class StartCutTest : public wptest::WirePathTest {};
 

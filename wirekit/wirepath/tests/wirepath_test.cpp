@@ -19,7 +19,7 @@ namespace {
 
 using wptest::V;
 
-AcGePoint3d P(double x, double y) { return AcGePoint3d(x, y, 0.0); }
+using wptest::P;
 
 class BuilderTest : public wptest::WirePathTest {
  protected:

@@ -17,6 +17,9 @@
 
 namespace wptest {
 
+// A point of the XY plane.
+inline AcGePoint3d P(double x, double y) { return AcGePoint3d(x, y, 0.0); }
+
 // A counter-clockwise plate of lines and arcs: a convex quarter arc (vertex
 // 1, centre (30, 10), radius 10) and a concave half circle (vertex 4,
 // centre (15, 30), radius 5, bulging into the plate).
