@@ -41,11 +41,11 @@ TEST(GeomUtil, PlanarDirectionsFollowEachModulesRule) {
   }
   // Segment directions of Autord, VIDA and Cutshape are never snapped, in
   // radians and in degrees.
-  for (auto seg : {autord::GetSegAngle, vida::GetSegAngle, cutshape::GetSegAngle}) {
+  for (auto seg : {autord::Forms::GetSegAngle, vida::Forms::GetSegAngle, cutshape::Forms::GetSegAngle}) {
     EXPECT_NEAR(seg(0, 0, 0, 1, -1e-9, 0), kTwoPi - 1e-9, 1e-12);
     EXPECT_NEAR(seg(0, 0, 5, -1, 1, 0), 3 * kPi / 4, 1e-12);
   }
-  for (auto deg : {autord::GetSegAngleDeg, vida::GetSegAngleDeg, cutshape::GetSegAngleDeg}) {
+  for (auto deg : {autord::Forms::GetSegAngleDeg, vida::Forms::GetSegAngleDeg, cutshape::Forms::GetSegAngleDeg}) {
     EXPECT_NEAR(deg(0, 0, 0, 1, -1e-9, 0), 360.0, 1e-6);
     EXPECT_NEAR(deg(0, 0, 0, 0, -2, 0), 270.0, 1e-12);
   }

@@ -25,14 +25,14 @@ struct ModuleForms {
 };
 
 inline const ModuleForms kModuleForms[] = {
-    {Module::kWirekit, "Wirekit", wirekit::GetAngle2d, wirekit::GetIncludedAngle, wirekit::GetPlineDirection,
-     wirekit::MarkWirePathDir, wirekit::ChainPickedCurves, wirekit::kDirectionVote},
-    {Module::kAutord, "Autord", autord::GetAngle2d, autord::GetIncludedAngle, autord::GetPlineDirection,
-     autord::MarkWirePathDir, autord::ChainPickedCurves, autord::kDirectionVote},
-    {Module::kVida, "VIDA", vida::GetAngle2d, vida::GetIncludedAngle, vida::GetPlineDirection,
-     vida::MarkWirePathDir, vida::ChainPickedCurves, vida::kDirectionVote},
-    {Module::kCutshape, "Cutshape", cutshape::GetAngle2d, cutshape::GetIncludedAngle, cutshape::GetPlineDirection,
-     cutshape::MarkWirePathDir, cutshape::ChainPickedCurves, cutshape::kDirectionVote},
+    {Module::kWirekit, "Wirekit", wirekit::Forms::GetAngle2d, wirekit::Forms::GetIncludedAngle, wirekit::Forms::GetPlineDirection,
+     wirekit::Forms::MarkWirePathDir, wirekit::Forms::ChainPickedCurves, wirekit::Rules::kDirectionVote},
+    {Module::kAutord, "Autord", autord::Forms::GetAngle2d, autord::Forms::GetIncludedAngle, autord::Forms::GetPlineDirection,
+     autord::Forms::MarkWirePathDir, autord::Forms::ChainPickedCurves, autord::Rules::kDirectionVote},
+    {Module::kVida, "VIDA", vida::Forms::GetAngle2d, vida::Forms::GetIncludedAngle, vida::Forms::GetPlineDirection,
+     vida::Forms::MarkWirePathDir, vida::Forms::ChainPickedCurves, vida::Rules::kDirectionVote},
+    {Module::kCutshape, "Cutshape", cutshape::Forms::GetAngle2d, cutshape::Forms::GetIncludedAngle, cutshape::Forms::GetPlineDirection,
+     cutshape::Forms::MarkWirePathDir, cutshape::Forms::ChainPickedCurves, cutshape::Rules::kDirectionVote},
 };
 
 }  // namespace ctest

@@ -114,8 +114,8 @@ TEST_F(PickTest, RegionOverlapClasses) {
 
   // Autord's, VIDA's and Cutshape's forms classify the regions themselves:
   // the first becomes the common part, the second is emptied.
-  for (auto inPlace : {autord::ClassifyRegionOverlapInPlace, vida::ClassifyRegionOverlapInPlace,
-                       cutshape::ClassifyRegionOverlapInPlace}) {
+  for (auto inPlace : {autord::Forms::ClassifyRegionOverlapInPlace, vida::Forms::ClassifyRegionOverlapInPlace,
+                       cutshape::Forms::ClassifyRegionOverlapInPlace}) {
     auto a = region(square(0, 0, 10)), b = region(square(5, 0, 10));
     int cls = -1;
     EXPECT_EQ(inPlace(a.get(), b.get(), cls), 0);
@@ -208,7 +208,7 @@ TEST_F(PickTest, ChainPickedCurvesAroundAClosedLoop) {
       EXPECT_EQ(used, std::vector<AcDbObjectId>({a, b, c, d}));
     }
   }
-  using wirekit::ChainPickedCurves;
+  const auto ChainPickedCurves = wirekit::Forms::ChainPickedCurves;
   std::vector<AcDbObjectId> used = {a, b, c, d};
   AcDbPolyline* out = nullptr;
 
@@ -239,7 +239,7 @@ TEST_F(PickTest, ChainPickedCurvesGrowsAtBothEnds) {
   addArc(2.5, 0, 2.5, kPi, 0.0);
   const AcDbObjectId picked = addLine(5, 0, 10, 0);
   addLine(10, 0, 15, 5);
-  using wirekit::ChainPickedCurves;
+  const auto ChainPickedCurves = wirekit::Forms::ChainPickedCurves;
   std::vector<AcDbObjectId> used;
   AcDbPolyline* out = nullptr;
   ASSERT_TRUE(ChainPickedCurves(picked, out, used));

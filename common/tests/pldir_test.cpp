@@ -56,7 +56,7 @@ TEST(PlineDir, RayTouchesOfArcs) {
   EXPECT_EQ(CountRayArcTouches(pl.get(), &short_), 0);
   auto lines = ctest::pline({{0, 0}, {20, 0}, {20, 10}}, true);
   EXPECT_EQ(CountRayArcTouches(lines.get(), &touching), 0);
-  for (auto crossings : {autord::CountRayCrossings, vida::CountRayCrossings}) {
+  for (auto crossings : {autord::Forms::CountRayCrossings, vida::Forms::CountRayCrossings}) {
     EXPECT_EQ(crossings(pl.get(), &touching), 1);
     EXPECT_EQ(crossings(pl.get(), &crossing), 0);
     EXPECT_EQ(crossings(lines.get(), &touching), 0);
@@ -77,19 +77,19 @@ TEST(PlineDir, ARayCrossingAnArcNearSquareToItsRadiusIsATouchWithinTheModulesTol
   auto pl = ctest::pline({{r, 0, std::tan(kPi / 8)}, {0, r}, {-r, r}, {-r, 0}}, true);
   const AcDbLine ray(AcGePoint3d(-r / 2, y, 0), AcGePoint3d(r + 1, y, 0));
   EXPECT_EQ(CountRayArcTouches(pl.get(), &ray), 1);
-  EXPECT_EQ(autord::CountRayCrossings(pl.get(), &ray), 0);
-  EXPECT_EQ(vida::CountRayCrossings(pl.get(), &ray), 0);
-  EXPECT_EQ(cutshape::CountRayCrossings(pl.get(), &ray, cutshape::kArcTouchTolDeg), 1);
-  EXPECT_EQ(cutshape::CountRayCrossings(pl.get(), &ray, autord::kArcTouchTolDeg), 0);
+  EXPECT_EQ(autord::Forms::CountRayCrossings(pl.get(), &ray), 0);
+  EXPECT_EQ(vida::Forms::CountRayCrossings(pl.get(), &ray), 0);
+  EXPECT_EQ(cutshape::CountRayCrossings(pl.get(), &ray, cutshape::Rules::kArcTouchTolDeg), 1);
+  EXPECT_EQ(cutshape::CountRayCrossings(pl.get(), &ray, autord::Rules::kArcTouchTolDeg), 0);
 
   const AcGePoint3d p(-r / 2, y, 0);
   EXPECT_EQ(TestPointInPline(pl.get(), p), 1);
   EXPECT_EQ(cutshape::ClassifyPointInPlineWithTol(pl.get(), p), 1);
-  EXPECT_EQ(autord::ClassifyPointInPline(pl.get(), p), 0);
-  EXPECT_EQ(vida::ClassifyPointInPline(pl.get(), p), 0);
+  EXPECT_EQ(autord::Forms::ClassifyPointInPline(pl.get(), p), 0);
+  EXPECT_EQ(vida::Forms::ClassifyPointInPline(pl.get(), p), 0);
   // A little lower the crossing is no touch for any of them.
   const AcGePoint3d lower(-r / 2, r - 1, 0);
-  for (auto inside : {TestPointInPline, autord::ClassifyPointInPline, vida::ClassifyPointInPline,
+  for (auto inside : {TestPointInPline, autord::Forms::ClassifyPointInPline, vida::Forms::ClassifyPointInPline,
                       cutshape::ClassifyPointInPlineWithTol}) {
     EXPECT_EQ(inside(pl.get(), lower), 0);
   }
@@ -130,8 +130,8 @@ TEST(PlineDir, PointInPline) {
   // The plain count and every module's count agree on all of these.
   const std::pair<const char*, int (*)(const AcDbPolyline*, const AcGePoint3d&)> forms[] = {
       {"plain", TestPointInPline},
-      {"Autord", autord::ClassifyPointInPline},
-      {"VIDA", vida::ClassifyPointInPline},
+      {"Autord", autord::Forms::ClassifyPointInPline},
+      {"VIDA", vida::Forms::ClassifyPointInPline},
       {"Cutshape", cutshape::ClassifyPointInPlineWithTol},
   };
   for (const auto& [name, inside] : forms) {
@@ -267,7 +267,7 @@ TEST_F(CommonTest, MarkWirePathDir) {
     return text;
   };
   const AcDbObjectId a = addPline(ccwPath), b = addPline(cwPath);
-  using wirekit::MarkWirePathDir;
+  const auto MarkWirePathDir = wirekit::Forms::MarkWirePathDir;
   EXPECT_TRUE(MarkWirePathDir(a));
   EXPECT_EQ(wirdir(a), L"(1001 . \"WIRDIR\") (1002 . \"{\") (1000 . \"1\") (1042 . 0) (1000 . \"0\") "
                        L"(1000 . \"NOCUTOPEN\") (1002 . \"}\")");

@@ -263,11 +263,11 @@ TEST_F(CommonTest, CutshapeFormsOfArcDirectionsAndFillets) {
   // A radius below the floor is refused, rows untouched; GetTangentArc
   // still makes it.
   rows[1][3] = 42.0;
-  EXPECT_FALSE(cutshape::GetTangentArcWide(pl.get(), 1, cutshape::kMinFilletRadius / 2, rows));
-  EXPECT_FALSE(cutshape::GetTangentArcWide(pl.get(), 1, -cutshape::kMinFilletRadius / 2, rows));
+  EXPECT_FALSE(cutshape::GetTangentArcWide(pl.get(), 1, cutshape::Rules::kMinFilletRadius / 2, rows));
+  EXPECT_FALSE(cutshape::GetTangentArcWide(pl.get(), 1, -cutshape::Rules::kMinFilletRadius / 2, rows));
   EXPECT_EQ(rows[1][3], 42.0);
-  EXPECT_TRUE(GetTangentArc(pl.get(), 1, cutshape::kMinFilletRadius / 2, items));
-  EXPECT_TRUE(cutshape::GetTangentArcWide(pl.get(), 1, cutshape::kMinFilletRadius, rows));
+  EXPECT_TRUE(GetTangentArc(pl.get(), 1, cutshape::Rules::kMinFilletRadius / 2, items));
+  EXPECT_TRUE(cutshape::GetTangentArcWide(pl.get(), 1, cutshape::Rules::kMinFilletRadius, rows));
   // A smooth corner is refused as GetTangentArc refuses it.
   auto smooth = pline({{0, 0}, {5, 0}, {10, 0}});
   EXPECT_FALSE(cutshape::GetTangentArcWide(smooth.get(), 1, 1.0, rows));

@@ -10,7 +10,7 @@ bool FindStartCutAngle(const AcDbObjectId* contour, const stWirePathParam* param
   AcDbPolyline* pl = nullptr;
   if (acdbOpenObject(pl, *contour, AcDb::kForRead) != Acad::eOk) return false;
   dv::WireLeadIn plan;
-  const int contourDir = pl->isClosed() && pl->numVerts() >= 2 ? wirekit::GetPlineDirection(pl) : -1;
+  const int contourDir = pl->isClosed() && pl->numVerts() >= 2 ? wirekit::Forms::GetPlineDirection(pl) : -1;
   const bool ok = contourDir >= 0 && dv::planWireLeadIn(pl, *params, contourDir, plan);
   if (ok && plan.corner) {
     AcGePoint3d vertex;

@@ -192,7 +192,7 @@ void MakeWirePath(AcDbObjectId sourceId, const stWirePathParam* param, AcDbObjec
   std::unique_ptr<AcDbPolyline, void (*)(AcDbPolyline*)> closer(contour, [](AcDbPolyline* pl) { pl->close(); });
 
   if (!contour->isClosed() || contour->numVerts() < 2) return;
-  const int contourDir = wirekit::GetPlineDirection(contour);
+  const int contourDir = wirekit::Forms::GetPlineDirection(contour);
   if (contourDir < 0) return;
 
   dv::WireLeadIn plan;

@@ -206,7 +206,7 @@ void MakeWirePathOnChain(AcDbObjectId curveId, stWirePathParam* param, AcDbObjec
 
   AcDbPolyline* chain = nullptr;
   std::vector<AcDbObjectId> pieces;
-  if (!wirekit::ChainPickedCurves(curveId, chain, pieces) || chain == nullptr) return;
+  if (!wirekit::Forms::ChainPickedCurves(curveId, chain, pieces) || chain == nullptr) return;
   // Only a chain that comes back to its start is a contour; its repeated
   // end vertex goes, and the closing segment takes over its last bulge.
   const unsigned n = chain->numVerts();
