@@ -402,6 +402,22 @@ void writeDxfItem(AcDbDwgFiler* f, const DxfItem& it) {
   }
 }
 
+void writeDxfItems(AcDbDwgFiler* f, const DxfItems& items) {
+  f->writeUInt32(static_cast<Adesk::UInt32>(items.size()));
+  for (const DxfItem& it : items) writeDxfItem(f, it);
+}
+
+void readDxfItems(AcDbDwgFiler* f, DxfItems& items) {
+  items.clear();
+  Adesk::UInt32 n = 0;
+  f->readUInt32(&n);
+  for (Adesk::UInt32 k = 0; k < n && f->filerStatus() == Acad::eOk; ++k) {
+    DxfItem it;
+    readDxfItem(f, it);
+    items.push_back(std::move(it));
+  }
+}
+
 void readDxfItem(AcDbDwgFiler* f, DxfItem& it) {
   Adesk::Int32 code = 0;
   Adesk::UInt8 kind = 0;
@@ -447,15 +463,13 @@ Acad::ErrorStatus AcDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
   filer->writeUInt32(static_cast<Adesk::UInt32>(xdata_.size()));
   for (const dv::XDataApp& a : xdata_) {
     filer->writeString(a.app);
-    filer->writeUInt32(static_cast<Adesk::UInt32>(a.items.size()));
-    for (const DxfItem& it : a.items) dv::writeDxfItem(filer, it);
+    dv::writeDxfItems(filer, a.items);
   }
   filer->writeUInt32(static_cast<Adesk::UInt32>(kept_.size()));
   for (const dv::KeptGroups& g : kept_) {
     filer->writeString(g.marker);
     filer->writeInt32(g.occurrence);
-    filer->writeUInt32(static_cast<Adesk::UInt32>(g.items.size()));
-    for (const DxfItem& it : g.items) dv::writeDxfItem(filer, it);
+    dv::writeDxfItems(filer, g.items);
   }
   return filer->filerStatus();
 }
@@ -472,13 +486,7 @@ Acad::ErrorStatus AcDbObject::dwgInFields(AcDbDwgFiler* filer) {
   for (Adesk::UInt32 i = 0; i < apps && filer->filerStatus() == Acad::eOk; ++i) {
     dv::XDataApp a;
     filer->readString(a.app);
-    Adesk::UInt32 n = 0;
-    filer->readUInt32(&n);
-    for (Adesk::UInt32 k = 0; k < n && filer->filerStatus() == Acad::eOk; ++k) {
-      DxfItem it;
-      dv::readDxfItem(filer, it);
-      a.items.push_back(std::move(it));
-    }
+    dv::readDxfItems(filer, a.items);
     xdata.push_back(std::move(a));
   }
   Adesk::UInt32 groups = 0;
@@ -490,13 +498,7 @@ Acad::ErrorStatus AcDbObject::dwgInFields(AcDbDwgFiler* filer) {
     filer->readString(g.marker);
     filer->readInt32(&occurrence);
     g.occurrence = occurrence;
-    Adesk::UInt32 n = 0;
-    filer->readUInt32(&n);
-    for (Adesk::UInt32 k = 0; k < n && filer->filerStatus() == Acad::eOk; ++k) {
-      DxfItem it;
-      dv::readDxfItem(filer, it);
-      g.items.push_back(std::move(it));
-    }
+    dv::readDxfItems(filer, g.items);
     kept.push_back(std::move(g));
   }
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();

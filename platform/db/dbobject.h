@@ -225,6 +225,9 @@ AcDbObject* peekObject(const AcDbObjectId& id);
 // One DXF item through the binary filer (xdata, proxies).
 void writeDxfItem(AcDbDwgFiler* filer, const DxfItem& item);
 void readDxfItem(AcDbDwgFiler* filer, DxfItem& item);
+// A list of items: its count, then each item.
+void writeDxfItems(AcDbDwgFiler* filer, const DxfItems& items);
+void readDxfItems(AcDbDwgFiler* filer, DxfItems& items);
 // An object's DXF fields (dxfOutFields) with its kept groups put back at
 // the end of the sections they came from: what drawing files, entity lists
 // and proxies hold of an object.

@@ -14,21 +14,14 @@ void writeItems(AcDbDwgFiler* filer, const std::wstring& dxfName, const std::wst
                 const dv::DxfItems& data) {
   filer->writeString(dxfName);
   filer->writeString(className);
-  filer->writeUInt32(static_cast<Adesk::UInt32>(data.size()));
-  for (const DxfItem& it : data) dv::writeDxfItem(filer, it);
+  dv::writeDxfItems(filer, data);
 }
 
 Acad::ErrorStatus readItems(AcDbDwgFiler* filer, std::wstring& dxfName, std::wstring& className, dv::DxfItems& data) {
-  Adesk::UInt32 n = 0;
   filer->readString(dxfName);
   filer->readString(className);
-  filer->readUInt32(&n);
   dv::DxfItems items;
-  for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
-    DxfItem it;
-    dv::readDxfItem(filer, it);
-    items.push_back(std::move(it));
-  }
+  dv::readDxfItems(filer, items);
   if (filer->filerStatus() == Acad::eOk) data = std::move(items);
   return filer->filerStatus();
 }

@@ -564,8 +564,7 @@ struct dv::FieldAccess<LinetypePattern> : dv::FieldHook {
     filer->writeUInt32(static_cast<Adesk::UInt32>(rec->dashes_.size()));
     for (const Record::Dash& d : rec->dashes_) {
       filer->writeDouble(d.length);
-      filer->writeUInt32(static_cast<Adesk::UInt32>(d.element.size()));
-      for (const DxfItem& it : d.element) dv::writeDxfItem(filer, it);
+      dv::writeDxfItems(filer, d.element);
     }
   }
   void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
@@ -577,14 +576,8 @@ struct dv::FieldAccess<LinetypePattern> : dv::FieldHook {
     std::vector<Record::Dash> dashes;
     for (Adesk::UInt32 i = 0; i < n && filer->filerStatus() == Acad::eOk; ++i) {
       Record::Dash d;
-      Adesk::UInt32 items = 0;
       filer->readDouble(&d.length);
-      filer->readUInt32(&items);
-      for (Adesk::UInt32 k = 0; k < items && filer->filerStatus() == Acad::eOk; ++k) {
-        DxfItem it;
-        dv::readDxfItem(filer, it);
-        d.element.push_back(std::move(it));
-      }
+      dv::readDxfItems(filer, d.element);
       dashes.push_back(std::move(d));
     }
     if (filer->filerStatus() != Acad::eOk) return;
