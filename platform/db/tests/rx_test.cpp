@@ -1,6 +1,7 @@
 // The runtime class system and a module's own entity class.
 
 #include "dbtest.h"
+#include "db/dbhittest.h"
 
 using dvtest::DbTest;
 
@@ -46,6 +47,14 @@ class TestMarker : public AcDbEntity {
 
  protected:
   Acad::ErrorStatus subErase(bool erasing) override { return eraseOk ? Acad::eOk : Acad::eNotApplicable; }
+  // A cross of two lines of the marker's size: the only geometry the class
+  // gives (no extents, no shape of its own).
+  Acad::ErrorStatus subExplode(AcDbVoidPtrArray& parts) const override {
+    const double h = size / 2;
+    parts.append(new AcDbLine(pos + AcGeVector3d(-h, 0, 0), pos + AcGeVector3d(h, 0, 0)));
+    parts.append(new AcDbLine(pos + AcGeVector3d(0, -h, 0), pos + AcGeVector3d(0, h, 0)));
+    return Acad::eOk;
+  }
 
  public:
   bool eraseOk = false;
@@ -155,4 +164,37 @@ TEST_F(DbTest, ModuleClassRegistersFilesAndBecomesProxiesWhenRemoved) {
   EXPECT_EQ(dv::dxfNameOf(proxy), L"TESTMARKER");
   EXPECT_EQ(fileText(proxy), before);
   obj->close();
+}
+
+TEST_F(DbTest, AModulesEntityIsBoxedHitAndIntersectedThroughItsExplodedPieces) {
+  TestMarker::rxInit();
+  auto* m = new TestMarker();
+  m->pos.set(10, 10, 0);
+  m->size = 4.0;
+  append(m);
+
+  AcDbExtents box;
+  ASSERT_EQ(m->getGeomExtents(box), Acad::eOk);
+  EXPECT_TRUE(box.minPoint().isEqualTo(AcGePoint3d(8, 8, 0)));
+  EXPECT_TRUE(box.maxPoint().isEqualTo(AcGePoint3d(12, 12, 0)));
+
+  // Window and crossing selection see the cross, a pick its arms.
+  AcGePoint2dArray around, through, beside;
+  for (auto [x, y] : {std::pair{7.0, 7.0}, {13.0, 7.0}, {13.0, 13.0}, {7.0, 13.0}}) around.append(AcGePoint2d(x, y));
+  for (auto [x, y] : {std::pair{11.0, 9.0}, {14.0, 9.0}, {14.0, 11.0}, {11.0, 11.0}}) through.append(AcGePoint2d(x, y));
+  for (auto [x, y] : {std::pair{20.0, 20.0}, {21.0, 20.0}, {21.0, 21.0}}) beside.append(AcGePoint2d(x, y));
+  EXPECT_TRUE(dv::entityInsidePolygon(m, around));
+  EXPECT_FALSE(dv::entityInsidePolygon(m, through));
+  EXPECT_TRUE(dv::entityCrossesPolygon(m, through));
+  EXPECT_FALSE(dv::entityCrossesPolygon(m, beside));
+  double d = -1;
+  ASSERT_EQ(dv::entityDistanceXY(m, AcGePoint2d(11, 10.5), d), Acad::eOk);
+  EXPECT_NEAR(d, 0.5, 1e-12);
+
+  AcDbLine across(AcGePoint3d(0, 11, 0), AcGePoint3d(20, 11, 0));
+  AcGePoint3dArray points;
+  ASSERT_EQ(m->intersectWith(&across, AcDb::kOnBothOperands, points), Acad::eOk);
+  ASSERT_EQ(points.length(), 1);
+  EXPECT_TRUE(points[0].isEqualTo(AcGePoint3d(10, 11, 0)));
+  deleteAcRxClass(TestMarker::desc());
 }
