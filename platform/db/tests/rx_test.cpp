@@ -103,7 +103,7 @@ TEST(RxClass, ParentsRegisteredLaterAreLinkedByTheHierarchyBuild) {
 }
 
 TEST_F(DbTest, ModuleClassRegistersFilesAndBecomesProxiesWhenRemoved) {
-  EXPECT_EQ(TestMarker::desc(), nullptr);  // not registered yet
+  EXPECT_EQ(acrxClassDictionary->at(L"TestMarker"), nullptr);  // not registered yet
   TestMarker::rxInit();
   TestMarker::rxInit();  // twice is harmless
   AcRxClass* cls = TestMarker::desc();
