@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/session.h"
+#include "base/userbreak.h"
 #include "editor/inputwords.h"
 #include "editor/keywords.h"
 #include "editor/ssget.h"
@@ -304,6 +305,9 @@ int acedEntSel(const ACHAR* prompt, ads_name result, ads_point ptres) {
 }
 
 int acedUsrBrk() {
+  // The user's break (Ctrl-C, SIGTERM) answers first, and stays pending so
+  // that the evaluation around the caller ends too.
+  if (dv::pollBreak()) return 1;
   std::optional<std::wstring> w = dv::popAnswer();
   return w && dv::isCancelWord(*w) ? 1 : 0;
 }

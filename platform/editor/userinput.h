@@ -19,8 +19,9 @@
 //   host asks again.
 // acedInitGet settings apply to the next request only. Points are in the UCS
 // (the answer words too); a point answered also becomes LASTPOINT.
-// acedUsrBrk takes the next word as well: true for "*esc*" or "*cancel*",
-// false for any other word and when none is left.
+// acedUsrBrk answers true while the user's break is pending
+// (base/userbreak.h), taking no word; otherwise it takes the next word: true
+// for "*esc*" or "*cancel*", false for any other word and when none is left.
 // Text results go into the caller's buffer: the forms without a size assume
 // the host's 133 characters; a longer answer is cut to fit and the request
 // answers RTINPUTTRUNCATED.

@@ -80,7 +80,7 @@ Value answer(int rc, const Value& value) {
     acedGetInput(kw, kAnswerChars);
     return makeStr(kw);
   }
-  fail(L"Function cancelled");
+  cancelled();
 }
 
 // The prompt argument: the one string among the arguments, if any.

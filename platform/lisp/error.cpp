@@ -1,5 +1,7 @@
 #include "lisp/error.h"
 
+#include "base/userbreak.h"
+
 namespace dv::lisp {
 
 void fail(std::wstring message) { throw LispError(std::move(message)); }
@@ -14,6 +16,11 @@ void badArgValue(const wchar_t* what, const Value& v) {
 
 void tooFewArgs() { fail(L"too few arguments"); }
 void tooManyArgs() { fail(L"too many arguments"); }
+void cancelled() { fail(L"Function cancelled"); }
+
+void pollUserBreak() {
+  if (pollBreak()) cancelled();
+}
 
 void checkArgCount(const Args& args, int min, int max) {
   const int n = static_cast<int>(args.size());

@@ -40,6 +40,11 @@ class LispError : public std::exception {
 [[noreturn]] void badArgValue(const wchar_t* what, const Value& v);
 [[noreturn]] void tooFewArgs();
 [[noreturn]] void tooManyArgs();
+// "Function cancelled": an input request cancelled, or the user's break.
+[[noreturn]] void cancelled();
+// Fails with "Function cancelled" while the user's break is pending
+// (base/userbreak.h); each call counts as one poll.
+void pollUserBreak();
 // Throws unless min <= args.size() <= max (max < 0: no upper limit).
 void checkArgCount(const Args& args, int min, int max);
 

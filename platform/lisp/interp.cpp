@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -10,6 +11,7 @@
 #include "ads/lispfuncs.h"
 #include "base/session.h"
 #include "base/strutil.h"
+#include "base/userbreak.h"
 #include "lisp/builtins.h"
 #include "lisp/extcall.h"
 #include "lisp/reader.h"
@@ -200,7 +202,10 @@ Value sfCond(Interp& in, const Value& args) {
 Value sfWhile(Interp& in, const Value& args) {
   if (!isCons(args)) tooFewArgs();
   Value last;
-  while (truthy(in.eval(asCons(args).car))) last = in.evalBody(asCons(args).cdr);
+  while (truthy(in.eval(asCons(args).car))) {
+    pollUserBreak();
+    last = in.evalBody(asCons(args).cdr);
+  }
   return last;
 }
 
@@ -214,6 +219,7 @@ Value sfForeach(Interp& in, const Value& args) {
   Interp::Bindings bindings(in);
   bindings.bind(var, nullptr);
   for (const Value& item : items) {
+    pollUserBreak();
     in.setValue(var, item);
     last = in.evalBody(body);
   }
@@ -224,7 +230,10 @@ Value sfRepeat(Interp& in, const Value& args) {
   if (!isCons(args)) tooFewArgs();
   const std::int32_t n = argInt(in.eval(asCons(args).car));
   Value last;
-  for (std::int32_t i = 0; i < n; ++i) last = in.evalBody(asCons(args).cdr);
+  for (std::int32_t i = 0; i < n; ++i) {
+    pollUserBreak();
+    last = in.evalBody(asCons(args).cdr);
+  }
   return last;
 }
 
@@ -330,6 +339,7 @@ Value Interp::functionOf(const Value& head) {
 Value Interp::evalCall(const Value& form) {
   DepthGuard guard(*this);
   try {
+    pollUserBreak();
     const Value& head = asCons(form).car;
     if (isSymbol(head)) {
       const auto& forms = specialForms();
@@ -376,6 +386,7 @@ Value Interp::apply(const Value& fn, const Args& args) {
 
 Value Interp::callUser(const UsubrObj& fn, const Args& args) {
   DepthGuard guard(*this);
+  pollUserBreak();
   if (args.size() < fn.params.size()) tooFewArgs();
   if (args.size() > fn.params.size()) tooManyArgs();
   Bindings bindings(*this);
@@ -442,6 +453,11 @@ EvalOutcome evalWith(std::wstring_view text, OnError onError, const std::wstring
     } catch (const LispError& e) {
       out.value = nullptr;
       noteFailure(out, e.message(), abbreviated(e.hasForm() ? e.form() : form), reader.formLine(), where);
+      // The user's break ends the whole evaluation, not just this form.
+      if (takeBreak()) {
+        out.cancelled = true;
+        break;
+      }
       if (onError == OnError::kStop) break;
     } catch (const std::bad_alloc&) {
       out.value = nullptr;
@@ -463,10 +479,19 @@ EvalOutcome evalWith(std::wstring_view text, OnError onError, const std::wstring
 EvalOutcome evalText(std::wstring_view text, OnError onError) { return evalWith(text, onError, L""); }
 
 EvalOutcome evalFile(const std::string& path, OnError onError) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  // Only a regular file is read: a folder would read as nothing, and a
+  // device such as /dev/zero would never end.
+  std::error_code ec;
+  const auto type = std::filesystem::status(path, ec).type();
+  const wchar_t* why = type == std::filesystem::file_type::directory ? L": it is a folder"
+                       : type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found
+                           ? L""
+                           : L": it is not a regular file";
+  std::ifstream file;
+  if (!*why) file.open(path, std::ios::binary);
+  if (*why || !file) {
     EvalOutcome out;
-    noteFailure(out, L"cannot open file: " + fromUtf8(path), L"", 0, L"");
+    noteFailure(out, L"cannot open file: " + fromUtf8(path) + why, L"", 0, L"");
     return out;
   }
   std::ostringstream bytes;

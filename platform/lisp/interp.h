@@ -17,7 +17,10 @@
 // evalFile catch it, print "; error: <message>" and the form that failed on
 // the transcript, and either stop or go on with the next top-level form.
 // Deep recursion ends in the error "internal stack limit reached", never in
-// a crash.
+// a crash. The user's break (base/userbreak.h) is polled at every call and
+// every turn of WHILE, REPEAT and FOREACH: while it is pending evaluation
+// fails with "Function cancelled"; evalText and evalFile then stop, whatever
+// onError says, and take the break.
 
 #include <optional>
 #include <string>
@@ -102,6 +105,7 @@ struct EvalOutcome {
   std::wstring error;   // its message, as after "; error: "
   std::wstring form;    // the form that failed, as prin1 prints it (empty for a reading error)
   int line = 0;         // the line (from 1) of the top-level form it happened in
+  bool cancelled = false;  // the user's break stopped the evaluation
 };
 
 // Reads and evaluates every form of text in the current document. A reading

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/session.h"
+#include "base/userbreak.h"
 #include "lisp/interp.h"
 #include "lisp/tests/lisp_test_util.h"
 
@@ -412,4 +413,50 @@ TEST(Eval, DocumentsKeepTheirOwnSymbols) {
   dv::forgetLispDocument(&docA);
   dv::forgetLispDocument(&docB);
   dv::setCurrentLispDocument(nullptr);
+}
+
+// The user's break (Ctrl-C, SIGTERM; base/userbreak.h) ends runaway loops
+// as the host's Esc does. The poll budget stands in for the key press, so
+// each loop is stopped at a known point.
+TEST(Eval, TheUserBreakStopsEveryLoopAndTheWholeEvaluation) {
+  lisptest::FreshDocument doc;
+  using dv::lisp::OnError;
+  // Each runaway with what it needs made first.
+  const std::pair<const wchar_t*, const wchar_t*> runaways[] = {
+      {L"", L"(while 0)"},
+      {L"", L"(repeat 2000000000)"},
+      {L"(setq n 0)", L"(repeat 2000000000 (setq n (1+ n)))"},
+      {L"(setq l nil) (repeat 100000 (setq l (cons 1 l)))", L"(foreach x l)"},
+      {L"(defun spin (/ k) (setq k 0) (while T (setq k (1+ k))))", L"(spin)"},
+  };
+  for (const auto& [setup, text] : runaways) {
+    ASSERT_TRUE(dv::lisp::evalText(setup).ok) << setup;
+    dv::transcriptClear();
+    dv::setBreakBudget(50000);
+    const auto out = dv::lisp::evalText(std::wstring(text) + L"\n(setq after 1)", OnError::kContinue);
+    dv::setBreakBudget(0);
+    EXPECT_FALSE(out.ok) << text;
+    EXPECT_TRUE(out.cancelled) << text;
+    EXPECT_EQ(L"Function cancelled", out.error) << text;
+    EXPECT_EQ(1, out.forms) << text << ": the break stops the evaluation, not just the form";
+    EXPECT_NE(std::wstring::npos, dv::transcript().find(L"; error: Function cancelled")) << text;
+    EXPECT_FALSE(dv::breakRequested()) << text << ": the top level takes the break";
+  }
+  EXPECT_EQ(L"nil", run(L"after"));
+  EXPECT_EQ(L"3", run(L"(+ 1 2)")) << "evaluation works again afterwards";
+
+  // A break already pending stops the very first call.
+  dv::requestBreak();
+  const auto out = dv::lisp::evalText(L"(setq x 1)");
+  EXPECT_TRUE(out.cancelled);
+  EXPECT_EQ(L"nil", run(L"x"));
+}
+
+TEST(Eval, EvalFileRefusesAFolderOrADevice) {
+  lisptest::FreshDocument doc;
+  for (const char* path : {"/", "/dev/zero"}) {
+    const auto out = dv::lisp::evalFile(path);
+    EXPECT_FALSE(out.ok) << path;
+    EXPECT_NE(std::wstring::npos, out.error.find(L"cannot open file")) << path;
+  }
 }
