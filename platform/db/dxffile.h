@@ -22,9 +22,12 @@
 // an erased record is written (as live) only while a live entity's layer or a
 // live object's xdata still names it and no live record has its name.
 // Pointer groups that name an object the file does not hold are left out.
-// A real that is not finite makes the save fail. Saving a file writes a
-// temporary file beside the target and renames it over the target, so the
-// target is never half written.
+// A real that is not finite makes the save fail. Saving a file replaces it
+// as win/safefile.h does: through a temporary file beside the target and a
+// rename, so the target is never half written; a symbolic link is followed
+// to the file it names, a replaced file keeps its mode (and owner where the
+// process may), and only a regular file is replaced (a folder, device,
+// FIFO, socket or a file with other hard links is refused).
 //
 // Opening reads the whole file into a new database and hands it over only
 // when everything read; otherwise it answers an error status and a message
@@ -67,7 +70,8 @@ Acad::ErrorStatus writeDxfFile(const AcDbDatabase* db, const std::filesystem::pa
 // Reads a file's bytes into a new database (db is set only on success).
 Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message = nullptr);
 // Opens a file: eFileNotFound when there is none, eFileAccessErr when it
-// cannot be read.
+// cannot be read or is not a regular file (a folder, a device such as
+// /dev/zero, a FIFO), each with its own message.
 Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr<AcDbDatabase>& db,
                               std::wstring* message = nullptr);
 

@@ -1011,9 +1011,18 @@ Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>&
 Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr<AcDbDatabase>& db,
                               std::wstring* message) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) {
+  const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+  if (type == std::filesystem::file_type::not_found) {
     if (message) *message = L"cannot open " + path.wstring() + L": there is no such file";
     return Acad::eFileNotFound;
+  }
+  // Only a regular file is read: a folder holds no drawing, and a device
+  // such as /dev/zero or a FIFO could be read until memory runs out.
+  if (type != std::filesystem::file_type::regular) {
+    if (message)
+      *message = type == std::filesystem::file_type::directory ? L"it is a folder, not a drawing file"
+                                                               : L"it is not a regular file";
+    return Acad::eFileAccessErr;
   }
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -6,12 +6,7 @@
 // and objects are made before the tables so that the tables can add the
 // erased records that entities still name.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -28,6 +23,7 @@
 #include "db/dxffile.h"
 #include "db/dxfgroups.h"
 #include "db/dxfheader.h"
+#include "win/safefile.h"
 
 namespace dv {
 
@@ -553,45 +549,14 @@ bool Writer::run(std::string& out) {
   return status == Acad::eOk;
 }
 
-// Writes bytes to path through a temporary file in the same folder.
+// Writes bytes to path through a temporary file in the target's folder
+// (win/safefile.h): never half written, links followed, mode kept, only a
+// regular file replaced.
 Acad::ErrorStatus writeWhole(const std::filesystem::path& path, const std::string& bytes, std::wstring* message) {
-  namespace fs = std::filesystem;
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  auto failWith = [&](const std::wstring& what) {
-    if (message) *message = what;
-    return Acad::eFileAccessErr;
-  };
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return failWith(L"cannot write " + path.wstring() + L": it is a folder");
-  static std::atomic<int> counter{0};
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "." +
-                     std::to_string(++counter));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0)
-    return failWith(L"cannot write " + path.wstring() + L": " + fromUtf8(std::strerror(errno)));
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  const int err = ok ? 0 : errno;
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    const int e = err ? err : errno;
-    ::unlink(temp.c_str());
-    return failWith(L"cannot write " + path.wstring() + L": " + fromUtf8(std::strerror(e)));
-  }
-  return Acad::eOk;
+  FileError error;
+  if (replaceFile(path.string(), bytes, error)) return Acad::eOk;
+  if (message) *message = L"cannot write " + path.wstring() + L": " + fromUtf8(error.text);
+  return Acad::eFileAccessErr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "win/safefile.h"
 #include "win/winpath.h"
 
 namespace dv {
@@ -25,7 +26,8 @@ DWORD winErrorFromErrno(int err) {
     case EMFILE:
     case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
     case EBADF: return ERROR_INVALID_HANDLE;
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
@@ -57,36 +59,37 @@ BOOL fail(DWORD code) {
 }
 BOOL failErrno() { return fail(dv::winErrorFromErrno(errno)); }
 
-// Copies the bytes of an open file descriptor into a new file at `to`
-// (created or truncated).
-bool copyBytes(int in, const std::string& to, mode_t mode) {
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-  if (out < 0) return false;
+// The Windows error of a replacement that failed.
+DWORD winErrorOf(const dv::FileError& e) {
+  switch (e.code) {
+    case EINVAL:  // not a regular file
+    case EMLINK:  // a file with other names
+      return ERROR_ACCESS_DENIED;
+    case ECANCELED:
+      return ERROR_OPERATION_ABORTED;
+    default:
+      return dv::winErrorFromErrno(e.code);
+  }
+}
+
+// Copies the bytes of an open file descriptor to `to` through a temporary
+// file beside it (win/safefile.h): `to` is replaced whole or not at all.
+BOOL copyBytes(int in, const std::string& to) {
+  dv::FileReplacement out;
+  dv::FileError error;
+  if (!out.begin(to, error)) return fail(winErrorOf(error));
   char buf[65536];
-  bool ok = true;
   for (;;) {
     const ssize_t n = ::read(in, buf, sizeof buf);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-      break;
+      return failErrno();  // the replacement is abandoned
     }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        ok = false;
-        break;
-      }
-      done += w;
-    }
-    if (!ok) break;
+    if (!out.write(buf, static_cast<std::size_t>(n), error)) return fail(winErrorOf(error));
   }
-  const int saved = errno;
-  if (::close(out) != 0 && ok) return false;
-  errno = saved;
-  return ok;
+  if (!out.commit(error)) return fail(winErrorOf(error));
+  return TRUE;
 }
 
 }  // namespace
@@ -94,22 +97,31 @@ bool copyBytes(int in, const std::string& to, mode_t mode) {
 BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
   std::string from, to;
   if (!dv::mapPathOrFail(existingFile, from) || !dv::mapPathOrFail(newFile, to)) return FALSE;
-  struct stat src;
-  if (::stat(from.c_str(), &src) != 0) return failErrno();
-  if (S_ISDIR(src.st_mode)) return fail(ERROR_ACCESS_DENIED);
-  struct stat dst;
-  if (::stat(to.c_str(), &dst) == 0) {
-    if (failIfExists) return fail(ERROR_FILE_EXISTS);
-    if (S_ISDIR(dst.st_mode)) return fail(ERROR_ACCESS_DENIED);
-    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return fail(ERROR_SHARING_VIOLATION);
-  }
-  const int in = ::open(from.c_str(), O_RDONLY);
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return failErrno();
-  const bool ok = copyBytes(in, to, src.st_mode & 0777);
-  const int saved = errno;
+  struct stat src;
+  if (::fstat(in, &src) != 0) {
+    const BOOL r = failErrno();
+    ::close(in);
+    return r;
+  }
+  // Only a regular file is copied: a folder has no bytes to copy, and a
+  // device such as /dev/zero or a FIFO would never end.
+  BOOL ok = TRUE;
+  struct stat dst;
+  if (!S_ISREG(src.st_mode)) {
+    ok = fail(ERROR_ACCESS_DENIED);
+  } else if (::stat(to.c_str(), &dst) == 0) {
+    if (failIfExists) ok = fail(ERROR_FILE_EXISTS);
+    else if (S_ISDIR(dst.st_mode)) ok = fail(ERROR_ACCESS_DENIED);
+    else if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) ok = fail(ERROR_SHARING_VIOLATION);
+  }
+  if (ok) {
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    ok = copyBytes(in, to);
+  }
   ::close(in);
-  if (!ok) return fail(dv::winErrorFromErrno(saved));
-  return TRUE;
+  return ok;
 }
 
 BOOL MoveFileW(LPCWSTR existingFile, LPCWSTR newFile) {
@@ -123,16 +135,12 @@ BOOL MoveFileW(LPCWSTR existingFile, LPCWSTR newFile) {
     if (!(dst.st_dev == st.st_dev && dst.st_ino == st.st_ino)) return fail(ERROR_ALREADY_EXISTS);
   }
   if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;
-  if (errno != EXDEV || S_ISDIR(st.st_mode)) return failErrno();
-  const int in = ::open(from.c_str(), O_RDONLY);
+  if (errno != EXDEV || !S_ISREG(st.st_mode)) return failErrno();
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return failErrno();
-  const bool ok = copyBytes(in, to, st.st_mode & 0777);
-  const int saved = errno;
+  const BOOL ok = copyBytes(in, to);
   ::close(in);
-  if (!ok) {
-    ::unlink(to.c_str());
-    return fail(dv::winErrorFromErrno(saved));
-  }
+  if (!ok) return FALSE;
   if (::unlink(from.c_str()) != 0) return failErrno();
   return TRUE;
 }

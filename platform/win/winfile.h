@@ -3,11 +3,18 @@
 // dv::mapPath. Each answers FALSE (or INVALID_FILE_ATTRIBUTES) on failure
 // and sets GetLastError.
 //
-// - CopyFileW copies the bytes; with failIfExists an existing target is an
-//   error (ERROR_FILE_EXISTS). Copying a file onto itself is refused
-//   (ERROR_SHARING_VIOLATION) rather than emptying it.
+// - CopyFileW copies the bytes of a regular file (any other source, a
+//   folder or a device such as /dev/zero, is ERROR_ACCESS_DENIED); with
+//   failIfExists an existing target is an error (ERROR_FILE_EXISTS).
+//   Copying a file onto itself is refused (ERROR_SHARING_VIOLATION) rather
+//   than emptying it. The target is replaced as win/safefile.h does: a
+//   failed copy (a full disk: ERROR_DISK_FULL) leaves it as it was and no
+//   temporary file behind; a target that is not a regular file or has other
+//   hard links is ERROR_ACCESS_DENIED, the user's break
+//   ERROR_OPERATION_ABORTED.
 // - MoveFileW refuses an existing target (ERROR_ALREADY_EXISTS); across
-//   file systems a file is copied, then the source removed.
+//   file systems a regular file is copied the same way, then the source
+//   removed.
 // - DeleteFileW removes files only (a folder: ERROR_ACCESS_DENIED).
 // - GetFileAttributesW: FILE_ATTRIBUTE_DIRECTORY for a folder,
 //   FILE_ATTRIBUTE_READONLY for a file its owner cannot write, else

@@ -225,13 +225,18 @@ TEST_F(DxfBroken, ABlockThatInsertsItself) {
                                                  ": block B inserts itself (B -> C -> B)"));
 }
 
-TEST(DxfFileErrors, AMissingFileOrFolder) {
+TEST(DxfFileErrors, AMissingFileAFolderOrADevice) {
   std::unique_ptr<AcDbDatabase> db;
   std::wstring msg;
   const auto dir = dvtest::dxfOutputDir("missing");
   EXPECT_EQ(dv::readDxfFile(dir / "nothing.dxf", db, &msg), Acad::eFileNotFound);
   EXPECT_EQ(msg, L"cannot open " + (dir / "nothing.dxf").wstring() + L": there is no such file");
-  EXPECT_EQ(dv::readDxfFile(dir, db, &msg), Acad::eFileNotFound);
+  // A folder is not "no such file", and a device is never read (/dev/zero
+  // would be read until memory runs out).
+  EXPECT_EQ(dv::readDxfFile(dir, db, &msg), Acad::eFileAccessErr);
+  EXPECT_EQ(msg, L"it is a folder, not a drawing file");
+  EXPECT_EQ(dv::readDxfFile("/dev/zero", db, &msg), Acad::eFileAccessErr);
+  EXPECT_EQ(msg, L"it is not a regular file");
   EXPECT_EQ(db, nullptr);
 }
 

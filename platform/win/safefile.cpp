@@ -1,0 +1,210 @@
+#include "win/safefile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "base/userbreak.h"
+
+namespace dv {
+
+namespace {
+
+// Symbolic links followed to the target before giving up (the system's own
+// limit for a path).
+constexpr int kMaxLinkHops = 40;
+// Attempts at a temporary name that no other file has.
+constexpr int kTempNameAttempts = 100;
+// Bytes of the target's name kept in the temporary name, so that it stays
+// within the system's 255 bytes with its prefix and suffix.
+constexpr std::size_t kTempNameStemBytes = 200;
+// Bytes written between two looks at the user's break.
+constexpr std::size_t kWriteChunk = 1 << 20;
+
+// ---- temporary files in progress, for a signal handler ----------------------------
+// A slot is free (0), being filled (1) or names a temporary file (2).
+constexpr int kPendingSlots = 32;
+struct PendingSlot {
+  std::atomic<int> state{0};
+  char path[PATH_MAX];
+};
+PendingSlot g_pending[kPendingSlots];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+int listPending(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kPendingSlots; ++i) {
+    int expected = 0;
+    if (!g_pending[i].state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
+    g_pending[i].state.store(2, std::memory_order_release);
+    return i;
+  }
+  return -1;  // every slot taken: the file is still removed on any failure
+}
+
+void unlistPending(int slot) {
+  if (slot >= 0) g_pending[slot].state.store(0, std::memory_order_release);
+}
+
+// ---- paths --------------------------------------------------------------------------
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const char* notRegularText(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+  if (S_ISFIFO(mode)) return "it is a FIFO (named pipe), not a regular file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+  return "it is not a regular file";
+}
+
+}  // namespace
+
+FileReplacement::~FileReplacement() { abandon(); }
+
+bool FileReplacement::fail(FileError& error, int code, std::string text) {
+  abandon();
+  error.code = code;
+  error.text = std::move(text);
+  return false;
+}
+
+bool FileReplacement::begin(const std::string& path, FileError& error) {
+  abandon();
+  if (path.empty()) return fail(error, ENOENT, "the file name is empty");
+  // The file the path names, through its symbolic links.
+  std::string p = path;
+  struct stat st {};
+  for (int hops = 0;; ++hops) {
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno != ENOENT) return fail(error, errno, std::strerror(errno));
+      existed_ = false;
+      break;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      existed_ = true;
+      break;
+    }
+    if (hops >= kMaxLinkHops) return fail(error, ELOOP, std::strerror(ELOOP));
+    std::vector<char> link(static_cast<std::size_t>(std::max<off_t>(st.st_size, PATH_MAX)) + 1);
+    const ssize_t n = ::readlink(p.c_str(), link.data(), link.size() - 1);
+    if (n < 0) return fail(error, errno, std::strerror(errno));
+    const std::string to(link.data(), static_cast<std::size_t>(n));
+    p = !to.empty() && to[0] == '/' ? to : folderOf(p) + "/" + to;
+  }
+  if (existed_) {
+    if (!S_ISREG(st.st_mode)) return fail(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, notRegularText(st.st_mode));
+    if (st.st_nlink > 1)
+      return fail(error, EMLINK,
+                  "it has " + std::to_string(st.st_nlink) +
+                      " names (hard links), which a replacement would part from the new contents");
+    oldMode_ = st.st_mode & 07777;
+    oldUid_ = st.st_uid;
+    oldGid_ = st.st_gid;
+  }
+  target_ = p;
+
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = "." + nameOf(p).substr(0, kTempNameStemBytes) + "." + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < kTempNameAttempts && fd_ < 0; ++attempt) {
+    temp_ = folderOf(p) + "/" + stem + std::to_string(++counter) + kTempFileSuffix;
+    // Private until committed; a new file gets the usual mode (umask applied).
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, existed_ ? 0600 : 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    const int e = errno;
+    temp_.clear();
+    return fail(error, e, std::strerror(e));
+  }
+  slot_ = listPending(temp_);
+  return true;
+}
+
+bool FileReplacement::write(const void* data, std::size_t size, FileError& error) {
+  if (fd_ < 0) return fail(error, EBADF, std::strerror(EBADF));
+  const char* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    if (breakRequested()) return fail(error, ECANCELED, "cancelled");
+    const ssize_t n = ::write(fd_, p + done, std::min(size - done, kWriteChunk));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(error, n < 0 ? errno : EIO, std::strerror(n < 0 ? errno : EIO));
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool FileReplacement::commit(FileError& error) {
+  if (fd_ < 0) return fail(error, EBADF, std::strerror(EBADF));
+  if (::fsync(fd_) != 0) return fail(error, errno, std::strerror(errno));
+  if (existed_) {
+    // The owner where the process may set it (the group at least), then the
+    // mode, which a change of owner may have cleared bits of.
+    bool ownerKept = ::fchown(fd_, oldUid_, oldGid_) == 0;
+    if (!ownerKept) (void)!::fchown(fd_, static_cast<uid_t>(-1), oldGid_);
+    const mode_t mode = ownerKept ? oldMode_ : oldMode_ & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (::fchmod(fd_, mode) != 0) return fail(error, errno, std::strerror(errno));
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return fail(error, errno, std::strerror(errno));
+  if (breakRequested()) return fail(error, ECANCELED, "cancelled");
+  // The target may have changed kind since begin; never rename over
+  // anything but a regular file.
+  struct stat st {};
+  if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return fail(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, notRegularText(st.st_mode));
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(error, errno, std::strerror(errno));
+  unlistPending(slot_);
+  slot_ = -1;
+  temp_.clear();
+  // The rename itself on disk.
+  const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+void FileReplacement::abandon() noexcept {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+  unlistPending(slot_);
+  slot_ = -1;
+}
+
+bool replaceFile(const std::string& path, std::string_view bytes, FileError& error) {
+  FileReplacement r;
+  return r.begin(path, error) && r.write(bytes.data(), bytes.size(), error) && r.commit(error);
+}
+
+void removePendingTempFiles() noexcept {
+  for (PendingSlot& slot : g_pending)
+    if (slot.state.load(std::memory_order_acquire) == 2) ::unlink(slot.path);
+}
+
+}  // namespace dv

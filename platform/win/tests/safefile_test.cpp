@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "base/userbreak.h"
+#include "win/safefile.h"
+#include "win/tests/smalldisk.h"
+#include "win/tests/tempdir.h"
+#include "win/winfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The temporary files a replacement left in the folder.
+int tempFilesIn(const std::string& folder) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().ends_with(dv::kTempFileSuffix)) ++n;
+  return n;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st.st_mode;
+}
+
+}  // namespace
+
+TEST(SafeFile, ReplacesTheFileALinkNamesAndKeepsItsMode) {
+  dvtest::TempDir dir;
+  dvtest::writeBytes(dir / "plate.dxf", "old");
+  ::chmod((dir / "plate.dxf").c_str(), 0640);
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("../plate.dxf", dir / "sub/rel-link");  // relative to its own folder
+  fs::create_symlink(dir / "sub/rel-link", dir / "link");     // a link to a link
+
+  dv::FileError error;
+  ASSERT_TRUE(dv::replaceFile(dir / "link", "new", error)) << error.text;
+  EXPECT_EQ("new", dvtest::readBytes(dir / "plate.dxf"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link")) << "the link stays a link";
+  EXPECT_TRUE(fs::is_symlink(dir / "sub/rel-link"));
+  EXPECT_EQ(0640u, modeOf(dir / "plate.dxf") & 07777);
+  EXPECT_EQ(0, tempFilesIn(dir.path()));
+
+  // A link to a file that does not exist yet makes that file.
+  fs::create_symlink("made.dxf", dir / "dangling");
+  ASSERT_TRUE(dv::replaceFile(dir / "dangling", "made", error)) << error.text;
+  EXPECT_EQ("made", dvtest::readBytes(dir / "made.dxf"));
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+
+  // Links in a loop end in an error, not a hang.
+  fs::create_symlink("loop-b", dir / "loop-a");
+  fs::create_symlink("loop-a", dir / "loop-b");
+  EXPECT_FALSE(dv::replaceFile(dir / "loop-a", "x", error));
+  EXPECT_EQ(ELOOP, error.code);
+}
+
+TEST(SafeFile, RefusesWhatIsNotARegularFileOfOneName) {
+  dvtest::TempDir dir;
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0644));
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = dir / "sock";
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  sockPath.copy(addr.sun_path, sockPath.size());
+  ASSERT_EQ(0, ::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr));
+  dvtest::writeBytes(dir / "twice", "shared");
+  fs::create_hard_link(dir / "twice", dir / "other-name");
+  // A device node of our own (a null device), where the process may make
+  // one; the machine's devices are never touched.
+  const bool device = ::mknod((dir / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  fs::create_symlink("fifo", dir / "link-to-fifo");
+
+  const struct {
+    const char* name;
+    int code;
+    const char* text;
+  } cases[] = {
+      {"folder", EISDIR, "it is a folder"},
+      {"fifo", EINVAL, "it is a FIFO (named pipe), not a regular file"},
+      {"link-to-fifo", EINVAL, "it is a FIFO (named pipe), not a regular file"},
+      {"sock", EINVAL, "it is a socket, not a regular file"},
+      {"twice", EMLINK, "it has 2 names (hard links), which a replacement would part from the new contents"},
+      {"device", EINVAL, "it is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.name) == "device" && !device) continue;
+    const mode_t before = modeOf(dir / c.name);
+    dv::FileError error;
+    EXPECT_FALSE(dv::replaceFile(dir / c.name, "new", error)) << c.name;
+    EXPECT_EQ(c.code, error.code) << c.name;
+    EXPECT_EQ(c.text, error.text) << c.name;
+    EXPECT_EQ(before, modeOf(dir / c.name)) << c.name << " keeps its kind";
+  }
+  EXPECT_EQ("shared", dvtest::readBytes(dir / "other-name"));
+  EXPECT_EQ(0, tempFilesIn(dir.path()));
+  ::close(sock);
+}
+
+TEST(SafeFile, AFailedReplacementLeavesTheOldFileAndNoTemporaryFile) {
+  dvtest::TempDir dir;
+  const std::string big(256 * 1024, 'x');
+  dvtest::writeBytes(dir / "big.txt", big);
+  {
+    // A full disk in the middle of the new contents.
+    const std::string folder = dir / "small";
+    dvtest::SmallDisk disk(folder, 64 * 1024);
+    ASSERT_TRUE(disk.ready());
+    dvtest::writeBytes(folder + "/plate.dxf", "old");
+    dv::FileError error;
+    EXPECT_FALSE(dv::replaceFile(folder + "/plate.dxf", big, error));
+    EXPECT_TRUE(error.code == ENOSPC || error.code == EFBIG) << error.text;
+    EXPECT_EQ("old", dvtest::readBytes(folder + "/plate.dxf"));
+    EXPECT_EQ(0, tempFilesIn(folder));
+
+    // CopyFileW over the same disk: the old copy stays and the failure is
+    // reported.
+    const std::wstring from(dir.win(L"big.txt")), to = dir.win(L"small\\plate.dxf");
+    EXPECT_FALSE(CopyFileW(from.c_str(), to.c_str(), FALSE));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_DISK_FULL), GetLastError());
+    EXPECT_EQ("old", dvtest::readBytes(folder + "/plate.dxf"));
+    EXPECT_EQ(0, tempFilesIn(folder));
+  }
+
+  // The user's break abandons a replacement at its next write.
+  dvtest::writeBytes(dir / "plate.dxf", "old");
+  dv::requestBreak();
+  dv::FileError error;
+  EXPECT_FALSE(dv::replaceFile(dir / "plate.dxf", "new", error));
+  dv::takeBreak();
+  EXPECT_EQ(ECANCELED, error.code);
+  EXPECT_EQ("old", dvtest::readBytes(dir / "plate.dxf"));
+  EXPECT_EQ(0, tempFilesIn(dir.path()));
+}
+
+TEST(SafeFile, ATemporaryFileShowsWhatItIsAndASignalHandlerCanRemoveIt) {
+  dvtest::TempDir dir;
+  dvtest::writeBytes(dir / "plate.dxf", "old");
+  dv::FileReplacement r;
+  dv::FileError error;
+  ASSERT_TRUE(r.begin(dir / "plate.dxf", error));
+  ASSERT_TRUE(r.write("new", 3, error));
+  EXPECT_EQ(1, tempFilesIn(dir.path()));
+  EXPECT_TRUE(fs::path(r.tempPath()).filename().string().starts_with(".plate.dxf."));
+  EXPECT_EQ(0600u, modeOf(r.tempPath()) & 07777) << "private until it is complete";
+
+  dv::removePendingTempFiles();  // what the program's SIGINT handler does
+  EXPECT_EQ(0, tempFilesIn(dir.path()));
+  EXPECT_FALSE(r.commit(error));
+  EXPECT_EQ("old", dvtest::readBytes(dir / "plate.dxf"));
+}
+
+TEST(SafeFile, CopyFileReadsOnlyARegularFile) {
+  dvtest::TempDir dir;
+  fs::create_directory(dir / "folder");
+  dvtest::writeBytes(dir / "dest.txt", "old");
+  for (const std::wstring& source : {std::wstring(L"/dev/zero"), dir.win(L"folder")}) {
+    EXPECT_FALSE(CopyFileW(source.c_str(), dir.win(L"dest.txt").c_str(), FALSE));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_EQ("old", dvtest::readBytes(dir / "dest.txt"));
+  }
+  EXPECT_EQ(0, tempFilesIn(dir.path()));
+}
