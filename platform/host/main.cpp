@@ -2,11 +2,16 @@
 // beside it, evaluates LISP, prints the command-line transcript and saves
 // the drawing. Run `dorvane --help` for the options.
 
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,11 +19,13 @@
 
 #include "base/session.h"
 #include "base/strutil.h"
+#include "base/userbreak.h"
 #include "editor/command.h"
 #include "editor/docman.h"
 #include "editor/view.h"
 #include "host/host.h"
 #include "lisp/interp.h"
+#include "win/safefile.h"
 
 namespace {
 
@@ -41,7 +48,9 @@ Options:
                    repeatable, evaluated in order together with -f
   -f SCRIPT.lsp    evaluate the LISP file SCRIPT.lsp (UTF-8); repeatable
   -o OUT.dxf       save the drawing as OUT.dxf after the evaluation (through
-                   a temporary file, so OUT.dxf is never left half written);
+                   a temporary file, so OUT.dxf is never left half written;
+                   a symbolic link is followed, the file keeps its mode, and
+                   only a regular file with no other hard link is replaced);
                    not saved when an expression failed
   --dorvane DIR    the install folder of the modules' data files (sets the
                    environment variable DORVANE)
@@ -56,12 +65,15 @@ Options:
   --help           show this text
 
 With no -e and no -f, LISP is read from standard input until its end.
-Evaluation stops at the first expression that fails.
+Evaluation stops at the first expression that fails. Ctrl-C (SIGINT) or
+SIGTERM cancels the run as Esc does ("Function cancelled", status 1, nothing
+saved); a second one ends the program at once.
 
 Exit status:
   0  success
-  1  a LISP expression failed (its error is on the transcript)
-  2  usage error
+  1  a LISP expression failed (its error is on the transcript), or the run
+     was cancelled
+  2  usage error (a script that is a folder or not a regular file included)
   3  the drawing could not be read or written
   4  a module could not be loaded or did not unload cleanly
 
@@ -116,6 +128,7 @@ Options parseOptions(int argc, char** argv) {
     } else if (arg == "-o") {
       if (o.output) throw UsageError{"-o is given twice"};
       o.output = value();
+      if (o.output->empty()) throw UsageError{"the output file name (-o) is empty"};
     } else if (arg == "--dorvane") {
       o.installFolder = value();
     } else if (arg == "--answer") {
@@ -167,11 +180,84 @@ std::filesystem::path programFolder(const char* argv0) {
   return self.parent_path();
 }
 
+// ---- the user's break ----------------------------------------------------------
+// SIGINT and SIGTERM: the first requests the break (base/userbreak.h), which
+// cancels the evaluation as Esc does; a second one ends the program at once,
+// removing the temporary file of a save in progress first.
+std::atomic<int> g_breakSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void onBreakSignal(int sig) {
+  if (g_breakSignals.fetch_add(1) == 0) {
+    dv::requestBreak();
+    return;
+  }
+  dv::removePendingTempFiles();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// A signal ignored at start stays ignored (a background job of a shell
+// ignores SIGINT, so that Ctrl-C in the terminal is not meant for it).
+void catchBreakSignals() {
+  struct sigaction action {};
+  action.sa_handler = onBreakSignal;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+// How often a wait for standard input looks at the user's break.
+constexpr int kBreakLookMs = 100;
+
+// Standard input to its end; false when the user's break came first.
+bool readStandardInput(std::string& text) {
+  char buffer[65536];
+  for (;;) {
+    if (dv::breakRequested()) return false;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&in, 1, kBreakLookMs);
+    if (ready < 0 && errno != EINTR) return true;
+    if (ready <= 0) continue;
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return true;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// A break that came outside an evaluation ends the run as one inside does.
+void reportCancel() { dv::transcriptWrite(L"\n; error: Function cancelled"); }
+
+// The scripts of -f must be files to read: a folder or a device is a
+// mistake of the command line. (A missing one fails as a LISP error.)
+bool checkScripts(const Options& o) {
+  for (const Source& s : o.sources) {
+    if (!s.isFile) continue;
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(s.text, ec).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular) continue;
+    std::cerr << "dorvane: " << s.text << ": "
+              << (type == std::filesystem::file_type::directory ? "it is a folder, not a LISP file"
+                                                                : "it is not a regular file")
+              << std::endl;
+    return false;
+  }
+  return true;
+}
+
 // Evaluates every source in order; false at the first failure.
 bool evaluate(const Options& o) {
   using dv::lisp::OnError;
   if (o.sources.empty()) {
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!readStandardInput(text)) return false;
     return dv::lisp::evalText(dv::fromUtf8(text), OnError::kStop).ok;
   }
   for (const Source& s : o.sources) {
@@ -207,7 +293,11 @@ int run(const Options& o, const char* argv0) {
     for (const std::string& path : o.modules)
       if (!host.loadModule(path, error)) host.reportFault(dv::fromUtf8(std::filesystem::path(path).stem().string()), error);
 
-    lispFailed = !evaluate(o);
+    if (!dv::breakRequested()) lispFailed = !evaluate(o);
+    if (dv::takeBreak()) {
+      reportCancel();
+      lispFailed = true;
+    }
     if (const std::wstring left = dv::pendingCommand(); !left.empty()) {
       dv::cancelPendingCommand();
       dv::transcriptWrite(L"\n; the command " + left + L" was left waiting for input; it was cancelled.");
@@ -216,8 +306,14 @@ int run(const Options& o, const char* argv0) {
       if (lispFailed) {
         complain(L"the drawing was not saved to " + dv::fromUtf8(*o.output) + L" because an expression failed.");
       } else if (!host.saveDrawing(host.drawings().front(), *o.output, error)) {
-        complain(error);
-        drawingFailed = true;
+        if (dv::takeBreak()) {
+          reportCancel();
+          complain(L"the drawing was not saved to " + dv::fromUtf8(*o.output) + L" because the run was cancelled.");
+          lispFailed = true;
+        } else {
+          complain(error);
+          drawingFailed = true;
+        }
       }
     }
     host.closeAllDrawings();
@@ -244,6 +340,8 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return kExitOk;
   }
+  if (!checkScripts(options)) return kExitUsage;
+  catchBreakSignals();
   dv::setTranscriptSink(writeOut);
   const int status = run(options, argv[0]);
   dv::setTranscriptSink(nullptr);

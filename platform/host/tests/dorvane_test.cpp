@@ -1,17 +1,26 @@
 // The dorvane program as a user runs it: options, transcript on standard
 // output, messages on standard error and the exit status.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-
-#include "host/tests/probe.h"
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "host/tests/probe.h"
+#include "win/tests/smalldisk.h"
 
 namespace {
 
@@ -22,6 +31,7 @@ using hosttest::kProbe;
 
 struct Outcome {
   int status = -1;
+  int signal = 0;  // the signal that ended the program, if one did
   std::string out;
   std::string err;
 };
@@ -69,6 +79,65 @@ class DorvaneTest : public ::testing::Test {
     std::ofstream(dir / name, std::ios::binary) << text;
   }
 
+  // Starts dorvane in `dir`, waits until its standard output shows `ready`
+  // (or `delay` passes when `ready` is empty), sends it `sig` `times` times
+  // and waits for it to end. Standard input is a pipe that stays open.
+  Outcome interrupt(const std::vector<std::string>& args, const std::string& ready, int sig, int times = 1,
+                    std::chrono::milliseconds delay = std::chrono::milliseconds(300)) const {
+    fs::remove(dir / "stdout.txt");  // `ready` must come from this run
+    int input[2];
+    if (::pipe(input) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      ::dup2(input[0], 0);
+      ::close(input[1]);
+      const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(kDorvane.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(kDorvane.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    if (ready.empty()) std::this_thread::sleep_for(delay);
+    while (!ready.empty() && slurp(dir / "stdout.txt").find(ready) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int k = 0; k < times; ++k) {
+      ::kill(pid, sig);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    int raw = 0;
+    while (::waitpid(pid, &raw, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &raw, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(input[1]);
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    r.out = slurp(dir / "stdout.txt");
+    r.err = slurp(dir / "stderr.txt");
+    return r;
+  }
+
+  // The temporary files a save left in `dir`.
+  int tempFiles() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().ends_with(".dorvane-tmp")) ++n;
+    return n;
+  }
+
   fs::path dir;
 };
 
@@ -113,6 +182,20 @@ TEST_F(DorvaneTest, UsageErrorsAnswerTwoAndHelpExplainsEveryOption) {
     EXPECT_CONTAINS(r.err, "--help");
     EXPECT_EQ(r.out, "");
   }
+  const Outcome empty = run({"-e", "1", "-o", ""});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_CONTAINS(empty.err, "the output file name (-o) is empty");
+
+  // A script must be a file: a folder or a device is refused before
+  // anything runs (/dev/zero would never end).
+  fs::create_directory(dir / "scripts");
+  for (const auto& [script, why] : {std::pair<std::string, std::string>{"scripts", "it is a folder, not a LISP file"},
+                                    {"/dev/zero", "it is not a regular file"}}) {
+    const Outcome r = run({"-e", "(princ \"never\")", "-f", script});
+    EXPECT_EQ(r.status, 2) << script;
+    EXPECT_CONTAINS(r.err, script + ": " + why);
+    EXPECT_EQ(r.out, "");
+  }
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* word : {"-e EXPR", "-f SCRIPT", "-o OUT", "--dorvane", "--answer", "--pixel-size", "--module",
@@ -136,6 +219,98 @@ TEST_F(DorvaneTest, ADrawingThatCannotBeReadOrWrittenAnswersThree) {
   EXPECT_EQ(unwritable.status, 3);
   EXPECT_CONTAINS(unwritable.err, "out.dxf");
   EXPECT_FALSE(fs::exists(dir / "no"));
+
+  // A folder or a device is no drawing; neither is read.
+  fs::create_directory(dir / "folder.dxf");
+  for (const auto& [drawing, why] : {std::pair<std::string, std::string>{"folder.dxf", "it is a folder, not a drawing file"},
+                                     {"/dev/zero", "it is not a regular file"}}) {
+    const Outcome r = run({drawing, "-e", "(princ \"never\")"});
+    EXPECT_EQ(r.status, 3) << drawing;
+    EXPECT_CONTAINS(r.err, drawing + ": " + why);
+    EXPECT_EQ(r.out.find("never"), std::string::npos);
+  }
+}
+
+TEST_F(DorvaneTest, TheSaveReplacesOnlyARegularFileAndKeepsWhatItWas) {
+  write("old.dxf", "old");
+  ::chmod((dir / "old.dxf").c_str(), 0600);
+  fs::create_symlink("old.dxf", dir / "link.dxf");
+  const Outcome viaLink = run({"-e", "1", "-o", "link.dxf"});
+  ASSERT_EQ(viaLink.status, 0) << viaLink.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.dxf")) << "the link stays a link";
+  EXPECT_CONTAINS(slurp(dir / "old.dxf"), "EOF");
+  struct stat st {};
+  ::stat((dir / "old.dxf").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "the saved drawing keeps the mode of the one it replaced";
+
+  // Refused: each stays what it was, and nothing is left beside it.
+  ASSERT_EQ(::mkfifo((dir / "fifo.dxf").c_str(), 0644), 0);
+  write("shared.dxf", "old");
+  fs::create_hard_link(dir / "shared.dxf", dir / "other-name.dxf");
+  std::vector<std::pair<std::string, std::string>> refused = {
+      {"fifo.dxf", "it is a FIFO (named pipe), not a regular file"},
+      {"shared.dxf", "it has 2 names (hard links)"}};
+  // A device node of the test's own (a null device) where the process may
+  // make one: the machine's devices are never at stake.
+  if (::mknod((dir / "null.dxf").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    refused.push_back({"null.dxf", "it is a device, not a regular file"});
+  for (const auto& [target, why] : refused) {
+    struct stat before {};
+    ::lstat((dir / target).c_str(), &before);
+    const Outcome r = run({"-e", "1", "-o", target});
+    EXPECT_EQ(r.status, 3) << target;
+    EXPECT_CONTAINS(r.err, "cannot write " + target + ": " + why);
+    struct stat after {};
+    ::lstat((dir / target).c_str(), &after);
+    EXPECT_EQ(before.st_mode, after.st_mode) << target;
+    EXPECT_EQ(before.st_ino, after.st_ino) << target;
+  }
+  EXPECT_EQ(slurp(dir / "other-name.dxf"), "old");
+  EXPECT_EQ(tempFiles(), 0);
+}
+
+TEST_F(DorvaneTest, ASaveThatFailsHalfwayLeavesTheOldDrawing) {
+  const fs::path small = dir / "small";
+  dvtest::SmallDisk disk(small, 64 * 1024);
+  ASSERT_TRUE(disk.ready());
+  std::ofstream(small / "plate.dxf") << "old";
+  // About 300 KB of lines, far more than the disk holds.
+  const Outcome r = run({"-e", "(repeat 3000 (command \"LINE\" \"0,0\" \"10,10\" \"\"))", "-o", "small/plate.dxf"});
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_CONTAINS(r.err, "cannot write small/plate.dxf: ");
+  EXPECT_EQ(slurp(small / "plate.dxf"), "old");
+  for (const auto& e : fs::directory_iterator(small)) EXPECT_EQ(e.path().filename(), "plate.dxf");
+}
+
+TEST_F(DorvaneTest, CtrlCAndSigtermCancelTheRunAsEscDoes) {
+  // A runaway script: cancelled, nothing saved, the old drawing kept.
+  for (const int sig : {SIGINT, SIGTERM}) {
+    write("out.dxf", "old");
+    const Outcome r = interrupt({"-e", "(princ \"spinning\")", "-e", "(while 0)", "-e", "(princ \"never\")", "-o", "out.dxf"},
+                                "spinning", sig);
+    EXPECT_EQ(r.status, 1) << sig << r.out << r.err;
+    EXPECT_CONTAINS(r.out, "; error: Function cancelled");
+    EXPECT_EQ(r.out.find("never"), std::string::npos);
+    EXPECT_CONTAINS(r.err, "not saved");
+    EXPECT_EQ(slurp(dir / "out.dxf"), "old");
+    EXPECT_EQ(tempFiles(), 0);
+  }
+
+  // A module's loop that polls acedUsrBrk sees the break, though it locked
+  // Esc with a window-message filter.
+  const Outcome module = interrupt({"--module", kProbe.string(), "-e", "(probe_spin)"}, "[probe] spinning", SIGINT);
+  EXPECT_EQ(module.status, 1) << module.out << module.err;
+  EXPECT_CONTAINS(module.out, "[probe] broken");
+  EXPECT_CONTAINS(module.out, "; error: Function cancelled");
+
+  // Waiting for a script on standard input.
+  const Outcome waiting = interrupt({}, "", SIGINT);
+  EXPECT_EQ(waiting.status, 1);
+  EXPECT_CONTAINS(waiting.out, "; error: Function cancelled");
+
+  // Work that never looks at the break: a second signal ends the program.
+  const Outcome hung = interrupt({"--module", kProbe.string(), "-e", "(probe_hang)"}, "[probe] hanging", SIGINT, 2);
+  EXPECT_EQ(hung.signal, SIGINT);
 }
 
 // Every entity of the drawing as its list, without the parts that name

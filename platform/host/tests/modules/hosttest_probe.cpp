@@ -12,9 +12,17 @@
 //   (probe_pending)        starts LINE and leaves it waiting for a point
 //   (probe_getenv name)    the environment variable's value, or nil
 //   (probe_mark)           appends a ProbeMark entity to model space
+//   (probe_spin)           locks Esc (a window-message filter that swallows
+//                          everything), prints "[probe] spinning" and polls
+//                          acedUsrBrk until it answers true ("[probe] broken",
+//                          T) or 30 seconds pass (nil)
+//   (probe_hang)           prints "[probe] hanging" and waits 30 seconds
+//                          without polling anything
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "ads/lispfuncs.h"
 #include "ads/rbutil.h"
@@ -91,12 +99,37 @@ int addMark() {
   return RSRSLT;
 }
 
+// How long spin and hang last at most, so that a test never waits forever.
+constexpr auto kProbeWait = std::chrono::seconds(30);
+
+int spin() {
+  acedRegisterFilterWinMsg(swallowEverything);
+  note(L"spinning");
+  bool broken = false;
+  for (const auto end = std::chrono::steady_clock::now() + kProbeWait;
+       !broken && std::chrono::steady_clock::now() < end;)
+    broken = acedUsrBrk() != 0;
+  acedRemoveFilterWinMsg(swallowEverything);
+  note(broken ? L"broken" : L"not broken");
+  if (broken) acedRetT();
+  else acedRetNil();
+  return RSRSLT;
+}
+
+int hang() {
+  note(L"hanging");
+  std::this_thread::sleep_for(kProbeWait);
+  acedRetNil();
+  return RSRSLT;
+}
+
 struct Func {
   const ACHAR* name;
   int (*fn)();
 };
 const Func kFuncs[] = {{L"probe_echo", echo},       {L"probe_throw", throwSomething}, {L"probe_refuse", refuse},
-                       {L"probe_pending", leavePending}, {L"probe_getenv", getenvValue},   {L"probe_mark", addMark}};
+                       {L"probe_pending", leavePending}, {L"probe_getenv", getenvValue},   {L"probe_mark", addMark},
+                       {L"probe_spin", spin},            {L"probe_hang", hang}};
 constexpr int kRefuseCode = 2;
 
 }  // namespace
