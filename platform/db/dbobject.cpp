@@ -612,8 +612,9 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
   // 0 outside 102 groups, 1 in the extension dictionary group, 2 in another
   // (reactors, an application's group: kept as they came).
   int group = 0;
+  std::wstring opened;  // the group's opening text
   using dv::ItemUse;
-  return dv::readDxfSection(filer, [&](const DxfItem& it) {
+  const Acad::ErrorStatus es = dv::readDxfSection(filer, [&](const DxfItem& it) {
     switch (it.code) {
       case 5:
       case 105:  // a dimension style's handle
@@ -626,6 +627,7 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
           return mine ? ItemUse::kUsed : ItemUse::kNotMine;
         }
         group = it.text == L"{ACAD_XDICTIONARY" ? 1 : 2;
+        opened = it.text;
         return group == 1 ? ItemUse::kUsed : ItemUse::kNotMine;
       case 360:
         if (group != 1) return ItemUse::kNotMine;
@@ -639,6 +641,11 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
         return ItemUse::kNotMine;
     }
   });
+  // A group left open would take the owner for one of its own pointers, and
+  // each save would add the owner to it once more.
+  if (es == Acad::eOk && group != 0)
+    filer->setError(Acad::eBadDxfSequence, L"the 102 group %s is not closed (102 } expected)", opened.c_str());
+  return filer->filerStatus();
 }
 
 namespace dv {
