@@ -153,7 +153,14 @@ void AcDbDatabase::buildDefaultDrawing() {
 
 // ---- objects ----------------------------------------------------------------------
 Acad::ErrorStatus AcDbDatabase::placeObject(AcDbObject* obj, Adesk::UInt64 handle, AcDbObjectId& id) {
-  objects_[handle] = obj;
+  if (handle == 0) return Acad::eNullHandle;
+  // A handle reserved for a forward reference takes its object; one that
+  // holds an object never takes another.
+  auto [slot, added] = objects_.try_emplace(handle, obj);
+  if (!added) {
+    if (slot->second) return Acad::eDuplicateKey;
+    slot->second = obj;
+  }
   ObjectAccess::attach(obj, this, handle);
   id = AcDbObjectId::fromParts(serial_, handle);
   txm_->noteCreated(obj);
@@ -165,8 +172,19 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj)
   id.setNull();
   if (!obj) return Acad::eNullObjectPointer;
   if (obj->database()) return Acad::eAlreadyInDb;
-  return placeObject(obj, seed_++, id);
+  // Past handles reserved or taken meanwhile (a forward reference raises the
+  // seed past itself, so this is only a safeguard).
+  while (seed_ < dv::kMaxHandle && objects_.count(seed_)) ++seed_;
+  if (seed_ >= dv::kMaxHandle) return Acad::eOutOfMemory;
+  const Acad::ErrorStatus es = placeObject(obj, seed_, id);
+  if (es == Acad::eOk) ++seed_;
+  return es;
 }
+
+namespace {
+// The seed after a handle in use: one past it, never past the top.
+Adesk::UInt64 seedAfter(Adesk::UInt64 handle) { return handle >= dv::kMaxHandle ? dv::kMaxHandle : handle + 1; }
+}  // namespace
 
 Acad::ErrorStatus AcDbDatabase::addAcDbObjectWithHandle(AcDbObjectId& id, AcDbObject* obj, const AcDbHandle& handle) {
   id.setNull();
@@ -175,8 +193,9 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObjectWithHandle(AcDbObjectId& id, AcDbOb
   if (handle.isNull()) return Acad::eNullHandle;
   auto it = objects_.find(handle.value());
   if (it != objects_.end() && it->second) return Acad::eDuplicateKey;
-  if (handle.value() >= seed_) seed_ = handle.value() + 1;
-  return placeObject(obj, handle.value(), id);
+  const Acad::ErrorStatus es = placeObject(obj, handle.value(), id);
+  if (es == Acad::eOk && handle.value() >= seed_) seed_ = seedAfter(handle.value());
+  return es;
 }
 
 Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle,
@@ -187,7 +206,7 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
   if (it == objects_.end()) {
     if (!createIfNotFound) return Acad::eKeyNotFound;
     objects_[handle.value()] = nullptr;
-    if (handle.value() >= seed_) seed_ = handle.value() + 1;
+    if (handle.value() >= seed_) seed_ = seedAfter(handle.value());
   }
   id = AcDbObjectId::fromParts(serial_, handle.value());
   return Acad::eOk;

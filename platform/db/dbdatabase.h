@@ -70,6 +70,15 @@ enum SymbolTableKind {
 }  // namespace AcDb
 
 namespace dv {
+// The seed stops at this value (every bit set): it never wraps to 0, and
+// a database whose seed has reached it adds no object (addAcDbObject answers
+// eOutOfMemory), so the last handle it hands out is one below.
+inline constexpr Adesk::UInt64 kMaxHandle = ~Adesk::UInt64(0);
+// The handles a drawing must leave free above its largest one when it is
+// read (more new objects than any session makes); the drawing-file reader
+// renumbers a file whose handles leave fewer.
+inline constexpr Adesk::UInt64 kHandleRoom = Adesk::UInt64(1) << 32;
+
 // Header variables. The ones the platform reads have fields; any other
 // variable a drawing file brings is kept by name with its items.
 struct HeaderVars {
@@ -189,13 +198,15 @@ class AcDbDatabase : public AcRxObject {
   const dv::HeaderVars& headerVars() const { return header_; }
   void setHeaderVars(const dv::HeaderVars& vars) { header_ = vars; }
 
-  // The next handle to be handed out. Raising it is allowed, lowering not.
+  // The next handle to be handed out. Raising it is allowed (up to
+  // dv::kMaxHandle), lowering not.
   AcDbHandle handseed() const { return AcDbHandle(seed_); }
   Acad::ErrorStatus setHandseed(const AcDbHandle& seed);
 
   // ---- objects ----
   // Adds an object that is not in a database; its owner is set by the caller
-  // (setOwnerId). The object comes back open for write.
+  // (setOwnerId). The object comes back open for write. eOutOfMemory once
+  // the seed has reached dv::kMaxHandle.
   Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* obj);
   Acad::ErrorStatus addAcDbObject(AcDbObject* obj) {
     AcDbObjectId id;
@@ -219,7 +230,8 @@ class AcDbDatabase : public AcRxObject {
   // Every live handle in increasing order.
   std::vector<Adesk::UInt64> handles() const;
   // Adds an object under a given handle (a drawing-file reader); eDuplicateKey
-  // when the handle is taken. The seed moves past it.
+  // when the handle is taken. The seed moves past it (at most to
+  // dv::kMaxHandle). No object ever replaces another under its handle.
   Acad::ErrorStatus addAcDbObjectWithHandle(AcDbObjectId& id, AcDbObject* obj, const AcDbHandle& handle);
   // Names the root objects (a drawing-file reader that built them itself).
   void setSymbolTableId(AcDb::SymbolTableKind kind, AcDbObjectId id);

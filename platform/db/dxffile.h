@@ -35,7 +35,9 @@
 // 10) expected, found group 30"). Records of a type the database does not
 // know become proxies that keep their items and are written back unchanged.
 // Handles, owners, xdata, table order and entity order are kept, so a file
-// this writer made reopens to the same database. The reader
+// this writer made reopens to the same database; only a file whose handles
+// leave no room for new objects (within dv::kHandleRoom of the top) is
+// renumbered from 1 in the order of its handles, with a transcript note. The reader
 // - requires SECTION ... ENDSEC pairs and EOF; knows the sections HEADER,
 //   CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS and skips THUMBNAILIMAGE;
 //   any other section name is an error;

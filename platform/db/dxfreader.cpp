@@ -3,9 +3,12 @@
 // The reader works in passes over the whole text, each linear:
 // 1. the lines become groups (code, value line, line number);
 // 2. the groups become sections and records (a record starts at group 0);
-// 3. a scan notes the largest handle and which BLOCK and ENDBLK handles
-//    belong to which block, so that objects made before their parts are read
-//    take the file's handles for them;
+// 3. a scan notes the largest handle (of objects and pointers alike) and
+//    which BLOCK and ENDBLK handles belong to which block, so that objects
+//    made before their parts are read take the file's handles for them; a
+//    file whose handles leave fewer than dv::kHandleRoom free above them is
+//    renumbered here (every handle it names, in increasing order, becomes
+//    1, 2, ...; pointers and xdata handles follow), with a transcript note;
 // 4. the sections are read in the order HEADER, CLASSES, TABLES, BLOCKS,
 //    ENTITIES, OBJECTS whatever their order in the file: each record's groups
 //    become DXF items (pointers become ids of the new database at once, the
@@ -15,6 +18,7 @@
 //    are checked for cycles, and every object is closed.
 // Any failure stops the read; the half-built database is deleted.
 
+#include <algorithm>
 #include <cstdarg>
 #include <fstream>
 #include <functional>
@@ -22,6 +26,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/session.h"
 #include "base/strutil.h"
 #include "db/db2dpl.h"
 #include "db/dbblkref.h"
@@ -83,6 +88,8 @@ class Reader {
   std::unique_ptr<AcDbDatabase> db;
   Acad::ErrorStatus status = Acad::eOk;
   std::wstring message;
+  // What the reader changed to make the drawing usable (empty when nothing).
+  std::wstring note;
 
  private:
   // ---- errors ----
@@ -95,6 +102,17 @@ class Reader {
   bool splitRecords(std::size_t begin, std::size_t end, std::vector<Record>& out);
   std::wstring recordName(const Record& r) const { return decodeDxfText(trimDxfBlanks(groups_[r.begin].value), utf8_); }
   bool prescan();
+  // The handle a group holds (plain hexadecimal, or text that decodes to it).
+  bool groupHandle(const Group& g, Adesk::UInt64& h) const;
+  // A handle of the file as this database has it (renumbered or not).
+  Adesk::UInt64 mapHandle(Adesk::UInt64 h) const;
+  // Xdata's database handle (1005) as text, renumbered when it names a
+  // handle of the file; other text stays.
+  std::wstring mappedHandleText(const std::wstring& text) const {
+    AcDbHandle h;
+    if (!parseHandle(text.c_str(), h) || !renumbered_.count(h.value())) return text;
+    return AcDbHandle(renumbered_.at(h.value())).text();
+  }
   bool convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines);
   bool recordItems(const Record& r, RecordItems& out);
 
@@ -145,6 +163,8 @@ class Reader {
   std::unique_ptr<DxfHeaderIn> header_in_;
   std::vector<AcDbObject*> open_;                              // added here, to close at the end
   std::unordered_map<Adesk::UInt64, int> entityLines_;
+  // A file whose handles leave no room: each handle it names -> its new one.
+  std::unordered_map<Adesk::UInt64, Adesk::UInt64> renumbered_;
 };
 
 // ---- errors ----------------------------------------------------------------------------
@@ -265,31 +285,91 @@ bool Reader::splitRecords(std::size_t begin, std::size_t end, std::vector<Record
 }
 
 // ---- pass 3: handles and block parts --------------------------------------------------------
+namespace {
+// A handle written as plain hexadecimal digits (the usual form), without
+// decoding the text first.
+bool plainHandle(std::string_view text, Adesk::UInt64& h) {
+  text = trimDxfBlanks(text);
+  if (text.empty() || text.size() > 16) return false;
+  h = 0;
+  for (const char c : text) {
+    int d = 0;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else return false;
+    h = (h << 4) | static_cast<Adesk::UInt64>(d);
+  }
+  return true;
+}
+}  // namespace
+
+bool Reader::groupHandle(const Group& g, Adesk::UInt64& h) const {
+  if (plainHandle(g.value, h)) return true;
+  AcDbHandle parsed;
+  const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
+  if (!parseHandle(text.c_str(), parsed)) return false;
+  h = parsed.value();
+  return true;
+}
+
+Adesk::UInt64 Reader::mapHandle(Adesk::UInt64 h) const {
+  if (renumbered_.empty()) return h;
+  const auto it = renumbered_.find(h);
+  return it == renumbered_.end() ? h : it->second;
+}
+
 bool Reader::prescan() {
+  // The largest handle the file names, by an object (5, 105) or a pointer.
   Adesk::UInt64 maxHandle = 0;
-  for (const Section* s : {&classes_, &tables_, &blocks_, &entities_, &objects_}) {
+  const Section* const sections[] = {&classes_, &tables_, &blocks_, &entities_, &objects_};
+  for (const Section* s : sections) {
     if (!s->present) continue;
     for (std::size_t i = s->begin; i < s->end; ++i) {
       const Group& g = groups_[i];
-      if (g.code != 5 && g.code != 105) continue;
-      AcDbHandle h;
-      const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
-      if (!parseHandle(text.c_str(), h) || h.isNull())
+      const DxfValueKind kind = dxfValueKind(g.code);
+      if (kind != DxfValueKind::kHandle && kind != DxfValueKind::kPointer) continue;
+      Adesk::UInt64 h = 0;
+      if (!groupHandle(g, h) || (kind == DxfValueKind::kHandle && h == 0)) {
+        if (kind == DxfValueKind::kPointer) continue;  // its conversion names the fault
         return fail(g.line + 1, Acad::eBadDxfSequence, L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s",
                     quote(g.value).c_str());
-      if (h.value() > maxHandle) maxHandle = h.value();
+      }
+      if (h > maxHandle) maxHandle = h;
     }
   }
+  // A file whose handles leave too few above them for new objects is
+  // renumbered: every handle it names, in increasing order, becomes 1, 2,
+  // ... (so their order stays), before anything is read.
   Adesk::UInt64 seed = maxHandle + 1;
-  if (header_.present) {
+  if (maxHandle > kMaxHandle - kHandleRoom) {
+    std::vector<Adesk::UInt64> all;
+    for (const Section* s : sections) {
+      if (!s->present) continue;
+      for (std::size_t i = s->begin; i < s->end; ++i) {
+        const DxfValueKind kind = dxfValueKind(groups_[i].code);
+        Adesk::UInt64 h = 0;
+        if ((kind == DxfValueKind::kHandle || kind == DxfValueKind::kPointer) && groupHandle(groups_[i], h) && h)
+          all.push_back(h);
+      }
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    renumbered_.reserve(all.size());
+    for (std::size_t k = 0; k < all.size(); ++k) renumbered_[all[k]] = k + 1;
+    seed = all.size() + 1;
+    note = format(L"the drawing's handles reach %s, leaving no room for new objects: they are renumbered from 1",
+                   AcDbHandle(maxHandle).text().c_str());
+  } else if (header_.present) {
+    // The file's seed, unless it is lower or leaves no room (then new
+    // handles follow the largest one).
     for (std::size_t i = header_.begin; i + 1 < header_.end; ++i) {
       if (groups_[i].code == 9 && trimDxfBlanks(groups_[i].value) == "$HANDSEED" && groups_[i + 1].code == 5) {
-        AcDbHandle h;
-        const std::wstring text = decodeDxfText(trimDxfBlanks(groups_[i + 1].value), utf8_);
-        if (!parseHandle(text.c_str(), h))
+        Adesk::UInt64 h = 0;
+        if (!groupHandle(groups_[i + 1], h))
           return fail(groups_[i + 1].line + 1, Acad::eBadDxfSequence, L"$HANDSEED: a handle expected, found %s",
                       quote(groups_[i + 1].value).c_str());
-        if (h.value() > seed) seed = h.value();
+        if (h > seed && h <= kMaxHandle - kHandleRoom) seed = h;
       }
     }
   }
@@ -311,8 +391,8 @@ bool Reader::prescan() {
       const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
       AcDbHandle h;
       if (g.code == 102) depth = text == L"}" ? 0 : 1;
-      else if (g.code == 5 && parseHandle(text.c_str(), h)) handle = h.value();
-      else if (g.code == 330 && depth == 0 && own == 0 && parseHandle(text.c_str(), h)) own = h.value();
+      else if (g.code == 5 && parseHandle(text.c_str(), h)) handle = mapHandle(h.value());
+      else if (g.code == 330 && depth == 0 && own == 0 && parseHandle(text.c_str(), h)) own = mapHandle(h.value());
       else if (g.code == 2 && blockName.empty()) blockName = decodeDxfText(g.value, utf8_);
     }
     if (type == L"BLOCK") {
@@ -348,6 +428,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kString:
         it.kind = RbKind::kString;
         it.text = decodeDxfText(g.value, utf8_);
+        if (g.code == 1005 && !renumbered_.empty()) it.text = mappedHandleText(it.text);
         break;
       case DxfValueKind::kHandle: {
         AcDbHandle h;
@@ -356,7 +437,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         if (!parseHandle(it.text.c_str(), h) || h.isNull())
           return fail(valueLine, Acad::eBadDxfSequence,
                       L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s", quote(g.value).c_str());
-        it.text = h.text();
+        it.text = AcDbHandle(mapHandle(h.value())).text();
         break;
       }
       case DxfValueKind::kPointer: {
@@ -366,7 +447,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a handle, found %s", g.code,
                       quote(g.value).c_str());
         it.kind = RbKind::kName;
-        it.id = AcDbObjectId::fromParts(serial, h.value());
+        it.id = AcDbObjectId::fromParts(serial, mapHandle(h.value()));
         break;
       }
       case DxfValueKind::kBinary: {
@@ -885,7 +966,10 @@ bool Reader::ensureTables() {
     if (!db->symbolTableId(kind).isNull()) continue;
     AcDbObjectId id;
     AcDbSymbolTable* t = newSymbolTable(kind);
-    db->addAcDbObject(id, t);
+    if (const Acad::ErrorStatus es = db->addAcDbObject(id, t); es != Acad::eOk) {
+      delete t;
+      return fail(0, es, L"the %s table cannot be added (%s)", symbolTable(kind).dxfName, acadErrorStatusText(es));
+    }
     open_.push_back(t);
     db->setSymbolTableId(kind, id);
   }
@@ -906,7 +990,10 @@ bool Reader::ensureObjects() {
   if (db->namedObjectsDictionaryId().isNull()) {
     AcDbObjectId id;
     auto* nod = new AcDbDictionary();
-    db->addAcDbObject(id, nod);
+    if (const Acad::ErrorStatus es = db->addAcDbObject(id, nod); es != Acad::eOk) {
+      delete nod;
+      return fail(0, es, L"the named-object dictionary cannot be added (%s)", acadErrorStatusText(es));
+    }
     open_.push_back(nod);
     db->setNamedObjectsDictionaryId(id);
   }
@@ -945,16 +1032,35 @@ bool Reader::ensureObjects() {
   return true;
 }
 
+// No block inserts itself, directly or through others. Walked with a stack
+// of its own, so that a chain of any length of blocks inserting the next
+// cannot exhaust the program's stack.
 bool Reader::checkInsertCycles() {
   const auto* bt = AcDbBlockTable::cast(table(AcDb::kBlockTable));
+  if (!bt) return fail(0, Acad::eInvalidInput, L"the drawing has no block table");
   std::unordered_map<Adesk::UInt64, int> state;  // 1 on the path, 2 done
-  std::vector<std::wstring> path;
-  std::function<bool(const AcDbBlockTableRecord*)> visit = [&](const AcDbBlockTableRecord* btr) {
-    int& s = state[btr->handle().value()];
-    if (s == 2) return true;
-    s = 1;
-    path.push_back(btr->name());
-    for (const AcDbObjectId& eid : btr->entityIds()) {
+  struct Frame {
+    const AcDbBlockTableRecord* block;
+    std::vector<AcDbObjectId> entities;
+    std::size_t next = 0;
+  };
+  std::vector<Frame> path;
+  auto enter = [&](const AcDbBlockTableRecord* btr) {
+    state[btr->handle().value()] = 1;
+    path.push_back({btr, btr->entityIds()});
+  };
+  for (const AcDbObjectId& id : bt->recordIds()) {
+    const auto* root = AcDbBlockTableRecord::cast(db->objectAt(id.handleValue()));
+    if (!root || state[root->handle().value()] != 0) continue;
+    enter(root);
+    while (!path.empty()) {
+      Frame& top = path.back();
+      if (top.next == top.entities.size()) {
+        state[top.block->handle().value()] = 2;
+        path.pop_back();
+        continue;
+      }
+      const AcDbObjectId eid = top.entities[top.next++];
       const auto* ref = AcDbBlockReference::cast(db->objectAt(eid.handleValue()));
       if (!ref) continue;
       const auto* target = AcDbBlockTableRecord::cast(db->objectAt(ref->blockTableRecord().handleValue()));
@@ -963,24 +1069,18 @@ bool Reader::checkInsertCycles() {
       if (ts == 1) {
         std::wstring chain;
         bool on = false;
-        for (const std::wstring& p : path) {
-          on = on || p == target->name();
-          if (on) chain += p + L" -> ";
+        for (const Frame& f : path) {
+          on = on || f.block == target;
+          if (on) chain += f.block->name() + L" -> ";
         }
         chain += target->name();
         const int line = entityLines_.count(eid.handleValue()) ? entityLines_[eid.handleValue()] : 0;
         return fail(line, Acad::eSelfReference, L"INSERT %s: block %s inserts itself (%s)",
                     ref->handle().text().c_str(), target->name().c_str(), chain.c_str());
       }
-      if (ts == 0 && !visit(target)) return false;
+      if (ts == 0) enter(target);
     }
-    path.pop_back();
-    state[btr->handle().value()] = 2;
-    return true;
-  };
-  for (const AcDbObjectId& id : bt->recordIds())
-    if (const auto* btr = AcDbBlockTableRecord::cast(db->objectAt(id.handleValue())))
-      if (!visit(btr)) return false;
+  }
   return true;
 }
 
@@ -997,7 +1097,11 @@ bool Reader::run() {
 
 }  // namespace
 
-Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message) {
+namespace {
+// Reads bytes; what the reader changed to make the drawing usable goes to
+// the transcript, named by `source` (the file) when there is one.
+Acad::ErrorStatus readBytes(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message,
+                            const std::wstring& source) {
   Reader reader(bytes);
   if (!reader.run()) {
     if (message) *message = reader.message;
@@ -1005,7 +1109,13 @@ Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>&
   }
   db = std::move(reader.db);
   if (message) message->clear();
+  if (!reader.note.empty()) transcriptWrite(L"\n; " + (source.empty() ? L"" : source + L": ") + reader.note + L".");
   return Acad::eOk;
+}
+}  // namespace
+
+Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message) {
+  return readBytes(bytes, db, message, L"");
 }
 
 Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr<AcDbDatabase>& db,
@@ -1032,7 +1142,7 @@ Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr
     return Acad::eFileAccessErr;
   }
   const std::string bytes = text.str();
-  const Acad::ErrorStatus es = readDxf(bytes, db, message);
+  const Acad::ErrorStatus es = readBytes(bytes, db, message, path.wstring());
   if (es != Acad::eOk && message) *message = path.wstring() + L", " + *message;
   return es;
 }
