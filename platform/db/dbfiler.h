@@ -272,7 +272,9 @@ class AcDbDxfFiler {
   Acad::ErrorStatus writeItem(const resbuf& item);
   Acad::ErrorStatus writeResBuf(const resbuf& item) { return writeItem(item); }
   Acad::ErrorStatus writeItem(int code, const ACHAR* value);
-  Acad::ErrorStatus writeItem(int code, const std::wstring& value) { return writeItem(code, value.c_str()); }
+  // The whole string, a NUL character in it included (a file writes it as
+  // \U+0000, so that it reads back).
+  Acad::ErrorStatus writeItem(int code, const std::wstring& value) { return writeItem(dv::DxfItem::ofString(code, value)); }
   Acad::ErrorStatus writeItem(int code, const AcGePoint3d& value);
   Acad::ErrorStatus writeItem(int code, const AcGePoint2d& value);
   Acad::ErrorStatus writeItem(int code, const AcGeVector3d& value);

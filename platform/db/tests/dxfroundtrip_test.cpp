@@ -250,6 +250,36 @@ TEST_F(DxfRoundTrip, AFileWrittenAgainFromWhatItReadIsTheSameBytes) {
   EXPECT_EQ(second, first);
 }
 
+// Found by fuzzing: a NUL byte in a long MText cut the text at each save.
+TEST_F(DxfRoundTrip, ANulCharacterInATextSurvivesEverySave) {
+  auto* mt = new AcDbMText();
+  mt->setContents(std::wstring(600, L'x').c_str());
+  append(mt);
+  std::string text;
+  ASSERT_EQ(dv::writeDxf(db.get(), text), Acad::eOk);
+  const std::size_t at = text.find("xxxx");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 4, std::string("xx\0x", 4));
+  std::string saved = text;
+  for (int round = 0; round < 2; ++round) {
+    std::unique_ptr<AcDbDatabase> back;
+    std::wstring msg;
+    ASSERT_EQ(dv::readDxf(saved, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+    const AcDbMText* read = nullptr;
+    for (Adesk::UInt64 h : back->handles())
+      if ((read = AcDbMText::cast(back->objectAt(h)))) break;
+    ASSERT_TRUE(read);
+    std::wstring contents;  // as the file carries it (3 groups, then 1)
+    for (const dv::DxfItem& it : dvtest::fileItems(read))
+      if (it.code == 3 || it.code == 1) contents += it.text;
+    std::wstring expected(600, L'x');
+    expected[2] = L'\0';
+    EXPECT_EQ(contents, expected) << "round " << round;
+    ASSERT_EQ(dv::writeDxf(back.get(), saved), Acad::eOk);
+    EXPECT_NE(saved.find("xx\\U+0000x"), std::string::npos);
+  }
+}
+
 TEST_F(DxfRoundTrip, TheFileIsAsciiWithEscapesAndTheRecordsAFileNeeds) {
   buildSample();
   std::string text;
