@@ -45,6 +45,7 @@ void ObjectAccess::forgetDeleted(AcDbObject* obj) {
   AcDbDatabase* db = obj->db_;
   auto it = db->objects_.find(obj->handle_);
   if (it != db->objects_.end() && it->second == obj) db->objects_.erase(it);
+  db->noteChange();
   obj->db_ = nullptr;
 }
 
@@ -64,6 +65,7 @@ Acad::ErrorStatus ObjectAccess::swap(AcDbObject* obj, AcDbObject* newObj, bool k
     obj->extDict_.setNull();
   }
   db->objects_[h] = newObj;
+  db->noteChange();
   detach(obj);
   return Acad::eOk;
 }
@@ -162,6 +164,7 @@ Acad::ErrorStatus AcDbDatabase::placeObject(AcDbObject* obj, Adesk::UInt64 handl
     slot->second = obj;
   }
   ObjectAccess::attach(obj, this, handle);
+  noteChange();
   id = AcDbObjectId::fromParts(serial_, handle);
   txm_->noteCreated(obj);
   ObjectAccess::addedToDatabase(obj);
@@ -230,6 +233,7 @@ void AcDbDatabase::destroyObject(Adesk::UInt64 handle) {
   if (it == objects_.end()) return;
   AcDbObject* obj = it->second;
   objects_.erase(it);
+  noteChange();
   if (!obj) return;
   ObjectAccess::detach(obj);
   delete obj;

@@ -42,6 +42,9 @@ class AcDbUCSTable;
 class AcDbSymbolTable;
 class AcDbDictionary;
 class AcDbTransactionManager;
+namespace dv::geo {
+struct BlockCaches;
+}
 
 namespace AcDb {
 enum UnitsValue {
@@ -236,6 +239,14 @@ class AcDbDatabase : public AcRxObject {
   // Names the root objects (a drawing-file reader that built them itself).
   void setSymbolTableId(AcDb::SymbolTableKind kind, AcDbObjectId id);
   void setNamedObjectsDictionaryId(AcDbObjectId id) { namedDict_ = id; }
+  // Counts every change of the database's objects (a write open, a change,
+  // a cancel or undo, an object added or taken out): what is cached about
+  // them is good while the count stays.
+  std::uint64_t changeCount() const { return changes_; }
+  void noteChange() { ++changes_; }
+  // What the geometry services cache about the block definitions
+  // (db/dbgeomshape.h), made by them on first use.
+  std::shared_ptr<dv::geo::BlockCaches>& blockCaches() const { return blockCaches_; }
 
  private:
   friend struct dv::ObjectAccess;
@@ -254,6 +265,8 @@ class AcDbDatabase : public AcRxObject {
   dv::HeaderVars header_;
   std::unique_ptr<AcDbTransactionManager> txm_;
   bool destroying_ = false;
+  std::uint64_t changes_ = 0;
+  mutable std::shared_ptr<dv::geo::BlockCaches> blockCaches_;
 };
 
 class AcDbHostApplicationServices {

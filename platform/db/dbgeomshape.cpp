@@ -17,10 +17,6 @@ namespace dv::geo {
 
 namespace {
 
-// Block references inside block references: deeper than this is refused
-// (a block that inserts itself through others would never end).
-constexpr int kMaxNesting = 32;
-
 Piece pointPiece(const AcGePoint3d& p) {
   Piece piece;
   piece.kind = Piece::kPoint;
@@ -96,12 +92,14 @@ void addBox(const TextBox& box, Shape& shape) {
 // The pieces of the entities an explode gives (a block reference's, or a
 // class's without a shape of its own).
 Acad::ErrorStatus explodedShape(const AcDbEntity* ent, Shape& shape, int depth) {
-  if (depth >= kMaxNesting) return Acad::eInvalidInput;
+  if (depth >= kMaxNesting || shape.parts > kMaxShapeParts) return Acad::eInvalidInput;
   AcDbVoidPtrArray parts;
   Acad::ErrorStatus es = ent->explode(parts);
   Acad::ErrorStatus result = es;
+  shape.parts += static_cast<std::size_t>(parts.length());
   for (void* p : parts) {
     std::unique_ptr<AcDbEntity> part(static_cast<AcDbEntity*>(p));
+    if (result == Acad::eOk && shape.parts > kMaxShapeParts) result = Acad::eInvalidInput;
     if (result != Acad::eOk) continue;
     es = shapeNested(part.get(), false, shape, depth + 1);
     if (es != Acad::eOk && es != Acad::eNotApplicable && es != Acad::eDegenerateGeometry) result = es;

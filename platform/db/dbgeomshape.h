@@ -29,12 +29,16 @@
 // (an arc segment along its full circle). Closed curves and the others are
 // not extended.
 
+#include <cstddef>
 #include <vector>
 
 #include "db/dbentity.h"
 #include "db/dbgeomtext.h"
 #include "ge/gearc3d.h"
 #include "ge/gelinear3d.h"
+
+class AcDbBlockReference;
+class AcDbBlockTableRecord;
 
 namespace dv::geo {
 
@@ -55,7 +59,17 @@ struct Piece {
 struct Shape {
   std::vector<Piece> pieces;
   std::vector<TextBox> areas;  // filled boxes of texts
+  // Entities an explode has given so far (block references and exploded
+  // classes): past kMaxShapeParts the shape is refused (eInvalidInput), so
+  // that blocks nested to multiply cannot take unbounded time and memory.
+  std::size_t parts = 0;
 };
+
+// Parts a shape may gather from explodes (see Shape::parts).
+inline constexpr std::size_t kMaxShapeParts = 50000;
+// Block references inside block references: deeper than this is refused
+// (a block that inserts itself through others would never end).
+inline constexpr int kMaxNesting = 32;
 
 // The pieces of ent (appended to shape). eNotApplicable for an entity
 // without such geometry; eInvalidInput when a block reference cannot be
@@ -75,5 +89,29 @@ double pieceParam(const Piece& piece, const AcGePoint3d& pt);
 
 // The piece as a kernel curve (new; the caller deletes it); null for a point.
 AcGeCurve3d* pieceCurve(const Piece& piece);
+
+// ---- block definitions ------------------------------------------------------
+// What a block definition holds, boxed in its own coordinates, cached per
+// database and dropped at any change of its objects (AcDbDatabase::
+// changeCount). Selection and extents look at these boxes first and go
+// into a block only where they must.
+struct BlockPart {
+  AcDbObjectId id;
+  const AcDbBlockReference* ref = nullptr;  // a nested reference, else null
+  bool boxed = false;                       // false: no extents (a ray), never skipped
+  AcDbExtents box;                          // in the block's coordinates
+};
+struct BlockBoxes {
+  std::vector<BlockPart> parts;  // the live entities, in block order
+  AcDbExtents all;               // the union of the boxed parts
+  bool boxed = false;            // some part has a box
+};
+// The block's boxes: exact for its own entities, and for a nested reference
+// the nested block's box carried through the insert (so a bound, exact
+// where nothing is rotated). Null for a block that inserts itself or nests
+// deeper than kMaxNesting.
+const BlockBoxes* blockBoxes(const AcDbBlockTableRecord* block);
+// The box of a box carried through m (its eight corners).
+AcDbExtents transformedBox(const AcDbExtents& box, const AcGeMatrix3d& m);
 
 }  // namespace dv::geo

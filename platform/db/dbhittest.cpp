@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "db/dbblkref.h"
 #include "db/dbgeomshape.h"
+#include "db/dbsymtb.h"
 #include "ge/gearc2d.h"
 #include "ge/gelinear2d.h"
 
@@ -154,24 +156,148 @@ bool curveInside(const AcGeCurve2d& c, const Polygon& poly) {
   return true;
 }
 
-}  // namespace
+// ---- block references ---------------------------------------------------------------
+// A block reference is not exploded to be tested: its block's parts are
+// looked at through their boxes (db/dbgeomshape.h, cached per block
+// definition) and only those the test may concern are opened or measured.
+// One test opens or measures at most this many parts; past it the rest
+// count by their boxes.
+constexpr std::size_t kMaxHitTestVisits = 20000;
 
-Acad::ErrorStatus entityDistanceXY(const AcDbEntity* ent, const AcGePoint2d& pt, double& distance) {
-  Flat f;
-  if (Acad::ErrorStatus es = flatten(ent, f); es != Acad::eOk) return es;
+// A box seen from above.
+struct Rect {
+  double x0, y0, x1, y1;
+};
+
+Rect rectOf(const AcDbExtents& box) {
+  return {box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y};
+}
+
+double rectDistance(const Rect& r, const AcGePoint2d& p) {
+  const double dx = std::max({r.x0 - p.x, 0.0, p.x - r.x1});
+  const double dy = std::max({r.y0 - p.y, 0.0, p.y - r.y1});
+  return std::hypot(dx, dy);
+}
+
+std::array<AcGePoint2d, 4> cornersOf(const Rect& r) {
+  return {AcGePoint2d(r.x0, r.y0), AcGePoint2d(r.x1, r.y0), AcGePoint2d(r.x1, r.y1), AcGePoint2d(r.x0, r.y1)};
+}
+
+// Whether some of the box lies inside the polygon or on its edges.
+bool rectMeets(const Rect& r, const Polygon& poly) {
+  const auto corners = cornersOf(r);
+  for (const AcGePoint2d& c : corners)
+    if (poly.contains(c)) return true;
+  for (const AcGePoint2d& v : poly.vertices())
+    if (v.x >= r.x0 - curveTolerance() && v.x <= r.x1 + curveTolerance() && v.y >= r.y0 - curveTolerance() &&
+        v.y <= r.y1 + curveTolerance())
+      return true;
+  for (int k = 0; k < 4; ++k)
+    if (!corners[k].isEqualTo(corners[(k + 1) % 4]) && poly.touches(AcGeLineSeg2d(corners[k], corners[(k + 1) % 4])))
+      return true;
+  return false;
+}
+
+// Whether the whole box lies inside the polygon (edges count as inside).
+bool rectInside(const Rect& r, const Polygon& poly) {
+  const auto corners = cornersOf(r);
+  for (int k = 0; k < 4; ++k) {
+    if (corners[k].isEqualTo(corners[(k + 1) % 4])) {
+      if (!poly.contains(corners[k])) return false;
+    } else if (!curveInside(AcGeLineSeg2d(corners[k], corners[(k + 1) % 4]), poly)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// An entity of a block carried through m, seen from above.
+Acad::ErrorStatus flattenUnder(const AcDbEntity* ent, const AcGeMatrix3d& m, Flat& out) {
+  std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(ent->clone()));
+  if (!copy) return Acad::eNotApplicable;
+  if (Acad::ErrorStatus es = copy->transformBy(m); es != Acad::eOk) return es;
+  return flatten(copy.get(), out);
+}
+
+// A part of a block reference, with the transform it is seen through and
+// the smallest distance (or other measure) its box allows.
+struct Part {
+  const geo::BlockPart* part;
+  AcGeMatrix3d m;
+  int depth;
+  double bound;
+  Rect rect;
+};
+
+// The parts of the block a reference inserts, seen through parent x its
+// transform, added to out; false for a block that cannot be boxed (it
+// inserts itself or nests too deeply).
+bool partsOf(const AcDbBlockReference* ref, const AcGeMatrix3d& parent, int depth, std::vector<Part>& out) {
+  if (depth >= geo::kMaxNesting) return false;
+  const auto* block = AcDbBlockTableRecord::cast(peekObject(ref->blockTableRecord()));
+  const geo::BlockBoxes* boxes = block ? geo::blockBoxes(block) : nullptr;
+  if (!boxes) return false;
+  const AcGeMatrix3d m = parent * ref->blockTransform();
+  for (const geo::BlockPart& p : boxes->parts) {
+    Part part{&p, m, depth + 1, 0.0, {}};
+    if (p.boxed) part.rect = rectOf(geo::transformedBox(p.box, m));
+    out.push_back(part);
+  }
+  return true;
+}
+
+bool isLive(const geo::BlockPart& p, const AcDbEntity*& ent) {
+  ent = AcDbEntity::cast(peekObject(p.id));
+  return ent && !ent->isErased();
+}
+
+// A flattened part's errors that only mean "nothing to see here".
+bool nothingToSee(Acad::ErrorStatus es) { return es == Acad::eNotApplicable || es == Acad::eDegenerateGeometry; }
+
+Acad::ErrorStatus referenceDistance(const AcDbBlockReference* ref, const AcGePoint2d& pt, double& distance) {
+  auto farther = [](const Part& a, const Part& b) { return a.bound > b.bound; };
+  std::vector<Part> heap;
+  if (!partsOf(ref, AcGeMatrix3d::kIdentity, 0, heap)) return Acad::eInvalidInput;
+  for (Part& p : heap) p.bound = p.part->boxed ? rectDistance(p.rect, pt) : 0.0;
+  std::make_heap(heap.begin(), heap.end(), farther);
   double best = HUGE_VAL;
-  for (const AcGePoint2d& p : f.points) best = std::min(best, p.distanceTo(pt));
-  for (const auto& c : f.curves) best = std::min(best, c->distanceTo(pt));
-  for (const auto& box : f.areas)
-    if (Polygon(box).contains(pt)) best = 0.0;
+  std::size_t visits = 0;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), farther);
+    const Part part = heap.back();
+    heap.pop_back();
+    if (part.bound >= best) break;  // nothing left can come nearer
+    if (++visits > kMaxHitTestVisits) {
+      best = part.bound;  // the rest counts by its boxes
+      break;
+    }
+    const AcDbEntity* ent = nullptr;
+    if (!isLive(*part.part, ent)) continue;
+    if (part.part->ref) {
+      const std::size_t before = heap.size();
+      if (!partsOf(part.part->ref, part.m, part.depth, heap)) return Acad::eInvalidInput;
+      for (std::size_t k = before; k < heap.size(); ++k) {
+        heap[k].bound = heap[k].part->boxed ? rectDistance(heap[k].rect, pt) : 0.0;
+        std::push_heap(heap.begin(), heap.begin() + static_cast<std::ptrdiff_t>(k) + 1, farther);
+      }
+      continue;
+    }
+    Flat f;
+    if (Acad::ErrorStatus es = flattenUnder(ent, part.m, f); es != Acad::eOk) {
+      if (nothingToSee(es)) continue;
+      return es;
+    }
+    for (const AcGePoint2d& p : f.points) best = std::min(best, p.distanceTo(pt));
+    for (const auto& c : f.curves) best = std::min(best, c->distanceTo(pt));
+    for (const auto& box : f.areas)
+      if (Polygon(box).contains(pt)) best = 0.0;
+  }
+  if (best == HUGE_VAL) return Acad::eDegenerateGeometry;
   distance = best;
   return Acad::eOk;
 }
 
-bool entityInsidePolygon(const AcDbEntity* ent, const AcGePoint2dArray& polygon) {
-  const Polygon poly(polygon);
-  Flat f;
-  if (poly.empty() || flatten(ent, f) != Acad::eOk) return false;
+bool flatInside(const Flat& f, const Polygon& poly) {
   for (const AcGePoint2d& p : f.points)
     if (!poly.contains(p)) return false;
   for (const auto& c : f.curves)
@@ -179,10 +305,7 @@ bool entityInsidePolygon(const AcDbEntity* ent, const AcGePoint2dArray& polygon)
   return true;
 }
 
-bool entityCrossesPolygon(const AcDbEntity* ent, const AcGePoint2dArray& polygon) {
-  const Polygon poly(polygon);
-  Flat f;
-  if (poly.empty() || flatten(ent, f) != Acad::eOk) return false;
+bool flatCrosses(const Flat& f, const Polygon& poly) {
   for (const AcGePoint2d& p : f.points)
     if (poly.contains(p)) return true;
   for (const auto& c : f.curves) {
@@ -196,6 +319,101 @@ bool entityCrossesPolygon(const AcDbEntity* ent, const AcGePoint2dArray& polygon
       if (quad.contains(v)) return true;
   }
   return false;
+}
+
+// Window (inside) and crossing tests of a reference: a part whose box lies
+// inside the polygon is inside, one whose box misses it is outside and
+// touches nothing; only the others are opened or measured.
+bool referenceInside(const AcDbBlockReference* ref, const Polygon& poly) {
+  std::vector<Part> todo;
+  if (!partsOf(ref, AcGeMatrix3d::kIdentity, 0, todo)) return false;
+  bool seen = false;
+  std::size_t visits = 0;
+  while (!todo.empty()) {
+    const Part part = todo.back();
+    todo.pop_back();
+    const AcDbEntity* ent = nullptr;
+    if (!isLive(*part.part, ent)) continue;
+    if (part.part->boxed) {
+      if (rectInside(part.rect, poly)) {
+        seen = true;
+        continue;
+      }
+      if (!rectMeets(part.rect, poly)) return false;
+    }
+    if (++visits > kMaxHitTestVisits) return false;  // counts by its box, which is not inside
+    if (part.part->ref) {
+      if (!partsOf(part.part->ref, part.m, part.depth, todo)) return false;
+      continue;
+    }
+    Flat f;
+    if (Acad::ErrorStatus es = flattenUnder(ent, part.m, f); es != Acad::eOk) {
+      if (nothingToSee(es)) continue;
+      return false;
+    }
+    if (!flatInside(f, poly)) return false;
+    seen = true;
+  }
+  return seen;
+}
+
+bool referenceCrosses(const AcDbBlockReference* ref, const Polygon& poly) {
+  std::vector<Part> todo;
+  if (!partsOf(ref, AcGeMatrix3d::kIdentity, 0, todo)) return false;
+  std::size_t visits = 0;
+  while (!todo.empty()) {
+    const Part part = todo.back();
+    todo.pop_back();
+    const AcDbEntity* ent = nullptr;
+    if (!isLive(*part.part, ent)) continue;
+    if (part.part->boxed) {
+      if (!rectMeets(part.rect, poly)) continue;
+      if (rectInside(part.rect, poly)) return true;
+    }
+    if (++visits > kMaxHitTestVisits) return true;  // counts by its box, which meets the polygon
+    if (part.part->ref) {
+      if (!partsOf(part.part->ref, part.m, part.depth, todo)) return false;
+      continue;
+    }
+    Flat f;
+    if (Acad::ErrorStatus es = flattenUnder(ent, part.m, f); es != Acad::eOk) {
+      if (nothingToSee(es)) continue;
+      return false;
+    }
+    if (flatCrosses(f, poly)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Acad::ErrorStatus entityDistanceXY(const AcDbEntity* ent, const AcGePoint2d& pt, double& distance) {
+  if (const auto* ref = AcDbBlockReference::cast(ent)) return referenceDistance(ref, pt, distance);
+  Flat f;
+  if (Acad::ErrorStatus es = flatten(ent, f); es != Acad::eOk) return es;
+  double best = HUGE_VAL;
+  for (const AcGePoint2d& p : f.points) best = std::min(best, p.distanceTo(pt));
+  for (const auto& c : f.curves) best = std::min(best, c->distanceTo(pt));
+  for (const auto& box : f.areas)
+    if (Polygon(box).contains(pt)) best = 0.0;
+  distance = best;
+  return Acad::eOk;
+}
+
+bool entityInsidePolygon(const AcDbEntity* ent, const AcGePoint2dArray& polygon) {
+  const Polygon poly(polygon);
+  if (poly.empty()) return false;
+  if (const auto* ref = AcDbBlockReference::cast(ent)) return referenceInside(ref, poly);
+  Flat f;
+  return flatten(ent, f) == Acad::eOk && flatInside(f, poly);
+}
+
+bool entityCrossesPolygon(const AcDbEntity* ent, const AcGePoint2dArray& polygon) {
+  const Polygon poly(polygon);
+  if (poly.empty()) return false;
+  if (const auto* ref = AcDbBlockReference::cast(ent)) return referenceCrosses(ref, poly);
+  Flat f;
+  return flatten(ent, f) == Acad::eOk && flatCrosses(f, poly);
 }
 
 }  // namespace dv

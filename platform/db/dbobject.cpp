@@ -51,6 +51,7 @@ std::vector<std::uint8_t> ObjectAccess::snapshot(const AcDbObject* obj) {
 }
 
 Acad::ErrorStatus ObjectAccess::restore(AcDbObject* obj, const std::vector<std::uint8_t>& bytes) {
+  if (obj->database()) obj->database()->noteChange();
   AcDbDwgFiler f(AcDb::kUndoFiler, obj->database());
   f.setBytes(bytes);
   ++obj->filing_;
@@ -105,6 +106,7 @@ Acad::ErrorStatus openObject(AcDbObject*& obj, const AcDbObjectId& id, AcDb::Ope
     if (viaTransaction) ObjectAccess::setTransactionOpen(o, AcDb::kForWrite);
     else ObjectAccess::openForWrite(o);
     db->transactionManager()->noteWrite(o);
+    db->noteChange();
   } else {
     if (ObjectAccess::hasWriter(o)) return Acad::eWasOpenForWrite;
     if (viaTransaction) ObjectAccess::setTransactionOpen(o, AcDb::kForRead);
@@ -173,6 +175,7 @@ bool AcDbObject::beginWrite() {
     return false;
   }
   db_->transactionManager()->noteWrite(this);
+  db_->noteChange();
   if (writer_ && !cancelState_) {
     cancelState_ = std::make_unique<std::vector<std::uint8_t>>(ObjectAccess::snapshot(this));
     cancelErased_ = erased_;
@@ -217,6 +220,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
     if (Acad::ErrorStatus es = dv::checkLockedLayer(this); es != Acad::eOk) return es;
     txMode_ = AcDb::kForWrite;
     db_->transactionManager()->noteWrite(this);
+    db_->noteChange();
     return Acad::eOk;
   }
   if (readers_ > 1 || txMode_ != AcDb::kNotOpen) return Acad::eWasOpenForRead;
@@ -225,6 +229,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
   writer_ = true;
   cancelState_.reset();
   db_->transactionManager()->noteWrite(this);
+  db_->noteChange();
   return Acad::eOk;
 }
 

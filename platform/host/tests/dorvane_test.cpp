@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "db/acdb.h"
+#include "db/dxffile.h"
 #include "host/tests/probe.h"
 #include "win/tests/smalldisk.h"
 
@@ -63,7 +65,8 @@ class DorvaneTest : public ::testing::Test {
   Outcome run(const std::vector<std::string>& args, const std::string& input = "",
           const std::vector<std::string>& env = {}) const {
     std::ofstream(dir / "stdin.txt", std::ios::binary) << input;
-    std::string cmd = "cd " + quoted(dir.string()) + " && env";
+    // A run that hangs fails the test instead of holding up the suite.
+    std::string cmd = "cd " + quoted(dir.string()) + " && timeout 120 env";
     for (const std::string& e : env) cmd += " " + quoted(e);
     cmd += " " + quoted(kDorvane.string());
     for (const std::string& a : args) cmd += " " + quoted(a);
@@ -320,6 +323,52 @@ const char* const kListing =
     " (while e (foreach i (entget e) (if (not (member (car i) '(-1 330))) (setq r (cons i r))))"
     " (setq e (entnext e)))"
     " (reverse r))";
+
+// A 26 KB drawing of 25 block levels, each inserting the next twice beside
+// it: 2^25 unit squares two units apart. A pick used to explode them all.
+TEST_F(DorvaneTest, APickOnBlocksNestedToMultiplyAnswersAtOnce) {
+  {
+    AcDbDatabase db;
+    auto appendTo = [](AcDbObjectId block, AcDbEntity* ent) {
+      AcDbBlockTableRecord* rec = nullptr;
+      ASSERT_EQ(acdbOpenObject(rec, block, AcDb::kForWrite), Acad::eOk);
+      ASSERT_EQ(rec->appendAcDbEntity(ent), Acad::eOk);
+      ent->close();
+      rec->close();
+    };
+    AcDbObjectId inner;
+    for (int level = 0; level <= 25; ++level) {
+      auto* rec = new AcDbBlockTableRecord();
+      rec->setName((L"L" + std::to_wstring(level)).c_str());
+      AcDbBlockTable* table = nullptr;
+      ASSERT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+      AcDbObjectId block;
+      ASSERT_EQ(table->add(block, rec), Acad::eOk);
+      rec->close();
+      table->close();
+      if (level == 0) {
+        auto* square = new AcDbPolyline();
+        for (unsigned i = 0; i < 4; ++i) square->addVertexAt(i, AcGePoint2d(i == 1 || i == 2, i >= 2));
+        square->setClosed(true);
+        appendTo(block, square);
+      } else {
+        const double step = std::ldexp(1.0, (level + 1) / 2);
+        appendTo(block, new AcDbBlockReference(AcGePoint3d(0, 0, 0), inner));
+        appendTo(block, new AcDbBlockReference(level % 2 ? AcGePoint3d(step, 0, 0) : AcGePoint3d(0, step, 0), inner));
+      }
+      inner = block;
+    }
+    appendTo(db.modelSpaceId(), new AcDbBlockReference(AcGePoint3d(0, 0, 0), inner));
+    ASSERT_EQ(dv::writeDxfFile(&db, dir / "bomb.dxf"), Acad::eOk);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome r = run({"bomb.dxf", "-e", "(sslength (ssget '(5 5)))", "-e", "(ssget '(5.5 4.5))", "-e",
+                         "(sslength (ssget \"C\" '(4.5 4.5) '(5.5 5.5)))"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "1\nnil\n1\n");
+  EXPECT_LT(seconds, 10.0) << "a whole run: start, open, three picks";
+}
 
 TEST_F(DorvaneTest, ASavedDrawingReopensWithTheSameEntities) {
   const Outcome first = run({"-e", "(command \"LINE\" \"0,0\" \"30,0\" \"30,20\" \"\")", "-e",
