@@ -1,6 +1,7 @@
 #include "ads/entfuncs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <utility>
@@ -48,6 +49,13 @@ bool splitEntityList(const resbuf* list, EntityList& out, std::wstring* why) {
     if (code == -3 || code >= 1000) inXData = true;
     if (code != -3 && rbKind(code) == RbKind::kNone)
       return refuse(L"group " + std::to_wstring(code) + L" carries no value");
+    // A number that is not finite is refused where it enters: in a drawing
+    // it would make every save fail.
+    const RbKind kind = code == -3 ? RbKind::kNone : rbKind(code);
+    if ((kind == RbKind::kReal && !std::isfinite(p->resval.rreal)) ||
+        (kind == RbKind::kPoint &&
+         !(std::isfinite(p->resval.rpoint[0]) && std::isfinite(p->resval.rpoint[1]) && std::isfinite(p->resval.rpoint[2]))))
+      return refuse(L"group " + std::to_wstring(code) + L" holds a value that is not a finite number");
     if (inXData) {
       if (code != -3 && code < 1000) return refuse(L"group " + std::to_wstring(code) + L" after the extended data");
       out.xdata.push_back(DxfItem::fromResbuf(p));

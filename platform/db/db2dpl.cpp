@@ -30,6 +30,7 @@ DV_VERTEX_SETTER(setEndWidth, endWidth_)
 #undef DV_VERTEX_SETTER
 
 Acad::ErrorStatus AcDb2dVertex::setTangent(double t) {
+  if (!std::isfinite(t)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   tangent_ = t;
   flags_ |= kTangentFlag;

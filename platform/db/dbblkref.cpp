@@ -27,13 +27,14 @@ Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId id) {
 DV_DEFINE_SETTER(AcDbBlockReference, setPosition, position_, const AcGePoint3d&)
 
 Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& s) {
-  if (s.sx == 0.0 || s.sy == 0.0 || s.sz == 0.0) return Acad::eInvalidInput;
+  if (!dv::isFiniteValue(s) || s.sx == 0.0 || s.sy == 0.0 || s.sz == 0.0) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   scale_ = s;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbBlockReference::setRotation(double angle) {
+  if (!std::isfinite(angle)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   rotation_ = dv::normalizeAngle(angle);
   return Acad::eOk;

@@ -175,6 +175,9 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj)
   id.setNull();
   if (!obj) return Acad::eNullObjectPointer;
   if (obj->database()) return Acad::eAlreadyInDb;
+  // A value that is not finite (a module's NaN point, an infinite radius)
+  // stays out of the drawing rather than making every later save fail.
+  if (!dv::valuesAreFinite(obj)) return Acad::eInvalidInput;
   // Past handles reserved or taken meanwhile (a forward reference raises the
   // seed past itself, so this is only a safeguard).
   while (seed_ < dv::kMaxHandle && objects_.count(seed_)) ++seed_;
@@ -343,25 +346,25 @@ Acad::ErrorStatus AcDbDatabase::setCecolorIndex(short index) {
 }
 
 Acad::ErrorStatus AcDbDatabase::setCeltscale(double scale) {
-  if (!(scale > 0.0)) return Acad::eInvalidInput;
+  if (!(scale > 0.0) || !std::isfinite(scale)) return Acad::eInvalidInput;
   header_.celtscale = scale;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbDatabase::setLtscale(double scale) {
-  if (!(scale > 0.0)) return Acad::eInvalidInput;
+  if (!(scale > 0.0) || !std::isfinite(scale)) return Acad::eInvalidInput;
   header_.ltscale = scale;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbDatabase::setDimscale(double scale) {
-  if (!(scale >= 0.0)) return Acad::eInvalidInput;
+  if (!(scale >= 0.0) || !std::isfinite(scale)) return Acad::eInvalidInput;
   header_.dim.setReal(L"DIMSCALE", scale);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbDatabase::setTextsize(double size) {
-  if (!(size > 0.0)) return Acad::eInvalidInput;
+  if (!(size > 0.0) || !std::isfinite(size)) return Acad::eInvalidInput;
   header_.textsize = size;
   return Acad::eOk;
 }
@@ -379,16 +382,19 @@ Acad::ErrorStatus AcDbDatabase::setPdmode(int mode) {
 }
 
 Acad::ErrorStatus AcDbDatabase::setPdsize(double size) {
+  if (!std::isfinite(size)) return Acad::eInvalidInput;
   header_.pdsize = size;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbDatabase::setExtmin(const AcGePoint3d& p) {
+  if (!dv::isFiniteValue(p)) return Acad::eInvalidInput;
   header_.extmin = p;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbDatabase::setExtmax(const AcGePoint3d& p) {
+  if (!dv::isFiniteValue(p)) return Acad::eInvalidInput;
   header_.extmax = p;
   return Acad::eOk;
 }

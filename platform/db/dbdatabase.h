@@ -208,8 +208,9 @@ class AcDbDatabase : public AcRxObject {
 
   // ---- objects ----
   // Adds an object that is not in a database; its owner is set by the caller
-  // (setOwnerId). The object comes back open for write. eOutOfMemory once
-  // the seed has reached dv::kMaxHandle.
+  // (setOwnerId). The object comes back open for write. eInvalidInput for an
+  // object holding a number or point that is not finite (dv::valuesAreFinite);
+  // eOutOfMemory once the seed has reached dv::kMaxHandle.
   Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* obj);
   Acad::ErrorStatus addAcDbObject(AcDbObject* obj) {
     AcDbObjectId id;

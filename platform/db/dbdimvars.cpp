@@ -1,5 +1,6 @@
 #include "db/dbdimvars.h"
 
+#include <cmath>
 #include <iterator>
 
 #include "base/strutil.h"
@@ -110,7 +111,7 @@ bool DimVars::setItemAt(std::size_t i, const DxfItem& value) {
     return true;
   }
   double v = 0.0;
-  if (!value.getReal(v)) return false;
+  if (!value.getReal(v) || !std::isfinite(v)) return false;  // a saved drawing must hold it
   if (def.kind == R) slot = DxfItem::ofReal(def.code, value.kind == RbKind::kReal ? value.real : v);
   else slot = DxfItem::ofInt(def.code, value.kind == RbKind::kReal ? static_cast<std::int64_t>(value.real) : value.integer);
   return true;

@@ -1,6 +1,7 @@
 #include "db/dbentity.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/rblist.h"
 #include "base/session.h"
@@ -131,7 +132,7 @@ Acad::ErrorStatus AcDbEntity::setLinetype(AcDbObjectId linetypeId, bool) {
 }
 
 Acad::ErrorStatus AcDbEntity::setLinetypeScale(double scale, bool) {
-  if (!(scale > 0.0)) return Acad::eInvalidInput;
+  if (!(scale > 0.0) || !std::isfinite(scale)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   ltscale_ = scale;
   return Acad::eOk;
@@ -196,7 +197,17 @@ Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
     dv::recordDbMisuse(L"transformBy on an entity that is not open for write");
     return Acad::eNotOpenForWrite;
   }
-  return subTransformBy(xform);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (!std::isfinite(xform.entry[r][c])) return Acad::eInvalidInput;
+  if (!database()) return subTransformBy(xform);
+  // A finite transform can still carry a value past the largest double; an
+  // entity of a drawing takes no value a save would refuse.
+  const std::vector<std::uint8_t> before = dv::ObjectAccess::snapshot(this);
+  const Acad::ErrorStatus es = subTransformBy(xform);
+  if (es != Acad::eOk || dv::valuesAreFinite(this)) return es;
+  dv::ObjectAccess::restore(this, before);
+  return Acad::eInvalidInput;
 }
 
 Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& ent) const {

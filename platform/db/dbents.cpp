@@ -164,7 +164,7 @@ DV_DEFINE_SETTER(AcDbCircle, setCenter, center_, const AcGePoint3d&)
 DV_DEFINE_SETTER(AcDbCircle, setThickness, thickness_, double)
 
 Acad::ErrorStatus AcDbCircle::setRadius(double r) {
-  if (!(r > 0.0)) return Acad::eInvalidInput;
+  if (!(r > 0.0) || !std::isfinite(r)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   radius_ = r;
   return Acad::eOk;
@@ -272,19 +272,21 @@ DV_DEFINE_SETTER(AcDbArc, setCenter, center_, const AcGePoint3d&)
 DV_DEFINE_SETTER(AcDbArc, setThickness, thickness_, double)
 
 Acad::ErrorStatus AcDbArc::setRadius(double r) {
-  if (!(r > 0.0)) return Acad::eInvalidInput;
+  if (!(r > 0.0) || !std::isfinite(r)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   radius_ = r;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbArc::setStartAngle(double a) {
+  if (!std::isfinite(a)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   startAngle_ = dv::normalizeAngle(a);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbArc::setEndAngle(double a) {
+  if (!std::isfinite(a)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   endAngle_ = dv::normalizeAngle(a);
   return Acad::eOk;
@@ -436,14 +438,14 @@ DV_DEFINE_SETTER(AcDbRay, setBasePoint, base_, const AcGePoint3d&)
 DV_DEFINE_SETTER(AcDbXline, setBasePoint, base_, const AcGePoint3d&)
 
 Acad::ErrorStatus AcDbRay::setUnitDir(const AcGeVector3d& v) {
-  if (v.isZeroLength()) return Acad::eInvalidInput;
+  if (!dv::isFiniteValue(v) || v.isZeroLength()) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   dir_ = v.normal();
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbXline::setUnitDir(const AcGeVector3d& v) {
-  if (v.isZeroLength()) return Acad::eInvalidInput;
+  if (!dv::isFiniteValue(v) || v.isZeroLength()) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   dir_ = v.normal();
   return Acad::eOk;
@@ -528,6 +530,7 @@ Acad::ErrorStatus AcDbFace::getVertexAt(Adesk::UInt16 i, AcGePoint3d& p) const {
 
 Acad::ErrorStatus AcDbFace::setVertexAt(Adesk::UInt16 i, const AcGePoint3d& p) {
   if (i > 3) return Acad::eInvalidIndex;
+  if (!dv::isFiniteValue(p)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   pts_[i] = p;
   return Acad::eOk;

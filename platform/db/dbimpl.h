@@ -2,19 +2,45 @@
 // The database's own access to objects: placing them under handles, the open
 // bookkeeping and the undo snapshots. Not for modules.
 
+#include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "db/dbdatabase.h"
 #include "db/dbobject.h"
+#include "ge/gevec.h"
 
 class AcDbBlockTableRecord;
 class AcDb2dPolyline;
 
+namespace dv {
+// Whether a value a setter takes is finite: numbers, points, vectors and
+// scales must be; other values (ids, flags, names) always are.
+inline bool isFiniteValue(double v) { return std::isfinite(v); }
+inline bool isFiniteValue(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+inline bool isFiniteValue(const AcGePoint3d& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+inline bool isFiniteValue(const AcGeVector3d& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool isFiniteValue(const AcGeScale3d& s) {
+  return std::isfinite(s.sx) && std::isfinite(s.sy) && std::isfinite(s.sz);
+}
+template <class T>
+  requires(!std::is_floating_point_v<T>)
+bool isFiniteValue(const T&) {
+  return true;
+}
+}  // namespace dv
+
 // The plain setters of the database classes: CLASS::NAME(TYPE v) sets FIELD
 // to v under a write open (beginWrite records the undo snapshot), else
-// answers eNotOpenForWrite.
+// answers eNotOpenForWrite; a number, point or vector that is not finite is
+// eInvalidInput.
 #define DV_DEFINE_SETTER(CLASS, NAME, FIELD, TYPE)    \
   Acad::ErrorStatus CLASS::NAME(TYPE v) {             \
+    if (!dv::isFiniteValue(v)) return Acad::eInvalidInput; \
     if (!beginWrite()) return Acad::eNotOpenForWrite; \
     FIELD = v;                                        \
     return Acad::eOk;                                 \
@@ -23,7 +49,7 @@ class AcDb2dPolyline;
 // vector.
 #define DV_DEFINE_NORMAL_SETTER(CLASS)                       \
   Acad::ErrorStatus CLASS::setNormal(const AcGeVector3d& n) { \
-    if (n.isZeroLength()) return Acad::eInvalidInput;        \
+    if (!dv::isFiniteValue(n) || n.isZeroLength()) return Acad::eInvalidInput; \
     if (!beginWrite()) return Acad::eNotOpenForWrite;        \
     normal_ = n.normal();                                    \
     return Acad::eOk;                                        \

@@ -1,6 +1,7 @@
 #include "db/dbobject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/strutil.h"
 #include "db/dbdict.h"
@@ -269,10 +270,12 @@ bool isXDataCode(const DxfItem& it) {
     case 1010:
     case 1011:
     case 1012:
-    case 1013: return it.kind == RbKind::kPoint;
+    case 1013:
+      return it.kind == RbKind::kPoint && std::isfinite(it.point.x) && std::isfinite(it.point.y) &&
+             std::isfinite(it.point.z);
     case 1040:
     case 1041:
-    case 1042: return it.kind == RbKind::kReal;
+    case 1042: return it.kind == RbKind::kReal && std::isfinite(it.real);
     case 1070: return it.kind == RbKind::kShort;
     case 1071: return it.kind == RbKind::kLong;
     default: return false;
@@ -654,6 +657,18 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 namespace dv {
+
+bool valuesAreFinite(const AcDbObject* obj) {
+  AcDbDxfFiler filer(AcDb::kBagFiler,
+                     obj->database() ? obj->database() : acdbHostApplicationServices()->workingDatabase());
+  if (obj->dxfOut(&filer) != Acad::eOk) return true;  // what cannot be filed is judged elsewhere
+  for (const DxfItem& it : filer.items()) {
+    if (it.kind == RbKind::kReal && !std::isfinite(it.real)) return false;
+    if (it.kind == RbKind::kPoint && !(std::isfinite(it.point.x) && std::isfinite(it.point.y) && std::isfinite(it.point.z)))
+      return false;
+  }
+  return true;
+}
 
 Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) {
   const std::size_t start = filer->items().size();

@@ -232,5 +232,8 @@ void readDxfItems(AcDbDwgFiler* filer, DxfItems& items);
 // the end of the sections they came from: what drawing files, entity lists
 // and proxies hold of an object.
 Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer);
+// Whether every number and point the object files (fields and xdata) is
+// finite, as a drawing file must hold them.
+bool valuesAreFinite(const AcDbObject* obj);
 
 }  // namespace dv

@@ -57,7 +57,7 @@ Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int i, double& s, double& e
 
 Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int i, double s, double e) {
   if (!validIndex(i)) return Acad::eInvalidIndex;
-  if (s < 0.0 || e < 0.0) return Acad::eInvalidInput;
+  if (!(s >= 0.0) || !(e >= 0.0) || !std::isfinite(s) || !std::isfinite(e)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   path_.v[i].startWidth = s;
   path_.v[i].endWidth = e;
@@ -118,7 +118,7 @@ double AcDbPolyline::constantWidth() const {
 }
 
 Acad::ErrorStatus AcDbPolyline::setConstantWidth(double width) {
-  if (width < 0.0) return Acad::eInvalidInput;
+  if (!(width >= 0.0) || !std::isfinite(width)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   defaultWidth_ = width;
   for (PathVertex& v : path_.v) v.startWidth = v.endWidth = width;

@@ -293,6 +293,7 @@ double AcDbLinetypeTableRecord::dashLengthAt(int index) const {
 
 Acad::ErrorStatus AcDbLinetypeTableRecord::setDashLengthAt(int index, double length) {
   if (index < 0 || index >= numDashes()) return Acad::eInvalidIndex;
+  if (!std::isfinite(length)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   dashes_[static_cast<std::size_t>(index)].length = length;
   return Acad::eOk;
@@ -323,16 +324,19 @@ bool AcDbViewportTableRecord::isValidName(const std::wstring& name) const { retu
 // ---- dimension styles --------------------------------------------------------------------------
 DV_DEFINE_SETTER(AcDbDimStyleTableRecord, setDimVars, vars_, const dv::DimVars&)
 Acad::ErrorStatus AcDbDimStyleTableRecord::setDimscale(double v) {
+  if (!std::isfinite(v)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   vars_.setReal(L"DIMSCALE", v);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbDimStyleTableRecord::setDimtxt(double v) {
+  if (!std::isfinite(v)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   vars_.setReal(L"DIMTXT", v);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbDimStyleTableRecord::setDimasz(double v) {
+  if (!std::isfinite(v)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   vars_.setReal(L"DIMASZ", v);
   return Acad::eOk;

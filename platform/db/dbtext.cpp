@@ -72,14 +72,14 @@ Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style) {
 }
 
 Acad::ErrorStatus AcDbText::setHeight(double h) {
-  if (!(h > 0.0)) return Acad::eInvalidInput;
+  if (!(h > 0.0) || !std::isfinite(h)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   height_ = h;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbText::setWidthFactor(double f) {
-  if (!(f > 0.0)) return Acad::eInvalidInput;
+  if (!(f > 0.0) || !std::isfinite(f)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   widthFactor_ = f;
   return Acad::eOk;
@@ -130,14 +130,14 @@ Acad::ErrorStatus AcDbMText::setContents(const ACHAR* text) {
 }
 
 Acad::ErrorStatus AcDbMText::setTextHeight(double h) {
-  if (!(h > 0.0)) return Acad::eInvalidInput;
+  if (!(h > 0.0) || !std::isfinite(h)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   height_ = h;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbMText::setWidth(double w) {
-  if (w < 0.0) return Acad::eInvalidInput;
+  if (!(w >= 0.0) || !std::isfinite(w)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   width_ = w;
   return Acad::eOk;
@@ -176,7 +176,7 @@ Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style) {
 }
 
 Acad::ErrorStatus AcDbMText::setLineSpacingFactor(double f) {
-  if (!(f > 0.0)) return Acad::eInvalidInput;
+  if (!(f > 0.0) || !std::isfinite(f)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   spacing_ = f;
   return Acad::eOk;

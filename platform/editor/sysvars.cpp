@@ -1,5 +1,6 @@
 #include "editor/sysvars.h"
 
+#include <cmath>
 #include <map>
 
 #include "ads/rbutil.h"
@@ -125,6 +126,9 @@ bool inRange(const SysVarDef& def, const SysVarValue& v) {
     number = v.integer;
   } else if (def.type == RTREAL) {
     number = v.real;
+    if (!std::isfinite(number)) return false;  // no variable holds one
+  } else if (isPointType(def.type)) {
+    return std::isfinite(v.point.x) && std::isfinite(v.point.y) && std::isfinite(v.point.z);
   } else {
     return true;
   }

@@ -241,7 +241,8 @@ resbuf* groupRb(const Value& item, bool inXdata) {
       if (!isType(v, Type::kStr)) badGroup(item);
       return rbNewString(code, strOf(v));
     case RbKind::kReal:
-      if (!isNumber(v)) badGroup(item);
+      // A number that is not finite has no place in a drawing.
+      if (!isNumber(v) || !std::isfinite(numOf(v))) badGroup(item);
       return rbNewReal(code, numOf(v));
     case RbKind::kShort:
       if (!isType(v, Type::kInt) || intOf(v) < SHRT_MIN || intOf(v) > SHRT_MAX) badGroup(item);
@@ -262,6 +263,8 @@ resbuf* groupRb(const Value& item, bool inXdata) {
     case RbKind::kPoint: {
       std::vector<Value> xyz;
       if (!pointItems(v, xyz)) badGroup(item);
+      for (const Value& c : xyz)
+        if (!std::isfinite(numOf(c))) badGroup(item);
       return rbNewPoint(code, numOf(xyz[0]), numOf(xyz[1]), xyz.size() == 3 ? numOf(xyz[2]) : 0.0);
     }
     case RbKind::kBinary: {

@@ -423,16 +423,18 @@ TEST_F(DxfRoundTrip, ANumberThatIsNotFiniteFailsTheSaveAndLeavesTheOldFile) {
   const auto file = dir / "drawing.dxf";
   ASSERT_EQ(dv::writeDxfFile(db.get(), file), Acad::eOk);
   const std::string before = dvtest::slurp(file);
-  const AcDbObjectId id = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(std::nan(""), 0, 0)));
+  // Objects refuse such values where they enter (nonfinite_test.cpp); the
+  // header variables as the reader sets them are the one way left in.
+  const dv::HeaderVars good = db->headerVars();
+  dv::HeaderVars bad = good;
+  bad.textsize = std::nan("");
+  db->setHeaderVars(bad);
   std::wstring msg;
   EXPECT_NE(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk);
-  EXPECT_EQ(dv::toUtf8(msg), "LINE " + dv::toUtf8(id.handle().text()) + ": group 11 holds a point that is not finite");
+  EXPECT_NE(msg.find(L"not a finite number"), std::wstring::npos) << dv::toUtf8(msg);
   EXPECT_EQ(dvtest::slurp(file), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
-  AcDbObject* bad = nullptr;
-  ASSERT_EQ(acdbOpenObject(bad, id, AcDb::kForWrite), Acad::eOk);
-  bad->erase();
-  bad->close();
+  db->setHeaderVars(good);
 
   // A folder that does not exist: an error naming the file, nothing written.
   EXPECT_EQ(dv::writeDxfFile(db.get(), dir / "no-such-folder" / "x.dxf", &msg), Acad::eFileAccessErr);

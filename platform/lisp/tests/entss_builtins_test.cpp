@@ -3,6 +3,7 @@
 // the set functions, and the errors a wrong argument gives.
 
 #include "ads/tests/ent_fixture.h"
+#include "db/dxffile.h"
 #include "lisp/tests/lisp_test_util.h"
 
 using enttest::sameItems;
@@ -166,3 +167,29 @@ TEST_F(LispEntTest, WrongArgumentsAreErrors) {
     EXPECT_EQ(got.substr(0, std::wstring(expected).size()), expected) << dv::toUtf8(expr);
   }
 }
+
+// A number that is not finite is a bad group where it enters, so that the
+// drawing stays savable (a LINE point of NaN, a CIRCLE radius of infinity,
+// xdata 1040 NaN); nothing is made or changed.
+TEST_F(LispEntTest, NumbersThatAreNotFiniteAreBadGroups) {
+  ASSERT_EQ(run(L"(progn (regapp \"APP\") (entmake '((0 . \"LINE\") (10 0 0 0) (11 1 0 0))) (setq e (entlast)) T)"), L"T");
+  ASSERT_EQ(run(L"(setq nan (- (exp 1000) (exp 1000)) inf (exp 1000)) T"), L"T");
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"(entmake (list '(0 . \"LINE\") (list 10 nan 0 0) '(11 1 0 0)))", L"error: bad DXF group: (10 1.#QNAN 0 0)"},
+      {L"(entmake (list '(0 . \"CIRCLE\") '(10 0 0 0) (cons 40 inf)))", L"error: bad DXF group: (40 . 1.#INF)"},
+      {L"(entmake (list '(0 . \"TEXT\") '(10 0 0 0) (cons 40 nan) '(1 . \"t\")))", L"error: bad DXF group: (40 . 1.#QNAN)"},
+      {L"(entmake (list '(0 . \"LINE\") '(10 0 0 0) '(11 1 0 0) (list -3 (list \"APP\" (cons 1040 nan)))))",
+       L"error: bad DXF group: (1040 . 1.#QNAN)"},
+      {L"(entmod (list (cons -1 e) (list 11 inf 0 0)))", L"error: bad DXF group: (11 1.#INF 0 0)"},
+      {L"(setvar \"DIMSCALE\" inf)", L"error: variable setting rejected: \"DIMSCALE\" 1.#INF"},
+  };
+  for (const auto& [expr, expected] : cases) {
+    const std::wstring got = run(expr);
+    EXPECT_EQ(got.substr(0, std::wstring(expected).size()), expected) << dv::toUtf8(expr);
+  }
+  EXPECT_EQ(run(L"(cdr (assoc 11 (entget e)))"), L"(1.0 0.0 0.0)");
+  EXPECT_EQ(run(L"(eq e (entlast))"), L"T") << "nothing was made";
+  std::string text;
+  EXPECT_EQ(dv::writeDxf(db.get(), text), Acad::eOk);
+}
+
