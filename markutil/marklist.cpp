@@ -140,7 +140,7 @@ int Tally(int mode) {
 int mark_list(const resbuf* args) {
   if (!args) return RTERROR;
   if (args->restype != RTSHORT) {
-    acdbFail(L"Argument should be an int");
+    ReportWrongArgument(L"Argument should be an int");
     return RTERROR;
   }
   return Tally(args->resval.rint);

@@ -27,7 +27,7 @@
 // with equal first words keep their order.
 //
 // The worker: no argument RTERROR; a first argument that is no short
-// integer reports "Argument should be an int" (acdbFail) and answers
+// integer prints "Argument should be an int" (ReportWrongArgument) and answers
 // RTERROR. Otherwise 1 after the tally, 0 (and the output file left as it
 // was, no message) when there is no input line, the file is missing or no
 // install folder is set. A Louttxt.txt that cannot be created is not

@@ -18,7 +18,7 @@ CString TextOf(const resbuf* rb) {
 bool StringArgument(const resbuf* args, CString& text) {
   if (!args) return false;
   if (args->restype != RTSTR) {
-    acdbFail(L"Argument should be an string");
+    ReportWrongArgument(L"Argument should be an string");
     return false;
   }
   text = TextOf(args);
@@ -104,6 +104,8 @@ int copy_file(const resbuf* args) {
   const CString target = TextOf(args ? args->rbnext : nullptr);
   return CopyFileW(source, target, FALSE) ? RTNORM : RTERROR;
 }
+
+void ReportWrongArgument(const ACHAR* text) { acutPrintf(L"\n%s", text); }
 
 std::string ToNarrowString(const CString& text) {
   std::string bytes;

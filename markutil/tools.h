@@ -4,8 +4,10 @@
 // files; and the helpers the mark-list tools share.
 //
 // Argument errors: a missing argument list answers RTERROR silently; an
-// argument of the wrong type is reported with acdbFail("Argument should be
-// an string") (or "... an int" for mark_list) and answers RTERROR.
+// argument of the wrong type prints "Argument should be an string" (or
+// "... an int" for mark_list) on a line of its own, as the tool's own
+// message (not as a host failure: the call itself goes on), and answers
+// RTERROR.
 //
 // - dorvanetype / dorvanetype2 (three strings): with no argument RTERROR;
 //   with fewer than three, 0 and nothing printed. A non-string argument
@@ -28,7 +30,10 @@
 //   layers, and the answer is RTERROR (the layer is not looked up again).
 // - del_file (path), copy_file (source, destination; an existing
 //   destination is overwritten): RTNORM when done, RTERROR otherwise; a
-//   missing or non-string argument is an empty path.
+//   missing or non-string argument is an empty path. copy_file copies a
+//   regular file only and replaces the destination whole (CopyFileW,
+//   win/safefile.h): a copy that fails (a full disk) leaves the old
+//   destination and no temporary file, and answers RTERROR.
 
 #include <string>
 
@@ -46,6 +51,9 @@ int sorting_word(const resbuf* args, CString& result);
 int find_layer(const resbuf* args);
 int del_file(const resbuf* args);
 int copy_file(const resbuf* args);
+
+// A tool's message about a wrong argument: the text on a line of its own.
+void ReportWrongArgument(const ACHAR* text);
 
 // The low byte of each character: 8-bit text as the mark-list files hold it
 // (characters read from those files are bytes, so nothing is lost).

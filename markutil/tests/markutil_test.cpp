@@ -13,6 +13,7 @@
 #include "host/tests/testkit/modulehost.h"
 #include "lisp/extcall.h"
 #include "../tools.h"
+#include "win/tests/smalldisk.h"
 
 namespace {
 
@@ -109,7 +110,8 @@ TEST_F(MarkutilTest, BadArgumentsGiveTheEmptyResultAndTheirMessage) {
     SCOPED_TRACE(dv::toUtf8(c.call));
     dv::transcriptClear();
     EXPECT_EQ(eval(c.call), c.value);
-    if (c.message) EXPECT_EQ(dv::transcript(), L"\n; error: " + std::wstring(c.message));
+    // The tool's own message, not a host failure: the call goes on.
+    if (c.message) EXPECT_EQ(dv::transcript(), L"\n" + std::wstring(c.message));
     else EXPECT_EQ(dv::transcript(), L"");
   }
   EXPECT_EQ(eval(L"(list zeroname wordname)"), L"(nil nil)");
@@ -228,6 +230,24 @@ TEST_F(MarkutilTest, CopyFileReplacesAnExistingFileAndDelFileRemovesOne) {
   EXPECT_EQ(eval(L"(del_file " + missing + L")"), L"nil");
   EXPECT_TRUE(exists("b.txt"));
   EXPECT_EQ(dv::transcript(), L"");
+}
+
+// A copy that fails halfway (a full disk) keeps the old destination and
+// leaves no temporary file; a source that is not a regular file (/dev/zero
+// would never end) or a folder is refused. (The LISP answer is nil either
+// way; the worker answers RTERROR.)
+TEST_F(MarkutilTest, CopyFileNeverDestroysItsDestination) {
+  write("big.txt", std::string(256 * 1024, 'x'));
+  const fs::path small = install / "small";
+  dvtest::SmallDisk disk(small, 64 * 1024);
+  ASSERT_TRUE(disk.ready());
+  std::ofstream(small / "dest.txt") << "old";
+  const std::wstring dest = lispString(dv::fromUtf8((small / "dest.txt").string()));
+  for (const fs::path& source : {install / "big.txt", fs::path("/dev/zero"), install})
+    EXPECT_EQ(eval(L"(copy_file " + lispString(dv::fromUtf8(source.string())) + L" " + dest + L")"), L"nil");
+  std::ifstream in(small / "dest.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  for (const auto& e : fs::directory_iterator(small)) EXPECT_EQ(e.path().filename(), "dest.txt");
 }
 
 // ---- mark_list ----------------------------------------------------------------
