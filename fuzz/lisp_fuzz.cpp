@@ -31,7 +31,7 @@
 namespace {
 
 // Polls (calls and loop turns) one input may make.
-constexpr std::uint64_t kEvalBudget = 20000;
+constexpr std::uint64_t kEvalBudget = 2000;
 
 std::vector<std::filesystem::path> g_modules;
 

@@ -24,6 +24,8 @@ CXX=${FUZZ_CXX:-clang++} cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$BUILD" -j "$JOBS" --target dxf_fuzz lisp_fuzz wirekit markutil
 
 root=$(pwd)
+# Absolute paths: the LISP target works in a scratch folder of its own.
+BUILD=$(realpath -m "$BUILD")
 seed_dxf() {
   local dir=$1
   mkdir -p "$dir"
@@ -34,7 +36,7 @@ seed_dxf() {
     /usr/bin/python3 tools/kept_groups_fixture.py "$dir/kept-groups.dxf" >/dev/null 2>&1 || true
   fi
   # Drawings the test suite wrote, if a test build has run.
-  find build -path "$BUILD" -prune -o -path '*/test-output/*' -name '*.dxf' -size -256k -print 2>/dev/null |
+  find "$root/build" -path "$BUILD" -prune -o -path '*/test-output/*' -name '*.dxf' -size -256k -print 2>/dev/null |
     head -200 | while read -r f; do cp "$f" "$dir/$(echo "$f" | tr '/' '_')"; done
 }
 seed_lisp() {
@@ -75,7 +77,7 @@ run_target() {
   # evaluator reports as "insufficient memory", rather than ending the run.
   ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=512:detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$root/$BUILD/bin/${name}_fuzz" "$corpus" "$BUILD/seeds-$name" -max_total_time="$seconds" \
+    "$BUILD/bin/${name}_fuzz" "$corpus" "$BUILD/seeds-$name" -max_total_time="$seconds" \
       -timeout=60 -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 \
       -artifact_prefix="$findings/" >"$log" 2>&1 || true
   local runs cov ft corp found
