@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
