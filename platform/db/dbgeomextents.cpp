@@ -62,13 +62,12 @@ struct BlockCaches {
 
 namespace {
 
+// The database's caches, made anew after a change (the old ones live on
+// for whoever still holds them: holdBlockBoxes).
 BlockCaches& cachesOf(const AcDbDatabase* db) {
   std::shared_ptr<BlockCaches>& slot = db->blockCaches();
-  if (!slot) slot = std::make_shared<BlockCaches>();
-  if (slot->changes != db->changeCount()) {
-    slot->boxes.clear();
-    slot->heights.clear();
-    slot->exact.clear();
+  if (!slot || slot->changes != db->changeCount()) {
+    slot = std::make_shared<BlockCaches>();
     slot->changes = db->changeCount();
   }
   return *slot;
@@ -111,6 +110,12 @@ std::unique_ptr<BlockBoxes> boxBlock(BlockCaches& c, const AcDbBlockTableRecord*
 }
 
 }  // namespace
+
+std::shared_ptr<const void> holdBlockBoxes(const AcDbDatabase* db) {
+  if (!db) return nullptr;
+  cachesOf(db);
+  return db->blockCaches();
+}
 
 AcDbExtents transformedBox(const AcDbExtents& box, const AcGeMatrix3d& m) {
   AcDbExtents out = box;
@@ -228,7 +233,9 @@ void exactExtents(BlockCaches& c, const AcDbBlockTableRecord* block, const AcGeM
 Acad::ErrorStatus blockExtents(const AcDbBlockReference* ref, const AcGeMatrix3d& parentXform, AcDbExtents& extents) {
   extents = AcDbExtents();
   const AcDbBlockTableRecord* block = blockOf(ref);
-  if (!block || !block->database() || !blockBoxes(block)) return Acad::eInvalidExtents;
+  if (!block || !block->database()) return Acad::eInvalidExtents;
+  const std::shared_ptr<const void> hold = holdBlockBoxes(block->database());
+  if (!blockBoxes(block)) return Acad::eInvalidExtents;
   std::size_t visits = 0;
   bool exact = true;
   exactExtents(cachesOf(block->database()), block, parentXform * ref->blockTransform(), true, visits, extents, exact);

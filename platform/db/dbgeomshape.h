@@ -30,6 +30,7 @@
 // not extended.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "db/dbentity.h"
@@ -111,6 +112,10 @@ struct BlockBoxes {
 // where nothing is rotated). Null for a block that inserts itself or nests
 // deeper than kMaxNesting.
 const BlockBoxes* blockBoxes(const AcDbBlockTableRecord* block);
+// Keeps the boxes of a database's blocks alive for one question (a hit
+// test holds pointers into them), even if a change meanwhile makes the
+// database drop them.
+std::shared_ptr<const void> holdBlockBoxes(const AcDbDatabase* db);
 // The box of a box carried through m (its eight corners).
 AcDbExtents transformedBox(const AcDbExtents& box, const AcGeMatrix3d& m);
 

@@ -246,6 +246,13 @@ bool partsOf(const AcDbBlockReference* ref, const AcGeMatrix3d& parent, int dept
   return true;
 }
 
+// The database of the block a reference inserts (whose boxes the tests
+// read; a reference outside any database may insert one too).
+const AcDbDatabase* blockDatabase(const AcDbBlockReference* ref) {
+  const AcDbObject* block = peekObject(ref->blockTableRecord());
+  return block ? block->database() : nullptr;
+}
+
 bool isLive(const geo::BlockPart& p, const AcDbEntity*& ent) {
   ent = AcDbEntity::cast(peekObject(p.id));
   return ent && !ent->isErased();
@@ -255,6 +262,7 @@ bool isLive(const geo::BlockPart& p, const AcDbEntity*& ent) {
 bool nothingToSee(Acad::ErrorStatus es) { return es == Acad::eNotApplicable || es == Acad::eDegenerateGeometry; }
 
 Acad::ErrorStatus referenceDistance(const AcDbBlockReference* ref, const AcGePoint2d& pt, double& distance) {
+  const auto hold = geo::holdBlockBoxes(blockDatabase(ref));
   auto farther = [](const Part& a, const Part& b) { return a.bound > b.bound; };
   std::vector<Part> heap;
   if (!partsOf(ref, AcGeMatrix3d::kIdentity, 0, heap)) return Acad::eInvalidInput;
@@ -325,6 +333,7 @@ bool flatCrosses(const Flat& f, const Polygon& poly) {
 // inside the polygon is inside, one whose box misses it is outside and
 // touches nothing; only the others are opened or measured.
 bool referenceInside(const AcDbBlockReference* ref, const Polygon& poly) {
+  const auto hold = geo::holdBlockBoxes(blockDatabase(ref));
   std::vector<Part> todo;
   if (!partsOf(ref, AcGeMatrix3d::kIdentity, 0, todo)) return false;
   bool seen = false;
@@ -358,6 +367,7 @@ bool referenceInside(const AcDbBlockReference* ref, const Polygon& poly) {
 }
 
 bool referenceCrosses(const AcDbBlockReference* ref, const Polygon& poly) {
+  const auto hold = geo::holdBlockBoxes(blockDatabase(ref));
   std::vector<Part> todo;
   if (!partsOf(ref, AcGeMatrix3d::kIdentity, 0, todo)) return false;
   std::size_t visits = 0;
