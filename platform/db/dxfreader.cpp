@@ -385,14 +385,18 @@ bool Reader::prescan() {
     Adesk::UInt64 handle = 0, own = 0;
     std::wstring blockName;
     int depth = 0;
+    // The name is the block's own group 2, after the entity section (as
+    // readBlocks takes it): a 2 among the entity's groups names nothing.
+    bool inEntity = true;
     for (std::size_t i = r.begin + 1; i < r.end; ++i) {
       const Group& g = groups_[i];
       const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
       AcDbHandle h;
+      if (g.code == 100) inEntity = text == L"AcDbEntity";
       if (g.code == 102) depth = text == L"}" ? 0 : 1;
       else if (g.code == 5 && parseHandle(text.c_str(), h)) handle = mapHandle(h.value());
       else if (g.code == 330 && depth == 0 && own == 0 && parseHandle(text.c_str(), h)) own = mapHandle(h.value());
-      else if (g.code == 2 && blockName.empty()) blockName = decodeDxfText(g.value, utf8_);
+      else if (g.code == 2 && !inEntity && blockName.empty()) blockName = decodeDxfText(g.value, utf8_);
     }
     if (type == L"BLOCK") {
       begin = handle;

@@ -244,6 +244,28 @@ TEST(DxfFileErrors, AMissingFileAFolderOrADevice) {
   EXPECT_EQ(db, nullptr);
 }
 
+// Found by fuzzing: a stray group 2 in a BLOCK's entity section made the
+// reader add a block record of that name with no BLOCK or ENDBLK, and the
+// drawing, read without complaint, could not be saved.
+TEST_F(DxfBroken, AStrayNameInABlocksEntitySectionNamesNoBlock) {
+  // The BLOCK record of block B: its entity section gets a "2 STRAY".
+  std::size_t at = good.find("  2\nBLOCKS\n");
+  std::size_t end = at;
+  do {
+    at = good.find("  0\nBLOCK\n", end);
+    ASSERT_NE(at, std::string::npos);
+    end = good.find("\n  0\n", at + 1);
+  } while (good.substr(at, end - at).find("\n  2\nB\n") == std::string::npos);
+  std::string text = good;
+  text.insert(good.find("100\nAcDbEntity\n", at) + std::string("100\nAcDbEntity\n").size(), "  2\nSTRAY\n");
+  std::unique_ptr<AcDbDatabase> read;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxf(text, read, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_TRUE(dv::findSymbol(read.get(), AcDb::kBlockTable, L"STRAY").isNull());
+  std::string saved;
+  EXPECT_EQ(dv::writeDxf(read.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg);
+}
+
 TEST_F(DxfBroken, RandomDamageNeverCrashesAndWhatOpensSavesAndOpensAgain) {
   // Lines deleted, doubled, swapped, replaced by odd values, the file cut:
   // each damaged file gives an error with a message, or a drawing that
