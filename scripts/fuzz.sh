@@ -71,7 +71,7 @@ run_target() {
   rm -rf "$BUILD/seeds-$name"
   "$seeds" "$BUILD/seeds-$name"
   echo "fuzz: $name for $seconds s (log $log)"
-  local start=$BUILD/.fuzz-$name-start
+  local start=$BUILD/.fuzz-$name-start began=$SECONDS
   touch "$start"
   # Huge single allocations come back as std::bad_alloc, which the
   # evaluator reports as "insufficient memory", rather than ending the run.
@@ -86,7 +86,7 @@ run_target() {
   ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+' || echo '?')
   corp=$(find "$corpus" -type f | wc -l)
   found=$(find "$findings" -type f -newer "$start" | wc -l)
-  summary+=("$name: $runs executions in $seconds s, coverage $cov edges ($ft features), corpus $corp inputs, findings $found")
+  summary+=("$name: $runs executions in $((SECONDS - began)) s, coverage $cov edges ($ft features), corpus $corp inputs, findings $found")
 }
 
 if [ "$which" = dxf ] || [ "$which" = all ]; then run_target dxf seed_dxf; fi
