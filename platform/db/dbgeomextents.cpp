@@ -244,10 +244,9 @@ Acad::ErrorStatus blockExtents(const AcDbBlockReference* ref, const AcGeMatrix3d
 
 Acad::ErrorStatus explodedExtents(const AcDbEntity* ent, AcDbExtents& extents) {
   // Pieces that explode into further pieces: as deep as block nesting goes.
-  constexpr int kMaxDepth = 32;
   thread_local int depth = 0;
   extents = AcDbExtents();
-  if (depth >= kMaxDepth) return Acad::eInvalidExtents;
+  if (depth >= kMaxNesting) return Acad::eInvalidExtents;
   AcDbVoidPtrArray parts;
   if (ent->explode(parts) != Acad::eOk) {
     for (void* p : parts) delete static_cast<AcDbEntity*>(p);
