@@ -43,8 +43,8 @@ std::vector<AcDbDatabase*> liveDatabases() {
 
 void ObjectAccess::forgetDeleted(AcDbObject* obj) {
   AcDbDatabase* db = obj->db_;
-  auto it = db->objects_.find(obj->handle_);
-  if (it != db->objects_.end() && it->second == obj) db->objects_.erase(it);
+  AcDbObject** slot = db->objects_.find(obj->handle_);
+  if (slot && *slot == obj) db->objects_.erase(obj->handle_);
   obj->db_ = nullptr;
 }
 
@@ -90,12 +90,11 @@ AcDbDatabase::~AcDbDatabase() {
   destroying_ = true;
   if (acdbHostApplicationServices()->workingDatabase() == this) acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   databases().live.erase(serial_);
-  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
-    AcDbObject* obj = it->second;
-    if (!obj) continue;
+  objects_.forEachBackward([](Adesk::UInt64, AcDbObject* obj) {
+    if (!obj) return;
     ObjectAccess::detach(obj);
     delete obj;
-  }
+  });
   objects_.clear();
   txm_.reset();
 }
@@ -173,8 +172,8 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObjectWithHandle(AcDbObjectId& id, AcDbOb
   if (!obj) return Acad::eNullObjectPointer;
   if (obj->database()) return Acad::eAlreadyInDb;
   if (handle.isNull()) return Acad::eNullHandle;
-  auto it = objects_.find(handle.value());
-  if (it != objects_.end() && it->second) return Acad::eDuplicateKey;
+  AcDbObject** slot = objects_.find(handle.value());
+  if (slot && *slot) return Acad::eDuplicateKey;
   if (handle.value() >= seed_) seed_ = handle.value() + 1;
   return placeObject(obj, handle.value(), id);
 }
@@ -183,8 +182,7 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
                                                 Adesk::UInt32) {
   id.setNull();
   if (handle.isNull()) return Acad::eNullHandle;
-  auto it = objects_.find(handle.value());
-  if (it == objects_.end()) {
+  if (!objects_.find(handle.value())) {
     if (!createIfNotFound) return Acad::eKeyNotFound;
     objects_[handle.value()] = nullptr;
     if (handle.value() >= seed_) seed_ = handle.value() + 1;
@@ -193,24 +191,22 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
   return Acad::eOk;
 }
 
-AcDbObject* AcDbDatabase::objectAt(Adesk::UInt64 handle) const {
-  auto it = objects_.find(handle);
-  return it == objects_.end() ? nullptr : it->second;
-}
+AcDbObject* AcDbDatabase::objectAt(Adesk::UInt64 handle) const { return objects_.at(handle); }
 
 std::vector<Adesk::UInt64> AcDbDatabase::handles() const {
   std::vector<Adesk::UInt64> out;
   out.reserve(objects_.size());
-  for (const auto& [h, o] : objects_)
+  objects_.forEach([&](Adesk::UInt64 h, const AcDbObject* o) {
     if (o) out.push_back(h);
+  });
   return out;
 }
 
 void AcDbDatabase::destroyObject(Adesk::UInt64 handle) {
-  auto it = objects_.find(handle);
-  if (it == objects_.end()) return;
-  AcDbObject* obj = it->second;
-  objects_.erase(it);
+  AcDbObject** slot = objects_.find(handle);
+  if (!slot) return;
+  AcDbObject* obj = *slot;
+  objects_.erase(handle);
   if (!obj) return;
   ObjectAccess::detach(obj);
   delete obj;

@@ -25,6 +25,7 @@
 
 #include "db/dbdimvars.h"
 #include "db/dbfiler.h"
+#include "db/dbhandletable.h"
 #include "db/dbid.h"
 #include "db/dbobject.h"
 #include "db/rxobject.h"
@@ -236,7 +237,7 @@ class AcDbDatabase : public AcRxObject {
 
   std::int64_t serial_ = 0;
   Adesk::UInt64 seed_ = 1;
-  std::map<Adesk::UInt64, AcDbObject*> objects_;  // null: a reserved handle
+  dv::HandleTable objects_;  // null: a reserved handle
   AcDbObjectId tableIds_[AcDb::kSymbolTableKinds];
   AcDbObjectId namedDict_;
   dv::HeaderVars header_;

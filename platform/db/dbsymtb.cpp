@@ -1,5 +1,6 @@
 #include "db/dbsymtb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <iterator>
@@ -112,8 +113,15 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
   if (Acad::ErrorStatus es = nameRefusal(n); es != Acad::eOk) return es;
   if (n == name_) return Acad::eOk;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
-  name_ = n;
+  assignName(n);
   return Acad::eOk;
+}
+
+void AcDbSymbolTableRecord::assignName(const std::wstring& name) {
+  if (name == name_) return;
+  name_ = name;
+  if (const auto* table = AcDbSymbolTable::cast(dv::peekObject(ownerId())))
+    if (table->indexed_) table->indexName(name_, objectId());
 }
 
 Acad::ErrorStatus AcDbSymbolTableRecord::subErase(bool erasing) {
@@ -127,11 +135,27 @@ Acad::ErrorStatus AcDbSymbolTableRecord::subErase(bool erasing) {
 }
 
 // ---- tables ----------------------------------------------------------------------------
+void AcDbSymbolTable::indexName(const std::wstring& name, const AcDbObjectId& id) const {
+  std::vector<AcDbObjectId>& ids = byName_[dv::toUpper(name)];
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+}
+
+void AcDbSymbolTable::buildNameIndex() const {
+  byName_.clear();
+  byName_.reserve(records_.size());
+  for (const AcDbObjectId& id : records_)
+    if (const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id))) indexName(rec->name(), id);
+  indexed_ = true;
+}
+
 AcDbObjectId AcDbSymbolTable::findRecord(const std::wstring& name, const AcDbObjectId& skip) const {
-  for (const AcDbObjectId& id : records_) {
+  if (!indexed_) buildNameIndex();
+  const auto found = byName_.find(dv::toUpper(name));
+  if (found == byName_.end()) return AcDbObjectId();
+  for (const AcDbObjectId& id : found->second) {
     if (id == skip) continue;
     const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id));
-    if (rec && !rec->isErased() && dv::equalsNoCase(rec->name(), name)) return id;
+    if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) return id;
   }
   return AcDbObjectId();
 }
@@ -195,6 +219,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
   }
   ObjectAccess::setOwner(rec, objectId());
   records_.push_back(id);
+  if (indexed_) indexName(rec->name(), id);
   return Acad::eOk;
 }
 
@@ -461,7 +486,17 @@ struct dv::FieldAccess<RecordHead> {
   // A kind's section: its marker, the name and flags, then its own fields.
   static dv::SectionFields section(const wchar_t* marker, std::vector<dv::FieldDef> own = {}) {
     std::vector<dv::FieldDef> fields{
-        dv::field<&AcDbSymbolTableRecord::name_>(2, K::kString).checkedBy(&nameFits),
+        dv::field(2, K::kString,
+                  [](const AcDbObject* obj, DxfItem& it) {
+                    it.kind = RbKind::kString;
+                    it.text = static_cast<const AcDbSymbolTableRecord*>(obj)->name_;
+                  },
+                  [](AcDbObject* obj, const DxfItem& it) {
+                    std::wstring name;
+                    it.getString(name);
+                    static_cast<AcDbSymbolTableRecord*>(obj)->assignName(name);
+                  })
+            .checkedBy(&nameFits),
         dv::field<&AcDbSymbolTableRecord::flags_>(70, K::kInt),
     };
     fields.insert(fields.end(), own.begin(), own.end());
@@ -480,7 +515,10 @@ struct dv::FieldAccess<TableRecords> : dv::FieldHook {
     dv::writeOwnedIds(filer, static_cast<const AcDbSymbolTable*>(obj)->records_);
   }
   void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
-    dv::readOwnedIds(filer, static_cast<AcDbSymbolTable*>(obj)->records_);
+    auto* table = static_cast<AcDbSymbolTable*>(obj);
+    dv::readOwnedIds(filer, table->records_);
+    table->indexed_ = false;
+    table->byName_.clear();
   }
 };
 

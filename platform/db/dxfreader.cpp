@@ -50,10 +50,12 @@ void ObjectAccess::setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcD
 
 namespace {
 
+// One group: its code and where its value line lies in the file. Its line
+// number follows from its place among the groups (Reader::lineOf).
 struct Group {
-  int code;
-  std::string_view value;
-  int line;  // of the code line; the value is on the next one
+  std::uint64_t off;  // the value's first byte
+  std::uint32_t len;  // the value's length, without the line end
+  std::int32_t code;
 };
 
 // Groups [begin, end) of one record; groups[begin] is its 0 group.
@@ -93,7 +95,7 @@ class Reader {
   bool tokenize();
   bool splitSections();
   bool splitRecords(std::size_t begin, std::size_t end, std::vector<Record>& out);
-  std::wstring recordName(const Record& r) const { return decodeDxfText(trimDxfBlanks(groups_[r.begin].value), utf8_); }
+  std::wstring recordName(const Record& r) const { return decodeDxfText(trimDxfBlanks(value(groups_[r.begin])), utf8_); }
   bool prescan();
   bool convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines);
   bool recordItems(const Record& r, RecordItems& out);
@@ -110,6 +112,8 @@ class Reader {
   bool place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id);
   bool fileIn(AcDbObject* obj, RecordItems& rec);
   AcDbEntity* makeEntity(const std::wstring& name) const;
+  // The runtime class of a record name (looked up once per name).
+  const AcRxClass* classOf(const std::wstring& name) const;
   AcDbObject* makeObject(const std::wstring& name) const;
   // The class name the CLASSES section gives a record name; empty if none.
   std::wstring classNameOf(const std::wstring& dxfName) const {
@@ -125,9 +129,20 @@ class Reader {
   bool ensureObjects();
   bool checkInsertCycles();
 
+  // A group's value line, and the line number of its code line (each group
+  // takes two lines, and so does each comment left out before it).
+  std::string_view value(const Group& g) const { return bytes_.substr(g.off, g.len); }
+  int lineOf(const Group& g) const {
+    const auto index = static_cast<std::size_t>(&g - groups_.data());
+    const auto comments = static_cast<std::size_t>(
+        std::upper_bound(commentsAt_.begin(), commentsAt_.end(), index) - commentsAt_.begin());
+    return static_cast<int>(2 * (index + comments) + 1);
+  }
+
   std::string_view bytes_;
   bool utf8_;
   std::vector<Group> groups_;
+  std::vector<std::size_t> commentsAt_;  // for each comment, the number of groups before it
   int lastLine_ = 0;
 
   struct Section {
@@ -145,6 +160,8 @@ class Reader {
   std::unique_ptr<DxfHeaderIn> header_in_;
   std::vector<AcDbObject*> open_;                              // added here, to close at the end
   std::unordered_map<Adesk::UInt64, int> entityLines_;
+  mutable std::unordered_map<std::wstring, const AcRxClass*> classByName_;
+  AcDbObjectId modelSpace_, paperSpace_;  // known once the tables are read
 };
 
 // ---- errors ----------------------------------------------------------------------------
@@ -192,8 +209,12 @@ bool Reader::tokenize() {
       return fail(codeLine, Acad::eEndOfFile, L"the file ends after group code %d: its value is missing",
                   static_cast<int>(code));
     lastLine_ = line;
-    if (code == 999) continue;  // a comment
-    groups_.push_back({static_cast<int>(code), value, codeLine});
+    if (code == 999) {  // a comment
+      commentsAt_.push_back(groups_.size());
+      continue;
+    }
+    groups_.push_back({static_cast<std::uint64_t>(value.data() - bytes_.data()), static_cast<std::uint32_t>(value.size()),
+                       static_cast<std::int32_t>(code)});
     if (code == 0 && trimDxfBlanks(value) == "EOF") return true;
   }
   lastLine_ = line;
@@ -207,28 +228,28 @@ bool Reader::splitSections() {
   while (true) {
     if (i >= n) return fail(lastLine_, Acad::eEndOfFile, L"the file ends without 0 EOF");
     const Group& g = groups_[i];
-    const std::string_view what = trimDxfBlanks(g.value);
+    const std::string_view what = trimDxfBlanks(value(g));
     if (g.code != 0)
-      return fail(g.line, Acad::eBadDxfSequence, L"0 SECTION expected, found group %d", g.code);
+      return fail(lineOf(g), Acad::eBadDxfSequence, L"0 SECTION expected, found group %d", g.code);
     if (what == "EOF") return true;
     if (what != "SECTION")
-      return fail(g.line, Acad::eBadDxfSequence, L"0 SECTION or 0 EOF expected, found 0 %s", quote(what).c_str());
+      return fail(lineOf(g), Acad::eBadDxfSequence, L"0 SECTION or 0 EOF expected, found 0 %s", quote(what).c_str());
     if (i + 1 >= n || groups_[i + 1].code != 2)
-      return fail(i + 1 < n ? groups_[i + 1].line : lastLine_, Acad::eBadDxfSequence,
+      return fail(i + 1 < n ? lineOf(groups_[i + 1]) : lastLine_, Acad::eBadDxfSequence,
                   L"group 2 with the section name expected after 0 SECTION");
-    const std::string_view name = trimDxfBlanks(groups_[i + 1].value);
+    const std::string_view name = trimDxfBlanks(value(groups_[i + 1]));
     const std::size_t body = i + 2;
     std::size_t k = body;
-    while (k < n && !(groups_[k].code == 0 && (trimDxfBlanks(groups_[k].value) == "ENDSEC" ||
-                                               trimDxfBlanks(groups_[k].value) == "SECTION" ||
-                                               trimDxfBlanks(groups_[k].value) == "EOF")))
+    while (k < n && !(groups_[k].code == 0 && (trimDxfBlanks(value(groups_[k])) == "ENDSEC" ||
+                                               trimDxfBlanks(value(groups_[k])) == "SECTION" ||
+                                               trimDxfBlanks(value(groups_[k])) == "EOF")))
       ++k;
     if (k >= n)
       return fail(lastLine_, Acad::eEndOfFile, L"the file ends inside section %s: 0 ENDSEC expected",
                   quote(name).c_str());
-    if (trimDxfBlanks(groups_[k].value) != "ENDSEC")
-      return fail(groups_[k].line, Acad::eBadDxfSequence, L"0 ENDSEC of section %s expected, found 0 %s",
-                  quote(name).c_str(), quote(trimDxfBlanks(groups_[k].value)).c_str());
+    if (trimDxfBlanks(value(groups_[k])) != "ENDSEC")
+      return fail(lineOf(groups_[k]), Acad::eBadDxfSequence, L"0 ENDSEC of section %s expected, found 0 %s",
+                  quote(name).c_str(), quote(trimDxfBlanks(value(groups_[k]))).c_str());
     Section* s = nullptr;
     if (name == "HEADER") s = &header_;
     else if (name == "CLASSES") s = &classes_;
@@ -237,12 +258,12 @@ bool Reader::splitSections() {
     else if (name == "ENTITIES") s = &entities_;
     else if (name == "OBJECTS") s = &objects_;
     else if (name != "THUMBNAILIMAGE")
-      return fail(groups_[i + 1].line, Acad::eBadDxfSequence,
+      return fail(lineOf(groups_[i + 1]), Acad::eBadDxfSequence,
                   L"unknown section %s (HEADER, CLASSES, TABLES, BLOCKS, ENTITIES or OBJECTS expected)",
                   quote(name).c_str());
     if (s) {
-      if (s->present) return fail(groups_[i + 1].line, Acad::eBadDxfSequence, L"section %s comes twice", quote(name).c_str());
-      *s = {body, k, groups_[i + 1].line, true};
+      if (s->present) return fail(lineOf(groups_[i + 1]), Acad::eBadDxfSequence, L"section %s comes twice", quote(name).c_str());
+      *s = {body, k, lineOf(groups_[i + 1]), true};
     }
     i = k + 1;
   }
@@ -250,11 +271,11 @@ bool Reader::splitSections() {
 
 bool Reader::splitRecords(std::size_t begin, std::size_t end, std::vector<Record>& out) {
   if (begin < end && groups_[begin].code != 0)
-    return fail(groups_[begin].line, Acad::eBadDxfSequence, L"group 0 expected, found group %d", groups_[begin].code);
+    return fail(lineOf(groups_[begin]), Acad::eBadDxfSequence, L"group 0 expected, found group %d", groups_[begin].code);
   std::size_t start = begin;
   for (std::size_t i = begin; i <= end; ++i) {
-    if (i < end && groups_[i].code == 0 && trimDxfBlanks(groups_[i].value).empty())
-      return fail(groups_[i].line + 1, Acad::eBadDxfSequence, L"a record type expected after group 0");
+    if (i < end && groups_[i].code == 0 && trimDxfBlanks(value(groups_[i])).empty())
+      return fail(lineOf(groups_[i]) + 1, Acad::eBadDxfSequence, L"a record type expected after group 0");
     if (i == begin) continue;
     if (i == end || groups_[i].code == 0) {
       if (start < end) out.push_back({start, i});
@@ -273,22 +294,22 @@ bool Reader::prescan() {
       const Group& g = groups_[i];
       if (g.code != 5 && g.code != 105) continue;
       AcDbHandle h;
-      const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
+      const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
       if (!parseHandle(text.c_str(), h) || h.isNull())
-        return fail(g.line + 1, Acad::eBadDxfSequence, L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s",
-                    quote(g.value).c_str());
+        return fail(lineOf(g) + 1, Acad::eBadDxfSequence, L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s",
+                    quote(value(g)).c_str());
       if (h.value() > maxHandle) maxHandle = h.value();
     }
   }
   Adesk::UInt64 seed = maxHandle + 1;
   if (header_.present) {
     for (std::size_t i = header_.begin; i + 1 < header_.end; ++i) {
-      if (groups_[i].code == 9 && trimDxfBlanks(groups_[i].value) == "$HANDSEED" && groups_[i + 1].code == 5) {
+      if (groups_[i].code == 9 && trimDxfBlanks(value(groups_[i])) == "$HANDSEED" && groups_[i + 1].code == 5) {
         AcDbHandle h;
-        const std::wstring text = decodeDxfText(trimDxfBlanks(groups_[i + 1].value), utf8_);
+        const std::wstring text = decodeDxfText(trimDxfBlanks(value(groups_[i + 1])), utf8_);
         if (!parseHandle(text.c_str(), h))
-          return fail(groups_[i + 1].line + 1, Acad::eBadDxfSequence, L"$HANDSEED: a handle expected, found %s",
-                      quote(groups_[i + 1].value).c_str());
+          return fail(lineOf(groups_[i + 1]) + 1, Acad::eBadDxfSequence, L"$HANDSEED: a handle expected, found %s",
+                      quote(value(groups_[i + 1])).c_str());
         if (h.value() > seed) seed = h.value();
       }
     }
@@ -308,12 +329,12 @@ bool Reader::prescan() {
     int depth = 0;
     for (std::size_t i = r.begin + 1; i < r.end; ++i) {
       const Group& g = groups_[i];
-      const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
+      const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
       AcDbHandle h;
       if (g.code == 102) depth = text == L"}" ? 0 : 1;
       else if (g.code == 5 && parseHandle(text.c_str(), h)) handle = h.value();
       else if (g.code == 330 && depth == 0 && own == 0 && parseHandle(text.c_str(), h)) own = h.value();
-      else if (g.code == 2 && blockName.empty()) blockName = decodeDxfText(g.value, utf8_);
+      else if (g.code == 2 && blockName.empty()) blockName = decodeDxfText(value(g), utf8_);
     }
     if (type == L"BLOCK") {
       begin = handle;
@@ -336,41 +357,41 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
   const std::int64_t serial = db->serialNumber();
   for (std::size_t i = begin; i < end; ++i) {
     const Group& g = groups_[i];
-    const int valueLine = g.line + 1;
+    const int valueLine = lineOf(g) + 1;
     DxfItem it;
     it.code = g.code;
     auto number = [&](double& v) {
-      if (parseDxfReal(g.value, v)) return true;
+      if (parseDxfReal(value(g), v)) return true;
       return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a number, found %s", g.code,
-                  quote(g.value).c_str());
+                  quote(value(g)).c_str());
     };
     switch (dxfValueKind(g.code)) {
       case DxfValueKind::kString:
         it.kind = RbKind::kString;
-        it.text = decodeDxfText(g.value, utf8_);
+        it.text = decodeDxfText(value(g), utf8_);
         break;
       case DxfValueKind::kHandle: {
         AcDbHandle h;
         it.kind = RbKind::kString;
-        it.text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
+        it.text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
         if (!parseHandle(it.text.c_str(), h) || h.isNull())
           return fail(valueLine, Acad::eBadDxfSequence,
-                      L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s", quote(g.value).c_str());
+                      L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s", quote(value(g)).c_str());
         it.text = h.text();
         break;
       }
       case DxfValueKind::kPointer: {
         AcDbHandle h;
-        const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
+        const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
         if (!parseHandle(text.c_str(), h))
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a handle, found %s", g.code,
-                      quote(g.value).c_str());
+                      quote(value(g)).c_str());
         it.kind = RbKind::kName;
         it.id = AcDbObjectId::fromParts(serial, h.value());
         break;
       }
       case DxfValueKind::kBinary: {
-        const std::string_view hex = trimDxfBlanks(g.value);
+        const std::string_view hex = trimDxfBlanks(value(g));
         auto digit = [](char c) {
           if (c >= '0' && c <= '9') return c - '0';
           if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -386,7 +407,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         }
         if (!ok)
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects hexadecimal bytes, found %s", g.code,
-                      quote(g.value).c_str());
+                      quote(value(g)).c_str());
         break;
       }
       case DxfValueKind::kReal:
@@ -400,9 +421,9 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kInt64: {
         std::int64_t v = 0, low = 0, high = 0;
         groupCodeIntRange(g.code, low, high);
-        if (!parseDxfInt(g.value, v) || v < low || v > high)
+        if (!parseDxfInt(value(g), v) || v < low || v > high)
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a whole number from %lld to %lld, found %s",
-                      g.code, static_cast<long long>(low), static_cast<long long>(high), quote(g.value).c_str());
+                      g.code, static_cast<long long>(low), static_cast<long long>(high), quote(value(g)).c_str());
         it.kind = rbKind(g.code);
         it.integer = v;
         break;
@@ -412,7 +433,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         double x = 0.0, y = 0.0, z = 0.0;
         if (!number(x)) return false;
         if (i + 1 >= end || groups_[i + 1].code != g.code + 10) {
-          const int at = i + 1 < end ? groups_[i + 1].line : g.line;
+          const int at = i + 1 < end ? lineOf(groups_[i + 1]) : lineOf(g);
           return i + 1 < end ? fail(at, Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected, found group %d",
                                     g.code + 10, g.code, groups_[i + 1].code)
                              : fail(at, Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected", g.code + 10,
@@ -421,17 +442,17 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         ++i;
         {
           const Group& gy = groups_[i];
-          if (!parseDxfReal(gy.value, y))
-            return fail(gy.line + 1, Acad::eBadDxfSequence, L"group %d expects a number, found %s", gy.code,
-                        quote(gy.value).c_str());
+          if (!parseDxfReal(value(gy), y))
+            return fail(lineOf(gy) + 1, Acad::eBadDxfSequence, L"group %d expects a number, found %s", gy.code,
+                        quote(value(gy)).c_str());
         }
         it.flat = true;
         if (i + 1 < end && groups_[i + 1].code == g.code + 20 && dxfValueKind(g.code + 20) == DxfValueKind::kPointZ) {
           ++i;
           const Group& gz = groups_[i];
-          if (!parseDxfReal(gz.value, z))
-            return fail(gz.line + 1, Acad::eBadDxfSequence, L"group %d expects a number, found %s", gz.code,
-                        quote(gz.value).c_str());
+          if (!parseDxfReal(value(gz), z))
+            return fail(lineOf(gz) + 1, Acad::eBadDxfSequence, L"group %d expects a number, found %s", gz.code,
+                        quote(value(gz)).c_str());
           it.flat = false;
         }
         it.point.set(x, y, z);
@@ -440,17 +461,17 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kComment:
         continue;
       case DxfValueKind::kInvalid:
-        return fail(g.line, Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
+        return fail(lineOf(g), Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
     }
     items.push_back(std::move(it));
-    lines.push_back(g.line);
+    lines.push_back(lineOf(g));
   }
   return true;
 }
 
 bool Reader::recordItems(const Record& r, RecordItems& out) {
   out.name = recordName(r);
-  out.line = groups_[r.begin].line;
+  out.line = lineOf(groups_[r.begin]);
   out.items.clear();
   out.lines.clear();
   out.handle = 0;
@@ -484,16 +505,24 @@ bool Reader::place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id) {
 
 bool Reader::fileIn(AcDbObject* obj, RecordItems& rec) {
   AcDbDxfFiler filer(std::move(rec.items), AcDb::kFileFiler, db.get());
+  ObjectAccess::beginFiling(obj);
   obj->dxfIn(&filer);
+  ObjectAccess::endFiling(obj);
   if (filer.filerStatus() == Acad::eOk) return true;
   const std::wstring why = filer.errorMessage().empty() ? std::wstring(acadErrorStatusText(filer.filerStatus()))
                                                         : filer.errorMessage();
   return fail(rec.line, filer.filerStatus(), L"%s %s: %s", rec.name.c_str(), obj->handle().text().c_str(), why.c_str());
 }
 
+const AcRxClass* Reader::classOf(const std::wstring& name) const {
+  auto known = classByName_.find(name);
+  if (known == classByName_.end()) known = classByName_.emplace(name, classByDxfName(name.c_str())).first;
+  return known->second;
+}
+
 AcDbEntity* Reader::makeEntity(const std::wstring& name) const {
   AcDbEntity* ent = nullptr;
-  const AcRxClass* cls = classByDxfName(name.c_str());
+  const AcRxClass* cls = classOf(name);
   const bool structural = name == L"BLOCK" || name == L"ENDBLK" || name == L"SEQEND" || name == L"VERTEX" ||
                           name == L"POLYLINE";
   if (cls && !structural && cls->isDerivedFrom(AcDbEntity::desc())) ent = AcDbEntity::cast(cls->create());
@@ -511,7 +540,7 @@ AcDbEntity* Reader::makeEntity(const std::wstring& name) const {
 
 AcDbObject* Reader::makeObject(const std::wstring& name) const {
   AcDbObject* obj = nullptr;
-  const AcRxClass* cls = classByDxfName(name.c_str());
+  const AcRxClass* cls = classOf(name);
   if (cls && !cls->isDerivedFrom(AcDbEntity::desc()) && !cls->isDerivedFrom(AcDbSymbolTableRecord::desc()))
     obj = AcDbObject::cast(cls->create());
   if (auto* proxy = AcDbProxyObject::cast(obj)) {
@@ -535,7 +564,9 @@ AcDbObjectId Reader::reserveHandle() {
 bool Reader::appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const RecordItems& rec) {
   ObjectAccess::setOwner(ent, AcDbObjectId());
   AcDbObjectId id;
+  ObjectAccess::beginFiling(ent);
   const Acad::ErrorStatus es = block->appendAcDbEntity(id, ent);
+  ObjectAccess::endFiling(ent);
   if (es == Acad::eSelfReference)
     return fail(rec.line, es, L"%s %s: block %s inserts itself", rec.name.c_str(), ent->handle().text().c_str(),
                 block->name().c_str());
@@ -572,7 +603,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
     const std::wstring partName = rec.name == L"POLYLINE" ? L"VERTEX" : L"ATTRIB";
     while (true) {
       if (next >= recs.size())
-        return fail(groups_[recs[r].end - 1].line, Acad::eBadDxfSequence, L"SEQEND expected after the %s records of %s at line %d",
+        return fail(lineOf(groups_[recs[r].end - 1]), Acad::eBadDxfSequence, L"SEQEND expected after the %s records of %s at line %d",
                     partName.c_str(), rec.name.c_str(), rec.line);
       RecordItems part;
       if (!recordItems(recs[next], part)) return false;
@@ -604,8 +635,12 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   kept.line = line;
   if (!fileIn(ent, rec)) return false;
   if (!block) {
-    paper = paper || ent->ownerId() == db->paperSpaceId();
-    block = AcDbBlockTableRecord::cast(db->objectAt((paper ? db->paperSpaceId() : db->modelSpaceId()).handleValue()));
+    if (modelSpace_.isNull()) {
+      modelSpace_ = db->modelSpaceId();
+      paperSpace_ = db->paperSpaceId();
+    }
+    paper = paper || ent->ownerId() == paperSpace_;
+    block = AcDbBlockTableRecord::cast(db->objectAt((paper ? paperSpace_ : modelSpace_).handleValue()));
   }
   if (!appendTo(block, ent, kept)) return false;
 
@@ -635,21 +670,21 @@ bool Reader::readHeader() {
   while (i < header_.end) {
     const Group& g = groups_[i];
     if (g.code != 9)
-      return fail(g.line, Acad::eBadDxfSequence, L"group 9 with a header variable's name expected, found group %d",
+      return fail(lineOf(g), Acad::eBadDxfSequence, L"group 9 with a header variable's name expected, found group %d",
                   g.code);
-    const std::string_view name = trimDxfBlanks(g.value);
+    const std::string_view name = trimDxfBlanks(value(g));
     if (name.size() < 2 || name.front() != '$')
-      return fail(g.line + 1, Acad::eBadDxfSequence, L"a header variable's name ($NAME) expected, found %s",
-                  quote(g.value).c_str());
+      return fail(lineOf(g) + 1, Acad::eBadDxfSequence, L"a header variable's name ($NAME) expected, found %s",
+                  quote(value(g)).c_str());
     std::size_t k = i + 1;
     while (k < header_.end && groups_[k].code != 9) ++k;
     DxfHeaderVar var;
     var.name = toUpper(decodeDxfText(name.substr(1), utf8_));
-    var.line = g.line;
+    var.line = lineOf(g);
     std::vector<int> lines;
     if (!convert(i + 1, k, var.items, lines)) return false;
     std::wstring why;
-    if (!header_in_->take(var, why)) return fail(g.line, Acad::eBadDxfSequence, L"%s", why.c_str());
+    if (!header_in_->take(var, why)) return fail(lineOf(g), Acad::eBadDxfSequence, L"%s", why.c_str());
     i = k;
   }
   return true;
@@ -708,7 +743,7 @@ bool Reader::readTables() {
     ++r;
     while (true) {
       if (r >= recs.size())
-        return fail(groups_[recs.back().end - 1].line, Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected",
+        return fail(lineOf(groups_[recs.back().end - 1]), Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected",
                     kind->dxfName);
       RecordItems rec;
       if (!recordItems(recs[r], rec)) return false;
@@ -801,12 +836,12 @@ bool Reader::readBlocks() {
     ++r;
     while (true) {
       if (r >= recs.size())
-        return fail(groups_[recs.back().end - 1].line, Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected",
+        return fail(lineOf(groups_[recs.back().end - 1]), Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected",
                     btr->name().c_str());
       const std::wstring type = recordName(recs[r]);
       if (type == L"ENDBLK") break;
       if (type == L"BLOCK")
-        return fail(groups_[recs[r].begin].line, Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected, found 0 BLOCK",
+        return fail(lineOf(groups_[recs[r].begin]), Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected, found 0 BLOCK",
                     btr->name().c_str());
       if (!readEntity(recs, r, btr)) return false;
     }
@@ -830,6 +865,7 @@ bool Reader::readEntities() {
   if (!entities_.present) return true;
   std::vector<Record> recs;
   if (!splitRecords(entities_.begin, entities_.end, recs)) return false;
+  entityLines_.reserve(entityLines_.size() + recs.size());
   std::size_t r = 0;
   while (r < recs.size())
     if (!readEntity(recs, r, nullptr)) return false;
@@ -1015,14 +1051,23 @@ Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr
     if (message) *message = L"cannot open " + path.wstring() + L": there is no such file";
     return Acad::eFileNotFound;
   }
+  // The whole file in one read into one buffer.
+  std::string bytes;
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
+  if (in) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+      bytes.resize(static_cast<std::size_t>(size));
+      in.read(bytes.data(), size);
+      if (in.gcount() != size) in.setstate(std::ios::failbit);
+    }
+  }
   if (!in || in.bad()) {
     if (message) *message = L"cannot read " + path.wstring();
     return Acad::eFileAccessErr;
   }
-  const std::string bytes = text.str();
   const Acad::ErrorStatus es = readDxf(bytes, db, message);
   if (es != Acad::eOk && message) *message = path.wstring() + L", " + *message;
   return es;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -33,6 +34,29 @@ namespace dv {
 
 namespace {
 
+// The handles of the objects the file holds: a bit per handle below the
+// seed when the handles are dense (as the seed hands them out), a hash set
+// otherwise.
+class HandleSet {
+ public:
+  HandleSet(Adesk::UInt64 seed, std::size_t objects) {
+    if (seed <= 4 * static_cast<Adesk::UInt64>(objects) + 65536) bits_.resize(static_cast<std::size_t>(seed), false);
+  }
+  bool insert(Adesk::UInt64 h) {
+    if (h < bits_.size()) {
+      const bool was = bits_[h];
+      bits_[h] = true;
+      return !was;
+    }
+    return sparse_.insert(h).second;
+  }
+  std::size_t count(Adesk::UInt64 h) const { return h < bits_.size() ? bits_[h] : sparse_.count(h); }
+
+ private:
+  std::vector<bool> bits_;
+  std::unordered_set<Adesk::UInt64> sparse_;
+};
+
 struct ClassRecord {
   std::wstring dxfName, className, appName;
   int proxyFlags = 0;
@@ -42,7 +66,8 @@ struct ClassRecord {
 
 class Writer {
  public:
-  explicit Writer(const AcDbDatabase* db) : db_(db), serial_(db->serialNumber()) {}
+  explicit Writer(const AcDbDatabase* db)
+      : db_(db), serial_(db->serialNumber()), written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {}
 
   bool run(std::string& out);
   Acad::ErrorStatus status = Acad::eOk;
@@ -67,6 +92,14 @@ class Writer {
   // ---- text ----
   bool fail(const AcDbObject* obj, const std::wstring& what);
   static void putCode(std::string& s, int code);
+  // A handle as upper-case hexadecimal without leading zeros.
+  static void appendHandle(std::string& s, Adesk::UInt64 h) {
+    char buf[24];
+    char* end = std::to_chars(buf, buf + sizeof buf, h, 16).ptr;
+    for (char* c = buf; c != end; ++c)
+      if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');
+    s.append(buf, end);
+  }
   bool putItem(std::string& s, const DxfItem& it, const AcDbObject* obj);
   bool putRecord(std::string& s, const std::wstring& name, const DxfItems& items, const AcDbObject* obj);
   void putHeader(std::string& s);
@@ -75,7 +108,7 @@ class Writer {
 
   const AcDbDatabase* db_;
   std::int64_t serial_;
-  std::unordered_set<Adesk::UInt64> written_;
+  HandleSet written_;
   std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> children_;
   std::unordered_map<Adesk::UInt64, int> objectState_;  // 1 visiting, 2 written, 3 not
   std::vector<const AcDbBlockTableRecord*> blocks_;
@@ -291,28 +324,49 @@ bool Writer::blockRecords(std::string& s, const AcDbBlockTableRecord* rec) {
 }
 
 // ---- text ---------------------------------------------------------------------------
+// A code line: the code right-aligned in three places ("  0", " 10",
+// "100", "1001").
 void Writer::putCode(std::string& s, int code) {
   char buf[16];
-  const int n = std::snprintf(buf, sizeof buf, "%3d\n", code);
-  s.append(buf, static_cast<std::size_t>(n));
+  char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+  const auto n = static_cast<std::size_t>(end - buf);
+  if (n < 3) s.append(3 - n, ' ');
+  s.append(buf, n);
+  s += '\n';
 }
+
+namespace {
+void appendInt(std::string& s, std::int64_t v) {
+  char buf[24];
+  s.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+}  // namespace
 
 bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
   const DxfValueKind want = dxfValueKind(it.code);
   auto misfit = [&](const wchar_t* what) { return fail(obj, format(L"group %d holds %s", it.code, what)); };
-  std::string text;
+  // The value goes straight after its code line; a value that cannot be
+  // written takes both back.
+  const std::size_t start = s.size();
+  auto line = [&]() {
+    putCode(s, it.code);
+    return s.size();
+  };
   switch (want) {
     case DxfValueKind::kString:
     case DxfValueKind::kHandle:
       if (it.kind != RbKind::kString) return misfit(L"no text");
-      text = encodeDxfString(it.text);
+      line();
+      appendDxfString(it.text, s);
       break;
     case DxfValueKind::kPointer:
       if (it.kind != RbKind::kName) return misfit(L"no object id");
       if (it.id.isNull()) {
-        text = "0";
+        line();
+        s += '0';
       } else if (it.id.databaseSerial() == serial_ && written_.count(it.id.handleValue())) {
-        text = toUtf8(it.id.handle().text());
+        line();
+        appendHandle(s, it.id.handleValue());
       } else {
         return true;  // names an object the file does not hold: left out
       }
@@ -320,9 +374,10 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
     case DxfValueKind::kBinary: {
       if (it.kind != RbKind::kBinary) return misfit(L"no binary data");
       static const char* hex = "0123456789ABCDEF";
+      line();
       for (std::uint8_t b : it.binary) {
-        text += hex[b >> 4];
-        text += hex[b & 0xF];
+        s += hex[b >> 4];
+        s += hex[b & 0xF];
       }
       break;
     }
@@ -331,7 +386,11 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
     case DxfValueKind::kPointZ: {
       double v = 0.0;
       if (it.kind == RbKind::kPoint || !it.getReal(v)) return misfit(L"no number");
-      if (!formatDxfReal(v, text)) return misfit(L"a value that is not a finite number");
+      line();
+      if (!appendDxfReal(v, s)) {
+        s.resize(start);
+        return misfit(L"a value that is not a finite number");
+      }
       break;
     }
     case DxfValueKind::kInt16:
@@ -342,35 +401,38 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
         if (it.kind != RbKind::kReal || !it.getReal(v) || !(std::fabs(v) < 9.0e18) ||
             v != static_cast<double>(static_cast<std::int64_t>(v)))
           return misfit(L"no whole number");
-        text = std::to_string(static_cast<std::int64_t>(v));
+        line();
+        appendInt(s, static_cast<std::int64_t>(v));
       } else {
-        text = std::to_string(it.integer);
+        line();
+        appendInt(s, it.integer);
       }
       break;
     }
     case DxfValueKind::kPointX: {
       if (it.kind != RbKind::kPoint) return misfit(L"no point");
-      std::string x, y, z;
-      if (!formatDxfReal(it.point.x, x) || !formatDxfReal(it.point.y, y) || !formatDxfReal(it.point.z, z))
-        return misfit(L"a point that is not finite");
+      const bool z = !it.flat && dxfValueKind(it.code + 20) == DxfValueKind::kPointZ;
+      bool finite = true;
       putCode(s, it.code);
-      s += x;
+      finite = finite && appendDxfReal(it.point.x, s);
       s += '\n';
       putCode(s, it.code + 10);
-      s += y;
+      finite = finite && appendDxfReal(it.point.y, s);
       s += '\n';
-      if (!it.flat && dxfValueKind(it.code + 20) == DxfValueKind::kPointZ) {
+      if (z) {
         putCode(s, it.code + 20);
-        s += z;
+        finite = finite && appendDxfReal(it.point.z, s);
         s += '\n';
+      }
+      if (!finite || !std::isfinite(it.point.z)) {
+        s.resize(start);
+        return misfit(L"a point that is not finite");
       }
       return true;
     }
     case DxfValueKind::kComment:
     case DxfValueKind::kInvalid: return fail(obj, format(L"group %d is not a group code of a drawing file", it.code));
   }
-  putCode(s, it.code);
-  s += text;
   s += '\n';
   return true;
 }
@@ -378,7 +440,7 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
 bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems& items, const AcDbObject* obj) {
   if (name.empty()) return fail(obj, L"the object has no DXF record name");
   putCode(s, 0);
-  s += encodeDxfString(name);
+  appendDxfString(name, s);
   s += '\n';
   const bool dimstyle = AcDbDimStyleTableRecord::cast(obj) != nullptr;
   std::size_t group102 = std::string::npos;  // where an open 102 group's text starts
@@ -424,7 +486,7 @@ void Writer::putHeader(std::string& s) {
   for (const DxfHeaderVar& var : dxfHeaderOut(db_)) {
     putCode(s, 9);
     s += '$';
-    s += encodeDxfString(var.name);
+    appendDxfString(var.name, s);
     s += '\n';
     for (const DxfItem& it : var.items) putItem(s, it, nullptr);
   }
