@@ -7,6 +7,7 @@
 #include "db/dbdict.h"
 #include "db/dbentity.h"
 #include "db/dbimpl.h"
+#include "db/dbspatial.h"
 #include "db/dbsymtb.h"
 #include "db/dbtablecatalog.h"
 #include "db/dbtrans.h"
@@ -45,6 +46,7 @@ void ObjectAccess::forgetDeleted(AcDbObject* obj) {
   AcDbDatabase* db = obj->db_;
   AcDbObject** slot = db->objects_.find(obj->handle_);
   if (slot && *slot == obj) db->objects_.erase(obj->handle_);
+  noteSpatialChange(db, obj->handle_);
   obj->db_ = nullptr;
 }
 
@@ -65,6 +67,7 @@ Acad::ErrorStatus ObjectAccess::swap(AcDbObject* obj, AcDbObject* newObj, bool k
   }
   db->objects_[h] = newObj;
   detach(obj);
+  noteSpatialChange(db, h);
   return Acad::eOk;
 }
 
@@ -90,6 +93,7 @@ AcDbDatabase::~AcDbDatabase() {
   destroying_ = true;
   if (acdbHostApplicationServices()->workingDatabase() == this) acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   databases().live.erase(serial_);
+  spatial_.reset();
   objects_.forEachBackward([](Adesk::UInt64, AcDbObject* obj) {
     if (!obj) return;
     ObjectAccess::detach(obj);
@@ -153,6 +157,7 @@ void AcDbDatabase::buildDefaultDrawing() {
 // ---- objects ----------------------------------------------------------------------
 Acad::ErrorStatus AcDbDatabase::placeObject(AcDbObject* obj, Adesk::UInt64 handle, AcDbObjectId& id) {
   objects_[handle] = obj;
+  dv::noteSpatialChange(this, handle);
   ObjectAccess::attach(obj, this, handle);
   id = AcDbObjectId::fromParts(serial_, handle);
   txm_->noteCreated(obj);
@@ -207,6 +212,7 @@ void AcDbDatabase::destroyObject(Adesk::UInt64 handle) {
   if (!slot) return;
   AcDbObject* obj = *slot;
   objects_.erase(handle);
+  dv::noteSpatialChange(this, handle);
   if (!obj) return;
   ObjectAccess::detach(obj);
   delete obj;

@@ -43,6 +43,13 @@ class AcDbUCSTable;
 class AcDbSymbolTable;
 class AcDbDictionary;
 class AcDbTransactionManager;
+namespace dv {
+class ModelSpaceIndex;
+void destroyModelSpaceIndex(ModelSpaceIndex* index);
+struct ModelSpaceIndexDeleter {
+  void operator()(ModelSpaceIndex* index) const { destroyModelSpaceIndex(index); }
+};
+}  // namespace dv
 
 namespace AcDb {
 enum UnitsValue {
@@ -225,6 +232,9 @@ class AcDbDatabase : public AcRxObject {
   // Names the root objects (a drawing-file reader that built them itself).
   void setSymbolTableId(AcDb::SymbolTableKind kind, AcDbObjectId id);
   void setNamedObjectsDictionaryId(AcDbObjectId id) { namedDict_ = id; }
+  // The index of model space (db/dbspatial.h); null until it is first asked.
+  dv::ModelSpaceIndex* spatialIndex() const { return spatial_.get(); }
+  void setSpatialIndex(dv::ModelSpaceIndex* index) { spatial_.reset(index); }
 
  private:
   friend struct dv::ObjectAccess;
@@ -243,6 +253,7 @@ class AcDbDatabase : public AcRxObject {
   dv::HeaderVars header_;
   std::unique_ptr<AcDbTransactionManager> txm_;
   bool destroying_ = false;
+  std::unique_ptr<dv::ModelSpaceIndex, dv::ModelSpaceIndexDeleter> spatial_;
 };
 
 class AcDbHostApplicationServices {

@@ -65,6 +65,8 @@ struct ObjectAccess {
   // While a reader files a new object's data in, its changes take no undo
   // or cancel snapshot (there is nothing to go back to).
   static void beginFiling(AcDbObject* obj) { ++obj->filing_; }
+  static void setBlockPosition(AcDbEntity* ent, std::size_t pos);
+  static std::size_t blockPosition(const AcDbEntity* ent);
   static void endFiling(AcDbObject* obj) { --obj->filing_; }
 
   // The object's whole state through the binary filer (undo filer type).

@@ -7,6 +7,7 @@
 #include "db/dbdatabase.h"
 #include "db/dbentity.h"
 #include "db/dbimpl.h"
+#include "db/dbspatial.h"
 #include "db/dbsymtb.h"
 #include "db/dbtrans.h"
 
@@ -56,6 +57,7 @@ Acad::ErrorStatus ObjectAccess::restore(AcDbObject* obj, const std::vector<std::
   ++obj->filing_;
   Acad::ErrorStatus es = obj->dwgIn(&f);
   --obj->filing_;
+  noteSpatialChange(obj->database(), obj->handle_);
   return es;
 }
 
@@ -173,6 +175,7 @@ bool AcDbObject::beginWrite() {
     return false;
   }
   db_->transactionManager()->noteWrite(this);
+  dv::noteSpatialChange(db_, handle_);
   if (writer_ && !cancelState_) {
     cancelState_ = std::make_unique<std::vector<std::uint8_t>>(ObjectAccess::snapshot(this));
     cancelErased_ = erased_;

@@ -407,8 +407,21 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
     id = ent->objectId();
   }
   ObjectAccess::setOwner(ent, objectId());
+  ObjectAccess::setBlockPosition(ent, entities_.size());
   entities_.push_back(id);
   return Acad::eOk;
+}
+
+void dv::ObjectAccess::setBlockPosition(AcDbEntity* ent, std::size_t pos) { ent->blockPos_ = pos; }
+std::size_t dv::ObjectAccess::blockPosition(const AcDbEntity* ent) { return ent->blockPos_; }
+
+std::size_t AcDbBlockTableRecord::positionOf(const AcDbEntity* ent) const {
+  if (!ent) return npos;
+  const AcDbObjectId id = ent->objectId();
+  const std::size_t pos = ObjectAccess::blockPosition(ent);
+  if (pos < entities_.size() && entities_[pos] == id) return pos;
+  const auto it = std::find(entities_.begin(), entities_.end(), id);
+  return it == entities_.end() ? npos : static_cast<std::size_t>(it - entities_.begin());
 }
 
 Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& it, bool atBeginning,
@@ -688,6 +701,9 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
     rec->begin_ = begin;
     rec->end_ = end;
     rec->entities_ = std::move(entities);
+    // The list filed back (undo, a copy): each entity learns its place again.
+    for (std::size_t i = 0; i < rec->entities_.size(); ++i)
+      if (auto* ent = AcDbEntity::cast(dv::peekObject(rec->entities_[i]))) ObjectAccess::setBlockPosition(ent, i);
   }
 };
 

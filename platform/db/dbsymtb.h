@@ -416,6 +416,11 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& it, bool atBeginning = true,
                                 bool skipDeleted = true) const;
   const std::vector<AcDbObjectId>& entityIds() const { return entities_; }
+  // The entity's place in entityIds() (its database order within the
+  // block), or npos when the block does not hold it. Each entity keeps its
+  // place, so this is constant time.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t positionOf(const AcDbEntity* ent) const;
 
   AcGePoint3d origin() const { return origin_; }
   Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);
