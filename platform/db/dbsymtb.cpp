@@ -525,11 +525,11 @@ struct dv::FieldAccess<TableRecords> : dv::FieldHook {
   void dxfOut(const AcDbObject*, AcDbDxfFiler*) const override {}
   std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return nullptr; }
   void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
-    dv::writeOwnedIds(filer, static_cast<const AcDbSymbolTable*>(obj)->records_);
+    dv::writeAppendOnlyIds(filer, static_cast<const AcDbSymbolTable*>(obj)->records_);
   }
   void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
     auto* table = static_cast<AcDbSymbolTable*>(obj);
-    dv::readOwnedIds(filer, table->records_);
+    if (!dv::readAppendOnlyIds(filer, table->records_)) return;
     table->indexed_ = false;
     table->byName_.clear();
   }
@@ -683,27 +683,35 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
     filer->writeString(rec->comments_);
     filer->writeHardOwnershipId(rec->begin_);
     filer->writeHardOwnershipId(rec->end_);
-    dv::writeOwnedIds(filer, rec->entities_);
+    dv::writeAppendOnlyIds(filer, rec->entities_);
   }
   void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
     AcGePoint3d origin;
     std::wstring comments;
     AcDbHardOwnershipId begin, end;
-    std::vector<AcDbObjectId> entities;
     filer->readPoint3d(&origin);
     filer->readString(comments);
     filer->readHardOwnershipId(&begin);
     filer->readHardOwnershipId(&end);
-    if (dv::readOwnedIds(filer, entities) != Acad::eOk) return;
+    if (filer->filerStatus() != Acad::eOk) return;
     auto* rec = static_cast<Record*>(obj);
+    if (filer->filerType() == AcDb::kUndoFiler) {
+      // Undo drops the entities appended since the snapshot; the others
+      // keep their places.
+      dv::readAppendOnlyIds(filer, rec->entities_);
+    } else {
+      std::vector<AcDbObjectId> entities;
+      if (dv::readOwnedIds(filer, entities) != Acad::eOk) return;
+      rec->entities_ = std::move(entities);
+      // A whole list filed in (a copy): each entity learns its place again.
+      for (std::size_t i = 0; i < rec->entities_.size(); ++i)
+        if (auto* ent = AcDbEntity::cast(dv::peekObject(rec->entities_[i]))) ObjectAccess::setBlockPosition(ent, i);
+    }
+    if (filer->filerStatus() != Acad::eOk) return;
     rec->origin_ = origin;
     rec->comments_ = std::move(comments);
     rec->begin_ = begin;
     rec->end_ = end;
-    rec->entities_ = std::move(entities);
-    // The list filed back (undo, a copy): each entity learns its place again.
-    for (std::size_t i = 0; i < rec->entities_.size(); ++i)
-      if (auto* ent = AcDbEntity::cast(dv::peekObject(rec->entities_[i]))) ObjectAccess::setBlockPosition(ent, i);
   }
 };
 
