@@ -91,14 +91,28 @@ void placeEntityGroups(DxfItems& fields) {
 // ---- lists of objects --------------------------------------------------------------------
 DxfItems entityListItems(const AcDbObjectId& id, bool withXData, const std::vector<std::wstring>& appPatterns,
                          bool withDefaults) {
+  DxfItems items;
+  entityListItems(id, items, withXData, appPatterns, withDefaults);
+  return items;
+}
+
+void entityListItems(const AcDbObjectId& id, DxfItems& items, bool withXData,
+                     const std::vector<std::wstring>& appPatterns, bool withDefaults) {
+  items.clear();
   const AcDbObject* obj = peekObject(id);
-  if (!obj || obj->isErased()) return {};
-  AcDbDxfFiler filer(AcDb::kBagFiler, obj->database());
+  if (!obj || obj->isErased()) return;
+  // The head, then the object's fields written right behind it.
+  items.push_back(DxfItem::ofId(-1, id));
+  items.push_back(DxfItem::ofString(0, listTypeName(obj)));
+  AcDbDxfFiler filer(std::move(items), AcDb::kBagFiler, obj->database());
   filer.setIncludesDefaultValues(withDefaults);
-  if (writeObjectFields(obj, &filer) != Acad::eOk) return {};
-  DxfItems items{DxfItem::ofId(-1, id), DxfItem::ofString(0, listTypeName(obj))};
-  for (const DxfItem& it : filer.items()) items.push_back(it);
-  if (!withXData) return items;
+  const bool written = writeObjectFields(obj, &filer) == Acad::eOk;
+  items = filer.takeItems();
+  if (!written) {
+    items.clear();
+    return;
+  }
+  if (!withXData) return;
   bool marked = false;
   for (const XDataApp& app : obj->xDataApps()) {
     const bool wanted = std::any_of(appPatterns.begin(), appPatterns.end(),
@@ -113,7 +127,6 @@ DxfItems entityListItems(const AcDbObjectId& id, bool withXData, const std::vect
     items.push_back(DxfItem::ofString(1001, app.app));
     items.insert(items.end(), app.items.begin(), app.items.end());
   }
-  return items;
 }
 
 std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* db) {

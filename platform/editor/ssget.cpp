@@ -42,10 +42,14 @@ using Candidates = std::vector<std::pair<AcDbObjectId, const AcDbEntity*>>;
 // filter and, for the graphical modes, are shown.
 Candidates passing(const std::vector<AcDbObjectId>& ids, bool graphical, const dv::SelectionFilter& filter) {
   Candidates out;
+  dv::DxfItems items;  // each entity's list in turn, in one vector
   for (const AcDbObjectId& id : ids) {
     const auto* ent = AcDbEntity::cast(dv::peekObject(id));
     if (!ent || (graphical && !isShown(ent))) continue;
-    if (!filter.empty() && !filter.matches(dv::entityListItems(id, false, {}, true))) continue;
+    if (!filter.empty()) {
+      dv::entityListItems(id, items, false, {}, true);
+      if (!filter.matches(items)) continue;
+    }
     out.emplace_back(id, ent);
   }
   return out;
