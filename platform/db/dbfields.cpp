@@ -244,7 +244,7 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldDef& f = fields[i];
     if (f.kind != FieldKind::kSymbol || !staged[i]) continue;
-    const std::wstring name = staged[i]->text;
+    const std::wstring& name = staged[i]->text;
     if (name.empty() && (f.flags & kFieldKeepBlank)) {
       staged[i].reset();
       continue;
@@ -255,7 +255,7 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
                       L"%s %s does not exist", f.noun, name.c_str());
       return false;
     }
-    staged[i] = DxfItem::ofId(f.code, id);
+    staged[i] = DxfItem::ofId(f.code, id);  // name is not used past here
   }
   // The classes' own rules, before anything is set.
   for (std::size_t i = 0; i < fields.size(); ++i)
@@ -282,7 +282,7 @@ bool setSection(AcDbObject* obj, ReadSection& read, AcDbDxfFiler* filer) {
   auto setOne = [&](std::size_t i) {
     const FieldDef& f = fields[i];
     if (staged[i]) {
-      DxfItem v = *staged[i];
+      DxfItem& v = *staged[i];
       if (f.kind == FieldKind::kOcsPoint) v.point = Ocs(f.normalOf(obj)).toWorld(v.point);
       f.set(obj, v);
       return true;

@@ -149,13 +149,23 @@ void AcDbSymbolTable::buildNameIndex() const {
 }
 
 AcDbObjectId AcDbSymbolTable::findRecord(const std::wstring& name, const AcDbObjectId& skip) const {
+  // The record found last (a reader or a list names one layer over and
+  // over): live names are unique, so a live record of this table with that
+  // name is the answer.
+  if (!lastFound_.isNull() && lastFound_ != skip) {
+    const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(lastFound_));
+    if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) return lastFound_;
+  }
   if (!indexed_) buildNameIndex();
   const auto found = byName_.find(dv::toUpper(name));
   if (found == byName_.end()) return AcDbObjectId();
   for (const AcDbObjectId& id : found->second) {
     if (id == skip) continue;
     const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id));
-    if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) return id;
+    if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) {
+      lastFound_ = id;
+      return id;
+    }
   }
   return AcDbObjectId();
 }

@@ -124,6 +124,7 @@ class AcDbSymbolTable : public AcDbObject {
   std::vector<AcDbObjectId> records_;
   mutable std::unordered_map<std::wstring, std::vector<AcDbObjectId>> byName_;
   mutable bool indexed_ = false;
+  mutable AcDbObjectId lastFound_;
 };
 
 // Walks a table's records in table order. It follows the table by id, so it

@@ -161,6 +161,7 @@ class Reader {
   std::vector<AcDbObject*> open_;                              // added here, to close at the end
   std::unordered_map<Adesk::UInt64, int> entityLines_;
   mutable std::unordered_map<std::wstring, const AcRxClass*> classByName_;
+  RecordItems entity_;  // the entity readEntity reads
   AcDbObjectId modelSpace_, paperSpace_;  // known once the tables are read
 };
 
@@ -508,6 +509,7 @@ bool Reader::fileIn(AcDbObject* obj, RecordItems& rec) {
   ObjectAccess::beginFiling(obj);
   obj->dxfIn(&filer);
   ObjectAccess::endFiling(obj);
+  rec.items = filer.takeItems();  // back to the record, to be used again
   if (filer.filerStatus() == Acad::eOk) return true;
   const std::wstring why = filer.errorMessage().empty() ? std::wstring(acadErrorStatusText(filer.filerStatus()))
                                                         : filer.errorMessage();
@@ -581,7 +583,7 @@ bool Reader::appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const Record
 // INSERT with 66 1: ATTRIB ... SEQEND). block null: model or paper space by
 // the entity's owner and 67 group.
 bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlockTableRecord* block) {
-  RecordItems rec;
+  RecordItems& rec = entity_;  // one for every entity: its vectors are allocated once
   if (!recordItems(recs[r], rec)) return false;
   if (rec.name == L"VERTEX" || rec.name == L"SEQEND" || rec.name == L"ATTRIB")
     return fail(rec.line, Acad::eBadDxfSequence, L"%s without a POLYLINE or INSERT before it", rec.name.c_str());

@@ -82,6 +82,18 @@ class Writer {
 
   // ---- records ----
   bool fieldsOf(const AcDbObject* obj, DxfItems& items);
+  // A vector of items to write a record with, and giving it back: records
+  // reuse their vectors (an entity's parts are written while it is).
+  DxfItems takeItems() {
+    if (spare_.empty()) return DxfItems();
+    DxfItems items = std::move(spare_.back());
+    spare_.pop_back();
+    return items;
+  }
+  void giveBack(DxfItems&& items) {
+    items.clear();
+    spare_.push_back(std::move(items));
+  }
   static void appendXData(const AcDbObject* obj, DxfItems& items);
   bool objectItems(const AcDbObject* obj, DxfItems& items);
   void noteUse(const AcDbObject* obj, const DxfItems& items, bool entity);
@@ -103,6 +115,11 @@ class Writer {
   bool putItem(std::string& s, const DxfItem& it, const AcDbObject* obj);
   bool putRecord(std::string& s, const std::wstring& name, const DxfItems& items, const AcDbObject* obj);
   void putHeader(std::string& s);
+  // A first guess of the file's size (bytes): enough for most drawings, so
+  // that the buffer rarely grows.
+  std::size_t estimatedSize() const {
+    return static_cast<std::size_t>(db_->approxNumObjects()) * 320 + 65536;
+  }
   void putClasses(std::string& s);
   bool putTables(std::string& s);
 
@@ -115,6 +132,7 @@ class Writer {
   const AcDbObject* nod_ = nullptr;
   std::vector<ClassRecord> classes_;
   std::unordered_set<std::wstring> layersUsed_, appsUsed_;  // upper case
+  std::vector<DxfItems> spare_;
 };
 
 // ---- plan ----------------------------------------------------------------------
@@ -224,7 +242,10 @@ bool Writer::fail(const AcDbObject* obj, const std::wstring& what) {
 }
 
 bool Writer::fieldsOf(const AcDbObject* obj, DxfItems& items) {
-  AcDbDxfFiler filer(AcDb::kFileFiler, const_cast<AcDbDatabase*>(db_));
+  // The filer writes into items' own storage (emptied first), so a vector
+  // used for record after record is allocated once.
+  items.clear();
+  AcDbDxfFiler filer(std::move(items), AcDb::kFileFiler, const_cast<AcDbDatabase*>(db_));
   if (writeObjectFields(obj, &filer) != Acad::eOk || filer.filerStatus() != Acad::eOk) {
     status = filer.filerStatus() == Acad::eOk ? Acad::eFilerError : filer.filerStatus();
     return fail(obj, filer.errorMessage().empty() ? std::wstring(L"its data cannot be written") : filer.errorMessage());
@@ -276,7 +297,7 @@ void Writer::noteClass(const AcDbObject* obj) {
 }
 
 bool Writer::entityRecords(std::string& s, const AcDbEntity* ent) {
-  DxfItems items;
+  DxfItems items = takeItems();
   if (!objectItems(ent, items)) return false;
   const std::vector<const AcDbObject*> parts = childrenOf(ent);
   if (AcDbBlockReference::cast(ent) && !parts.empty()) {
@@ -289,6 +310,7 @@ bool Writer::entityRecords(std::string& s, const AcDbEntity* ent) {
   }
   noteUse(ent, items, true);
   if (!putRecord(s, dxfNameOf(ent), items, ent)) return false;
+  giveBack(std::move(items));
   for (const AcDbObject* part : parts) {
     const auto* pe = AcDbEntity::cast(part);
     if (pe && !entityRecords(s, pe)) return false;
@@ -563,28 +585,34 @@ bool Writer::run(std::string& out) {
     for (const XDataApp& a : table->xDataApps()) appsUsed_.insert(toUpper(a.app));
   }
 
-  std::string blocks = "  0\nSECTION\n  2\nBLOCKS\n";
+  // BLOCKS, ENTITIES and OBJECTS go into one buffer, the whole file's
+  // size; the sections that must come before them (the tables name what
+  // the entities use) are put in front of them at the end.
+  std::string& body = out;
+  body.clear();
+  body.reserve(estimatedSize());
+  body += "  0\nSECTION\n  2\nBLOCKS\n";
   for (const AcDbBlockTableRecord* rec : blocks_)
-    if (!blockRecords(blocks, rec)) return false;
-  blocks += "  0\nENDSEC\n";
+    if (!blockRecords(body, rec)) return false;
+  body += "  0\nENDSEC\n";
 
-  std::string entities = "  0\nSECTION\n  2\nENTITIES\n";
+  body += "  0\nSECTION\n  2\nENTITIES\n";
   for (const AcDbBlockTableRecord* rec : blocks_) {
     if (!rec->isLayout()) continue;
     if (rec->objectId() != db_->modelSpaceId()) continue;
     for (const AcDbObjectId& id : rec->entityIds())
-      if (written_.count(id.handleValue()) && !entityRecords(entities, AcDbEntity::cast(db_->objectAt(id.handleValue()))))
+      if (written_.count(id.handleValue()) && !entityRecords(body, AcDbEntity::cast(db_->objectAt(id.handleValue()))))
         return false;
   }
   for (const AcDbBlockTableRecord* rec : blocks_) {
     if (!rec->isLayout() || rec->objectId() == db_->modelSpaceId()) continue;
     for (const AcDbObjectId& id : rec->entityIds())
-      if (written_.count(id.handleValue()) && !entityRecords(entities, AcDbEntity::cast(db_->objectAt(id.handleValue()))))
+      if (written_.count(id.handleValue()) && !entityRecords(body, AcDbEntity::cast(db_->objectAt(id.handleValue()))))
         return false;
   }
-  entities += "  0\nENDSEC\n";
+  body += "  0\nENDSEC\n";
 
-  std::string objects = "  0\nSECTION\n  2\nOBJECTS\n";
+  body += "  0\nSECTION\n  2\nOBJECTS\n";
   std::vector<const AcDbObject*> order = {nod_};
   for (Adesk::UInt64 h : db_->handles()) {
     const AcDbObject* obj = db_->objectAt(h);
@@ -592,26 +620,19 @@ bool Writer::run(std::string& out) {
       continue;
     if (written_.count(h)) order.push_back(obj);
   }
+  DxfItems items;
   for (const AcDbObject* obj : order) {
-    DxfItems items;
     if (!objectItems(obj, items)) return false;
     noteUse(obj, items, false);
-    if (!putRecord(objects, dxfNameOf(obj), items, obj)) return false;
+    if (!putRecord(body, dxfNameOf(obj), items, obj)) return false;
   }
-  objects += "  0\nENDSEC\n";
+  body += "  0\nENDSEC\n  0\nEOF\n";
 
-  std::string tables;
-  if (!putTables(tables)) return false;
-
-  out.clear();
-  out.reserve(tables.size() + blocks.size() + entities.size() + objects.size() + 4096);
-  putHeader(out);
-  putClasses(out);
-  out += tables;
-  out += blocks;
-  out += entities;
-  out += objects;
-  out += "  0\nEOF\n";
+  std::string front;
+  putHeader(front);
+  putClasses(front);
+  if (!putTables(front)) return false;
+  body.insert(0, front);
   return status == Acad::eOk;
 }
 
