@@ -184,6 +184,10 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 std::wstring decodeDxfText(std::string_view raw, bool utf8) {
+  // ASCII without a backslash (nearly every value): each byte is its
+  // character, in UTF-8 and Windows-1252 alike.
+  if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; }))
+    return std::wstring(raw.begin(), raw.end());
   if (utf8) return decodeDxfEscapes(fromUtf8(raw));
   // Windows-1252 0x80-0x9F; 0 marks the undefined bytes.
   static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

@@ -15,10 +15,17 @@
 //    are checked for cycles, and every object is closed.
 // Any failure stops the read; the half-built database is deleted.
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -52,10 +59,13 @@ namespace {
 
 // One group: its code and where its value line lies in the file. Its line
 // number follows from its place among the groups (Reader::lineOf).
+// Twelve bytes: a big file has millions of groups.
 struct Group {
-  std::uint64_t off;  // the value's first byte
-  std::uint32_t len;  // the value's length, without the line end
-  std::int32_t code;
+  std::uint32_t offLow;  // the value's first byte: offHigh * 2^32 + offLow
+  std::uint32_t len;     // the value's length, without the line end
+  std::int16_t code;
+  std::uint16_t offHigh;
+  std::uint64_t off() const { return (std::uint64_t{offHigh} << 32) | offLow; }
 };
 
 // Groups [begin, end) of one record; groups[begin] is its 0 group.
@@ -79,7 +89,9 @@ struct BlockParts {
 
 class Reader {
  public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes), utf8_(isValidUtf8(bytes)) {}
+  // mapped: the bytes are a private mapping of the file, whose pages may
+  // be given back once read (they come back from the file if touched).
+  Reader(std::string_view bytes, bool mapped) : bytes_(bytes), utf8_(isValidUtf8(bytes)), mapped_(mapped) {}
   bool run();
 
   std::unique_ptr<AcDbDatabase> db;
@@ -131,7 +143,7 @@ class Reader {
 
   // A group's value line, and the line number of its code line (each group
   // takes two lines, and so does each comment left out before it).
-  std::string_view value(const Group& g) const { return bytes_.substr(g.off, g.len); }
+  std::string_view value(const Group& g) const { return bytes_.substr(g.off(), g.len); }
   int lineOf(const Group& g) const {
     const auto index = static_cast<std::size_t>(&g - groups_.data());
     const auto comments = static_cast<std::size_t>(
@@ -139,8 +151,14 @@ class Reader {
     return static_cast<int>(2 * (index + comments) + 1);
   }
 
+  // Gives back the pages of the file before offset (a mapped file only):
+  // the entities, nearly all of a big file, are read once, in order.
+  void releaseBefore(std::uint64_t offset);
+
   std::string_view bytes_;
   bool utf8_;
+  bool mapped_ = false;
+  std::uint64_t released_ = 0;  // bytes given back so far
   std::vector<Group> groups_;
   std::vector<std::size_t> commentsAt_;  // for each comment, the number of groups before it
   int lastLine_ = 0;
@@ -214,8 +232,11 @@ bool Reader::tokenize() {
       commentsAt_.push_back(groups_.size());
       continue;
     }
-    groups_.push_back({static_cast<std::uint64_t>(value.data() - bytes_.data()), static_cast<std::uint32_t>(value.size()),
-                       static_cast<std::int32_t>(code)});
+    const auto off = static_cast<std::uint64_t>(value.data() - bytes_.data());
+    if (off >> 48 || value.size() > UINT32_MAX)
+      return fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
+    groups_.push_back({static_cast<std::uint32_t>(off), static_cast<std::uint32_t>(value.size()),
+                       static_cast<std::int16_t>(code), static_cast<std::uint16_t>(off >> 32)});
     if (code == 0 && trimDxfBlanks(value) == "EOF") return true;
   }
   lastLine_ = line;
@@ -869,9 +890,21 @@ bool Reader::readEntities() {
   if (!splitRecords(entities_.begin, entities_.end, recs)) return false;
   entityLines_.reserve(entityLines_.size() + recs.size());
   std::size_t r = 0;
-  while (r < recs.size())
+  while (r < recs.size()) {
     if (!readEntity(recs, r, nullptr)) return false;
+    if (r < recs.size()) releaseBefore(groups_[recs[r].begin].off());
+  }
   return true;
+}
+
+void Reader::releaseBefore(std::uint64_t offset) {
+  constexpr std::uint64_t kStep = 8u << 20;  // give back 8 MiB at a time
+  if (!mapped_ || offset < released_ + kStep) return;
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t end = offset / page * page;
+  if (end <= released_) return;
+  ::madvise(const_cast<char*>(bytes_.data()) + released_, end - released_, MADV_DONTNEED);
+  released_ = end;
 }
 
 bool Reader::readObjects() {
@@ -1035,8 +1068,10 @@ bool Reader::run() {
 
 }  // namespace
 
-Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message) {
-  Reader reader(bytes);
+namespace {
+Acad::ErrorStatus readBytes(std::string_view bytes, bool mapped, std::unique_ptr<AcDbDatabase>& db,
+                            std::wstring* message) {
+  Reader reader(bytes, mapped);
   if (!reader.run()) {
     if (message) *message = reader.message;
     return reader.status == Acad::eOk ? Acad::eBadDxfSequence : reader.status;
@@ -1046,6 +1081,12 @@ Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>&
   return Acad::eOk;
 }
 
+}  // namespace
+
+Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message) {
+  return readBytes(bytes, false, db, message);
+}
+
 Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr<AcDbDatabase>& db,
                               std::wstring* message) {
   std::error_code ec;
@@ -1053,24 +1094,34 @@ Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr
     if (message) *message = L"cannot open " + path.wstring() + L": there is no such file";
     return Acad::eFileNotFound;
   }
-  // The whole file in one read into one buffer.
-  std::string bytes;
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-      bytes.resize(static_cast<std::size_t>(size));
-      in.read(bytes.data(), size);
-      if (in.gcount() != size) in.setstate(std::ios::failbit);
-    }
-  }
-  if (!in || in.bad()) {
+  auto cannotRead = [&] {
     if (message) *message = L"cannot read " + path.wstring();
     return Acad::eFileAccessErr;
+  };
+  Acad::ErrorStatus es = Acad::eOk;
+  // The file mapped into memory, read where it lies; a file that cannot be
+  // mapped (an empty one, a pipe) is read into one buffer instead.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannotRead();
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (map != MAP_FAILED) {
+    ::close(fd);
+    es = readBytes(std::string_view(static_cast<const char*>(map), static_cast<std::size_t>(st.st_size)), true, db,
+                   message);
+    ::munmap(map, static_cast<std::size_t>(st.st_size));
+  } else {
+    std::string bytes;
+    char buf[1 << 16];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+      if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (n < 0) return cannotRead();
+    es = readBytes(bytes, false, db, message);
   }
-  const Acad::ErrorStatus es = readDxf(bytes, db, message);
   if (es != Acad::eOk && message) *message = path.wstring() + L", " + *message;
   return es;
 }

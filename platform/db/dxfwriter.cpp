@@ -133,6 +133,7 @@ class Writer {
   std::vector<ClassRecord> classes_;
   std::unordered_set<std::wstring> layersUsed_, appsUsed_;  // upper case
   std::vector<DxfItems> spare_;
+  std::wstring lastLayer_;  // the layer noted last
 };
 
 // ---- plan ----------------------------------------------------------------------
@@ -271,7 +272,10 @@ void Writer::noteUse(const AcDbObject* obj, const DxfItems& items, bool entity) 
   bool inEntitySection = false;
   for (const DxfItem& it : items) {
     if (it.code == 100) inEntitySection = it.text == L"AcDbEntity";
-    if (entity && inEntitySection && it.code == 8 && it.kind == RbKind::kString) layersUsed_.insert(toUpper(it.text));
+    if (entity && inEntitySection && it.code == 8 && it.kind == RbKind::kString && it.text != lastLayer_) {
+      layersUsed_.insert(toUpper(it.text));
+      lastLayer_ = it.text;  // entities after entities on one layer: noted once
+    }
     if (it.code == 1001 && it.kind == RbKind::kString) appsUsed_.insert(toUpper(it.text));
   }
   noteClass(obj);
