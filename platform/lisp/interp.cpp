@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -83,7 +84,10 @@ void registerBuiltin(std::wstring_view name, BuiltinFn fn) { addBuiltin(builtins
 
 std::shared_ptr<const Builtin> findBuiltin(std::wstring_view name) {
   auto& table = builtins();
-  auto it = table.find(toUpper(name));
+  // A symbol's name is upper case already: only another name is folded.
+  const bool folded = std::none_of(name.begin(), name.end(), [](wchar_t c) { return c >= L'a' && c <= L'z'; }) &&
+                      std::none_of(name.begin(), name.end(), [](wchar_t c) { return c >= 0xE0 && c <= 0xFE; });
+  auto it = folded ? table.find(name) : table.find(toUpper(name));
   return it == table.end() ? nullptr : it->second;
 }
 

@@ -130,7 +130,7 @@ class RbReader {
       if (t == RTLE) {
         if (!nested) fail(L"malformed result list: RTLE without RTLB");
         p_ = p_->rbnext;
-        return makeList(items);
+        return makeList(std::move(items));
       }
       if (t == RTDOTE) {
         if (!nested || items.empty()) fail(L"malformed result list: misplaced RTDOTE");
@@ -139,7 +139,7 @@ class RbReader {
         Value tail = readValue(entityClass, depth + 1);
         if (!p_ || p_->restype != RTLE) fail(L"malformed result list: RTDOTE before more than one item");
         p_ = p_->rbnext;
-        return makeList(items, tail);
+        return makeList(std::move(items), tail);
       }
       if (t == RTNONE || t == RTVOID) {
         p_ = p_->rbnext;
@@ -152,7 +152,7 @@ class RbReader {
       items.push_back(readValue(entityClass, depth + 1));
     }
     if (nested) fail(L"malformed result list: RTLB without RTLE");
-    return makeList(items);
+    return makeList(std::move(items));
   }
 
   // One value at the reader's position; advances past it. entityClass: the

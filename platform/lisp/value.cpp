@@ -48,6 +48,12 @@ Value makeInt(std::int32_t v) {
 Value makeReal(double v) { return std::make_shared<RealObj>(v); }
 Value makeStr(std::wstring v) { return std::make_shared<StrObj>(std::move(v)); }
 Value makeCons(Value a, Value d) { return std::make_shared<Cons>(std::move(a), std::move(d)); }
+Value makeList(std::vector<Value>&& items, Value tail) {
+  Value list = std::move(tail);
+  for (auto it = items.rbegin(); it != items.rend(); ++it) list = makeCons(std::move(*it), std::move(list));
+  return list;
+}
+
 Value makeList(const std::vector<Value>& items, Value tail) {
   Value list = std::move(tail);
   for (auto it = items.rbegin(); it != items.rend(); ++it) list = makeCons(*it, std::move(list));
