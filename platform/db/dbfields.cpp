@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "base/strutil.h"
 #include "db/dbcurve.h"
@@ -85,9 +86,18 @@ bool isStored(const FieldDef& f) {
 // A read-only field that sets the object (claimed codes set nothing).
 bool isAlias(const FieldDef& f) { return (f.flags & kFieldReadOnly) && !(f.flags & kFieldWriteOnly) && f.set; }
 
+// A hook's codes, asked once: the tables and their hooks live as long as
+// the program.
+const std::vector<int>& hookCodes(const FieldHook* hook) {
+  static thread_local std::unordered_map<const FieldHook*, std::vector<int>> known;
+  auto it = known.find(hook);
+  if (it == known.end()) it = known.emplace(hook, hook->codes()).first;
+  return it->second;
+}
+
 bool claims(const FieldDef& f, int code) {
   if (f.kind == FieldKind::kHook) {
-    const std::vector<int> codes = f.hook->codes();
+    const std::vector<int>& codes = hookCodes(f.hook.get());
     return std::find(codes.begin(), codes.end(), code) != codes.end();
   }
   return f.kind != FieldKind::kKept && f.code == code;
@@ -211,6 +221,48 @@ struct ReadSection {
   const SectionFields* section = nullptr;
   std::vector<std::optional<DxfItem>> staged;
   std::vector<std::unique_ptr<HookReader>> hooks;
+  // Ready for another section; the vectors keep their storage.
+  void reset() {
+    section = nullptr;
+    staged.clear();
+    hooks.clear();
+  }
+};
+
+// The sections being read, one list per level of reading (a read inside a
+// read takes the next level): an object after another reuses their
+// storage instead of allocating it again.
+class ReadLevel {
+ public:
+  ReadLevel() : depth_(depth()++) {
+    auto& all = levels();
+    if (all.size() <= depth_) all.push_back(std::make_unique<std::vector<ReadSection>>());
+  }
+  ~ReadLevel() { --depth(); }
+  ReadLevel(const ReadLevel&) = delete;
+  ReadLevel& operator=(const ReadLevel&) = delete;
+  // The next section's buffer, emptied.
+  ReadSection& next() {
+    std::vector<ReadSection>& mine = *levels()[depth_];
+    if (mine.size() <= used_) mine.emplace_back();
+    ReadSection& r = mine[used_++];
+    r.reset();
+    return r;
+  }
+  std::size_t size() const { return used_; }
+  ReadSection& operator[](std::size_t i) const { return (*levels()[depth_])[i]; }
+
+ private:
+  static std::size_t& depth() {
+    static thread_local std::size_t d = 0;
+    return d;
+  }
+  static std::vector<std::unique_ptr<std::vector<ReadSection>>>& levels() {
+    static thread_local std::vector<std::unique_ptr<std::vector<ReadSection>>> all;
+    return all;
+  }
+  std::size_t depth_;
+  std::size_t used_ = 0;
 };
 
 // Reads one section and checks every value; nothing is set yet.
@@ -349,7 +401,7 @@ Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbD
   // Every section of the class is read and checked before any is set, so
   // that a value refused in a later section (TEXT's second AcDbText) leaves
   // the object as it was.
-  std::vector<ReadSection> read;
+  ReadLevel read;
   for (const SectionFields& section : table.sections) {
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (section.markerOptional && filer->filerType() != AcDb::kBagFiler) {
@@ -357,11 +409,10 @@ Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbD
     } else if (expectSubclass(filer, section.marker) != Acad::eOk) {
       return filer->filerStatus();
     }
-    read.emplace_back();
-    if (!readSection(obj, section, filer, read.back())) return filer->filerStatus();
+    if (!readSection(obj, section, filer, read.next())) return filer->filerStatus();
   }
-  for (ReadSection& r : read)
-    if (!setSection(obj, r, filer)) break;
+  for (std::size_t i = 0; i < read.size(); ++i)
+    if (!setSection(obj, read[i], filer)) break;
   return filer->filerStatus();
 }
 
