@@ -340,7 +340,15 @@ Value Interp::evalCall(const Value& form) {
       auto sf = forms.find(head.get());
       if (sf != forms.end()) return sf->second(*this, asCons(form).cdr);
     }
-    Value fn = functionOf(head);
+    // A built-in the symbol does not shadow is called as it is, without a
+    // function value made for the call (what functionOf would answer).
+    std::shared_ptr<const Builtin> builtin;
+    if (isSymbol(head)) {
+      const Symbol& sym = symOf(head);
+      auto it = values_.find(&sym);
+      if (it == values_.end() || !(isFunction(it->second) || isLambdaList(it->second))) builtin = findBuiltin(sym.name);
+    }
+    Value fn = builtin ? nullptr : functionOf(head);
     Args args;
     Value p = asCons(form).cdr;
     while (isCons(p)) {
@@ -348,7 +356,7 @@ Value Interp::evalCall(const Value& form) {
       p = asCons(p).cdr;
     }
     if (p) fail(L"bad list: " + toText(form, true));
-    return apply(fn, args);
+    return builtin ? builtin->fn(*this, args) : apply(fn, args);
   } catch (LispError& e) {
     if (!e.hasForm()) e.setForm(form);
     throw;
