@@ -39,8 +39,19 @@ Value entget(Interp&, const Args& a) {
     for (const Value& app : argList(a[1])) patterns.push_back(argStr(app));
   AcDbObjectId id;
   if (!dv::liveObjectOf(e, &id)) return nullptr;
-  // One vector for every call: a walk of the drawing allocates it once.
-  static DxfItems items;
+  // One vector for every call: a walk of the drawing allocates it once. A
+  // module's entity may list itself through LISP while it is listed: that
+  // inner call gets a vector of its own.
+  static thread_local DxfItems shared;
+  static thread_local bool busy = false;
+  DxfItems own;
+  DxfItems& items = busy ? own : shared;
+  struct Hold {
+    bool& flag;
+    bool was;
+    ~Hold() { flag = was; }
+  } hold{busy, busy};
+  busy = true;
   dv::entityListItems(id, items, !patterns.empty(), patterns);
   return itemsToList(items);
 }

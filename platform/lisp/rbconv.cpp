@@ -320,7 +320,9 @@ Value itemsToList(const DxfItems& items) {
   if (items.empty()) return nullptr;
   // The chain DxfItem::toResbuf would make, on the stack side: strings and
   // binary chunks point into the items instead of being copied.
-  static std::vector<resbuf> chain;  // one for every call, as its items are
+  // One chain for every call (the conversion calls nothing that could
+  // come back here).
+  static thread_local std::vector<resbuf> chain;
   chain.resize(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const DxfItem& it = items[i];
