@@ -134,8 +134,9 @@ std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* db) {
   if (!db) return out;
   const auto* ms = AcDbBlockTableRecord::cast(peekObject(db->modelSpaceId()));
   if (!ms) return out;
+  out.reserve(ms->entityIds().size());
   for (const AcDbObjectId& id : ms->entityIds())
-    if (const AcDbObject* obj = peekObject(id); obj && !obj->isErased()) out.push_back(id);
+    if (const AcDbObject* obj = db->objectAt(id.handleValue()); obj && !obj->isErased()) out.push_back(id);
   return out;
 }
 

@@ -62,9 +62,9 @@ class OrderKeys {
  public:
   OrderKey key(const AcDbObjectId& id) {
     constexpr std::int64_t kEnd = std::numeric_limits<std::int64_t>::max();
-    const AcDbObject* obj = dv::peekObject(id);
+    const AcDbObject* obj = peek(id);
     if (!obj) return {kEnd, kEnd, kEnd, kEnd};
-    if (const auto* pl = AcDb2dPolyline::cast(dv::peekObject(obj->ownerId()))) {
+    if (const auto* pl = AcDb2dPolyline::cast(peek(obj->ownerId()))) {
       OrderKey k = key(pl->objectId());
       std::int64_t sub = static_cast<std::int64_t>(pl->vertexIds().size()) + 1;  // the SEQEND
       const auto& vs = pl->vertexIds();
@@ -77,6 +77,16 @@ class OrderKeys {
   }
 
  private:
+  // peekObject, remembering the database of the last id (a set's members
+  // nearly always share one).
+  AcDbObject* peek(const AcDbObjectId& id) {
+    if (id.isNull()) return nullptr;
+    if (id.databaseSerial() != serial_) {
+      serial_ = id.databaseSerial();
+      db_ = dv::databaseBySerial(serial_);
+    }
+    return db_ ? db_->objectAt(id.handleValue()) : nullptr;
+  }
   std::int64_t blockRank(const AcDbObjectId& block) {
     AcDbDatabase* db = block.database();
     if (!db) return std::numeric_limits<std::int64_t>::max();
@@ -92,13 +102,15 @@ class OrderKeys {
     const auto& ids = bt->recordIds();
     return 2 + (std::find(ids.begin(), ids.end(), block) - ids.begin());
   }
-  static std::int64_t position(const AcDbObjectId& block, const AcDbEntity* ent) {
-    const auto* b = AcDbBlockTableRecord::cast(dv::peekObject(block));
+  std::int64_t position(const AcDbObjectId& block, const AcDbEntity* ent) {
+    const auto* b = AcDbBlockTableRecord::cast(peek(block));
     const std::size_t pos = b ? b->positionOf(ent) : AcDbBlockTableRecord::npos;
     return pos == AcDbBlockTableRecord::npos ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(pos);
   }
   AcDbDatabase* layoutsOf_ = nullptr;
   AcDbObjectId modelSpace_, paperSpace_;
+  std::int64_t serial_ = 0;
+  AcDbDatabase* db_ = nullptr;
 };
 
 // Where a member with key k stands or would stand in the set.
@@ -133,12 +145,25 @@ void newSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name name) {
   OrderKeys keys;
   std::vector<std::pair<OrderKey, AcDbObjectId>> keyed;
   keyed.reserve(ids.size());
-  std::unordered_set<AcDbObjectId> seen;
-  for (const AcDbObjectId& id : ids)
-    if (seen.insert(id).second) keyed.emplace_back(keys.key(id), id);
-  // Selections come in database order already; only others are sorted.
-  if (!std::is_sorted(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const AcDbObjectId& id : ids) keyed.emplace_back(keys.key(id), id);
+  const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+  // Selections come in database order already (keys rising, so no id
+  // twice); others are sorted, and an id given twice kept once. The copies
+  // of an id share its key, so they stand in one run of equal keys.
+  if (std::adjacent_find(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return !(a.first < b.first); }) !=
+      keyed.end()) {
+    std::stable_sort(keyed.begin(), keyed.end(), byKey);
+    std::vector<std::pair<OrderKey, AcDbObjectId>> once;
+    once.reserve(keyed.size());
+    std::size_t run = 0;  // where the run of the current key starts in once
+    for (auto& k : keyed) {
+      if (once.empty() || once.back().first != k.first) run = once.size();
+      const bool seen = std::any_of(once.begin() + static_cast<std::ptrdiff_t>(run), once.end(),
+                                    [&](const auto& o) { return o.second == k.second; });
+      if (!seen) once.push_back(std::move(k));
+    }
+    keyed = std::move(once);
+  }
   Set set;
   set.ids.reserve(keyed.size());
   set.keys.reserve(keyed.size());
