@@ -95,13 +95,6 @@ const std::vector<int>& hookCodes(const FieldHook* hook) {
   return it->second;
 }
 
-bool claims(const FieldDef& f, int code) {
-  if (f.kind == FieldKind::kHook) {
-    const std::vector<int>& codes = hookCodes(f.hook.get());
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-  }
-  return f.kind != FieldKind::kKept && f.code == code;
-}
 
 // Whether an optional field holds its default (value: its object form).
 bool atDefault(const FieldDef& f, const AcDbObject* obj, const DxfItem& value) {
@@ -265,6 +258,27 @@ class ReadLevel {
   std::size_t used_ = 0;
 };
 
+// Which field of a section takes each code (the first that claims it),
+// sorted by code; made once per section (the tables live as long as the
+// program).
+const std::vector<std::pair<int, std::size_t>>& claimTable(const SectionFields& section) {
+  static thread_local std::unordered_map<const SectionFields*, std::vector<std::pair<int, std::size_t>>> known;
+  auto it = known.find(&section);
+  if (it != known.end()) return it->second;
+  std::vector<std::pair<int, std::size_t>> table;
+  for (std::size_t i = 0; i < section.fields.size(); ++i) {
+    const FieldDef& f = section.fields[i];
+    std::vector<int> codes;
+    if (f.kind == FieldKind::kHook) codes = hookCodes(f.hook.get());
+    else if (f.kind != FieldKind::kKept) codes.push_back(f.code);
+    for (int code : codes)
+      if (std::none_of(table.begin(), table.end(), [&](const auto& e) { return e.first == code; }))
+        table.emplace_back(code, i);
+  }
+  std::sort(table.begin(), table.end());
+  return known.emplace(&section, std::move(table)).first->second;
+}
+
 // Reads one section and checks every value; nothing is set yet.
 bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* filer, ReadSection& read) {
   const std::vector<FieldDef>& fields = section.fields;
@@ -276,18 +290,18 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (fields[i].kind == FieldKind::kHook) hooks[i] = fields[i].hook->reader(obj);
 
+  const std::vector<std::pair<int, std::size_t>>& claimed = claimTable(section);
   readDxfSection(filer, [&](const DxfItem& it) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      const FieldDef& f = fields[i];
-      if (!claims(f, it.code)) continue;
-      if (hooks[i]) return hooks[i]->take(it, filer);
-      if (f.flags & kFieldWriteOnly) return ItemUse::kUsed;  // derived: nothing to set
-      DxfItem value;
-      const ItemUse use = inward(f, it, filer, value);
-      if (use == ItemUse::kUsed) staged[i] = std::move(value);
-      return use;
-    }
-    return ItemUse::kNotMine;
+    const auto c = std::lower_bound(claimed.begin(), claimed.end(), std::make_pair(it.code, std::size_t{0}));
+    if (c == claimed.end() || c->first != it.code) return ItemUse::kNotMine;
+    const std::size_t i = c->second;
+    const FieldDef& f = fields[i];
+    if (hooks[i]) return hooks[i]->take(it, filer);
+    if (f.flags & kFieldWriteOnly) return ItemUse::kUsed;  // derived: nothing to set
+    DxfItem value;
+    const ItemUse use = inward(f, it, filer, value);
+    if (use == ItemUse::kUsed) staged[i] = std::move(value);
+    return use;
   });
   if (filer->filerStatus() != Acad::eOk) return false;
 
