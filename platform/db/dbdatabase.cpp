@@ -44,8 +44,8 @@ std::vector<AcDbDatabase*> liveDatabases() {
 
 void ObjectAccess::forgetDeleted(AcDbObject* obj) {
   AcDbDatabase* db = obj->db_;
-  AcDbObject** slot = db->objects_.find(obj->handle_);
-  if (slot && *slot == obj) db->objects_.erase(obj->handle_);
+  auto it = db->objects_.find(obj->handle_);
+  if (it != db->objects_.end() && it->second == obj) db->objects_.erase(it);
   noteSpatialChange(db, obj->handle_);
   obj->db_ = nullptr;
 }
@@ -157,9 +157,9 @@ void AcDbDatabase::buildDefaultDrawing() {
 // ---- objects ----------------------------------------------------------------------
 Acad::ErrorStatus AcDbDatabase::placeObject(AcDbObject* obj, Adesk::UInt64 handle, AcDbObjectId& id) {
   objects_[handle] = obj;
-  dv::noteSpatialChange(this, handle);
   ObjectAccess::attach(obj, this, handle);
   id = AcDbObjectId::fromParts(serial_, handle);
+  dv::noteSpatialChange(this, handle);
   txm_->noteCreated(obj);
   ObjectAccess::addedToDatabase(obj);
   return Acad::eOk;
@@ -177,8 +177,8 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObjectWithHandle(AcDbObjectId& id, AcDbOb
   if (!obj) return Acad::eNullObjectPointer;
   if (obj->database()) return Acad::eAlreadyInDb;
   if (handle.isNull()) return Acad::eNullHandle;
-  AcDbObject** slot = objects_.find(handle.value());
-  if (slot && *slot) return Acad::eDuplicateKey;
+  auto it = objects_.find(handle.value());
+  if (it != objects_.end() && it->second) return Acad::eDuplicateKey;
   if (handle.value() >= seed_) seed_ = handle.value() + 1;
   return placeObject(obj, handle.value(), id);
 }
@@ -187,7 +187,8 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
                                                 Adesk::UInt32) {
   id.setNull();
   if (handle.isNull()) return Acad::eNullHandle;
-  if (!objects_.find(handle.value())) {
+  auto it = objects_.find(handle.value());
+  if (it == objects_.end()) {
     if (!createIfNotFound) return Acad::eKeyNotFound;
     objects_[handle.value()] = nullptr;
     if (handle.value() >= seed_) seed_ = handle.value() + 1;
@@ -196,7 +197,10 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
   return Acad::eOk;
 }
 
-AcDbObject* AcDbDatabase::objectAt(Adesk::UInt64 handle) const { return objects_.at(handle); }
+AcDbObject* AcDbDatabase::objectAt(Adesk::UInt64 handle) const {
+  auto it = objects_.find(handle);
+  return it == objects_.end() ? nullptr : it->second;
+}
 
 std::vector<Adesk::UInt64> AcDbDatabase::handles() const {
   std::vector<Adesk::UInt64> out;
@@ -208,10 +212,10 @@ std::vector<Adesk::UInt64> AcDbDatabase::handles() const {
 }
 
 void AcDbDatabase::destroyObject(Adesk::UInt64 handle) {
-  AcDbObject** slot = objects_.find(handle);
-  if (!slot) return;
-  AcDbObject* obj = *slot;
-  objects_.erase(handle);
+  auto it = objects_.find(handle);
+  if (it == objects_.end()) return;
+  AcDbObject* obj = it->second;
+  objects_.erase(it);
   dv::noteSpatialChange(this, handle);
   if (!obj) return;
   ObjectAccess::detach(obj);
