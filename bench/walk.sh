@@ -2,7 +2,8 @@
 # LISP walking a drawing: (ssget "X") and then entget of each of its
 # 100,000 entities through ssname, against the Python DXF library's walk of
 # the same drawing reading each entity's attributes (and a polyline's
-# points, which entget lists too), where it is installed.
+# points, which entget lists too), where it is installed; and the same
+# walk along entnext.
 #
 # bench/walk.sh [COUNT]     (default 100000)
 source "$(dirname "$0")/common.sh"
@@ -18,6 +19,13 @@ LSP
 s=$("$BUILD/bench/lisptime" "$WORK/e$n.dxf" "$WORK/walk-setup.lsp" "$WORK/walk.lsp" --repeat 3)
 per=$($PY -c "import sys; print(f'{float(sys.argv[1]) / int(sys.argv[2]) * 1e6:.2f}')" "$s" "$n")
 echo "$n entities: ssget \"X\" and entget of each through LISP in $s s, $per us an entity"
+cat > "$WORK/walk-entnext.lsp" <<'LSP'
+(setq e (entnext) count 0)
+(while e
+  (setq d (entget e) count (+ count (length d)) e (entnext e)))
+LSP
+ns=$("$BUILD/bench/lisptime" "$WORK/e$n.dxf" "$WORK/walk-setup.lsp" "$WORK/walk-entnext.lsp" --repeat 3)
+echo "$n entities: entnext and entget of each through LISP in $ns s"
 if has_ezdxf; then
   es=$($PY "$ROOT/bench/ezdxf_walk.py" "$WORK/e$n.dxf")
   eper=$($PY -c "import sys; print(f'{float(sys.argv[1]) / int(sys.argv[2]) * 1e6:.2f}')" "$es" "$n")

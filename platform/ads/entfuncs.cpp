@@ -227,14 +227,25 @@ AcDbObjectId nextLive(const std::vector<AcDbObjectId>& ids, std::size_t from) {
   return AcDbObjectId();
 }
 
-// The main entity after `id` in its block, or null.
+// The main entity after `id` in its block, or null. The entity's kept
+// place in the block makes a walk of the drawing linear.
 AcDbObjectId nextInBlock(const AcDbObjectId& id, const AcDbObjectId& blockId) {
   const auto* block = AcDbBlockTableRecord::cast(dv::peekObject(blockId));
   if (!block) return AcDbObjectId();
-  const auto& ids = block->entityIds();
-  auto it = std::find(ids.begin(), ids.end(), id);
-  if (it == ids.end()) return AcDbObjectId();
-  return nextLive(ids, static_cast<std::size_t>(it - ids.begin()) + 1);
+  const std::size_t at = block->positionOf(AcDbEntity::cast(dv::peekObject(id)));
+  if (at == AcDbBlockTableRecord::npos) return AcDbObjectId();
+  return nextLive(block->entityIds(), at + 1);
+}
+
+// Model space's first or last live entity, looked for from that end.
+AcDbObjectId modelSpaceEnd(AcDbDatabase* db, bool last) {
+  const auto* ms = db ? AcDbBlockTableRecord::cast(dv::peekObject(db->modelSpaceId())) : nullptr;
+  if (!ms) return AcDbObjectId();
+  const auto& ids = ms->entityIds();
+  if (!last) return nextLive(ids, 0);
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+    if (const AcDbObject* o = dv::peekObject(*it); o && !o->isErased()) return *it;
+  return AcDbObjectId();
 }
 
 // The parts of a 2D polyline in order: vertices, then the SEQEND.
@@ -310,10 +321,7 @@ int acdbEntDel(const ads_name ent) {
 int acdbEntNext(const ads_name ent, ads_name result) {
   if (!result) return RTERROR;
   AcDbDatabase* db = dv::workingDatabase();
-  if (!ent || ads_name_nil(ent)) {
-    const std::vector<AcDbObjectId> all = dv::modelSpaceEntities(db);
-    return answerName(all.empty() ? AcDbObjectId() : all.front(), result);
-  }
+  if (!ent || ads_name_nil(ent)) return answerName(modelSpaceEnd(db, false), result);
   AcDbObjectId id;
   if (!dv::adsNameToId(ent, id)) return answerName(AcDbObjectId(), result);
   const AcDbObject* obj = dv::peekObject(id);
@@ -336,8 +344,7 @@ int acdbEntNext(const ads_name ent, ads_name result) {
 
 int acdbEntLast(ads_name result) {
   if (!result) return RTERROR;
-  const std::vector<AcDbObjectId> all = dv::modelSpaceEntities(dv::workingDatabase());
-  return answerName(all.empty() ? AcDbObjectId() : all.back(), result);
+  return answerName(modelSpaceEnd(dv::workingDatabase(), true), result);
 }
 
 int acdbEntUpd(const ads_name ent) {
