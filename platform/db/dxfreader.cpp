@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdarg>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <unordered_map>
@@ -89,9 +90,11 @@ struct BlockParts {
 
 class Reader {
  public:
-  // mapped: the bytes are a private mapping of the file, whose pages may
-  // be given back once read (they come back from the file if touched).
-  Reader(std::string_view bytes, bool mapped) : bytes_(bytes), utf8_(isValidUtf8(bytes)), mapped_(mapped) {}
+  // file: the descriptor of the file the bytes were read from, or -1. With
+  // a file, bytes lie in pages of their own that the reader may give back
+  // once it has read them (releaseBefore); a value asked for there later is
+  // read from the file again.
+  Reader(std::string_view bytes, int file) : bytes_(bytes), utf8_(isValidUtf8(bytes)), file_(file) {}
   bool run();
 
   std::unique_ptr<AcDbDatabase> db;
@@ -143,7 +146,11 @@ class Reader {
 
   // A group's value line, and the line number of its code line (each group
   // takes two lines, and so does each comment left out before it).
-  std::string_view value(const Group& g) const { return bytes_.substr(g.off(), g.len); }
+  std::string_view value(const Group& g) const {
+    if (g.off() < released_) return reread(g.off(), g.len);
+    return bytes_.substr(g.off(), g.len);
+  }
+  std::string_view reread(std::uint64_t off, std::uint32_t len) const;
   int lineOf(const Group& g) const {
     const auto index = static_cast<std::size_t>(&g - groups_.data());
     const auto comments = static_cast<std::size_t>(
@@ -151,14 +158,16 @@ class Reader {
     return static_cast<int>(2 * (index + comments) + 1);
   }
 
-  // Gives back the pages of the file before offset (a mapped file only):
-  // the entities, nearly all of a big file, are read once, in order.
+  // Gives back the pages of the bytes before offset (bytes read from a
+  // file only): the entities, nearly all of a big file, are read once, in
+  // order, so the file is not held in memory next to the drawing.
   void releaseBefore(std::uint64_t offset);
 
   std::string_view bytes_;
   bool utf8_;
-  bool mapped_ = false;
-  std::uint64_t released_ = 0;  // bytes given back so far
+  int file_ = -1;
+  std::uint64_t released_ = 0;        // bytes given back so far
+  mutable std::deque<std::string> reread_;  // values read again from the file
   std::vector<Group> groups_;
   std::vector<std::size_t> commentsAt_;  // for each comment, the number of groups before it
   int lastLine_ = 0;
@@ -897,9 +906,22 @@ bool Reader::readEntities() {
   return true;
 }
 
+std::string_view Reader::reread(std::uint64_t off, std::uint32_t len) const {
+  std::string& text = reread_.emplace_back(len, '\0');
+  std::size_t done = 0;
+  while (done < len) {
+    const ssize_t n = ::pread(file_, text.data() + done, len - done, static_cast<off_t>(off + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the file changed meanwhile: what is left reads as nothing
+    done += static_cast<std::size_t>(n);
+  }
+  text.resize(done);
+  return text;
+}
+
 void Reader::releaseBefore(std::uint64_t offset) {
   constexpr std::uint64_t kStep = 8u << 20;  // give back 8 MiB at a time
-  if (!mapped_ || offset < released_ + kStep) return;
+  if (file_ < 0 || offset < released_ + kStep) return;
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   const std::uint64_t end = offset / page * page;
   if (end <= released_) return;
@@ -1069,9 +1091,9 @@ bool Reader::run() {
 }  // namespace
 
 namespace {
-Acad::ErrorStatus readBytes(std::string_view bytes, bool mapped, std::unique_ptr<AcDbDatabase>& db,
+Acad::ErrorStatus readBytes(std::string_view bytes, int file, std::unique_ptr<AcDbDatabase>& db,
                             std::wstring* message) {
-  Reader reader(bytes, mapped);
+  Reader reader(bytes, file);
   if (!reader.run()) {
     if (message) *message = reader.message;
     return reader.status == Acad::eOk ? Acad::eBadDxfSequence : reader.status;
@@ -1084,7 +1106,7 @@ Acad::ErrorStatus readBytes(std::string_view bytes, bool mapped, std::unique_ptr
 }  // namespace
 
 Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message) {
-  return readBytes(bytes, false, db, message);
+  return readBytes(bytes, -1, db, message);
 }
 
 Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr<AcDbDatabase>& db,
@@ -1098,30 +1120,59 @@ Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr
     if (message) *message = L"cannot read " + path.wstring();
     return Acad::eFileAccessErr;
   };
-  Acad::ErrorStatus es = Acad::eOk;
-  // The file mapped into memory, read where it lies; a file that cannot be
-  // mapped (an empty one, a pipe) is read into one buffer instead.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return cannotRead();
+  // The whole file in one read into pages of its own (an anonymous
+  // mapping), which the reader gives back as it goes; a file whose size is
+  // not known (a pipe), or that grows while it is read, is read on into an
+  // ordinary buffer.
   struct stat st {};
-  void* map = MAP_FAILED;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (map != MAP_FAILED) {
-    ::close(fd);
-    es = readBytes(std::string_view(static_cast<const char*>(map), static_cast<std::size_t>(st.st_size)), true, db,
-                   message);
-    ::munmap(map, static_cast<std::size_t>(st.st_size));
+  std::size_t size = 0;
+  void* pages = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    size = static_cast<std::size_t>(st.st_size);
+    pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  }
+  std::string rest;  // what did not fit the pages
+  std::size_t got = 0;
+  bool failed = false;
+  auto readInto = [&](char* into, std::size_t room) {
+    while (room > 0) {
+      const ssize_t n = ::read(fd, into, room);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed = true;
+      if (n <= 0) return false;
+      into += n;
+      room -= static_cast<std::size_t>(n);
+      got += static_cast<std::size_t>(n);
+    }
+    return true;
+  };
+  if (pages != MAP_FAILED) readInto(static_cast<char*>(pages), size);
+  const bool pagesFull = pages != MAP_FAILED && got == size;
+  if (pages == MAP_FAILED || pagesFull) {
+    char buf[1 << 16];
+    while (!failed) {
+      const std::size_t before = got;
+      readInto(buf, sizeof buf);
+      if (got == before) break;
+      rest.append(buf, got - before);
+    }
+  }
+  Acad::ErrorStatus es = Acad::eOk;
+  if (failed) {
+    es = cannotRead();
+  } else if (pages != MAP_FAILED && rest.empty()) {
+    es = readBytes(std::string_view(static_cast<const char*>(pages), got), fd, db, message);
   } else {
     std::string bytes;
-    char buf[1 << 16];
-    ssize_t n = 0;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-      if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    if (n < 0) return cannotRead();
-    es = readBytes(bytes, false, db, message);
+    if (pages != MAP_FAILED) bytes.assign(static_cast<const char*>(pages), got < size ? got : size);
+    bytes += rest;
+    es = readBytes(bytes, -1, db, message);
   }
+  if (pages != MAP_FAILED) ::munmap(pages, size);
+  ::close(fd);
+  if (failed) return es;
   if (es != Acad::eOk && message) *message = path.wstring() + L", " + *message;
   return es;
 }
