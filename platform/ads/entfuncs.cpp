@@ -99,14 +99,28 @@ void placeEntityGroups(DxfItems& fields) {
 // ---- lists of objects --------------------------------------------------------------------
 DxfItems entityListItems(const AcDbObjectId& id, bool withXData, const std::vector<std::wstring>& appPatterns,
                          bool withDefaults) {
+  DxfItems items;
+  entityListItems(id, items, withXData, appPatterns, withDefaults);
+  return items;
+}
+
+void entityListItems(const AcDbObjectId& id, DxfItems& items, bool withXData,
+                     const std::vector<std::wstring>& appPatterns, bool withDefaults) {
+  items.clear();
   const AcDbObject* obj = peekObject(id);
-  if (!obj || obj->isErased()) return {};
-  AcDbDxfFiler filer(AcDb::kBagFiler, obj->database());
+  if (!obj || obj->isErased()) return;
+  // The head, then the object's fields written right behind it.
+  items.push_back(DxfItem::ofId(-1, id));
+  items.push_back(DxfItem::ofString(0, listTypeName(obj)));
+  AcDbDxfFiler filer(std::move(items), AcDb::kBagFiler, obj->database());
   filer.setIncludesDefaultValues(withDefaults);
-  if (writeObjectFields(obj, &filer) != Acad::eOk) return {};
-  DxfItems items{DxfItem::ofId(-1, id), DxfItem::ofString(0, listTypeName(obj))};
-  for (const DxfItem& it : filer.items()) items.push_back(it);
-  if (!withXData) return items;
+  const bool written = writeObjectFields(obj, &filer) == Acad::eOk;
+  items = filer.takeItems();
+  if (!written) {
+    items.clear();
+    return;
+  }
+  if (!withXData) return;
   bool marked = false;
   for (const XDataApp& app : obj->xDataApps()) {
     const bool wanted = std::any_of(appPatterns.begin(), appPatterns.end(),
@@ -121,7 +135,6 @@ DxfItems entityListItems(const AcDbObjectId& id, bool withXData, const std::vect
     items.push_back(DxfItem::ofString(1001, app.app));
     items.insert(items.end(), app.items.begin(), app.items.end());
   }
-  return items;
 }
 
 std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* db) {
@@ -129,8 +142,9 @@ std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* db) {
   if (!db) return out;
   const auto* ms = AcDbBlockTableRecord::cast(peekObject(db->modelSpaceId()));
   if (!ms) return out;
+  out.reserve(ms->entityIds().size());
   for (const AcDbObjectId& id : ms->entityIds())
-    if (const AcDbObject* obj = peekObject(id); obj && !obj->isErased()) out.push_back(id);
+    if (const AcDbObject* obj = db->objectAt(id.handleValue()); obj && !obj->isErased()) out.push_back(id);
   return out;
 }
 
@@ -221,14 +235,25 @@ AcDbObjectId nextLive(const std::vector<AcDbObjectId>& ids, std::size_t from) {
   return AcDbObjectId();
 }
 
-// The main entity after `id` in its block, or null.
+// The main entity after `id` in its block, or null. The entity's kept
+// place in the block makes a walk of the drawing linear.
 AcDbObjectId nextInBlock(const AcDbObjectId& id, const AcDbObjectId& blockId) {
   const auto* block = AcDbBlockTableRecord::cast(dv::peekObject(blockId));
   if (!block) return AcDbObjectId();
-  const auto& ids = block->entityIds();
-  auto it = std::find(ids.begin(), ids.end(), id);
-  if (it == ids.end()) return AcDbObjectId();
-  return nextLive(ids, static_cast<std::size_t>(it - ids.begin()) + 1);
+  const std::size_t at = block->positionOf(AcDbEntity::cast(dv::peekObject(id)));
+  if (at == AcDbBlockTableRecord::npos) return AcDbObjectId();
+  return nextLive(block->entityIds(), at + 1);
+}
+
+// Model space's first or last live entity, looked for from that end.
+AcDbObjectId modelSpaceEnd(AcDbDatabase* db, bool last) {
+  const auto* ms = db ? AcDbBlockTableRecord::cast(dv::peekObject(db->modelSpaceId())) : nullptr;
+  if (!ms) return AcDbObjectId();
+  const auto& ids = ms->entityIds();
+  if (!last) return nextLive(ids, 0);
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+    if (const AcDbObject* o = dv::peekObject(*it); o && !o->isErased()) return *it;
+  return AcDbObjectId();
 }
 
 // The parts of a 2D polyline in order: vertices, then the SEQEND.
@@ -304,10 +329,7 @@ int acdbEntDel(const ads_name ent) {
 int acdbEntNext(const ads_name ent, ads_name result) {
   if (!result) return RTERROR;
   AcDbDatabase* db = dv::workingDatabase();
-  if (!ent || ads_name_nil(ent)) {
-    const std::vector<AcDbObjectId> all = dv::modelSpaceEntities(db);
-    return answerName(all.empty() ? AcDbObjectId() : all.front(), result);
-  }
+  if (!ent || ads_name_nil(ent)) return answerName(modelSpaceEnd(db, false), result);
   AcDbObjectId id;
   if (!dv::adsNameToId(ent, id)) return answerName(AcDbObjectId(), result);
   const AcDbObject* obj = dv::peekObject(id);
@@ -330,8 +352,7 @@ int acdbEntNext(const ads_name ent, ads_name result) {
 
 int acdbEntLast(ads_name result) {
   if (!result) return RTERROR;
-  const std::vector<AcDbObjectId> all = dv::modelSpaceEntities(dv::workingDatabase());
-  return answerName(all.empty() ? AcDbObjectId() : all.back(), result);
+  return answerName(modelSpaceEnd(dv::workingDatabase(), true), result);
 }
 
 int acdbEntUpd(const ads_name ent) {

@@ -82,6 +82,10 @@ namespace dv {
 // the selection filter compares).
 DxfItems entityListItems(const AcDbObjectId& id, bool withXData = false,
                          const std::vector<std::wstring>& appPatterns = {}, bool withDefaults = false);
+// The same into out (emptied first): a caller that lists entity after
+// entity hands the same vector back each time and allocates it once.
+void entityListItems(const AcDbObjectId& id, DxfItems& out, bool withXData = false,
+                     const std::vector<std::wstring>& appPatterns = {}, bool withDefaults = false);
 
 // Main entities of model space in database order, erased ones left out.
 std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* db);

@@ -16,16 +16,35 @@ namespace {
 // name (whose second half is a handle) and from a cleared name.
 constexpr std::int64_t kSetTag = 0x5e1ec7;
 
+using OrderKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
+
+// A set: its members in database order, with the order key each had when
+// it joined. Finding a member looks its key up (the map is made the first
+// time a member is looked for) and then its place by binary search.
+struct Set {
+  std::vector<AcDbObjectId> ids;
+  std::vector<OrderKey> keys;
+  std::unordered_map<AcDbObjectId, OrderKey> keyOf;
+  bool mapped = false;  // keyOf holds every member
+
+  void map() {
+    if (mapped) return;
+    keyOf.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) keyOf.emplace(ids[i], keys[i]);
+    mapped = true;
+  }
+};
+
 struct SetTable {
   std::int64_t nextSerial = 1;
-  std::map<std::int64_t, std::vector<AcDbObjectId>> sets;
+  std::map<std::int64_t, Set> sets;
 };
 SetTable& table() {
   static SetTable t;
   return t;
 }
 
-std::vector<AcDbObjectId>* setOf(const ads_name name) {
+Set* setOf(const ads_name name) {
   if (!name || name[1] != kSetTag) return nullptr;
   auto it = table().sets.find(name[0]);
   return it == table().sets.end() ? nullptr : &it->second;
@@ -34,16 +53,18 @@ std::vector<AcDbObjectId>* setOf(const ads_name name) {
 // A live entity that may be a member.
 bool memberId(const ads_name ename, AcDbObjectId& id) { return AcDbEntity::cast(dv::liveObjectOf(ename, &id)); }
 
-using OrderKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
-
-// Positions within blocks and polylines, looked up once per sort.
+// Database order as a key: the database, the block (model space, paper
+// space, then the others in table order), the place in the block (each
+// entity keeps it: AcDbBlockTableRecord::positionOf) and, for a vertex or
+// the SEQEND of a 2D polyline, its place after the polyline. Constant time
+// for entities of the layout blocks.
 class OrderKeys {
  public:
   OrderKey key(const AcDbObjectId& id) {
     constexpr std::int64_t kEnd = std::numeric_limits<std::int64_t>::max();
-    const AcDbObject* obj = dv::peekObject(id);
+    const AcDbObject* obj = peek(id);
     if (!obj) return {kEnd, kEnd, kEnd, kEnd};
-    if (const auto* pl = AcDb2dPolyline::cast(dv::peekObject(obj->ownerId()))) {
+    if (const auto* pl = AcDb2dPolyline::cast(peek(obj->ownerId()))) {
       OrderKey k = key(pl->objectId());
       std::int64_t sub = static_cast<std::int64_t>(pl->vertexIds().size()) + 1;  // the SEQEND
       const auto& vs = pl->vertexIds();
@@ -52,35 +73,60 @@ class OrderKeys {
       return k;
     }
     const AcDbObjectId block = obj->ownerId();
-    return {id.databaseSerial(), blockRank(block), position(block, id), 0};
+    return {id.databaseSerial(), blockRank(block), position(block, AcDbEntity::cast(obj)), 0};
   }
 
  private:
+  // peekObject, remembering the database of the last id (a set's members
+  // nearly always share one).
+  AcDbObject* peek(const AcDbObjectId& id) {
+    if (id.isNull()) return nullptr;
+    if (id.databaseSerial() != serial_) {
+      serial_ = id.databaseSerial();
+      db_ = dv::databaseBySerial(serial_);
+    }
+    return db_ ? db_->objectAt(id.handleValue()) : nullptr;
+  }
   std::int64_t blockRank(const AcDbObjectId& block) {
     AcDbDatabase* db = block.database();
     if (!db) return std::numeric_limits<std::int64_t>::max();
-    if (block == db->modelSpaceId()) return 0;
-    if (block == db->paperSpaceId()) return 1;
+    if (db != layoutsOf_) {
+      layoutsOf_ = db;
+      modelSpace_ = db->modelSpaceId();
+      paperSpace_ = db->paperSpaceId();
+    }
+    if (block == modelSpace_) return 0;
+    if (block == paperSpace_) return 1;
     const auto* bt = AcDbSymbolTable::cast(dv::peekObject(db->blockTableId()));
     if (!bt) return 2;
     const auto& ids = bt->recordIds();
     return 2 + (std::find(ids.begin(), ids.end(), block) - ids.begin());
   }
-  std::int64_t position(const AcDbObjectId& block, const AcDbObjectId& id) {
-    auto found = positions_.find(block);
-    if (found == positions_.end()) {
-      std::unordered_map<AcDbObjectId, std::int64_t> pos;
-      if (const auto* b = AcDbBlockTableRecord::cast(dv::peekObject(block))) {
-        const auto& ids = b->entityIds();
-        for (std::size_t i = 0; i < ids.size(); ++i) pos[ids[i]] = static_cast<std::int64_t>(i);
-      }
-      found = positions_.emplace(block, std::move(pos)).first;
-    }
-    auto it = found->second.find(id);
-    return it == found->second.end() ? std::numeric_limits<std::int64_t>::max() : it->second;
+  std::int64_t position(const AcDbObjectId& block, const AcDbEntity* ent) {
+    const auto* b = AcDbBlockTableRecord::cast(peek(block));
+    const std::size_t pos = b ? b->positionOf(ent) : AcDbBlockTableRecord::npos;
+    return pos == AcDbBlockTableRecord::npos ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(pos);
   }
-  std::unordered_map<AcDbObjectId, std::unordered_map<AcDbObjectId, std::int64_t>> positions_;
+  AcDbDatabase* layoutsOf_ = nullptr;
+  AcDbObjectId modelSpace_, paperSpace_;
+  std::int64_t serial_ = 0;
+  AcDbDatabase* db_ = nullptr;
 };
+
+// Where a member with key k stands or would stand in the set.
+std::size_t placeOf(const Set& set, const OrderKey& k) {
+  return static_cast<std::size_t>(std::lower_bound(set.keys.begin(), set.keys.end(), k) - set.keys.begin());
+}
+
+// The place of id in the set, or the set's size when it is no member.
+std::size_t findMember(Set& set, const AcDbObjectId& id) {
+  set.map();
+  const auto known = set.keyOf.find(id);
+  if (known == set.keyOf.end()) return set.ids.size();
+  for (std::size_t i = placeOf(set, known->second); i < set.ids.size() && set.keys[i] == known->second; ++i)
+    if (set.ids[i] == id) return i;
+  return set.ids.size();
+}
 
 }  // namespace
 
@@ -96,18 +142,45 @@ void sortInDatabaseOrder(std::vector<AcDbObjectId>& ids) {
 }
 
 void newSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name name) {
-  std::vector<AcDbObjectId> members;
-  std::unordered_set<AcDbObjectId> seen;
-  for (const AcDbObjectId& id : ids)
-    if (seen.insert(id).second) members.push_back(id);
-  sortInDatabaseOrder(members);
+  OrderKeys keys;
+  std::vector<std::pair<OrderKey, AcDbObjectId>> keyed;
+  keyed.reserve(ids.size());
+  for (const AcDbObjectId& id : ids) keyed.emplace_back(keys.key(id), id);
+  const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+  // Selections come in database order already (keys rising, so no id
+  // twice); others are sorted, and an id given twice kept once. The copies
+  // of an id share its key, so they stand in one run of equal keys.
+  if (std::adjacent_find(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return !(a.first < b.first); }) !=
+      keyed.end()) {
+    std::stable_sort(keyed.begin(), keyed.end(), byKey);
+    std::vector<std::pair<OrderKey, AcDbObjectId>> once;
+    once.reserve(keyed.size());
+    std::size_t run = 0;  // where the run of the current key starts in once
+    for (auto& k : keyed) {
+      if (once.empty() || once.back().first != k.first) run = once.size();
+      const bool seen = std::any_of(once.begin() + static_cast<std::ptrdiff_t>(run), once.end(),
+                                    [&](const auto& o) { return o.second == k.second; });
+      if (!seen) once.push_back(std::move(k));
+    }
+    keyed = std::move(once);
+  }
+  Set set;
+  set.ids.reserve(keyed.size());
+  set.keys.reserve(keyed.size());
+  for (const auto& [k, id] : keyed) {
+    set.keys.push_back(k);
+    set.ids.push_back(id);
+  }
   const std::int64_t serial = table().nextSerial++;
-  table().sets[serial] = std::move(members);
+  table().sets[serial] = std::move(set);
   name[0] = serial;
   name[1] = kSetTag;
 }
 
-const std::vector<AcDbObjectId>* selectionSetMembers(const ads_name name) { return setOf(name); }
+const std::vector<AcDbObjectId>* selectionSetMembers(const ads_name name) {
+  const Set* set = setOf(name);
+  return set ? &set->ids : nullptr;
+}
 
 std::size_t selectionSetCount() { return table().sets.size(); }
 
@@ -125,15 +198,23 @@ int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result) {
     dv::newSelectionSet(ids, result);
     return RTNORM;
   }
-  std::vector<AcDbObjectId>* set = setOf(sname);
+  Set* set = setOf(sname);
   if (!set) return RTERROR;
   if (!ename) {
-    dv::newSelectionSet(*set, result);
+    const Set copy = *set;  // the new set may move the table's storage
+    const std::int64_t serial = table().nextSerial++;
+    table().sets[serial] = copy;
+    result[0] = serial;
+    result[1] = kSetTag;
     return RTNORM;
   }
-  if (std::find(set->begin(), set->end(), id) == set->end()) {
-    set->push_back(id);
-    dv::sortInDatabaseOrder(*set);
+  if (findMember(*set, id) == set->ids.size()) {
+    OrderKeys keys;
+    const OrderKey k = keys.key(id);
+    const std::size_t at = std::upper_bound(set->keys.begin(), set->keys.end(), k) - set->keys.begin();
+    set->keys.insert(set->keys.begin() + static_cast<std::ptrdiff_t>(at), k);
+    set->ids.insert(set->ids.begin() + static_cast<std::ptrdiff_t>(at), id);
+    set->keyOf.emplace(id, k);
   }
   const std::int64_t serial = sname[0];  // sname and result may be the same array
   result[0] = serial;
@@ -142,12 +223,14 @@ int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result) {
 }
 
 int acedSSDel(const ads_name ename, const ads_name ss) {
-  std::vector<AcDbObjectId>* set = setOf(ss);
+  Set* set = setOf(ss);
   if (!set || !ename) return RTERROR;
   const AcDbObjectId id = AcDbObjectId::fromParts(ename[0], static_cast<Adesk::UInt64>(ename[1]));
-  auto it = std::find(set->begin(), set->end(), id);
-  if (it == set->end()) return RTERROR;
-  set->erase(it);
+  const std::size_t at = findMember(*set, id);
+  if (at == set->ids.size()) return RTERROR;
+  set->ids.erase(set->ids.begin() + static_cast<std::ptrdiff_t>(at));
+  set->keys.erase(set->keys.begin() + static_cast<std::ptrdiff_t>(at));
+  set->keyOf.erase(id);
   return RTNORM;
 }
 
@@ -158,9 +241,9 @@ int acedSSFree(const ads_name sname) {
 }
 
 int acedSSLength(const ads_name sname, Adesk::Int32* len) {
-  const std::vector<AcDbObjectId>* set = setOf(sname);
+  const Set* set = setOf(sname);
   if (!set || !len) return RTERROR;
-  *len = static_cast<Adesk::Int32>(set->size());
+  *len = static_cast<Adesk::Int32>(set->ids.size());
   return RTNORM;
 }
 
@@ -172,19 +255,19 @@ int acedSSLength(const ads_name sname, long* len) {
 }
 
 int acedSSName(const ads_name ss, Adesk::Int32 i, ads_name entres) {
-  const std::vector<AcDbObjectId>* set = setOf(ss);
+  const Set* set = setOf(ss);
   if (!entres) return RTERROR;
   ads_name_clear(entres);
-  if (!set || i < 0 || static_cast<std::size_t>(i) >= set->size()) return RTERROR;
-  const AcDbObjectId& id = (*set)[static_cast<std::size_t>(i)];
+  if (!set || i < 0 || static_cast<std::size_t>(i) >= set->ids.size()) return RTERROR;
+  const AcDbObjectId& id = set->ids[static_cast<std::size_t>(i)];
   entres[0] = id.databaseSerial();
   entres[1] = static_cast<std::int64_t>(id.handleValue());
   return RTNORM;
 }
 
 int acedSSMemb(const ads_name ename, const ads_name ss) {
-  const std::vector<AcDbObjectId>* set = setOf(ss);
+  Set* set = setOf(ss);
   if (!set || !ename) return RTERROR;
   const AcDbObjectId id = AcDbObjectId::fromParts(ename[0], static_cast<Adesk::UInt64>(ename[1]));
-  return std::find(set->begin(), set->end(), id) != set->end() ? RTNORM : RTERROR;
+  return findMember(*set, id) != set->ids.size() ? RTNORM : RTERROR;
 }

@@ -290,12 +290,18 @@ std::wstring format(const ACHAR* fmt, ...) {
   return s;
 }
 
+namespace {
+// The one case folding of names: ASCII and the Latin-1 letters.
+wchar_t upperOf(wchar_t c) {
+  if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - L'a' + L'A');
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<wchar_t>(c - 0x20);
+  return c;
+}
+}  // namespace
+
 std::wstring toUpper(std::wstring_view text) {
   std::wstring out(text);
-  for (auto& c : out) {
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c = static_cast<wchar_t>(c - 0x20);
-  }
+  for (auto& c : out) c = upperOf(c);
   return out;
 }
 
@@ -310,7 +316,9 @@ std::wstring toLower(std::wstring_view text) {
 
 bool equalsNoCase(std::wstring_view a, std::wstring_view b) {
   if (a.size() != b.size()) return false;
-  return toUpper(a) == toUpper(b);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && upperOf(a[i]) != upperOf(b[i])) return false;
+  return true;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "db/dbdict.h"
 #include "db/dbentity.h"
 #include "db/dbimpl.h"
+#include "db/dbspatial.h"
 #include "db/dbsymtb.h"
 #include "db/dbtablecatalog.h"
 #include "db/dbtrans.h"
@@ -46,6 +47,7 @@ void ObjectAccess::forgetDeleted(AcDbObject* obj) {
   auto it = db->objects_.find(obj->handle_);
   if (it != db->objects_.end() && it->second == obj) db->objects_.erase(it);
   db->noteChange();
+  noteSpatialChange(db, obj->handle_);
   obj->db_ = nullptr;
 }
 
@@ -67,6 +69,7 @@ Acad::ErrorStatus ObjectAccess::swap(AcDbObject* obj, AcDbObject* newObj, bool k
   db->objects_[h] = newObj;
   db->noteChange();
   detach(obj);
+  noteSpatialChange(db, h);
   return Acad::eOk;
 }
 
@@ -92,12 +95,12 @@ AcDbDatabase::~AcDbDatabase() {
   destroying_ = true;
   if (acdbHostApplicationServices()->workingDatabase() == this) acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   databases().live.erase(serial_);
-  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
-    AcDbObject* obj = it->second;
-    if (!obj) continue;
+  spatial_.reset();
+  objects_.forEachBackward([](Adesk::UInt64, AcDbObject* obj) {
+    if (!obj) return;
     ObjectAccess::detach(obj);
     delete obj;
-  }
+  });
   objects_.clear();
   txm_.reset();
 }
@@ -166,6 +169,7 @@ Acad::ErrorStatus AcDbDatabase::placeObject(AcDbObject* obj, Adesk::UInt64 handl
   ObjectAccess::attach(obj, this, handle);
   noteChange();
   id = AcDbObjectId::fromParts(serial_, handle);
+  dv::noteSpatialChange(this, handle);
   txm_->noteCreated(obj);
   ObjectAccess::addedToDatabase(obj);
   return Acad::eOk;
@@ -226,8 +230,9 @@ AcDbObject* AcDbDatabase::objectAt(Adesk::UInt64 handle) const {
 std::vector<Adesk::UInt64> AcDbDatabase::handles() const {
   std::vector<Adesk::UInt64> out;
   out.reserve(objects_.size());
-  for (const auto& [h, o] : objects_)
+  objects_.forEach([&](Adesk::UInt64 h, const AcDbObject* o) {
     if (o) out.push_back(h);
+  });
   return out;
 }
 
@@ -237,6 +242,7 @@ void AcDbDatabase::destroyObject(Adesk::UInt64 handle) {
   AcDbObject* obj = it->second;
   objects_.erase(it);
   noteChange();
+  dv::noteSpatialChange(this, handle);
   if (!obj) return;
   ObjectAccess::detach(obj);
   delete obj;

@@ -25,6 +25,7 @@
 
 #include "db/dbdimvars.h"
 #include "db/dbfiler.h"
+#include "db/dbhandletable.h"
 #include "db/dbid.h"
 #include "db/dbobject.h"
 #include "db/rxobject.h"
@@ -45,6 +46,13 @@ class AcDbTransactionManager;
 namespace dv::geo {
 struct BlockCaches;
 }
+namespace dv {
+class ModelSpaceIndex;
+void destroyModelSpaceIndex(ModelSpaceIndex* index);
+struct ModelSpaceIndexDeleter {
+  void operator()(ModelSpaceIndex* index) const { destroyModelSpaceIndex(index); }
+};
+}  // namespace dv
 
 namespace AcDb {
 enum UnitsValue {
@@ -248,6 +256,9 @@ class AcDbDatabase : public AcRxObject {
   // What the geometry services cache about the block definitions
   // (db/dbgeomshape.h), made by them on first use.
   std::shared_ptr<dv::geo::BlockCaches>& blockCaches() const { return blockCaches_; }
+  // The index of model space (db/dbspatial.h); null until it is first asked.
+  dv::ModelSpaceIndex* spatialIndex() const { return spatial_.get(); }
+  void setSpatialIndex(dv::ModelSpaceIndex* index) { spatial_.reset(index); }
 
  private:
   friend struct dv::ObjectAccess;
@@ -260,7 +271,7 @@ class AcDbDatabase : public AcRxObject {
 
   std::int64_t serial_ = 0;
   Adesk::UInt64 seed_ = 1;
-  std::map<Adesk::UInt64, AcDbObject*> objects_;  // null: a reserved handle
+  dv::HandleTable objects_;  // null: a reserved handle
   AcDbObjectId tableIds_[AcDb::kSymbolTableKinds];
   AcDbObjectId namedDict_;
   dv::HeaderVars header_;
@@ -268,6 +279,7 @@ class AcDbDatabase : public AcRxObject {
   bool destroying_ = false;
   std::uint64_t changes_ = 0;
   mutable std::shared_ptr<dv::geo::BlockCaches> blockCaches_;
+  std::unique_ptr<dv::ModelSpaceIndex, dv::ModelSpaceIndexDeleter> spatial_;
 };
 
 class AcDbHostApplicationServices {

@@ -191,6 +191,9 @@ class AcDbEntity : public AcDbObject {
   double ltscale_ = 1.0;
   AcDb::LineWeight lineWeight_ = AcDb::kLnWtByLayer;
   AcDb::Visibility visibility_ = AcDb::kVisible;
+  // The entity's place in its block's list when it was appended there (see
+  // AcDbBlockTableRecord::positionOf).
+  std::size_t blockPos_ = static_cast<std::size_t>(-1);
 };
 
 namespace dv {

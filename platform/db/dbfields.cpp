@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "base/strutil.h"
 #include "db/dbcurve.h"
@@ -85,13 +86,15 @@ bool isStored(const FieldDef& f) {
 // A read-only field that sets the object (claimed codes set nothing).
 bool isAlias(const FieldDef& f) { return (f.flags & kFieldReadOnly) && !(f.flags & kFieldWriteOnly) && f.set; }
 
-bool claims(const FieldDef& f, int code) {
-  if (f.kind == FieldKind::kHook) {
-    const std::vector<int> codes = f.hook->codes();
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-  }
-  return f.kind != FieldKind::kKept && f.code == code;
+// A hook's codes, asked once: the tables and their hooks live as long as
+// the program.
+const std::vector<int>& hookCodes(const FieldHook* hook) {
+  static thread_local std::unordered_map<const FieldHook*, std::vector<int>> known;
+  auto it = known.find(hook);
+  if (it == known.end()) it = known.emplace(hook, hook->codes()).first;
+  return it->second;
 }
+
 
 // Whether an optional field holds its default (value: its object form).
 bool atDefault(const FieldDef& f, const AcDbObject* obj, const DxfItem& value) {
@@ -211,7 +214,70 @@ struct ReadSection {
   const SectionFields* section = nullptr;
   std::vector<std::optional<DxfItem>> staged;
   std::vector<std::unique_ptr<HookReader>> hooks;
+  // Ready for another section; the vectors keep their storage.
+  void reset() {
+    section = nullptr;
+    staged.clear();
+    hooks.clear();
+  }
 };
+
+// The sections being read, one list per level of reading (a read inside a
+// read takes the next level): an object after another reuses their
+// storage instead of allocating it again.
+class ReadLevel {
+ public:
+  ReadLevel() : depth_(depth()++) {
+    auto& all = levels();
+    if (all.size() <= depth_) all.push_back(std::make_unique<std::vector<ReadSection>>());
+  }
+  ~ReadLevel() { --depth(); }
+  ReadLevel(const ReadLevel&) = delete;
+  ReadLevel& operator=(const ReadLevel&) = delete;
+  // The next section's buffer, emptied.
+  ReadSection& next() {
+    std::vector<ReadSection>& mine = *levels()[depth_];
+    if (mine.size() <= used_) mine.emplace_back();
+    ReadSection& r = mine[used_++];
+    r.reset();
+    return r;
+  }
+  std::size_t size() const { return used_; }
+  ReadSection& operator[](std::size_t i) const { return (*levels()[depth_])[i]; }
+
+ private:
+  static std::size_t& depth() {
+    static thread_local std::size_t d = 0;
+    return d;
+  }
+  static std::vector<std::unique_ptr<std::vector<ReadSection>>>& levels() {
+    static thread_local std::vector<std::unique_ptr<std::vector<ReadSection>>> all;
+    return all;
+  }
+  std::size_t depth_;
+  std::size_t used_ = 0;
+};
+
+// Which field of a section takes each code (the first that claims it),
+// sorted by code; made once per section (the tables live as long as the
+// program).
+const std::vector<std::pair<int, std::size_t>>& claimTable(const SectionFields& section) {
+  static thread_local std::unordered_map<const SectionFields*, std::vector<std::pair<int, std::size_t>>> known;
+  auto it = known.find(&section);
+  if (it != known.end()) return it->second;
+  std::vector<std::pair<int, std::size_t>> table;
+  for (std::size_t i = 0; i < section.fields.size(); ++i) {
+    const FieldDef& f = section.fields[i];
+    std::vector<int> codes;
+    if (f.kind == FieldKind::kHook) codes = hookCodes(f.hook.get());
+    else if (f.kind != FieldKind::kKept) codes.push_back(f.code);
+    for (int code : codes)
+      if (std::none_of(table.begin(), table.end(), [&](const auto& e) { return e.first == code; }))
+        table.emplace_back(code, i);
+  }
+  std::sort(table.begin(), table.end());
+  return known.emplace(&section, std::move(table)).first->second;
+}
 
 // Reads one section and checks every value; nothing is set yet.
 bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* filer, ReadSection& read) {
@@ -224,18 +290,18 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (fields[i].kind == FieldKind::kHook) hooks[i] = fields[i].hook->reader(obj);
 
+  const std::vector<std::pair<int, std::size_t>>& claimed = claimTable(section);
   readDxfSection(filer, [&](const DxfItem& it) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      const FieldDef& f = fields[i];
-      if (!claims(f, it.code)) continue;
-      if (hooks[i]) return hooks[i]->take(it, filer);
-      if (f.flags & kFieldWriteOnly) return ItemUse::kUsed;  // derived: nothing to set
-      DxfItem value;
-      const ItemUse use = inward(f, it, filer, value);
-      if (use == ItemUse::kUsed) staged[i] = std::move(value);
-      return use;
-    }
-    return ItemUse::kNotMine;
+    const auto c = std::lower_bound(claimed.begin(), claimed.end(), std::make_pair(it.code, std::size_t{0}));
+    if (c == claimed.end() || c->first != it.code) return ItemUse::kNotMine;
+    const std::size_t i = c->second;
+    const FieldDef& f = fields[i];
+    if (hooks[i]) return hooks[i]->take(it, filer);
+    if (f.flags & kFieldWriteOnly) return ItemUse::kUsed;  // derived: nothing to set
+    DxfItem value;
+    const ItemUse use = inward(f, it, filer, value);
+    if (use == ItemUse::kUsed) staged[i] = std::move(value);
+    return use;
   });
   if (filer->filerStatus() != Acad::eOk) return false;
 
@@ -244,7 +310,7 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldDef& f = fields[i];
     if (f.kind != FieldKind::kSymbol || !staged[i]) continue;
-    const std::wstring name = staged[i]->text;
+    const std::wstring& name = staged[i]->text;
     if (name.empty() && (f.flags & kFieldKeepBlank)) {
       staged[i].reset();
       continue;
@@ -255,7 +321,7 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
                       L"%s %s does not exist", f.noun, name.c_str());
       return false;
     }
-    staged[i] = DxfItem::ofId(f.code, id);
+    staged[i] = DxfItem::ofId(f.code, id);  // name is not used past here
   }
   // The classes' own rules, before anything is set.
   for (std::size_t i = 0; i < fields.size(); ++i)
@@ -282,7 +348,7 @@ bool setSection(AcDbObject* obj, ReadSection& read, AcDbDxfFiler* filer) {
   auto setOne = [&](std::size_t i) {
     const FieldDef& f = fields[i];
     if (staged[i]) {
-      DxfItem v = *staged[i];
+      DxfItem& v = *staged[i];
       if (f.kind == FieldKind::kOcsPoint) v.point = Ocs(f.normalOf(obj)).toWorld(v.point);
       f.set(obj, v);
       return true;
@@ -349,7 +415,7 @@ Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbD
   // Every section of the class is read and checked before any is set, so
   // that a value refused in a later section (TEXT's second AcDbText) leaves
   // the object as it was.
-  std::vector<ReadSection> read;
+  ReadLevel read;
   for (const SectionFields& section : table.sections) {
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (section.markerOptional && filer->filerType() != AcDb::kBagFiler) {
@@ -357,11 +423,10 @@ Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbD
     } else if (expectSubclass(filer, section.marker) != Acad::eOk) {
       return filer->filerStatus();
     }
-    read.emplace_back();
-    if (!readSection(obj, section, filer, read.back())) return filer->filerStatus();
+    if (!readSection(obj, section, filer, read.next())) return filer->filerStatus();
   }
-  for (ReadSection& r : read)
-    if (!setSection(obj, r, filer)) break;
+  for (std::size_t i = 0; i < read.size(); ++i)
+    if (!setSection(obj, read[i], filer)) break;
   return filer->filerStatus();
 }
 

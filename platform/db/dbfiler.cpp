@@ -293,6 +293,22 @@ Acad::ErrorStatus readOwnedIds(AcDbDwgFiler* filer, std::vector<AcDbObjectId>& i
   return filer->filerStatus();
 }
 
+void writeAppendOnlyIds(AcDbDwgFiler* filer, const std::vector<AcDbObjectId>& ids) {
+  if (filer->filerType() == AcDb::kUndoFiler) filer->writeUInt64(ids.size());
+  else writeOwnedIds(filer, ids);
+}
+
+bool readAppendOnlyIds(AcDbDwgFiler* filer, std::vector<AcDbObjectId>& ids) {
+  if (filer->filerType() != AcDb::kUndoFiler) {
+    readOwnedIds(filer, ids);
+    return true;
+  }
+  Adesk::UInt64 n = 0;
+  if (filer->readUInt64(&n) != Acad::eOk || n >= ids.size()) return false;
+  ids.resize(static_cast<std::size_t>(n));
+  return true;
+}
+
 }  // namespace dv
 
 // ---- DXF items ------------------------------------------------------------------

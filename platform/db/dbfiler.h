@@ -184,6 +184,14 @@ void writeOwnedIds(AcDbDwgFiler* filer, const std::vector<AcDbObjectId>& ids);
 // Reads such a list into ids; answers the filer status. On a failure ids
 // is left as it was.
 Acad::ErrorStatus readOwnedIds(AcDbDwgFiler* filer, std::vector<AcDbObjectId>& ids);
+// The same for a list that only ever grows at its end (a table's records,
+// a block's entities). An undo snapshot (kUndoFiler: cancel, transactions)
+// keeps only its length, since filing it back only drops what was appended
+// since, and snapshots are filed back newest first; a snapshot of a
+// thousand-entity block costs what one of an empty block costs. Other
+// filers keep every id. The read answers whether ids changed.
+void writeAppendOnlyIds(AcDbDwgFiler* filer, const std::vector<AcDbObjectId>& ids);
+bool readAppendOnlyIds(AcDbDwgFiler* filer, std::vector<AcDbObjectId>& ids);
 }  // namespace dv
 
 // ---------------------------------------------------------------------------

@@ -88,6 +88,12 @@ struct ObjectAccess {
     obj->cancelState_.reset();
   }
   static void addedToDatabase(AcDbObject* obj) { obj->addedToDatabase(); }
+  // While a reader files a new object's data in, its changes take no undo
+  // or cancel snapshot (there is nothing to go back to).
+  static void beginFiling(AcDbObject* obj) { ++obj->filing_; }
+  static void setBlockPosition(AcDbEntity* ent, std::size_t pos);
+  static std::size_t blockPosition(const AcDbEntity* ent);
+  static void endFiling(AcDbObject* obj) { --obj->filing_; }
 
   // The object's whole state through the binary filer (undo filer type).
   static std::vector<std::uint8_t> snapshot(const AcDbObject* obj);

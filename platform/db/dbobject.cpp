@@ -8,6 +8,7 @@
 #include "db/dbdatabase.h"
 #include "db/dbentity.h"
 #include "db/dbimpl.h"
+#include "db/dbspatial.h"
 #include "db/dbsymtb.h"
 #include "db/dbtrans.h"
 
@@ -58,6 +59,7 @@ Acad::ErrorStatus ObjectAccess::restore(AcDbObject* obj, const std::vector<std::
   ++obj->filing_;
   Acad::ErrorStatus es = obj->dwgIn(&f);
   --obj->filing_;
+  noteSpatialChange(obj->database(), obj->handle_);
   return es;
 }
 
@@ -177,6 +179,7 @@ bool AcDbObject::beginWrite() {
   }
   db_->transactionManager()->noteWrite(this);
   db_->noteChange();
+  dv::noteSpatialChange(db_, handle_);
   if (writer_ && !cancelState_) {
     cancelState_ = std::make_unique<std::vector<std::uint8_t>>(ObjectAccess::snapshot(this));
     cancelErased_ = erased_;

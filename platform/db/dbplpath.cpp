@@ -56,7 +56,16 @@ bool PlinePath::arcSeg3d(int i, AcGeCircArc3d& arc) const {
   return true;
 }
 
-AcGePoint3d PlinePath::toWorld(const AcGePoint2d& p) const { return Ocs(normal).toWorld(AcGePoint3d(p.x, p.y, elevation)); }
+namespace {
+// The world's own plane: its object coordinate system is the world's, so
+// points need no frame (nearly every polyline lies there).
+bool isWorldPlane(const AcGeVector3d& n) { return n.x == 0.0 && n.y == 0.0 && n.z == 1.0; }
+}  // namespace
+
+AcGePoint3d PlinePath::toWorld(const AcGePoint2d& p) const {
+  if (isWorldPlane(normal)) return AcGePoint3d(p.x, p.y, elevation);
+  return Ocs(normal).toWorld(AcGePoint3d(p.x, p.y, elevation));
+}
 
 AcGePoint2d PlinePath::toPlane(const AcGePoint3d& p, double& height) const {
   const AcGePoint3d o = Ocs(normal).toOcs(p);

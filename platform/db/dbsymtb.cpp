@@ -1,5 +1,6 @@
 #include "db/dbsymtb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <iterator>
@@ -112,8 +113,15 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
   if (Acad::ErrorStatus es = nameRefusal(n); es != Acad::eOk) return es;
   if (n == name_) return Acad::eOk;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
-  name_ = n;
+  assignName(n);
   return Acad::eOk;
+}
+
+void AcDbSymbolTableRecord::assignName(const std::wstring& name) {
+  if (name == name_) return;
+  name_ = name;
+  if (const auto* table = AcDbSymbolTable::cast(dv::peekObject(ownerId())))
+    if (table->indexed_) table->indexName(name_, objectId());
 }
 
 Acad::ErrorStatus AcDbSymbolTableRecord::subErase(bool erasing) {
@@ -127,11 +135,37 @@ Acad::ErrorStatus AcDbSymbolTableRecord::subErase(bool erasing) {
 }
 
 // ---- tables ----------------------------------------------------------------------------
+void AcDbSymbolTable::indexName(const std::wstring& name, const AcDbObjectId& id) const {
+  std::vector<AcDbObjectId>& ids = byName_[dv::toUpper(name)];
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+}
+
+void AcDbSymbolTable::buildNameIndex() const {
+  byName_.clear();
+  byName_.reserve(records_.size());
+  for (const AcDbObjectId& id : records_)
+    if (const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id))) indexName(rec->name(), id);
+  indexed_ = true;
+}
+
 AcDbObjectId AcDbSymbolTable::findRecord(const std::wstring& name, const AcDbObjectId& skip) const {
-  for (const AcDbObjectId& id : records_) {
+  // The record found last (a reader or a list names one layer over and
+  // over): live names are unique, so a live record of this table with that
+  // name is the answer.
+  if (!lastFound_.isNull() && lastFound_ != skip) {
+    const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(lastFound_));
+    if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) return lastFound_;
+  }
+  if (!indexed_) buildNameIndex();
+  const auto found = byName_.find(dv::toUpper(name));
+  if (found == byName_.end()) return AcDbObjectId();
+  for (const AcDbObjectId& id : found->second) {
     if (id == skip) continue;
     const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id));
-    if (rec && !rec->isErased() && dv::equalsNoCase(rec->name(), name)) return id;
+    if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) {
+      lastFound_ = id;
+      return id;
+    }
   }
   return AcDbObjectId();
 }
@@ -195,6 +229,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
   }
   ObjectAccess::setOwner(rec, objectId());
   records_.push_back(id);
+  if (indexed_) indexName(rec->name(), id);
   return Acad::eOk;
 }
 
@@ -386,8 +421,21 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
     id = ent->objectId();
   }
   ObjectAccess::setOwner(ent, objectId());
+  ObjectAccess::setBlockPosition(ent, entities_.size());
   entities_.push_back(id);
   return Acad::eOk;
+}
+
+void dv::ObjectAccess::setBlockPosition(AcDbEntity* ent, std::size_t pos) { ent->blockPos_ = pos; }
+std::size_t dv::ObjectAccess::blockPosition(const AcDbEntity* ent) { return ent->blockPos_; }
+
+std::size_t AcDbBlockTableRecord::positionOf(const AcDbEntity* ent) const {
+  if (!ent) return npos;
+  const AcDbObjectId id = ent->objectId();
+  const std::size_t pos = ObjectAccess::blockPosition(ent);
+  if (pos < entities_.size() && entities_[pos] == id) return pos;
+  const auto it = std::find(entities_.begin(), entities_.end(), id);
+  return it == entities_.end() ? npos : static_cast<std::size_t>(it - entities_.begin());
 }
 
 Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& it, bool atBeginning,
@@ -465,7 +513,17 @@ struct dv::FieldAccess<RecordHead> {
   // A kind's section: its marker, the name and flags, then its own fields.
   static dv::SectionFields section(const wchar_t* marker, std::vector<dv::FieldDef> own = {}) {
     std::vector<dv::FieldDef> fields{
-        dv::field<&AcDbSymbolTableRecord::name_>(2, K::kString).checkedBy(&nameFits),
+        dv::field(2, K::kString,
+                  [](const AcDbObject* obj, DxfItem& it) {
+                    it.kind = RbKind::kString;
+                    it.text = static_cast<const AcDbSymbolTableRecord*>(obj)->name_;
+                  },
+                  [](AcDbObject* obj, const DxfItem& it) {
+                    std::wstring name;
+                    it.getString(name);
+                    static_cast<AcDbSymbolTableRecord*>(obj)->assignName(name);
+                  })
+            .checkedBy(&nameFits),
         dv::field<&AcDbSymbolTableRecord::flags_>(70, K::kInt),
     };
     fields.insert(fields.end(), own.begin(), own.end());
@@ -481,10 +539,13 @@ struct dv::FieldAccess<TableRecords> : dv::FieldHook {
   void dxfOut(const AcDbObject*, AcDbDxfFiler*) const override {}
   std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return nullptr; }
   void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
-    dv::writeOwnedIds(filer, static_cast<const AcDbSymbolTable*>(obj)->records_);
+    dv::writeAppendOnlyIds(filer, static_cast<const AcDbSymbolTable*>(obj)->records_);
   }
   void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
-    dv::readOwnedIds(filer, static_cast<AcDbSymbolTable*>(obj)->records_);
+    auto* table = static_cast<AcDbSymbolTable*>(obj);
+    if (!dv::readAppendOnlyIds(filer, table->records_)) return;
+    table->indexed_ = false;
+    table->byName_.clear();
   }
 };
 
@@ -636,24 +697,35 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
     filer->writeString(rec->comments_);
     filer->writeHardOwnershipId(rec->begin_);
     filer->writeHardOwnershipId(rec->end_);
-    dv::writeOwnedIds(filer, rec->entities_);
+    dv::writeAppendOnlyIds(filer, rec->entities_);
   }
   void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
     AcGePoint3d origin;
     std::wstring comments;
     AcDbHardOwnershipId begin, end;
-    std::vector<AcDbObjectId> entities;
     filer->readPoint3d(&origin);
     filer->readString(comments);
     filer->readHardOwnershipId(&begin);
     filer->readHardOwnershipId(&end);
-    if (dv::readOwnedIds(filer, entities) != Acad::eOk) return;
+    if (filer->filerStatus() != Acad::eOk) return;
     auto* rec = static_cast<Record*>(obj);
+    if (filer->filerType() == AcDb::kUndoFiler) {
+      // Undo drops the entities appended since the snapshot; the others
+      // keep their places.
+      dv::readAppendOnlyIds(filer, rec->entities_);
+    } else {
+      std::vector<AcDbObjectId> entities;
+      if (dv::readOwnedIds(filer, entities) != Acad::eOk) return;
+      rec->entities_ = std::move(entities);
+      // A whole list filed in (a copy): each entity learns its place again.
+      for (std::size_t i = 0; i < rec->entities_.size(); ++i)
+        if (auto* ent = AcDbEntity::cast(dv::peekObject(rec->entities_[i]))) ObjectAccess::setBlockPosition(ent, i);
+    }
+    if (filer->filerStatus() != Acad::eOk) return;
     rec->origin_ = origin;
     rec->comments_ = std::move(comments);
     rec->begin_ = begin;
     rec->end_ = end;
-    rec->entities_ = std::move(entities);
   }
 };
 

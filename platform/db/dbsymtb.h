@@ -32,6 +32,7 @@
 // records it writes instead).
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/dbdatabase.h"
@@ -73,6 +74,9 @@ class AcDbSymbolTableRecord : public AcDbObject {
   // Why the record cannot be named name now (eOk when it can): what
   // setName, and a name read from a file or a list, answer.
   Acad::ErrorStatus nameRefusal(const std::wstring& name) const;
+  // Every change of the name goes through here, so that the table's index
+  // of names learns it (setName, files, lists, undo).
+  void assignName(const std::wstring& name);
   std::wstring name_;
 };
 
@@ -96,7 +100,8 @@ class AcDbSymbolTable : public AcDbObject {
   // Every record in table order, erased ones included.
   const std::vector<AcDbObjectId>& recordIds() const { return records_; }
   // The live record with that name (case-insensitive), or null; skip is a
-  // record to leave out (a record checking its own new name).
+  // record to leave out (a record checking its own new name). A look-up in
+  // the table's index of names: constant time whatever the table's size.
   AcDbObjectId findRecord(const std::wstring& name, const AcDbObjectId& skip = AcDbObjectId()) const;
   // The class of the records this table holds.
   virtual AcRxClass* recordClass() const = 0;
@@ -107,7 +112,19 @@ class AcDbSymbolTable : public AcDbObject {
   AcDbSymbolTable() = default;
 
  private:
+  friend class AcDbSymbolTableRecord;
+  // The index of names: each case-folded name with the records that have
+  // had it, in the order they got it. It may keep a record under a name it
+  // no longer has (look-ups check the record's name), but never misses a
+  // record under its current name: adding a record and renaming one add an
+  // entry, and a list of records filed back (undo, copies) drops the index,
+  // which the next look-up builds again.
+  void indexName(const std::wstring& name, const AcDbObjectId& id) const;
+  void buildNameIndex() const;
   std::vector<AcDbObjectId> records_;
+  mutable std::unordered_map<std::wstring, std::vector<AcDbObjectId>> byName_;
+  mutable bool indexed_ = false;
+  mutable AcDbObjectId lastFound_;
 };
 
 // Walks a table's records in table order. It follows the table by id, so it
@@ -400,6 +417,11 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& it, bool atBeginning = true,
                                 bool skipDeleted = true) const;
   const std::vector<AcDbObjectId>& entityIds() const { return entities_; }
+  // The entity's place in entityIds() (its database order within the
+  // block), or npos when the block does not hold it. Each entity keeps its
+  // place, so this is constant time.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t positionOf(const AcDbEntity* ent) const;
 
   AcGePoint3d origin() const { return origin_; }
   Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);

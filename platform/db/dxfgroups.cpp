@@ -1,20 +1,30 @@
 #include "db/dxfgroups.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/strutil.h"
 
 namespace dv {
 
-bool formatDxfReal(double value, std::string& out) {
+bool appendDxfReal(double value, std::string& out) {
   if (!std::isfinite(value)) return false;
   if (value == 0.0) value = 0.0;  // no "-0.0"
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  out.assign(buf, res.ptr);
-  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  char* end = std::to_chars(buf, buf + sizeof buf - 2, value).ptr;
+  if (std::find_if(buf, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+    *end++ = '.';
+    *end++ = '0';
+  }
+  out.append(buf, end);
   return true;
+}
+
+bool formatDxfReal(double value, std::string& out) {
+  out.clear();
+  return appendDxfReal(value, out);
 }
 
 std::string_view trimDxfBlanks(std::string_view t) {
@@ -46,9 +56,20 @@ bool parseDxfInt(std::string_view text, std::int64_t& value) {
 }
 
 std::string encodeDxfString(std::wstring_view text) {
-  static const char* hex = "0123456789ABCDEF";
   std::string out;
-  out.reserve(text.size());
+  appendDxfString(text, out);
+  return out;
+}
+
+void appendDxfString(std::wstring_view text, std::string& out) {
+  static const char* hex = "0123456789ABCDEF";
+  // Printable ASCII without a backslash (nearly every value) goes as it is.
+  if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7F && c != L'\\'; })) {
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) out[at + i] = static_cast<char>(text[i]);
+    return;
+  }
   auto unit = [&](std::uint32_t u) {
     out += "\\U+";
     for (int shift = 12; shift >= 0; shift -= 4) out += hex[(u >> shift) & 0xF];
@@ -72,7 +93,6 @@ std::string encodeDxfString(std::wstring_view text) {
       unit(0xFFFD);
     }
   }
-  return out;
 }
 
 namespace {
@@ -123,6 +143,14 @@ bool isValidUtf8(std::string_view bytes) {
   std::size_t i = 0;
   const std::size_t n = bytes.size();
   while (i < n) {
+    // Runs of ASCII (nearly every byte of a drawing file), eight at a time.
+    while (i + 8 <= n) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
       ++i;
@@ -156,6 +184,10 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 std::wstring decodeDxfText(std::string_view raw, bool utf8) {
+  // ASCII without a backslash (nearly every value): each byte is its
+  // character, in UTF-8 and Windows-1252 alike.
+  if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; }))
+    return std::wstring(raw.begin(), raw.end());
   if (utf8) return decodeDxfEscapes(fromUtf8(raw));
   // Windows-1252 0x80-0x9F; 0 marks the undefined bytes.
   static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

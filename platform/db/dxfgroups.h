@@ -32,6 +32,8 @@ namespace dv {
 // Shortest round-trip text of a real ("2.0" for 2); false for NaN and
 // infinities.
 bool formatDxfReal(double value, std::string& out);
+// The same text appended to out (nothing appended for NaN and infinities).
+bool appendDxfReal(double value, std::string& out);
 // A value line without the blanks (spaces and tabs) around it.
 std::string_view trimDxfBlanks(std::string_view text);
 // A whole value line as a number (blanks around it allowed); false for
@@ -41,6 +43,8 @@ bool parseDxfInt(std::string_view text, std::int64_t& value);
 
 // A string value as the file carries it (pure ASCII, see above).
 std::string encodeDxfString(std::wstring_view text);
+// The same text appended to out.
+void appendDxfString(std::wstring_view text, std::string& out);
 // Turns \U+XXXX escapes into the characters they stand for.
 std::wstring decodeDxfEscapes(std::wstring_view text);
 bool isValidUtf8(std::string_view bytes);

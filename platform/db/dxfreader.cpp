@@ -19,9 +19,19 @@
 // Any failure stops the read; the half-built database is deleted.
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdarg>
+#include <deque>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -54,10 +64,15 @@ void ObjectAccess::setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcD
 
 namespace {
 
+// One group: its code and where its value line lies in the file. Its line
+// number follows from its place among the groups (Reader::lineOf).
+// Twelve bytes: a big file has millions of groups.
 struct Group {
-  int code;
-  std::string_view value;
-  int line;  // of the code line; the value is on the next one
+  std::uint32_t offLow;  // the value's first byte: offHigh * 2^32 + offLow
+  std::uint32_t len;     // the value's length, without the line end
+  std::int16_t code;
+  std::uint16_t offHigh;
+  std::uint64_t off() const { return (std::uint64_t{offHigh} << 32) | offLow; }
 };
 
 // Groups [begin, end) of one record; groups[begin] is its 0 group.
@@ -81,7 +96,11 @@ struct BlockParts {
 
 class Reader {
  public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes), utf8_(isValidUtf8(bytes)) {}
+  // file: the descriptor of the file the bytes were read from, or -1. With
+  // a file, bytes lie in pages of their own that the reader may give back
+  // once it has read them (releaseBefore); a value asked for there later is
+  // read from the file again.
+  Reader(std::string_view bytes, int file) : bytes_(bytes), utf8_(isValidUtf8(bytes)), file_(file) {}
   bool run();
 
   std::unique_ptr<AcDbDatabase> db;
@@ -99,7 +118,7 @@ class Reader {
   bool tokenize();
   bool splitSections();
   bool splitRecords(std::size_t begin, std::size_t end, std::vector<Record>& out);
-  std::wstring recordName(const Record& r) const { return decodeDxfText(trimDxfBlanks(groups_[r.begin].value), utf8_); }
+  std::wstring recordName(const Record& r) const { return decodeDxfText(trimDxfBlanks(value(groups_[r.begin])), utf8_); }
   bool prescan();
   // The handle a group holds (plain hexadecimal, or text that decodes to it).
   bool groupHandle(const Group& g, Adesk::UInt64& h) const;
@@ -127,6 +146,8 @@ class Reader {
   bool place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id);
   bool fileIn(AcDbObject* obj, RecordItems& rec);
   AcDbEntity* makeEntity(const std::wstring& name) const;
+  // The runtime class of a record name (looked up once per name).
+  const AcRxClass* classOf(const std::wstring& name) const;
   AcDbObject* makeObject(const std::wstring& name) const;
   // The class name the CLASSES section gives a record name; empty if none.
   std::wstring classNameOf(const std::wstring& dxfName) const {
@@ -142,9 +163,32 @@ class Reader {
   bool ensureObjects();
   bool checkInsertCycles();
 
+  // A group's value line, and the line number of its code line (each group
+  // takes two lines, and so does each comment left out before it).
+  std::string_view value(const Group& g) const {
+    if (g.off() < released_) return reread(g.off(), g.len);
+    return bytes_.substr(g.off(), g.len);
+  }
+  std::string_view reread(std::uint64_t off, std::uint32_t len) const;
+  int lineOf(const Group& g) const {
+    const auto index = static_cast<std::size_t>(&g - groups_.data());
+    const auto comments = static_cast<std::size_t>(
+        std::upper_bound(commentsAt_.begin(), commentsAt_.end(), index) - commentsAt_.begin());
+    return static_cast<int>(2 * (index + comments) + 1);
+  }
+
+  // Gives back the pages of the bytes before offset (bytes read from a
+  // file only): the entities, nearly all of a big file, are read once, in
+  // order, so the file is not held in memory next to the drawing.
+  void releaseBefore(std::uint64_t offset);
+
   std::string_view bytes_;
   bool utf8_;
+  int file_ = -1;
+  std::uint64_t released_ = 0;        // bytes given back so far
+  mutable std::deque<std::string> reread_;  // values read again from the file
   std::vector<Group> groups_;
+  std::vector<std::size_t> commentsAt_;  // for each comment, the number of groups before it
   int lastLine_ = 0;
 
   struct Section {
@@ -164,6 +208,9 @@ class Reader {
   std::unordered_map<Adesk::UInt64, int> entityLines_;
   // A file whose handles leave no room: each handle it names -> its new one.
   std::unordered_map<Adesk::UInt64, Adesk::UInt64> renumbered_;
+  mutable std::unordered_map<std::wstring, const AcRxClass*> classByName_;
+  RecordItems entity_;  // the entity readEntity reads
+  AcDbObjectId modelSpace_, paperSpace_;  // known once the tables are read
 };
 
 // ---- errors ----------------------------------------------------------------------------
@@ -211,8 +258,15 @@ bool Reader::tokenize() {
       return fail(codeLine, Acad::eEndOfFile, L"the file ends after group code %d: its value is missing",
                   static_cast<int>(code));
     lastLine_ = line;
-    if (code == 999) continue;  // a comment
-    groups_.push_back({static_cast<int>(code), value, codeLine});
+    if (code == 999) {  // a comment
+      commentsAt_.push_back(groups_.size());
+      continue;
+    }
+    const auto off = static_cast<std::uint64_t>(value.data() - bytes_.data());
+    if (off >> 48 || value.size() > UINT32_MAX)
+      return fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
+    groups_.push_back({static_cast<std::uint32_t>(off), static_cast<std::uint32_t>(value.size()),
+                       static_cast<std::int16_t>(code), static_cast<std::uint16_t>(off >> 32)});
     if (code == 0 && trimDxfBlanks(value) == "EOF") return true;
   }
   lastLine_ = line;
@@ -226,28 +280,28 @@ bool Reader::splitSections() {
   while (true) {
     if (i >= n) return fail(lastLine_, Acad::eEndOfFile, L"the file ends without 0 EOF");
     const Group& g = groups_[i];
-    const std::string_view what = trimDxfBlanks(g.value);
+    const std::string_view what = trimDxfBlanks(value(g));
     if (g.code != 0)
-      return fail(g.line, Acad::eBadDxfSequence, L"0 SECTION expected, found group %d", g.code);
+      return fail(lineOf(g), Acad::eBadDxfSequence, L"0 SECTION expected, found group %d", g.code);
     if (what == "EOF") return true;
     if (what != "SECTION")
-      return fail(g.line, Acad::eBadDxfSequence, L"0 SECTION or 0 EOF expected, found 0 %s", quote(what).c_str());
+      return fail(lineOf(g), Acad::eBadDxfSequence, L"0 SECTION or 0 EOF expected, found 0 %s", quote(what).c_str());
     if (i + 1 >= n || groups_[i + 1].code != 2)
-      return fail(i + 1 < n ? groups_[i + 1].line : lastLine_, Acad::eBadDxfSequence,
+      return fail(i + 1 < n ? lineOf(groups_[i + 1]) : lastLine_, Acad::eBadDxfSequence,
                   L"group 2 with the section name expected after 0 SECTION");
-    const std::string_view name = trimDxfBlanks(groups_[i + 1].value);
+    const std::string_view name = trimDxfBlanks(value(groups_[i + 1]));
     const std::size_t body = i + 2;
     std::size_t k = body;
-    while (k < n && !(groups_[k].code == 0 && (trimDxfBlanks(groups_[k].value) == "ENDSEC" ||
-                                               trimDxfBlanks(groups_[k].value) == "SECTION" ||
-                                               trimDxfBlanks(groups_[k].value) == "EOF")))
+    while (k < n && !(groups_[k].code == 0 && (trimDxfBlanks(value(groups_[k])) == "ENDSEC" ||
+                                               trimDxfBlanks(value(groups_[k])) == "SECTION" ||
+                                               trimDxfBlanks(value(groups_[k])) == "EOF")))
       ++k;
     if (k >= n)
       return fail(lastLine_, Acad::eEndOfFile, L"the file ends inside section %s: 0 ENDSEC expected",
                   quote(name).c_str());
-    if (trimDxfBlanks(groups_[k].value) != "ENDSEC")
-      return fail(groups_[k].line, Acad::eBadDxfSequence, L"0 ENDSEC of section %s expected, found 0 %s",
-                  quote(name).c_str(), quote(trimDxfBlanks(groups_[k].value)).c_str());
+    if (trimDxfBlanks(value(groups_[k])) != "ENDSEC")
+      return fail(lineOf(groups_[k]), Acad::eBadDxfSequence, L"0 ENDSEC of section %s expected, found 0 %s",
+                  quote(name).c_str(), quote(trimDxfBlanks(value(groups_[k]))).c_str());
     Section* s = nullptr;
     if (name == "HEADER") s = &header_;
     else if (name == "CLASSES") s = &classes_;
@@ -256,12 +310,12 @@ bool Reader::splitSections() {
     else if (name == "ENTITIES") s = &entities_;
     else if (name == "OBJECTS") s = &objects_;
     else if (name != "THUMBNAILIMAGE")
-      return fail(groups_[i + 1].line, Acad::eBadDxfSequence,
+      return fail(lineOf(groups_[i + 1]), Acad::eBadDxfSequence,
                   L"unknown section %s (HEADER, CLASSES, TABLES, BLOCKS, ENTITIES or OBJECTS expected)",
                   quote(name).c_str());
     if (s) {
-      if (s->present) return fail(groups_[i + 1].line, Acad::eBadDxfSequence, L"section %s comes twice", quote(name).c_str());
-      *s = {body, k, groups_[i + 1].line, true};
+      if (s->present) return fail(lineOf(groups_[i + 1]), Acad::eBadDxfSequence, L"section %s comes twice", quote(name).c_str());
+      *s = {body, k, lineOf(groups_[i + 1]), true};
     }
     i = k + 1;
   }
@@ -269,11 +323,11 @@ bool Reader::splitSections() {
 
 bool Reader::splitRecords(std::size_t begin, std::size_t end, std::vector<Record>& out) {
   if (begin < end && groups_[begin].code != 0)
-    return fail(groups_[begin].line, Acad::eBadDxfSequence, L"group 0 expected, found group %d", groups_[begin].code);
+    return fail(lineOf(groups_[begin]), Acad::eBadDxfSequence, L"group 0 expected, found group %d", groups_[begin].code);
   std::size_t start = begin;
   for (std::size_t i = begin; i <= end; ++i) {
-    if (i < end && groups_[i].code == 0 && trimDxfBlanks(groups_[i].value).empty())
-      return fail(groups_[i].line + 1, Acad::eBadDxfSequence, L"a record type expected after group 0");
+    if (i < end && groups_[i].code == 0 && trimDxfBlanks(value(groups_[i])).empty())
+      return fail(lineOf(groups_[i]) + 1, Acad::eBadDxfSequence, L"a record type expected after group 0");
     if (i == begin) continue;
     if (i == end || groups_[i].code == 0) {
       if (start < end) out.push_back({start, i});
@@ -304,9 +358,9 @@ bool plainHandle(std::string_view text, Adesk::UInt64& h) {
 }  // namespace
 
 bool Reader::groupHandle(const Group& g, Adesk::UInt64& h) const {
-  if (plainHandle(g.value, h)) return true;
+  if (plainHandle(value(g), h)) return true;
   AcDbHandle parsed;
-  const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
+  const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
   if (!parseHandle(text.c_str(), parsed)) return false;
   h = parsed.value();
   return true;
@@ -331,8 +385,8 @@ bool Reader::prescan() {
       Adesk::UInt64 h = 0;
       if (!groupHandle(g, h) || (kind == DxfValueKind::kHandle && h == 0)) {
         if (kind == DxfValueKind::kPointer) continue;  // its conversion names the fault
-        return fail(g.line + 1, Acad::eBadDxfSequence, L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s",
-                    quote(g.value).c_str());
+        return fail(lineOf(g) + 1, Acad::eBadDxfSequence, L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s",
+                    quote(value(g)).c_str());
       }
       if (h > maxHandle) maxHandle = h;
     }
@@ -363,11 +417,11 @@ bool Reader::prescan() {
     // The file's seed, unless it is lower or leaves no room (then new
     // handles follow the largest one).
     for (std::size_t i = header_.begin; i + 1 < header_.end; ++i) {
-      if (groups_[i].code == 9 && trimDxfBlanks(groups_[i].value) == "$HANDSEED" && groups_[i + 1].code == 5) {
+      if (groups_[i].code == 9 && trimDxfBlanks(value(groups_[i])) == "$HANDSEED" && groups_[i + 1].code == 5) {
         Adesk::UInt64 h = 0;
         if (!groupHandle(groups_[i + 1], h))
-          return fail(groups_[i + 1].line + 1, Acad::eBadDxfSequence, L"$HANDSEED: a handle expected, found %s",
-                      quote(groups_[i + 1].value).c_str());
+          return fail(lineOf(groups_[i + 1]) + 1, Acad::eBadDxfSequence, L"$HANDSEED: a handle expected, found %s",
+                      quote(value(groups_[i + 1])).c_str());
         if (h > seed && h <= kMaxHandle - kHandleRoom) seed = h;
       }
     }
@@ -390,13 +444,13 @@ bool Reader::prescan() {
     bool inEntity = true;
     for (std::size_t i = r.begin + 1; i < r.end; ++i) {
       const Group& g = groups_[i];
-      const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
+      const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
       AcDbHandle h;
       if (g.code == 100) inEntity = text == L"AcDbEntity";
       if (g.code == 102) depth = text == L"}" ? 0 : 1;
       else if (g.code == 5 && parseHandle(text.c_str(), h)) handle = mapHandle(h.value());
       else if (g.code == 330 && depth == 0 && own == 0 && parseHandle(text.c_str(), h)) own = mapHandle(h.value());
-      else if (g.code == 2 && !inEntity && blockName.empty()) blockName = decodeDxfText(g.value, utf8_);
+      else if (g.code == 2 && !inEntity && blockName.empty()) blockName = decodeDxfText(value(g), utf8_);
     }
     if (type == L"BLOCK") {
       begin = handle;
@@ -419,42 +473,42 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
   const std::int64_t serial = db->serialNumber();
   for (std::size_t i = begin; i < end; ++i) {
     const Group& g = groups_[i];
-    const int valueLine = g.line + 1;
+    const int valueLine = lineOf(g) + 1;
     DxfItem it;
     it.code = g.code;
     auto number = [&](double& v) {
-      if (parseDxfReal(g.value, v)) return true;
+      if (parseDxfReal(value(g), v)) return true;
       return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a number, found %s", g.code,
-                  quote(g.value).c_str());
+                  quote(value(g)).c_str());
     };
     switch (dxfValueKind(g.code)) {
       case DxfValueKind::kString:
         it.kind = RbKind::kString;
-        it.text = decodeDxfText(g.value, utf8_);
+        it.text = decodeDxfText(value(g), utf8_);
         if (g.code == 1005 && !renumbered_.empty()) it.text = mappedHandleText(it.text);
         break;
       case DxfValueKind::kHandle: {
         AcDbHandle h;
         it.kind = RbKind::kString;
-        it.text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
+        it.text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
         if (!parseHandle(it.text.c_str(), h) || h.isNull())
           return fail(valueLine, Acad::eBadDxfSequence,
-                      L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s", quote(g.value).c_str());
+                      L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s", quote(value(g)).c_str());
         it.text = AcDbHandle(mapHandle(h.value())).text();
         break;
       }
       case DxfValueKind::kPointer: {
         AcDbHandle h;
-        const std::wstring text = decodeDxfText(trimDxfBlanks(g.value), utf8_);
+        const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
         if (!parseHandle(text.c_str(), h))
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a handle, found %s", g.code,
-                      quote(g.value).c_str());
+                      quote(value(g)).c_str());
         it.kind = RbKind::kName;
         it.id = AcDbObjectId::fromParts(serial, mapHandle(h.value()));
         break;
       }
       case DxfValueKind::kBinary: {
-        const std::string_view hex = trimDxfBlanks(g.value);
+        const std::string_view hex = trimDxfBlanks(value(g));
         auto digit = [](char c) {
           if (c >= '0' && c <= '9') return c - '0';
           if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -470,7 +524,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         }
         if (!ok)
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects hexadecimal bytes, found %s", g.code,
-                      quote(g.value).c_str());
+                      quote(value(g)).c_str());
         break;
       }
       case DxfValueKind::kReal:
@@ -484,9 +538,9 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kInt64: {
         std::int64_t v = 0, low = 0, high = 0;
         groupCodeIntRange(g.code, low, high);
-        if (!parseDxfInt(g.value, v) || v < low || v > high)
+        if (!parseDxfInt(value(g), v) || v < low || v > high)
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a whole number from %lld to %lld, found %s",
-                      g.code, static_cast<long long>(low), static_cast<long long>(high), quote(g.value).c_str());
+                      g.code, static_cast<long long>(low), static_cast<long long>(high), quote(value(g)).c_str());
         it.kind = rbKind(g.code);
         it.integer = v;
         break;
@@ -496,7 +550,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         double x = 0.0, y = 0.0, z = 0.0;
         if (!number(x)) return false;
         if (i + 1 >= end || groups_[i + 1].code != g.code + 10) {
-          const int at = i + 1 < end ? groups_[i + 1].line : g.line;
+          const int at = i + 1 < end ? lineOf(groups_[i + 1]) : lineOf(g);
           return i + 1 < end ? fail(at, Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected, found group %d",
                                     g.code + 10, g.code, groups_[i + 1].code)
                              : fail(at, Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected", g.code + 10,
@@ -505,17 +559,17 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         ++i;
         {
           const Group& gy = groups_[i];
-          if (!parseDxfReal(gy.value, y))
-            return fail(gy.line + 1, Acad::eBadDxfSequence, L"group %d expects a number, found %s", gy.code,
-                        quote(gy.value).c_str());
+          if (!parseDxfReal(value(gy), y))
+            return fail(lineOf(gy) + 1, Acad::eBadDxfSequence, L"group %d expects a number, found %s", gy.code,
+                        quote(value(gy)).c_str());
         }
         it.flat = true;
         if (i + 1 < end && groups_[i + 1].code == g.code + 20 && dxfValueKind(g.code + 20) == DxfValueKind::kPointZ) {
           ++i;
           const Group& gz = groups_[i];
-          if (!parseDxfReal(gz.value, z))
-            return fail(gz.line + 1, Acad::eBadDxfSequence, L"group %d expects a number, found %s", gz.code,
-                        quote(gz.value).c_str());
+          if (!parseDxfReal(value(gz), z))
+            return fail(lineOf(gz) + 1, Acad::eBadDxfSequence, L"group %d expects a number, found %s", gz.code,
+                        quote(value(gz)).c_str());
           it.flat = false;
         }
         it.point.set(x, y, z);
@@ -524,17 +578,17 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kComment:
         continue;
       case DxfValueKind::kInvalid:
-        return fail(g.line, Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
+        return fail(lineOf(g), Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
     }
     items.push_back(std::move(it));
-    lines.push_back(g.line);
+    lines.push_back(lineOf(g));
   }
   return true;
 }
 
 bool Reader::recordItems(const Record& r, RecordItems& out) {
   out.name = recordName(r);
-  out.line = groups_[r.begin].line;
+  out.line = lineOf(groups_[r.begin]);
   out.items.clear();
   out.lines.clear();
   out.handle = 0;
@@ -568,16 +622,25 @@ bool Reader::place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id) {
 
 bool Reader::fileIn(AcDbObject* obj, RecordItems& rec) {
   AcDbDxfFiler filer(std::move(rec.items), AcDb::kFileFiler, db.get());
+  ObjectAccess::beginFiling(obj);
   obj->dxfIn(&filer);
+  ObjectAccess::endFiling(obj);
+  rec.items = filer.takeItems();  // back to the record, to be used again
   if (filer.filerStatus() == Acad::eOk) return true;
   const std::wstring why = filer.errorMessage().empty() ? std::wstring(acadErrorStatusText(filer.filerStatus()))
                                                         : filer.errorMessage();
   return fail(rec.line, filer.filerStatus(), L"%s %s: %s", rec.name.c_str(), obj->handle().text().c_str(), why.c_str());
 }
 
+const AcRxClass* Reader::classOf(const std::wstring& name) const {
+  auto known = classByName_.find(name);
+  if (known == classByName_.end()) known = classByName_.emplace(name, classByDxfName(name.c_str())).first;
+  return known->second;
+}
+
 AcDbEntity* Reader::makeEntity(const std::wstring& name) const {
   AcDbEntity* ent = nullptr;
-  const AcRxClass* cls = classByDxfName(name.c_str());
+  const AcRxClass* cls = classOf(name);
   const bool structural = name == L"BLOCK" || name == L"ENDBLK" || name == L"SEQEND" || name == L"VERTEX" ||
                           name == L"POLYLINE";
   if (cls && !structural && cls->isDerivedFrom(AcDbEntity::desc())) ent = AcDbEntity::cast(cls->create());
@@ -595,7 +658,7 @@ AcDbEntity* Reader::makeEntity(const std::wstring& name) const {
 
 AcDbObject* Reader::makeObject(const std::wstring& name) const {
   AcDbObject* obj = nullptr;
-  const AcRxClass* cls = classByDxfName(name.c_str());
+  const AcRxClass* cls = classOf(name);
   if (cls && !cls->isDerivedFrom(AcDbEntity::desc()) && !cls->isDerivedFrom(AcDbSymbolTableRecord::desc()))
     obj = AcDbObject::cast(cls->create());
   if (auto* proxy = AcDbProxyObject::cast(obj)) {
@@ -619,7 +682,9 @@ AcDbObjectId Reader::reserveHandle() {
 bool Reader::appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const RecordItems& rec) {
   ObjectAccess::setOwner(ent, AcDbObjectId());
   AcDbObjectId id;
+  ObjectAccess::beginFiling(ent);
   const Acad::ErrorStatus es = block->appendAcDbEntity(id, ent);
+  ObjectAccess::endFiling(ent);
   if (es == Acad::eSelfReference)
     return fail(rec.line, es, L"%s %s: block %s inserts itself", rec.name.c_str(), ent->handle().text().c_str(),
                 block->name().c_str());
@@ -634,7 +699,7 @@ bool Reader::appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const Record
 // INSERT with 66 1: ATTRIB ... SEQEND). block null: model or paper space by
 // the entity's owner and 67 group.
 bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlockTableRecord* block) {
-  RecordItems rec;
+  RecordItems& rec = entity_;  // one for every entity: its vectors are allocated once
   if (!recordItems(recs[r], rec)) return false;
   if (rec.name == L"VERTEX" || rec.name == L"SEQEND" || rec.name == L"ATTRIB")
     return fail(rec.line, Acad::eBadDxfSequence, L"%s without a POLYLINE or INSERT before it", rec.name.c_str());
@@ -656,7 +721,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
     const std::wstring partName = rec.name == L"POLYLINE" ? L"VERTEX" : L"ATTRIB";
     while (true) {
       if (next >= recs.size())
-        return fail(groups_[recs[r].end - 1].line, Acad::eBadDxfSequence, L"SEQEND expected after the %s records of %s at line %d",
+        return fail(lineOf(groups_[recs[r].end - 1]), Acad::eBadDxfSequence, L"SEQEND expected after the %s records of %s at line %d",
                     partName.c_str(), rec.name.c_str(), rec.line);
       RecordItems part;
       if (!recordItems(recs[next], part)) return false;
@@ -688,8 +753,12 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   kept.line = line;
   if (!fileIn(ent, rec)) return false;
   if (!block) {
-    paper = paper || ent->ownerId() == db->paperSpaceId();
-    block = AcDbBlockTableRecord::cast(db->objectAt((paper ? db->paperSpaceId() : db->modelSpaceId()).handleValue()));
+    if (modelSpace_.isNull()) {
+      modelSpace_ = db->modelSpaceId();
+      paperSpace_ = db->paperSpaceId();
+    }
+    paper = paper || ent->ownerId() == paperSpace_;
+    block = AcDbBlockTableRecord::cast(db->objectAt((paper ? paperSpace_ : modelSpace_).handleValue()));
   }
   if (!appendTo(block, ent, kept)) return false;
 
@@ -719,21 +788,21 @@ bool Reader::readHeader() {
   while (i < header_.end) {
     const Group& g = groups_[i];
     if (g.code != 9)
-      return fail(g.line, Acad::eBadDxfSequence, L"group 9 with a header variable's name expected, found group %d",
+      return fail(lineOf(g), Acad::eBadDxfSequence, L"group 9 with a header variable's name expected, found group %d",
                   g.code);
-    const std::string_view name = trimDxfBlanks(g.value);
+    const std::string_view name = trimDxfBlanks(value(g));
     if (name.size() < 2 || name.front() != '$')
-      return fail(g.line + 1, Acad::eBadDxfSequence, L"a header variable's name ($NAME) expected, found %s",
-                  quote(g.value).c_str());
+      return fail(lineOf(g) + 1, Acad::eBadDxfSequence, L"a header variable's name ($NAME) expected, found %s",
+                  quote(value(g)).c_str());
     std::size_t k = i + 1;
     while (k < header_.end && groups_[k].code != 9) ++k;
     DxfHeaderVar var;
     var.name = toUpper(decodeDxfText(name.substr(1), utf8_));
-    var.line = g.line;
+    var.line = lineOf(g);
     std::vector<int> lines;
     if (!convert(i + 1, k, var.items, lines)) return false;
     std::wstring why;
-    if (!header_in_->take(var, why)) return fail(g.line, Acad::eBadDxfSequence, L"%s", why.c_str());
+    if (!header_in_->take(var, why)) return fail(lineOf(g), Acad::eBadDxfSequence, L"%s", why.c_str());
     i = k;
   }
   return true;
@@ -792,7 +861,7 @@ bool Reader::readTables() {
     ++r;
     while (true) {
       if (r >= recs.size())
-        return fail(groups_[recs.back().end - 1].line, Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected",
+        return fail(lineOf(groups_[recs.back().end - 1]), Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected",
                     kind->dxfName);
       RecordItems rec;
       if (!recordItems(recs[r], rec)) return false;
@@ -885,12 +954,12 @@ bool Reader::readBlocks() {
     ++r;
     while (true) {
       if (r >= recs.size())
-        return fail(groups_[recs.back().end - 1].line, Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected",
+        return fail(lineOf(groups_[recs.back().end - 1]), Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected",
                     btr->name().c_str());
       const std::wstring type = recordName(recs[r]);
       if (type == L"ENDBLK") break;
       if (type == L"BLOCK")
-        return fail(groups_[recs[r].begin].line, Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected, found 0 BLOCK",
+        return fail(lineOf(groups_[recs[r].begin]), Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected, found 0 BLOCK",
                     btr->name().c_str());
       if (!readEntity(recs, r, btr)) return false;
     }
@@ -914,10 +983,36 @@ bool Reader::readEntities() {
   if (!entities_.present) return true;
   std::vector<Record> recs;
   if (!splitRecords(entities_.begin, entities_.end, recs)) return false;
+  entityLines_.reserve(entityLines_.size() + recs.size());
   std::size_t r = 0;
-  while (r < recs.size())
+  while (r < recs.size()) {
     if (!readEntity(recs, r, nullptr)) return false;
+    if (r < recs.size()) releaseBefore(groups_[recs[r].begin].off());
+  }
   return true;
+}
+
+std::string_view Reader::reread(std::uint64_t off, std::uint32_t len) const {
+  std::string& text = reread_.emplace_back(len, '\0');
+  std::size_t done = 0;
+  while (done < len) {
+    const ssize_t n = ::pread(file_, text.data() + done, len - done, static_cast<off_t>(off + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the file changed meanwhile: what is left reads as nothing
+    done += static_cast<std::size_t>(n);
+  }
+  text.resize(done);
+  return text;
+}
+
+void Reader::releaseBefore(std::uint64_t offset) {
+  constexpr std::uint64_t kStep = 8u << 20;  // give back 8 MiB at a time
+  if (file_ < 0 || offset < released_ + kStep) return;
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t end = offset / page * page;
+  if (end <= released_) return;
+  ::madvise(const_cast<char*>(bytes_.data()) + released_, end - released_, MADV_DONTNEED);
+  released_ = end;
 }
 
 bool Reader::readObjects() {
@@ -1103,9 +1198,9 @@ bool Reader::run() {
 namespace {
 // Reads bytes; what the reader changed to make the drawing usable goes to
 // the transcript, named by `source` (the file) when there is one.
-Acad::ErrorStatus readBytes(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message,
-                            const std::wstring& source) {
-  Reader reader(bytes);
+Acad::ErrorStatus readBytes(std::string_view bytes, int file, std::unique_ptr<AcDbDatabase>& db,
+                            std::wstring* message, const std::wstring& source) {
+  Reader reader(bytes, file);
   if (!reader.run()) {
     if (message) *message = reader.message;
     return reader.status == Acad::eOk ? Acad::eBadDxfSequence : reader.status;
@@ -1118,7 +1213,7 @@ Acad::ErrorStatus readBytes(std::string_view bytes, std::unique_ptr<AcDbDatabase
 }  // namespace
 
 Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>& db, std::wstring* message) {
-  return readBytes(bytes, db, message, L"");
+  return readBytes(bytes, -1, db, message, L"");
 }
 
 Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr<AcDbDatabase>& db,
@@ -1137,15 +1232,63 @@ Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr
                                                                : L"it is not a regular file";
     return Acad::eFileAccessErr;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
+  auto cannotRead = [&] {
     if (message) *message = L"cannot read " + path.wstring();
     return Acad::eFileAccessErr;
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannotRead();
+  // The whole file in one read into pages of its own (an anonymous
+  // mapping), which the reader gives back as it goes; a file whose size is
+  // not known (a pipe), or that grows while it is read, is read on into an
+  // ordinary buffer.
+  struct stat st {};
+  std::size_t size = 0;
+  void* pages = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    size = static_cast<std::size_t>(st.st_size);
+    pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   }
-  const std::string bytes = text.str();
-  const Acad::ErrorStatus es = readBytes(bytes, db, message, path.wstring());
+  std::string rest;  // what did not fit the pages
+  std::size_t got = 0;
+  bool failed = false;
+  auto readInto = [&](char* into, std::size_t room) {
+    while (room > 0) {
+      const ssize_t n = ::read(fd, into, room);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed = true;
+      if (n <= 0) return false;
+      into += n;
+      room -= static_cast<std::size_t>(n);
+      got += static_cast<std::size_t>(n);
+    }
+    return true;
+  };
+  if (pages != MAP_FAILED) readInto(static_cast<char*>(pages), size);
+  const bool pagesFull = pages != MAP_FAILED && got == size;
+  if (pages == MAP_FAILED || pagesFull) {
+    char buf[1 << 16];
+    while (!failed) {
+      const std::size_t before = got;
+      readInto(buf, sizeof buf);
+      if (got == before) break;
+      rest.append(buf, got - before);
+    }
+  }
+  Acad::ErrorStatus es = Acad::eOk;
+  if (failed) {
+    es = cannotRead();
+  } else if (pages != MAP_FAILED && rest.empty()) {
+    es = readBytes(std::string_view(static_cast<const char*>(pages), got), fd, db, message, path.wstring());
+  } else {
+    std::string bytes;
+    if (pages != MAP_FAILED) bytes.assign(static_cast<const char*>(pages), got < size ? got : size);
+    bytes += rest;
+    es = readBytes(bytes, -1, db, message, path.wstring());
+  }
+  if (pages != MAP_FAILED) ::munmap(pages, size);
+  ::close(fd);
+  if (failed) return es;
   if (es != Acad::eOk && message) *message = path.wstring() + L", " + *message;
   return es;
 }

@@ -7,6 +7,7 @@
 // erased records that entities still name.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -29,6 +30,29 @@ namespace dv {
 
 namespace {
 
+// The handles of the objects the file holds: a bit per handle below the
+// seed when the handles are dense (as the seed hands them out), a hash set
+// otherwise.
+class HandleSet {
+ public:
+  HandleSet(Adesk::UInt64 seed, std::size_t objects) {
+    if (seed <= 4 * static_cast<Adesk::UInt64>(objects) + 65536) bits_.resize(static_cast<std::size_t>(seed), false);
+  }
+  bool insert(Adesk::UInt64 h) {
+    if (h < bits_.size()) {
+      const bool was = bits_[h];
+      bits_[h] = true;
+      return !was;
+    }
+    return sparse_.insert(h).second;
+  }
+  std::size_t count(Adesk::UInt64 h) const { return h < bits_.size() ? bits_[h] : sparse_.count(h); }
+
+ private:
+  std::vector<bool> bits_;
+  std::unordered_set<Adesk::UInt64> sparse_;
+};
+
 struct ClassRecord {
   std::wstring dxfName, className, appName;
   int proxyFlags = 0;
@@ -38,7 +62,8 @@ struct ClassRecord {
 
 class Writer {
  public:
-  explicit Writer(const AcDbDatabase* db) : db_(db), serial_(db->serialNumber()) {}
+  explicit Writer(const AcDbDatabase* db)
+      : db_(db), serial_(db->serialNumber()), written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {}
 
   bool run(std::string& out);
   Acad::ErrorStatus status = Acad::eOk;
@@ -53,6 +78,18 @@ class Writer {
 
   // ---- records ----
   bool fieldsOf(const AcDbObject* obj, DxfItems& items);
+  // A vector of items to write a record with, and giving it back: records
+  // reuse their vectors (an entity's parts are written while it is).
+  DxfItems takeItems() {
+    if (spare_.empty()) return DxfItems();
+    DxfItems items = std::move(spare_.back());
+    spare_.pop_back();
+    return items;
+  }
+  void giveBack(DxfItems&& items) {
+    items.clear();
+    spare_.push_back(std::move(items));
+  }
   static void appendXData(const AcDbObject* obj, DxfItems& items);
   bool objectItems(const AcDbObject* obj, DxfItems& items);
   void noteUse(const AcDbObject* obj, const DxfItems& items, bool entity);
@@ -63,21 +100,36 @@ class Writer {
   // ---- text ----
   bool fail(const AcDbObject* obj, const std::wstring& what);
   static void putCode(std::string& s, int code);
+  // A handle as upper-case hexadecimal without leading zeros.
+  static void appendHandle(std::string& s, Adesk::UInt64 h) {
+    char buf[24];
+    char* end = std::to_chars(buf, buf + sizeof buf, h, 16).ptr;
+    for (char* c = buf; c != end; ++c)
+      if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');
+    s.append(buf, end);
+  }
   bool putItem(std::string& s, const DxfItem& it, const AcDbObject* obj);
   bool putRecord(std::string& s, const std::wstring& name, const DxfItems& items, const AcDbObject* obj);
   void putHeader(std::string& s);
+  // A first guess of the file's size (bytes): enough for most drawings, so
+  // that the buffer rarely grows.
+  std::size_t estimatedSize() const {
+    return static_cast<std::size_t>(db_->approxNumObjects()) * 320 + 65536;
+  }
   void putClasses(std::string& s);
   bool putTables(std::string& s);
 
   const AcDbDatabase* db_;
   std::int64_t serial_;
-  std::unordered_set<Adesk::UInt64> written_;
+  HandleSet written_;
   std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> children_;
   std::unordered_map<Adesk::UInt64, int> objectState_;  // 1 visiting, 2 written, 3 not
   std::vector<const AcDbBlockTableRecord*> blocks_;
   const AcDbObject* nod_ = nullptr;
   std::vector<ClassRecord> classes_;
   std::unordered_set<std::wstring> layersUsed_, appsUsed_;  // upper case
+  std::vector<DxfItems> spare_;
+  std::wstring lastLayer_;  // the layer noted last
 };
 
 // ---- plan ----------------------------------------------------------------------
@@ -187,7 +239,10 @@ bool Writer::fail(const AcDbObject* obj, const std::wstring& what) {
 }
 
 bool Writer::fieldsOf(const AcDbObject* obj, DxfItems& items) {
-  AcDbDxfFiler filer(AcDb::kFileFiler, const_cast<AcDbDatabase*>(db_));
+  // The filer writes into items' own storage (emptied first), so a vector
+  // used for record after record is allocated once.
+  items.clear();
+  AcDbDxfFiler filer(std::move(items), AcDb::kFileFiler, const_cast<AcDbDatabase*>(db_));
   if (writeObjectFields(obj, &filer) != Acad::eOk || filer.filerStatus() != Acad::eOk) {
     status = filer.filerStatus() == Acad::eOk ? Acad::eFilerError : filer.filerStatus();
     return fail(obj, filer.errorMessage().empty() ? std::wstring(L"its data cannot be written") : filer.errorMessage());
@@ -213,7 +268,10 @@ void Writer::noteUse(const AcDbObject* obj, const DxfItems& items, bool entity) 
   bool inEntitySection = false;
   for (const DxfItem& it : items) {
     if (it.code == 100) inEntitySection = it.text == L"AcDbEntity";
-    if (entity && inEntitySection && it.code == 8 && it.kind == RbKind::kString) layersUsed_.insert(toUpper(it.text));
+    if (entity && inEntitySection && it.code == 8 && it.kind == RbKind::kString && it.text != lastLayer_) {
+      layersUsed_.insert(toUpper(it.text));
+      lastLayer_ = it.text;  // entities after entities on one layer: noted once
+    }
     if (it.code == 1001 && it.kind == RbKind::kString) appsUsed_.insert(toUpper(it.text));
   }
   noteClass(obj);
@@ -239,7 +297,7 @@ void Writer::noteClass(const AcDbObject* obj) {
 }
 
 bool Writer::entityRecords(std::string& s, const AcDbEntity* ent) {
-  DxfItems items;
+  DxfItems items = takeItems();
   if (!objectItems(ent, items)) return false;
   const std::vector<const AcDbObject*> parts = childrenOf(ent);
   if (AcDbBlockReference::cast(ent) && !parts.empty()) {
@@ -252,6 +310,7 @@ bool Writer::entityRecords(std::string& s, const AcDbEntity* ent) {
   }
   noteUse(ent, items, true);
   if (!putRecord(s, dxfNameOf(ent), items, ent)) return false;
+  giveBack(std::move(items));
   for (const AcDbObject* part : parts) {
     const auto* pe = AcDbEntity::cast(part);
     if (pe && !entityRecords(s, pe)) return false;
@@ -287,28 +346,49 @@ bool Writer::blockRecords(std::string& s, const AcDbBlockTableRecord* rec) {
 }
 
 // ---- text ---------------------------------------------------------------------------
+// A code line: the code right-aligned in three places ("  0", " 10",
+// "100", "1001").
 void Writer::putCode(std::string& s, int code) {
   char buf[16];
-  const int n = std::snprintf(buf, sizeof buf, "%3d\n", code);
-  s.append(buf, static_cast<std::size_t>(n));
+  char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+  const auto n = static_cast<std::size_t>(end - buf);
+  if (n < 3) s.append(3 - n, ' ');
+  s.append(buf, n);
+  s += '\n';
 }
+
+namespace {
+void appendInt(std::string& s, std::int64_t v) {
+  char buf[24];
+  s.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+}  // namespace
 
 bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
   const DxfValueKind want = dxfValueKind(it.code);
   auto misfit = [&](const wchar_t* what) { return fail(obj, format(L"group %d holds %s", it.code, what)); };
-  std::string text;
+  // The value goes straight after its code line; a value that cannot be
+  // written takes both back.
+  const std::size_t start = s.size();
+  auto line = [&]() {
+    putCode(s, it.code);
+    return s.size();
+  };
   switch (want) {
     case DxfValueKind::kString:
     case DxfValueKind::kHandle:
       if (it.kind != RbKind::kString) return misfit(L"no text");
-      text = encodeDxfString(it.text);
+      line();
+      appendDxfString(it.text, s);
       break;
     case DxfValueKind::kPointer:
       if (it.kind != RbKind::kName) return misfit(L"no object id");
       if (it.id.isNull()) {
-        text = "0";
+        line();
+        s += '0';
       } else if (it.id.databaseSerial() == serial_ && written_.count(it.id.handleValue())) {
-        text = toUtf8(it.id.handle().text());
+        line();
+        appendHandle(s, it.id.handleValue());
       } else {
         return true;  // names an object the file does not hold: left out
       }
@@ -316,9 +396,10 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
     case DxfValueKind::kBinary: {
       if (it.kind != RbKind::kBinary) return misfit(L"no binary data");
       static const char* hex = "0123456789ABCDEF";
+      line();
       for (std::uint8_t b : it.binary) {
-        text += hex[b >> 4];
-        text += hex[b & 0xF];
+        s += hex[b >> 4];
+        s += hex[b & 0xF];
       }
       break;
     }
@@ -327,7 +408,11 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
     case DxfValueKind::kPointZ: {
       double v = 0.0;
       if (it.kind == RbKind::kPoint || !it.getReal(v)) return misfit(L"no number");
-      if (!formatDxfReal(v, text)) return misfit(L"a value that is not a finite number");
+      line();
+      if (!appendDxfReal(v, s)) {
+        s.resize(start);
+        return misfit(L"a value that is not a finite number");
+      }
       break;
     }
     case DxfValueKind::kInt16:
@@ -338,35 +423,38 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
         if (it.kind != RbKind::kReal || !it.getReal(v) || !(std::fabs(v) < 9.0e18) ||
             v != static_cast<double>(static_cast<std::int64_t>(v)))
           return misfit(L"no whole number");
-        text = std::to_string(static_cast<std::int64_t>(v));
+        line();
+        appendInt(s, static_cast<std::int64_t>(v));
       } else {
-        text = std::to_string(it.integer);
+        line();
+        appendInt(s, it.integer);
       }
       break;
     }
     case DxfValueKind::kPointX: {
       if (it.kind != RbKind::kPoint) return misfit(L"no point");
-      std::string x, y, z;
-      if (!formatDxfReal(it.point.x, x) || !formatDxfReal(it.point.y, y) || !formatDxfReal(it.point.z, z))
-        return misfit(L"a point that is not finite");
+      const bool z = !it.flat && dxfValueKind(it.code + 20) == DxfValueKind::kPointZ;
+      bool finite = true;
       putCode(s, it.code);
-      s += x;
+      finite = finite && appendDxfReal(it.point.x, s);
       s += '\n';
       putCode(s, it.code + 10);
-      s += y;
+      finite = finite && appendDxfReal(it.point.y, s);
       s += '\n';
-      if (!it.flat && dxfValueKind(it.code + 20) == DxfValueKind::kPointZ) {
+      if (z) {
         putCode(s, it.code + 20);
-        s += z;
+        finite = finite && appendDxfReal(it.point.z, s);
         s += '\n';
+      }
+      if (!finite || !std::isfinite(it.point.z)) {
+        s.resize(start);
+        return misfit(L"a point that is not finite");
       }
       return true;
     }
     case DxfValueKind::kComment:
     case DxfValueKind::kInvalid: return fail(obj, format(L"group %d is not a group code of a drawing file", it.code));
   }
-  putCode(s, it.code);
-  s += text;
   s += '\n';
   return true;
 }
@@ -374,7 +462,7 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
 bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems& items, const AcDbObject* obj) {
   if (name.empty()) return fail(obj, L"the object has no DXF record name");
   putCode(s, 0);
-  s += encodeDxfString(name);
+  appendDxfString(name, s);
   s += '\n';
   const bool dimstyle = AcDbDimStyleTableRecord::cast(obj) != nullptr;
   std::size_t group102 = std::string::npos;  // where an open 102 group's text starts
@@ -420,7 +508,7 @@ void Writer::putHeader(std::string& s) {
   for (const DxfHeaderVar& var : dxfHeaderOut(db_)) {
     putCode(s, 9);
     s += '$';
-    s += encodeDxfString(var.name);
+    appendDxfString(var.name, s);
     s += '\n';
     for (const DxfItem& it : var.items) putItem(s, it, nullptr);
   }
@@ -497,28 +585,34 @@ bool Writer::run(std::string& out) {
     for (const XDataApp& a : table->xDataApps()) appsUsed_.insert(toUpper(a.app));
   }
 
-  std::string blocks = "  0\nSECTION\n  2\nBLOCKS\n";
+  // BLOCKS, ENTITIES and OBJECTS go into one buffer, the whole file's
+  // size; the sections that must come before them (the tables name what
+  // the entities use) are put in front of them at the end.
+  std::string& body = out;
+  body.clear();
+  body.reserve(estimatedSize());
+  body += "  0\nSECTION\n  2\nBLOCKS\n";
   for (const AcDbBlockTableRecord* rec : blocks_)
-    if (!blockRecords(blocks, rec)) return false;
-  blocks += "  0\nENDSEC\n";
+    if (!blockRecords(body, rec)) return false;
+  body += "  0\nENDSEC\n";
 
-  std::string entities = "  0\nSECTION\n  2\nENTITIES\n";
+  body += "  0\nSECTION\n  2\nENTITIES\n";
   for (const AcDbBlockTableRecord* rec : blocks_) {
     if (!rec->isLayout()) continue;
     if (rec->objectId() != db_->modelSpaceId()) continue;
     for (const AcDbObjectId& id : rec->entityIds())
-      if (written_.count(id.handleValue()) && !entityRecords(entities, AcDbEntity::cast(db_->objectAt(id.handleValue()))))
+      if (written_.count(id.handleValue()) && !entityRecords(body, AcDbEntity::cast(db_->objectAt(id.handleValue()))))
         return false;
   }
   for (const AcDbBlockTableRecord* rec : blocks_) {
     if (!rec->isLayout() || rec->objectId() == db_->modelSpaceId()) continue;
     for (const AcDbObjectId& id : rec->entityIds())
-      if (written_.count(id.handleValue()) && !entityRecords(entities, AcDbEntity::cast(db_->objectAt(id.handleValue()))))
+      if (written_.count(id.handleValue()) && !entityRecords(body, AcDbEntity::cast(db_->objectAt(id.handleValue()))))
         return false;
   }
-  entities += "  0\nENDSEC\n";
+  body += "  0\nENDSEC\n";
 
-  std::string objects = "  0\nSECTION\n  2\nOBJECTS\n";
+  body += "  0\nSECTION\n  2\nOBJECTS\n";
   std::vector<const AcDbObject*> order = {nod_};
   for (Adesk::UInt64 h : db_->handles()) {
     const AcDbObject* obj = db_->objectAt(h);
@@ -526,26 +620,19 @@ bool Writer::run(std::string& out) {
       continue;
     if (written_.count(h)) order.push_back(obj);
   }
+  DxfItems items;
   for (const AcDbObject* obj : order) {
-    DxfItems items;
     if (!objectItems(obj, items)) return false;
     noteUse(obj, items, false);
-    if (!putRecord(objects, dxfNameOf(obj), items, obj)) return false;
+    if (!putRecord(body, dxfNameOf(obj), items, obj)) return false;
   }
-  objects += "  0\nENDSEC\n";
+  body += "  0\nENDSEC\n  0\nEOF\n";
 
-  std::string tables;
-  if (!putTables(tables)) return false;
-
-  out.clear();
-  out.reserve(tables.size() + blocks.size() + entities.size() + objects.size() + 4096);
-  putHeader(out);
-  putClasses(out);
-  out += tables;
-  out += blocks;
-  out += entities;
-  out += objects;
-  out += "  0\nEOF\n";
+  std::string front;
+  putHeader(front);
+  putClasses(front);
+  if (!putTables(front)) return false;
+  body.insert(0, front);
   return status == Acad::eOk;
 }
 

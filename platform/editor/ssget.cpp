@@ -14,6 +14,7 @@
 #include "base/strutil.h"
 #include "db/acdb.h"
 #include "db/dbhittest.h"
+#include "db/dbspatial.h"
 #include "editor/inputwords.h"
 #include "editor/ssget.h"
 #include "editor/sysvars.h"
@@ -35,17 +36,45 @@ bool isShown(const AcDbEntity* ent) {
   return !layer || (!layer->isOff() && !layer->isFrozen());
 }
 
-// What a selection starts from: model space's live entities in database
-// order that pass the filter (and, for the graphical modes, are shown).
-std::vector<std::pair<AcDbObjectId, const AcDbEntity*>> candidates(bool graphical, const dv::SelectionFilter& filter) {
-  std::vector<std::pair<AcDbObjectId, const AcDbEntity*>> out;
-  for (const AcDbObjectId& id : dv::modelSpaceEntities(dv::workingDatabase())) {
+using Candidates = std::vector<std::pair<AcDbObjectId, const AcDbEntity*>>;
+
+// Of ids (model-space entities in database order), those that pass the
+// filter and, for the graphical modes, are shown.
+Candidates passing(const std::vector<AcDbObjectId>& ids, bool graphical, const dv::SelectionFilter& filter) {
+  Candidates out;
+  dv::DxfItems items;  // each entity's list in turn, in one vector
+  for (const AcDbObjectId& id : ids) {
     const auto* ent = AcDbEntity::cast(dv::peekObject(id));
     if (!ent || (graphical && !isShown(ent))) continue;
-    if (!filter.empty() && !filter.matches(dv::entityListItems(id, false, {}, true))) continue;
+    if (!filter.empty()) {
+      dv::entityListItems(id, items, false, {}, true);
+      if (!filter.matches(items)) continue;
+    }
     out.emplace_back(id, ent);
   }
   return out;
+}
+
+// What a selection starts from: model space's live entities in database
+// order that pass the filter (and, for the graphical modes, are shown).
+Candidates candidates(bool graphical, const dv::SelectionFilter& filter) {
+  return passing(dv::modelSpaceEntities(dv::workingDatabase()), graphical, filter);
+}
+
+// The same for a graphical mode that looks only at the box: the entities
+// the model-space index finds there (dv::modelSpaceEntitiesNear), a
+// superset of those the hit tests can find.
+Candidates candidatesNear(const dv::Box2d& box, const dv::SelectionFilter& filter) {
+  return passing(dv::modelSpaceEntitiesNear(dv::workingDatabase(), box), true, filter);
+}
+
+dv::Box2d boxOf(const AcGePoint2dArray& polygon) {
+  dv::Box2d box(polygon[0], polygon[0]);
+  for (int i = 1; i < polygon.length(); ++i) {
+    box.min.set(std::min(box.min.x, polygon[i].x), std::min(box.min.y, polygon[i].y));
+    box.max.set(std::max(box.max.x, polygon[i].x), std::max(box.max.y, polygon[i].y));
+  }
+  return box;
 }
 
 double pickDistance() {
@@ -61,17 +90,20 @@ AcGePoint2d wcs2d(const ads_real* p) {
 // Entities that come within `reach` of the point.
 std::vector<AcDbObjectId> nearPoint(const AcGePoint2d& pt, double reach, const dv::SelectionFilter& filter) {
   std::vector<AcDbObjectId> out;
-  for (const auto& [id, ent] : candidates(true, filter)) {
+  const double within = reach * (1.0 + 1e-9);
+  const dv::Box2d around(AcGePoint2d(pt.x - within, pt.y - within), AcGePoint2d(pt.x + within, pt.y + within));
+  for (const auto& [id, ent] : candidatesNear(around, filter)) {
     double d = 0.0;
     // A relative allowance, so that "5 pixels away at PICKBOX 5" is found.
-    if (dv::entityDistanceXY(ent, pt, d) == Acad::eOk && d <= reach * (1.0 + 1e-9)) out.push_back(id);
+    if (dv::entityDistanceXY(ent, pt, d) == Acad::eOk && d <= within) out.push_back(id);
   }
   return out;
 }
 
 std::vector<AcDbObjectId> byPolygon(const AcGePoint2dArray& polygon, bool crossing, const dv::SelectionFilter& filter) {
   std::vector<AcDbObjectId> out;
-  for (const auto& [id, ent] : candidates(true, filter)) {
+  if (polygon.isEmpty()) return out;
+  for (const auto& [id, ent] : candidatesNear(boxOf(polygon), filter)) {
     const bool hit = crossing ? dv::entityCrossesPolygon(ent, polygon) : dv::entityInsidePolygon(ent, polygon);
     if (hit) out.push_back(id);
   }
@@ -197,9 +229,17 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
     if (!polygonOf(static_cast<const resbuf*>(pt1), polygon)) return RTERROR;
     found = byPolygon(polygon, mode == L"CP", f);
   } else if (mode == L"L") {
-    const auto all = candidates(true, dv::SelectionFilter());
-    if (!all.empty() && (f.empty() || f.matches(dv::entityListItems(all.back().first, false, {}, true))))
-      found.push_back(all.back().first);
+    // The last shown entity, looked for from the end.
+    const AcDbDatabase* db = dv::workingDatabase();
+    const auto* ms = db ? AcDbBlockTableRecord::cast(dv::peekObject(db->modelSpaceId())) : nullptr;
+    const std::vector<AcDbObjectId> none;
+    const std::vector<AcDbObjectId>& ids = ms ? ms->entityIds() : none;
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+      const auto* ent = AcDbEntity::cast(dv::peekObject(*it));
+      if (!ent || ent->isErased() || !isShown(ent)) continue;
+      if (f.empty() || f.matches(dv::entityListItems(*it, false, {}, true))) found.push_back(*it);
+      break;
+    }
   } else if (mode == L":S") {
     if (const int rc = singlePick(f, found); rc != RTNORM) return rc;
   } else if (mode.empty() && p1) {

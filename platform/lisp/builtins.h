@@ -11,7 +11,14 @@
 
 namespace dv::lisp {
 
-using BuiltinTable = std::unordered_map<std::wstring, std::shared_ptr<const Builtin>>;
+// Names hash and compare as views, so that a look-up by a symbol's name
+// makes no string.
+struct BuiltinNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>()(name); }
+};
+using BuiltinTable =
+    std::unordered_map<std::wstring, std::shared_ptr<const Builtin>, BuiltinNameHash, std::equal_to<>>;
 
 void addBuiltin(BuiltinTable& table, std::wstring_view name, BuiltinFn fn);
 

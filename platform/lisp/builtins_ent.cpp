@@ -13,6 +13,7 @@
 // does not fit its code ("bad DXF group: ...").
 
 #include "ads/entfuncs.h"
+#include "ads/entlist.h"
 #include "ads/rbutil.h"
 #include "ads/tblfuncs.h"
 #include "lisp/interp.h"
@@ -28,13 +29,31 @@ Value listOf(resbuf* rb) {
 
 Value nameOrNil(int rc, const ads_name name) { return rc == RTNORM ? makeEname(name) : nullptr; }
 
+// What acdbEntGetX answers, made into LISP values straight from the
+// entity's items.
 Value entget(Interp&, const Args& a) {
   checkArgCount(a, 1, 2);
   const ads_name& e = argEname(a[0]);
-  if (a.size() == 1) return listOf(acdbEntGet(e));
-  RbChain apps;
-  for (const Value& app : argList(a[1])) apps.add(rbNewString(RTSTR, argStr(app)));
-  return listOf(acdbEntGetX(e, apps.head()));
+  std::vector<std::wstring> patterns;
+  if (a.size() == 2)
+    for (const Value& app : argList(a[1])) patterns.push_back(argStr(app));
+  AcDbObjectId id;
+  if (!dv::liveObjectOf(e, &id)) return nullptr;
+  // One vector for every call: a walk of the drawing allocates it once. A
+  // module's entity may list itself through LISP while it is listed: that
+  // inner call gets a vector of its own.
+  static thread_local DxfItems shared;
+  static thread_local bool busy = false;
+  DxfItems own;
+  DxfItems& items = busy ? own : shared;
+  struct Hold {
+    bool& flag;
+    bool was;
+    ~Hold() { flag = was; }
+  } hold{busy, busy};
+  busy = true;
+  dv::entityListItems(id, items, !patterns.empty(), patterns);
+  return itemsToList(items);
 }
 
 Value entmake(Interp&, const Args& a) {

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -85,7 +86,10 @@ void registerBuiltin(std::wstring_view name, BuiltinFn fn) { addBuiltin(builtins
 
 std::shared_ptr<const Builtin> findBuiltin(std::wstring_view name) {
   auto& table = builtins();
-  auto it = table.find(toUpper(name));
+  // A symbol's name is upper case already: only another name is folded.
+  const bool folded = std::none_of(name.begin(), name.end(), [](wchar_t c) { return c >= L'a' && c <= L'z'; }) &&
+                      std::none_of(name.begin(), name.end(), [](wchar_t c) { return c >= 0xE0 && c <= 0xFE; });
+  auto it = folded ? table.find(name) : table.find(toUpper(name));
   return it == table.end() ? nullptr : it->second;
 }
 
@@ -346,7 +350,15 @@ Value Interp::evalCall(const Value& form) {
       auto sf = forms.find(head.get());
       if (sf != forms.end()) return sf->second(*this, asCons(form).cdr);
     }
-    Value fn = functionOf(head);
+    // A built-in the symbol does not shadow is called as it is, without a
+    // function value made for the call (what functionOf would answer).
+    std::shared_ptr<const Builtin> builtin;
+    if (isSymbol(head)) {
+      const Symbol& sym = symOf(head);
+      auto it = values_.find(&sym);
+      if (it == values_.end() || !(isFunction(it->second) || isLambdaList(it->second))) builtin = findBuiltin(sym.name);
+    }
+    Value fn = builtin ? nullptr : functionOf(head);
     Args args;
     Value p = asCons(form).cdr;
     while (isCons(p)) {
@@ -354,7 +366,7 @@ Value Interp::evalCall(const Value& form) {
       p = asCons(p).cdr;
     }
     if (p) fail(L"bad list: " + toText(form, true));
-    return apply(fn, args);
+    return builtin ? builtin->fn(*this, args) : apply(fn, args);
   } catch (LispError& e) {
     if (!e.hasForm()) e.setForm(form);
     throw;

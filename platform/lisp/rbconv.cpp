@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <map>
+#include <unordered_map>
 
 #include "base/rblist.h"
 #include "db/dbfields.h"
@@ -74,6 +76,24 @@ void appendValue(RbChain& out, const Value& v, int depth) {
 // ---- result buffers to LISP -----------------------------------------------------
 
 bool isGroupCode(int t) { return t >= -5 && t <= 4999; }
+
+// The class a list's group 0 names, and whether it files a point code as a
+// 2D point. The platform's own classes never go away, so their answers are
+// kept; a module's class is asked each time.
+const AcRxClass* classOfRecord(const std::wstring& dxfName) {
+  static std::unordered_map<std::wstring, const AcRxClass*> builtin;
+  if (auto known = builtin.find(dxfName); known != builtin.end()) return known->second;
+  const AcRxClass* cls = dv::classByDxfName(dxfName.c_str());
+  if (cls && cls->isBuiltIn()) builtin.emplace(dxfName, cls);
+  return cls;
+}
+bool flatPointCode(const AcRxClass* cls, int code) {
+  if (!cls || !cls->isBuiltIn()) return dv::isFlatPointCode(cls, code);
+  static std::map<std::pair<const AcRxClass*, int>, bool> builtin;
+  const auto key = std::make_pair(cls, code);
+  if (auto known = builtin.find(key); known != builtin.end()) return known->second;
+  return builtin.emplace(key, dv::isFlatPointCode(cls, code)).first->second;
+}
 bool isXdataCode(int t) { return t >= 1000 && t <= 1071; }
 
 // A 64-bit integer as LISP holds it: an integer when it fits 32 bits, else
@@ -110,7 +130,7 @@ class RbReader {
       if (t == RTLE) {
         if (!nested) fail(L"malformed result list: RTLE without RTLB");
         p_ = p_->rbnext;
-        return makeList(items);
+        return makeList(std::move(items));
       }
       if (t == RTDOTE) {
         if (!nested || items.empty()) fail(L"malformed result list: misplaced RTDOTE");
@@ -119,7 +139,7 @@ class RbReader {
         Value tail = readValue(entityClass, depth + 1);
         if (!p_ || p_->restype != RTLE) fail(L"malformed result list: RTDOTE before more than one item");
         p_ = p_->rbnext;
-        return makeList(items, tail);
+        return makeList(std::move(items), tail);
       }
       if (t == RTNONE || t == RTVOID) {
         p_ = p_->rbnext;
@@ -132,7 +152,7 @@ class RbReader {
       items.push_back(readValue(entityClass, depth + 1));
     }
     if (nested) fail(L"malformed result list: RTLB without RTLE");
-    return makeList(items);
+    return makeList(std::move(items));
   }
 
   // One value at the reader's position; advances past it. entityClass: the
@@ -170,7 +190,7 @@ class RbReader {
     switch (rbKind(rb->restype == RTDXF0 ? 0 : code)) {
       case RbKind::kString: {
         std::wstring text = rb->resval.rstring ? rb->resval.rstring : L"";
-        if (code == 0) entityClass = dv::classByDxfName(text.c_str());
+        if (code == 0) entityClass = classOfRecord(text);
         return makeCons(key, makeStr(std::move(text)));
       }
       case RbKind::kReal: return makeCons(key, makeReal(rb->resval.rreal));
@@ -181,7 +201,7 @@ class RbReader {
       case RbKind::kBinary: return makeCons(key, makeStr(hexBytes(rb->resval.rbinary)));
       case RbKind::kPoint: {
         std::vector<Value> items{key, makeReal(rb->resval.rpoint[0]), makeReal(rb->resval.rpoint[1])};
-        if (!dv::isFlatPointCode(entityClass, code)) items.push_back(makeReal(rb->resval.rpoint[2]));
+        if (!flatPointCode(entityClass, code)) items.push_back(makeReal(rb->resval.rpoint[2]));
         return makeList(items);
       }
       default: break;
@@ -297,6 +317,43 @@ resbuf* valueToRb(const Value& v) {
   RbChain out;
   appendValue(out, v, 0);
   return out.release();
+}
+
+Value itemsToList(const DxfItems& items) {
+  if (items.empty()) return nullptr;
+  // The chain DxfItem::toResbuf would make, on the stack side: strings and
+  // binary chunks point into the items instead of being copied.
+  // One chain for every call (the conversion calls nothing that could
+  // come back here).
+  static thread_local std::vector<resbuf> chain;
+  chain.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const DxfItem& it = items[i];
+    resbuf& rb = chain[i];
+    rb.rbnext = i + 1 < items.size() ? &chain[i + 1] : nullptr;
+    rb.restype = static_cast<short>(it.code);
+    switch (it.kind) {
+      case RbKind::kReal: rb.resval.rreal = it.real; break;
+      case RbKind::kPoint:
+        rb.resval.rpoint[0] = it.point.x;
+        rb.resval.rpoint[1] = it.point.y;
+        rb.resval.rpoint[2] = it.point.z;
+        break;
+      case RbKind::kShort: rb.resval.rint = static_cast<short>(it.integer); break;
+      case RbKind::kLong: rb.resval.rlong = static_cast<std::int32_t>(it.integer); break;
+      case RbKind::kInt64: rb.resval.mnInt64 = it.integer; break;
+      case RbKind::kString: rb.resval.rstring = const_cast<ACHAR*>(it.text.c_str()); break;
+      case RbKind::kName:
+        if (!idToAdsName(it.id, rb.resval.rlname)) ads_name_clear(rb.resval.rlname);
+        break;
+      case RbKind::kBinary:
+        rb.resval.rbinary.clen = static_cast<short>(it.binary.size());
+        rb.resval.rbinary.buf = it.binary.empty() ? nullptr : reinterpret_cast<char*>(const_cast<std::uint8_t*>(it.binary.data()));
+        break;
+      case RbKind::kNone: break;
+    }
+  }
+  return rbToList(chain.data());
 }
 
 Value rbToList(const resbuf* list) {

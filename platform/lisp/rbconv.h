@@ -29,6 +29,7 @@
 // unknown type) throws LispError.
 
 #include "ads/adscodes.h"
+#include "db/dbfiler.h"
 #include "lisp/value.h"
 
 namespace dv::lisp {
@@ -44,6 +45,11 @@ Value rbToList(const resbuf* list);
 // The chain as one value: a chain of one item or one RTLB ... RTLE group
 // is that value; a longer chain is the list of its values; null is nil.
 Value rbToValue(const resbuf* list);
+
+// The items of an entity list (dv::entityListItems) as rbToList turns the
+// result buffers of the same items into a list (what acdbEntGet answers),
+// made straight from the items without a result-buffer chain.
+Value itemsToList(const DxfItems& items);
 
 // An association list of DXF groups ((0 . "LINE") (10 1.0 2.0 0.0) ...) as
 // group-code result buffers, the reverse of rbToList (acdbEntMake and

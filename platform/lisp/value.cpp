@@ -32,10 +32,28 @@ Cons::~Cons() {
   pending = nullptr;
 }
 
-Value makeInt(std::int32_t v) { return std::make_shared<IntObj>(v); }
+// Small integers (every group code of an entity list among them) are made
+// once and shared: values never change, and eq compares integers by value.
+Value makeInt(std::int32_t v) {
+  constexpr std::int32_t kLow = -64, kHigh = 1100;
+  if (v < kLow || v > kHigh) return std::make_shared<IntObj>(v);
+  static const std::vector<Value> shared = [] {
+    std::vector<Value> all;
+    all.reserve(kHigh - kLow + 1);
+    for (std::int32_t i = kLow; i <= kHigh; ++i) all.push_back(std::make_shared<IntObj>(i));
+    return all;
+  }();
+  return shared[static_cast<std::size_t>(v - kLow)];
+}
 Value makeReal(double v) { return std::make_shared<RealObj>(v); }
 Value makeStr(std::wstring v) { return std::make_shared<StrObj>(std::move(v)); }
 Value makeCons(Value a, Value d) { return std::make_shared<Cons>(std::move(a), std::move(d)); }
+Value makeList(std::vector<Value>&& items, Value tail) {
+  Value list = std::move(tail);
+  for (auto it = items.rbegin(); it != items.rend(); ++it) list = makeCons(std::move(*it), std::move(list));
+  return list;
+}
+
 Value makeList(const std::vector<Value>& items, Value tail) {
   Value list = std::move(tail);
   for (auto it = items.rbegin(); it != items.rend(); ++it) list = makeCons(*it, std::move(list));

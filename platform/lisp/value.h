@@ -95,6 +95,8 @@ Value makeReal(double v);
 Value makeStr(std::wstring v);
 Value makeCons(Value car, Value cdr);
 Value makeList(const std::vector<Value>& items, Value tail = nullptr);
+// The same, taking the items over (no reference counts change).
+Value makeList(std::vector<Value>&& items, Value tail = nullptr);
 Value makeEname(const ads_name name);
 Value makePickset(const ads_name name);
 Value makeBool(bool b);  // T or nil

@@ -273,6 +273,14 @@ TEST_F(SelTest, SetsKeepDatabaseOrderAndFreedSetsFailCleanly) {
   EXPECT_EQ(letters(ss), "AC");
   EXPECT_EQ(letters(copy), "ABC");
 
+  // Ids given out of order and twice: database order, each once.
+  ads_name made;
+  dv::newSelectionSet({idOf(c), idOf(a), idOf(c), idOf(b), idOf(a)}, made);
+  EXPECT_EQ(letters(made), "ABC");
+  ASSERT_EQ(RTNORM, acedSSDel(c, made));
+  EXPECT_EQ(letters(made), "AB");
+  acedSSFree(made);
+
   ads_name out;
   EXPECT_EQ(RTERROR, acedSSName(ss, 2, out));
   EXPECT_EQ(RTERROR, acedSSName(ss, -1, out));

@@ -136,6 +136,11 @@ TEST_F(DxfBroken, GroupCodesAndValues) {
        Acad::eInvalidDxfCode},
       {"a real that is no number", replaced(good, circleRadius, " 40\nfive\n"), "five\n", 0,
        "group 40 expects a number, found \"five\"", Acad::eBadDxfSequence},
+      // Comments (999) take their two lines too: the line named counts them.
+      {"a real that is no number after comments",
+       replaced(replaced(replaced(good, circleRadius, " 40\nfive\n"), "  0\nSECTION\n", "999\nnote\n  0\nSECTION\n"),
+                "  0\nLINE\n", "999\nnote\n999\n\n  0\nLINE\n"),
+       "five\n", 0, "group 40 expects a number, found \"five\"", Acad::eBadDxfSequence},
       {"a Y that is no number", replaced(good, " 10\n3.0\n 20\n7.0\n", " 10\n3.0\n 20\n7,5\n"), "7,5\n", 0,
        "group 20 expects a number, found \"7,5\"", Acad::eBadDxfSequence},
       {"a point without its Y", replaced(good, " 10\n3.0\n 20\n7.0\n", " 10\n3.0\n"), " 10\n3.0\n 30\n", 2,

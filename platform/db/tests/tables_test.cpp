@@ -286,3 +286,61 @@ TEST_F(DbTest, VertexIteratorsAndIteratorsOutlivingTheirDatabase) {
   EXPECT_EQ(lit->seek(none), Acad::eInvalidInput);
   delete lit;
 }
+
+// Look-ups go through the table's index of names: every way a record gets,
+// changes or loses its name must reach it.
+TEST_F(DbTest, NameLookupsFollowRenamesErasuresListsAndUndo) {
+  const AcDbObjectId cut = addLayer(L"Cut");
+  auto found = [&](const wchar_t* name) { return dv::findSymbol(db.get(), AcDb::kLayerTable, name); };
+  ASSERT_EQ(found(L"CUT"), cut);
+
+  // Renamed: found under the new name only, and the old name is free.
+  AcDbLayerTableRecord* rec = nullptr;
+  ASSERT_EQ(acdbOpenObject(rec, cut, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(rec->setName(L"Wire"), Acad::eOk);
+  rec->close();
+  EXPECT_EQ(found(L"wire"), cut);
+  EXPECT_TRUE(found(L"cut").isNull());
+  const AcDbObjectId cut2 = addLayer(L"CUT");
+  EXPECT_EQ(found(L"Cut"), cut2);
+
+  // Erased: gone, and its name free; unerased only while the name is.
+  ASSERT_EQ(acdbOpenObject(rec, cut, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(rec->erase(), Acad::eOk);
+  rec->close();
+  EXPECT_TRUE(found(L"WIRE").isNull());
+  const AcDbObjectId wire2 = addLayer(L"wire");
+  EXPECT_EQ(found(L"WIRE"), wire2);
+  ASSERT_EQ(acdbOpenObject(rec, cut, AcDb::kForWrite, true), Acad::eOk);
+  EXPECT_EQ(rec->erase(false), Acad::eDuplicateRecordName);
+  rec->close();
+
+  // Renamed through its list (the filing path).
+  AcDbObject* obj = nullptr;
+  ASSERT_EQ(acdbOpenObject(obj, cut2, AcDb::kForWrite), Acad::eOk);
+  AcDbDxfFiler out(AcDb::kBagFiler, db.get());
+  ASSERT_EQ(obj->dxfOut(&out), Acad::eOk);
+  dv::DxfItems items = out.takeItems();
+  for (dv::DxfItem& it : items)
+    if (it.code == 2) it.text = L"Mill";
+  AcDbDxfFiler in(std::move(items), AcDb::kBagFiler, db.get());
+  ASSERT_EQ(obj->dxfIn(&in), Acad::eOk);
+  obj->close();
+  EXPECT_EQ(found(L"MILL"), cut2);
+  EXPECT_TRUE(found(L"Cut").isNull());
+
+  // Undone: an aborted rename brings the old name back, an aborted add
+  // leaves no record behind.
+  AcDbTransactionManager* tm = db->transactionManager();
+  tm->startTransaction();
+  ASSERT_EQ(tm->getObject(obj, cut2, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(AcDbSymbolTableRecord::cast(obj)->setName(L"Drill"), Acad::eOk);
+  const AcDbObjectId temp = addLayer(L"Temp");
+  EXPECT_EQ(found(L"drill"), cut2);
+  EXPECT_EQ(found(L"temp"), temp);
+  ASSERT_EQ(tm->abortTransaction(), Acad::eOk);
+  EXPECT_EQ(found(L"mill"), cut2);
+  EXPECT_TRUE(found(L"drill").isNull());
+  EXPECT_TRUE(found(L"temp").isNull());
+  EXPECT_EQ(addLayer(L"Temp").isNull(), false);
+}

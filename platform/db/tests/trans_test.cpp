@@ -135,3 +135,50 @@ TEST_F(DbTest, AbortBringsBackAPolylineConvertedInTheTransaction) {
   EXPECT_EQ(id.objectClass(), AcDb2dPolyline::desc());
   EXPECT_EQ(snapshotOf(db.get()), before);
 }
+
+// Undo keeps only the length of a block's list of entities (and a table's
+// list of records): filing back must drop exactly what was appended since,
+// nested or not, and leave every other entity at its place.
+TEST_F(DbTest, UndoDropsExactlyTheEntitiesAppendedSince) {
+  auto line = [](double x) { return new AcDbLine(AcGePoint3d(x, 0, 0), AcGePoint3d(x, 1, 0)); };
+  auto entities = [&] {
+    return AcDbBlockTableRecord::cast(dv::peekObject(db->modelSpaceId()))->entityIds();
+  };
+  const AcDbObjectId first = append(line(0));
+  const std::vector<AcDbObjectId> before = entities();
+
+  AcDbTransactionManager* tm = db->transactionManager();
+  tm->startTransaction();
+  const AcDbObjectId a = append(line(1));
+  tm->startTransaction();
+  append(line(2));
+  addLayer(L"INNER");
+  ASSERT_EQ(tm->abortTransaction(), Acad::eOk);
+  std::vector<AcDbObjectId> withA = before;
+  withA.push_back(a);
+  EXPECT_EQ(entities(), withA);
+  EXPECT_TRUE(dv::findSymbol(db.get(), AcDb::kLayerTable, L"INNER").isNull());
+  append(line(3));
+  ASSERT_EQ(tm->abortTransaction(), Acad::eOk);
+  EXPECT_EQ(entities(), before);
+
+  // Cancel of a write open does the same.
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbEntity* d = line(4);
+  ASSERT_EQ(ms->appendAcDbEntity(d), Acad::eOk);
+  d->close();
+  ms->cancel();
+  EXPECT_EQ(entities(), before);
+
+  // What comes after takes the next place; the first keeps its own; a copy
+  // of the block keeps the whole list.
+  const AcDbObjectId e = append(line(5));
+  const auto* block = AcDbBlockTableRecord::cast(dv::peekObject(db->modelSpaceId()));
+  const auto place = [&](const AcDbObjectId& id) { return block->positionOf(AcDbEntity::cast(dv::peekObject(id))); };
+  EXPECT_EQ(place(e), before.size());
+  EXPECT_EQ(place(first), 0u);
+  std::unique_ptr<AcDbBlockTableRecord> copy(AcDbBlockTableRecord::cast(block->clone()));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->entityIds(), entities());
+}

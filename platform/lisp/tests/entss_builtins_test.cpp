@@ -4,6 +4,7 @@
 
 #include "ads/tests/ent_fixture.h"
 #include "db/dxffile.h"
+#include "lisp/rbconv.h"
 #include "lisp/tests/lisp_test_util.h"
 
 using enttest::sameItems;
@@ -193,3 +194,29 @@ TEST_F(LispEntTest, NumbersThatAreNotFiniteAreBadGroups) {
   EXPECT_EQ(dv::writeDxf(db.get(), text), Acad::eOk);
 }
 
+// entget makes its list straight from the entity's items; it must be the
+// list that converting acdbEntGetX's result buffers gives, for every class,
+// its parts, and with extended data asked for.
+TEST_F(LispEntTest, EntgetListsWhatTheResultBuffersOfAcdbEntGetGive) {
+  addSampleBlock();
+  ASSERT_EQ(registerApp(L"WIRDIR"), Acad::eOk);
+  for (const enttest::Sample& s : enttest::entitySamples()) {
+    SCOPED_TRACE(s.name);
+    const AcDbObjectId id = append(s.make(db.get()));
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForWrite), Acad::eOk);
+    const ads_point at = {1.0, 2.0, 3.0};
+    dv::RbPtr x(acutBuildList(1001, L"WIRDIR", 1000, L"cw", 1010, at, 1071, 7L, 0));
+    ASSERT_EQ(obj->setXData(x.get()), Acad::eOk);
+    obj->close();
+    for (const AcDbObjectId& part : partsOf(id)) {
+      ads_name e;
+      nameOf(part, e);
+      dv::RbPtr plain(acdbEntGet(e));
+      EXPECT_EQ(run(L"(entget " + ref(part) + L")"), dv::lisp::toText(dv::lisp::rbToList(plain.get()), true));
+      dv::RbPtr apps(acutBuildList(RTSTR, L"WIR*", 0));
+      dv::RbPtr withX(acdbEntGetX(e, apps.get()));
+      EXPECT_EQ(run(L"(entget " + ref(part) + L" '(\"WIR*\"))"), dv::lisp::toText(dv::lisp::rbToList(withX.get()), true));
+    }
+  }
+}

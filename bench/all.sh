@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Every benchmark in turn (they share out/bench and the optimised build).
+set -euo pipefail
+cd "$(dirname "$0")"
+./open_save.sh
+./wpath.sh
+./tables.sh
+./walk.sh

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# LISP walking a drawing: (ssget "X") and then entget of each of its
+# 100,000 entities through ssname, against the Python DXF library's walk of
+# the same drawing reading each entity's attributes (and a polyline's
+# points, which entget lists too), where it is installed; and the same
+# walk along entnext.
+#
+# bench/walk.sh [COUNT]     (default 100000)
+source "$(dirname "$0")/common.sh"
+bench_build
+n=${1:-100000}
+bench_drawing "e$n" "$n"
+: > "$WORK/walk-setup.lsp"
+cat > "$WORK/walk.lsp" <<'LSP'
+(setq ss (ssget "X") n (sslength ss) i 0 count 0)
+(while (< i n)
+  (setq d (entget (ssname ss i)) count (+ count (length d)) i (1+ i)))
+LSP
+s=$("$BUILD/bench/lisptime" "$WORK/e$n.dxf" "$WORK/walk-setup.lsp" "$WORK/walk.lsp" --repeat 3)
+per=$($PY -c "import sys; print(f'{float(sys.argv[1]) / int(sys.argv[2]) * 1e6:.2f}')" "$s" "$n")
+echo "$n entities: ssget \"X\" and entget of each through LISP in $s s, $per us an entity"
+cat > "$WORK/walk-entnext.lsp" <<'LSP'
+(setq e (entnext) count 0)
+(while e
+  (setq d (entget e) count (+ count (length d)) e (entnext e)))
+LSP
+ns=$("$BUILD/bench/lisptime" "$WORK/e$n.dxf" "$WORK/walk-setup.lsp" "$WORK/walk-entnext.lsp" --repeat 3)
+echo "$n entities: entnext and entget of each through LISP in $ns s"
+if has_ezdxf; then
+  es=$($PY "$ROOT/bench/ezdxf_walk.py" "$WORK/e$n.dxf")
+  eper=$($PY -c "import sys; print(f'{float(sys.argv[1]) / int(sys.argv[2]) * 1e6:.2f}')" "$es" "$n")
+  echo "$n entities: the Python DXF library's walk in $es s, $eper us an entity; it takes $(ratio "$es" "$s") times dorvane's time"
+fi
