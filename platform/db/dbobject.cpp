@@ -580,6 +580,24 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
   std::size_t xstart = filer->position();
   while (xstart < filer->items().size() && filer->items()[xstart].code != -3 && filer->items()[xstart].code < 1000)
     ++xstart;
+  // A subclass marker the class read that comes again where the class does
+  // not expect it (a TEXT's second AcDbText is expected) would be kept as a
+  // section of its own
+  // and read as the class's at the next open, so that every save would
+  // write the record differently.
+  if (filer->filerType() == AcDb::kFileFiler) {
+    const DxfItems& items = filer->items();
+    std::vector<std::wstring> read;
+    for (std::size_t i = 0; i < xstart; ++i) {
+      if (items[i].code != 100 || items[i].kind != RbKind::kString) continue;
+      const bool again = std::find(read.begin(), read.end(), items[i].text) != read.end();
+      if (again && !filer->isUsed(i)) {
+        filer->setError(Acad::eBadDxfSequence, L"the subclass marker %s comes twice", items[i].text.c_str());
+        return filer->filerStatus();
+      }
+      if (filer->isUsed(i)) read.push_back(items[i].text);
+    }
+  }
   kept_ = groupsLeftOver(filer, xstart);
   filer->setPosition(xstart);
   DxfItems rest;
