@@ -92,14 +92,6 @@ void BreakAtLongestSegment(AcDbObjectId id) {
   pl->close();
 }
 
-// The growing pick of mode "P" (PICKBOX 1 to 20): the number found, with
-// the set left to the caller, or 0.
-long PickAtPointPickboxRange(const AcGePoint3d& point, ads_name ss) {
-  (void)point;
-  (void)ss;
-  return 0;
-}
-
 }  // namespace
 
 bool OpenAtLongestSegment(AcDbPolyline* pl, const stPlineSegInfo& longest) {
@@ -183,10 +175,11 @@ void BreakWirePolyline(const resbuf* args) {
     return;
   }
   if (cmd.m_strMode == L"P") {
-    // The polylines under the point, picked with a growing pick box.
+    // What lies under the point, picked with VIDA's growing pick box, takes
+    // the place of the given set (a set made from a name is freed).
     set.Release();
-    ads_name picked;
-    if (PickAtPointPickboxRange(AcGePoint3d(cmd.m_dX, cmd.m_dY, 0.0), picked) > 0) set.Own(picked);
+    ads_name picked = {0, 0};
+    if (Forms::SelectAtPointGrowPickbox(AcGePoint3d(cmd.m_dX, cmd.m_dY, cmd.m_dZ), picked) > 0) set.Own(picked);
   }
   if (!set.IsSet()) return;
   cmd.m_ss[0] = set.Name()[0];

@@ -131,6 +131,24 @@ TEST_F(WireEditTest, PointModesPutTheGivenPointIntoTheSegmentHoldingIt) {
   EXPECT_TRUE(isClosed(ring));
 }
 
+TEST_F(WireEditTest, ModePBreaksWhatLiesUnderThePoint) {
+  const AcDbObjectId path = draw(L"P", {{0, 0}, {10, 0}, {10, 20}}, false);
+  const AcDbObjectId other = draw(L"O", {{0, 50}, {10, 50}}, false);
+  const std::wstring pickbox = eval(L"(getvar \"PICKBOX\")");
+  const std::size_t sets = dv::selectionSetCount();
+  // The given entity is passed over: the polyline under the point breaks.
+  eval(L"(qev_wbreak o \"p\" '(10 5))");
+  expectVertices(verticesOf(path), {{0, 0}, {10, 0}, {10, 5}, {10, 20}});
+  expectVertices(verticesOf(other), {{0, 50}, {10, 50}});
+  // At a vertex, and with nothing within reach: unchanged.
+  const std::wstring before = drawingText();
+  eval(L"(qev_wbreak o \"P\" '(10 20))");
+  eval(L"(qev_wbreak o \"P\" '(500 500))");
+  EXPECT_EQ(drawingText(), before);
+  EXPECT_EQ(eval(L"(getvar \"PICKBOX\")"), pickbox);
+  EXPECT_EQ(dv::selectionSetCount(), sets);
+}
+
 TEST_F(WireEditTest, BreakArguments) {
   const AcDbObjectId ring = draw(L"R", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
   const std::wstring before = drawingText();
