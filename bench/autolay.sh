@@ -14,9 +14,9 @@ cmake --build "$BUILD" -j "$JOBS" --target vida >/dev/null
 # segment a flat arc; holes inside. Drawn by the set-up, which is not timed.
 cat > "$WORK/autolay-setup.lsp" <<'LSP'
 (setvar "CMDECHO" 0)
-(setq n 200 i 0 pts nil)
+(setq n 200 i 0 pts nil tau (* 8 (atan 1.0)))
 (while (< i n)
-  (setq a (/ (* 2 pi i) n) r (if (= (rem i 2) 0) 50.0 44.0))
+  (setq a (/ (* tau i) n) r (if (= (rem i 2) 0) 50.0 44.0))
   (setq pts (cons (list 10 (* r (cos a)) (* r (sin a))) pts))
   (setq pts (cons (cons 42 (if (= (rem i 4) 1) 0.15 0.0)) pts))
   (setq i (1+ i)))

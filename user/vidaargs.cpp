@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ads/ads.h"
+#include "base/strutil.h"
 
 namespace vida {
 
