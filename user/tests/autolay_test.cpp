@@ -78,6 +78,17 @@ TEST_F(AutolayTest, StepsSenseAndCount) {
   }
 }
 
+TEST_F(AutolayTest, EqualPitchesKeepTheFirstAngle) {
+  // A square measures 10 at 0 and at 90 degrees (to the last bit or so);
+  // with a gap of 1000 both pitches are the same number, 1010.
+  polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+  eval(L"(setq ss (ssget \"X\"))");
+  run(L"90 90 1 1000 0 1");
+  EXPECT_EQ(item(0) + L" " + item(1), L"\"0.000000\" \"1010.000000\"");
+  run(L"90 90 0 1000 0 1");
+  EXPECT_EQ(item(0), L"\"0.000000\"");
+}
+
 TEST_F(AutolayTest, OneBlankAndTheUtilisationOfACount) {
   blank = polyline({{0, 0}, {30, 0}, {30, 10}, {0, 10}}, true);
   eval(L"(setq ss (ssadd))");
