@@ -9,11 +9,13 @@
 //   kRayCount (dv::RayCount)          ClassifyPointInPline, CountRayCrossings
 //   kDirectionVote (dv::DirectionVote) GetPlineDirection, MarkWirePathDir
 //   kChainPieces (dv::ChainPieces)    ChainCurvesToPline, ChainPickedCurves
+//   kPickboxRange (dv::PickboxRange)  SelectAtPointGrowPickbox
 
 #include <vector>
 
 #include "extents.h"
 #include "geomutil.h"
+#include "picks.h"
 #include "plchain.h"
 #include "pldir.h"
 #include "tangent.h"
@@ -51,6 +53,10 @@ struct ModuleForms {
   }
   static bool ChainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, std::vector<AcDbObjectId>& used) {
     return chainPickedCurves(id, out, used, R::kChainPieces);
+  }
+
+  static long SelectAtPointGrowPickbox(const AcGePoint3d& pt, ads_name ss) {
+    return selectAtPointGrowPickbox(pt, ss, R::kPickboxRange);
   }
 
   // The overlap class of the given regions themselves (first becomes the

@@ -27,6 +27,8 @@ struct Rules {
   static constexpr dv::ChainPieces kChainPieces = dv::ChainPieces::kCurvesAndPolylines;
   // A fillet needs at least this radius.
   static constexpr double kMinFilletRadius = 0.0001;
+  // A growing pick tries PICKBOX 0, 1, ..., 20.
+  static constexpr dv::PickboxRange kPickboxRange{0, 20};
 };
 // The library's forms under these rules: Forms::GetPlineDirection(pl), ...
 using Forms = dv::ModuleForms<Rules>;

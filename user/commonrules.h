@@ -22,6 +22,8 @@ struct Rules {
   static constexpr dv::RayCount kRayCount = dv::RayCount::everyCrossing(kArcTouchTolDeg);
   // A chain takes in lines and arcs, and polylines where no line or arc goes on.
   static constexpr dv::ChainPieces kChainPieces = dv::ChainPieces::kCurvesAndPolylines;
+  // A growing pick tries PICKBOX 1, 2, ..., 20.
+  static constexpr dv::PickboxRange kPickboxRange{1, 20};
 };
 // The library's forms under these rules: Forms::GetPlineDirection(pl), ...
 using Forms = dv::ModuleForms<Rules>;

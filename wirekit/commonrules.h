@@ -15,6 +15,8 @@ struct Rules {
   static constexpr dv::DirectionVote kDirectionVote{};
   // A chain takes in lines and arcs, and polylines where no line or arc goes on.
   static constexpr dv::ChainPieces kChainPieces = dv::ChainPieces::kCurvesAndPolylines;
+  // A growing pick tries PICKBOX 0, 1, ..., 20.
+  static constexpr dv::PickboxRange kPickboxRange{0, 20};
 };
 // The library's forms under these rules: Forms::GetPlineDirection(pl), ...
 using Forms = dv::ModuleForms<Rules>;

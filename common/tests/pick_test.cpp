@@ -7,12 +7,14 @@
 #include "ads/ads.h"
 #include "commontest.h"
 #include "editor/sysvars.h"
+#include "editor/view.h"
 #include "extents.h"
 #include "geomutil.h"
 #include "moduleforms.h"
 #include "plchain.h"
 #include "plcorner.h"
 #include "pldir.h"
+#include "picks.h"
 #include "plseg.h"
 
 namespace {
@@ -75,6 +77,47 @@ TEST_F(PickTest, PickEntityAtPointCountsWhatPassesThroughThePoint) {
   EXPECT_EQ(vida::PickEntityAtPointKeep(AcGePoint3d(50, 5, 0), ss), 0);
   EXPECT_EQ(dv::selectionSetCount(), 0u);
   EXPECT_EQ(dv::sysVarShort(L"PICKBOX"), 3);
+}
+
+TEST_F(PickTest, GrowingPickboxStopsAtTheFirstSizeOfTheModulesRangeAndRestoresIt) {
+  // Pixel size 0.1: lines at y = 0, 0.05 and 0.5. From (5, 0) size 0 sees
+  // only the first, size 1 the second too, and VIDA's range starts at 1.
+  // From (5, 1) the line at 0.5 is the first found, at size 5.
+  ASSERT_TRUE(dv::setPixelSize(0.1));
+  addLine(0, 0, 10, 0);
+  addLine(0, 0.05, 10, 0.05);
+  addLine(0, 0.5, 10, 0.5);
+  resbuf box{};
+  box.restype = RTSHORT;
+  box.resval.rint = 7;
+  ASSERT_EQ(acedSetVar(L"PICKBOX", &box), RTNORM);
+  struct Case {
+    const char* module;
+    long (*pick)(const AcGePoint3d&, ads_name);
+    long atLine, nearLine;
+  };
+  const Case cases[] = {
+      {"Wirekit", wirekit::Forms::SelectAtPointGrowPickbox, 1, 1},
+      {"Cutshape", cutshape::Forms::SelectAtPointGrowPickbox, 1, 1},
+      {"VIDA", vida::Forms::SelectAtPointGrowPickbox, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    ads_name ss = {0, 0};
+    EXPECT_EQ(c.pick(AcGePoint3d(5, 0, 0), ss), c.atLine);
+    acedSSFree(ss);
+    EXPECT_EQ(c.pick(AcGePoint3d(5, 1, 0), ss), c.nearLine);  // the line at 0.5, size 5
+    acedSSFree(ss);
+    EXPECT_EQ(c.pick(AcGePoint3d(5, 50, 0), ss), 0);  // nothing within 20
+    EXPECT_EQ(dv::sysVarShort(L"PICKBOX"), 7);
+    EXPECT_EQ(dv::selectionSetCount(), 0u);
+  }
+  // The plain pick uses the user's PICKBOX: 7 units take in all three.
+  ads_name ss = {0, 0};
+  EXPECT_EQ(SelectAtPoint(AcGePoint3d(5, 0, 0), ss), 3);
+  acedSSFree(ss);
+  EXPECT_EQ(SelectAtPoint(AcGePoint3d(5, 50, 0), ss), 0);
+  EXPECT_EQ(dv::selectionSetCount(), 0u);
 }
 
 TEST_F(PickTest, SelectCrossingBox) {

@@ -95,30 +95,7 @@ TEST_F(StartCutTest, FailuresLeaveThePointsAlone) {
   EXPECT_EQ(entityCount(), 2);
 }
 
-// ---- picking and zooming ----
-
-TEST_F(StartCutTest, GrowingPickboxStopsAtTheFirstSizeThatFindsAndRestoresIt) {
-  // Pixel size 0.1: the near line is 5 pick-box units from the point, the
-  // far one 6.
-  ASSERT_TRUE(dv::setPixelSize(0.1));
-  append(new AcDbLine(P(0, 0.5), P(10, 0.5)));
-  append(new AcDbLine(P(0, -0.6), P(10, -0.6)));
-  resbuf box{};
-  box.restype = RTSHORT;
-  box.resval.rint = 7;
-  ASSERT_EQ(acedSetVar(L"PICKBOX", &box), RTNORM);
-
-  ads_name ss = {0, 0};
-  EXPECT_EQ(SelectAtPointGrowPickbox(P(5, 0), ss), 1);
-  acedSSFree(ss);
-  EXPECT_EQ(SelectAtPoint(P(5, 0), ss), 2);  // the user's PICKBOX, 7
-  acedSSFree(ss);
-  EXPECT_EQ(SelectAtPointGrowPickbox(P(5, 50), ss), 0);  // nothing within 20
-  resbuf now{};
-  ASSERT_EQ(acedGetVar(L"PICKBOX", &now), RTNORM);
-  EXPECT_EQ(now.resval.rint, 7);
-  EXPECT_EQ(dv::selectionSetCount(), 0u);
-}
+// ---- zooming ----
 
 TEST_F(StartCutTest, ZoomsRedrawTheView) {
   // (The flush of the document's graphics is seen through LISP, where the
