@@ -123,6 +123,9 @@ int CAdsSelectionSets::Add(const CAdsSelectionSets& other) {
 }
 
 int CAdsSelectionSets::Add(const CAdsName& entity, const CAdsSelectionSets& other) {
+  // The object is about to name the other set: the set it held would be
+  // lost without being freed.
+  Free();
   return acedSSAdd(entity.name(), other.m_ssName.name(), m_ssName.name());
 }
 

@@ -118,7 +118,8 @@ class CAdsSelectionSets : public CAdsBase {
   int Add(const CAdsName& entity);
   // Adds every member of the other set; answers 1.
   int Add(const CAdsSelectionSets& other);
-  // acedSSAdd(entity, other, this set).
+  // Adds the entity to the other set and makes this object name that set
+  // (acedSSAdd(entity, other, this set)); the set it held before is freed.
   int Add(const CAdsName& entity, const CAdsSelectionSets& other);
   // Removes an entity from the set (the entity stays in the drawing).
   int Del(const CAdsName& entity);
