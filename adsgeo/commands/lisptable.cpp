@@ -26,10 +26,12 @@ int GetYesFlag(const resbuf* item, int* flag) {
   return RTNORM;
 }
 
-namespace {
+CString FormatBuildStamp(const COleDateTime& built) {
+  // The build name, then the date with its fields lettered.
+  return built.Format(L"Adsgeo ver %YY%mM%dD %H:%M:%S");
+}
 
-// The build name at the head of the stamp that TES prints.
-constexpr const wchar_t* kBuildStampFormat = L"Adsgeo ver %YY%mM%dD %H:%M:%S";
+namespace {
 
 // c:settoldisc: nothing to do.
 int SetTolDisc() { return RTNORM; }
@@ -38,7 +40,7 @@ int SetTolDisc() { return RTNORM; }
 int Tes() {
   COleDateTime built;
   CAdsBase::getBuildDateTime(built);
-  const CString stamp = built.Format(kBuildStampFormat);
+  const CString stamp = FormatBuildStamp(built);
   acutPrintf(L"\n%s", static_cast<const wchar_t*>(stamp));
   return RTNORM;
 }

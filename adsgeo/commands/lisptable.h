@@ -12,6 +12,8 @@
 // options switch on only for an exact "Y".
 
 #include "ads/adscodes.h"
+#include "mfc/coledatetime.h"
+#include "mfc/cstring.h"
 
 struct LispFuncEntry {
   const wchar_t* name;  // the name given to acedDefun ("c:" makes a command)
@@ -33,6 +35,11 @@ int CheckArgType(int* argNo, const resbuf* item, int type);
 // RTERROR when item is missing or not a string; otherwise RTNORM, with
 // *flag set to 1 for exactly "Y" and left as it is for any other string.
 int GetYesFlag(const resbuf* item, int* flag);
+
+// The line C:tes prints: a one-word build name, " ver " and the build date
+// as 2011Y05M12D 10:11:12; the framework's invalid-date text for a date
+// that is not valid.
+CString FormatBuildStamp(const COleDateTime& built);
 
 // The selection set last handed to LISP by qev_qcircle (null at start).
 extern ads_name g_qcircleSet;

@@ -62,6 +62,13 @@ TEST_F(ArgCheck, YesFlagIsExactlyUpperCaseY) {
   EXPECT_TRUE(dv::messageBoxes().empty());
 }
 
+TEST(LispTable, BuildStamp) {
+  EXPECT_EQ(FormatBuildStamp(COleDateTime(2011, 5, 12, 10, 11, 12)).str(), L"Adsgeo ver 2011Y05M12D 10:11:12");
+  COleDateTime invalid;
+  EXPECT_FALSE(invalid.ParseDateTime(L"Foo 99 2011 10:11:12"));
+  EXPECT_EQ(FormatBuildStamp(invalid).str(), L"Invalid DateTime");
+}
+
 TEST(LispTable, TwentyThreeNamesUnderTheirCodes) {
   EXPECT_EQ(std::wstring(g_lispFuncs[0].name), L"");
   EXPECT_EQ(g_lispFuncs[0].function, nullptr);
