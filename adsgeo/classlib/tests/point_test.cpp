@@ -77,6 +77,9 @@ TEST(Point, SidesParallelsAnglesAndRotation) {
   EXPECT_DOUBLE_EQ(P(0, -1, 5).Angle(), 1.5 * kPi);
   EXPECT_DOUBLE_EQ(P(1, 1).AngleTo(P(2, 2)), 1.25 * kPi);
   EXPECT_EQ(P(3, 3).AngleTo(P(3, 3)), 0.0);
+  const double justBelowTheAxis = P(1, -1e-300).Angle();  // never a whole turn
+  EXPECT_GE(justBelowTheAxis, 0.0);
+  EXPECT_LT(justBelowTheAxis, 2 * kPi);
   EXPECT_TRUE(Near(P(1, 0, 0).getRotateByPoint(P(0, 0, 0), kPi / 2), P(0, 1, 0), 1e-12));
   EXPECT_TRUE(Near(P(3, 2, 7).getRotateByPoint(P(2, 2, 7), kPi), P(1, 2, 7), 1e-12));
   // Into the centre's plane, at the 3D distance.
