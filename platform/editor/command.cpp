@@ -20,6 +20,7 @@ struct CommandState {
   std::vector<CommandItem> pendingItems;
   std::wstring lastCommand;
   bool running = false;
+  LispCommandRunner lispRunner;
 };
 
 CommandState& state() {
@@ -86,6 +87,17 @@ int failCall(const std::wstring& message) {
   return RTERROR;
 }
 
+// The LISP command of that name, run outside the editor's own command (see
+// the header); RTNONE when there is none.
+int runLispCommand(const std::wstring& name) {
+  CommandState& s = state();
+  if (!s.lispRunner) return RTNONE;
+  LispCommandRunner runner = s.lispRunner;
+  const int status = runner(name);
+  cancelPendingCommand();
+  return status;
+}
+
 // Runs the items, continuing a pending command first.
 int run(std::vector<CommandItem> items) {
   CommandState& s = state();
@@ -114,10 +126,18 @@ int run(std::vector<CommandItem> items) {
         current = s.lastCommand;
       } else {
         current = normaliseCommandName(head.text);
-        if (!s.commands.count(current)) {
+      }
+      if (!s.commands.count(current)) {
+        const int status = runLispCommand(current);
+        if (status == RTNONE) {
           finish(current, {}, RTERROR);
-          return failCall(L"Unknown command \"" + toUpper(head.text) + L"\".");
+          return failCall(L"Unknown command \"" + toUpper(head.text.empty() ? current : head.text) + L"\".");
         }
+        s.lastCommand = current;
+        finish(current, {}, status);
+        if (status != RTNORM) return failCall(current + L": failed.");
+        current.clear();
+        continue;
       }
     }
     const std::size_t start = pos;
@@ -365,6 +385,12 @@ CommandHandler registerCommand(std::wstring_view name, CommandHandler handler) {
 }
 
 bool unregisterCommand(std::wstring_view name) { return state().commands.erase(normaliseCommandName(name)) > 0; }
+
+LispCommandRunner setLispCommandRunner(LispCommandRunner runner) {
+  LispCommandRunner previous = std::move(state().lispRunner);
+  state().lispRunner = std::move(runner);
+  return previous;
+}
 
 bool isCommand(std::wstring_view name) { return state().commands.count(normaliseCommandName(name)) > 0; }
 

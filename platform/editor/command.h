@@ -25,6 +25,13 @@
 // With CMDECHO not 0, each command that finishes (or fails) is echoed into
 // the transcript as "\nCommand: NAME item item ...".
 //
+// A name that no editor command has runs the LISP command C:NAME of the
+// current drawing, as typing it would: the editor knows nothing of LISP, so
+// the interpreter registers the runner (dv::setLispCommandRunner). Such a
+// command takes no input items; the next item starts the next command. It
+// runs outside the editor's own command, so it may drive commands itself; a
+// command it leaves waiting for input is cancelled when it returns.
+//
 // Writing a command: a handler reads its input through CommandInput and
 // answers RTNORM when done, or in.status() when a read failed. Because a
 // pending command runs again from its first item once more input arrives, a
@@ -129,6 +136,15 @@ bool isCommand(std::wstring_view name);
 struct CommandRegistration {
   CommandRegistration(const wchar_t* name, CommandHandler handler) { registerCommand(name, std::move(handler)); }
 };
+
+// Runs the LISP command C:NAME of the current drawing (name normalised, so
+// "TES" for C:TES). Answers RTNORM when it ran, RTERROR when it failed (the
+// runner puts the reason on the transcript), RTNONE when the drawing has no
+// such command.
+using LispCommandRunner = std::function<int(const std::wstring& name)>;
+// Sets the runner (an empty one: names no editor command has are unknown);
+// answers the one it replaced.
+LispCommandRunner setLispCommandRunner(LispCommandRunner runner);
 
 // Every finished or failed command, in order.
 struct CommandRecord {

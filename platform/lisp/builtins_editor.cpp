@@ -7,6 +7,10 @@
 //                            error "command failed" when the editor refused an
 //                            item (its message is on the transcript); with no
 //                            items it cancels a command that waits for input
+// A command name no editor command has runs the LISP command C:NAME (a
+// defun or a module's function) through the runner this file gives the
+// editor (editor/command.h); its failure is "; error: <message>" on the
+// transcript and the command's failure.
 //   (initget [bits] [keywords])
 //   (getpoint [base] [prompt]), (getint [prompt]), (getreal [prompt]),
 //   (getkword [prompt]), (getstring [spaces] [prompt])
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "ads/rbutil.h"
+#include "base/session.h"
 #include "editor/command.h"
 #include "editor/sysvars.h"
 #include "editor/userinput.h"
@@ -136,6 +141,29 @@ Value getstring(Interp&, const Args& a) {
   if (rc == RTNONE) return makeStr(L"");
   return answer(rc, makeStr(buf.data()));
 }
+
+// The editor's runner of LISP commands: C:NAME as a call with no arguments.
+int runLispCommand(const std::wstring& name) {
+  Interp& in = current();
+  Value fn;
+  try {
+    fn = in.functionOf(Value(intern(L"C:" + name)));
+  } catch (const LispError&) {
+    return RTNONE;
+  }
+  try {
+    in.apply(fn, {});
+  } catch (const LispError& e) {
+    transcriptWrite(L"\n; error: " + e.message());
+    return RTERROR;
+  }
+  return RTNORM;
+}
+
+struct LispCommandRunnerRegistrar {
+  LispCommandRunnerRegistrar() { setLispCommandRunner(runLispCommand); }
+};
+const LispCommandRunnerRegistrar regLispCommands;
 
 const BuiltinRegistrar regGetvar(L"getvar", getvar);
 const BuiltinRegistrar regSetvar(L"setvar", setvar);

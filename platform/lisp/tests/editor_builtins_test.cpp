@@ -47,6 +47,31 @@ TEST_F(EditorBuiltinsTest, CommandRunsEditorCommandsAndFailsOnARefusedItem) {
   EXPECT_EQ(dv::pendingCommand(), L"");
 }
 
+TEST_F(EditorBuiltinsTest, ANameNoEditorCommandHasRunsTheLispCommand) {
+  run(L"(setq n 0) (defun c:count () (setq n (1+ n)) (princ \"counted\"))");
+  EXPECT_EQ(run(L"(command \"COUNT\" \"_.count\" \"\") n"), L"3");  // "" repeats it
+  EXPECT_EQ(dv::commandLog().back().name, L"COUNT");
+  EXPECT_EQ(dv::commandLog().back().status, RTNORM);
+  // It takes no input: the next item starts the next command.
+  EXPECT_EQ(run(L"(command \"COUNT\" \"_.line\" '(0 0) '(3 4) \"\") n"), L"4");
+  // It may drive commands itself; one it leaves waiting is cancelled.
+  run(L"(defun c:twolines () (command \"LINE\" '(0 0) '(1 0) '(1 1) \"\") (command \"LINE\" '(5 5)))");
+  EXPECT_EQ(run(L"(command \"TWOLINES\" \"COUNT\") n"), L"5");
+  EXPECT_EQ(dv::pendingCommand(), L"");
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(ms->entityIds().size(), 3u);
+  ms->close();
+  // Its failure is the command's; a symbol that is no function is no command.
+  dv::transcriptClear();
+  run(L"(defun c:broken () (car 1))");
+  EXPECT_EQ(run(L"(command \"BROKEN\")"), L"error: command failed in (COMMAND \"BROKEN\")");
+  EXPECT_NE(dv::transcript().find(L"\n; error: bad argument type"), std::wstring::npos) << dv::toUtf8(dv::transcript());
+  run(L"(setq c:five 5)");
+  EXPECT_EQ(run(L"(command \"FIVE\")"), L"error: command failed in (COMMAND \"FIVE\")");
+  EXPECT_NE(dv::transcript().find(L"Unknown command \"FIVE\"."), std::wstring::npos);
+}
+
 TEST_F(EditorBuiltinsTest, InputFunctionsTakeTheScriptedAnswers) {
   answers({L"1,2", L"", L"*cancel*", L"42", L"2.5", L"hello world", L"Yes", L"  ", L"Right"});
   EXPECT_EQ(run(L"(getpoint \"\\nPoint: \")"), L"(1.0 2.0 0.0)");

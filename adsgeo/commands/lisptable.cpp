@@ -1,0 +1,90 @@
+#include "lisptable.h"
+
+#include <cwchar>
+
+#include "adsbase.h"
+#include "ads/ads.h"
+#include "mfc/afxmsgbox.h"
+#include "mfc/cstring.h"
+
+ads_name g_qcircleSet = {0, 0};
+const wchar_t* const kPartAngApp = L"QEV_PARTANG";
+const wchar_t* const kMarkApp = L"AUTOMARK";
+
+int CheckArgType(int* argNo, const resbuf* item, int type) {
+  if (item && static_cast<short>(item->restype) == static_cast<short>(type)) return 1;
+  CString text;
+  if (!item) text.Format(L"只传入了%d个参数,参数个数不够", *argNo - 1);
+  else text.Format(L"第%d个参数类型不对!", *argNo);
+  AfxMessageBox(text, MB_OK, 0);
+  return 0;
+}
+
+int GetYesFlag(const resbuf* item, int* flag) {
+  if (!item || item->restype != RTSTR) return RTERROR;
+  if (item->resval.rstring && std::wcscmp(item->resval.rstring, L"Y") == 0) *flag = 1;
+  return RTNORM;
+}
+
+CString FormatBuildStamp(const COleDateTime& built) {
+  // The build name, then the date with its fields lettered.
+  return built.Format(L"Adsgeo ver %YY%mM%dD %H:%M:%S");
+}
+
+namespace {
+
+// c:settoldisc: nothing to do.
+int SetTolDisc() { return RTNORM; }
+
+// C:tes: one line with the module's build stamp.
+int Tes() {
+  COleDateTime built;
+  CAdsBase::getBuildDateTime(built);
+  const CString stamp = FormatBuildStamp(built);
+  acutPrintf(L"\n%s", static_cast<const wchar_t*>(stamp));
+  return RTNORM;
+}
+
+// The entries whose workers come later: each says so under the name it was
+// called by and answers nil.
+template <int Code>
+int NotAvailableYet();
+
+}  // namespace
+
+const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
+    {L"", nullptr, 0, 0},
+    {L"qev_iddup", NotAvailableYet<1>, 0, 0},
+    {L"qev_ipartang", NotAvailableYet<2>, 0, 0},
+    {L"qev_ijoin", NotAvailableYet<3>, 0, 0},
+    {L"c:settoldisc", SetTolDisc, 0, 0},
+    {L"C:tes", Tes, 0, 0},
+    {L"qev_ifixp", NotAvailableYet<6>, 0, 0},
+    {L"qev_mcdchk", NotAvailableYet<7>, 0, 0},
+    {L"qev_delxdata", NotAvailableYet<8>, 0, 0},
+    {L"qev_textexp", NotAvailableYet<9>, 0, 0},
+    {L"qev_wcnc", NotAvailableYet<10>, 0, 0},
+    {L"qev_ipolyline", NotAvailableYet<11>, 0, 0},
+    {L"qev_partlts", NotAvailableYet<12>, 0, 0},
+    {L"qev_parthat", NotAvailableYet<13>, 0, 0},
+    {L"qev_linepline_del", NotAvailableYet<14>, 0, 0},
+    {L"qev_qcircle", NotAvailableYet<15>, 0, 0},
+    {L"qev_dorvane_atol", NotAvailableYet<16>, 0, 0},
+    {L"qev_mcnc", NotAvailableYet<17>, 0, 0},
+    {L"qev_chkside", NotAvailableYet<18>, 0, 0},
+    {L"qev_dimension", NotAvailableYet<19>, 0, 0},
+    {L"qev_sortwcarea", NotAvailableYet<20>, 0, 0},
+    {L"qev_wcselect", NotAvailableYet<21>, 0, 0},
+    {L"qev_wcfillet", NotAvailableYet<22>, 0, 0},
+    {L"qev_sortwcarea_ss", NotAvailableYet<23>, 0, 0},
+};
+
+namespace {
+
+template <int Code>
+int NotAvailableYet() {
+  acutPrintf(L"\n%s: not available yet", g_lispFuncs[Code].name);
+  return RTERROR;
+}
+
+}  // namespace
