@@ -66,7 +66,6 @@ stWireTextSummary::stWireTextSummary() { NewEmptySet(ssResult); }
 void SortWireTexts(const resbuf*, stWireTextSummary&) { NotAvailableYet(); }
 
 // ---- utility library tools ----
-void FilletTwoPoints(const resbuf*) { NotAvailableYet(); }
 void CirclesThroughTwoPointsCmd(const resbuf*) { NotAvailableYet(); }
 void CirclesThroughPointTangentCmd(const resbuf*) { NotAvailableYet(); }
 
