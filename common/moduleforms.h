@@ -9,11 +9,12 @@
 //   kRayCount (dv::RayCount)          ClassifyPointInPline, CountRayCrossings
 //   kDirectionVote (dv::DirectionVote) GetPlineDirection, MarkWirePathDir
 //   kChainPieces (dv::ChainPieces)    ChainCurvesToPline, ChainPickedCurves
-//   kPickboxRange (dv::PickboxRange)  SelectAtPointGrowPickbox
+//   kPickboxRange (dv::PickboxRange)  SelectAtPointGrowPickbox, CirclesThroughPointTangentCmd
 
 #include <vector>
 
 #include "extents.h"
+#include "circles.h"
 #include "geomutil.h"
 #include "picks.h"
 #include "plchain.h"
@@ -57,6 +58,9 @@ struct ModuleForms {
 
   static long SelectAtPointGrowPickbox(const AcGePoint3d& pt, ads_name ss) {
     return selectAtPointGrowPickbox(pt, ss, R::kPickboxRange);
+  }
+  static void CirclesThroughPointTangentCmd(const resbuf* args) {
+    circlesThroughPointTangentCmd(args, R::kPickboxRange);
   }
 
   // The overlap class of the given regions themselves (first becomes the
