@@ -15,6 +15,7 @@
 #include "mfc/afxmsgbox.h"
 #include "plseg.h"
 
+namespace circles_impl {
 namespace {
 
 // Radii closer than this are equal.
@@ -105,8 +106,10 @@ bool readArgs(const resbuf* args, stCircleArgs& out) {
 }
 
 }  // namespace
+}  // namespace circles_impl
 
 void CirclesThroughTwoPoints(const stCircleArgs& args) {
+  using namespace circles_impl;
   if (args.pt1.isEqualTo(args.pt2)) {
     box(L"Sorry!!! Same points");
     return;
@@ -124,6 +127,7 @@ void CirclesThroughTwoPoints(const stCircleArgs& args) {
 }
 
 void CirclesThroughTwoPointsCmd(const resbuf* args) {
+  using namespace circles_impl;
   stCircleArgs request;
   if (!readArgs(args, request)) {
     acutPrintf(L"\n Parameters error!");
@@ -135,6 +139,7 @@ void CirclesThroughTwoPointsCmd(const resbuf* args) {
 namespace dv {
 
 void circlesThroughPointTangent(const stCircleArgs& args, PickboxRange range) {
+  using namespace circles_impl;
   const AcGePoint3d& p = args.pt1;
   const AcGePoint3d& pick = args.pt2;
   const double r = args.radius;
@@ -226,6 +231,7 @@ void circlesThroughPointTangent(const stCircleArgs& args, PickboxRange range) {
 }
 
 void circlesThroughPointTangentCmd(const resbuf* args, PickboxRange range) {
+  using namespace circles_impl;
   stCircleArgs request;
   if (!readArgs(args, request)) {
     acutPrintf(L"\n Parameters error!");

@@ -10,6 +10,7 @@
 //   kDirectionVote (dv::DirectionVote) GetPlineDirection, MarkWirePathDir
 //   kChainPieces (dv::ChainPieces)    ChainCurvesToPline, ChainPickedCurves
 //   kPickboxRange (dv::PickboxRange)  SelectAtPointGrowPickbox, CirclesThroughPointTangentCmd
+//   kStartShapes (dv::StartShapeRules) ApplyStartShape, ApplyStartShapeCmd (with kPickboxRange)
 
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "picks.h"
 #include "plchain.h"
 #include "pldir.h"
+#include "startshape.h"
 #include "tangent.h"
 
 namespace dv {
@@ -61,6 +63,13 @@ struct ModuleForms {
   }
   static void CirclesThroughPointTangentCmd(const resbuf* args) {
     circlesThroughPointTangentCmd(args, R::kPickboxRange);
+  }
+
+  static void ApplyStartShape(AcDbObjectId id, const stStartShape* request) {
+    applyStartShape(id, *request, R::kStartShapes);
+  }
+  static void ApplyStartShapeCmd(const resbuf* args) {
+    applyStartShapeCmd(args, R::kPickboxRange, R::kStartShapes);
   }
 
   // The overlap class of the given regions themselves (first becomes the

@@ -8,6 +8,7 @@
 #include "geomutil.h"
 #include "plwalker.h"
 
+namespace plfillet_impl {
 namespace {
 
 // The fillet's own tolerance for meeting the segments.
@@ -232,8 +233,10 @@ ArcCorner twoArcs(const AcDbPolyline* pl, int v, int p, int q, double r, stBulge
 }
 
 }  // namespace
+}  // namespace plfillet_impl
 
 bool FilletPlineVertex(const AcDbPolyline* pl, int vertex, double radius, stBulgePoint result[3], bool allowShrink) {
+  using namespace plfillet_impl;
   if (radius == 0.0 || pl == nullptr) return false;
   std::unique_ptr<AcRxObject> copy(pl->clone());
   AcDbPolyline* c = AcDbPolyline::cast(copy.get());

@@ -21,6 +21,7 @@
 #include "plseg.h"
 #include "sysvarguard.h"
 
+namespace vertexfillet_impl {
 namespace {
 
 // At most this radius a failed fillet of one polyline is no error: the
@@ -235,6 +236,7 @@ bool joinSegments(AcDbObjectId id, const PickedSegs& segs, bool samePolyline, in
 }
 
 }  // namespace
+}  // namespace vertexfillet_impl
 
 CTransGuard::CTransGuard() {
   AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
@@ -252,6 +254,7 @@ void CTransGuard::Commit() {
 }
 
 stFilletCornerResult FilletPlineCorner(AcDbObjectId id, const stFilletArgs& args, bool samePolyline) {
+  using namespace vertexfillet_impl;
   stFilletCornerResult result;
   if (!isPolyline(id)) return result;
   const AcGePoint3d p1 = ucsToWcs(args.pt1);
@@ -327,6 +330,7 @@ stFilletCornerResult FilletPlineCorner(AcDbObjectId id, const stFilletArgs& args
 }
 
 void FilletAtTwoPoints(const stFilletArgs& args) {
+  using namespace vertexfillet_impl;
   AcDbObjectId ids[2];
   {
     ads_name ss1, ss2;
