@@ -294,6 +294,16 @@ TEST_F(StartShapeTest, BulbOnLinesArcsAndCircles) {
       ent->close();
       for (const V& p : v) EXPECT_NEAR(std::hypot(p.x - 50, p.y), 5, 0.3);  // near the old circle
     }
+    // Inward on a circle: every vertex within it, the bulb's apex 1 inside.
+    const AcDbObjectId hole = append(new AcDbCircle(AcGePoint3d(80, 0, 0), AcGeVector3d::kZAxis, 5));
+    dv::applyStartShape(hole, request(8, 85, 0, 1, -1, 0.2), m.rules);
+    EXPECT_TRUE(hole.isErased());
+    v = verticesOf(lastEntity());
+    ASSERT_EQ(v.size(), 4u);
+    for (const V& p : v) EXPECT_LE(std::hypot(p.x - 80, p.y), 5 + 1e-9);
+    ASSERT_TRUE(dv::geArcFromBulge(AcGePoint2d(v[2].x, v[2].y), AcGePoint2d(v[3].x, v[3].y), v[2].bulge, arc));
+    EXPECT_NEAR(arc.center().x, 85, 1e-9);  // the bulb about (85, 0), reaching in to (84, 0)
+    EXPECT_NEAR(arc.radius(), 1, 1e-9);
   }
 }
 
@@ -315,6 +325,15 @@ TEST_F(StartShapeTest, CutshapePutsShapeOneOnTheLineTowardTheSidePoint) {
   EXPECT_NEAR(vw[4].y, 2, 1e-12);
   EXPECT_NEAR(vc[1].x, 2, 1e-12);  // on the outgoing line
   EXPECT_NEAR(vc[1].y, 0, 1e-12);
+  // Directions within 1e-6 of 0: Wirekit's snap to 0, Cutshape's do not.
+  const std::vector<V> tilted = {{0, 0}, {10, 1e-6}, {10, 10}, {0, 10}};
+  const AcDbObjectId tw = addPline(tilted, true);
+  dv::applyStartShape(tw, request(5, 0, 0, 2, 1), wirekit::Rules::kStartShapes);
+  const AcDbObjectId tc = addPline(tilted, true);
+  dv::applyStartShape(tc, request(5, 0, 0, 2, 1), cutshape::Rules::kStartShapes);
+  EXPECT_EQ(verticesOf(tw)[2].y, 0.0);
+  EXPECT_NEAR(verticesOf(tc)[2].y, 2e-7, 1e-12);
+
   // A side point on the vertex chooses as Wirekit does.
   req.point2 = req.point;
   const AcDbObjectId same = addPline(verts, true);
