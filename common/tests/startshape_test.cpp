@@ -334,6 +334,30 @@ TEST_F(StartShapeTest, CutshapePutsShapeOneOnTheLineTowardTheSidePoint) {
   EXPECT_EQ(verticesOf(tw)[2].y, 0.0);
   EXPECT_NEAR(verticesOf(tc)[2].y, 2e-7, 1e-12);
 
+  // Shape 8 takes the contour's direction from the module's vote. Five
+  // narrow notches 0.0009 deep in the top edge: their ten sides, each
+  // shorter than 0.001, vote (clockwise) only in Cutshape's vote, where they
+  // outvote the nine long sides, so its bulb goes to the other side.
+  std::vector<V> repeated = {{0, 0}, {10, 0}, {10, 10}};
+  for (double x : {9.0, 8.0, 7.0, 6.0, 5.0}) {
+    repeated.push_back({x, 10});
+    repeated.push_back({x - 0.0001, 9.9991});
+    repeated.push_back({x - 0.0002, 10});
+  }
+  repeated.push_back({0, 10});
+  double apexY[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const AcDbObjectId id = addPline(repeated, true);
+    dv::applyStartShape(id, request(8, 5, 0, 1, 1), k == 0 ? wirekit::Rules::kStartShapes : cutshape::Rules::kStartShapes);
+    const std::vector<V> v = verticesOf(id);
+    ASSERT_EQ(v.size(), repeated.size() + 2);
+    AcGeCircArc2d bulb;
+    ASSERT_TRUE(dv::geArcFromBulge(AcGePoint2d(v[1].x, v[1].y), AcGePoint2d(v[2].x, v[2].y), v[1].bulge, bulb));
+    apexY[k] = bulb.evalPoint((bulb.startAng() + bulb.endAng()) / 2).y;
+  }
+  EXPECT_NEAR(apexY[0], -1, 1e-9);  // Wirekit: out of the square
+  EXPECT_NEAR(apexY[1], 1, 1e-9);   // Cutshape: into it
+
   // A side point on the vertex chooses as Wirekit does.
   req.point2 = req.point;
   const AcDbObjectId same = addPline(verts, true);
