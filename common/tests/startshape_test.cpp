@@ -274,6 +274,14 @@ TEST_F(StartShapeTest, BulbOnLinesArcsAndCircles) {
       EXPECT_LT(v[1].y, -4);  // the bulb is at the bottom
     }
 
+    // Inward on the arc: the bulb's apex 1 above the arc's lowest point.
+    const AcDbObjectId arcIn = addPline({{0, 0, 1}, {10, 0}, {10, 5}, {0, 5}}, true);
+    dv::applyStartShape(arcIn, request(8, 5, -5, 1, -1), m.rules);
+    v = verticesOf(arcIn);
+    ASSERT_EQ(v.size(), 6u);
+    ASSERT_TRUE(dv::geArcFromBulge(AcGePoint2d(v[1].x, v[1].y), AcGePoint2d(v[2].x, v[2].y), v[1].bulge, arc));
+    EXPECT_NEAR(arc.evalPoint((arc.startAng() + arc.endAng()) / 2).y, -4, 1e-9);
+
     // On a circle: replaced by a closed polyline on its layer and colour.
     for (double s3 : {0.0, 0.2}) {
       auto* c = new AcDbCircle(AcGePoint3d(50, 0, 0), AcGeVector3d::kZAxis, 5);
