@@ -9,15 +9,18 @@
 //   kRayCount (dv::RayCount)          ClassifyPointInPline, CountRayCrossings
 //   kDirectionVote (dv::DirectionVote) GetPlineDirection, MarkWirePathDir
 //   kChainPieces (dv::ChainPieces)    ChainCurvesToPline, ChainPickedCurves
-//   kPickboxRange (dv::PickboxRange)  SelectAtPointGrowPickbox
+//   kPickboxRange (dv::PickboxRange)  SelectAtPointGrowPickbox, CirclesThroughPointTangentCmd
+//   kStartShapes (dv::StartShapeRules) ApplyStartShape, ApplyStartShapeCmd (with kPickboxRange)
 
 #include <vector>
 
 #include "extents.h"
+#include "circles.h"
 #include "geomutil.h"
 #include "picks.h"
 #include "plchain.h"
 #include "pldir.h"
+#include "startshape.h"
 #include "tangent.h"
 
 namespace dv {
@@ -57,6 +60,16 @@ struct ModuleForms {
 
   static long SelectAtPointGrowPickbox(const AcGePoint3d& pt, ads_name ss) {
     return selectAtPointGrowPickbox(pt, ss, R::kPickboxRange);
+  }
+  static void CirclesThroughPointTangentCmd(const resbuf* args) {
+    circlesThroughPointTangentCmd(args, R::kPickboxRange);
+  }
+
+  static void ApplyStartShape(AcDbObjectId id, const stStartShape* request) {
+    applyStartShape(id, *request, R::kStartShapes);
+  }
+  static void ApplyStartShapeCmd(const resbuf* args) {
+    applyStartShapeCmd(args, R::kPickboxRange, R::kStartShapes);
   }
 
   // The overlap class of the given regions themselves (first becomes the

@@ -29,9 +29,16 @@ struct Rules {
   static constexpr double kMinFilletRadius = 0.0001;
   // A growing pick tries PICKBOX 0, 1, ..., 20.
   static constexpr dv::PickboxRange kPickboxRange{0, 20};
+  // Start shapes measure directions unsnapped, test the outward side and
+  // vote directions by Cutshape's counts, and put shape 1 on two lines on
+  // the line that points toward the request's side point.
+  static constexpr dv::StartShapeRules kStartShapes{kAngleSnap, kRayCount, kDirectionVote, true};
 };
 // The library's forms under these rules: Forms::GetPlineDirection(pl), ...
 using Forms = dv::ModuleForms<Rules>;
+
+// The start-shape dispatcher, under Cutshape's rules.
+inline void ShapeContourStart(AcDbObjectId id, const stStartShape* request) { Forms::ApplyStartShape(id, request); }
 
 // The direction of travel of an arc about (cx, cy) at pt.
 using ::GetArcTangentAt;

@@ -17,6 +17,10 @@ struct Rules {
   static constexpr dv::ChainPieces kChainPieces = dv::ChainPieces::kCurvesAndPolylines;
   // A growing pick tries PICKBOX 0, 1, ..., 20.
   static constexpr dv::PickboxRange kPickboxRange{0, 20};
+  // Start shapes measure directions with the snapping rule, test the
+  // outward side with the plain ray count, vote directions as above, and
+  // put shape 1 on the longer line.
+  static constexpr dv::StartShapeRules kStartShapes{kPlanarAngle, dv::RayCount{}, kDirectionVote, false};
 };
 // The library's forms under these rules: Forms::GetPlineDirection(pl), ...
 using Forms = dv::ModuleForms<Rules>;

@@ -65,11 +65,6 @@ void CMyCmd_ESC::LockEsc(bool) { NotAvailableYet(); }
 stWireTextSummary::stWireTextSummary() { NewEmptySet(ssResult); }
 void SortWireTexts(const resbuf*, stWireTextSummary&) { NotAvailableYet(); }
 
-// ---- utility library tools ----
-void FilletTwoPoints(const resbuf*) { NotAvailableYet(); }
-void CirclesThroughTwoPointsCmd(const resbuf*) { NotAvailableYet(); }
-void CirclesThroughPointTangentCmd(const resbuf*) { NotAvailableYet(); }
-
 // ---- wire paths ----
 void FourLinePathCmd(const resbuf*) { NotAvailableYet(); }
 void WireDirCmd(const resbuf*, ads_name result) {
