@@ -655,6 +655,12 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
           group = 0;
           return mine ? ItemUse::kUsed : ItemUse::kNotMine;
         }
+        // Anything else would be kept as an opening that no "}" closes.
+        if (it.text.empty() || it.text[0] != L'{') {
+          filer->setError(Acad::eBadDxfSequence, L"a 102 group opens with {NAME or closes with }, found %s",
+                          it.text.c_str());
+          return ItemUse::kNotMine;
+        }
         group = it.text == L"{ACAD_XDICTIONARY" ? 1 : 2;
         opened = it.text;
         return group == 1 ? ItemUse::kUsed : ItemUse::kNotMine;
