@@ -107,7 +107,13 @@ void ToggleDashDir(AcDbObjectId id, const stDashDirTemplate& tmpl) {
     arrow->m_nType = CDashDirObject::kArrowhead;
     if (AppendMarker(arrow, list)) ++appended;
   }
-  if (appended > 0) SetAppXData(id, kDashDirApp, list.Get());
+  // Markers the polyline cannot list (its layer is locked, say) could
+  // never be taken off again: they go.
+  if (appended > 0 && !SetAppXData(id, kDashDirApp, list.Get())) {
+    resbuf head{};
+    head.rbnext = list.Get();
+    EraseListedMarkers(&head);
+  }
 }
 
 }  // namespace cutshape

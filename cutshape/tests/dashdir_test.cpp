@@ -200,6 +200,26 @@ TEST_F(DashDirTest, AnEmptySetErasesTheMarkersOfLayerZeroOnly) {
   EXPECT_EQ(dv::selectionSetCount(), 1u);  // LISP's empty set alone
 }
 
+TEST_F(DashDirTest, APolylineThatCannotListItsMarkersKeepsNone) {
+  AcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(acdbCurDwg()->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+  auto* rec = new AcDbLayerTableRecord();
+  rec->setName(L"LOCKED");
+  rec->setIsLocked(true);
+  ASSERT_EQ(layers->add(rec), Acad::eOk);
+  rec->close();
+  layers->close();
+  auto* pl = new AcDbPolyline();
+  pl->addVertexAt(0, AcGePoint2d(0, 0));
+  pl->addVertexAt(1, AcGePoint2d(5, 0));
+  pl->setLayer(L"LOCKED");
+  const AcDbObjectId id = append(pl);
+  bind(L"E", id);
+  EXPECT_EQ(eval(L"(qev_dashdir e 1 1)"), L"nil");
+  EXPECT_TRUE(markers().empty());
+  EXPECT_EQ(xdataText(id, L"DASHDIROBJECT"), L"");
+}
+
 TEST_F(DashDirTest, BadArgumentsPrintTheirMessageAndChangeNothing) {
   const AcDbObjectId pl = polyline({{0, 0}, {5, 0}});
   bind(L"E", pl);
