@@ -47,8 +47,12 @@ class WorkingSet {
       acedSSAdd(nullptr, nullptr, m_name);  // an empty set for a name no entity has
     }
     m_owned = true;
+    m_fromName = true;
     return true;
   }
+  // Whether the argument was an entity name (a name no live entity has
+  // gives an empty set).
+  bool FromEntityName() const { return m_fromName; }
   ~WorkingSet() {
     if (m_owned) acedSSFree(m_name);
   }
@@ -69,6 +73,7 @@ class WorkingSet {
  private:
   ads_name m_name = {0, 0};
   bool m_owned = false;
+  bool m_fromName = false;
 };
 
 }  // namespace cutshape

@@ -167,7 +167,9 @@ void DashDirCmd(const resbuf* args) {
 
   const Adesk::Int32 n = set.Length();
   if (n == 0) {
-    EraseMarkersOnLayerZero();
+    // An empty set clears the markers of layer "0"; an entity name that
+    // names no live entity is no such request.
+    if (!set.FromEntityName()) EraseMarkersOnLayerZero();
     return;
   }
   for (Adesk::Int32 i = 0; i < n; ++i) {

@@ -198,6 +198,20 @@ TEST_F(DashDirTest, AnEmptySetErasesTheMarkersOfLayerZeroOnly) {
   EXPECT_EQ(eval(L"(qev_dashdir (ssadd) 1 1)"), L"nil");
   EXPECT_EQ(idsOf(markers()), listed(b));
   EXPECT_EQ(dv::selectionSetCount(), 1u);  // LISP's empty set alone
+
+  // The name of an erased entity is no empty set: the markers stay.
+  const AcDbObjectId point = append(new AcDbPoint(AcGePoint3d(1, 1, 0)));
+  bind(L"GONE", point);
+  eval(L"(entdel gone)");
+  eval(L"(qev_dashdir b 1 1)");  // off
+  eval(L"(qev_dashdir a 1 1)");  // on again, on layer WIR now
+  const std::vector<Marker> kept = markers();
+  ASSERT_EQ(kept.size(), 2u);
+  eval(L"(setvar \"CLAYER\" \"0\")");
+  eval(L"(qev_dashdir b 1 1)");  // on layer 0
+  ASSERT_EQ(markers().size(), 4u);
+  EXPECT_EQ(eval(L"(qev_dashdir gone 1 1)"), L"nil");
+  EXPECT_EQ(markers().size(), 4u);
 }
 
 TEST_F(DashDirTest, APolylineThatCannotListItsMarkersKeepsNone) {
