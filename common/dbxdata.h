@@ -30,3 +30,9 @@ bool WriteEntXData(AcDbObjectId id, const ACHAR* app, resbuf* list, bool addHead
 // the caller (acutRelRb); *out is null when the object has none. When the
 // object cannot be opened *out is left as it was.
 bool ReadEntXData(AcDbObjectId id, const ACHAR* app, resbuf** out);
+// Replaces the object's xdata of app by list (the application's items,
+// without the head item, which is added here); a null list removes the
+// application's xdata. WriteEntXData with the head added.
+inline bool SetAppXData(AcDbObjectId id, const ACHAR* app, resbuf* list) {
+  return WriteEntXData(id, app, list, true);
+}

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "moduleforms.h"
+#include "plseg.h"
 
 namespace cutshape {
 
@@ -52,6 +53,27 @@ inline int ClassifyPointInPlineWithTol(const AcDbPolyline* pl, const AcGePoint3d
 // The arc touches of the count of every crossing, within touchTol degrees.
 inline int CountRayCrossings(const AcDbPolyline* pl, const AcDbLine* ray, double touchTol) {
   return dv::rayArcTouches(pl, ray, dv::RayCount::everyCrossing(touchTol));
+}
+
+// Cutshape's names of its forms: the planar direction without snapping,
+// the arc touches within a tolerance in degrees, and the direction vote in
+// which every segment counts.
+inline double GetAngle2dNoSnap(double x1, double y1, double x2, double y2) {
+  return Forms::GetAngle2d(x1, y1, x2, y2);
+}
+inline int CountRayCrossingsTol(const AcDbPolyline* pl, const AcDbLine* ray, double touchTolDeg) {
+  return CountRayCrossings(pl, ray, touchTolDeg);
+}
+inline int GetPlineDirectionAll(const AcDbObject* plObj) { return Forms::GetPlineDirection(plObj); }
+
+// GetSegAtPoint of the point (x, y).
+inline void GetSegAtPoint2d(const AcDbPolyline* pl, double x, double y, stPlineSeg& rec) {
+  GetSegAtPoint(pl, AcGePoint3d(x, y, 0.0), rec);
+}
+// PickEntityAtPoint that keeps the set for the caller, freeing it only when
+// nothing was found.
+inline int PickEntityAtPointKeep(const AcGePoint3d& pt, ads_name ss) {
+  return dv::pickEntitiesAtPoint(pt, ss, false, true);
 }
 
 // GetTangentArc with unsnapped directions, refusing a radius below

@@ -1,0 +1,68 @@
+// Cutshape as the suite's LISP layer meets it: loaded by the host into a
+// drawing, its 19 functions defined in every drawing; the functions whose
+// tools come later answer "not available yet" with their empty result.
+
+#include <gtest/gtest.h>
+
+#include "cutshapehost.h"
+
+namespace {
+
+const wchar_t* const kNames[] = {
+    L"qev_drc",         L"qev_pio",         L"qev_wnr",      L"qev_cdir",          L"qev_woffset",
+    L"qev_addwiretext", L"qev_sortwcpoint", L"qev_partang",  L"qev_chtool",        L"qev_chtoolsfq",
+    L"qev_mcpline",     L"qev_draw_mill",   L"qev_sortmcpoint", L"qev_caddfile",   L"qev_dashdir",
+    L"qev_udboss",      L"qev_cca",         L"qev_splite_partno", L"qev_onelay"};
+
+using CutshapeTest = cstest::CutshapeHostTest;
+
+TEST_F(CutshapeTest, EveryFunctionIsDefinedUnderItsCodeInEveryDrawingUntilItCloses) {
+  auto expectAll = [] {
+    for (int code = 0; code < static_cast<int>(std::size(kNames)); ++code) {
+      const dv::LispFunctionDef* def = dv::findLispFunction(kNames[code]);
+      ASSERT_NE(def, nullptr) << dv::toUtf8(kNames[code]);
+      EXPECT_EQ(def->code, code);
+    }
+    EXPECT_EQ(dv::lispFunctions().size(), std::size(kNames));
+  };
+  expectAll();
+  AcApDocument* second = host->newDrawing();
+  expectAll();
+  host->closeDrawing(second);
+  expectAll();
+  host->unloadModule(L"cutshape");
+  EXPECT_TRUE(dv::lispFunctions().empty());
+  EXPECT_EQ(acrxClassDictionary->at(L"CDashDirObject"), nullptr);  // the class goes with the module
+  EXPECT_EQ(host->faults(), std::vector<std::wstring>{});
+}
+
+TEST_F(CutshapeTest, FunctionsNotBuiltYetSayGiveTheirEmptyResultAndChangeNothing) {
+  const std::wstring before = drawingText();
+  struct Case {
+    const wchar_t* call;
+    const wchar_t* value;
+    int type;  // 0: not looked at
+  };
+  const Case cases[] = {
+      {L"(qev_drc '(0 0) '(1 1) 2 1 1 1)", L"nil", RTVOID}, {L"(qev_pio nil)", L"nil", RTNIL},
+      {L"(qev_wnr '(0 0) 1)", L"nil", RTVOID},              {L"(qev_woffset nil 1 \"0\" \"N\")", L"nil", 0},
+      {L"(qev_partang '(0 0) '(1 1) 1 2 \"x\")", L"\"N\"", RTSTR}, {L"(qev_mcpline nil 1 1 \"O\" \"0\")", L"nil", RTVOID},
+      {L"(qev_draw_mill nil 1 1 1 1 \"0\")", L"nil", RTVOID}, {L"(qev_udboss '(0 0) 1 2 3 4)", L"nil", RTVOID},
+      {L"(qev_cca '(0 0) 1 30)", L"nil", RTVOID},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(dv::toUtf8(c.call));
+    dv::transcriptClear();
+    EXPECT_EQ(eval(c.call), c.value);
+    if (c.type != 0) {
+      EXPECT_EQ(dv::lisp::lastExternalResultType(), c.type);
+    }
+    const std::wstring call = c.call;
+    const std::wstring name = call.substr(1, call.find(L' ') - 1);
+    EXPECT_EQ(countOf(transcript(), L"\n" + name + L": not available yet"), 1u) << dv::toUtf8(transcript());
+  }
+  EXPECT_EQ(drawingText(), before);
+  EXPECT_EQ(dv::selectionSetCount(), 0u);
+}
+
+}  // namespace

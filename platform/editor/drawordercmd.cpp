@@ -1,0 +1,85 @@
+// DRAWORDER and REGEN, as the modules drive them.
+//
+// DRAWORDER reads an object selection (entity names, sets, "L", then "")
+// and the option "F" (Front): the selected entities of model space come to
+// the top of the draw order, in the selection's order (a set's members in
+// the set's order), through the model space's sort table (db/dbsortents.h).
+// A name that is no live entity, or no live set, fails the command before
+// anything changes. The other options are not built.
+//
+// REGEN regenerates the drawing: headless it only records itself in the
+// command log.
+
+#include <algorithm>
+#include <vector>
+
+#include "ads/adscodes.h"
+#include "ads/selset.h"
+#include "db/dbents.h"
+#include "db/dbsortents.h"
+#include "db/dbsymtb.h"
+#include "editor/command.h"
+#include "editor/docdb.h"
+
+namespace dv {
+namespace {
+
+AcDbObjectId lastOf(AcDbDatabase* db) {
+  AcDbBlockTableRecord* ms = nullptr;
+  if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return AcDbObjectId();
+  AcDbObjectId found;
+  const std::vector<AcDbObjectId>& ids = ms->entityIds();
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+    if (!it->isErased()) {
+      found = *it;
+      break;
+    }
+  ms->close();
+  return found;
+}
+
+int drawOrder(CommandInput& in) {
+  std::vector<CommandItem> items;
+  if (!in.objects(items)) return in.status();
+  std::wstring option;
+  if (!in.keyword(option, L"Front", L"the option \"F\" (Front)")) return in.status();
+  AcDbDatabase* db = editorDatabase();
+  if (!db) return in.fail(in.name() + L": no drawing is open.");
+
+  std::vector<AcDbObjectId> ids;
+  for (const CommandItem& item : items) {
+    if (item.type == RTENAME) {
+      ads_name n = {item.name[0], item.name[1]};
+      AcDbObjectId id;
+      if (!adsNameToId(n, id) || id.database() != db || id.isErased())
+        return in.fail(in.name() + L": " + commandItemText(item) + L" names no entity of the drawing.");
+      ids.push_back(id);
+    } else if (item.type == RTPICKS) {
+      ads_name set = {item.name[0], item.name[1]};
+      const std::vector<AcDbObjectId>* members = selectionSetMembers(set);
+      if (!members) return in.fail(in.name() + L": " + commandItemText(item) + L" is no selection set.");
+      for (const AcDbObjectId& id : *members)
+        if (id.database() == db && !id.isErased()) ids.push_back(id);
+    } else {  // "L"
+      const AcDbObjectId last = lastOf(db);
+      if (!last.isNull()) ids.push_back(last);
+    }
+  }
+  if (ids.empty()) return RTNORM;
+
+  AcDbSortentsTable* table = nullptr;
+  if (getSortentsTable(db->modelSpaceId(), table, AcDb::kForWrite, true) != Acad::eOk)
+    return in.fail(in.name() + L": the draw order of model space cannot be changed.");
+  const Acad::ErrorStatus es = table->moveToTop(ids);
+  table->close();
+  if (es != Acad::eOk) return in.fail(in.name() + L": the draw order of model space cannot be changed.");
+  return RTNORM;
+}
+
+int regen(CommandInput&) { return RTNORM; }
+
+const CommandRegistration drawOrderCommand(L"DRAWORDER", drawOrder);
+const CommandRegistration regenCommand(L"REGEN", regen);
+
+}  // namespace
+}  // namespace dv
