@@ -19,7 +19,6 @@ void NewEmptySet(ads_name ss) { acedSSAdd(nullptr, nullptr, ss); }
 void ConvertSplines(const resbuf*) { NotAvailableYet(); }
 void BuildStepPolyline(const resbuf*) { NotAvailableYet(); }
 void LinkPolylinesCmd(const resbuf*) { NotAvailableYet(); }
-void GetAxisPoints(const resbuf*, resbuf**) { NotAvailableYet(); }
 void OffsetPolylineSide(const resbuf*) { NotAvailableYet(); }
 void OffsetCopyPolyline(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
 void ParseAToolArgs(const resbuf*) { NotAvailableYet(); }
@@ -29,8 +28,6 @@ void FindAndOpenFile(const resbuf*, CString& result) {
   result = L"N";
   NotAvailableYet();
 }
-void GetExtremePoints(const resbuf*, resbuf**) { NotAvailableYet(); }
-void GetSideExtremePoints(const resbuf*, resbuf**) { NotAvailableYet(); }
 void SelectInsideBoundary(const resbuf*, ads_name result) {
   NewEmptySet(result);
   NotAvailableYet();

@@ -63,13 +63,16 @@ bool isBuilt(const std::wstring& name) {
       L"qev_redraw",   L"qev_ssfree",     L"qev_chkpio",    L"qev_wpath",      L"qev_layon",      L"qev_layoff",
       L"qev_layset",   L"qev_layonly",    L"qev_layonlyon", L"qev_layonlyoff", L"qev_chklayer",   L"qev_freeze",
       L"qev_offlay",   L"qev_onlay",      L"qev_lockesc",   L"qev_escon",      L"qev_sortbom",    L"qev_sortpoint",
-      L"qev_sortstr"};
+      L"qev_sortstr",  L"qev_key_wtblr",  L"qev_xytblr",    L"qev_xyaxis"};
   return std::find(built.begin(), built.end(), name) != built.end();
 }
 
 // Built functions whose result these argument lists decide (the sorts take
-// any strings and points they are given); their own tests check them.
-bool readsAnyArguments(const std::wstring& name) { return name == L"qev_sortstr" || name == L"qev_sortpoint"; }
+// any strings and points they are given, the extreme points any entity);
+// their own tests check them.
+bool readsAnyArguments(const std::wstring& name) {
+  return name == L"qev_sortstr" || name == L"qev_sortpoint" || name == L"qev_key_wtblr";
+}
 
 class WirekitTest : public wktest::WirekitHostTest {
  protected:
