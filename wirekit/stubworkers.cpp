@@ -23,7 +23,6 @@ void OffsetPolylineSide(const resbuf*) { NotAvailableYet(); }
 void OffsetCopyPolyline(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
 void ParseAToolArgs(const resbuf*) { NotAvailableYet(); }
 void PlotWindow(const resbuf*) { NotAvailableYet(); }
-void NumberPunches(const resbuf*) { NotAvailableYet(); }
 void FindAndOpenFile(const resbuf*, CString& result) {
   result = L"N";
   NotAvailableYet();
@@ -36,8 +35,6 @@ void ConvertLineArc(const resbuf*) { NotAvailableYet(); }
 void UnfoldProfile(const resbuf*) { NotAvailableYet(); }
 void UnbendProfile(const resbuf*) { NotAvailableYet(); }
 
-stWireTextSummary::stWireTextSummary() { NewEmptySet(ssResult); }
-void SortWireTexts(const resbuf*, stWireTextSummary&) { NotAvailableYet(); }
 
 // ---- utility library tools ----
 void FilletTwoPoints(const resbuf*) { NotAvailableYet(); }
