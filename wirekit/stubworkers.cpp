@@ -27,10 +27,6 @@ void FindAndOpenFile(const resbuf*, CString& result) {
   result = L"N";
   NotAvailableYet();
 }
-void SelectInsideBoundary(const resbuf*, ads_name result) {
-  NewEmptySet(result);
-  NotAvailableYet();
-}
 void ConvertLineArc(const resbuf*) { NotAvailableYet(); }
 void UnfoldProfile(const resbuf*) { NotAvailableYet(); }
 void UnbendProfile(const resbuf*) { NotAvailableYet(); }
