@@ -1,4 +1,4 @@
-#include "tools/extremepts.h"
+#include "extremepts.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "tools/layertools.h"
+#include "layertools.h"
 
 #include "ads/ads.h"
 #include "db/acdb.h"
