@@ -28,7 +28,8 @@
 // each line or arc edge as an open path of its own.
 //
 // A new hatch is solid ("SOLID"), at elevation 0 with normal +Z and no
-// loops; appendLoop adds a polyline loop.
+// loops; appendLoop adds a polyline loop. A hatch is not transformed
+// (transformBy answers eNotImplementedYet, the hatch unchanged).
 
 #include <string>
 #include <vector>
