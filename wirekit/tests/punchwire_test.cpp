@@ -95,6 +95,10 @@ TEST_F(PunchWireTest, EachDistinctAreaGetsTheNextNumberInTheOrderAsked) {
   EXPECT_EQ(eval(L"(qev_punch_no (ssget \"X\") \"U\" \"U\" 1 \"Y\")"), L"nil");
   EXPECT_EQ(wirOf(b), wir(L"U", 1));
   EXPECT_EQ(wirOf(big), wir(L"U", 2));
+  // Downwards: a and c stand lowest.
+  EXPECT_EQ(eval(L"(qev_punch_no (ssget \"X\") \"D\" \"D\" -3 \"Y\")"), L"nil");
+  EXPECT_EQ(wirOf(a), wir(L"D", -3));
+  EXPECT_EQ(wirOf(big), wir(L"D", -2));
 }
 
 TEST_F(PunchWireTest, SizeOrderSharesNumbersOfNearEqualAreasAndKeepsExistingOnes) {
