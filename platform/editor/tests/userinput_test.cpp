@@ -4,6 +4,7 @@
 #include "editor/inputwords.h"
 #include "editor/keywords.h"
 #include "editor_fixture.h"
+#include "win/winmsg.h"
 
 namespace {
 
@@ -230,6 +231,35 @@ TEST_F(Input, UsrBrkTakesOneWordPerPoll) {
   EXPECT_NE(0, acedUsrBrk());
   EXPECT_EQ(0, acedUsrBrk()) << "an empty script: not pressed";
   EXPECT_EQ(L"", dv::transcript());
+}
+
+// A filter that holds Esc back, and one that sees every key, for the test below.
+int gKeysSeen = 0;
+bool holdEsc(MSG* msg) { return msg->wParam == VK_ESCAPE; }
+bool countKeys(MSG* msg) {
+  ++gKeysSeen;
+  return false;
+}
+
+TEST_F(Input, AScriptedEscIsAKeyPressThatAFilterCanHoldBack) {
+  dv::clearWinMsgFilters();
+  gKeysSeen = 0;
+  ASSERT_TRUE(acedRegisterFilterWinMsg(countKeys));
+  answers({L"*cancel*"});
+  ACHAR text[133] = {};
+  EXPECT_EQ(RTCAN, acedGetString(0, nullptr, text));
+  EXPECT_EQ(2, gKeysSeen) << "down and up";
+
+  ASSERT_TRUE(acedRegisterFilterWinMsg(holdEsc));
+  answers({L"*cancel*", L"abc", L"*esc*", L"*esc*", L"*cancel*", L"2,3", L""});
+  EXPECT_EQ(RTNORM, acedGetString(0, nullptr, text));
+  EXPECT_STREQ(L"abc", text);
+  EXPECT_EQ(0, acedUsrBrk()) << "both Esc words held back, then none left";
+  ads_name ss;
+  EXPECT_EQ(RTERROR, acedSSGet(nullptr, nullptr, nullptr, nullptr, ss)) << "not cancelled: nothing at the point";
+  EXPECT_EQ(0u, dv::answersLeft());
+  EXPECT_EQ(10, gKeysSeen);
+  dv::clearWinMsgFilters();
 }
 
 TEST_F(Input, NullResultsAreRefused) {

@@ -1,0 +1,102 @@
+// The layer, list and point tools as a user runs them: the dorvane program
+// with a LISP script that draws with entmake, calls the tools and saves the
+// drawing, which the independent reader (ezdxf) then reads back.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "db/tests/dxfcheck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DorvaneRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / ("wktools_run_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(DorvaneRunTest, AScriptDrawsCallsTheToolsAndSaves) {
+  std::ofstream(dir / "job.lsp") << R"(
+(defun pl (pts / )
+  (entmake (append (list '(0 . "LWPOLYLINE") '(100 . "AcDbEntity") '(8 . "PUNCH") '(100 . "AcDbPolyline")
+                         (cons 90 (length pts)) '(70 . 1))
+                   (mapcar '(lambda (p) (cons 10 p)) pts)))
+  (entlast))
+(qev_chklayer "PUNCH,-P7,-P7DIM,-P8,MARK" "PUNCH")
+(setq outline (pl '((0 0) (100 0) (100 60) (0 60))))
+(pl '((10 10) (20 10) (20 20) (10 20)))
+(pl '((40 10) (50 10) (50 20) (40 20)))
+(pl '((70 10) (90 10) (90 30) (70 30)))
+(setq inside (qev_sslbush outline "PUNCH"))
+(princ (strcat "\ninside " (itoa (sslength inside))))
+(qev_punch_no inside "L" "P" 1 "Y")
+(qev_layoff "-P7")
+(qev_layon "10" "MARK")
+(princ (strcat "\nfrozen " (qev_freeze "-P7,-P7DIM,-P8,MARK")))
+(princ (strcat "\nlevels " (itoa (length (qev_xyaxis (ssget "X") "Y" 0 0)))))
+(princ (strcat "\nsorted " (car (qev_sortstr '("10" "9" "9.5")))))
+(qev_lockesc)
+)";
+  const fs::path program = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
+  const std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + program.string() +
+                          "' -f job.lsp -o out.dxf >run.txt 2>&1";
+  const int raw = std::system(cmd.c_str());
+  const std::string out = slurp(dir / "run.txt");
+  ASSERT_TRUE(WIFEXITED(raw)) << out;
+  ASSERT_EQ(WEXITSTATUS(raw), 0) << out;
+  EXPECT_NE(out.find("inside 3\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nfrozen -P7,-P7DIM"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nlevels 5"), std::string::npos) << out;  // y 0, 10, 20, 30, 60
+  EXPECT_NE(out.find("\nsorted 9"), std::string::npos) << out;
+  EXPECT_EQ(out.find("filter"), std::string::npos) << out;
+  dvtest::checkDxf((dir / "out.dxf").string());
+
+  // The independent reader sees the layer states and the punch numbers.
+  std::ofstream(dir / "read.py") << R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for name in ["-P7", "-P7DIM", "-P8", "MARK", "PUNCH"]:
+    layer = doc.layers.get(name)
+    print(name, "frozen" if layer.is_frozen() else "thawed")
+for e in doc.modelspace().query("LWPOLYLINE"):
+    x = e.get_xdata("WIR") if e.has_xdata("WIR") else None
+    print("WIR", [v for c, v in x] if x else None)
+)";
+  std::string report;
+  FILE* p = ::popen(("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "out.dxf").string() + "' 2>&1")
+                        .c_str(),
+                    "r");
+  ASSERT_NE(p, nullptr);
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) report.append(buf.data(), n);
+  ::pclose(p);
+  EXPECT_EQ(report,
+            "-P7 frozen\n-P7DIM frozen\n-P8 thawed\nMARK thawed\nPUNCH thawed\n"
+            "WIR None\n"
+            "WIR ['{', 'P', 1, '}']\n"
+            "WIR ['{', 'P', 1, '}']\n"
+            "WIR ['{', 'P', 2, '}']\n");
+}
+
+}  // namespace
