@@ -31,7 +31,6 @@ void SortPointList(const resbuf*, resbuf**) { NotAvailableYet(); }
 void OffsetPolylineSide(const resbuf*) { NotAvailableYet(); }
 void OffsetCopyPolyline(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
 void SortBomRows(const resbuf*, resbuf**) { NotAvailableYet(); }
-void ParseAToolArgs(const resbuf*) { NotAvailableYet(); }
 void PlotWindow(const resbuf*) { NotAvailableYet(); }
 void NumberPunches(const resbuf*) { NotAvailableYet(); }
 void FindAndOpenFile(const resbuf*, CString& result) {
@@ -57,8 +56,6 @@ void SelectInsideBoundary(const resbuf*, ads_name result) {
   NotAvailableYet();
 }
 void ConvertLineArc(const resbuf*) { NotAvailableYet(); }
-void UnfoldProfile(const resbuf*) { NotAvailableYet(); }
-void UnbendProfile(const resbuf*) { NotAvailableYet(); }
 
 void CMyCmd_ESC::LockEsc(bool) { NotAvailableYet(); }
 
