@@ -33,10 +33,6 @@ void OffsetCopyPolyline(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
 void SortBomRows(const resbuf*, resbuf**) { NotAvailableYet(); }
 void PlotWindow(const resbuf*) { NotAvailableYet(); }
 void NumberPunches(const resbuf*) { NotAvailableYet(); }
-void FindAndOpenFile(const resbuf*, CString& result) {
-  result = L"N";
-  NotAvailableYet();
-}
 void GetExtremePoints(const resbuf*, resbuf**) { NotAvailableYet(); }
 void ListFrozenLayers(const resbuf*, CString& result) {
   result.Empty();

@@ -6,13 +6,17 @@
 
 #include "entry/lispentry.h"
 #include "lisptable.h"
+#include "tools/filesearch.h"
 
 class CWirekit_2004App : public CLispTableApp {
  public:
   CWirekit_2004App() : CLispTableApp(WirekitLispFuncs()) {}
 
   AcRx::AppRetCode On_kInitAppMsg(void* pkt) override { return CLispTableApp::On_kInitAppMsg(pkt); }
-  AcRx::AppRetCode On_kUnloadAppMsg(void* pkt) override { return CLispTableApp::On_kUnloadAppMsg(pkt); }
+  AcRx::AppRetCode On_kUnloadAppMsg(void* pkt) override {
+    StopFileSearch();
+    return CLispTableApp::On_kUnloadAppMsg(pkt);
+  }
 };
 
 IMPLEMENT_ARX_ENTRYPOINT(CWirekit_2004App)
