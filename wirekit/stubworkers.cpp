@@ -31,7 +31,6 @@ void SortPointList(const resbuf*, resbuf**) { NotAvailableYet(); }
 void OffsetPolylineSide(const resbuf*) { NotAvailableYet(); }
 void OffsetCopyPolyline(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
 void SortBomRows(const resbuf*, resbuf**) { NotAvailableYet(); }
-void PlotWindow(const resbuf*) { NotAvailableYet(); }
 void NumberPunches(const resbuf*) { NotAvailableYet(); }
 void GetExtremePoints(const resbuf*, resbuf**) { NotAvailableYet(); }
 void ListFrozenLayers(const resbuf*, CString& result) {

@@ -59,7 +59,8 @@ const Function kFunctions[] = {
 // The functions that work now (and so print no "not available" line).
 bool isBuilt(const std::wstring& name) {
   return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio" || name == L"qev_wpath" ||
-         name == L"qev_atool" || name == L"qev_key_unfold" || name == L"qev_key_unbend" || name == L"qev_openfile";
+         name == L"qev_atool" || name == L"qev_key_unfold" || name == L"qev_key_unbend" || name == L"qev_openfile" ||
+         name == L"qev_plot";
 }
 
 class WirekitTest : public wktest::WirekitHostTest {
