@@ -179,6 +179,7 @@ DV_DEFINE_FIELDS(AcDbLayout, AcDbPlotSettings) {
       {
           dv::field<&AcDbLayout::name_>(1, K::kString),
           dv::field<&AcDbLayout::tabOrder_>(71, K::kInt),
+          dv::field<&AcDbLayout::blockId_>(330, K::kId),
       },
   }}};
   return table;
@@ -205,6 +206,7 @@ Acad::ErrorStatus acdbGetLayoutDictionary(AcDbDatabase* db, AcDbDictionary*& dic
     auto* model = new AcDbLayout();
     model->name_ = kModelLayout;
     model->flags_ |= AcDbPlotSettings::kModelType;
+    model->blockId_ = db->modelSpaceId();
     AcDbObjectId modelId;
     if (layouts->setAt(kModelLayout, model, modelId) == Acad::eOk) model->close();
     else delete model;

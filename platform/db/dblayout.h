@@ -9,8 +9,8 @@
 // 48/49 and 140/141 the plot window's corners, 142/143 the custom scale
 // (paper units : drawing units), 70 the flags below, 72 paper units, 73
 // rotation, 74 plot type, 7 style sheet, 75 standard scale type, 147 the
-// standard scale's factor. A layout adds 1 (its name) and 71 (tab order) in
-// its AcDbLayout section; every other group of a file is kept (dbobject.h).
+// standard scale's factor. A layout adds 1 (its name), 71 (tab order) and
+// 330 (the block table record of its space) in its AcDbLayout section; every other group of a file is kept (dbobject.h).
 // Lengths are in millimetres.
 //
 // The layout dictionary is the named-object dictionary's "ACAD_LAYOUT". A
@@ -116,11 +116,14 @@ class AcDbLayout : public AcDbPlotSettings {
   Acad::ErrorStatus getLayoutName(const ACHAR*& name) const;
   Acad::ErrorStatus setLayoutName(const ACHAR* name);
   int getTabOrder() const { return tabOrder_; }
+  // The block table record of the layout's space (*Model_Space for Model).
+  AcDbObjectId getBlockTableRecordId() const { return blockId_; }
 
  private:
   friend Acad::ErrorStatus acdbGetLayoutDictionary(AcDbDatabase*, AcDbDictionary*&, AcDb::OpenMode);
   std::wstring name_;
   int tabOrder_ = 0;
+  AcDbObjectId blockId_;
 };
 
 // The drawing's layout dictionary, opened; made with a "Model" layout when
