@@ -157,6 +157,14 @@ TEST_F(OpenFileTest, ALargeSearchIsStoppedAtOnce) {
   EXPECT_EQ(opened().back(), kFirst);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
+  // Esc while mode "A" waits for a match that never comes: the wait and the
+  // search end.
+  dv::pushAnswer(L"*esc*");
+  EXPECT_EQ(call(L"zz*", L"A"), L"\"N\"");
+  EXPECT_EQ(dv::runningThreadCount(), 0u);
+  EXPECT_EQ(dv::answersLeft(), 0u);
+  EXPECT_EQ(dv::activeProgressMeter(), nullptr);
+
   EXPECT_EQ(call(L"a*", L"A"), L"\"Y\"");
   start = std::chrono::steady_clock::now();
   ASSERT_TRUE(host->unloadModule(L"wirekit"));
