@@ -6,3 +6,4 @@ cd "$(dirname "$0")"
 ./wpath.sh
 ./tables.sh
 ./walk.sh
+./search_plot.sh

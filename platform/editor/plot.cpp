@@ -7,6 +7,7 @@
 #include <cwctype>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "base/session.h"
 #include "base/strutil.h"
@@ -131,25 +132,29 @@ class Renderer {
   }
 
  private:
-  bool visible(const AcDbEntity* ent) const {
+  // A layer's plotting state, read once per layer.
+  struct LayerLook {
+    bool shown = true;
+    int color = 7;
+  };
+  const LayerLook& layerOf(const AcDbEntity* ent) {
+    const AcDbObjectId id = ent->layerId();
+    auto it = layers_.find(id.handleValue());
+    if (it != layers_.end()) return it->second;
+    LayerLook look;
     AcDbLayerTableRecord* layer = nullptr;
-    if (acdbOpenObject(layer, ent->layerId(), AcDb::kForRead) != Acad::eOk) return true;
-    const bool shown = !layer->isOff() && !layer->isFrozen() && layer->isPlottable();
-    layer->close();
-    return shown;
-  }
-  Rgb colorOf(const AcDbEntity* ent, const Rgb* byBlock) const {
-    int index = ent->colorIndex();
-    if (index == 0) return byBlock ? *byBlock : paletteColor(7);
-    if (index == 256) {
-      AcDbLayerTableRecord* layer = nullptr;
-      index = 7;
-      if (acdbOpenObject(layer, ent->layerId(), AcDb::kForRead) == Acad::eOk) {
-        index = std::abs(layer->colorIndex());
-        layer->close();
-      }
+    if (acdbOpenObject(layer, id, AcDb::kForRead) == Acad::eOk) {
+      look.shown = !layer->isOff() && !layer->isFrozen() && layer->isPlottable();
+      look.color = std::abs(layer->colorIndex());
+      layer->close();
     }
-    return paletteColor(index);
+    return layers_.emplace(id.handleValue(), look).first->second;
+  }
+  bool visible(const AcDbEntity* ent) { return layerOf(ent).shown; }
+  Rgb colorOf(const AcDbEntity* ent, const Rgb* byBlock) {
+    const int index = ent->colorIndex();
+    if (index == 0) return byBlock ? *byBlock : paletteColor(7);
+    return paletteColor(index == 256 ? layerOf(ent).color : index);
   }
   void stroke() {
     cairo_set_line_width(cr_, kLineWidthMm * page_.unit);
@@ -276,6 +281,7 @@ class Renderer {
 
   cairo_t* cr_;
   Page page_;
+  std::unordered_map<Adesk::UInt64, LayerLook> layers_;
 };
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {

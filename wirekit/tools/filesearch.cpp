@@ -88,7 +88,6 @@ void setSearchPriority(int priority) {
 
 }  // namespace
 
-// Searches args.folder and its subfolders; -1 when stopped, else 1.
 int SearchFolder(const stOpenFileParam& args) {
   if (stopRequested(args)) return -1;
   CFileFind find;

@@ -34,6 +34,15 @@ struct stOpenFileParam {
   }
 };
 
+// Searches args.folder for args.pattern and its subfolders depth first,
+// adding the drawings found; -1 when stopped, else 1.
+int SearchFolder(const stOpenFileParam& args);
+// The search thread's body; param is a new stOpenFileParam it owns. It
+// searches the drawing's folder, the folders of OPENDIR.XN, the drawing's
+// drive (root flag "Y") and drives C: to Z: (drives flag "Y"), then marks
+// that no search runs.
+UINT FileSearchThreadProc(LPVOID param);
+
 // DWGPREFIX without trailing "\" and "/"; "C:" when it cannot be read.
 CString GetDrawingFolder();
 // The shell's "open" of the path, owned by the drawing view; true when the
