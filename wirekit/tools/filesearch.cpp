@@ -168,8 +168,14 @@ void startSearch(const stOpenFileParam& args) {
   SearchState& s = state();
   stopSearch();  // a finished thread is still to be waited for
   s.running = true;
-  CWinThread* thread = AfxBeginThread(FileSearchThreadProc, new stOpenFileParam(args), THREAD_PRIORITY_NORMAL, 0,
-                                      CREATE_SUSPENDED);
+  auto param = std::make_unique<stOpenFileParam>(args);  // the thread's own copy
+  CWinThread* thread =
+      AfxBeginThread(FileSearchThreadProc, param.get(), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  if (thread == nullptr) {
+    s.running = false;
+    return;
+  }
+  param.release();
   thread->m_bAutoDelete = FALSE;
   s.thread = thread;
   thread->ResumeThread();
