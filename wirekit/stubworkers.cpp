@@ -21,15 +21,7 @@ void BuildStepPolyline(const resbuf*) { NotAvailableYet(); }
 void LinkPolylinesCmd(const resbuf*) { NotAvailableYet(); }
 void OffsetPolylineSide(const resbuf*) { NotAvailableYet(); }
 void OffsetCopyPolyline(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
-void ParseAToolArgs(const resbuf*) { NotAvailableYet(); }
-void PlotWindow(const resbuf*) { NotAvailableYet(); }
-void FindAndOpenFile(const resbuf*, CString& result) {
-  result = L"N";
-  NotAvailableYet();
-}
 void ConvertLineArc(const resbuf*) { NotAvailableYet(); }
-void UnfoldProfile(const resbuf*) { NotAvailableYet(); }
-void UnbendProfile(const resbuf*) { NotAvailableYet(); }
 
 
 // ---- wire paths ----

@@ -7,6 +7,7 @@
 #include "entry/lispentry.h"
 #include "lisptable.h"
 #include "tools/layertools.h"
+#include "tools/filesearch.h"
 
 class CWirekit_2004App : public CLispTableApp {
  public:
@@ -16,6 +17,7 @@ class CWirekit_2004App : public CLispTableApp {
   AcRx::AppRetCode On_kUnloadAppMsg(void* pkt) override {
     // The Esc filter is the module's code: it goes before the module does.
     ReleaseEscLock();
+    StopFileSearch();
     return CLispTableApp::On_kUnloadAppMsg(pkt);
   }
 };

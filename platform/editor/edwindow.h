@@ -1,10 +1,9 @@
 #pragma once
 // The few window types of the framework that the editor's calls hand out:
-// the drawing view and the main frame (dummy windows with a fixed handle, for
-// owner-window arguments) and pixel points.
+// the drawing view and the main frame (dummy windows of mfc/cwnd.h with a
+// fixed handle, for owner-window arguments) and pixel points.
 
-struct HWND__;
-typedef HWND__* HWND;
+#include "mfc/cwnd.h"
 
 class CPoint {
  public:
@@ -12,12 +11,6 @@ class CPoint {
   int y = 0;
   CPoint() = default;
   CPoint(int xx, int yy) : x(xx), y(yy) {}
-};
-
-class CWnd {
- public:
-  HWND m_hWnd = nullptr;
-  HWND GetSafeHwnd() const { return m_hWnd; }
 };
 
 class CView : public CWnd {};

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/session.h"
+
 namespace {
 
 const auto gStart = std::chrono::steady_clock::now();
@@ -86,6 +88,7 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
   ShellState& s = shellState();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.log.push_back({owner, text(verb), text(file), text(parameters), text(directory), show});
+  dv::transcriptWrite(L"\n[shell] " + text(verb) + L" " + text(file));
   return reinterpret_cast<HINSTANCE>(s.result);
 }
 

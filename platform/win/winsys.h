@@ -10,8 +10,9 @@
 // - GetVersionExW answers a settable version (default: platform 2, 6.2,
 //   build 9200); it refuses a structure whose size field is not set
 //   (ERROR_INVALID_PARAMETER).
-// - ShellExecuteW starts nothing: it records the call and answers a
-//   settable value, by default 42 (success is anything above 32).
+// - ShellExecuteW starts nothing: it records the call, writes the
+//   transcript line "[shell] VERB FILE" and answers a settable value, by
+//   default 42 (success is anything above 32).
 
 #include <string>
 #include <vector>

@@ -72,6 +72,8 @@ using HKEY = HKEY__*;
 using PHKEY = HKEY*;
 struct HBITMAP__;
 using HBITMAP = HBITMAP__*;
+struct HPALETTE__;
+using HPALETTE = HPALETTE__*;
 
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;

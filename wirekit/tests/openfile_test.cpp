@@ -1,0 +1,176 @@
+// qev_openfile: drawings found by name on mapped drives by a worker thread,
+// opened by the n-th call of mode "A" or from the file list dialog; only
+// drawing files are ever listed or opened, and no search outlives a call
+// that replaces it or the module.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/session.h"
+#include "base/strutil.h"
+#include "db/dbpreview.h"
+#include "editor/display.h"
+#include "editor/docman.h"
+#include "mfc/afxthread.h"
+#include "win/winpath.h"
+#include "win/winsys.h"
+#include "wirekithost.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OpenFileTest : public wktest::WirekitHostTest {
+ protected:
+  void SetUp() override {
+    WirekitHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    drive = install.parent_path() / "C";
+    for (const char* dir : {"proj/sub", "proj/plate-old.dwg", "lib", "other"}) fs::create_directories(drive / dir);
+    for (const char* file : {"proj/plate.dxf", "proj/plate.exe", "proj/sub/Plate.DWG", "lib/plate-lib.dxf",
+                             "other/plate-x.dxf", "proj/sub/notes.txt"})
+      std::ofstream(drive / file) << "0\nEOF\n";
+    std::ofstream(install / "OPENDIR.XN") << "  C:\\lib  \n\nC:\\proj\\sub\n";
+    dv::setDriveRoot(L'C', drive.string());
+    dv::setDocumentPath(doc, L"C:\\proj\\plate.dxf");
+    dv::clearShellExecuteLog();
+    dv::clearPreviewRequests();
+  }
+  void TearDown() override {
+    host.reset();  // unloads the module, which ends any search
+    dv::resetDriveRoots();
+    WirekitHostTest::TearDown();
+  }
+  static std::wstring call(const std::wstring& name, const std::wstring& mode, const std::wstring& root = L"N",
+                           const std::wstring& drives = L"N") {
+    return eval(L"(qev_openfile \"" + name + L"\" \"" + mode + L"\" \"" + root + L"\" \"" + drives + L"\")");
+  }
+  static std::vector<std::wstring> opened() {
+    std::vector<std::wstring> files;
+    for (const dv::ShellExecuteRecord& r : dv::shellExecuteLog()) {
+      EXPECT_EQ(r.verb, L"open");
+      files.push_back(r.file);
+    }
+    return files;
+  }
+  fs::path drive;
+};
+
+const std::wstring kFirst = L"C:\\proj\\plate.dxf", kSecond = L"C:\\proj\\sub\\Plate.DWG",
+                   kThird = L"C:\\lib\\plate-lib.dxf";
+
+TEST_F(OpenFileTest, ModeAStepsThroughTheMatchesAndStartsAgain) {
+  // The drawing's folder (programs and a folder named like a drawing left
+  // out), then the listed folders (a folder already searched adds nothing).
+  EXPECT_EQ(call(L"plate*", L"a"), L"\"Y\"");
+  EXPECT_EQ(call(L"plate*", L"A"), L"\"Y\"");  // the same call: the search starts over, match 2
+  EXPECT_EQ(call(L"plate*", L"A"), L"\"Y\"");
+  EXPECT_EQ(opened(), (std::vector<std::wstring>{kFirst, kSecond, kThird}));
+  // The matches are used up: once the search has ended, match 1 again.
+  EXPECT_EQ(call(L"plate*", L"A"), L"\"N\"");
+  EXPECT_EQ(opened().back(), kFirst);
+  EXPECT_EQ(call(L"plate*", L"A"), L"\"Y\"");
+  EXPECT_EQ(opened().back(), kSecond);
+  EXPECT_NE(transcript().find(L"\n[shell] open " + kFirst), std::wstring::npos);
+  ASSERT_FALSE(dv::progressMeters().empty());
+  EXPECT_EQ(dv::progressMeters().back().label, L"Waiting...");
+  EXPECT_EQ(dv::activeProgressMeter(), nullptr);
+
+  // Other flags, same name: the counting goes on, and so does the search,
+  // with them (the search of the drawing's drive C: adds a fourth match).
+  EXPECT_EQ(call(L"plate*", L"A", L"Y"), L"\"Y\"");
+  EXPECT_EQ(opened().back(), kThird);
+  EXPECT_EQ(call(L"plate*", L"A", L"Y"), L"\"Y\"");
+  EXPECT_EQ(opened().back(), L"C:\\other\\plate-x.dxf");
+}
+
+TEST_F(OpenFileTest, OnlyDrawingFilesAreEverListedOrOpened) {
+  // A program, a folder named like a drawing, a text file: found by the
+  // pattern, never opened.
+  for (const wchar_t* pattern : {L"*.exe", L"plate-old*", L"*.txt", L"nothing*"}) {
+    SCOPED_TRACE(dv::toUtf8(pattern));
+    dv::clearMessageBoxes();
+    EXPECT_EQ(call(pattern, L"A"), L"\"N\"");
+    ASSERT_EQ(dv::messageBoxes().size(), 1u);
+    EXPECT_EQ(dv::messageBoxes()[0].text, L"!!! File Not Found !!!  ");
+  }
+  EXPECT_TRUE(opened().empty());
+  EXPECT_EQ(call(L"*", L"A", L"N", L"Y"), L"\"Y\"");  // every drive: C: only is mapped
+  EXPECT_EQ(opened(), std::vector<std::wstring>{kFirst});
+}
+
+TEST_F(OpenFileTest, TheDialogListsTheMatchesAndOpensTheOneChosen) {
+  dv::pushAnswer(L"2");
+  dv::pushAnswer(L"ok");
+  EXPECT_EQ(call(L"plate*", L""), L"\"Y\"");
+  EXPECT_EQ(opened(), std::vector<std::wstring>{kSecond});
+  EXPECT_EQ(dv::previewRequests(), std::vector<std::wstring>{kSecond});
+  EXPECT_NE(transcript().find(L"\n[dialog 200] open"), std::wstring::npos);
+  EXPECT_NE(transcript().find(L"\n[dialog 200] 2\n[dialog 200] ok\n[shell] open " + kSecond), std::wstring::npos)
+      << dv::toUtf8(transcript());
+
+  // No answer: cancelled, nothing opened; the search is over either way.
+  dv::clearShellExecuteLog();
+  EXPECT_EQ(call(L"*.dxf", L""), L"\"Y\"");
+  EXPECT_TRUE(opened().empty());
+  EXPECT_EQ(dv::runningThreadCount(), 0u);
+
+  // Nothing found: the box, and the dialog ends as cancelled.
+  dv::pushAnswer(L"1");
+  dv::pushAnswer(L"ok");
+  EXPECT_EQ(call(L"plate-old*", L"X"), L"\"N\"");
+  EXPECT_EQ(dv::messageBoxes().back().text, L"!!! File Not Found !!!");
+  EXPECT_TRUE(opened().empty());
+  EXPECT_EQ(dv::answersLeft(), 2u);
+}
+
+TEST_F(OpenFileTest, BadArgumentsSearchNothing) {
+  for (const wchar_t* text : {L"(qev_openfile)", L"(qev_openfile \"plate*\" \"A\" \"N\")",
+                              L"(qev_openfile 1 \"A\" \"N\" \"N\")"}) {
+    dv::transcriptClear();
+    EXPECT_EQ(eval(text), L"\"N\"");
+    EXPECT_EQ(transcript(), L"\nParam(ads_name) error!");
+  }
+  EXPECT_EQ(dv::runningThreadCount(), 0u);
+  EXPECT_TRUE(opened().empty());
+}
+
+// A search over a large tree goes on after its call has opened the first
+// match; a new name, or the module's unload, stops it at once and leaves no
+// thread.
+TEST_F(OpenFileTest, ALargeSearchIsStoppedAtOnce) {
+  const fs::path big = drive / "proj" / "big";
+  for (int d = 0; d < 400; ++d) {
+    const fs::path dir = big / ("d" + std::to_string(d)) / "deeper";
+    fs::create_directories(dir);
+    for (int f = 0; f < 10; ++f) std::ofstream(dir / ("a" + std::to_string(f) + ".dxf"));
+  }
+  EXPECT_EQ(call(L"a*", L"A"), L"\"Y\"");
+  ASSERT_EQ(dv::runningThreadCount(), 1u) << "the tree was searched before the call returned";
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(call(L"plate*", L"A"), L"\"Y\"");  // stops the "a*" search first
+  EXPECT_EQ(opened().back(), kFirst);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+  // Esc while mode "A" waits for a match that never comes: the wait and the
+  // search end.
+  dv::pushAnswer(L"*esc*");
+  EXPECT_EQ(call(L"zz*", L"A"), L"\"N\"");
+  EXPECT_EQ(dv::runningThreadCount(), 0u);
+  EXPECT_EQ(dv::answersLeft(), 0u);
+  EXPECT_EQ(dv::activeProgressMeter(), nullptr);
+
+  EXPECT_EQ(call(L"a*", L"A"), L"\"Y\"");
+  start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(host->unloadModule(L"wirekit"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(dv::runningThreadCount(), 0u);
+  EXPECT_EQ(host->faults(), std::vector<std::wstring>{});
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+#include "filesearch.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "ads/ads.h"
+#include "db/dbpreview.h"
+#include "editor/display.h"
+#include "editor/sysvars.h"
+#include "editor/userinput.h"
+#include "mfc/afxmsgbox.h"
+#include "mfc/afxthread.h"
+#include "mfc/cfilefind.h"
+#include "sheetargs.h"
+#include "toolfiles.h"
+#include "win/winenv.h"
+#include "win/winsys.h"
+#include "workers.h"
+
+namespace {
+
+constexpr const wchar_t* kWaiting = L"Waiting...";
+constexpr int kWaitingShort = 10;  // "Waiting..."
+constexpr int kWaitingLong = 20;   // the dots grow up to this length
+constexpr UINT_PTR kListTimer = 1;
+constexpr UINT kListTimerMs = 500;
+constexpr DWORD kWaitStepMs = 100;
+constexpr int kListId = 200;
+constexpr int kPictureId = 201;
+
+// What the search shares between the command thread and its own.
+struct SearchState {
+  std::mutex mutex;  // guards last, found and seen
+  stOpenFileParam last;
+  std::vector<CString> found;
+  std::unordered_set<std::wstring> seen;
+  int calls = 0;                  // calls since the name last changed (command thread)
+  std::atomic<bool> running{false};
+  std::atomic<bool> stop{false};
+  CWinThread* thread = nullptr;  // command thread only
+};
+
+SearchState& state() {
+  static SearchState s;
+  return s;
+}
+
+bool stopRequested(const stOpenFileParam& args) { return args.stop || state().stop.load(); }
+
+// Only drawings are listed and opened: .dwg or .dxf, any case.
+bool isDrawingName(const CString& name) {
+  const int dot = name.ReverseFind(L'.');
+  if (dot < 0) return false;
+  CString ext = name.Mid(dot + 1);
+  ext.MakeLower();
+  return ext == L"dwg" || ext == L"dxf";
+}
+
+void addFound(const CString& path) {
+  SearchState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.seen.insert(std::wstring(static_cast<const wchar_t*>(path))).second) s.found.push_back(path);
+}
+
+std::size_t foundCount() {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return state().found.size();
+}
+
+CString foundAt(std::size_t index) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return index < state().found.size() ? state().found[index] : CString();
+}
+
+stOpenFileParam lastArgs() {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return state().last;
+}
+
+void setSearchPriority(int priority) {
+  SearchState& s = state();
+  if (s.thread != nullptr && s.running) s.thread->SetThreadPriority(priority);
+}
+
+}  // namespace
+
+int SearchFolder(const stOpenFileParam& args) {
+  if (stopRequested(args)) return -1;
+  CFileFind find;
+  BOOL more = find.FindFile(args.folder + L"\\" + args.pattern);
+  while (more) {
+    more = find.FindNextFile();
+    if (stopRequested(args)) return -1;
+    if (find.IsDirectory() || !isDrawingName(find.GetFileName())) continue;
+    addFound(find.GetFilePath());
+  }
+  more = find.FindFile(args.folder + L"\\*.*");
+  while (more) {
+    more = find.FindNextFile();
+    if (stopRequested(args)) return -1;
+    if (!find.IsDirectory() || find.IsDots()) continue;
+    stOpenFileParam sub = args;
+    sub.folder = find.GetFilePath();
+    if (SearchFolder(sub) < 0) return -1;
+  }
+  return 1;
+}
+
+UINT FileSearchThreadProc(LPVOID param) {
+  const std::unique_ptr<stOpenFileParam> args(static_cast<stOpenFileParam*>(param));
+  SearchState& s = state();
+  bool stopped = SearchFolder(*args) < 0;
+
+  const CString install = [] {
+    wchar_t value[256] = {0};
+    GetEnvironmentVariableW(L"DORVANE", value, 255);
+    CString folder(value);
+    folder.TrimRight(L" \\/");
+    return folder;
+  }();
+  std::vector<std::wstring> listed;
+  if (!stopped && !install.IsEmpty() && dv::wktools::ReadTextLines(install + L"\\OPENDIR.XN", listed)) {
+    for (const std::wstring& line : listed) {
+      CString folder(line.c_str());
+      folder.Trim();
+      if (folder.IsEmpty()) continue;
+      stOpenFileParam each = lastArgs();
+      each.folder = folder;
+      if ((stopped = SearchFolder(each) < 0)) break;
+    }
+  }
+  const stOpenFileParam last = lastArgs();
+  const int backslash = args->folder.Find(L'\\', 1);
+  if (!stopped && last.root == L"Y" && backslash > 0) {
+    stOpenFileParam drive = *args;
+    drive.folder = args->folder.Left(backslash);
+    stopped = SearchFolder(drive) < 0;
+  }
+  if (!stopped && last.drives == L"Y") {
+    for (wchar_t letter = L'C'; letter <= L'Z' && !stopped; ++letter) {
+      stOpenFileParam drive = *args;
+      drive.folder = CString(letter) + L":";
+      stopped = SearchFolder(drive) < 0;
+    }
+  }
+  s.running = false;
+  return 0;
+}
+
+namespace {
+
+// Stops a running search and waits for its thread; the found list stays.
+void stopSearch() {
+  SearchState& s = state();
+  if (s.thread == nullptr) return;
+  s.stop = true;
+  delete s.thread;  // waits for the procedure to return
+  s.thread = nullptr;
+  s.running = false;
+  s.stop = false;
+}
+
+void startSearch(const stOpenFileParam& args) {
+  SearchState& s = state();
+  stopSearch();  // a finished thread is still to be waited for
+  s.running = true;
+  auto param = std::make_unique<stOpenFileParam>(args);  // the thread's own copy
+  CWinThread* thread =
+      AfxBeginThread(FileSearchThreadProc, param.get(), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  if (thread == nullptr) {
+    s.running = false;
+    return;
+  }
+  param.release();
+  thread->m_bAutoDelete = FALSE;
+  s.thread = thread;
+  thread->ResumeThread();
+}
+
+void openMatch(std::size_t n) { ShellOpenFile(foundAt(n - 1)); }
+
+}  // namespace
+
+void StopFileSearch() { stopSearch(); }
+
+CString GetDrawingFolder() {
+  resbuf rb;
+  if (acedGetVar(L"DWGPREFIX", &rb) != RTNORM || rb.restype != RTSTR) return CString(L"C:");
+  CString folder(rb.resval.rstring ? rb.resval.rstring : L"");
+  free(rb.resval.rstring);
+  folder.TrimRight(L"\\/");
+  return folder;
+}
+
+bool ShellOpenFile(const CString& path) {
+  if (!isDrawingName(path)) return false;
+  CFileFind find;
+  if (!find.FindFile(path)) return false;
+  find.FindNextFile();
+  if (find.IsDirectory()) return false;
+  CView* view = acedGetAcadDwgView();
+  const HINSTANCE h = ShellExecuteW(view ? view->GetSafeHwnd() : nullptr, L"open", path, nullptr, nullptr,
+                                    SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(h) > 32;
+}
+
+void FindAndOpenFile(const resbuf* args, CString& result) {
+  result = L"N";
+  stOpenFileParam p;
+  const resbuf* rb = args;
+  if (!dv::wktools::ArgText(rb, p.pattern) || !dv::wktools::ArgText(rb->rbnext, p.mode) ||
+      !dv::wktools::ArgText(rb->rbnext->rbnext, p.root) ||
+      !dv::wktools::ArgText(rb->rbnext->rbnext->rbnext, p.drives)) {
+    acutPrintf(L"\nParam(ads_name) error!");
+    return;
+  }
+  p.mode.MakeUpper();
+  p.root.MakeUpper();
+  p.drives.MakeUpper();
+  p.folder = GetDrawingFolder();
+
+  SearchState& s = state();
+  const stOpenFileParam last = lastArgs();
+  if (p.pattern != last.pattern) {
+    stopSearch();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.found.clear();
+    s.seen.clear();
+    s.calls = 0;
+  } else if (p == last) {
+    stopSearch();  // the same call again: the search starts over
+  }
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.last = p;
+  }
+  if (!s.running) startSearch(p);
+  const std::size_t n = static_cast<std::size_t>(++s.calls);
+
+  if (p.mode == L"A") {
+    if (foundCount() >= n) {
+      setSearchPriority(THREAD_PRIORITY_IDLE);
+      openMatch(n);
+      result = L"Y";
+      return;
+    }
+    acedSetStatusBarProgressMeter(L"Waiting...", 0, 100);
+    setSearchPriority(THREAD_PRIORITY_NORMAL);
+    int pos = 1;
+    while (s.running) {
+      pos = (pos + 1) % 100;
+      acedSetStatusBarProgressMeterPos(pos);
+      Sleep(kWaitStepMs);
+      if (foundCount() >= n) {
+        setSearchPriority(THREAD_PRIORITY_IDLE);
+        openMatch(n);
+        acedSetStatusBarProgressMeterPos(100);
+        acedRestoreStatusBar();
+        result = L"Y";
+        return;
+      }
+      if (acedUsrBrk()) {  // Esc ends the wait and the search
+        stopSearch();
+        acedSetStatusBarProgressMeterPos(100);
+        acedRestoreStatusBar();
+        return;
+      }
+    }
+    acedSetStatusBarProgressMeterPos(100);
+    acedRestoreStatusBar();
+    const std::size_t count = foundCount();
+    if (count >= n) {
+      openMatch(n);
+    } else if (count == 0) {
+      AfxMessageBox(L"!!! File Not Found !!!  ", MB_OK | MB_ICONINFORMATION);
+    } else {
+      s.calls = 1;
+      openMatch(1);
+    }
+    return;
+  }
+
+  {
+    CDia_OpenFile dialog;
+    dialog.DoModal();
+  }
+  stopSearch();
+  acedRestoreStatusBar();
+  result = foundCount() > 0 ? L"Y" : L"N";
+}
+
+// ---- the file list dialog ----
+
+BEGIN_MESSAGE_MAP(CDia_OpenFile, CDialog)
+ON_WM_TIMER()
+ON_LBN_SELCHANGE(kListId, OnSelchangeList)
+END_MESSAGE_MAP()
+
+CDia_OpenFile::CDia_OpenFile(CWnd* parent) : CDialog(IDD, parent) {}
+CDia_OpenFile::~CDia_OpenFile() = default;
+
+void CDia_OpenFile::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, kPictureId, m_picture);
+  DDX_Control(dx, kListId, m_list);
+}
+
+BOOL CDia_OpenFile::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (state().running) {
+    m_list.AddString(kWaiting);
+    m_bWaitingLine = true;
+    setSearchPriority(THREAD_PRIORITY_NORMAL);
+  }
+  m_nTimer = SetTimer(kListTimer, kListTimerMs, nullptr);
+  return TRUE;
+}
+
+void CDia_OpenFile::OnTimer(UINT_PTR) {
+  const std::size_t shown = static_cast<std::size_t>(m_list.GetCount() - (m_bWaitingLine ? 1 : 0));
+  const bool running = state().running;  // read before the list: nothing found after it is missed
+  for (std::size_t i = shown, count = foundCount(); i < count; ++i)
+    m_list.InsertString(m_bWaitingLine ? m_list.GetCount() - 1 : -1, foundAt(i));
+  if (running) {
+    if (!m_bWaitingLine) return;
+    CString line;
+    m_list.GetText(m_list.GetCount() - 1, line);
+    line += L".";
+    if (line.GetLength() >= kWaitingLong) line = line.Left(kWaitingShort);
+    m_list.DeleteString(static_cast<UINT>(m_list.GetCount() - 1));
+    m_list.AddString(line);
+    return;
+  }
+  if (m_bWaitingLine) {
+    m_list.DeleteString(static_cast<UINT>(m_list.GetCount() - 1));
+    m_bWaitingLine = false;
+  }
+  KillTimer(m_nTimer);
+  if (foundCount() == 0) {
+    AfxMessageBox(L"!!! File Not Found !!!", MB_OK | MB_ICONINFORMATION);
+    OnCancel();
+  }
+}
+
+void CDia_OpenFile::OnSelchangeList() {
+  const int sel = m_list.GetCurSel();
+  if (sel < 0 || (m_bWaitingLine && sel == m_list.GetCount() - 1)) return;
+  CString path;
+  m_list.GetText(sel, path);
+  HBITMAP bitmap = nullptr;
+  HPALETTE palette = nullptr;
+  if (acdbGetPreviewBitmapFromDwg(path, &bitmap, &palette) && bitmap != nullptr) m_picture.SetBitmap(bitmap);
+}
+
+void CDia_OpenFile::OnOK() {
+  const int sel = m_list.GetCurSel();
+  CString path;
+  if (sel >= 0 && !(m_bWaitingLine && sel == m_list.GetCount() - 1)) m_list.GetText(sel, path);
+  CDialog::OnOK();
+  setSearchPriority(THREAD_PRIORITY_IDLE);
+  if (!path.IsEmpty()) ShellOpenFile(path);
+}
+
+void CDia_OpenFile::OnCancel() {
+  CDialog::OnCancel();
+  setSearchPriority(THREAD_PRIORITY_IDLE);
+}

@@ -1,0 +1,38 @@
+#include "toolfiles.h"
+
+#include "mfc/cstdiofile.h"
+#include "win/codepage.h"
+#include "win/safefile.h"
+#include "win/winenv.h"
+#include "win/winpath.h"
+
+namespace dv::wktools {
+
+bool ReadTextLines(const CString& windowsPath, std::vector<std::wstring>& lines, bool forWrite) {
+  CStdioFile file;
+  if (!file.Open(windowsPath, (forWrite ? CFile::modeReadWrite : CFile::modeRead) | CFile::typeText)) return false;
+  CString line;
+  while (file.ReadString(line)) lines.emplace_back(static_cast<const wchar_t*>(line));
+  return true;
+}
+
+bool WriteTextLines(const CString& windowsPath, const std::vector<std::wstring>& lines) {
+  const std::optional<std::string> path = mapPath(static_cast<const wchar_t*>(windowsPath));
+  if (!path) return false;
+  std::wstring text;
+  for (const std::wstring& line : lines) text += line + L"\r\n";
+  FileError error;
+  return replaceFile(*path, toNarrow(text), error);
+}
+
+CString InstallFolder() {
+  wchar_t value[256] = {0};
+  GetEnvironmentVariableW(L"DORVANE", value, 255);
+  CString folder(value);
+  folder.TrimRight(L' ');
+  folder.TrimRight(L'\\');
+  folder.TrimRight(L'/');
+  return folder;
+}
+
+}  // namespace dv::wktools
