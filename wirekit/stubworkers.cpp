@@ -76,7 +76,6 @@ void WireDirCmd(const resbuf*, ads_name result) {
   NewEmptySet(result);
   NotAvailableYet();
 }
-void AutoWirePathCmd(const resbuf*, std::vector<AcDbObjectId>&, bool&) { NotAvailableYet(); }
 void StartPathCmd(const resbuf*, ads_name result) {
   NewEmptySet(result);
   NotAvailableYet();
