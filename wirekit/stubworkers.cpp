@@ -72,10 +72,6 @@ void CirclesThroughPointTangentCmd(const resbuf*) { NotAvailableYet(); }
 
 // ---- wire paths ----
 void FourLinePathCmd(const resbuf*) { NotAvailableYet(); }
-void WireDirCmd(const resbuf*, ads_name result) {
-  NewEmptySet(result);
-  NotAvailableYet();
-}
 void StartPathCmd(const resbuf*, ads_name result) {
   NewEmptySet(result);
   NotAvailableYet();
