@@ -78,7 +78,3 @@ void StartPathCmd(const resbuf*, ads_name result) {
 }
 void StartHoleCmd(const resbuf*) { NotAvailableYet(); }
 void BatchWirePathCmd(const resbuf*) { NotAvailableYet(); }
-void CountHolesCmd(const resbuf*, ads_name result) {
-  NewEmptySet(result);
-  NotAvailableYet();
-}
