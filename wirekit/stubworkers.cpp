@@ -77,4 +77,3 @@ void StartPathCmd(const resbuf*, ads_name result) {
   NotAvailableYet();
 }
 void StartHoleCmd(const resbuf*) { NotAvailableYet(); }
-void BatchWirePathCmd(const resbuf*) { NotAvailableYet(); }
