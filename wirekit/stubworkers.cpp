@@ -76,4 +76,3 @@ void StartPathCmd(const resbuf*, ads_name result) {
   NewEmptySet(result);
   NotAvailableYet();
 }
-void StartHoleCmd(const resbuf*) { NotAvailableYet(); }

@@ -21,6 +21,9 @@
 #include "db/dbid.h"
 #include "wirepathparam.h"
 
+// A polyline segment whose |bulge| is below this is a line.
+inline constexpr double kLineBulge = 1e-6;
+
 struct stAutoPathParam : stWirePathParam {
   // Added to the distance of arc candidates when the cut-in point nearest a
   // start point is sought.

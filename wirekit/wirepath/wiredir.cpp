@@ -15,9 +15,6 @@
 
 namespace {
 
-// A segment with a smaller bulge is straight.
-constexpr double kStraightBulge = 1e-6;
-
 // The radius of the arc from a to b with the bulge.
 double arcRadius(const AcGePoint2d& a, const AcGePoint2d& b, double bulge) {
   const double chord = a.distanceTo(b);
@@ -59,7 +56,7 @@ std::unique_ptr<AcDbPolyline> contourOf(const AcDbPolyline* path, double& radius
     contour->getPointAt(i, a);
     contour->getPointAt((i + 1) % m, b);
     contour->getBulgeAt(i, bulge);
-    if (std::fabs(bulge) < kStraightBulge) {
+    if (std::fabs(bulge) < kLineBulge) {
       radius = 0.0;
       break;
     }
