@@ -58,7 +58,9 @@ const Function kFunctions[] = {
 
 // The functions that work now (and so print no "not available" line).
 bool isBuilt(const std::wstring& name) {
-  return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio" || name == L"qev_wpath";
+  return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio" || name == L"qev_wpath" ||
+         name == L"qev_awpath" || name == L"qev_adir" || name == L"qev_arpoil" || name == L"qev_wcirbox" ||
+         name == L"qev_wcpw";
 }
 
 class WirekitTest : public wktest::WirekitHostTest {
