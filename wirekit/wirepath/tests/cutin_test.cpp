@@ -133,6 +133,7 @@ TEST_F(CutInTest, NearestCutInFromAStartPoint) {
   // 26), and a half-disc whose arc has its centre at (20, 10).
   const AcDbObjectId bulged = addPline({{0, 0}, {40, 0, 0.2}, {40, 20}, {0, 20}});
   const AcDbObjectId dee = addPline({{0, 0}, {20, 0, 1.0}, {20, 20}, {0, 20}});
+  const AcDbObjectId ell = addPline({{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 30}, {0, 30}});
   struct Case {
     const char* name;
     AcDbObjectId contour;
@@ -146,6 +147,9 @@ TEST_F(CutInTest, NearestCutInFromAStartPoint) {
       {"no penalty", bulged, P(33.5, 10), 0.0, P(42, 10)},
       // At the arc's centre: across the chord's perpendicular.
       {"at the arc's centre", dee, P(20, 10), 2.0, P(30, 10)},
+      // Nearest to the vertex (10, 10), where no foot lies inside a
+      // segment: the bottom side, 9 away.
+      {"beside a vertex", ell, P(9, 9), 2.0, P(9, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
