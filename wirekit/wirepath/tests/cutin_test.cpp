@@ -74,6 +74,8 @@ TEST_F(CutInTest, OrderingsKeepThePartsTieRules) {
 TEST_F(CutInTest, SearchWithoutAStartPoint) {
   const AcDbObjectId rect = addPline(kRect);
   const AcDbObjectId round = addPline({{0, 0, 1.0}, {10, 0, 1.0}});  // two half circles
+  // Lines of 20 and a half circle about (20, 10), 31.4 long.
+  const AcDbObjectId dee = addPline({{0, 0}, {20, 0, 1.0}, {20, 20}, {0, 20}});
   struct Case {
     const char* name;
     AcDbObjectId contour;
@@ -81,6 +83,7 @@ TEST_F(CutInTest, SearchWithoutAStartPoint) {
     double direction;
     AcGePoint3d cutIn, start;
     double lead;
+    double linePreferLen = 0.0;
   };
   const Case cases[] = {
       // The middle of a long side, the lead-in 3 inside.
@@ -90,12 +93,17 @@ TEST_F(CutInTest, SearchWithoutAStartPoint) {
       {"outside", rect, L"O", 1, P(20, 20), P(20, 20), 3},
       // No line: the longest arc (of equal ones the later), halfway along.
       {"outside, arcs only", round, L"O", 1, P(5, 5), P(5, 5), 3},
+      // No line longer than the preference length: the arc first, its lead-in
+      // towards its centre.
+      {"lines shorter than preferred", dee, L"I", 1, P(30, 10), P(27, 10), 3, 25.0},
+      {"a line longer than preferred", dee, L"I", 1, P(10, 0), P(10, 3), 3, 15.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     stAutoPathParam prm;
     prm.side = c.side;
     prm.direction = c.direction;
+    prm.linePreferLen = c.linePreferLen;
     AcDbPolyline* pl = open(c.contour);
     ASSERT_TRUE(FindCutInPoint(pl, &prm));
     pl->close();
