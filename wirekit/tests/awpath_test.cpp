@@ -142,6 +142,14 @@ TEST_F(AwpathTest, CirclesWithAndWithoutAStart) {
   }
 }
 
+TEST_F(AwpathTest, HugeCircleAngleStillGivesAPath) {
+  makeSet(L"ss", {circle(0, 0, 10)});
+  awpath(L"\"E\" \"C\" 1e300 16 2 0 2 2 \"N\" 0 1 \"I\" \"x\" \"0\" \"N\" 3.0");
+  const AcDbObjectId path = nameId(L"r");
+  ASSERT_FALSE(path.isNull());
+  wptest::expectTracesContour(wptest::verticesOf(path), roundContour(0, 0, 10), 1);
+}
+
 TEST_F(AwpathTest, ResultsAndModes) {
   const AcDbObjectId rect = draw(kRect);
   const AcDbObjectId round = circle(100, 0, 10);
