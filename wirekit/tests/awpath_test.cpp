@@ -142,6 +142,25 @@ TEST_F(AwpathTest, CirclesWithAndWithoutAStart) {
   }
 }
 
+TEST_F(AwpathTest, CircleSplitIntoArcs) {
+  // circleArcs 1..4: 3, 4, 6 or 8 arcs; other values 3. The path runs from
+  // the cut-in point at 45 degrees over every vertex of the split circle.
+  const std::pair<int, std::size_t> cases[] = {{1, 3}, {2, 4}, {3, 6}, {4, 8}, {9, 3}};
+  for (const auto& [arcs, count] : cases) {
+    SCOPED_TRACE(arcs);
+    makeSet(L"ss", {circle(0, 0, 10)});
+    awpath(L"\"E\" \"C\" 45 16 2 " + std::to_wstring(arcs) + L" 2 2 \"N\" 0 1 \"I\" \"x\" \"0\" \"Y\" 3.0");
+    const AcDbObjectId path = nameId(L"r");
+    ASSERT_FALSE(path.isNull());
+    const std::vector<V> verts = wptest::verticesOf(path);
+    EXPECT_EQ(verts.size(), count + 2);  // n - 1 vertices: the last arc spans two steps
+    wptest::expectTracesContour(verts, roundContour(0, 0, 10), 1);
+    EXPECT_EQ(liveOf<AcDbPolyline>().size(), 1u);
+    EXPECT_TRUE(liveOf<AcDbCircle>().empty());  // erase source "Y"
+    eval(L"(entdel r)");
+  }
+}
+
 TEST_F(AwpathTest, HugeCircleAngleStillGivesAPath) {
   makeSet(L"ss", {circle(0, 0, 10)});
   awpath(L"\"E\" \"C\" 1e300 16 2 0 2 2 \"N\" 0 1 \"I\" \"x\" \"0\" \"N\" 3.0");
