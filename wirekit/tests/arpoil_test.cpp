@@ -168,6 +168,36 @@ TEST_F(ArpoilTest, PlainContoursFromPaths) {
   expectVertices(wptest::verticesOf(plines[0]), {{10, 0}, {10, 10}});
 }
 
+TEST_F(ArpoilTest, PlainContoursFromNotchedArcPaths) {
+  // Round: one circle, the start at its centre draws no start circle.
+  const AcDbObjectId round = draw(kRoundPath, false);
+  arpoil(round, L"\"A\" 1.2 0.4 1");
+  arpoil(round, L"\"P\" 1.2 0.4 1");
+  std::vector<AcDbObjectId> circles = liveOf<AcDbCircle>();
+  ASSERT_EQ(circles.size(), 1u);
+  bind(L"C1", circles[0]);
+  EXPECT_EQ(eval(L"(list (< (distance '(0 0 0) (cdr (assoc 10 (entget c1)))) 1e-9) (cdr (assoc 40 (entget c1))))"),
+            L"(T 5.0)");
+  EXPECT_TRUE(liveOf<AcDbPolyline>().empty());
+  eval(L"(command \"ERASE\" (ssget \"X\") \"\")");
+
+  // A half disc cut in the middle of its arc: the arc closes the contour
+  // again, and the start gets its circle.
+  const double t = std::tan(M_PI / 8.0);
+  const AcDbObjectId dee =
+      draw({{27, 10}, {30, 10, t}, {20, 20}, {0, 20}, {0, 0}, {20, 0, t}, {30, 10}}, false);
+  arpoil(dee, L"\"A\" 1.2 0.4 1");
+  ASSERT_EQ(wptest::verticesOf(dee).size(), 9u);
+  arpoil(dee, L"\"P\" 1.2 0.4 1");
+  const std::vector<AcDbObjectId> plines = liveOf<AcDbPolyline>();
+  ASSERT_EQ(plines.size(), 1u);
+  expectVertices(wptest::verticesOf(plines[0]), {{20, 20}, {0, 20}, {0, 0}, {20, 0, 1.0}});
+  circles = liveOf<AcDbCircle>();
+  ASSERT_EQ(circles.size(), 1u);
+  bind(L"C1", circles[0]);
+  EXPECT_EQ(eval(L"(cdr (assoc 10 (entget c1)))"), L"(27.0 10.0 0.0)");
+}
+
 TEST_F(ArpoilTest, PlainContourWhenWirOilClaimsAHoleTheGeometryLacks) {
   for (const wchar_t* answer : {L"no", L"yes"}) {
     SCOPED_TRACE(dv::toUtf8(answer));
