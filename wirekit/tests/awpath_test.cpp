@@ -181,6 +181,14 @@ TEST_F(AwpathTest, ResultsAndModes) {
   EXPECT_EQ(wptest::verticesOf(paths[0]).size(), kRect.size() + 3);
   EXPECT_EQ(xdata(paths[1], L"WIRDIR"), wirdir(L"1", L"20.0"));
 
+  // An existing wire path in the selection makes no path and stays a path,
+  // even with its lead-in running on along its first contour edge.
+  const std::vector<V> oldPath = {{-5, 50}, {0, 50}, {10, 50}, {10, 60}, {-10, 60}, {-10, 50}, {0, 50}};
+  const AcDbObjectId old = draw(oldPath, false);
+  makeSet(L"ss", {old});
+  EXPECT_EQ(awpath(args(L"E", L"P")), L"nil");
+  EXPECT_EQ(wptest::verticesOf(old).size(), oldPath.size());
+
   // Only points and circles with mode "P": nothing, nil.
   makeSet(L"ss", {round});
   EXPECT_EQ(awpath(args(L"E", L"P")), L"nil");

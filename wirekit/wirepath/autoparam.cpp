@@ -8,6 +8,7 @@
 #include "base/strutil.h"
 #include "db/dbents.h"
 #include "db/dbpl.h"
+#include "pledit.h"
 
 void IdList::push_back(AcDbObjectId id) {
   pos_.emplace(id, static_cast<long>(ids_.size()));
@@ -101,6 +102,22 @@ void CompleteStartLists(const std::vector<AcDbObjectId>& boxPoints, std::vector<
     if (radiusOf(*it) != smallest) break;
     if (!circles.contains(*it)) circles.push_back(*it);
   }
+}
+
+void MergeKeepingLeadIn(AcDbObjectId id) {
+  AcDbPolyline* pl = nullptr;
+  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  const unsigned n = pl->numVerts();
+  bool path = false;
+  if (n >= 3 && !pl->isClosed()) {
+    AcGePoint2d second, last;
+    pl->getPointAt(1, second);
+    pl->getPointAt(n - 1, last);
+    path = second.isEqualTo(last);
+  }
+  pl->close();
+  if (path) MergePathSegments(id);
+  else MergePlineSegments(id);
 }
 
 bool EraseEntity(AcDbObjectId id) {

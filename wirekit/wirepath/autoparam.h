@@ -99,6 +99,11 @@ void SortCirclesByRadius(std::vector<AcDbObjectId>& circles);
 void CompleteStartLists(const std::vector<AcDbObjectId>& boxPoints, std::vector<AcDbObjectId> boxHoles,
                         IdList& circles, IdList& points);
 
+// Merges collinear lines and co-circular arcs of a lightweight polyline
+// (MergePlineSegments); a wire path (vertex 1 equal to its last vertex)
+// keeps its lead-in apart (MergePathSegments), so that it stays a path.
+void MergeKeepingLeadIn(AcDbObjectId id);
+
 // Erases the entity and answers whether it was erased.
 bool EraseEntity(AcDbObjectId id);
 

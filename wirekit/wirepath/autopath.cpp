@@ -154,7 +154,7 @@ void AutoPathsForPlines(const std::vector<AcDbObjectId>& plines, IdList& circles
   const bool outside = isOption(prm.side, L"O");
   for (const AcDbObjectId& id : plines) {
     stAutoPathParam c = prm;
-    MergePlineSegments(id);
+    MergeKeepingLeadIn(id);
     std::vector<AcDbObjectId> ids;
     if (!outside && !selectBox(id, ids)) continue;
     AcDbPolyline* pl = nullptr;

@@ -127,7 +127,7 @@ void BatchWirePathCmd(const resbuf* args) {
   std::vector<stHoleGroup> groups;
   for (const AcDbObjectId& id : plines) {
     stAutoPathParam work = pristine;
-    MergePlineSegments(id);
+    MergeKeepingLeadIn(id);
     AcGePoint3d S, C;
     if (!startOf(id, work, S, C)) continue;
     const double L = GetDist3d(S, C);

@@ -351,22 +351,13 @@ void DrawStartHolePlain(AcDbObjectId id, bool hasHole, double radius) {
 
 namespace {
 
+// The lead-in is never merged with the contour.
 void PrepareStartHoleArcs(AcDbObjectId id) {
   AcDbPolyline* pl = nullptr;
   if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
   const unsigned n = pl->numVerts();
-  bool path = false;
-  if (n >= 3) {
-    AcGePoint2d second, last;
-    pl->getPointAt(1, second);
-    pl->getPointAt(n - 1, last);
-    path = second.isEqualTo(last);
-  }
   pl->close();
-  if (n < 3) return;
-  // A path's lead-in is never merged with its contour.
-  if (path) MergePathSegments(id);
-  else MergePlineSegments(id);
+  if (n >= 3) MergeKeepingLeadIn(id);
 }
 
 void EditStartHole(AcDbObjectId id, const CString& option, double holeDepth, double holeWidth, double radius) {
