@@ -7,7 +7,7 @@
 # positions). The baseline is the time per path on the first plate.
 #
 # bench/awpath.sh [COUNT...]     (default 100 300 1000)
-# Times only the call (bench/lisptime.cpp: best of three runs, each on a
+# Times only the call (bench/lisptime.cpp: best of nine runs, each on a
 # freshly opened drawing); the selection is made in the set-up.
 source "$(dirname "$0")/common.sh"
 bench_build
@@ -31,7 +31,7 @@ for n in "${counts[@]}"; do
   paths=$("$BUILD/bin/dorvane" "$WORK/$name.dxf" -f "$WORK/awpath-setup.lsp" -f "$WORK/awpath.lsp" \
             -e "(sslength r)" 2>/dev/null | tail -1)
   s=$("$BUILD/bench/lisptime" "$WORK/$name.dxf" "$WORK/awpath-setup.lsp" "$WORK/awpath.lsp" \
-        --module "$BUILD/bin/wirekit.so" --repeat 3)
+        --module "$BUILD/bin/wirekit.so" --repeat 9)
   per=$($PY -c "import sys; print(f'{float(sys.argv[1]) / int(sys.argv[2]) * 1e6:.1f}')" "$s" "$paths")
   [ -n "$base" ] || base=$per
   echo "$n contours: $paths paths in $s s, $per us a path; against $base us a path on ${counts[0]}: $(ratio "$per" "$base")"
