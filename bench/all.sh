@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./open_save.sh
 ./wpath.sh
+./awpath.sh
 ./tables.sh
 ./walk.sh
 ./autolay.sh

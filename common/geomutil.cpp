@@ -87,6 +87,10 @@ double GetAngleBySine(double x1, double y1, double z1, double x2, double y2, dou
 }
 
 AcGePoint3d& GetPolarPointTo(double x, double y, double z, double angle, double dist, AcGePoint3d& out) {
+  // Turns are taken off in one step where stepping would take long, or
+  // never end (a turn is lost in the rounding of a huge angle, and an
+  // infinite one stays infinite).
+  if (!(std::fabs(angle) <= kPolarStepLimit)) angle = std::fmod(angle, kTwoPi);
   while (angle < -1e-4) angle += kTwoPi;
   while (angle > kTwoPi) angle -= kTwoPi;
   const ads_point base = {x, y, z};

@@ -12,7 +12,9 @@
 //   the rule its module states (<module>/commonrules.h).
 // - GetPolarPoint and GetPolarPointTo bring the angle into the "polar range"
 //   [-1e-4, 2pi] first: an angle between -1e-4 and 0 is used as it is, and
-//   exactly 2pi is not reduced.
+//   exactly 2pi is not reduced. An angle beyond kPolarStepLimit is first
+//   reduced by fmod; one that is not finite gives a point that is not
+//   finite (which the database refuses), never a hang.
 // - Bulge = tan(sweep / 4), positive for a counter-clockwise arc seen from +Z.
 // - RoundTo rounds halves away from zero, in double precision, so it holds
 //   for any magnitude (no 32-bit intermediate).
@@ -24,6 +26,9 @@
 inline constexpr double kPi = 3.141592653589793;
 inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kHalfPi = 1.5707963267948966;
+// Beyond this many radians the polar range is reached by fmod, not by
+// whole turns one at a time.
+inline constexpr double kPolarStepLimit = 1e6;
 
 AcGePoint3d& MakePoint3d(AcGePoint3d& pt, double x, double y);
 AcGePoint2d& MakePoint2d(AcGePoint2d& pt, double x, double y);

@@ -26,18 +26,7 @@ void ConvertLineArc(const resbuf*) { NotAvailableYet(); }
 
 // ---- wire paths ----
 void FourLinePathCmd(const resbuf*) { NotAvailableYet(); }
-void WireDirCmd(const resbuf*, ads_name result) {
-  NewEmptySet(result);
-  NotAvailableYet();
-}
-void AutoWirePathCmd(const resbuf*, std::vector<AcDbObjectId>&, bool&) { NotAvailableYet(); }
 void StartPathCmd(const resbuf*, ads_name result) {
-  NewEmptySet(result);
-  NotAvailableYet();
-}
-void StartHoleCmd(const resbuf*) { NotAvailableYet(); }
-void BatchWirePathCmd(const resbuf*) { NotAvailableYet(); }
-void CountHolesCmd(const resbuf*, ads_name result) {
   NewEmptySet(result);
   NotAvailableYet();
 }

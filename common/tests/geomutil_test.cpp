@@ -77,6 +77,14 @@ TEST(GeomUtil, PolarPointsBringTheAngleIntoThePolarRange) {
   }
 }
 
+TEST(GeomUtil, PolarPointsOfHugeOrInfiniteAnglesComeBack) {
+  const AcGePoint3d p = GetPolarPoint(0, 0, 0, 1e300, 1);
+  EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-12);
+  const AcGePoint3d q = GetPolarPoint(0, 0, 0, 4.0e6 * kTwoPi + 1.0, 1);
+  EXPECT_NEAR(q.x, std::cos(std::fmod(4.0e6 * kTwoPi + 1.0, kTwoPi)), 1e-12);
+  EXPECT_FALSE(std::isfinite(GetPolarPoint(0, 0, 0, INFINITY, 1).x));
+}
+
 TEST(GeomUtil, RoundToRoundsHalvesAwayFromZeroAtAnyMagnitude) {
   struct Case {
     double x;

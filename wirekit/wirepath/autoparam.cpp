@@ -1,0 +1,200 @@
+#include "autoparam.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "ads/ads.h"
+#include "base/strutil.h"
+#include "db/dbents.h"
+#include "db/dbpl.h"
+#include "pledit.h"
+
+void IdList::push_back(AcDbObjectId id) {
+  pos_.emplace(id, static_cast<long>(ids_.size()));
+  ids_.push_back(id);
+}
+
+long IdList::find(AcDbObjectId id) const {
+  const auto it = pos_.find(id);
+  return it == pos_.end() ? -1 : it->second;
+}
+
+void IdList::remove(AcDbObjectId id) {
+  const auto it = pos_.find(id);
+  if (it == pos_.end()) return;
+  ids_[static_cast<std::size_t>(it->second)] = AcDbObjectId();
+  pos_.erase(it);
+}
+
+std::vector<AcDbObjectId> IdList::live() const {
+  std::vector<AcDbObjectId> out;
+  for (const AcDbObjectId& id : ids_)
+    if (!id.isNull()) out.push_back(id);
+  return out;
+}
+
+void IdList::assign(const std::vector<AcDbObjectId>& ids) {
+  ids_.clear();
+  pos_.clear();
+  for (const AcDbObjectId& id : ids)
+    if (!contains(id)) push_back(id);
+}
+
+void SplitSelectionByType(const ads_name ss, std::vector<AcDbObjectId>& polylines, std::vector<AcDbObjectId>& circles,
+                          std::vector<AcDbObjectId>& points) {
+  Adesk::Int32 n = 0;
+  if (acedSSLength(ss, &n) != RTNORM) return;
+  for (Adesk::Int32 i = 0; i < n; ++i) {
+    ads_name name;
+    AcDbObjectId id;
+    if (acedSSName(ss, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (ent->isKindOf(AcDbPolyline::desc())) polylines.push_back(id);
+    else if (ent->isKindOf(AcDbCircle::desc())) circles.push_back(id);
+    else if (ent->isKindOf(AcDbPoint::desc())) points.push_back(id);
+    ent->close();
+  }
+}
+
+void SortCirclesByRadius(std::vector<AcDbObjectId>& circles) {
+  struct Entry {
+    AcDbObjectId id;
+    double radius;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(circles.size());
+  // Walked from the end, so that a stable sort puts the later of equal
+  // radii first.
+  for (auto it = circles.rbegin(); it != circles.rend(); ++it) {
+    AcDbCircle* circle = nullptr;
+    if (acdbOpenObject(circle, *it, AcDb::kForRead) != Acad::eOk) continue;
+    entries.push_back({*it, circle->radius()});
+    circle->close();
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.radius > b.radius; });
+  circles.clear();
+  for (const Entry& e : entries) circles.push_back(e.id);
+}
+
+void CompleteStartLists(const std::vector<AcDbObjectId>& boxPoints, std::vector<AcDbObjectId> boxHoles,
+                        IdList& circles, IdList& points) {
+  if (!boxPoints.empty()) {
+    for (const AcDbObjectId& id : boxPoints)
+      if (!points.contains(id)) points.push_back(id);
+    return;
+  }
+  if (boxHoles.empty()) return;
+  for (const AcDbObjectId& id : boxHoles)
+    if (circles.contains(id)) return;
+  SortCirclesByRadius(boxHoles);
+  if (boxHoles.empty()) return;
+  auto radiusOf = [](AcDbObjectId id) {
+    AcDbCircle* circle = nullptr;
+    if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk) return -1.0;
+    const double r = circle->radius();
+    circle->close();
+    return r;
+  };
+  const double smallest = radiusOf(boxHoles.back());
+  for (auto it = boxHoles.rbegin(); it != boxHoles.rend(); ++it) {
+    if (radiusOf(*it) != smallest) break;
+    if (!circles.contains(*it)) circles.push_back(*it);
+  }
+}
+
+void MergeKeepingLeadIn(AcDbObjectId id) {
+  AcDbPolyline* pl = nullptr;
+  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  const unsigned n = pl->numVerts();
+  bool path = false;
+  if (n >= 3 && !pl->isClosed()) {
+    AcGePoint2d second, last;
+    pl->getPointAt(1, second);
+    pl->getPointAt(n - 1, last);
+    path = second.isEqualTo(last);
+  }
+  pl->close();
+  if (path) MergePathSegments(id);
+  else MergePlineSegments(id);
+}
+
+bool EraseEntity(AcDbObjectId id) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return false;
+  const bool ok = ent->erase() == Acad::eOk;
+  ent->close();
+  return ok;
+}
+
+namespace autoargs {
+
+bool number(const resbuf* rb, double& out) {
+  if (rb == nullptr) return false;
+  switch (rb->restype) {
+    case RTSHORT: out = rb->resval.rint; return true;
+    case RTLONG: out = rb->resval.rlong; return true;
+    case RTREAL: out = rb->resval.rreal; return std::isfinite(out);
+    default: return false;
+  }
+}
+
+static const ACHAR* textOf(const resbuf* rb) { return rb->resval.rstring ? rb->resval.rstring : L""; }
+
+bool numberOrText(const resbuf* rb, double& out) {
+  if (rb != nullptr && rb->restype == RTSTR) {
+    const double value = _wtof(textOf(rb));
+    if (!std::isfinite(value)) return false;
+    out = value;
+    return true;
+  }
+  return number(rb, out);
+}
+
+bool numberOrIntText(const resbuf* rb, double& out) {
+  if (rb != nullptr && rb->restype == RTSTR) {
+    out = _wtoi(textOf(rb));
+    return true;
+  }
+  return number(rb, out);
+}
+
+bool integer(const resbuf* rb, int& out) {
+  if (rb != nullptr && rb->restype == RTSTR) {
+    out = _wtoi(textOf(rb));
+    return true;
+  }
+  double value = 0.0;
+  if (!number(rb, value)) return false;
+  value = std::trunc(value);
+  if (value < INT_MIN || value > INT_MAX) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+bool text(const resbuf* rb, CString& out, bool upper) {
+  if (rb == nullptr || rb->restype != RTSTR) return false;
+  out = textOf(rb);
+  if (upper) out.MakeUpper();
+  return true;
+}
+
+bool Selection::read(const resbuf* rb) {
+  if (rb == nullptr) return false;
+  if (rb->restype == RTPICKS) {
+    ads_name_set(rb->resval.rlname, ss_);
+    return true;
+  }
+  if (rb->restype != RTENAME) return false;
+  if (acedSSAdd(rb->resval.rlname, nullptr, ss_) != RTNORM) return false;
+  owned_ = true;
+  return true;
+}
+
+Selection::~Selection() {
+  // Only the set made here: the caller's set stays with the caller.
+  if (owned_) acedSSFree(ss_);
+}
+
+}  // namespace autoargs
