@@ -72,10 +72,6 @@ void WireDirCmd(const resbuf*, ads_name result) {
   NotAvailableYet();
 }
 void AutoWirePathCmd(const resbuf*, std::vector<AcDbObjectId>&, bool&) { NotAvailableYet(); }
-void StartPathCmd(const resbuf*, ads_name result) {
-  NewEmptySet(result);
-  NotAvailableYet();
-}
 void StartHoleCmd(const resbuf*) { NotAvailableYet(); }
 void BatchWirePathCmd(const resbuf*) { NotAvailableYet(); }
 void CountHolesCmd(const resbuf*, ads_name result) {
