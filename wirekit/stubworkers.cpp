@@ -66,7 +66,6 @@ stWireTextSummary::stWireTextSummary() { NewEmptySet(ssResult); }
 void SortWireTexts(const resbuf*, stWireTextSummary&) { NotAvailableYet(); }
 
 // ---- wire paths ----
-void FourLinePathCmd(const resbuf*) { NotAvailableYet(); }
 void WireDirCmd(const resbuf*, ads_name result) {
   NewEmptySet(result);
   NotAvailableYet();
