@@ -304,4 +304,18 @@ TEST_F(PstrTest, MarkerNameIsComparedCaseSensitively) {
 }
 
 
+TEST_F(PstrTest, StartTypeOneWithoutAFilletRadiusLeavesItsJunctionsSharp) {
+  // Start type 1 is start shape 2 (an arc loop round the corner); without
+  // argument 18 its fillet radius is 0: the junctions stay sharp, with no
+  // vertex of no length and every bulge finite.
+  const auto path = one(draw(kRect), L"0 0 0 0 0 0 \"N\" \"0\" \"A\" \"Y\" 0 1 1 1");
+  ASSERT_GT(path.size(), 4u);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const V& a = path[i];
+    const V& b = path[(i + 1) % path.size()];
+    EXPECT_TRUE(std::isfinite(a.bulge)) << i;
+    EXPECT_GT(std::hypot(b.x - a.x, b.y - a.y), 1e-6) << i;
+  }
+}
+
 }  // namespace
