@@ -101,6 +101,12 @@ TEST_F(PstrTest, SharpRectangleKeepsItsCornersAsStartPoints) {
   EXPECT_EQ(eval(L"#opoint"), L"((0.0 0.0 0) (10.0 0.0 0) (10.0 6.0 0) (0.0 6.0 0))");
 }
 
+TEST_F(PstrTest, OpointRoundsToFourDecimalsAndEndsWithTheInteger0) {
+  one(draw({{0.123456, 0}, {10, 0}, {10, 6}, {0, 6}}), args4(0));
+  EXPECT_EQ(eval(L"(= (car (car #opoint)) 0.1235)"), L"T");
+  EXPECT_EQ(eval(L"(type (caddr (car #opoint)))"), L"INT");
+}
+
 TEST_F(PstrTest, RectangleWithConvexRadiusGetsQuarterFilletsAndNoStartPoint) {
   eval(L"(setq #opoint 'before)");
   const auto path = one(draw(kRect), args4(2));

@@ -38,6 +38,7 @@
 
 #include "ads/adscodes.h"
 #include "db/dbid.h"
+#include "ge/gevec.h"
 #include "startpathparam.h"
 
 // Reads the argument list into param; false on an error (a bad first
