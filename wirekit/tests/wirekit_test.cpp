@@ -59,6 +59,7 @@ const Function kFunctions[] = {
 // The functions that work now (and so print no "not available" line).
 bool isBuilt(const std::wstring& name) {
   if (name == L"qev_2pr" || name == L"qev_cirppr" || name == L"qev_cirptr") return true;
+  if (name == L"qev_pstr" || name == L"qev_4line") return true;
   return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio" || name == L"qev_wpath";
 }
 
