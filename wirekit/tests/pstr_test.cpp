@@ -324,4 +324,49 @@ TEST_F(PstrTest, StartTypeOneWithoutAFilletRadiusLeavesItsJunctionsSharp) {
   }
 }
 
+TEST_F(PstrTest, StartHolePathKeepsTheVerticesBesideItsEntryWhenAsked) {
+  // A wire path with a start hole (WIROIL) entering at (5, 0): entry keep
+  // "N" leaves the corners (10, 0) and (0, 0) beside the entry sharp, "Y"
+  // rounds them like the others.
+  const std::vector<V> wire = {{5, 3}, {5, 0}, {10, 0}, {10, 6}, {0, 6}, {0, 0}, {5, 0}};
+  eval(L"(regapp \"WIROIL\")");
+  for (const wchar_t* keep : {L"N", L"Y"}) {
+    SCOPED_TRACE(dv::toUtf8(keep));
+    const AcDbObjectId src = draw(wire, false);
+    bind(L"S", src);
+    eval(L"(entmod (append (entget s) '((-3 (\"WIROIL\" (1002 . \"{\") (1003 . \"1\") (1040 . 0.4) (1042 . 0.0) "
+         L"(1002 . \"}\"))))))");
+    const auto path = one(src, std::wstring(L"0 1 0 0 0 0 \"N\" \"0\" \"A\" \"") + keep + L"\" 0 0 1 1");
+    const bool kept = std::wstring(keep) == L"N";
+    ASSERT_EQ(path.size(), kept ? 9u : 11u);
+    if (kept) {
+      expectVertex(path[2], 10, 0);
+      expectVertex(path[path.size() - 2], 0, 0);
+    }
+  }
+}
+
+TEST_F(PstrTest, SourceThatCannotBeErasedEndsTheCall) {
+  // The first contour lies on a locked layer: its path is made, its erase
+  // fails, and the second contour is not processed.
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(acdbCurDwg()->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* rec = new AcDbLayerTableRecord();
+  rec->setName(L"LOCKED");
+  rec->setIsLocked(true);
+  ASSERT_EQ(table->add(rec), Acad::eOk);
+  rec->close();
+  table->close();
+  auto first = wptest::pline(kRect, true);
+  first->setLayer(L"LOCKED");
+  const AcDbObjectId locked = append(first.release());
+  const AcDbObjectId second = draw({{20, 0}, {21, 0}, {21, 1}, {20, 1}});
+  eval(L"(setq ss (ssget \"X\" '((0 . \"LWPOLYLINE\"))))");
+  const auto ids = pstrOn(L"ss", L"0 0 0 0 0 0 \"Y\" \"0\" \"A\" \"Y\" 0 0 1 1");
+  EXPECT_EQ(ids.size(), 1u);
+  EXPECT_FALSE(locked.isErased());
+  EXPECT_FALSE(second.isErased());
+  EXPECT_EQ(modelSpaceCount(), 3);
+}
+
 }  // namespace
