@@ -97,6 +97,12 @@ TEST_F(FourLineTest, SideOutsidePutsLeadsOutsideAndInvertsTheDirection) {
   ASSERT_EQ(ids.size(), 4u);
   expectFourLinePath(ids[0], {{5, -2}, {5, 0}, {15, 0}, {15, -3}});
   for (AcDbObjectId id : ids) EXPECT_NE(xdata(id).find(L"(1000 . \"0\") (1042"), std::wstring::npos);
+  // On a clockwise contour "I" still puts the lead points inside.
+  const auto cw =
+      fourLine(draw({{0, 0}, {0, 10}, {20, 10}, {20, 0}}), L"1 2 3 0 \"I\" \"0\" \"N\" 0.3 0 \"P\" '(15 0) '(5 0)");
+  ASSERT_EQ(cw.size(), 2u);
+  expectFourLinePath(cw[0], {{15, 2}, {15, 0}, {5, 0}, {5, 3}});
+  EXPECT_EQ(xdata(cw[0]), wirdir(L"0", false));
 }
 
 TEST_F(FourLineTest, EvenPointNearTheEndHoldsPAtTheSegmentEnd) {

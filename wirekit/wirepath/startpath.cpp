@@ -288,8 +288,10 @@ class Builder {
     const bool up1 = A1.normal().isEqualTo(AcGeVector3d::kZAxis, AcGeContext::gTol);
     const bool up2 = A2.normal().isEqualTo(AcGeVector3d::kZAxis, AcGeContext::gTol);
     const AcGePoint3d Vp = V(prev), Vn = V(next);
-    double r1b = std::fabs(std::tan(normalise(up1 ? ang(C1, T1) - ang(C1, Vp) : ang(C1, Vp) - ang(C1, T1), 1e-6) / 4.0));
-    double r2b = std::fabs(std::tan(normalise(up2 ? ang(C2, Vn) - ang(C2, T2) : ang(C2, T2) - ang(C2, Vn), 1e-6) / 4.0));
+    const double w1 = normalise(up1 ? ang(C1, T1) - ang(C1, Vp) : ang(C1, Vp) - ang(C1, T1), 1e-6);
+    const double w2 = normalise(up2 ? ang(C2, Vn) - ang(C2, T2) : ang(C2, T2) - ang(C2, Vn), 1e-6);
+    double r1b = std::fabs(std::tan(w1 / 4.0));
+    double r2b = std::fabs(std::tan(w2 / 4.0));
     if (b(prev) < -1e-6) r1b = -r1b;
     if (b(i) < -1e-6) r2b = -r2b;
 

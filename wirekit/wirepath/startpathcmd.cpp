@@ -116,7 +116,8 @@ bool ReadStartPathArgs(const resbuf* args, stStartPathParam& p, ads_name ss, boo
   if (arg12 == nullptr) return fail();
   numberOrText(arg12, p.minArcRadius);
   const resbuf* arg13 = next();
-  if (arg13 != nullptr && arg13->restype == RTSTR) p.startType = _wtoi(arg13->resval.rstring ? arg13->resval.rstring : L"");
+  if (arg13 != nullptr && arg13->restype == RTSTR)
+    p.startType = _wtoi(arg13->resval.rstring ? arg13->resval.rstring : L"");
   else if (!dv::args::integer(arg13, p.startType)) return fail();
   if (!dv::args::number(next(), p.size1) || !dv::args::number(next(), p.size2)) return fail();
   if (const resbuf* arg16 = next(); arg16 != nullptr && !dv::args::number(arg16, p.minLenFactor)) return fail();
