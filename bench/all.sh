@@ -10,3 +10,4 @@ cd "$(dirname "$0")"
 ./autolay.sh
 ./points.sh
 ./search_plot.sh
+./pstr.sh

@@ -6,7 +6,9 @@ gendxf.py N OUT.dxf [--contours] [--layers N] [--blocks N]
 Default: a mix of lines, circles, arcs and closed lightweight polylines with
 bulges, a quarter of the polylines carrying xdata, on four layers, with
 coordinates of full double precision. --contours: N separate square
-contours (closed polylines 10 x 10 on a 20 grid), for picking. --layers and
+contours (closed polylines 10 x 10 on a 20 grid), for picking; with
+--arcs each contour is of lines and arcs instead (two corners rounded with
+radius 1 and the top side an arc bulging out). --layers and
 --blocks add that many layers or block definitions (one line each) and no
 entities. The file holds only what a drawing must: dorvane fills in the
 rest when it opens it, and the benchmarks save it once to get a complete
@@ -20,6 +22,7 @@ import sys
 def main():
     args = sys.argv[1:]
     contours = "--contours" in args
+    arcs = "--arcs" in args
     layers = blocks = 0
     if "--layers" in args:
         layers = int(args[args.index("--layers") + 1])
@@ -59,9 +62,16 @@ def main():
         if contours:
             x, y = (i % side) * 20.0, (i // side) * 20.0
             put(0, "LWPOLYLINE"); put(100, "AcDbEntity"); put(8, "CONTOUR")
-            put(100, "AcDbPolyline"); put(90, 4); put(70, 1)
-            for vx, vy in ((x, y), (x + 10, y), (x + 10, y + 10), (x, y + 10)):
+            if arcs:
+                q = math.tan(math.pi / 8)
+                verts = ((x, y + 1, q), (x + 1, y, 0), (x + 9, y, q), (x + 10, y + 1, 0), (x + 10, y + 10, 0.2), (x, y + 10, 0))
+            else:
+                verts = ((x, y, 0), (x + 10, y, 0), (x + 10, y + 10, 0), (x, y + 10, 0))
+            put(100, "AcDbPolyline"); put(90, len(verts)); put(70, 1)
+            for vx, vy, vb in verts:
                 put(10, vx); put(20, vy)
+                if vb:
+                    put(42, vb)
             continue
         kind = i % 4
         if kind == 0:

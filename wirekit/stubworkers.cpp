@@ -23,10 +23,3 @@ void OffsetPolylineSide(const resbuf*) { NotAvailableYet(); }
 void OffsetCopyPolyline(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
 void ConvertLineArc(const resbuf*) { NotAvailableYet(); }
 
-
-// ---- wire paths ----
-void FourLinePathCmd(const resbuf*) { NotAvailableYet(); }
-void StartPathCmd(const resbuf*, ads_name result) {
-  NewEmptySet(result);
-  NotAvailableYet();
-}
