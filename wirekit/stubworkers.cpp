@@ -11,8 +11,6 @@ namespace {
 
 void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncName()); }
 
-void NewEmptySet(ads_name ss) { acedSSAdd(nullptr, nullptr, ss); }
-
 }  // namespace
 
 // ---- drawing, layer and sheet tools ----

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr double kArcLimitTol = 0.0001;  // added to the arc limits; also the "already that radius" test
-constexpr double kLineBulge = 0.0001;    // below this a segment is a line for the pass
+constexpr double kCornerPassLineBulge = 0.0001;    // below this a segment is a line for the pass
 constexpr double kFlatBulge = 0.001;     // arcs at most this flat are left alone
 constexpr double kArcProbeStep = 0.05;      // test point just past an arc's start
 // A sharp corner made a second time at one index is no progress; the pass
@@ -275,7 +275,7 @@ bool PostProcessPathSegs(AcDbObjectId pathId, const stStartPathParam* param, std
       if (!pl->isClosed() && (n == 0 || n >= count - 2)) return;
       double b = 0.0;
       pl->getBulgeAt(static_cast<unsigned>(n), b);
-      if (std::fabs(b) < kLineBulge || std::fabs(std::fabs(b) - 1.0) < kLineBulge) return;
+      if (std::fabs(b) < kCornerPassLineBulge || std::fabs(std::fabs(b) - 1.0) < kCornerPassLineBulge) return;
       AcGeCircArc3d arc;
       AcGeCircArc2d arc2;
       if (pl->getArcSegAt(static_cast<unsigned>(n), arc) != Acad::eOk ||
