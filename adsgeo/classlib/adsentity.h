@@ -15,6 +15,7 @@
 #include "gepoint.h"
 
 class CAdsResbufXData;
+class CAdsResbufPolyline;
 
 class CAdsResbufEntity : public CAdsResbuf {
  public:
@@ -110,6 +111,15 @@ class CAdsResbufXData : public CAdsResbuf {
   resbuf* findXdata(const CString& application, resbuf*& last) const;
   int AddXData(resbuf* block);
   resbuf* findHandle(const CString& application, int first, int second) const;
+  // Bridge lookups by the vertices of a polyline, in blocks laid out as
+  // (1001 app) then triples (1010 p1) (1010 p2) (1005 handle): the item
+  // after a pair of 1010 items that are vertices with indexes between first
+  // and second (either order); `at` the first item of the pair.
+  resbuf* findHandle(resbuf* from, int first, int second, const CAdsResbufPolyline& polyline, resbuf*& at) const;
+  resbuf* findHandle(resbuf* from, const CGePiont& p1, const CGePiont& p2, const CAdsResbufPolyline& polyline,
+                     resbuf*& at) const;
+  resbuf* findHandle(const CString& application, const CGePiont& p1, const CGePiont& p2,
+                     const CAdsResbufPolyline& polyline, resbuf*& at) const;
 
   friend class CAdsResbufEntity;
 };

@@ -121,6 +121,33 @@ GeLoop loopOf(const PlinePath& path) {
   return loop;
 }
 
+// A point on the outline itself (a side point taken square off vertex 0 lies
+// on the closing segment's line): the side from the two segments at the
+// nearest vertex, the one the point lies clearest beside deciding. +1 right
+// of the direction of travel, -1 left.
+int sideAtNearestVertex(const PlinePath& path, const AcGePoint2d& q) {
+  const int n = path.numVerts();
+  int k = 0;
+  for (int i = 1; i < n; ++i)
+    if (path.v[i].pt.distanceTo(q) < path.v[k].pt.distanceTo(q)) k = i;
+  double best = 0.0;
+  for (int seg : {k, (k + n - 1) % n}) {
+    const AcGePoint2d a = path.v[seg].pt;
+    const AcGePoint2d b = path.v[path.next(seg)].pt;
+    double left = 0.0;  // positive on the left of the segment
+    AcGeCircArc2d arc;
+    if (path.segKind(seg) == PlinePath::kArc && path.arcSeg(seg, arc)) {
+      const double inside = arc.radius() - q.distanceTo(arc.center());
+      left = path.v[seg].bulge > 0.0 ? inside : -inside;
+    } else if (a.distanceTo(b) > 0.0) {
+      const AcGeVector2d dir = (b - a).normal();
+      left = dir.x * (q.y - a.y) - dir.y * (q.x - a.x);
+    }
+    if (std::fabs(left) > std::fabs(best)) best = left;
+  }
+  return best < 0.0 ? 1 : -1;
+}
+
 // +1 when the offset towards the point is the curve's positive offset (to
 // the right of its direction of travel), -1 when it is the negative one, 0
 // when the curve is none that OFFSET handles.
@@ -140,10 +167,12 @@ int sideOf(const AcDbEntity* ent, const AcGePoint3d& p) {
   if (path && path->closed) {
     double height = 0.0;
     const GeLoop loop = loopOf(*path);
-    const bool inside = geLoopContains(loop, path->toPlane(p, height)) > 0;
+    const AcGePoint2d q = path->toPlane(p, height);
+    const int where = geLoopContains(loop, q);
+    if (where == 0) return sideAtNearestVertex(*path, q);
     const bool ccw = geLoopArea(loop) > 0.0;
     // A counter-clockwise loop grows with a positive distance.
-    return inside == ccw ? -1 : 1;
+    return (where > 0) == ccw ? -1 : 1;
   }
   const auto* curve = AcDbCurve::cast(ent);
   AcGePoint3d near;
