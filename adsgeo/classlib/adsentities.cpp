@@ -8,7 +8,6 @@ const wchar_t* const kAutoMarkApp = L"AUTOMARK";
 
 namespace {
 
-constexpr double kOrigin[3] = {0.0, 0.0, 0.0};
 
 // Position of the handle item in an AUTOMARK block, the 1001 item being 0.
 constexpr int kAutoMarkHandlePos = 6;
@@ -18,7 +17,7 @@ constexpr int kAutoMarkHandlePos = 6;
 // ---- LINE ---------------------------------------------------------------------------------
 
 int CAdsResbufLine::Create(CAdsEntity& entity) {
-  Attach(acutBuildList(RTDXF0, L"LINE", 10, kOrigin, 11, kOrigin, 0), 1);
+  Attach(acutBuildList(RTDXF0, L"LINE", 10, kAdsOrigin, 11, kAdsOrigin, 0), 1);
   return Make(entity);
 }
 
@@ -44,7 +43,7 @@ int CAdsResbufLine::To2D() {
 // ---- CIRCLE -------------------------------------------------------------------------------
 
 int CAdsResbufCircle::Create(CAdsEntity& entity) {
-  Attach(acutBuildList(RTDXF0, L"CIRCLE", 10, kOrigin, 40, 1.0, 0), 1);
+  Attach(acutBuildList(RTDXF0, L"CIRCLE", 10, kAdsOrigin, 40, 1.0, 0), 1);
   return Make(entity);
 }
 
@@ -97,7 +96,7 @@ int CAdsResbufCircle::To2D() {
 // ---- ARC ----------------------------------------------------------------------------------
 
 int CAdsResbufArc::Create(CAdsEntity& entity) {
-  Attach(acutBuildList(RTDXF0, L"Arc", 10, kOrigin, 40, 1.0, 50, 0.0, 51, 1.0, 0), 1);
+  Attach(acutBuildList(RTDXF0, L"Arc", 10, kAdsOrigin, 40, 1.0, 50, 0.0, 51, 1.0, 0), 1);
   return Make(entity);
 }
 
@@ -129,7 +128,7 @@ void CAdsResbufArc::SetGeData(const CGeArc& arc) {
 // ---- POINT --------------------------------------------------------------------------------
 
 int CAdsResbufPoint::Create(CAdsEntity& entity) {
-  Attach(acutBuildList(RTDXF0, L"POINT", 10, kOrigin, 0), 1);
+  Attach(acutBuildList(RTDXF0, L"POINT", 10, kAdsOrigin, 0), 1);
   return Make(entity);
 }
 
@@ -170,7 +169,7 @@ CAdsResbufBlockInsert& CAdsResbufBlockInsert::operator=(const CAdsResbufBlockIns
 }
 
 int CAdsResbufBlockInsert::Create(const CString& name, CAdsEntity& entity) {
-  Attach(acutBuildList(RTDXF0, L"INSERT", 2, name.GetString(), 10, kOrigin, 0), 1);
+  Attach(acutBuildList(RTDXF0, L"INSERT", 2, name.GetString(), 10, kAdsOrigin, 0), 1);
   return Make(entity);
 }
 
@@ -230,7 +229,7 @@ resbuf* CAdsSelectionSets::getRBCircleCenter() const {
   CAdsResbuf result;
   resbuf* lb = acutNewRb(RTLB);
   result.Join(lb);
-  CGePiont written(9e9, 9e9, 9e9);
+  CGePiont written(kGeFarAway, kGeFarAway, kGeFarAway);
   for (long i = 0; i < Length(); ++i) {
     CAdsResbufCircle member;
     member.init((*this)[i], 1);

@@ -15,8 +15,6 @@ constexpr double kTangentAngle = 0.00017453292519943294;
 // Share of the gap between a fillet radius and an arc's radius by which a
 // replaced arc grows when its offset curves do not meet.
 constexpr double kArcGrowth = 0.1;
-// Start value of the nearest-distance searches.
-constexpr double kFarAway = 9e9;
 
 }  // namespace
 
@@ -315,7 +313,7 @@ double CAdsResbufPolyline::getNearestDist(const CAdsResbufPolyline& other, CGePi
   CArray<CGeLine, const CGeLine&> lines;
   CArray<CGeArc, const CGeArc&> arcs;
   other.Explode(lines, arcs);
-  double best = kFarAway;
+  double best = kGeFarAway;
   CGePiont a, b;
   for (int k = 0; k < lines.GetSize(); ++k) {
     const double d = getNearestDist(lines[k], a, b);
@@ -340,7 +338,7 @@ double CAdsResbufPolyline::getNearestDist(const CGeArc& arc, CGePiont& p, CGePio
   CArray<CGeLine, const CGeLine&> lines;
   CArray<CGeArc, const CGeArc&> arcs;
   Explode(lines, arcs);
-  double best = kFarAway;
+  double best = kGeFarAway;
   CGePiont a, b;
   for (int k = 0; k < lines.GetSize(); ++k) {
     const double d = lines[k].getNearestDistSegToArc(arc, a, b);
@@ -365,7 +363,7 @@ double CAdsResbufPolyline::getNearestDist(const CGeCircle& circle, CGePiont& p, 
   CArray<CGeLine, const CGeLine&> lines;
   CArray<CGeArc, const CGeArc&> arcs;
   Explode(lines, arcs);
-  double best = kFarAway;
+  double best = kGeFarAway;
   CGePiont a, b;
   for (int k = 0; k < lines.GetSize(); ++k) {
     const double d = lines[k].getNearestDistSegToCircle(circle, a, b);
@@ -382,7 +380,7 @@ double CAdsResbufPolyline::getNearestDist(const CGeLine& line, CGePiont& p, CGeP
   CArray<CGeLine, const CGeLine&> lines;
   CArray<CGeArc, const CGeArc&> arcs;
   Explode(lines, arcs);
-  double best = kFarAway;
+  double best = kGeFarAway;
   CGePiont a, b;
   for (int k = 0; k < lines.GetSize(); ++k) {
     const double d = lines[k].getNearestDistSegToSeg(line, a, b);

@@ -29,6 +29,9 @@
 // 1004.
 int GetGroupValueType(int restype);
 
+// The origin as the list builders take a point.
+inline constexpr double kAdsOrigin[3] = {0.0, 0.0, 0.0};
+
 class CAdsResbuf : public CAdsBase {
  public:
   // DXF group codes the library names.

@@ -223,7 +223,8 @@ TEST_F(EntTest, RefusedListsMakeNothing) {
       {"vertex with no polyline", [&] { return build(acutBuildList(RTDXF0, L"VERTEX", 10, a.data(), 0)); }},
       {"seqend with no polyline", [&] { return build(acutBuildList(RTDXF0, L"SEQEND", 0)); }},
       {"block begin", [&] { return build(acutBuildList(RTDXF0, L"BLOCK", 2, L"X", 0)); }},
-      {"mesh", [&] { return build(acutBuildList(RTDXF0, L"POLYLINE", 70, 16, 71, 2, 72, 2, 0)); }},
+      {"3D polyline", [&] { return build(acutBuildList(RTDXF0, L"POLYLINE", 70, 8, 0)); }},
+      {"polyface mesh", [&] { return build(acutBuildList(RTDXF0, L"POLYLINE", 70, 64, 71, 2, 72, 2, 0)); }},
       {"layer named as one in use", [&] { return build(acutBuildList(RTDXF0, L"LAYER", 2, L"0", 70, 0, 0)); }},
   };
   for (const Case& c : cases) {
@@ -235,6 +236,54 @@ TEST_F(EntTest, RefusedListsMakeNothing) {
     EXPECT_FALSE(dv::entMakePending());
   }
   EXPECT_TRUE(lastId().isNull());
+}
+
+// Polygon meshes: M x N vertices flagged 64 between the header and SEQEND;
+// a count that does not fill the grid, or a vertex without the mesh flag,
+// makes nothing. The mesh keeps its flags and sizes in its list.
+TEST_F(EntTest, PolygonMeshesAreMadeWhenTheirGridIsFull) {
+  dv::RbPtr header(acutBuildList(RTDXF0, L"POLYLINE", 70, 16, 71, 2, 72, 2, 0));
+  dv::RbPtr seqend(acutBuildList(RTDXF0, L"SEQEND", 0));
+  auto vertex = [](double x, double y, int flags) {
+    P3 p{x, y, x + y};
+    return dv::RbPtr(acutBuildList(RTDXF0, L"VERTEX", 10, p.data(), 70, flags, 0));
+  };
+  ASSERT_EQ(RTNORM, acdbEntMake(header.get()));
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(RTNORM, acdbEntMake(vertex(i, 0, 64).get()));
+  EXPECT_EQ(RTERROR, acdbEntMake(seqend.get()));  // 3 of 4
+  ASSERT_EQ(RTNORM, acdbEntMake(header.get()));
+  EXPECT_EQ(RTERROR, acdbEntMake(vertex(0, 0, 0).get()));  // no mesh flag
+  EXPECT_TRUE(lastId().isNull());
+
+  ASSERT_EQ(RTNORM, acdbEntMake(header.get()));
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(RTNORM, acdbEntMake(vertex(i % 2, i / 2, 64).get()));
+  ASSERT_EQ(RTNORM, acdbEntMake(seqend.get()));
+  ads_name mesh;
+  ASSERT_EQ(RTNORM, acdbEntLast(mesh));
+  dv::RbPtr list(acdbEntGet(mesh));
+  EXPECT_EQ(group(list.get(), 70)->resval.rint, 16);
+  EXPECT_EQ(group(list.get(), 71)->resval.rint, 2);
+  EXPECT_EQ(group(list.get(), 72)->resval.rint, 2);
+  ads_name v;
+  ASSERT_EQ(RTNORM, acdbEntNext(mesh, v));
+  ASSERT_EQ(RTNORM, acdbEntNext(v, v));
+  dv::RbPtr second(acdbEntGet(v));
+  EXPECT_EQ(group(second.get(), 70)->resval.rint, 64);
+  EXPECT_EQ(group(second.get(), 10)->resval.rpoint[2], 1.0);  // its own Z
+
+  // A copy takes the vertices along; erasing the mesh leaves the copy.
+  AcDbObjectId id;
+  ASSERT_EQ(acdbGetObjectId(id, mesh), Acad::eOk);
+  const auto* original = AcDb2dPolyline::cast(dv::peekObject(id));
+  auto* copy = AcDb2dPolyline::cast(original->clone());
+  ASSERT_NE(copy, nullptr);
+  const AcDbObjectId copyId = append(copy);
+  const auto* copied = AcDb2dPolyline::cast(dv::peekObject(copyId));
+  EXPECT_EQ(copied->vertexIds().size(), 4u);
+  EXPECT_TRUE(copied->isPolygonMesh());
+  EXPECT_EQ(RTNORM, acdbEntDel(mesh));
+  EXPECT_TRUE(id.isErased());
+  EXPECT_TRUE(lastId() == copyId);
 }
 
 TEST_F(EntTest, ComplexEntityWaitsForItsSeqend) {
