@@ -18,52 +18,19 @@ void NewEmptySet(ads_name ss) { acedSSAdd(nullptr, nullptr, ss); }
 // ---- drawing, layer and sheet tools ----
 void ConvertSplines(const resbuf*) { NotAvailableYet(); }
 void BuildStepPolyline(const resbuf*) { NotAvailableYet(); }
-void ThawAndFreezeLayers(const resbuf*) { NotAvailableYet(); }
-void FreezeLayers(const resbuf*) { NotAvailableYet(); }
-void SetCurrentLayerCmd(const resbuf*) { NotAvailableYet(); }
-void ShowOnlyLayers(const resbuf*) { NotAvailableYet(); }
-void HideOnlyLayers(const resbuf*) { NotAvailableYet(); }
-void EnsureLayers(const resbuf*) { NotAvailableYet(); }
 void LinkPolylinesCmd(const resbuf*) { NotAvailableYet(); }
-void GetAxisPoints(const resbuf*, resbuf**) { NotAvailableYet(); }
-void SortNumericStrings(const resbuf*, resbuf**) { NotAvailableYet(); }
-void SortPointList(const resbuf*, resbuf**) { NotAvailableYet(); }
 void OffsetPolylineSide(const resbuf*) { NotAvailableYet(); }
 void OffsetCopyPolyline(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
-void SortBomRows(const resbuf*, resbuf**) { NotAvailableYet(); }
 void ParseAToolArgs(const resbuf*) { NotAvailableYet(); }
 void PlotWindow(const resbuf*) { NotAvailableYet(); }
-void NumberPunches(const resbuf*) { NotAvailableYet(); }
 void FindAndOpenFile(const resbuf*, CString& result) {
   result = L"N";
-  NotAvailableYet();
-}
-void GetExtremePoints(const resbuf*, resbuf**) { NotAvailableYet(); }
-void ListFrozenLayers(const resbuf*, CString& result) {
-  result.Empty();
-  NotAvailableYet();
-}
-void ListOffLayers(const resbuf*, CString& result) {
-  result.Empty();
-  NotAvailableYet();
-}
-void ListOnLayers(const resbuf*, CString& result) {
-  result.Empty();
-  NotAvailableYet();
-}
-void GetSideExtremePoints(const resbuf*, resbuf**) { NotAvailableYet(); }
-void SelectInsideBoundary(const resbuf*, ads_name result) {
-  NewEmptySet(result);
   NotAvailableYet();
 }
 void ConvertLineArc(const resbuf*) { NotAvailableYet(); }
 void UnfoldProfile(const resbuf*) { NotAvailableYet(); }
 void UnbendProfile(const resbuf*) { NotAvailableYet(); }
 
-void CMyCmd_ESC::LockEsc(bool) { NotAvailableYet(); }
-
-stWireTextSummary::stWireTextSummary() { NewEmptySet(ssResult); }
-void SortWireTexts(const resbuf*, stWireTextSummary&) { NotAvailableYet(); }
 
 // ---- utility library tools ----
 void FilletTwoPoints(const resbuf*) { NotAvailableYet(); }

@@ -59,11 +59,25 @@ class CMyCmd_ESC {
   void LockEsc(bool on);
 };
 
+// One wire path of qev_key_sortwiretext: its cutting data (PELL1), order
+// number (WIRTEXT), box marker (UDBOX) and whether it has a width.
+struct stWireTextItem {
+  CString cutType, tolerance, flag;
+  double angle = 0.0;
+  int order = 0;
+  bool boxMarker = false, width = false;
+  AcDbObjectId id;
+};
+
 // What qev_key_sortwiretext collects; the constructor creates the result
 // set empty, the destructor leaves the set to LISP.
 struct stWireTextSummary {
   stWireTextSummary();
   virtual ~stWireTextSummary() = default;
+  std::vector<stWireTextItem> items;
+  long cutType0 = 0, cutType1 = 0, cutType2 = 0, flag0 = 0;
+  CString maxTolerance;
+  CString angled = L"N", boxed = L"N";
   ads_name ssResult = {0, 0};
 };
 void SortWireTexts(const resbuf* args, stWireTextSummary& summary);

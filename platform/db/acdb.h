@@ -11,6 +11,7 @@
 #include "db/dbents.h"
 #include "db/dbfiler.h"
 #include "db/dbgeomregion.h"
+#include "db/dbhatch.h"
 #include "db/dbid.h"
 #include "db/dbobject.h"
 #include "db/dbpl.h"

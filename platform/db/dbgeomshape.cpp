@@ -8,6 +8,7 @@
 #include "db/dbcurve.h"
 #include "db/dbents.h"
 #include "db/dbgeomregion.h"
+#include "db/dbhatch.h"
 #include "db/dbpl.h"
 #include "db/dbproxy.h"
 #include "db/dbplpath.h"
@@ -179,6 +180,12 @@ const bool kPlatformShapes = [] {
   });
   registerShape(AcDbRegion::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int) {
     for (const PlinePath& loop : AcDbRegion::cast(ent)->loops()) addPath(loop, false, shape);
+    return Acad::eOk;
+  });
+  registerShape(AcDbHatch::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int) {
+    const auto& loops = AcDbHatch::cast(ent)->loops();
+    if (loops.empty()) return Acad::eDegenerateGeometry;
+    for (const PlinePath& loop : loops) addPath(loop, false, shape);
     return Acad::eOk;
   });
   registerShape(AcDbBlockReference::desc(), [](const AcDbEntity* ent, bool, Shape& shape, int depth) {

@@ -146,7 +146,7 @@ std::optional<AcGePoint2d> pointWord(const std::wstring& word) {
 // no answer (echoed "*Cancel*").
 std::optional<std::wstring> answer() {
   dv::transcriptWrite(L"\nSelect objects: ");
-  std::optional<std::wstring> w = dv::popAnswer();
+  std::optional<std::wstring> w = dv::nextAnswerWord();
   if (!w || *w == dv::kAnswerCancel || *w == dv::kAnswerEsc) {
     dv::transcriptWrite(L"*Cancel*");
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include "editor/ssget.h"
 #include "editor/sysvars.h"
 #include "editor/ucs.h"
+#include "win/winmsg.h"
 
 namespace dv {
 namespace {
@@ -46,12 +47,34 @@ struct Answer {
   std::wstring word;
 };
 
+}  // namespace
+
 bool isCancelWord(const std::wstring& w) { return w == kAnswerCancel || w == kAnswerEsc; }
+
+// A scripted Esc is a key press first: its down and up messages go through
+// the window-message filters, and a filter that discards the press keeps
+// the Esc from the request.
+static bool escDiscarded() {
+  MSG down = makeKeyMsg(WM_KEYDOWN, VK_ESCAPE);
+  MSG up = makeKeyMsg(WM_KEYUP, VK_ESCAPE);
+  const bool discarded = dispatchWinMsg(down);
+  dispatchWinMsg(up);
+  return discarded;
+}
+
+std::optional<std::wstring> nextAnswerWord() {
+  for (;;) {
+    std::optional<std::wstring> w = popAnswer();
+    if (!w || !isCancelWord(*w) || !escDiscarded()) return w;
+  }
+}
+
+namespace {
 
 // Shows the prompt and takes the next answer word, echoing it.
 Answer ask(const ACHAR* prompt) {
   if (prompt) transcriptWrite(prompt);
-  std::optional<std::wstring> w = popAnswer();
+  std::optional<std::wstring> w = nextAnswerWord();
   if (!w || isCancelWord(*w)) {
     transcriptWrite(L"*Cancel*");
     return {Kind::kCancel, {}};
@@ -308,6 +331,6 @@ int acedUsrBrk() {
   // The user's break (Ctrl-C, SIGTERM) answers first, and stays pending so
   // that the evaluation around the caller ends too.
   if (dv::pollBreak()) return 1;
-  std::optional<std::wstring> w = dv::popAnswer();
+  std::optional<std::wstring> w = dv::nextAnswerWord();
   return w && dv::isCancelWord(*w) ? 1 : 0;
 }

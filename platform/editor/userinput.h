@@ -22,12 +22,19 @@
 // acedUsrBrk answers true while the user's break is pending
 // (base/userbreak.h), taking no word; otherwise it takes the next word: true
 // for "*esc*" or "*cancel*", false for any other word and when none is left.
+// A scripted Esc ("*cancel*", "*esc*") is first a key press sent through the
+// window-message filters (WM_KEYDOWN, then WM_KEYUP, VK_ESCAPE): when a
+// filter discards the press, the Esc never reaches the request, which takes
+// the next word instead (an Esc poll then answers "not pressed" when no word
+// is left). The user's break never passes through the filters.
 // Text results go into the caller's buffer: the forms without a size assume
 // the host's 133 characters; a longer answer is cut to fit and the request
 // answers RTINPUTTRUNCATED.
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "ads/adscodes.h"
 #include "ge/gevec.h"
@@ -53,6 +60,11 @@ namespace dv {
 
 // The buffer size the forms without a size assume.
 inline constexpr std::size_t kInputBufferChars = 133;
+
+// The next answer word for a request: scripted Esc words that a
+// window-message filter discards are passed over (see above).
+std::optional<std::wstring> nextAnswerWord();
+bool isCancelWord(const std::wstring& word);
 
 // Clears pending acedInitGet settings and the last keyword.
 void resetUserInput();

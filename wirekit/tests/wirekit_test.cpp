@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum class Result { kNothing, kNil, kString, kSet };
+enum class Result { kNothing, kNil, kString, kSet, kAny };
 
 struct Function {
   const wchar_t* name;
@@ -58,7 +59,20 @@ const Function kFunctions[] = {
 
 // The functions that work now (and so print no "not available" line).
 bool isBuilt(const std::wstring& name) {
-  return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio" || name == L"qev_wpath";
+  static const std::vector<std::wstring> built = {
+      L"qev_redraw",   L"qev_ssfree",     L"qev_chkpio",    L"qev_wpath",      L"qev_layon",      L"qev_layoff",
+      L"qev_layset",   L"qev_layonly",    L"qev_layonlyon", L"qev_layonlyoff", L"qev_chklayer",   L"qev_freeze",
+      L"qev_offlay",   L"qev_onlay",      L"qev_lockesc",   L"qev_escon",      L"qev_sortbom",    L"qev_sortpoint",
+      L"qev_sortstr",  L"qev_key_wtblr",  L"qev_xytblr",    L"qev_xyaxis",
+      L"qev_punch_no", L"qev_key_sortwiretext", L"qev_sslbush"};
+  return std::find(built.begin(), built.end(), name) != built.end();
+}
+
+// Built functions whose result these argument lists decide (the sorts take
+// any strings and points they are given, the extreme points any entity);
+// their own tests check them.
+bool readsAnyArguments(const std::wstring& name) {
+  return name == L"qev_sortstr" || name == L"qev_sortpoint" || name == L"qev_key_wtblr";
 }
 
 class WirekitTest : public wktest::WirekitHostTest {
@@ -128,7 +142,9 @@ TEST_F(WirekitTest, WithoutWorkersEveryFunctionGivesItsEmptyResultAndLeavesTheDr
       dv::transcriptClear();
       const std::wstring value = eval(L"(setq r (" + name + args + L"))");
       const int type = dv::lisp::lastExternalResultType();
-      switch (f.result) {
+      switch (readsAnyArguments(name) ? Result::kAny : f.result) {
+        case Result::kAny:
+          break;
         case Result::kNothing:
           EXPECT_EQ(value, L"nil");
           EXPECT_EQ(type, RTVOID);

@@ -1,0 +1,205 @@
+// The list sorts: rows of a bill of materials merged with a count
+// (qev_sortbom), points by their distance from the first (qev_sortpoint) and
+// strings by their leading number (qev_sortstr). They read the argument list
+// alone and never touch the drawing.
+
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "ads/ads.h"
+#include "ge/gevec.h"
+#include "mfc/afxmsgbox.h"
+#include "workers.h"
+
+namespace {
+
+// ---- bill of materials ----
+
+struct BomRow {
+  double a = 0.0, b = 0.0;
+  std::vector<std::wstring> strings;
+  int count = 1;
+};
+
+bool numberOf(const resbuf* rb, double& v) {
+  switch (rb->restype) {
+    case RTREAL: v = rb->resval.rreal; return true;
+    case RTSHORT: v = rb->resval.rint; return true;
+    case RTLONG: v = rb->resval.rlong; return true;
+    default: return false;
+  }
+}
+
+std::wstring upper(const std::wstring& s) {
+  std::wstring u = s;
+  for (wchar_t& c : u) c = static_cast<wchar_t>(std::towupper(c));
+  return u;
+}
+
+// -1 r before s, 1 after, 0 equal, -2 equal numbers with a different count
+// of strings (the rows cannot be compared).
+int CompareBomRows(const BomRow& r, const BomRow& s) {
+  if (r.a != s.a) return r.a < s.a ? -1 : 1;
+  if (r.b != s.b) return r.b < s.b ? -1 : 1;
+  if (r.strings.size() != s.strings.size()) {
+    AfxMessageBox(L"the list str's number isn't  EQ.", MB_OK);
+    return -2;
+  }
+  for (std::size_t k = 0; k < r.strings.size(); ++k) {
+    const int c = upper(r.strings[k]).compare(upper(s.strings[k]));
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  return 0;
+}
+
+// One row from the items after its opening; rb ends past its closing. A row
+// of two numbers alone reaches the module as a 2D point.
+BomRow readRow(const resbuf*& rb) {
+  BomRow row;
+  int numbers = 0;
+  for (; rb && rb->restype != RTLE; rb = rb->rbnext) {
+    double v = 0.0;
+    if (numbers < 2 && numberOf(rb, v)) {
+      (numbers++ == 0 ? row.a : row.b) = v;
+    } else if (rb->restype == RTSTR) {
+      row.strings.emplace_back(rb->resval.rstring ? rb->resval.rstring : L"");
+    }
+  }
+  if (rb) rb = rb->rbnext;
+  return row;
+}
+
+}  // namespace
+
+void SortBomRows(const resbuf* args, resbuf** result) {
+  if (!args || args->restype != RTLB) {
+    acutPrintf(L"\nParam(ads_name) error!");
+    return;
+  }
+  std::vector<BomRow> rows;
+  for (const resbuf* rb = args->rbnext; rb && rb->restype != RTLE;) {
+    if (rb->restype == RTLB) {
+      rb = rb->rbnext;
+      rows.push_back(readRow(rb));
+    } else if (rb->restype == RTPOINT || rb->restype == RT3DPOINT) {
+      BomRow row;
+      row.a = rb->resval.rpoint[0];
+      row.b = rb->resval.rpoint[1];
+      rows.push_back(row);
+      rb = rb->rbnext;
+    } else {
+      rb = rb->rbnext;
+    }
+  }
+  if (rows.empty()) return;
+
+  std::vector<BomRow> sorted{rows.front()};
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const BomRow& r = rows[i];
+    std::size_t at = 0;
+    bool placed = false;
+    for (; at < sorted.size(); ++at) {
+      const int c = CompareBomRows(r, sorted[at]);
+      if (c == -2) return;
+      if (c == 0) {
+        ++sorted[at].count;
+        placed = true;
+        break;
+      }
+      if (c == -1) break;
+    }
+    if (!placed) sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(at), r);
+  }
+
+  resbuf head{};
+  resbuf* tail = &head;
+  auto add = [&](resbuf* rb) { tail = tail->rbnext = rb; };
+  for (const BomRow& row : sorted) {
+    add(acutBuildList(RTLB, RTREAL, row.a, RTREAL, row.b, 0));
+    while (tail->rbnext) tail = tail->rbnext;
+    for (const std::wstring& s : row.strings) add(acutBuildList(RTSTR, s.c_str(), 0));
+    add(acutBuildList(RTSHORT, static_cast<int>(row.count), RTLE, 0));
+    while (tail->rbnext) tail = tail->rbnext;
+  }
+  *result = head.rbnext;
+}
+
+void SortPointList(const resbuf* args, resbuf** result) {
+  struct Entry {
+    AcGePoint3d pt;
+    double dist = 0.0;
+  };
+  std::vector<Entry> list;
+  for (const resbuf* rb = args; rb; rb = rb->rbnext)
+    if (rb->restype == RTPOINT) list.push_back({AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], 0.0), 0.0});
+  if (list.empty()) return;
+  for (Entry& e : list) e.dist = e.pt.distanceTo(list.front().pt);
+
+  // An exchange sort: the order of points at one distance is part of the
+  // result.
+  for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+    for (std::size_t j = i + 1; j < list.size();) {
+      if (list[i].pt.isEqualTo(list[j].pt)) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+        continue;
+      }
+      if (list[j].dist < list[i].dist) std::swap(list[i], list[j]);
+      ++j;
+    }
+  }
+
+  resbuf head{};
+  resbuf* tail = &head;
+  for (const Entry& e : list) {
+    const ads_point p = {e.pt.x, e.pt.y, 0.0};
+    tail = tail->rbnext = acutBuildList(RTPOINT, p, 0);
+  }
+  *result = head.rbnext;
+}
+
+void SortNumericStrings(const resbuf* args, resbuf** result) {
+  struct Entry {
+    std::wstring text;
+    double value = 0.0;
+  };
+  std::vector<Entry> list;
+  int flag = 0;
+  bool afterList = false;
+  for (const resbuf* rb = args; rb; rb = rb->rbnext) {
+    switch (rb->restype) {
+      case RTLE: afterList = true; break;
+      case RTSTR: {
+        const wchar_t* s = rb->resval.rstring ? rb->resval.rstring : L"";
+        if (afterList) flag = static_cast<int>(std::wcstol(s, nullptr, 10));
+        else list.push_back({s, std::wcstod(s, nullptr)});
+        break;
+      }
+      case RTSHORT:
+        if (afterList) flag = rb->resval.rint;
+        break;
+      default: break;
+    }
+  }
+  if (list.empty()) return;
+
+  // An exchange sort: with flag 0 a string whose value was met before is
+  // dropped, and which one stays is part of the result.
+  for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+    for (std::size_t j = i + 1; j < list.size();) {
+      if (list[i].value != list[j].value) {
+        if (list[j].value < list[i].value) std::swap(list[i], list[j]);
+      } else if (flag == 0) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+        continue;
+      }
+      ++j;
+    }
+  }
+
+  resbuf head{};
+  resbuf* tail = &head;
+  for (const Entry& e : list) tail = tail->rbnext = acutBuildList(RTSTR, e.text.c_str(), 0);
+  *result = head.rbnext;
+}

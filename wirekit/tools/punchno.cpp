@@ -1,0 +1,122 @@
+// qev_punch_no: the punch outlines of a selection put in order, each
+// distinct size numbered in turn, the number and a prefix written into the
+// outlines' WIR xdata.
+
+#include <cmath>
+#include <vector>
+
+#include "ads/ads.h"
+#include "db/acdb.h"
+#include "dbxdata.h"
+#include "workers.h"
+
+namespace {
+
+// Centres and areas that differ by no more than this are equal.
+constexpr double kPunchTol = 0.0001;
+const wchar_t* const kWirApp = L"WIR";
+
+struct stPunchItem {
+  AcDbObjectId id;
+  AcDbExtents extents;
+  double area = 0.0;
+  AcGePoint3d Centre() const {
+    return AcGePoint3d((extents.minPoint().x + extents.maxPoint().x) / 2,
+                       (extents.minPoint().y + extents.maxPoint().y) / 2, 0.0);
+  }
+};
+
+// Whether a comes before b under the order letter.
+bool punchBefore(const stPunchItem& a, const stPunchItem& b, const CString& order) {
+  const AcGePoint3d ca = a.Centre(), cb = b.Centre();
+  if (order == L"L") return ca.x < cb.x - kPunchTol;
+  if (order == L"R") return ca.x > cb.x + kPunchTol;
+  if (order == L"U") return ca.y > cb.y + kPunchTol;
+  if (order == L"D") return ca.y < cb.y - kPunchTol;
+  if (order == L"S") return a.area < b.area - kPunchTol;
+  return false;
+}
+
+// Writes the WIR list unless the outline has one and the caller keeps it.
+void writeNumber(const stPunchItem& item, resbuf* list, bool overwrite) {
+  if (!overwrite && EntHasXData(item.id, kWirApp)) return;
+  WriteEntXData(item.id, kWirApp, list, true);
+}
+
+}  // namespace
+
+void NumberPunches(const resbuf* args) {
+  const resbuf* rb = args;
+  if (!rb || rb->restype != RTPICKS) {
+    acutPrintf(L"\nParam error! ");
+    return;
+  }
+  const resbuf* orderArg = rb->rbnext;
+  if (!orderArg || orderArg->restype != RTSTR || !orderArg->resval.rstring) {
+    acutPrintf(L"\nParam error! ");
+    return;
+  }
+  const resbuf* prefixArg = orderArg->rbnext;
+  if (!prefixArg || prefixArg->restype != RTSTR || !prefixArg->resval.rstring) {
+    acutPrintf(L"\nParam error! ");
+    return;
+  }
+  const resbuf* firstArg = prefixArg->rbnext;
+  long first = 0;
+  if (firstArg && firstArg->restype == RTREAL && std::isfinite(firstArg->resval.rreal) &&
+      std::fabs(firstArg->resval.rreal) < 2147483648.0) {
+    first = static_cast<long>(firstArg->resval.rreal);
+  } else if (firstArg && firstArg->restype == RTSHORT) {
+    first = firstArg->resval.rint;
+  } else if (firstArg && firstArg->restype == RTLONG) {
+    first = firstArg->resval.rlong;
+  } else {
+    acutPrintf(L"\nParam error!");
+    return;
+  }
+  const resbuf* flagArg = firstArg->rbnext;
+  if (!flagArg || flagArg->restype != RTSTR || !flagArg->resval.rstring) {
+    acutPrintf(L"\nParam error! ");
+    return;
+  }
+  CString order = orderArg->resval.rstring, flag = flagArg->resval.rstring;
+  order.MakeUpper();
+  flag.MakeUpper();
+  const CString prefix = prefixArg->resval.rstring;
+
+  std::vector<stPunchItem> items;
+  Adesk::Int32 n = 0;
+  if (acedSSLength(rb->resval.rlname, &n) != RTNORM || n == 0) return;
+  for (Adesk::Int32 i = 0; i < n; ++i) {
+    ads_name name;
+    stPunchItem item;
+    if (acedSSName(rb->resval.rlname, i, name) != RTNORM || acdbGetObjectId(item.id, name) != Acad::eOk) continue;
+    AcDbPolyline* pl = nullptr;
+    if (acdbOpenObject(pl, item.id, AcDb::kForRead) != Acad::eOk) continue;
+    if (pl->getArea(item.area) != Acad::eOk) item.area = 0.0;
+    pl->getGeomExtents(item.extents);
+    pl->close();
+    items.push_back(item);
+  }
+  // An insertion sort: the tolerant comparison is no strict order, which a
+  // library sort needs.
+  for (std::size_t i = 1; i < items.size(); ++i)
+    for (std::size_t j = i; j > 0 && punchBefore(items[j], items[j - 1], order); --j) std::swap(items[j], items[j - 1]);
+
+  const bool overwrite = flag == L"Y";
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const long number = first + static_cast<long>(k);
+    resbuf* list = acutBuildList(1002, L"{", 1000, static_cast<const wchar_t*>(prefix), 1070,
+                                 static_cast<int>(static_cast<short>(number)), 1002, L"}", 0);
+    writeNumber(items[k], list, overwrite);
+    for (std::size_t j = k + 1; j < items.size();) {
+      if (std::fabs(items[j].area - items[k].area) < kPunchTol) {
+        writeNumber(items[j], list, overwrite);
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(j));
+      } else {
+        ++j;
+      }
+    }
+    acutRelRb(list);
+  }
+}
