@@ -7,6 +7,7 @@
 #include "ads/entfuncs.h"
 #include "ads/entlist.h"
 #include "db/acdb.h"
+#include "db/dbhatchpat.h"
 #include "db/dbtablecatalog.h"
 
 using dv::DxfItem;
@@ -163,6 +164,7 @@ int acdbEntMake(const resbuf* ent) {
     pending() = std::move(held);
     return RTNORM;
   }
+  if (cls->isDerivedFrom(AcDbHatch::desc())) dv::completeEntMadeHatch(list.fields);
   std::unique_ptr<AcDbEntity> made = readNew<AcDbEntity>(cls, list.fields, list.xdata, db);
   if (!made) return RTERROR;
   if (const auto* lw = AcDbPolyline::cast(made.get()); lw && lw->numVerts() == 0) return RTERROR;

@@ -3,6 +3,7 @@
 // nothing; walking, erasing and finding entities; symbol tables.
 
 #include <array>
+#include <cmath>
 
 #include "db/dbtablecatalog.h"
 
@@ -284,6 +285,33 @@ TEST_F(EntTest, PolygonMeshesAreMadeWhenTheirGridIsFull) {
   EXPECT_EQ(RTNORM, acdbEntDel(mesh));
   EXPECT_TRUE(id.isErased());
   EXPECT_TRUE(lastId() == copyId);
+}
+
+// A HATCH made from a list that names a predefined pattern is a pattern
+// hatch with the pattern's definition; SOLID stays solid.
+TEST_F(EntTest, HatchesMadeFromListsGetTheirPattern) {
+  P3 o{0, 0, 0}, a{10, 0, 0}, b{0, 10, 0};
+  auto hatch = [&](const wchar_t* pattern) {
+    return dv::RbPtr(acutBuildList(RTDXF0, L"HATCH", 100, L"AcDbEntity", 100, L"AcDbHatch", 10, o.data(), 2, pattern,
+                                   70, 1, 71, 0, 91, 1, 92, 1, 93, 3, 72, 1, 10, o.data(), 11, a.data(), 72, 1, 10,
+                                   a.data(), 11, b.data(), 72, 1, 10, b.data(), 11, o.data(), 97, 0, 75, 1, 76, 1, 98,
+                                   0, 0));
+  };
+  ASSERT_EQ(RTNORM, acdbEntMake(hatch(L"ansi31").get()));
+  ads_name last;
+  ASSERT_EQ(RTNORM, acdbEntLast(last));
+  dv::RbPtr made(acdbEntGet(last));
+  EXPECT_EQ(group(made.get(), 70)->resval.rint, 0);
+  EXPECT_EQ(group(made.get(), 78)->resval.rint, 1);
+  EXPECT_EQ(group(made.get(), 53)->resval.rreal, 45.0);
+  EXPECT_NEAR(group(made.get(), 46)->resval.rreal, 3.175 * std::sqrt(0.5), 1e-12);
+  EXPECT_EQ(group(made.get(), 76)->rbnext->restype, 52);  // the definition follows the pattern type
+
+  ASSERT_EQ(RTNORM, acdbEntMake(hatch(L"SOLID").get()));
+  ASSERT_EQ(RTNORM, acdbEntLast(last));
+  dv::RbPtr solid(acdbEntGet(last));
+  EXPECT_EQ(group(solid.get(), 70)->resval.rint, 1);
+  EXPECT_EQ(group(solid.get(), 78), nullptr);
 }
 
 TEST_F(EntTest, ComplexEntityWaitsForItsSeqend) {
