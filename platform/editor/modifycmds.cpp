@@ -5,8 +5,8 @@
 // (UCS), and the command ends there (one copy each, no further second
 // points). Every entity selected is copied, with its extended data, by the
 // displacement from the base point to the second point; the copies are
-// appended to model space (or paper space, the source's space) last, in the
-// order the entities were selected, each with a new handle.
+// appended to the source's space last, in the order the selection lists
+// the entities, each with a new handle.
 //
 // OFFSET reads a distance, the curve (an entity name, or a selection set
 // whose first live member is taken), a side point (UCS) and "". The curve

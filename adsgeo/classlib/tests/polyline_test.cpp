@@ -296,6 +296,55 @@ TEST_F(Polylines, Fillet1AndFillet0ExAndReplacingArcs) {
   EXPECT_NEAR(b, std::tan(std::numbers::pi / 8), 1e-9);
 }
 
+// fillet1 rounds a corner with the tangent arc (the bisector distance of
+// the tangent arc given), and fillet0Ex re-rounds that arc with another
+// radius: a clockwise square and a counter-clockwise L's inner corner.
+TEST_F(Polylines, Fillet1AndFillet0ExBothWays) {
+  struct Case {
+    const char* name;
+    std::vector<V> shape;
+    int vertex;
+    CGePiont centre1, centre2;  // after fillet1 (r 2), after fillet0Ex (r 4)
+    double sign;
+  } cases[] = {
+      {"cw square", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, 2, P(8, 8), P(6, 6), -1},
+      {"ccw L", {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}, 3, P(7, 7), P(9, 9), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAdsResbufPolyline made;
+    CAdsEntity e;
+    made.Create(e);
+    for (std::size_t i = 0; i < c.shape.size(); ++i) {
+      if (i < 2) {
+        made.setPointAt(int(i), P(c.shape[i].x, c.shape[i].y), 0, 0);
+      } else {
+        made.appendPoint(P(c.shape[i].x, c.shape[i].y));
+      }
+    }
+    made.SetClose(1);
+    made.Modify();
+    CAdsResbufPolyline pl;
+    pl.init(made.getEntName(), 1);
+    ASSERT_EQ(pl.fillet1(c.vertex, 2.0, 2.0 - 2.0 * std::sqrt(2.0), 0), 1);
+    CPLineSegment arc;
+    pl.getSegmentAt(c.vertex, arc);
+    ASSERT_FALSE(arc.IsLine());
+    EXPECT_EQ(arc.m_Arc.m_ptCenter, c.centre1);
+    double b = 0;
+    pl.getBulgeAt(c.vertex, b);
+    EXPECT_NEAR(b, c.sign * std::tan(std::numbers::pi / 8), 1e-9);
+    ASSERT_EQ(pl.fillet0Ex(c.vertex, 4.0, 1), 1);
+    pl.getSegmentAt(c.vertex, arc);
+    ASSERT_FALSE(arc.IsLine());
+    EXPECT_EQ(arc.m_Arc.m_ptCenter, c.centre2);
+    EXPECT_NEAR(arc.m_Arc.m_dRadius, 4.0, 1e-9);
+    pl.getBulgeAt(c.vertex, b);
+    EXPECT_NEAR(b, c.sign * std::tan(std::numbers::pi / 8), 1e-9);
+    EXPECT_EQ(pl.getPointCount(), int(c.shape.size()) + 1);
+  }
+}
+
 TEST_F(Polylines, NearestDistancesAndEdges) {
   CAdsResbufPolyline pl = make({{0, 0}, {10, 0, 1.0}, {10, 10}}, false);
   EXPECT_EQ(pl.isTangentPointAt(1, 0.00017453292519943294), 1);  // line into a half circle
