@@ -85,6 +85,26 @@ TEST_F(Polylines, InsertionKeepsTrailingGroupsLastAndCountsStayTrue) {
   EXPECT_EQ(back.getEndPoint(), P(0, 10));
 }
 
+// Splitting an arc segment at a point keeps both halves on the same arc,
+// whichever way it turns.
+TEST_F(Polylines, SplittingArcSegments) {
+  struct Case {
+    double bulge;
+    CGePiont at;
+  } cases[] = {{1.0, P(5, -5)}, {-1.0, P(5, 5)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bulge);
+    CAdsResbufPolyline pl = make({{0, 0, c.bulge}, {10, 0}}, false);
+    ASSERT_EQ(pl.insertPointAt(c.at), 1);
+    EXPECT_EQ(points(pl), (std::vector<CGePiont>{P(0, 0), c.at, P(10, 0)}));
+    for (int i : {0, 1}) {
+      double b = 0;
+      pl.getBulgeAt(i, b);
+      EXPECT_NEAR(b, c.bulge * std::tan(std::numbers::pi / 8), 1e-9) << i;
+    }
+  }
+}
+
 // The vertex count is a 32-bit group: counts above 32767 survive edits.
 TEST_F(Polylines, LargeVertexCounts) {
   CAdsResbufPolyline pl;
