@@ -234,6 +234,9 @@ int CAdsResbufXData::AddXData(resbuf* block) {
     if (block) acutRelRb(block);  // the block was handed over: nothing keeps it
     return 0;
   }
+  // A block added to an empty view reaches no entity's list: the view then
+  // owns it, so that it is released with the view.
+  if (!m_pList) m_nOwn = 1;
   CAdsResbufTableAPPID table;
   resbuf* rec = table.Search(name, 0);
   if (!rec) {

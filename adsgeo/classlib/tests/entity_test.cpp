@@ -196,6 +196,9 @@ TEST_F(Entities, ExtendedDataAddedReplacedInPlaceAndRemoved) {
   EXPECT_NE(view.findXdata(L"A1", lastItem), nullptr);
   line.RemoveXDataEx(L"*");
   EXPECT_FALSE(line.getXData(view));
+  // No -3 item: the block lands in the view alone, not in the entity.
+  EXPECT_EQ(view.AddXData(block(L"A1", L"lost")), 0);
+  EXPECT_EQ(listOf(line).find(L"lost"), std::wstring::npos);
 }
 
 TEST_F(Entities, CirclesCentresAndMarkHandles) {
