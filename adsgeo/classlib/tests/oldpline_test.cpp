@@ -90,6 +90,7 @@ TEST_F(OldPolylines, ConversionKeepsVerticesWidthsFlagAndProperties) {
     const CAdsEntity e = makeOld(c.flags, c.withScale, {{0, 0, 0.25, 1, 2}, {10, 0, 0, 0, 0}, {10, 10, -0.5, 3, 3}});
     CAdsResbufOldPolyline src;
     ASSERT_EQ(src.init(e, 1), 1);
+    EXPECT_EQ(src.getFlags(), c.flags);  // every bit kept (129 stays 129)
     CAdsResbufPolyline lw;
     CAdsEntity made;
     ASSERT_EQ(lw.Create(src, made), RTNORM);
