@@ -132,6 +132,10 @@ class CAdsSelectionSets : public CAdsBase {
   int IsMemberOf(const CAdsName& entity) const;
   // Erases every member from the drawing; the members stay in the set.
   void DelAllEnts();
+  // The LISP list (RTLB, RTPOINT..., RTLE) of the centres of the set's
+  // circles and arcs, a centre equal to the one written just before left
+  // out; the caller releases it.
+  resbuf* getRBCircleCenter() const;
 
   CAdsName m_ssName;
   int m_nFree = 1;

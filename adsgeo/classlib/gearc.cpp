@@ -9,7 +9,6 @@ namespace {
 
 // The start of every nearest-distance search: more than any drawing
 // distance.
-constexpr double kFarAway = 9e9;
 
 CGePiont Unit(CGePiont v) {
   v.Normalize();
@@ -236,7 +235,7 @@ CGeArc CGeArc::getArc(double R2) const {
 double CGeArc::getNearestDistSegToPoint(const CGePiont& p, CGePiont& near) const {
   CArray<CGePiont> candidates;
   getPerPoint(p, candidates);
-  double best = kFarAway;
+  double best = kGeFarAway;
   auto consider = [&](const CGePiont& q) {
     const double d = p.DistanceTo(q);
     if (CTolDouble(best) > d) {
@@ -265,7 +264,7 @@ double CGeArc::getNearestDistArcToArc(const CGeArc& a, CGePiont& p1, CGePiont& p
       }
     }
   }
-  double best = kFarAway;
+  double best = kGeFarAway;
   CGePiont q;
   CArray<CGePiont> candidates;
   getPerPoint(a.m_ptCenter, candidates);
@@ -331,7 +330,7 @@ double CGeLine::getNearestDistSegToArc(const CGeArc& a, CGePiont& p1, CGePiont& 
       }
     }
   }
-  double best = kFarAway;
+  double best = kGeFarAway;
   CGePiont q;
   const CGePiont f = getPerPoint(a.m_ptCenter);
   if (OnLine(f, 0)) {

@@ -10,6 +10,8 @@
 
 #include "gecircle.h"
 
+class CAdsResbufArc;
+
 class CGeArc : public CGeCircle {
  public:
   CGeArc() { m_dRadius = 0.0; }
@@ -82,6 +84,10 @@ class CGeArc : public CGeCircle {
   // Appends the points along the arc in travel order: mode 1 n parts per
   // radian (rounded up), otherwise n points in all.
   int GetDividePoint(CArray<CGePiont>& pts, int n, int mode) const;
+  // An ARC entity holding the arc (Create, SetGeData, Modify); answers
+  // Modify's result.
+  int addToModelspace() const;
+  int addToModelspace(CAdsResbufArc& ent) const;
 
   double m_dEndAngle = std::numbers::pi;
   int m_nClockWise = 0;

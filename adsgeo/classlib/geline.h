@@ -10,6 +10,7 @@
 
 class CGeCircle;
 class CGeArc;
+class CAdsResbufLine;
 
 class CGeLine : public CGeBase {
  public:
@@ -80,6 +81,10 @@ class CGeLine : public CGeBase {
   // Appends the start, n - 1 points dividing the segment into n equal
   // parts, and the end.
   int GetDividePoint(CArray<CGePiont>& pts, int n) const;
+  // A LINE entity holding the segment (Create, SetGeData, Modify); answers
+  // Modify's result.
+  int addToModelspace() const;
+  int addToModelspace(CAdsResbufLine& ent) const;
 
   CGePiont m_ptStart;
   CGePiont m_ptEnd;

@@ -18,6 +18,8 @@
 
 // A whole turn, the range of direction angles.
 inline constexpr double kGeFullTurn = 2.0 * std::numbers::pi;
+// The start value of every nearest-distance search (and "no point yet").
+inline constexpr double kGeFarAway = 9e9;
 
 class CGePiont : public CGeBase {
  public:

@@ -8,6 +8,9 @@
 
 #include "gearc.h"
 
+class CAdsResbufEntity;
+class CAdsResbufPolyline;
+
 class CPLineSegment {
  public:
   CPLineSegment() = default;
@@ -32,6 +35,11 @@ class CPLineSegment {
   int getLeftDirect(double d, int left, CPLineSegment& out) const;
   // Moves a straight segment's ends, or an arc's centre, by v.
   void Move(const CGePiont& v);
+  // A LINE or ARC entity of the segment (the wrapper in ent); answers 0.
+  int addToModelspace() const;
+  int addToModelspace(CAdsResbufEntity& ent) const;
+  // A new two-vertex polyline of the segment through pl; answers 0.
+  int addToPolyline(CAdsResbufPolyline& pl) const;
 
   // Both meeting points of the supporting curves; 1 when they meet.
   int intersection(const CPLineSegment& s, CGePiont& p1, CGePiont& p2) const;

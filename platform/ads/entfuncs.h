@@ -26,8 +26,9 @@
 //   lists that follow are held until SEQEND appends them all at once;
 //   meanwhile acdbEntLast does not move. Any other list while one is held
 //   drops the held entity and answers RTERROR; a null list drops it and
-//   answers RTNORM. 3D polylines, meshes and polyface meshes (POLYLINE flags
-//   8, 16, 64) are refused. Table records (LAYER, LTYPE, STYLE, APPID,
+//   answers RTNORM. 3D polylines and polyface meshes (POLYLINE flags 8, 64)
+//   are refused; a polygon mesh (flag 16 with 71 M and 72 N, VERTEX flag 64)
+//   is made when its SEQEND follows exactly M x N vertices. Table records (LAYER, LTYPE, STYLE, APPID,
 //   DIMSTYLE, ...) are added to their table; a name in use is refused.
 // - acdbEntMod: the object named by -1 (an entity or a table record) takes
 //   the groups of the list; a group the list leaves out keeps its value

@@ -7,6 +7,7 @@
 #include "ads/entfuncs.h"
 #include "ads/entlist.h"
 #include "db/acdb.h"
+#include "db/dbhatchpat.h"
 #include "db/dbtablecatalog.h"
 
 using dv::DxfItem;
@@ -28,8 +29,12 @@ std::unique_ptr<PendingPolyline>& pending() {
 }
 
 // POLYLINE flags of the kinds the database does not hold (3D polyline,
-// polygon mesh, polyface mesh).
-constexpr int kUnsupportedPolylineFlags = 8 | 16 | 64;
+// polyface mesh). Polygon meshes (16) are held by the 2D polyline class.
+constexpr int kUnsupportedPolylineFlags = 8 | 64;
+// VERTEX flags: 3D polyline and polyface vertices are refused; a polygon
+// mesh's vertices carry 64 and no other vertex may.
+constexpr int kMeshVertexFlag = 64;
+constexpr int kUnsupportedVertexFlags = 16 | 32 | 128;
 
 bool groupInt(const DxfItems& items, int code, int& value) {
   for (const DxfItem& it : items)
@@ -90,7 +95,8 @@ int continuePolyline(AcDbDatabase* db, dv::EntityList& list) {
   if (list.type == L"VERTEX") {
     int flags = 0;
     groupInt(list.fields, 70, flags);
-    if (flags & (16 | 32 | 64 | 128)) return RTERROR;  // 3D, mesh and polyface vertices
+    if (flags & kUnsupportedVertexFlags) return RTERROR;
+    if (((flags & kMeshVertexFlag) != 0) != held->polyline->isPolygonMesh()) return RTERROR;
     std::unique_ptr<AcDb2dVertex> v = readNew<AcDb2dVertex>(AcDb2dVertex::desc(), list.fields, list.xdata, db);
     if (!v) return RTERROR;
     held->vertices.push_back(std::move(v));
@@ -98,6 +104,12 @@ int continuePolyline(AcDbDatabase* db, dv::EntityList& list) {
     return RTNORM;
   }
   if (list.type != L"SEQEND" || held->vertices.empty()) return RTERROR;
+  // A mesh holds exactly M rows of N vertices.
+  const AcDb2dPolyline* pl = held->polyline.get();
+  if (pl->isPolygonMesh() &&
+      (pl->meshM() < 1 || pl->meshN() < 1 ||
+       static_cast<std::size_t>(pl->meshM()) * static_cast<std::size_t>(pl->meshN()) != held->vertices.size()))
+    return RTERROR;
   for (auto& v : held->vertices) {
     if (held->polyline->appendVertex(v.get()) != Acad::eOk) return RTERROR;
     v.release();
@@ -152,6 +164,7 @@ int acdbEntMake(const resbuf* ent) {
     pending() = std::move(held);
     return RTNORM;
   }
+  if (cls->isDerivedFrom(AcDbHatch::desc())) dv::completeEntMadeHatch(list.fields);
   std::unique_ptr<AcDbEntity> made = readNew<AcDbEntity>(cls, list.fields, list.xdata, db);
   if (!made) return RTERROR;
   if (const auto* lw = AcDbPolyline::cast(made.get()); lw && lw->numVerts() == 0) return RTERROR;

@@ -10,6 +10,19 @@
 DV_RX_DEFINE(AcDb2dVertex, AcDbEntity, L"VERTEX")
 DV_RX_DEFINE(AcDb2dPolyline, AcDbCurve, L"POLYLINE")
 
+namespace {
+
+// Bits of the polyline's flags group and the curve type 75 of its splines.
+constexpr int kClosedFlag = 1;
+constexpr int kFitFlag = 2;
+constexpr int kSplineFlag = 4;
+constexpr int kQuadSplineCurve = 5;
+constexpr int kCubicSplineCurve = 6;
+
+bool isSpline(AcDb::Poly2dType t) { return t == AcDb::k2dQuadSplinePoly || t == AcDb::k2dCubicSplinePoly; }
+
+}  // namespace
+
 using dv::DxfItem;
 using dv::ObjectAccess;
 
@@ -75,6 +88,11 @@ DV_DEFINE_SETTER(AcDb2dPolyline, setElevation, elevation_, double)
 DV_DEFINE_SETTER(AcDb2dPolyline, setThickness, thickness_, double)
 DV_DEFINE_SETTER(AcDb2dPolyline, setDefaultStartWidth, defStartWidth_, double)
 DV_DEFINE_SETTER(AcDb2dPolyline, setDefaultEndWidth, defEndWidth_, double)
+
+int AcDb2dPolyline::polylineFlags() const {
+  return (closed_ ? kClosedFlag : 0) | (type_ == AcDb::k2dFitCurvePoly ? kFitFlag : 0) |
+         (isSpline(type_) ? kSplineFlag : 0) | otherFlags_;
+}
 
 Acad::ErrorStatus AcDb2dPolyline::makeClosed() {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
@@ -272,14 +290,6 @@ struct PartsTag;
 // when a list leaves them out.
 bool alwaysWritten(const AcDbObject*) { return false; }
 
-// Bits of the polyline's flags group and the curve type 75 of its splines.
-constexpr int kClosedFlag = 1;
-constexpr int kFitFlag = 2;
-constexpr int kSplineFlag = 4;
-constexpr int kQuadSplineCurve = 5;
-constexpr int kCubicSplineCurve = 6;
-
-bool isSpline(AcDb::Poly2dType t) { return t == AcDb::k2dQuadSplinePoly || t == AcDb::k2dCubicSplinePoly; }
 
 }  // namespace
 
@@ -356,21 +366,20 @@ DV_DEFINE_FIELDS(AcDb2dPolyline, AcDbCurve) {
             // two kinds of spline apart (it is set after them).
             dv::field(70, K::kInt,
                       [](const AcDbObject* o, DxfItem& it) {
-                        const auto* pl = static_cast<const P*>(o);
-                        const AcDb::Poly2dType t = pl->type_;
-                        it = DxfItem::ofInt(70, (pl->closed_ ? kClosedFlag : 0) |
-                                                    (t == AcDb::k2dFitCurvePoly ? kFitFlag : 0) |
-                                                    (isSpline(t) ? kSplineFlag : 0));
+                        it = DxfItem::ofInt(70, static_cast<const P*>(o)->polylineFlags());
                       },
                       [](AcDbObject* o, const DxfItem& it) {
                         auto* pl = static_cast<P*>(o);
                         pl->closed_ = (it.integer & kClosedFlag) != 0;
+                        pl->otherFlags_ = it.integer & ~(kClosedFlag | kFitFlag | kSplineFlag);
                         pl->type_ = (it.integer & kSplineFlag) ? AcDb::k2dCubicSplinePoly
                                     : (it.integer & kFitFlag)  ? AcDb::k2dFitCurvePoly
                                                                : AcDb::k2dSimplePoly;
                       })
                 .orDefault(0)
                 .defaultWhen(alwaysWritten),
+            dv::field<&P::meshM_>(71, K::kInt).orDefault(0),
+            dv::field<&P::meshN_>(72, K::kInt).orDefault(0),
             dv::field<&P::defStartWidth_>(40, K::kReal, dv::kFieldNonNegative).orDefault(0.0),
             dv::field<&P::defEndWidth_>(41, K::kReal, dv::kFieldNonNegative).orDefault(0.0),
             dv::field(75, K::kInt,

@@ -11,9 +11,16 @@
 // (dbpl.h) over the live vertices.
 //
 // DXF: the header (subclass AcDb2dPolyline: 66 1, 10 (0, 0, elevation), 39,
-// 70 flags (1 closed, 2 fit curve, 4 spline), 40, 41 default widths, 75 the
-// kind of spline, 210) and each VERTEX (AcDbVertex, AcDb2dVertex: 10, 40, 41,
-// 42, 70, 50) and the SEQEND are separate records.
+// 70 flags (1 closed, 2 fit curve, 4 spline; every other bit, such as 128
+// linetype generation, kept as it came), 71 and 72 the M and N sizes of a
+// polygon mesh (written when not 0), 40, 41 default widths, 75 the kind of
+// spline, 210) and each VERTEX (AcDbVertex, AcDb2dVertex: 10, 40, 41, 42, 70
+// kept whole, 50) and the SEQEND are separate records.
+//
+// Polygon meshes (flag 16, M rows of N vertices, vertex flag 64) are held by
+// this class too, as the stand-in has no class of their own: their vertices
+// keep their own Z (group 10 as it came), and their files carry this class's
+// subclass markers. The curve services see the vertices as a 2D outline.
 
 #include <vector>
 
@@ -84,6 +91,13 @@ class AcDb2dPolyline : public AcDbCurve {
   ~AcDb2dPolyline() override;
 
   AcDb::Poly2dType polyType() const { return type_; }
+  // Group 70 as filed: closure, curve kind and every other bit kept.
+  int polylineFlags() const;
+  bool isPolygonMesh() const { return (otherFlags_ & kPolygonMeshFlag) != 0; }
+  // The M and N sizes of a polygon mesh (0 for other polylines).
+  int meshM() const { return meshM_; }
+  int meshN() const { return meshN_; }
+  static constexpr int kPolygonMeshFlag = 16;
   Acad::ErrorStatus setPolyType(AcDb::Poly2dType type);
   bool isClosed() const override { return closed_; }
   Acad::ErrorStatus makeClosed();
@@ -145,6 +159,8 @@ class AcDb2dPolyline : public AcDbCurve {
   std::vector<const AcDb2dVertex*> vertexObjects() const;
   AcDb::Poly2dType type_ = AcDb::k2dSimplePoly;
   bool closed_ = false;
+  int otherFlags_ = 0;  // the bits of group 70 other than closure and curve kind
+  int meshM_ = 0, meshN_ = 0;
   double elevation_ = 0.0, thickness_ = 0.0, defStartWidth_ = 0.0, defEndWidth_ = 0.0;
   AcGeVector3d normal_{0, 0, 1};
   std::vector<AcDbObjectId> vertices_;

@@ -3,6 +3,7 @@
 // nothing; walking, erasing and finding entities; symbol tables.
 
 #include <array>
+#include <cmath>
 
 #include "db/dbtablecatalog.h"
 
@@ -223,7 +224,8 @@ TEST_F(EntTest, RefusedListsMakeNothing) {
       {"vertex with no polyline", [&] { return build(acutBuildList(RTDXF0, L"VERTEX", 10, a.data(), 0)); }},
       {"seqend with no polyline", [&] { return build(acutBuildList(RTDXF0, L"SEQEND", 0)); }},
       {"block begin", [&] { return build(acutBuildList(RTDXF0, L"BLOCK", 2, L"X", 0)); }},
-      {"mesh", [&] { return build(acutBuildList(RTDXF0, L"POLYLINE", 70, 16, 71, 2, 72, 2, 0)); }},
+      {"3D polyline", [&] { return build(acutBuildList(RTDXF0, L"POLYLINE", 70, 8, 0)); }},
+      {"polyface mesh", [&] { return build(acutBuildList(RTDXF0, L"POLYLINE", 70, 64, 71, 2, 72, 2, 0)); }},
       {"layer named as one in use", [&] { return build(acutBuildList(RTDXF0, L"LAYER", 2, L"0", 70, 0, 0)); }},
   };
   for (const Case& c : cases) {
@@ -235,6 +237,81 @@ TEST_F(EntTest, RefusedListsMakeNothing) {
     EXPECT_FALSE(dv::entMakePending());
   }
   EXPECT_TRUE(lastId().isNull());
+}
+
+// Polygon meshes: M x N vertices flagged 64 between the header and SEQEND;
+// a count that does not fill the grid, or a vertex without the mesh flag,
+// makes nothing. The mesh keeps its flags and sizes in its list.
+TEST_F(EntTest, PolygonMeshesAreMadeWhenTheirGridIsFull) {
+  dv::RbPtr header(acutBuildList(RTDXF0, L"POLYLINE", 70, 16, 71, 2, 72, 2, 0));
+  dv::RbPtr seqend(acutBuildList(RTDXF0, L"SEQEND", 0));
+  auto vertex = [](double x, double y, int flags) {
+    P3 p{x, y, x + y};
+    return dv::RbPtr(acutBuildList(RTDXF0, L"VERTEX", 10, p.data(), 70, flags, 0));
+  };
+  ASSERT_EQ(RTNORM, acdbEntMake(header.get()));
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(RTNORM, acdbEntMake(vertex(i, 0, 64).get()));
+  EXPECT_EQ(RTERROR, acdbEntMake(seqend.get()));  // 3 of 4
+  ASSERT_EQ(RTNORM, acdbEntMake(header.get()));
+  EXPECT_EQ(RTERROR, acdbEntMake(vertex(0, 0, 0).get()));  // no mesh flag
+  EXPECT_TRUE(lastId().isNull());
+
+  ASSERT_EQ(RTNORM, acdbEntMake(header.get()));
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(RTNORM, acdbEntMake(vertex(i % 2, i / 2, 64).get()));
+  ASSERT_EQ(RTNORM, acdbEntMake(seqend.get()));
+  ads_name mesh;
+  ASSERT_EQ(RTNORM, acdbEntLast(mesh));
+  dv::RbPtr list(acdbEntGet(mesh));
+  EXPECT_EQ(group(list.get(), 70)->resval.rint, 16);
+  EXPECT_EQ(group(list.get(), 71)->resval.rint, 2);
+  EXPECT_EQ(group(list.get(), 72)->resval.rint, 2);
+  ads_name v;
+  ASSERT_EQ(RTNORM, acdbEntNext(mesh, v));
+  ASSERT_EQ(RTNORM, acdbEntNext(v, v));
+  dv::RbPtr second(acdbEntGet(v));
+  EXPECT_EQ(group(second.get(), 70)->resval.rint, 64);
+  EXPECT_EQ(group(second.get(), 10)->resval.rpoint[2], 1.0);  // its own Z
+
+  // A copy takes the vertices along; erasing the mesh leaves the copy.
+  AcDbObjectId id;
+  ASSERT_EQ(acdbGetObjectId(id, mesh), Acad::eOk);
+  const auto* original = AcDb2dPolyline::cast(dv::peekObject(id));
+  auto* copy = AcDb2dPolyline::cast(original->clone());
+  ASSERT_NE(copy, nullptr);
+  const AcDbObjectId copyId = append(copy);
+  const auto* copied = AcDb2dPolyline::cast(dv::peekObject(copyId));
+  EXPECT_EQ(copied->vertexIds().size(), 4u);
+  EXPECT_TRUE(copied->isPolygonMesh());
+  EXPECT_EQ(RTNORM, acdbEntDel(mesh));
+  EXPECT_TRUE(id.isErased());
+  EXPECT_TRUE(lastId() == copyId);
+}
+
+// A HATCH made from a list that names a predefined pattern is a pattern
+// hatch with the pattern's definition; SOLID stays solid.
+TEST_F(EntTest, HatchesMadeFromListsGetTheirPattern) {
+  P3 o{0, 0, 0}, a{10, 0, 0}, b{0, 10, 0};
+  auto hatch = [&](const wchar_t* pattern) {
+    return dv::RbPtr(acutBuildList(RTDXF0, L"HATCH", 100, L"AcDbEntity", 100, L"AcDbHatch", 10, o.data(), 2, pattern,
+                                   70, 1, 71, 0, 91, 1, 92, 1, 93, 3, 72, 1, 10, o.data(), 11, a.data(), 72, 1, 10,
+                                   a.data(), 11, b.data(), 72, 1, 10, b.data(), 11, o.data(), 97, 0, 75, 1, 76, 1, 98,
+                                   0, 0));
+  };
+  ASSERT_EQ(RTNORM, acdbEntMake(hatch(L"ansi31").get()));
+  ads_name last;
+  ASSERT_EQ(RTNORM, acdbEntLast(last));
+  dv::RbPtr made(acdbEntGet(last));
+  EXPECT_EQ(group(made.get(), 70)->resval.rint, 0);
+  EXPECT_EQ(group(made.get(), 78)->resval.rint, 1);
+  EXPECT_EQ(group(made.get(), 53)->resval.rreal, 45.0);
+  EXPECT_NEAR(group(made.get(), 46)->resval.rreal, 3.175 * std::sqrt(0.5), 1e-12);
+  EXPECT_EQ(group(made.get(), 76)->rbnext->restype, 52);  // the definition follows the pattern type
+
+  ASSERT_EQ(RTNORM, acdbEntMake(hatch(L"SOLID").get()));
+  ASSERT_EQ(RTNORM, acdbEntLast(last));
+  dv::RbPtr solid(acdbEntGet(last));
+  EXPECT_EQ(group(solid.get(), 70)->resval.rint, 1);
+  EXPECT_EQ(group(solid.get(), 78), nullptr);
 }
 
 TEST_F(EntTest, ComplexEntityWaitsForItsSeqend) {

@@ -57,8 +57,9 @@ TEST_F(DbTest, ACopyOfA2dPolylineCarriesItsVertices) {
 
 TEST(PolylineFiling, GroupsTheClassesDoNotUnderstandComeBackFromAFile) {
   // A true colour on the polyline; a width before the first vertex and
-  // vertex identifiers (91) in its section; the mesh sizes 71, 72 of a 2D
-  // polyline and a vertex identifier on its vertex.
+  // vertex identifiers (91) in its section; a vertex identifier on a 2D
+  // polyline's vertex (its mesh sizes 71, 72 are the class's own: 0, so
+  // left out when written).
   const std::string in =
       "  0\nSECTION\n  2\nENTITIES\n"
       "  0\nLWPOLYLINE\n100\nAcDbEntity\n  8\n0\n420\n255\n100\nAcDbPolyline\n 90\n2\n 70\n1\n 43\n0.0\n"
@@ -83,7 +84,8 @@ TEST(PolylineFiling, GroupsTheClassesDoNotUnderstandComeBackFromAFile) {
   const std::string lw = recordOf(first, "LWPOLYLINE");
   EXPECT_NE(lw.find("  8\n0\n420\n255\n100\nAcDbPolyline\n"), std::string::npos) << lw;
   EXPECT_NE(lw.find(" 42\n0.0\n 40\n9.0\n 91\n7\n 91\n8\n"), std::string::npos) << lw;
-  EXPECT_NE(recordOf(first, "POLYLINE").find(" 75\n5\n 71\n0\n 72\n0\n"), std::string::npos) << first;
+  EXPECT_NE(recordOf(first, "POLYLINE").find(" 70\n4\n 75\n5\n"), std::string::npos) << first;
+  EXPECT_EQ(recordOf(first, "POLYLINE").find(" 71\n"), std::string::npos) << first;
   EXPECT_NE(recordOf(first, "VERTEX").find(" 70\n0\n 91\n3\n"), std::string::npos) << first;
 
   // Read again, the kept width stays kept (it is no vertex's width) and the
