@@ -72,6 +72,7 @@ std::vector<SysVarDef> builtinSysVars() {
   v.push_back(shortVar(L"OSMODE", 4133, 0, 32767));
   v.push_back(shortVar(L"PICKBOX", 3, 0, 50));
   v.push_back(shortVar(L"PEDITACCEPT", 0, 0, 1));
+  v.push_back(shortVar(L"TRIMMODE", 1, 0, 1));
   v.push_back(readOnly(shortVar(L"OPMSTATE", 0, 0, 1)));
   {
     SysVarDef d;
