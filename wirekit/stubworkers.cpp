@@ -56,7 +56,6 @@ void SelectInsideBoundary(const resbuf*, ads_name result) {
   NewEmptySet(result);
   NotAvailableYet();
 }
-void ConvertLineArc(const resbuf*) { NotAvailableYet(); }
 void UnfoldProfile(const resbuf*) { NotAvailableYet(); }
 void UnbendProfile(const resbuf*) { NotAvailableYet(); }
 
