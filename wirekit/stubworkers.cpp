@@ -29,7 +29,6 @@ void GetAxisPoints(const resbuf*, resbuf**) { NotAvailableYet(); }
 void SortNumericStrings(const resbuf*, resbuf**) { NotAvailableYet(); }
 void SortPointList(const resbuf*, resbuf**) { NotAvailableYet(); }
 void OffsetPolylineSide(const resbuf*) { NotAvailableYet(); }
-void OffsetCopyPolyline(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
 void SortBomRows(const resbuf*, resbuf**) { NotAvailableYet(); }
 void ParseAToolArgs(const resbuf*) { NotAvailableYet(); }
 void PlotWindow(const resbuf*) { NotAvailableYet(); }

@@ -1,12 +1,13 @@
 #pragma once
-// Argument readers shared by the contour tools (refit, linking, splines and
-// ellipses, steps, offsets): each reads one item of a LISP argument list as
-// the tools accept it, and answers false for a missing item or one of
-// another type.
+// Helpers shared by the contour tools (refit, linking, splines and ellipses,
+// steps, offsets): argument readers, each reading one item of a LISP
+// argument list as the tools accept it and answering false for a missing
+// item or one of another type; the selection a tool works on; vertices.
 
 #include <cmath>
 
 #include "ads/ads.h"
+#include "db/dbpl.h"
 #include "ge/gevec.h"
 #include "mfc/cstring.h"
 
@@ -40,6 +41,13 @@ inline bool ReadPoint(const resbuf* rb, AcGePoint3d& out) {
 inline bool IsYes(CString text) {
   text.MakeUpper();
   return text == L"Y" || text == L"YES";
+}
+
+// Vertex i of a polyline in its plane.
+inline AcGePoint2d Vertex(const AcDbPolyline* pl, unsigned int i) {
+  AcGePoint2d p;
+  pl->getPointAt(i, p);
+  return p;
 }
 
 // The selection a tool works on: the set it was given, or a new set holding

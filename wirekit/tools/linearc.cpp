@@ -15,15 +15,10 @@ namespace {
 
 using wirekit::contour::ArgSelection;
 using wirekit::contour::ReadNumber;
+using wirekit::contour::Vertex;
 using wirekit::contour::ReadString;
 
 bool SamePoint(const AcGePoint2d& a, const AcGePoint2d& b) { return a.isEqualTo(b); }
-
-AcGePoint2d Vertex(const AcDbPolyline* pl, unsigned int i) {
-  AcGePoint2d p;
-  pl->getPointAt(i, p);
-  return p;
-}
 
 double Dist(const AcGePoint2d& a, const AcGePoint2d& b) { return a.distanceTo(b); }
 
