@@ -28,7 +28,6 @@ void LinkPolylinesCmd(const resbuf*) { NotAvailableYet(); }
 void GetAxisPoints(const resbuf*, resbuf**) { NotAvailableYet(); }
 void SortNumericStrings(const resbuf*, resbuf**) { NotAvailableYet(); }
 void SortPointList(const resbuf*, resbuf**) { NotAvailableYet(); }
-void OffsetPolylineSide(const resbuf*) { NotAvailableYet(); }
 void SortBomRows(const resbuf*, resbuf**) { NotAvailableYet(); }
 void ParseAToolArgs(const resbuf*) { NotAvailableYet(); }
 void PlotWindow(const resbuf*) { NotAvailableYet(); }
