@@ -24,7 +24,6 @@ void SetCurrentLayerCmd(const resbuf*) { NotAvailableYet(); }
 void ShowOnlyLayers(const resbuf*) { NotAvailableYet(); }
 void HideOnlyLayers(const resbuf*) { NotAvailableYet(); }
 void EnsureLayers(const resbuf*) { NotAvailableYet(); }
-void LinkPolylinesCmd(const resbuf*) { NotAvailableYet(); }
 void GetAxisPoints(const resbuf*, resbuf**) { NotAvailableYet(); }
 void SortNumericStrings(const resbuf*, resbuf**) { NotAvailableYet(); }
 void SortPointList(const resbuf*, resbuf**) { NotAvailableYet(); }
