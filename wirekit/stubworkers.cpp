@@ -17,7 +17,6 @@ void NewEmptySet(ads_name ss) { acedSSAdd(nullptr, nullptr, ss); }
 
 // ---- drawing, layer and sheet tools ----
 void ConvertSplines(const resbuf*) { NotAvailableYet(); }
-void BuildStepPolyline(const resbuf*) { NotAvailableYet(); }
 void ThawAndFreezeLayers(const resbuf*) { NotAvailableYet(); }
 void FreezeLayers(const resbuf*) { NotAvailableYet(); }
 void SetCurrentLayerCmd(const resbuf*) { NotAvailableYet(); }
