@@ -16,7 +16,6 @@ void NewEmptySet(ads_name ss) { acedSSAdd(nullptr, nullptr, ss); }
 }  // namespace
 
 // ---- drawing, layer and sheet tools ----
-void ConvertSplines(const resbuf*) { NotAvailableYet(); }
 void ThawAndFreezeLayers(const resbuf*) { NotAvailableYet(); }
 void FreezeLayers(const resbuf*) { NotAvailableYet(); }
 void SetCurrentLayerCmd(const resbuf*) { NotAvailableYet(); }
