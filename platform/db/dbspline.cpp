@@ -84,12 +84,21 @@ bool paramAt(const dv::CurveLengthTable& t, const Eval& f, double d, double& u) 
   }
   const double lo = t.u.front(), hi = t.u.back();
   double a = t.u[i - 1], b = t.u[i];
-  const double want = d - t.s[i - 1];
-  for (int k = 0; k < 60 && b - a > 1e-15 * std::max(1.0, std::fabs(b)); ++k) {
-    const double m = (a + b) / 2;
-    (lengthOf(f, t.u[i - 1], m, lo, hi) < want ? a : b) = m;
+  const double want = d - t.s[i - 1], piece = t.s[i] - t.s[i - 1];
+  // Newton steps on the length within the piece, kept inside the bracket
+  // (a bisection where a step would leave it).
+  double x = piece > 0.0 ? a + (b - a) * want / piece : a;
+  for (int k = 0; k < 60; ++k) {
+    const double err = lengthOf(f, t.u[i - 1], x, lo, hi) - want;
+    if (std::fabs(err) <= 1e-12 * std::max(1.0, t.s.back())) break;
+    (err < 0 ? a : b) = x;
+    const double v = speedAt(f, x, lo, hi);
+    double next = v > 0.0 ? x - err / v : (a + b) / 2;
+    if (!(next > a && next < b)) next = (a + b) / 2;
+    if (b - a <= 1e-15 * std::max(1.0, std::fabs(b))) break;
+    x = next;
   }
-  u = (a + b) / 2;
+  u = x;
   return true;
 }
 
@@ -235,7 +244,10 @@ AcGePoint3d AcDbSpline::eval(double u) const {
   int k = p;
   while (k < n - 1 && !(u < knots_[static_cast<std::size_t>(k + 1)])) ++k;
   // Basis functions of span k (the triangular scheme).
-  std::vector<double> basis(static_cast<std::size_t>(p + 1), 0.0), left(basis.size()), right(basis.size());
+  thread_local std::vector<double> basis, left, right;
+  basis.assign(static_cast<std::size_t>(p + 1), 0.0);
+  left.assign(basis.size(), 0.0);
+  right.assign(basis.size(), 0.0);
   basis[0] = 1.0;
   for (int j = 1; j <= p; ++j) {
     left[static_cast<std::size_t>(j)] = u - knots_[static_cast<std::size_t>(k + 1 - j)];

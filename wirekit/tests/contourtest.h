@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct Saved {
 
 class ContourTest : public WirekitHostTest {
  protected:
+  explicit ContourTest(AtStart atStart = AtStart::kDrawingAndModule) : WirekitHostTest(atStart) {}
   // Saves the current drawing, checks the file and reads its model space
   // back (with the xdata of app, when named).
   std::vector<Saved> saved(const std::string& app = "") {
