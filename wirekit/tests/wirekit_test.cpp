@@ -57,8 +57,15 @@ const Function kFunctions[] = {
 };
 
 // The functions that work now (and so print no "not available" line).
+// The contour rebuilding and offset tools.
+bool isContourTool(const std::wstring& name) {
+  return name == L"qev_key_linearc" || name == L"qev_linkpolyline" || name == L"qev_spline" || name == L"qev_spop" ||
+         name == L"qev_op_offset" || name == L"qev_poffset";
+}
+
 bool isBuilt(const std::wstring& name) {
-  return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio" || name == L"qev_wpath";
+  return name == L"qev_redraw" || name == L"qev_ssfree" || name == L"qev_chkpio" || name == L"qev_wpath" ||
+         isContourTool(name);
 }
 
 class WirekitTest : public wktest::WirekitHostTest {
