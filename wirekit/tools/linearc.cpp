@@ -7,6 +7,7 @@
 
 #include "ads/ads.h"
 #include "dbxdata.h"
+#include "ge/gebulge.h"
 #include "geomutil.h"
 #include "tools/contourargs.h"
 #include "workers.h"
@@ -15,31 +16,91 @@ namespace {
 
 using wirekit::contour::ArgSelection;
 using wirekit::contour::ReadNumber;
-using wirekit::contour::Vertex;
 using wirekit::contour::ReadString;
 
 bool SamePoint(const AcGePoint2d& a, const AcGePoint2d& b) { return a.isEqualTo(b); }
 
 double Dist(const AcGePoint2d& a, const AcGePoint2d& b) { return a.distanceTo(b); }
 
+// The polyline's vertices while a pass works on them: a gap buffer whose
+// gap follows the pass, so that removing the vertex after the current one
+// costs nothing (removing vertices from the middle of the polyline itself
+// would move every vertex behind them).
+class VertexBuffer {
+ public:
+  struct Vertex {
+    AcGePoint2d point;
+    double bulge = 0.0, startWidth = 0.0, endWidth = 0.0;
+  };
+  explicit VertexBuffer(const AcDbPolyline* pl) : closed_(pl->isClosed()) {
+    for (unsigned int i = pl->numVerts(); i-- > 0;) {
+      Vertex v;
+      pl->getPointAt(i, v.point);
+      pl->getBulgeAt(i, v.bulge);
+      pl->getWidthsAt(i, v.startWidth, v.endWidth);
+      back_.push_back(v);
+    }
+  }
+  int size() const { return static_cast<int>(front_.size() + back_.size()); }
+  bool closed() const { return closed_; }
+  void setClosed(bool closed) { closed_ = closed; }
+  const Vertex& at(int k) const {
+    const int f = static_cast<int>(front_.size());
+    return k < f ? front_[static_cast<std::size_t>(k)] : back_[back_.size() - 1 - static_cast<std::size_t>(k - f)];
+  }
+  void setBulge(int k, double bulge) {
+    moveGap(k);
+    back_.back().bulge = bulge;
+  }
+  void remove(int k) {
+    moveGap(k);
+    back_.pop_back();
+  }
+  void writeTo(AcDbPolyline* pl) {
+    moveGap(0);
+    pl->reset(false, 0);
+    for (std::size_t i = back_.size(); i-- > 0;) {
+      const Vertex& v = back_[i];
+      pl->addVertexAt(pl->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth);
+    }
+    pl->setClosed(closed_);
+  }
+
+ private:
+  // Vertex k becomes the first behind the gap.
+  void moveGap(int k) {
+    while (static_cast<int>(front_.size()) > k) {
+      back_.push_back(front_.back());
+      front_.pop_back();
+    }
+    while (static_cast<int>(front_.size()) < k) {
+      front_.push_back(back_.back());
+      back_.pop_back();
+    }
+  }
+  std::vector<Vertex> front_;  // vertices before the gap, in order
+  std::vector<Vertex> back_;   // vertices after it, last first
+  bool closed_ = false;
+};
+
 // Segment i as a run member; false for a segment that is neither a line
-// nor an arc.
-bool MemberAt(const AcDbPolyline* pl, unsigned int i, stFitRun& m) {
-  const AcDbPolyline::SegType type = pl->segType(i);
+// nor an arc (coincident ends, or past the end of an open polyline).
+bool MemberAt(const VertexBuffer& pl, int i, stFitRun& m) {
   m = stFitRun();
-  if (type == AcDbPolyline::kLine) {
-    pl->getLineSegAt(i, m.line);
+  const int n = pl.size();
+  if (i < 0 || i >= n || (!pl.closed() && i + 1 >= n)) return false;
+  const VertexBuffer::Vertex& a = pl.at(i);
+  const AcGePoint2d& b = pl.at((i + 1) % n).point;
+  if (a.point.isEqualTo(b)) return false;
+  if (a.bulge == 0.0) {
+    m.line.set(a.point, b);
     m.kind = 1;
-    m.points = {m.line.startPoint(), m.line.endPoint()};
-    return true;
-  }
-  if (type == AcDbPolyline::kArc) {
-    pl->getArcSegAt(i, m.arc);
+  } else {
+    if (!dv::geArcFromBulge(a.point, b, a.bulge, m.arc)) return false;
     m.kind = 2;
-    m.points = {m.arc.startPoint(), m.arc.endPoint()};
-    return true;
   }
-  return false;
+  m.points = {a.point, b};
+  return true;
 }
 
 double ArcLength(const AcGeCircArc2d& arc) {
@@ -49,7 +110,7 @@ double ArcLength(const AcGeCircArc2d& arc) {
 }
 
 // Whether segment i may join a run in this pass.
-bool Qualifies(const AcDbPolyline* pl, unsigned int i, const CMyCmd_LineArc& prm) {
+bool Qualifies(const VertexBuffer& pl, int i, const CMyCmd_LineArc& prm) {
   stFitRun m;
   if (!MemberAt(pl, i, m)) return false;
   if (prm.m_bLinesOnly) return m.kind == 1;
@@ -183,39 +244,37 @@ bool RefitVertexRuns(const AcDbPolyline*, const CMyCmd_LineArc& prm, const std::
 }
 
 void RefitPolyline(AcDbPolyline* pl, const CMyCmd_LineArc& prm) {
-  auto count = [pl] { return static_cast<int>(pl->numVerts()); };
-  if (!pl->isClosed() && count() > 1 && SamePoint(Vertex(pl, 0), Vertex(pl, count() - 1))) {
-    pl->removeVertexAt(count() - 1);
-    pl->setClosed(true);
+  VertexBuffer buf(pl);
+  auto count = [&buf] { return buf.size(); };
+  if (!buf.closed() && count() > 1 && SamePoint(buf.at(0).point, buf.at(count() - 1).point)) {
+    buf.remove(count() - 1);
+    buf.setClosed(true);
   }
-  const bool closed = pl->isClosed();
+  const bool closed = buf.closed();
   int i = 0;
   while (count() > 1 && i < count()) {
     const int n = count();
     stFitRun first;
-    const bool member = MemberAt(pl, i, first) && (!prm.m_bLinesOnly || first.kind == 1);
-    if (member && SamePoint(first.points[0], first.points[1])) {
-      pl->removeVertexAt(i);
-      continue;
-    }
-    if (member && !Qualifies(pl, i, prm)) {
+    const bool member = MemberAt(buf, i, first) && (!prm.m_bLinesOnly || first.kind == 1);
+    if (member && !Qualifies(buf, i, prm)) {
       ++i;
       continue;
     }
     if (!member) {
-      if (SamePoint(Vertex(pl, i), Vertex(pl, (i + 1) % n))) pl->removeVertexAt(i);
+      // Coincident ends (a line or arc of no length among them) go.
+      if (SamePoint(buf.at(i).point, buf.at((i + 1) % n).point)) buf.remove(i);
       else ++i;
       continue;
     }
 
     int j = (i + 1) % n;
-    if ((!closed && j == 0) || !Qualifies(pl, j, prm)) {
+    if ((!closed && j == 0) || !Qualifies(buf, j, prm)) {
       ++i;
       continue;
     }
     std::vector<stFitRun> run{first};
     stFitRun next;
-    MemberAt(pl, j, next);
+    MemberAt(buf, j, next);
     run.push_back(next);
     stFitRun best, fit;
     std::size_t bestSize = 0;
@@ -224,23 +283,24 @@ void RefitPolyline(AcDbPolyline* pl, const CMyCmd_LineArc& prm) {
       best = fit;
       bestSize = run.size();
       j = (j + 1) % n;
-      if (j == i || (!closed && j == 0) || !Qualifies(pl, j, prm)) break;
-      MemberAt(pl, j, next);
+      if (j == i || (!closed && j == 0) || !Qualifies(buf, j, prm)) break;
+      MemberAt(buf, j, next);
       run.push_back(next);
     }
     if (bestSize > 0) {
       for (std::size_t k = 1; k < bestSize; ++k) {
         if (i + 1 < count()) {
-          pl->removeVertexAt(i + 1);
+          buf.remove(i + 1);
         } else {
-          pl->removeVertexAt(0);
+          buf.remove(0);
           --i;
         }
       }
-      pl->setBulgeAt(i, best.kind == 2 ? GetArc2dBulge(best.arc) : 0.0);
+      buf.setBulge(i, best.kind == 2 ? GetArc2dBulge(best.arc) : 0.0);
     }
     ++i;
   }
+  buf.writeTo(pl);
 }
 
 namespace {
