@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "ads/adscodes.h"
@@ -181,9 +182,9 @@ int joinMembers(AcDbPolyline* pl, const std::vector<AcDbObjectId>& members) {
 // The entities an object selection names in db (live ones, each once).
 std::vector<AcDbObjectId> selectedIds(const std::vector<CommandItem>& items, AcDbDatabase* db) {
   std::vector<AcDbObjectId> ids;
+  std::unordered_set<Adesk::UInt64> seen;  // handles taken
   auto add = [&](const AcDbObjectId& id) {
-    if (id.database() == db && !id.isErased() && std::find(ids.begin(), ids.end(), id) == ids.end())
-      ids.push_back(id);
+    if (id.database() == db && !id.isErased() && seen.insert(id.handleValue()).second) ids.push_back(id);
   };
   for (const CommandItem& item : items) {
     if (item.type == RTENAME) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 #include "ads/ads.h"
 #include "db/dbents.h"
@@ -125,14 +127,35 @@ void DrawArc(const AcGePoint3d& c, const AcGePoint3d& s, const AcGePoint3d& e) {
   acedCommand(RTSTR, L"arc", RTSTR, L"C", RTPOINT, pc, RTPOINT, ps, RTPOINT, pe, RTNONE);
 }
 
+// What a merge reads of each entity, read once (the merge compares every
+// pair, and the entities it reads do not change while it runs).
+template <class Data, bool (*Read)(const AcDbObjectId&, Data&)>
+class ReadOnce {
+ public:
+  bool Get(const AcDbObjectId& id, Data& out) {
+    auto it = memo_.find(id.handleValue());
+    if (it == memo_.end()) {
+      Data d;
+      const bool ok = Read(id, d);
+      it = memo_.emplace(id.handleValue(), std::make_pair(ok, d)).first;
+    }
+    out = it->second.second;
+    return it->second.first;
+  }
+
+ private:
+  std::unordered_map<Adesk::UInt64, std::pair<bool, Data>> memo_;
+};
+
 }  // namespace
 
 void MergeOverlappingLines(LinkSet& lines) {
+  ReadOnce<LineEnds, ReadLine> read;
   for (std::size_t i = 0; i + 1 < lines.size();) {
     bool merged = false;
     for (std::size_t j = i + 1; j < lines.size() && !merged; ++j) {
       LineEnds l1, l2;
-      if (!ReadLine(lines[i], l1) || !ReadLine(lines[j], l2)) continue;
+      if (!read.Get(lines[i], l1) || !read.Get(lines[j], l2)) continue;
       const AcGePoint3d &p1 = l1.p1, &p2 = l1.p2, &p3 = l2.p1, &p4 = l2.p2;
       const double a1 = GetAngle(p1, p2), a2 = GetAngle(p3, p4), a2r = GetAngle(p4, p3);
       const double g = std::fabs(a1 - a2), h = std::fabs(a1 - a2r);
@@ -176,12 +199,13 @@ void MergeOverlappingLines(LinkSet& lines) {
 
 void MergeOverlappingArcs(LinkSet& arcs) {
   constexpr double kTol = 1e-5;
+  ReadOnce<ArcData, ReadArc> read;
   for (std::size_t i = 0; i + 1 < arcs.size();) {
     bool again = false;  // index i holds another arc now
     bool next = false;   // go on with i + 1
     for (std::size_t j = i + 1; j < arcs.size() && !again && !next; ++j) {
       ArcData a1, a2;
-      if (!ReadArc(arcs[i], a1) || !ReadArc(arcs[j], a2)) continue;
+      if (!read.Get(arcs[i], a1) || !read.Get(arcs[j], a2)) continue;
       if (!(std::fabs(a1.c.x - a2.c.x) < 0.0001 && std::fabs(a1.c.y - a2.c.y) < 0.0001 && std::fabs(a1.r - a2.r) < 0.0001))
         continue;
       const AcDbObjectId id1 = arcs[i], id2 = arcs[j];
