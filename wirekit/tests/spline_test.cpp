@@ -87,17 +87,27 @@ TEST_F(SplineTest, SplinesAreSampledByLengthAndStayOnTheCurve) {
 
 TEST_F(SplineTest, ThinningKeepsTheCurveWithinThePrecision) {
   const std::vector<std::string> h = open({"ctrl:3:0,0;30,40;70,-40;100,0", "ctrl:1:0,50;100,50"});
-  eval(L"(qev_spline (ssget \"X\") 8 0.01 \"0\" \"y\")");
-  const std::vector<wktest::Saved> ents = saved();
-  ASSERT_TRUE(ofType(ents, "SPLINE").empty());  // erased
+  eval(L"(qev_spline (ssget \"X\") 8 0.01 \"0\" \"n\")");
+  std::vector<wktest::Saved> ents = saved();
   const std::vector<wktest::Saved> polys = ofType(ents, "LWPOLYLINE");
   ASSERT_EQ(polys.size(), 2u);
   EXPECT_LT(polys[0].verts.size(), 2002u / 4);  // thinned
+  EXPECT_LT(deviation(h[0], polys[0].handle).second, 0.01 + 1e-4);
   EXPECT_EQ(polys[1].verts.size(), 2u);         // a straight spline: its two ends
+  EXPECT_EQ(ofType(ents, "SPLINE").size(), 2u);
+  // The erase flag in any case.
+  eval(L"(qev_spline (ssget \"X\" '((0 . \"SPLINE\"))) 8 0.01 \"0\" \"Yes\")");
+  ents = saved();
+  EXPECT_TRUE(ofType(ents, "SPLINE").empty());
+  EXPECT_EQ(ofType(ents, "LWPOLYLINE").size(), 4u);
 }
 
 TEST_F(SplineTest, EllipsesBecomeArcsThroughPointsOfThem) {
   open({"ellipse:0,0,20,0,0.5,0,6.283185307179586", "ellipse:100,0,10,0,1,0,6.283185307179586"});
+  // Picks and windows find the ellipses by their outlines.
+  EXPECT_EQ(eval(L"(sslength (ssget \"C\" '(19.9 -0.1) '(20.1 0.1)))"), L"1");
+  EXPECT_EQ(eval(L"(ssget \"C\" '(5 -1) '(6 1))"), L"nil");  // inside, touching nothing
+  EXPECT_EQ(eval(L"(sslength (ssget \"W\" '(-21 -11) '(111 11)))"), L"2");
   eval(L"(qev_spline (ssget \"X\") 4 0.01 \"0\" \"N\")");
   EXPECT_NE(transcript().find(L"\n 2 ellipse Convert Successed!"), std::wstring::npos);
   std::vector<wktest::Saved> polys = ofType(saved(), "LWPOLYLINE");
