@@ -782,7 +782,13 @@ DV_DEFINE_FIELDS(AcDbEllipse, AcDbCurve) {
   static const dv::ClassFields table{{{L"AcDbEllipse",
                                        {
                                            dv::field<&E::center_>(10, K::kPoint),
-                                           dv::field<&E::major_>(11, K::kVector),
+                                           dv::field<&E::major_>(11, K::kVector)
+                                               .checkedBy([](const AcDbObject*, const DxfItem& v, AcDbDxfFiler* f) {
+                                                 // A zero axis makes no curve.
+                                                 if (!AcGeVector3d(v.point.x, v.point.y, v.point.z).isZeroLength()) return true;
+                                                 f->setError(Acad::eInvalidInput, L"ELLIPSE major axis 11 is zero");
+                                                 return false;
+                                               }),
                                            dv::field<&E::normal_>(210, K::kNormal).orDefault(AcGeVector3d::kZAxis),
                                            dv::field<&E::ratio_>(40, K::kReal, dv::kFieldPositive),
                                            dv::field<&E::startParam_>(41, K::kReal),

@@ -176,6 +176,16 @@ TEST_F(SplineFileTest, EllipsesAnswerTheirAxesAnglesAndPoints) {
   std::unique_ptr<AcDbDatabase> back;
   ASSERT_EQ(dv::readDxfFile(saved, back, &msg), Acad::eOk) << dv::toUtf8(msg);
   EXPECT_TRUE(dvtest::sameDatabase(db_.get(), back.get()));
+
+  // A zero major axis makes no curve: the record is refused.
+  std::string text = dvtest::slurp(saved);
+  const std::size_t at = text.find(" 11\n20.0\n", text.find("AcDbEllipse"));
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 10, " 11\n0.0\n");
+  const auto bad = dir_ / "bad.dxf";
+  std::ofstream(bad) << text;
+  EXPECT_NE(dv::readDxfFile(bad, back, &msg), Acad::eOk);
+  EXPECT_NE(msg.find(L"major axis"), std::wstring::npos) << dv::toUtf8(msg);
 }
 
 TEST_F(SplineFileTest, SplinesSaveAndReadBackAndBadDataIsRefused) {
