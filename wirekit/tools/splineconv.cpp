@@ -1,6 +1,7 @@
 #include "tools/splineconv.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "ads/ads.h"
@@ -180,7 +181,9 @@ std::unique_ptr<AcDbPolyline> EllipsePolyline(const AcDbEllipse* el, int count) 
 void ConvertEllipses(const std::vector<AcDbObjectId>& ellipses, const CString& erase, const CString& layer, int arcnums,
                      const CString& mode) {
   LockCurDocument();
-  const int count = 2 * std::max(arcnums, 8);
+  // Twice arcnums in an int: a count past half the int range (a 32-bit
+  // arcnums can be) is held at that half, where doubling it would overflow.
+  const int count = 2 * std::min(std::max(arcnums, 8), std::numeric_limits<int>::max() / 2);
   std::vector<std::unique_ptr<AcDbPolyline>> made;
   for (const AcDbObjectId& id : ellipses) {
     AcDbEllipse* el = nullptr;
