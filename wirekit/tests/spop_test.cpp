@@ -55,6 +55,10 @@ TEST_F(SpopTest, PatternSCentresAnOddNumberOfStepsOnALine) {
     eval(L"(qev_spop l 10 2 \"0\" \"N\" 1 \"s\")");
     EXPECT_TRUE(sameVerts(lastVerts(), c.want)) << c.length;
   }
+  // A step so short that the steps could not be held: the line stays as it is.
+  line(L"L", 0, 20, 100, 20);
+  eval(L"(qev_spop l 1e-12 2 \"0\" \"N\" 1 \"S\")");
+  EXPECT_TRUE(sameVerts(lastVerts(), {{0, 20}, {100, 20}}));
 }
 
 TEST_F(SpopTest, PatternCCarriesTheLeftoverLengthToTheNextSegment) {

@@ -33,6 +33,10 @@ void PushOnce(StepPoints& pts, const AcGePoint3d& p, double bulge) {
   else Push(pts, p, bulge);
 }
 
+// Whole steps of q (a quotient), or -1 when there would be more than a
+// vertex list can hold: such a segment is left as it is.
+int StepCount(double q) { return std::isfinite(q) && q >= 0 && q < 1e8 ? static_cast<int>(q) : -1; }
+
 double ToothDirection(double theta, int side) { return side == 1 ? theta + kHalfPi : theta - kHalfPi; }
 
 AcGePoint3d OnCircle(const AcGePoint3d& centre, double angle, double radius) {
@@ -67,7 +71,8 @@ void BuildLineStepsS(const AcGePoint3d& a, const AcGePoint3d& b, int side, doubl
   if (!EndsAt(pts, a)) Push(pts, a, 0.0);
   const double d = GetDist2d(a.x, a.y, b.x, b.y);
   if (d - len <= 1e-6) return;
-  int n = static_cast<int>(d / len);
+  int n = StepCount(d / len);
+  if (n < 0) return;
   if (n % 2 == 0) --n;
   double m = d - n * len;
   if (std::fabs(m) <= 0.00001) {
@@ -101,7 +106,8 @@ double BuildLineStepsC(const AcGePoint3d& a, const AcGePoint3d& b, int side, dou
   if (!EndsAt(pts, a)) Push(pts, a, 0.0);
   const double s = GetDist2d(a.x, a.y, b.x, b.y) + carry;
   if (s - 2 * len <= 1e-6) return 0.0;
-  const int k = static_cast<int>(s / len);
+  const int k = StepCount(s / len);
+  if (k < 0) return 0.0;
   const double rest = s - k * len;
   const double theta = GetAngle(a.x, a.y, 0.0, b.x, b.y, 0.0), tooth = ToothDirection(theta, side);
   AcGePoint3d prev = GetPolarPoint(a, theta, len - carry);
@@ -124,7 +130,7 @@ void BuildArcStepsS(const AcGePoint3d& centre, const AcGePoint3d& a, const AcGeP
   const double a0 = GetAngle(centre.x, centre.y, 0.0, a.x, a.y, 0.0);
   double s = len / radius;
   const double w = 4 * std::fabs(std::atan(bulge));
-  int n = std::isfinite(w / s) && w / s < 1e9 ? static_cast<int>(w / s) : 0;
+  int n = std::max(StepCount(w / s), 0);
   if (n % 2 == 0) --n;
   double e = (w - n * s) / 2;
   if (w - s < 0.001 || n <= 0 || e <= 0.001) {
@@ -149,11 +155,11 @@ double BuildArcStepsC(const AcGePoint3d& centre, const AcGePoint3d& a, const AcG
   const double a0 = GetAngle(centre.x, centre.y, 0.0, a.x, a.y, 0.0);
   const double s = len / radius, carried = carry / radius;
   const double total = 4 * std::fabs(std::atan(bulge)) + carried;
-  if (total - 2 * s <= 1e-6 || !std::isfinite(total / s) || total / s > 1e9) {
+  if (total - 2 * s <= 1e-6 || StepCount(total / s) < 0) {
     PushOnce(pts, a, bulge);
     return 0.0;
   }
-  const int q = static_cast<int>(total / s);
+  const int q = StepCount(total / s);
   const double rest = total - q * s;
   const int n = q % 2 == 1 ? q - 2 : q - 1;
   const double sign = bulge < 0 ? -1.0 : 1.0;
