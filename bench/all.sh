@@ -11,3 +11,4 @@ cd "$(dirname "$0")"
 ./points.sh
 ./search_plot.sh
 ./pstr.sh
+./contour.sh

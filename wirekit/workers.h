@@ -9,10 +9,6 @@
 // belongs to the entry), a CString, an object id, or a selection-set name,
 // which it creates empty (acedSSAdd(NULL, NULL, ss)) before it looks at its
 // arguments so that LISP always receives a valid set.
-//
-// Workers that are not built yet live in stubworkers.cpp: each prints
-// "\n<LISP name>: not available yet" and leaves the holder as a failure
-// leaves it.
 
 #include <vector>
 

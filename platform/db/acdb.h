@@ -16,6 +16,7 @@
 #include "db/dbobject.h"
 #include "db/dbpl.h"
 #include "db/dbproxy.h"
+#include "db/dbspline.h"
 #include "db/dbsymtb.h"
 #include "db/dbtext.h"
 #include "db/dbtrans.h"

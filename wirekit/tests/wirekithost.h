@@ -9,7 +9,7 @@ namespace wktest {
 
 class WirekitHostTest : public dvtest::ModuleHostTest {
  protected:
-  WirekitHostTest() : ModuleHostTest("wirekit.so") {}
+  explicit WirekitHostTest(AtStart atStart = AtStart::kDrawingAndModule) : ModuleHostTest("wirekit.so", atStart) {}
 };
 
 }  // namespace wktest

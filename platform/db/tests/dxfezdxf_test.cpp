@@ -12,6 +12,7 @@
 
 #include "db/tests/dxfcheck.h"
 
+#include "db/dbspline.h"
 #include "dxftest.h"
 
 namespace {
@@ -177,10 +178,11 @@ TEST_F(DxfFromEzdxf, EveryEntityAndPropertyArrives) {
   for (const AcDbObjectId& id : pairBlock->entityIds())
     EXPECT_EQ(AcDbBlockReference::cast(db->objectAt(id.handleValue()))->blockTableRecord(), boltBlock->objectId());
 
-  // Types the database does not know are kept as they came.
-  const auto* ellipse = AcDbProxyEntity::cast(ents[10]);
+  const auto* ellipse = AcDbEllipse::cast(ents[10]);
   ASSERT_NE(ellipse, nullptr);
-  EXPECT_EQ(ellipse->originalDxfName(), L"ELLIPSE");
+  EXPECT_EQ(ellipse->center(), AcGePoint3d(70, 10, 0));
+  EXPECT_EQ(ellipse->majorAxis(), AcGeVector3d(10, 0, 0));
+  EXPECT_EQ(ellipse->radiusRatio(), 0.5);
   // The attribute of the last INSERT and its SEQEND belong to the INSERT.
   int parts = 0;
   for (Adesk::UInt64 h : db->handles())

@@ -1,0 +1,282 @@
+#include "tools/splineconv.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "ads/ads.h"
+#include "db/dbents.h"
+#include "db/dbpl.h"
+#include "db/dbspline.h"
+#include "db/dbsymtb.h"
+#include "dbservices.h"
+#include "dbxdata.h"
+#include "editor/display.h"
+#include "ge/gearc2d.h"
+#include "ge/gelinear2d.h"
+#include "geomutil.h"
+#include "pledit.h"
+#include "tools/contourargs.h"
+#include "workers.h"
+
+namespace {
+
+using wirekit::contour::IsYes;
+using wirekit::contour::ReadNumber;
+using wirekit::contour::ReadString;
+
+// Output mode "P" keeps each result as one polyline.
+bool KeepsPolyline(CString mode) {
+  mode.MakeUpper();
+  return mode == L"P";
+}
+
+void EraseById(const AcDbObjectId& id) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return;
+  ent->erase();
+  ent->close();
+}
+
+// The pieces of pl appended to model space one by one; pl is deleted.
+void AppendExploded(AcDbPolyline* pl) {
+  AcDbVoidPtrArray pieces;
+  pl->explode(pieces);
+  delete pl;
+  for (int i = 0; i < pieces.length(); ++i) {
+    auto* piece = static_cast<AcDbEntity*>(pieces[i]);
+    if (AppendToModelSpace(piece).isNull()) delete piece;
+  }
+}
+
+const wchar_t* const kUsage = L" error! [_command ads_name arcnums precision LayerName EraseFlag]";
+
+}  // namespace
+
+double SplineSampleStep(double length) {
+  const double n = std::floor(length / 0.05);
+  if (n < 500) return length / 500;
+  if (n <= 4000) return 0.05;
+  return std::min(length / 2000, 1.0);
+}
+
+void ConvertSplineToPolyline(const std::vector<AcDbObjectId>& splines, const CString& erase, const CString& layer,
+                             double precision, const CString& mode) {
+  for (const AcDbObjectId& id : splines) {
+    AcDbSpline* spline = nullptr;
+    if (acdbOpenObject(spline, id, AcDb::kForRead) != Acad::eOk) continue;
+    double endParam = 0.0, length = 0.0;
+    AcGePoint3d end;
+    if (spline->getEndParam(endParam) != Acad::eOk || spline->getEndPoint(end) != Acad::eOk ||
+        spline->getDistAtParam(endParam, length) != Acad::eOk || !(length > 0.0)) {
+      spline->close();
+      continue;
+    }
+    const double step = SplineSampleStep(length);
+    auto pl = std::make_unique<AcDbPolyline>();
+    for (long k = 0;; ++k) {
+      const double dist = k * step;
+      if (!(dist < length)) break;
+      AcGePoint3d p;
+      if (spline->getPointAtDist(dist, p) != Acad::eOk) break;
+      pl->addVertexAt(pl->numVerts(), p.convert2d());
+    }
+    pl->addVertexAt(pl->numVerts(), end.convert2d());
+    spline->close();
+
+    ThinPlineVertices(pl.get(), precision);
+    pl->setLayer(layer);
+    pl->setColorIndex(256);
+    if (KeepsPolyline(mode)) {
+      if (AppendToModelSpace(pl.get()).isNull()) continue;
+      pl.release();  // the drawing's now
+    } else {
+      AppendExploded(pl.release());
+    }
+    if (IsYes(erase)) EraseById(id);
+  }
+}
+
+namespace {
+
+// The polyline of one ellipse: N / 2 arcs through points of it, closed for
+// a whole ellipse, cut at the end rays for an elliptical arc.
+std::unique_ptr<AcDbPolyline> EllipsePolyline(const AcDbEllipse* el, int count) {
+  const AcGePoint3d c3 = el->center();
+  const AcGePoint2d c = c3.convert2d();
+  double start = el->startAngle(), end = el->endAngle();
+  if (el->normal().isEqualTo(-AcGeVector3d::kZAxis)) {
+    const double s = start;
+    start = kTwoPi - end;
+    end = kTwoPi - s;
+  }
+  const double a = el->majorAxis().length(), b = a * el->radiusRatio();
+  const AcGeVector3d major = el->majorAxis();
+  const double rot = GetAngle(0.0, 0.0, 0.0, major.x, major.y, 0.0);
+  const AcGeVector2d u(std::cos(rot), std::sin(rot)), v(-std::sin(rot), std::cos(rot));
+  // Point j at eccentric angle j 2pi / N (the two-circle construction).
+  std::vector<AcGePoint2d> pts;
+  for (int j = 0; j < count; ++j) {
+    const double t = j * kTwoPi / count;
+    pts.push_back(c + u * (a * std::cos(t)) + v * (b * std::sin(t)));
+  }
+  // Arc k runs from point 2k + 1 through 2k + 2 to 2k + 3 (cyclically).
+  const int arcsCount = count / 2;
+  std::vector<AcGeCircArc2d> arcs;
+  for (int k = 0; k < arcsCount; ++k)
+    arcs.emplace_back(pts[static_cast<std::size_t>((2 * k + 1) % count)], pts[static_cast<std::size_t>((2 * k + 2) % count)],
+                      pts[static_cast<std::size_t>((2 * k + 3) % count)]);
+
+  auto pl = std::make_unique<AcDbPolyline>();
+  double sweep = end - start;
+  while (sweep < -0.0001) sweep += kTwoPi;
+  if (std::fabs(sweep - kTwoPi) <= 0.0001) {
+    for (int k = 0; k < arcsCount; ++k) pl->addVertexAt(static_cast<unsigned int>(k), arcs[static_cast<std::size_t>(k)].startPoint(), GetArc2dBulge(arcs[static_cast<std::size_t>(k)]));
+    pl->setClosed(true);
+    return pl;
+  }
+
+  // Where a ray from the centre first crosses an arc, in arc order.
+  auto cross = [&](double angle, int& arcIndex, AcGePoint2d& at) {
+    const AcGeLineSeg2d ray(c, GetPolarPoint2d(c, angle + rot, 1.5 * a));
+    for (int k = 0; k < arcsCount; ++k) {
+      int n = 0;
+      AcGePoint2d p1, p2;
+      if (arcs[static_cast<std::size_t>(k)].intersectWith(ray, n, p1, p2) && n > 0) {
+        arcIndex = k;
+        at = p1;
+        return true;
+      }
+    }
+    return false;
+  };
+  int ks = -1, ke = -1;
+  AcGePoint2d ps, pe;
+  if (!cross(start, ks, ps) || !cross(end, ke, pe)) return nullptr;
+  // The sweep from an arc's start to a point of it.
+  auto sweepTo = [&](int k, const AcGePoint2d& p) {
+    return 4 * std::atan(GetPartialArcBulge(arcs[static_cast<std::size_t>(k)], p.x, p.y, true));
+  };
+  if (ks == ke && std::fabs(sweepTo(ks, ps)) <= std::fabs(sweepTo(ke, pe))) {
+    pl->addVertexAt(0, ps, std::tan((sweepTo(ke, pe) - sweepTo(ks, ps)) / 4));
+    pl->addVertexAt(1, pe);
+    return pl;
+  }
+  const AcGeCircArc2d& first = arcs[static_cast<std::size_t>(ks)];
+  pl->addVertexAt(0, ps, GetPartialArcBulge(first, ps.x, ps.y, false));
+  for (int k = (ks + 1) % arcsCount;; k = (k + 1) % arcsCount) {
+    const AcGeCircArc2d& arc = arcs[static_cast<std::size_t>(k)];
+    if (k == ke) {
+      pl->addVertexAt(pl->numVerts(), arc.startPoint(), GetPartialArcBulge(arc, pe.x, pe.y, true));
+      break;
+    }
+    pl->addVertexAt(pl->numVerts(), arc.startPoint(), GetArc2dBulge(arc));
+  }
+  pl->addVertexAt(pl->numVerts(), pe);
+  return pl;
+}
+
+}  // namespace
+
+void ConvertEllipses(const std::vector<AcDbObjectId>& ellipses, const CString& erase, const CString& layer, int arcnums,
+                     const CString& mode) {
+  LockCurDocument();
+  // Twice arcnums in an int: a count past half the int range (a 32-bit
+  // arcnums can be) is held at that half, where doubling it would overflow.
+  const int count = 2 * std::min(std::max(arcnums, 8), std::numeric_limits<int>::max() / 2);
+  std::vector<std::unique_ptr<AcDbPolyline>> made;
+  for (const AcDbObjectId& id : ellipses) {
+    AcDbEllipse* el = nullptr;
+    if (acdbOpenObject(el, id, AcDb::kForRead) != Acad::eOk) continue;
+    std::unique_ptr<AcDbPolyline> pl = EllipsePolyline(el, count);
+    el->close();
+    if (!pl) continue;
+    pl->setLayer(layer);
+    pl->setColorIndex(256);
+    made.push_back(std::move(pl));
+  }
+
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbBlockTable* table = nullptr;
+  if (!db || db->getBlockTable(table, AcDb::kForRead) != Acad::eOk) {
+    acutPrintf(L"\nCan't open the current block\n, Convert Ellipse failed!");
+    UnlockCurDocument();
+    return;
+  }
+  AcDbBlockTableRecord* space = nullptr;
+  if (table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForWrite) != Acad::eOk) {
+    table->close();
+    acutPrintf(L"\nCan't open blocketable\n, Convert Ellipse failed!");
+    UnlockCurDocument();
+    return;
+  }
+  table->close();
+  space->close();  // it opens; the appends below open it again
+
+  int polylines = 0;
+  for (std::unique_ptr<AcDbPolyline>& pl : made) {
+    if (KeepsPolyline(mode)) {
+      if (AppendToModelSpace(pl.get()).isNull()) continue;
+      pl.release();  // the drawing's now
+    } else {
+      AppendExploded(pl.release());
+    }
+    ++polylines;
+  }
+  if (IsYes(erase))
+    for (const AcDbObjectId& id : ellipses) EraseById(id);
+  acedRedraw(nullptr, 1);
+  acutPrintf(L"\n %d ellipse Convert Successed!", polylines);
+  UnlockCurDocument();
+}
+
+void ConvertSplines(const resbuf* args) {
+  const resbuf* rb = args;
+  if (!rb || rb->restype != RTPICKS) {
+    acutPrintf(L"\nParam(ads_name)%s", kUsage);
+    return;
+  }
+  ads_name ss = {rb->resval.rlname[0], rb->resval.rlname[1]};
+  rb = rb->rbnext;
+  if (!rb || (rb->restype != RTSHORT && rb->restype != RTLONG)) {
+    acutPrintf(L"\nParam(arcnums)%s", kUsage);
+    return;
+  }
+  const int arcnums = rb->restype == RTSHORT ? rb->resval.rint : rb->resval.rlong;
+  rb = rb->rbnext;
+  double precision = 0.0;
+  if (!ReadNumber(rb, precision)) {
+    acutPrintf(L"\nParam(precision)%s", kUsage);
+    return;
+  }
+  rb = rb->rbnext;
+  CString layer, erase, mode = L"P";
+  if (!ReadString(rb, layer)) {
+    acutPrintf(L"\nParam(LayerName)%s", kUsage);
+    return;
+  }
+  rb = rb->rbnext;
+  if (!ReadString(rb, erase)) {
+    acutPrintf(L"\nParam(EraseFlag)%s", kUsage);
+    return;
+  }
+  if (rb->rbnext) ReadString(rb->rbnext, mode);
+
+  // Splines and ellipses, in selection order.
+  std::vector<AcDbObjectId> splines, ellipses;
+  Adesk::Int32 n = 0;
+  acedSSLength(ss, &n);
+  for (Adesk::Int32 i = 0; i < n; ++i) {
+    ads_name ent;
+    AcDbObjectId id;
+    AcDbEntity* obj = nullptr;
+    if (acedSSName(ss, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk ||
+        acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk)
+      continue;
+    if (AcDbSpline::cast(obj)) splines.push_back(id);
+    else if (AcDbEllipse::cast(obj)) ellipses.push_back(id);
+    obj->close();
+  }
+  ConvertSplineToPolyline(splines, erase, layer, precision, mode);
+  ConvertEllipses(ellipses, erase, layer, arcnums, mode);
+}
