@@ -13,7 +13,6 @@ void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncN
 void DrawStartShapeCmd(const resbuf*) { NotAvailableYet(); }
 void InsideStartOutsidePointsCmd(const resbuf*, resbuf**) { NotAvailableYet(); }
 void RoundSegmentCmd(const resbuf*) { NotAvailableYet(); }
-void OffsetPolylineCmd(const resbuf*) { NotAvailableYet(); }
 bool PartSectionCmd(const resbuf*) {
   NotAvailableYet();
   return false;
