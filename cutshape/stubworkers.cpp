@@ -10,7 +10,6 @@ namespace {
 void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncName()); }
 }  // namespace
 
-void DrawStartShapeCmd(const resbuf*) { NotAvailableYet(); }
 void InsideStartOutsidePointsCmd(const resbuf*, resbuf**) { NotAvailableYet(); }
 void RoundSegmentCmd(const resbuf*) { NotAvailableYet(); }
 bool PartSectionCmd(const resbuf*) {

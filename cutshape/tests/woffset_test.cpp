@@ -144,8 +144,7 @@ TEST_F(WOffsetTest, ACollapsingArcIsBridgedBetweenItsNeighbours) {
   // A 10 x 4 plate whose right end has a half-circle nose of radius 1
   // between two short walls; inward by 1 the nose collapses to its centre
   // and the walls' offsets are joined by a bridge, then merged into one edge.
-  const AcDbObjectId src =
-      run({{0, 0}, {10, 0}, {10, 1, 1.0}, {10, 3}, {10, 4}, {0, 4}}, true, L"-1.0 \"OFF\" \"N\"");
+  run({{0, 0}, {10, 0}, {10, 1, 1.0}, {10, 3}, {10, 4}, {0, 4}}, true, L"-1.0 \"OFF\" \"N\"");
   const std::vector<AcDbObjectId> out = results();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(closed(out[0]));
@@ -159,7 +158,6 @@ TEST_F(WOffsetTest, ACollapsingArcIsBridgedBetweenItsNeighbours) {
                 (std::fabs(v.y - 1) < 1e-12 || std::fabs(v.y - 3) < 1e-12))
         << v.x << ", " << v.y;
   }
-  (void)src;
 }
 
 TEST_F(WOffsetTest, ACollapsingArcLeavesNoTraceWhereItsNeighboursMeet) {
