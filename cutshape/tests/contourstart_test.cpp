@@ -45,6 +45,7 @@ class ContourStartTest : public cstest::CutshapeHostTest {
   std::vector<Vert> drc(const std::vector<Vert>& verts, bool closed, const std::wstring& args) {
     const AcDbObjectId id = polyline(verts, closed);
     EXPECT_EQ(eval(L"(qev_drc " + args + L")"), L"nil");
+    EXPECT_EQ(dv::lisp::lastExternalResultType(), RTVOID);
     const AcDbObjectId last = lastId();
     const std::vector<Vert> out = vertsOf(last);
     erase(last);
