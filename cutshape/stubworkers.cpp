@@ -19,4 +19,3 @@ bool PartSectionCmd(const resbuf*) {
 void CutterPathBandCmd(const resbuf*) { NotAvailableYet(); }
 void MillReliefCmd(const resbuf*) { NotAvailableYet(); }
 void BossNotchCmd(const resbuf*) { NotAvailableYet(); }
-void ChangeSegmentCmd(const resbuf*) { NotAvailableYet(); }

@@ -15,7 +15,7 @@ bool PartSectionCmd(const resbuf* args);                     // qev_partang
 void CutterPathBandCmd(const resbuf* args);                  // qev_mcpline
 void MillReliefCmd(const resbuf* args);                      // qev_draw_mill
 void BossNotchCmd(const resbuf* args);                       // qev_udboss
-void ChangeSegmentCmd(const resbuf* args);                   // qev_cca
+void ChangeSegmentCmd(const resbuf* args);                   // qev_cca (segchange.cpp)
 
 // ---- wire paths and wire texts (wiretools.cpp) ----
 void ReverseWirePathCmd(const resbuf* args);  // qev_cdir

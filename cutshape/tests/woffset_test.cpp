@@ -9,13 +9,12 @@
 
 #include "ads/selset.h"
 #include "cutshapehost.h"
+#include "geomutil.h"
 
 namespace {
 
 using cstest::Vert;
 
-constexpr double kPi = 3.14159265358979323846;
-const double kQuarter = std::tan(kPi / 8);  // bulge of a quarter turn
 
 class WOffsetTest : public cstest::CutshapeHostTest {
  protected:
@@ -127,7 +126,7 @@ TEST_F(WOffsetTest, RectanglesEitherWayGrowRoundOrSharpAndShrinkSharp) {
     for (const Vert& x : v) {
       if (x.bulge == 0) continue;
       ++arcs;
-      EXPECT_NEAR(std::fabs(x.bulge), kQuarter, 1e-12);
+      EXPECT_NEAR(std::fabs(x.bulge), cstest::kQuarterBulge, 1e-12);
     }
     EXPECT_EQ(arcs, c.verts == 8 ? 4 : 0);
     eval(L"(entdel e)");
@@ -195,7 +194,7 @@ TEST_F(WOffsetTest, CollinearLinesAndCocircularArcsAreMerged) {
   // A circle of radius 3 drawn as four quarter arcs grows into one of radius
   // 4 of two arcs: merging never closes an arc into a whole turn.
   const AcDbObjectId circle =
-      run({{3, 0, kQuarter}, {0, 3, kQuarter}, {-3, 0, kQuarter}, {0, -3, kQuarter}}, true, L"1.0 \"OFF\" \"N\"");
+      run({{3, 0, cstest::kQuarterBulge}, {0, 3, cstest::kQuarterBulge}, {-3, 0, cstest::kQuarterBulge}, {0, -3, cstest::kQuarterBulge}}, true, L"1.0 \"OFF\" \"N\"");
   out = results();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(closed(out[0]));
