@@ -7,3 +7,4 @@ cd "$(dirname "$0")"
 ./tables.sh
 ./walk.sh
 ./autolay.sh
+./woffset.sh
