@@ -90,7 +90,7 @@ bool FilletPlineVertexEx(const AcDbPolyline* pl, int a, double x, stFilletVertex
       mode = kRefilletRemove;
       return true;
     }
-    if (line1.distanceTo(L2.endPoint()) < kRefilletRadiusTol) return false;
+    if (line1.distanceTo(L2.endPoint()) < kRefilletSmoothTol) return false;  // straight on or folded back
     const AcGeVector2d u1 = towards(line1, L2.endPoint()) * r;
     const AcGeVector2d u2 = towards(line2, L1.startPoint()) * r;
     const AcGeLine2d off1(L1.startPoint() + u1, L1.endPoint() + u1), off2(L2.startPoint() + u2, L2.endPoint() + u2);
@@ -146,7 +146,9 @@ bool FilletPlineVertexEx(const AcDbPolyline* pl, int a, double x, stFilletVertex
   // Arcs on both sides.
   const double e1 = GetArcTangentAt(A1.center().x, A1.center().y, A1.isClockWise(), A1.endPoint());
   const double e2 = GetArcTangentAt(A2.center().x, A2.center().y, A2.isClockWise(), A2.startPoint());
-  if (std::fabs(e1 - e2) < kRefilletRadiusTol) return false;
+  // Equal directions, also across 0 and 2pi: the arcs meet tangentially.
+  const double turn = std::fabs(e1 - e2);
+  if (turn < kRefilletSmoothTol || std::fabs(turn - kTwoPi) < kRefilletSmoothTol) return false;
   const double r1 = std::fabs(sideSign(old, A1.startPoint()) * A1.radius() + sideSign(A1, oldEnd) * r);
   const double r2 = std::fabs(sideSign(old, A2.endPoint()) * A2.radius() + sideSign(A2, oldStart) * r);
   if (r1 <= 0.0 || r2 <= 0.0) return false;

@@ -26,6 +26,9 @@ enum RefilletMode {
 
 // A new radius equal to the old within this is no change.
 inline constexpr double kRefilletRadiusTol = 0.0001;
+// Directions of neighbouring arcs at the old arc's ends within this are one
+// direction: the arcs meet tangentially and have no fillet between them.
+inline constexpr double kRefilletSmoothTol = 0.0001;
 // A tangent point more than this many radians off its line's direction from
 // the line's far end lies beyond that end.
 inline constexpr double kRefilletFitAngle = 0.1;
