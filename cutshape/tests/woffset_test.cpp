@@ -251,6 +251,64 @@ TEST_F(WOffsetTest, NothingMadeLeavesTheSourceAndOtherEntitiesAreLeftAlone) {
   EXPECT_EQ(drawingText(), before);
 }
 
+// A band with a row of teeth (as bench/genwavy.py draws it): each tooth a
+// rising flank, a half-circle cap of radius 0.5, a falling flank and a
+// half-circle valley of radius 0.5, counter-clockwise.
+std::vector<Vert> teeth(int count) {
+  const double length = 4.0 * count;
+  std::vector<Vert> v = {{0, -10}, {length, -10}};
+  for (int k = 0; k < count; ++k) {
+    const double x = length - 4.0 * k;
+    v.push_back({x, 0});
+    v.push_back({x - 1, 3, 1.0});
+    v.push_back({x - 2, 3});
+    v.push_back({x - 3, 0, -1.0});
+  }
+  v.push_back({0, 0});
+  return v;
+}
+
+TEST_F(WOffsetTest, TeethWhoseOffsetsCrossAndCollapse) {
+  // Inward the caps collapse and the flanks' offsets cross at every tooth:
+  // one closed contour. Outward the valleys collapse; the half valley at the
+  // left end leaves a piece that comes nearer the source than the distance,
+  // and pieces are cut only where the raw offset crosses itself, so that
+  // piece goes whole and the contour stays open there. Either way no result
+  // comes nearer the source than the distance.
+  for (const wchar_t* d : {L"-0.6", L"0.6"}) {
+    SCOPED_TRACE(d);
+    const AcDbObjectId src = run(teeth(20), true, std::wstring(d) + L" \"OFF\" \"N\"");
+    const std::vector<AcDbObjectId> out = results();
+    ASSERT_FALSE(out.empty());
+    if (d[0] == L'-') {
+      ASSERT_EQ(out.size(), 1u);
+      EXPECT_TRUE(closed(out[0]));
+    }
+    AcDbPolyline* s = nullptr;
+    ASSERT_EQ(acdbOpenObject(s, src, AcDb::kForRead), Acad::eOk);
+    for (AcDbObjectId id : out) {
+      AcDbPolyline* pl = nullptr;
+      ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForRead), Acad::eOk);
+      const unsigned segs = pl->isClosed() ? pl->numVerts() : pl->numVerts() - 1;
+      for (unsigned i = 0; i < segs; ++i) {
+        for (const double t : {0.0, 0.5}) {
+          AcGePoint3d p, near;
+          pl->getPointAtParam(i + t, p);
+          s->getClosestPointTo(p, near);
+          EXPECT_GE(p.distanceTo(near), 0.6 - 0.001) << i << " " << t;
+        }
+      }
+      pl->close();
+      AcDbEntity* ent = nullptr;
+      ASSERT_EQ(acdbOpenObject(ent, id, AcDb::kForWrite), Acad::eOk);
+      ent->erase();
+      ent->close();
+    }
+    s->close();
+    eval(L"(entdel e)");
+  }
+}
+
 TEST_F(WOffsetTest, BadArgumentsAreNamedAndChangeNothing) {
   const AcDbObjectId id = polyline(kRectCcw, true);
   bind(L"E", id);
