@@ -9,6 +9,7 @@
 
 #include "ge/geboxindex.h"
 #include "ge/gebulge.h"
+#include "geomutil.h"
 #include "pldir.h"
 
 namespace cutshape {
@@ -23,8 +24,6 @@ namespace {
 using OffVertex = dv::PathVertex;
 using OffPath = dv::PlinePath;
 using Kind = OffPath::Kind;
-
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 bool isCurve(Kind k) { return k == OffPath::kLine || k == OffPath::kArc; }
 bool near(const AcGePoint2d& a, const AcGePoint2d& b) { return a.distanceTo(b) <= OffsetEngineTol().equalPoint(); }
@@ -696,13 +695,16 @@ void ChainOffsetSegments(const std::vector<OffsetPiece>& pieces, std::vector<Off
 
 namespace {
 
+// Sweeps this close to a whole turn count as one.
+constexpr double kWholeTurnMargin = 1e-9;
+
 // Two arcs of one circle that together stay short of a whole turn: merged
 // into one they would otherwise close on themselves (an arc from a point to
 // the same point has bulge 0, and the circle would be lost).
 bool mergeableArcs(const AcGeCircArc2d& a, double bulgeA, const AcGeCircArc2d& b, double bulgeB) {
   if (std::fabs(a.radius() - b.radius()) > kOffsetTol || a.center().distanceTo(b.center()) > kOffsetTol) return false;
   const double sweep = 4 * (std::atan(std::fabs(bulgeA)) + std::atan(std::fabs(bulgeB)));
-  return sweep < kTwoPi - 1e-9;
+  return sweep < kTwoPi - kWholeTurnMargin;
 }
 
 }  // namespace
