@@ -404,6 +404,17 @@ bool BuildRawOffset(const OffPath& W, OffPath& R, double x, CornerMode mode) {
   // With two vertices the first segment is the last one: it meets nothing.
   const bool distinct = m >= 3;
   const AcGePoint2d v1 = R.v[1].pt, S = R.v[m - 2].pt;
+  // With three the two share vertex 1, which is no crossing: meeting there
+  // would fold the whole offset onto one point.
+  const auto crossing = [&](int n, AcGePoint2d& q1, AcGePoint2d& q2) {
+    if (m != 3) return n;
+    if (n == 2 && near(q2, v1)) --n;
+    if (n >= 1 && near(q1, v1)) {
+      q1 = q2;
+      --n;
+    }
+    return n;
+  };
   AcGePoint2d p, p1, p2;
   double b = 0.0, b2 = 0.0;
   if (!isCurve(kFirst) || !isCurve(kLast)) {
@@ -414,11 +425,11 @@ bool BuildRawOffset(const OffPath& W, OffPath& R, double x, CornerMode mode) {
   const AcGeCircArc2d firstArc = kFirst == OffPath::kArc ? arcOf(F, v1, R.v[0].bulge) : AcGeCircArc2d();
   const AcGeCircArc2d lastArc = kLast == OffPath::kArc ? arcOf(S, E, R.v[m - 2].bulge) : AcGeCircArc2d();
   if (kFirst == OffPath::kLine && kLast == OffPath::kLine) {
-    if (distinct && lastLine.intersectWith(firstLine, p, tol)) meet(p);
+    if (distinct && lastLine.intersectWith(firstLine, p, tol) && crossing(1, p, p2) == 1) meet(p);
     else if (closedSrc && sharp && IntersectLines(lastLine, firstLine, p, tol)) meet(p);
     else if (closedSrc) closingFill();
   } else if (kFirst == OffPath::kLine) {
-    const int n = distinct ? arcMeetsLine(lastArc, firstLine, p1, p2, tol) : 0;
+    const int n = distinct ? crossing(arcMeetsLine(lastArc, firstLine, p1, p2, tol), p1, p2) : 0;
     if (n > 0) {
       p = n == 1 ? p1 : nearer(p1, p2, F);
       R.v[m - 2].bulge = GetArcBulgeCw(lastArc.isClockWise(), lastArc.center(), S, p);
@@ -430,7 +441,7 @@ bool BuildRawOffset(const OffPath& W, OffPath& R, double x, CornerMode mode) {
       closingFill();
     }
   } else if (kLast == OffPath::kLine) {
-    const int n = distinct ? arcMeetsLine(firstArc, lastLine, p1, p2, tol) : 0;
+    const int n = distinct ? crossing(arcMeetsLine(firstArc, lastLine, p1, p2, tol), p1, p2) : 0;
     if (n > 0) {
       p = n == 1 ? p1 : nearer(p1, p2, F);
       R.v[0].bulge = GetArcBulgeCw(firstArc.isClockWise(), firstArc.center(), p, v1);
@@ -442,7 +453,7 @@ bool BuildRawOffset(const OffPath& W, OffPath& R, double x, CornerMode mode) {
       closingFill();
     }
   } else {
-    const int n = distinct ? arcMeetsArc(firstArc, lastArc, p1, p2, tol) : 0;
+    const int n = distinct ? crossing(arcMeetsArc(firstArc, lastArc, p1, p2, tol), p1, p2) : 0;
     if (n > 0) {
       p = n == 1 ? p1 : nearer(p1, p2, F);
       R.v[0].bulge = GetArcBulgeCw(firstArc.isClockWise(), firstArc.center(), p, v1);

@@ -139,6 +139,40 @@ TEST_F(WOffsetTest, RectanglesEitherWayGrowRoundOrSharpAndShrinkSharp) {
   }
 }
 
+TEST_F(WOffsetTest, LinesMeetingArcsEitherWay) {
+  // A half disc of radius 5 on its diameter, drawn both ways. Outward by 1
+  // with round corners it grows by its perimeter and a unit disc; with
+  // sharp ones the diameter's offset runs to the offset circle; inward by 1
+  // it is the segment of the circle of radius 4 above the line y = 1.
+  const std::vector<Vert> ccw = {{0, 0}, {10, 0, 1}};
+  const std::vector<Vert> cw = {{0, 0, -1}, {10, 0}};
+  const double round = 18.5 * kPi + 10;
+  const double sharp = 36 * kPi - (36 * std::acos(1.0 / 6) - std::sqrt(35.0));
+  const double inner = 16 * std::acos(0.25) - std::sqrt(15.0);
+  const struct {
+    const char* name;
+    const std::vector<Vert>* verts;
+    const wchar_t* args;
+    double area;
+    double dist;
+  } cases[] = {
+      {"ccw round", &ccw, L"1.0 \"OFF\" \"N\"", round, 1},  {"cw round", &cw, L"1.0 \"OFF\" \"N\"", round, 1},
+      {"ccw sharp", &ccw, L"1.0 \"OFF\" \"N\" \"2\"", sharp, 0}, {"cw sharp", &cw, L"1.0 \"OFF\" \"N\" \"2\"", sharp, 0},
+      {"ccw inward", &ccw, L"-1.0 \"OFF\" \"N\"", inner, 1}, {"cw inward", &cw, L"-1.0 \"OFF\" \"N\" \"2\"", inner, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AcDbObjectId src = run(*c.verts, true, c.args);
+    const std::vector<AcDbObjectId> out = results();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(closed(out[0]));
+    EXPECT_NEAR(area(out[0]), c.area, 1e-9);
+    if (c.dist > 0) expectMidpointsAt(out[0], src, c.dist);
+    eval(L"(entdel e)");
+    eval(L"(entdel (ssname (ssget \"X\" '((8 . \"OFF\"))) 0))");
+  }
+}
+
 TEST_F(WOffsetTest, ACollapsingArcIsBridgedBetweenItsNeighbours) {
   // A 10 x 4 plate whose right end has a half-circle nose of radius 1
   // between two short walls; inward by 1 the nose collapses to its centre
