@@ -173,6 +173,35 @@ TEST_F(WOffsetTest, LinesMeetingArcsEitherWay) {
   }
 }
 
+TEST_F(WOffsetTest, ArcsMeetingArcs) {
+  // A lens of two arcs of radius 6.25 about (5, +-3.75). Outward by 1 with
+  // round corners it grows by its perimeter and a unit disc; with sharp
+  // ones the offset circles (radius 7.25) meet on the x axis.
+  const std::vector<Vert> lens = {{0, 0, 0.5}, {10, 0, 0.5}};
+  const double theta = 4 * std::atan(0.5), r = 6.25;
+  const double lensArea = r * r * (theta - std::sin(theta));
+  const double round = lensArea + 2 * r * theta + kPi;
+  const double half = std::sqrt(7.25 * 7.25 - 3.75 * 3.75);
+  const double theta2 = 2 * std::asin(half / 7.25);
+  const double sharp = 7.25 * 7.25 * (theta2 - std::sin(theta2));
+  const AcDbObjectId src = run(lens, true, L"1.0 \"OFF\" \"N\"");
+  std::vector<AcDbObjectId> out = results();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NEAR(area(out[0]), round, 1e-9);
+  expectMidpointsAt(out[0], src, 1.0);
+  eval(L"(entdel (ssname (ssget \"X\" '((8 . \"OFF\"))) 0))");
+
+  run(lens, true, L"1.0 \"OFF\" \"N\" \"2\"");
+  out = results();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(closed(out[0]));
+  const std::vector<Vert> v = vertsOf(out[0]);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(std::fabs(v[0].x - v[1].x), 2 * half, 1e-9);
+  EXPECT_NEAR(v[0].y, 0, 1e-9);
+  EXPECT_NEAR(area(out[0]), sharp, 1e-9);
+}
+
 TEST_F(WOffsetTest, ACollapsingArcIsBridgedBetweenItsNeighbours) {
   // A 10 x 4 plate whose right end has a half-circle nose of radius 1
   // between two short walls; inward by 1 the nose collapses to its centre
