@@ -512,27 +512,37 @@ dv::Box2d arcBox(const AcGeCircArc2d& arc) {
 // segments (keyed by segment index).
 struct IndexedPath {
   std::vector<SegCurve> segs;
+  std::vector<dv::Box2d> boxes;  // by segment index
   dv::BoxIndex2d index;
 
   explicit IndexedPath(const OffPath& P) {
     const int n = P.numSegments();
     segs.resize(static_cast<std::size_t>(std::max(n, 0)));
-    std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> boxes;
-    boxes.reserve(segs.size());
+    boxes.resize(segs.size());
+    std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> entries;
+    entries.reserve(segs.size());
     for (int i = 0; i < n; ++i) {
       SegCurve& s = segs[static_cast<std::size_t>(i)];
+      dv::Box2d& box = boxes[static_cast<std::size_t>(i)];
       s.kind = P.segKind(i);
-      if (s.kind == OffPath::kLine && P.lineSeg(i, s.line)) {
-        boxes.emplace_back(static_cast<dv::BoxIndex2d::Key>(i), lineBox(s.line.startPoint(), s.line.endPoint()));
-      } else if (s.kind == OffPath::kArc && P.arcSeg(i, s.arc)) {
-        boxes.emplace_back(static_cast<dv::BoxIndex2d::Key>(i), arcBox(s.arc));
-      } else {
-        s.kind = OffPath::kEmpty;
-      }
+      if (s.kind == OffPath::kLine && P.lineSeg(i, s.line)) box = lineBox(s.line.startPoint(), s.line.endPoint());
+      else if (s.kind == OffPath::kArc && P.arcSeg(i, s.arc)) box = arcBox(s.arc);
+      else s.kind = OffPath::kEmpty;
+      if (s.kind != OffPath::kEmpty) entries.emplace_back(static_cast<dv::BoxIndex2d::Key>(i), box);
     }
-    index.build(std::move(boxes));
+    index.build(std::move(entries));
   }
 };
+
+// The distance between two boxes (0 when they meet), shortened by a hair
+// so that rounding in an arc's box never makes it exceed the distance of
+// what the boxes hold.
+constexpr double kBoxGapSlack = 1e-12;
+double boxGap(const dv::Box2d& a, const dv::Box2d& b) {
+  const double dx = std::max({0.0, a.min.x - b.max.x, b.min.x - a.max.x});
+  const double dy = std::max({0.0, a.min.y - b.max.y, b.min.y - a.max.y});
+  return std::hypot(dx, dy) * (1 - kBoxGapSlack) - kBoxGapSlack;
+}
 
 // Inserts p into the cut list (distance from the segment's start, point):
 // before the first entry farther than its distance + the tolerance, not at
@@ -565,6 +575,9 @@ bool IsTooCloseToPline(const IndexedPath& W, const OffsetPiece& piece, double ab
   keys.clear();
   W.index.query(box.grown(absX), keys);
   for (const dv::BoxIndex2d::Key k : keys) {
+    // The gap between the boxes never exceeds the distance: boxes at least
+    // |x| - the tolerance apart need no closer look.
+    if (boxGap(box, W.boxes[static_cast<std::size_t>(k)]) >= absX - kOffsetTol) continue;
     const SegCurve& s = W.segs[static_cast<std::size_t>(k)];
     const double dist = pc.curve().distanceTo(s.curve());
     if (absX - dist > kOffsetTol) return true;
