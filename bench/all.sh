@@ -12,3 +12,4 @@ cd "$(dirname "$0")"
 ./search_plot.sh
 ./pstr.sh
 ./contour.sh
+./woffset.sh

@@ -10,10 +10,8 @@ namespace {
 void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncName()); }
 }  // namespace
 
-void DrawStartShapeCmd(const resbuf*) { NotAvailableYet(); }
 void InsideStartOutsidePointsCmd(const resbuf*, resbuf**) { NotAvailableYet(); }
 void RoundSegmentCmd(const resbuf*) { NotAvailableYet(); }
-void OffsetPolylineCmd(const resbuf*) { NotAvailableYet(); }
 bool PartSectionCmd(const resbuf*) {
   NotAvailableYet();
   return false;
@@ -21,4 +19,3 @@ bool PartSectionCmd(const resbuf*) {
 void CutterPathBandCmd(const resbuf*) { NotAvailableYet(); }
 void MillReliefCmd(const resbuf*) { NotAvailableYet(); }
 void BossNotchCmd(const resbuf*) { NotAvailableYet(); }
-void ChangeSegmentCmd(const resbuf*) { NotAvailableYet(); }

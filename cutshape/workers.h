@@ -7,15 +7,15 @@
 #include "ads/ads.h"
 
 // ---- contours, offsets and milling (later tools; stubworkers.cpp) ----
-void DrawStartShapeCmd(const resbuf* args);                  // qev_drc
+void DrawStartShapeCmd(const resbuf* args);                  // qev_drc (contourstart.cpp)
 void InsideStartOutsidePointsCmd(const resbuf* args, resbuf** result);  // qev_pio
 void RoundSegmentCmd(const resbuf* args);                    // qev_wnr
-void OffsetPolylineCmd(const resbuf* args);                  // qev_woffset
+void OffsetPolylineCmd(const resbuf* args);                  // qev_woffset (woffset.cpp)
 bool PartSectionCmd(const resbuf* args);                     // qev_partang
 void CutterPathBandCmd(const resbuf* args);                  // qev_mcpline
 void MillReliefCmd(const resbuf* args);                      // qev_draw_mill
 void BossNotchCmd(const resbuf* args);                       // qev_udboss
-void ChangeSegmentCmd(const resbuf* args);                   // qev_cca
+void ChangeSegmentCmd(const resbuf* args);                   // qev_cca (segchange.cpp)
 
 // ---- wire paths and wire texts (wiretools.cpp) ----
 void ReverseWirePathCmd(const resbuf* args);  // qev_cdir

@@ -14,6 +14,9 @@
 
 namespace cstest {
 
+// The bulge of a quarter turn, tan(pi / 8).
+inline const double kQuarterBulge = 0.41421356237309503;
+
 struct Vert {
   double x, y, bulge = 0.0, startWidth = 0.0, endWidth = 0.0;
 };

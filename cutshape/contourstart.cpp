@@ -1,0 +1,50 @@
+// qev_drc: a start shape put at one vertex of the contour under the start
+// point, through the library's start shapes under Cutshape's rules
+// (ShapeContourStart, commonrules.h).
+
+#include "ads/ads.h"
+#include "ads/selset.h"
+#include "commonrules.h"
+#include "db/dbpl.h"
+#include "lispargs.h"
+#include "workers.h"
+
+// Arguments: start point, side point (another type leaves it at the
+// origin), type (a number truncated, or a text read as an integer), sizes 1
+// to 3. Only a lightweight polyline at the start point is reshaped.
+void DrawStartShapeCmd(const resbuf* args) {
+  stStartShape req;  // both points at the origin
+  const resbuf* rb = args;
+  bool ok = dv::args::point(rb, req.point);
+  if (ok) {
+    rb = rb->rbnext;
+    ok = rb != nullptr;
+  }
+  if (ok) {
+    AcGePoint3d side;
+    if (dv::args::point(rb, side)) req.point2 = side;
+    ok = dv::args::integer(rb = rb->rbnext, req.type) && dv::args::number(rb = rb->rbnext, req.size1) &&
+         dv::args::number(rb = rb->rbnext, req.size2) && dv::args::number(rb = rb->rbnext, req.size3);
+  }
+  if (!ok) {
+    acutPrintf(L"\n Parameters error!");
+    return;
+  }
+  ads_name ss;
+  const long count = cutshape::Forms::SelectAtPointGrowPickbox(req.point, ss);
+  if (count < 1) return;
+  AcDbObjectId chosen;
+  for (long k = 0; k < count && chosen.isNull(); ++k) {
+    ads_name name;
+    AcDbObjectId id;
+    if (acedSSName(ss, k, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
+    AcDbPolyline* pl = nullptr;
+    if (acdbOpenObject(pl, id, AcDb::kForRead) == Acad::eOk) {
+      pl->close();
+      chosen = id;
+    }
+  }
+  acedSSFree(ss);
+  if (chosen.isNull()) return;
+  cutshape::ShapeContourStart(chosen, &req);
+}
