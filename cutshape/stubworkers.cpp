@@ -11,14 +11,10 @@ void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncN
 }  // namespace
 
 void DrawStartShapeCmd(const resbuf*) { NotAvailableYet(); }
-void InsideStartOutsidePointsCmd(const resbuf*, resbuf**) { NotAvailableYet(); }
 void RoundSegmentCmd(const resbuf*) { NotAvailableYet(); }
 void OffsetPolylineCmd(const resbuf*) { NotAvailableYet(); }
 bool PartSectionCmd(const resbuf*) {
   NotAvailableYet();
   return false;
 }
-void CutterPathBandCmd(const resbuf*) { NotAvailableYet(); }
-void MillReliefCmd(const resbuf*) { NotAvailableYet(); }
-void BossNotchCmd(const resbuf*) { NotAvailableYet(); }
 void ChangeSegmentCmd(const resbuf*) { NotAvailableYet(); }

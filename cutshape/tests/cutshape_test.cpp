@@ -44,10 +44,9 @@ TEST_F(CutshapeTest, FunctionsNotBuiltYetSayGiveTheirEmptyResultAndChangeNothing
     int type;  // 0: not looked at
   };
   const Case cases[] = {
-      {L"(qev_drc '(0 0) '(1 1) 2 1 1 1)", L"nil", RTVOID}, {L"(qev_pio nil)", L"nil", RTNIL},
+      {L"(qev_drc '(0 0) '(1 1) 2 1 1 1)", L"nil", RTVOID},
       {L"(qev_wnr '(0 0) 1)", L"nil", RTVOID},              {L"(qev_woffset nil 1 \"0\" \"N\")", L"nil", 0},
-      {L"(qev_partang '(0 0) '(1 1) 1 2 \"x\")", L"\"N\"", RTSTR}, {L"(qev_mcpline nil 1 1 \"O\" \"0\")", L"nil", RTVOID},
-      {L"(qev_draw_mill nil 1 1 1 1 \"0\")", L"nil", RTVOID}, {L"(qev_udboss '(0 0) 1 2 3 4)", L"nil", RTVOID},
+      {L"(qev_partang '(0 0) '(1 1) 1 2 \"x\")", L"\"N\"", RTSTR},
       {L"(qev_cca '(0 0) 1 30)", L"nil", RTVOID},
   };
   for (const Case& c : cases) {
