@@ -13,8 +13,4 @@ void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncN
 void DrawStartShapeCmd(const resbuf*) { NotAvailableYet(); }
 void RoundSegmentCmd(const resbuf*) { NotAvailableYet(); }
 void OffsetPolylineCmd(const resbuf*) { NotAvailableYet(); }
-bool PartSectionCmd(const resbuf*) {
-  NotAvailableYet();
-  return false;
-}
 void ChangeSegmentCmd(const resbuf*) { NotAvailableYet(); }
