@@ -19,9 +19,6 @@ void NewEmptySet(ads_name ss) { acedSSAdd(nullptr, nullptr, ss); }
 void ConvertSplines(const resbuf*) { NotAvailableYet(); }
 void BuildStepPolyline(const resbuf*) { NotAvailableYet(); }
 void LinkPolylinesCmd(const resbuf*) { NotAvailableYet(); }
-void OffsetPolylineSide(const resbuf*) { NotAvailableYet(); }
-void OffsetCopyPolyline(const resbuf*, AcDbObjectId*) { NotAvailableYet(); }
-void ConvertLineArc(const resbuf*) { NotAvailableYet(); }
 
 
 // ---- wire paths ----

@@ -1,5 +1,5 @@
-// The drawing commands that modules drive: ERASE and LINE, working on the
-// editor's database (editor/docdb.h).
+// The drawing commands that modules drive: ERASE, LINE, ARC and CHANGE,
+// working on the editor's database (editor/docdb.h).
 //
 // ERASE reads an object selection (entity names, selection sets, "L" for the
 // last entity of model space) up to "" and erases every entity it names
@@ -11,8 +11,20 @@
 // LINE reads points (UCS) up to "" and appends one line from each point to
 // the next, on the current layer; one point makes nothing. The last point
 // becomes LASTPOINT.
+//
+// ARC reads "C", the centre, the start point and the end point (UCS) and
+// appends the counter-clockwise arc about the centre from the start point
+// round to the direction of the end point, its radius the start point's
+// distance, on the current layer. A start point on the centre, or an end
+// point on the centre or in the start point's direction, fails.
+//
+// CHANGE reads an object selection as ERASE does, then "P" (Properties),
+// "LA" (Layer), the layer name and "": the selected entities move to that
+// layer. A layer the drawing does not have fails the command before
+// anything changes; entities on locked layers stay where they are.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ads/adscodes.h"
@@ -25,6 +37,7 @@
 #include "editor/docdb.h"
 #include "editor/sysvars.h"
 #include "editor/ucs.h"
+#include "ge/getol.h"
 
 namespace dv {
 namespace {
@@ -124,8 +137,89 @@ int line(CommandInput& in) {
   return RTNORM;
 }
 
+int arc(CommandInput& in) {
+  std::wstring option;
+  AcGePoint3d c, s, e;
+  if (!in.keyword(option, L"Center", L"\"C\" (the centre first)") || !in.point(c, L"the centre") ||
+      !in.point(s, L"the start point") || !in.point(e, L"the end point"))
+    return in.status();
+  AcDbDatabase* db = editorDatabase();
+  if (!db) return in.fail(in.name() + L": no drawing is open.");
+  c = ucsToWcs(c);
+  s = ucsToWcs(s);
+  e = ucsToWcs(e);
+  const AcGeVector2d toStart = s.convert2d() - c.convert2d(), toEnd = e.convert2d() - c.convert2d();
+  const double radius = toStart.length();
+  const double tol = AcGeContext::gTol.equalPoint();
+  if (radius <= tol || toEnd.length() <= tol) return in.fail(in.name() + L": a point lies on the centre.");
+  auto angleOf = [](const AcGeVector2d& v) {
+    const double a = std::atan2(v.y, v.x);
+    return a < 0.0 ? a + 2 * M_PI : a;
+  };
+  const double a0 = angleOf(toStart), a1 = angleOf(toEnd);
+  if (std::fabs(std::remainder(a1 - a0, 2 * M_PI)) <= 1e-12)
+    return in.fail(in.name() + L": the end point lies in the start point's direction.");
+  AcDbBlockTableRecord* ms = nullptr;
+  if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk)
+    return in.fail(in.name() + L": model space cannot be opened.");
+  auto* made = new AcDbArc(AcGePoint3d(c.x, c.y, c.z), radius, a0, a1);
+  if (ms->appendAcDbEntity(made) == Acad::eOk) {
+    made->close();
+  } else {
+    delete made;
+    ms->close();
+    return in.fail(in.name() + L": the arc cannot be added to model space.");
+  }
+  ms->close();
+  return RTNORM;
+}
+
+int change(CommandInput& in) {
+  std::vector<CommandItem> items;
+  std::wstring option, layer;
+  if (!in.objects(items) || !in.keyword(option, L"Properties", L"\"P\" (Properties)") ||
+      !in.keyword(option, L"LAyer", L"\"LA\" (the layer)") || !in.text(layer, L"the layer name") || !in.enter())
+    return in.status();
+  AcDbDatabase* db = editorDatabase();
+  if (!db) return in.fail(in.name() + L": no drawing is open.");
+  AcDbLayerTable* layers = nullptr;
+  if (db->getLayerTable(layers, AcDb::kForRead) != Acad::eOk) return in.fail(in.name() + L": no layer table.");
+  AcDbObjectId layerId;
+  const bool known = layers->getAt(layer.c_str(), layerId) == Acad::eOk && !layerId.isErased();
+  layers->close();
+  if (!known) return in.fail(in.name() + L": the drawing has no layer \"" + layer + L"\".");
+
+  std::vector<AcDbObjectId> ids;
+  for (const CommandItem& item : items) {
+    if (item.type == RTENAME) {
+      AcDbObjectId id;
+      if (!entityOf(item.name, db, id))
+        return in.fail(in.name() + L": " + commandItemText(item) + L" names no entity of the drawing.");
+      ids.push_back(id);
+    } else if (item.type == RTPICKS) {
+      ads_name set = {item.name[0], item.name[1]};
+      const std::vector<AcDbObjectId>* members = selectionSetMembers(set);
+      if (!members) return in.fail(in.name() + L": " + commandItemText(item) + L" is no selection set.");
+      for (const AcDbObjectId& id : *members)
+        if (id.database() == db && !id.isErased()) ids.push_back(id);
+    } else {  // "L"
+      const AcDbObjectId last = lastModelSpaceEntity(db);
+      if (!last.isNull()) ids.push_back(last);
+    }
+  }
+  for (const AcDbObjectId& id : ids) {
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
+    ent->setLayer(layerId);
+    ent->close();
+  }
+  return RTNORM;
+}
+
 const CommandRegistration eraseCommand(L"ERASE", erase);
 const CommandRegistration lineCommand(L"LINE", line);
+const CommandRegistration arcCommand(L"ARC", arc);
+const CommandRegistration changeCommand(L"CHANGE", change);
 
 }  // namespace
 }  // namespace dv
