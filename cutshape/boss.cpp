@@ -41,7 +41,7 @@ bool SizeArg(const resbuf*& rb, double& out) {
   return true;
 }
 
-bool ParseArgs(const resbuf* rb, CMyCmd_UdBoss& cmd) {
+bool ParseBossArgs(const resbuf* rb, CMyCmd_UdBoss& cmd) {
   if (rb == nullptr || (rb->restype != RTPOINT && rb->restype != RT3DPOINT)) return false;
   cmd.m_pt.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
   rb = rb->rbnext;
@@ -123,7 +123,7 @@ void InsertBoss(AcDbObjectId id, const CMyCmd_UdBoss& cmd) {
 
 void UdBossCmd(const resbuf* args) {
   CMyCmd_UdBoss cmd;
-  if (!ParseArgs(args, cmd)) {
+  if (!ParseBossArgs(args, cmd)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }

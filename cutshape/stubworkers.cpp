@@ -11,6 +11,5 @@ void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncN
 }  // namespace
 
 void DrawStartShapeCmd(const resbuf*) { NotAvailableYet(); }
-void RoundSegmentCmd(const resbuf*) { NotAvailableYet(); }
 void OffsetPolylineCmd(const resbuf*) { NotAvailableYet(); }
 void ChangeSegmentCmd(const resbuf*) { NotAvailableYet(); }

@@ -45,8 +45,7 @@ TEST_F(CutshapeTest, FunctionsNotBuiltYetSayGiveTheirEmptyResultAndChangeNothing
   };
   const Case cases[] = {
       {L"(qev_drc '(0 0) '(1 1) 2 1 1 1)", L"nil", RTVOID},
-      {L"(qev_wnr '(0 0) 1)", L"nil", RTVOID},              {L"(qev_woffset nil 1 \"0\" \"N\")", L"nil", 0},
-      {L"(qev_partang '(0 0) '(1 1) 1 2 \"x\")", L"\"N\"", RTSTR},
+      {L"(qev_woffset nil 1 \"0\" \"N\")", L"nil", 0},
       {L"(qev_cca '(0 0) 1 30)", L"nil", RTVOID},
   };
   for (const Case& c : cases) {
