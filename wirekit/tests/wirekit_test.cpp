@@ -67,7 +67,8 @@ bool isBuilt(const std::wstring& name) {
       L"qev_sortstr",  L"qev_key_wtblr",  L"qev_xytblr",    L"qev_xyaxis",
       L"qev_punch_no", L"qev_key_sortwiretext", L"qev_sslbush",
       L"qev_atool",    L"qev_key_unfold", L"qev_key_unbend", L"qev_openfile",  L"qev_plot",
-      L"qev_awpath",   L"qev_adir",       L"qev_arpoil",     L"qev_wcirbox",   L"qev_wcpw"};
+      L"qev_awpath",   L"qev_adir",       L"qev_arpoil",     L"qev_wcirbox",   L"qev_wcpw",
+      L"qev_poffset",  L"qev_op_offset",  L"qev_key_linearc"};
   return std::find(built.begin(), built.end(), name) != built.end();
 }
 
