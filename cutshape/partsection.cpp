@@ -284,6 +284,8 @@ bool AddPartAngle(stPartAngParam& p) {
   // The segments that hold the points; equal points take their whole segment.
   if (!SegAt(original.get(), p.m_pt1, p.m_seg1)) return false;
   if (p.m_pt1.isEqualTo(p.m_pt2)) {
+    // The last vertex of an open contour starts no segment to take whole.
+    if (!original->isClosed() && p.m_seg1.index == static_cast<int>(original->numVerts()) - 1) return false;
     p.m_pt1 = p.m_seg1.start;
     p.m_pt2 = p.m_seg1.end;
     p.m_pt1.z = p.m_pt2.z = 0.0;

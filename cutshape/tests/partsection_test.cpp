@@ -180,6 +180,7 @@ TEST_F(SectionTest, BothPointsInsideOneSegmentMarkTheStretchBetweenThem) {
 TEST_F(SectionTest, FailuresAnswerNAndChangeNothing) {
   const AcDbObjectId id = polyline(kOctet, true);
   polyline({{100, 0, 1}, {102, 0, 1}}, true);  // a circle of radius 1
+  polyline({{200, 0}, {210, 0}, {210, 10}, {200, 10}});  // open, three sides
   EXPECT_EQ(eval(L"(qev_partang '(20 0) '(10 20) 2 1 \"MILL\")"), L"\"Y\"");
   const std::wstring before = drawingText();
   for (const wchar_t* call : {
@@ -187,6 +188,8 @@ TEST_F(SectionTest, FailuresAnswerNAndChangeNothing) {
            L"(qev_partang '(101 -1) '(101 1) 2 -5 \"MILL\")",  // the inward copy has no curve
            L"(qev_partang '(50 50) '(10 20) 2 1 \"MILL\")",  // no contour
            L"(qev_partang '(20 0) '(50 50) 2 1 \"MILL\")",  // second point off it
+           L"(qev_partang '(200 10) '(200 10) 2 1 \"MILL\")",  // the end of an open contour
+           L"(qev_partang '(200 5) '(200 10) 2 1 \"MILL\")",  // the closing stretch of an open one
        }) {
     EXPECT_EQ(eval(call), L"\"N\"") << dv::toUtf8(call);
     EXPECT_EQ(drawingText(), before) << dv::toUtf8(call);
