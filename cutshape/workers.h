@@ -6,7 +6,7 @@
 
 #include "ads/ads.h"
 
-// ---- contours, offsets and milling (later tools; stubworkers.cpp) ----
+// ---- contours, offsets and milling ----
 void DrawStartShapeCmd(const resbuf* args);                  // qev_drc (contourstart.cpp)
 void InsideStartOutsidePointsCmd(const resbuf* args, resbuf** result);  // qev_pio
 void RoundSegmentCmd(const resbuf* args);                    // qev_wnr

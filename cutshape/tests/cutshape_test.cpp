@@ -36,32 +36,4 @@ TEST_F(CutshapeTest, EveryFunctionIsDefinedUnderItsCodeInEveryDrawingUntilItClos
   EXPECT_EQ(host->faults(), std::vector<std::wstring>{});
 }
 
-TEST_F(CutshapeTest, FunctionsNotBuiltYetSayGiveTheirEmptyResultAndChangeNothing) {
-  const std::wstring before = drawingText();
-  struct Case {
-    const wchar_t* call;
-    const wchar_t* value;
-    int type;  // 0: not looked at
-  };
-  const Case cases[] = {
-      {L"(qev_pio nil)", L"nil", RTNIL},
-      {L"(qev_wnr '(0 0) 1)", L"nil", RTVOID},
-      {L"(qev_partang '(0 0) '(1 1) 1 2 \"x\")", L"\"N\"", RTSTR}, {L"(qev_mcpline nil 1 1 \"O\" \"0\")", L"nil", RTVOID},
-      {L"(qev_draw_mill nil 1 1 1 1 \"0\")", L"nil", RTVOID}, {L"(qev_udboss '(0 0) 1 2 3 4)", L"nil", RTVOID},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(dv::toUtf8(c.call));
-    dv::transcriptClear();
-    EXPECT_EQ(eval(c.call), c.value);
-    if (c.type != 0) {
-      EXPECT_EQ(dv::lisp::lastExternalResultType(), c.type);
-    }
-    const std::wstring call = c.call;
-    const std::wstring name = call.substr(1, call.find(L' ') - 1);
-    EXPECT_EQ(countOf(transcript(), L"\n" + name + L": not available yet"), 1u) << dv::toUtf8(transcript());
-  }
-  EXPECT_EQ(drawingText(), before);
-  EXPECT_EQ(dv::selectionSetCount(), 0u);
-}
-
 }  // namespace
