@@ -96,13 +96,13 @@ struct stMillPathParam {
   CString m_strLayer;
 };
 
-enum class Kind { kNone, kLine, kArc };
+enum class BandSegKind { kNone, kLine, kArc };
 
-Kind KindOf(const AcDbPolyline* pl, int i) {
+BandSegKind BandSegKindOf(const AcDbPolyline* pl, int i) {
   switch (pl->segType(i)) {
-    case AcDbPolyline::kLine: return Kind::kLine;
-    case AcDbPolyline::kArc: return Kind::kArc;
-    default: return Kind::kNone;
+    case AcDbPolyline::kLine: return BandSegKind::kLine;
+    case AcDbPolyline::kArc: return BandSegKind::kArc;
+    default: return BandSegKind::kNone;
   }
 }
 
@@ -145,12 +145,12 @@ class Band {
     add(p);
   }
   // The end cap of segment i of the source by its kind.
-  void endCap(const AcDbPolyline* src, int i, Kind kind) {
-    if (kind == Kind::kLine) {
+  void endCap(const AcDbPolyline* src, int i, BandSegKind kind) {
+    if (kind == BandSegKind::kLine) {
       AcGeLineSeg2d seg;
       src->getLineSegAt(i, seg);
       lineEndCap(seg);
-    } else if (kind == Kind::kArc) {
+    } else if (kind == BandSegKind::kArc) {
       AcGeCircArc2d arc;
       src->getArcSegAt(i, arc);
       arcEndCap(arc);
@@ -191,14 +191,14 @@ void BuildMillCenterLine(AcDbObjectId id, const stMillPathParam& param) {
     return b;
   };
 
-  Kind prevKind = KindOf(src, 0);
+  BandSegKind prevKind = BandSegKindOf(src, 0);
   double prevExit = -1.0;
-  if (prevKind == Kind::kLine) {
+  if (prevKind == BandSegKind::kLine) {
     AcGeLineSeg2d seg;
     src->getLineSegAt(0, seg);
     prevExit = SegAngle(seg.startPoint(), seg.endPoint());
     band.halfDisc(seg.startPoint(), Normalize(prevExit + kHalfPi));
-  } else if (prevKind == Kind::kArc) {
+  } else if (prevKind == BandSegKind::kArc) {
     AcGeCircArc2d arc;
     src->getArcSegAt(0, arc);
     const double t = SegAngle(arc.center(), arc.startPoint()) + (arc.isClockWise() ? -kHalfPi : kHalfPi);
@@ -210,14 +210,14 @@ void BuildMillCenterLine(AcDbObjectId id, const stMillPathParam& param) {
   const bool closed = src->isClosed();
   const int last = closed ? n - 1 : n - 2;
   for (int i = 1; i <= last; ++i) {
-    const Kind kind = KindOf(src, i);
+    const BandSegKind kind = BandSegKindOf(src, i);
     double entry = 0.0, exit = 0.0;
     AcGeLineSeg2d line;
     AcGeCircArc2d arc;
-    if (kind == Kind::kLine) {
+    if (kind == BandSegKind::kLine) {
       src->getLineSegAt(i, line);
       entry = exit = SegAngle(line.startPoint(), line.endPoint());
-    } else if (kind == Kind::kArc) {
+    } else if (kind == BandSegKind::kArc) {
       src->getArcSegAt(i, arc);
       entry = GetArcEndTangent(arc, true);
       exit = GetArcEndTangent(arc, false);
@@ -238,11 +238,11 @@ void BuildMillCenterLine(AcDbObjectId id, const stMillPathParam& param) {
       continue;
     }
     if (std::fabs(prevExit - entry) >= kSmoothJointTol) {
-      if (kind == Kind::kLine && prevKind != Kind::kArc) {
+      if (kind == BandSegKind::kLine && prevKind != BandSegKind::kArc) {
         band.lineStartCap(line);
       } else {
         band.endCap(src, i - 1, prevKind);
-        if (kind == Kind::kLine) band.lineStartCap(line);
+        if (kind == BandSegKind::kLine) band.lineStartCap(line);
         else band.arcStartCap(arc);
       }
     }
@@ -252,7 +252,7 @@ void BuildMillCenterLine(AcDbObjectId id, const stMillPathParam& param) {
   }
   if (!closed) {
     band.add(vertex(n - 1));
-    band.endCap(src, n - 2, KindOf(src, n - 2));
+    band.endCap(src, n - 2, BandSegKindOf(src, n - 2));
   }
   src->close();
   band.pl()->setClosed(closed);
