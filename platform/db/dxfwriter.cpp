@@ -472,6 +472,7 @@ bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems&
     const std::size_t start = s.size();
     const bool pointer = dxfValueKind(it.code) == DxfValueKind::kPointer;
     if (it.code == 102 && it.kind == RbKind::kString) {
+      entryName = std::string::npos;  // a 102 group's pointers belong to it, not to an entry before it
       if (it.text == L"}" && group102 != std::string::npos && group102Items == 0) {
         s.resize(group102);  // every pointer of the group was left out
         group102 = std::string::npos;

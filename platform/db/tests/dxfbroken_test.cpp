@@ -277,6 +277,26 @@ TEST_F(DxfBroken, AStrayNameInABlocksEntitySectionNamesNoBlock) {
   EXPECT_EQ(dv::writeDxf(read.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg);
 }
 
+// Found by fuzzing: a kept group 3 before an extension-dictionary group
+// whose dictionary the file lacks. The writer took the 3 for a dictionary
+// entry's name and cut it back with the group, then cut the group back to
+// a place past the end, writing NUL bytes that no reader takes.
+TEST_F(DxfBroken, AKeptThreeBeforeAnEmptiedGroupIsWrittenWhole) {
+  const std::string line = dv::toUtf8(lineId.handle().text());
+  const std::string head = "  0\nLINE\n  5\n" + line + "\n";
+  const std::string text =
+      replaced(good, head, head + "  3\n2F\n102\n{ACAD_XDICTIONARY\n360\nFFFF0\n102\n}\n");
+  std::unique_ptr<AcDbDatabase> read;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxf(text, read, &msg), Acad::eOk) << dv::toUtf8(msg);
+  std::string saved;
+  ASSERT_EQ(dv::writeDxf(read.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_EQ(saved.find('\0'), std::string::npos);
+  EXPECT_NE(saved.find(head + "  3\n2F\n"), std::string::npos);
+  std::unique_ptr<AcDbDatabase> again;
+  EXPECT_EQ(dv::readDxf(saved, again, &msg), Acad::eOk) << dv::toUtf8(msg);
+}
+
 TEST_F(DxfBroken, RandomDamageNeverCrashesAndWhatOpensSavesAndOpensAgain) {
   // Lines deleted, doubled, swapped, replaced by odd values, the file cut:
   // each damaged file gives an error with a message, or a drawing that
