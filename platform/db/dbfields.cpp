@@ -101,6 +101,8 @@ bool atDefault(const FieldDef& f, const AcDbObject* obj, const DxfItem& value) {
   if (f.isDefault) return f.isDefault(obj);
   if (f.kind == FieldKind::kSymbol) return false;  // compared by name, see below
   const DxfItem& d = f.def;
+  // An optional id without a default of its own is left out when null.
+  if (f.kind == FieldKind::kId && value.kind == RbKind::kName && d.kind != RbKind::kName) return value.id.isNull();
   const auto whole = [](RbKind k) { return k == RbKind::kShort || k == RbKind::kLong || k == RbKind::kInt64; };
   if (whole(value.kind) && whole(d.kind)) return value.integer == d.integer;
   if (value.kind != d.kind) return false;

@@ -179,7 +179,7 @@ DV_DEFINE_FIELDS(AcDbLayout, AcDbPlotSettings) {
       {
           dv::field<&AcDbLayout::name_>(1, K::kString),
           dv::field<&AcDbLayout::tabOrder_>(71, K::kInt),
-          dv::field<&AcDbLayout::blockId_>(330, K::kId),
+          dv::field<&AcDbLayout::blockId_>(330, K::kId).optional(),  // left out when it names no block
       },
   }}};
   return table;

@@ -87,4 +87,27 @@ TEST(Layouts, TheModelLayoutIsMadeOnceAndItsPageSetupFilesThroughDxf) {
   read->close();
 }
 
+// Found by fuzzing: a layout whose block the file lacked lost its pointer
+// at the first save and gained "330 0" at the second, so no two saves of
+// the drawing agreed. A layout that names no block is written without one.
+TEST(Layouts, ALayoutThatNamesNoBlockSavesTheSameEachTime) {
+  auto db = std::make_unique<AcDbDatabase>(true);
+  modelLayoutId(db.get());
+  std::string text, first, second;
+  std::wstring msg;
+  ASSERT_EQ(dv::writeDxf(db.get(), text, &msg), Acad::eOk) << dv::toUtf8(msg);
+  // The model layout's block pointer names a handle the file does not hold.
+  const std::size_t layout = text.find("AcDbLayout\n  1\nModel\n");
+  ASSERT_NE(layout, std::string::npos);
+  const std::size_t ptr = text.find("\n330\n", layout);
+  ASSERT_NE(ptr, std::string::npos);
+  text.replace(ptr + 5, text.find('\n', ptr + 5) - (ptr + 5), "FFFFF0");
+  std::unique_ptr<AcDbDatabase> read, back;
+  ASSERT_EQ(dv::readDxf(text, read, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_EQ(first, second);
+}
+
 }  // namespace
