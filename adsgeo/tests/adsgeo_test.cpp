@@ -117,7 +117,7 @@ TEST(AdsgeoProgram, LoadsBesideTheOtherModules) {
   const fs::path dorvane = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
   const std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + dorvane.string() +
                           "' -e '(list (type qev_iddup) (type qev_wpath) (type mark_list))' -e '(c:tes)'"
-                          " -e '(qev_wcnc)' -e '(command \"SETTOLDISC\")' >out.txt 2>err.txt";
+                          " -e '(qev_textexp)' -e '(command \"SETTOLDISC\")' >out.txt 2>err.txt";
   const int raw = std::system(cmd.c_str());
   std::ifstream in(dir / "out.txt");
   std::stringstream out;
@@ -127,7 +127,7 @@ TEST(AdsgeoProgram, LoadsBesideTheOtherModules) {
   EXPECT_EQ(WEXITSTATUS(raw), 0) << out.str();
   EXPECT_NE(out.str().find("(EXRXSUBR EXRXSUBR EXRXSUBR)"), std::string::npos) << out.str();
   EXPECT_TRUE(std::regex_search(out.str(), std::regex(R"(\n\w+ ver \d{4}Y\d\dM\d\dD \d\d:\d\d:\d\d\n)"))) << out.str();
-  EXPECT_NE(out.str().find("qev_wcnc: not available yet"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("qev_textexp: not available yet"), std::string::npos) << out.str();
 }
 
 }  // namespace
