@@ -8,3 +8,4 @@ cd "$(dirname "$0")"
 ./walk.sh
 ./autolay.sh
 ./points.sh
+./ncplot.sh

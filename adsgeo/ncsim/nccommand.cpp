@@ -211,6 +211,11 @@ template <typename Build>
 int splitProgram(const CCNCProgram& program, CCNCCommands& out, Build build) {
   const wchar_t* text = program.m_strText.GetString();
   const wchar_t* end = text + program.m_strText.GetLength();
+  // The lines are built in place, the array sized once: a program of a
+  // million lines is never copied line by line.
+  const INT_PTR first = out.GetSize();
+  out.SetSize(first + CountLines(program.m_strText));
+  INT_PTR at = first;
   const wchar_t* lineStart = text;
   // A text after the last line feed is a last line too: files are often
   // saved without a final line feed, and that line can be a move.
@@ -220,9 +225,7 @@ int splitProgram(const CCNCProgram& program, CCNCCommands& out, Build build) {
     const wchar_t* lineEnd = lf < end ? lf + 1 : end;
     CCNCParamList words;
     ParseNCLine(words, lineStart, lineEnd);
-    CCNCCommandOneLine line;
-    build(line, words);
-    out.Add(line);
+    build(out[at++], words);
     lineStart = lineEnd;
   }
   out.m_dScale = program.m_dScale;

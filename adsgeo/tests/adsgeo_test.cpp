@@ -76,6 +76,8 @@ TEST_F(AdsgeoTest, EveryFunctionAnswersNilWithoutALispErrorWhateverItsArguments)
         EXPECT_EQ(transcript(), L"");
       } else if (n == L"C:tes") {
         EXPECT_TRUE(std::regex_match(transcript(), kStamp)) << dv::toUtf8(transcript());
+      } else if (n == L"qev_wcnc" || n == L"qev_mcnc") {
+        EXPECT_TRUE(transcript().starts_with(L"[box] ")) << dv::toUtf8(call);  // the argument check's box
       } else {
         EXPECT_EQ(transcript(), L"\n" + n + L": not available yet") << dv::toUtf8(call);
       }

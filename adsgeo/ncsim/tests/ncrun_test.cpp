@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "ads/entfuncs.h"
@@ -110,17 +111,25 @@ TEST_F(NCRunTest, QAtTheSingleStepPromptRunsOnAndEscEndsTheRun) {
   EXPECT_EQ(countOf(transcript(), L"\n\t"), 1u);
 }
 
-TEST_F(NCRunTest, EscInThePrePassEndsOnlyThePrePass) {
+TEST_F(NCRunTest, EscInThePrePassOrAProbeEndsOnlyThatRun) {
   const std::wstring file = program("cut.nc", "G92 X-5 Y0\nG01 X0 Y0\nG41\nG01 X0 Y4\nG01 X4 Y4\n");
   EXPECT_EQ(eval(wcnc(file, L"3")), L"nil");
   const std::wstring full = colours();
   const std::wstring trace = transcript();
-  // The pre-pass polls Esc first: it stops there, the drawing goes on.
-  dv::transcriptClear();
-  dv::pushAnswer(L"*esc*");
-  EXPECT_EQ(eval(wcnc(file, L"3")), L"nil");
-  EXPECT_EQ(colours(), full + full);
-  EXPECT_EQ(transcript(), trace);
+  // The pre-pass polls Esc after each of its five lines, then the first
+  // look-ahead probe after the rest of line 0: an Esc in either stops only
+  // that inner run, and the drawing goes on.
+  const std::vector<std::vector<const wchar_t*>> scripts = {{L"*esc*"}, {L"x", L"x", L"x", L"x", L"x", L"*esc*"}};
+  std::wstring all = full;
+  for (const auto& words : scripts) {
+    dv::transcriptClear();
+    for (const wchar_t* w : words) dv::pushAnswer(w);
+    EXPECT_EQ(eval(wcnc(file, L"3")), L"nil");
+    EXPECT_EQ(dv::answersLeft(), 0u);
+    all += full;
+    EXPECT_EQ(colours(), all);
+    EXPECT_EQ(transcript(), trace);
+  }
 }
 
 TEST_F(NCRunTest, PassesTakeTheirColoursAndTheEleventhTheFirstsAgain) {
