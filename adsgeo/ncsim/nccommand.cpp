@@ -91,22 +91,30 @@ int CCNCCommandOneLine::IsMotionGCode(const CString& text) {
   }
 }
 
-void CCNCCommandOneLine::TakeCoordinates(CCNCParamList& work, CCNCCommand& command) {
-  CArray<INT_PTR, INT_PTR> indices;
-  CollectCoordinateIndices(work, indices);
-  for (INT_PTR k = indices.GetSize() - 1; k >= 0; --k) {
-    command.m_Words.Add(work[indices[k]].m_strText);
-    work.RemoveAt(indices[k]);
+void CCNCCommandOneLine::TakeCoordinates(std::vector<char>& taken, CCNCCommand& command) {
+  for (INT_PTR k = m_Words.GetSize() - 1; k >= 0; --k) {
+    if (taken[static_cast<std::size_t>(k)]) continue;
+    const CString& t = m_Words[k].m_strText;
+    if (t.IsEmpty()) continue;
+    switch (t[0]) {
+      case L'X': case L'Y': case L'Z': case L'U': case L'V': case L'I': case L'J': case L'R':
+        command.m_Words.Add(t);
+        taken[static_cast<std::size_t>(k)] = 1;
+        break;
+      default:
+        break;
+    }
   }
 }
 
-void CCNCCommandOneLine::BuildGCommands(CCNCParamList& work) {
-  for (INT_PTR g = FirstGCodeIndex(work); g >= 0; g = FirstGCodeIndex(work)) {
+void CCNCCommandOneLine::BuildGCommands(std::vector<char>& taken) {
+  for (INT_PTR g = 0; g < m_Words.GetSize(); ++g) {
+    if (taken[static_cast<std::size_t>(g)] || !m_Words[g].isGCode()) continue;
     CCNCCommand command;
-    const CString word = work[g].m_strText;
+    const CString& word = m_Words[g].m_strText;
     command.m_Words.Add(word);
-    work.RemoveAt(g);
-    if (IsMotionGCode(word)) TakeCoordinates(work, command);
+    taken[static_cast<std::size_t>(g)] = 1;
+    if (IsMotionGCode(word)) TakeCoordinates(taken, command);
     command.m_nType = kNCExecutable;
     Add(command);
   }
@@ -124,22 +132,22 @@ CCNCCommand carried(const CString& word) {
 }  // namespace
 
 int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
-  m_Words.Copy(words);
-  CCNCParamList work;
-  work.Copy(words);
-  if (FindG40(work) >= 0) {
-    const INT_PTR a = FirstTaperACodeIndex(work);
+  if (&words != &m_Words) m_Words.Copy(words);
+  std::vector<char> taken(static_cast<std::size_t>(m_Words.GetSize()), 0);
+  if (FindG40(m_Words) >= 0) {
+    const INT_PTR a = FirstTaperACodeIndex(m_Words);
     if (a >= 0) {
-      AddACodeCommand(work[a].m_strText);
-      work.RemoveAt(a);
+      AddACodeCommand(m_Words[a].m_strText);
+      taken[static_cast<std::size_t>(a)] = 1;
     }
   }
-  BuildGCommands(work);
-  for (INT_PTR i = 0; i < work.GetSize(); ++i) {
-    if (work[i].isTaperACode()) {
-      AddACodeCommand(work[i].m_strText);
+  BuildGCommands(taken);
+  for (INT_PTR i = 0; i < m_Words.GetSize(); ++i) {
+    if (taken[static_cast<std::size_t>(i)]) continue;
+    if (m_Words[i].isTaperACode()) {
+      AddACodeCommand(m_Words[i].m_strText);
     } else {
-      CCNCCommand command = carried(work[i].m_strText);
+      CCNCCommand command = carried(m_Words[i].m_strText);
       Add(command);
     }
   }
@@ -147,30 +155,35 @@ int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
 }
 
 int CCNCCommandOneLine::BuildMill(const CCNCParamList& words) {
-  m_Words.Copy(words);
-  CCNCParamList work;
-  work.Copy(words);
-  if (AllGCodeParam(work)) {
+  if (&words != &m_Words) m_Words.Copy(words);
+  std::vector<char> taken(static_cast<std::size_t>(m_Words.GetSize()), 0);
+  if (AllGCodeParam(m_Words)) {
     CCNCCommand command;
     command.m_Words.Add(CString(L"G100"));
-    TakeCoordinates(work, command);
+    TakeCoordinates(taken, command);
     command.m_nType = kNCExecutable;
     Add(command);
   } else {
-    BuildGCommands(work);
+    BuildGCommands(taken);
   }
-  while (work.GetSize() > 0) {
-    if (work[0].isACode() && work.GetSize() > 1) {
+  // What is left, in line order: an ACode word with a word after it makes
+  // one command of the two.
+  std::vector<INT_PTR> left;
+  for (INT_PTR i = 0; i < m_Words.GetSize(); ++i) {
+    if (!taken[static_cast<std::size_t>(i)]) left.push_back(i);
+  }
+  for (std::size_t k = 0; k < left.size(); ++k) {
+    const CCNCParam& w = m_Words[left[k]];
+    if (w.isACode() && k + 1 < left.size()) {
       CCNCCommand command;
       command.m_nType = kNCToolWord;
-      command.m_Words.Add(work[0].m_strText);
-      command.m_Words.Add(work[1].m_strText);
+      command.m_Words.Add(w.m_strText);
+      command.m_Words.Add(m_Words[left[k + 1]].m_strText);
       Add(command);
-      work.RemoveAt(0, 2);
+      ++k;
     } else {
-      CCNCCommand command = carried(work[0].m_strText);
+      CCNCCommand command = carried(w.m_strText);
       Add(command);
-      work.RemoveAt(0);
     }
   }
   return 1;
@@ -223,9 +236,9 @@ int splitProgram(const CCNCProgram& program, CCNCCommands& out, Build build) {
     const wchar_t* lf = lineStart;
     while (lf < end && *lf != L'\n') ++lf;
     const wchar_t* lineEnd = lf < end ? lf + 1 : end;
-    CCNCParamList words;
-    ParseNCLine(words, lineStart, lineEnd);
-    build(out[at++], words);
+    CCNCCommandOneLine& line = out[at++];
+    ParseNCLine(line.m_Words, lineStart, lineEnd);
+    build(line, line.m_Words);
     lineStart = lineEnd;
   }
   out.m_dScale = program.m_dScale;

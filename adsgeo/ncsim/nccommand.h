@@ -4,6 +4,8 @@
 // carried but not executed), and the program is the list of its lines.
 // BuildWire holds the wire-cut rules, BuildMill the milling rules.
 
+#include <vector>
+
 #include "mfc/carray.h"
 #include "mfc/cobject.h"
 #include "mfc/cstring.h"
@@ -75,10 +77,12 @@ class CCNCCommandOneLine : public CArray<CCNCCommand, CCNCCommand&> {
   CCNCParamList m_Words;  // as the tokeniser gave them, for the echo
 
  private:
+  // The rules work on the kept word list with a flag per word taken, which
+  // is the working copy the rules describe without copying it.
   // Step 2 of both rule sets: one command per G word, a motion G word taking
   // every coordinate word still on the line, last first.
-  void BuildGCommands(CCNCParamList& work);
-  void TakeCoordinates(CCNCParamList& work, CCNCCommand& command);
+  void BuildGCommands(std::vector<char>& taken);
+  void TakeCoordinates(std::vector<char>& taken, CCNCCommand& command);
 };
 
 class CCNCCommands : public CArray<CCNCCommandOneLine, CCNCCommandOneLine&> {

@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/strutil.h"
 #include "mfc/cfileexception.h"
-#include "mfc/cstdiofile.h"
+#include "mfc/cfile.h"
 #include "win/codepage.h"
 #include "win/winpath.h"
 
@@ -21,21 +22,31 @@ int ReadTextFile(CString& text, const CString& path) {
     CFileException(CFileException::accessDenied, -1, path).ReportError();
     return 0;
   }
-  CStdioFile file;
+  // Read in binary and translated here as text mode reads (CR LF becomes
+  // LF, a Ctrl-Z byte ends the file): the same text, read in one request.
+  CFile file;
   if (!file.Open(path, CFile::modeRead, &error)) {
     error.ReportError();
     return 0;
   }
   const ULONGLONG length = file.GetLength();
-  std::vector<char> bytes;
-  bytes.reserve(static_cast<std::size_t>(length));
-  std::vector<char> chunk(static_cast<std::size_t>(length) + 1);
-  while (bytes.size() < length) {
-    const UINT got = file.Read(chunk.data(), static_cast<UINT>(length - bytes.size()));
-    if (got == 0) break;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+  std::vector<char> raw(static_cast<std::size_t>(length));
+  std::size_t got = 0;
+  while (got < raw.size()) {
+    const UINT n = file.Read(raw.data() + got, static_cast<UINT>(raw.size() - got));
+    if (n == 0) break;
+    got += n;
   }
   file.Close();
+  raw.resize(got);
+  std::vector<char> bytes;
+  bytes.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '\x1A') break;
+    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    bytes.push_back(c);
+  }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\0') {
       bytes.resize(i);
@@ -136,7 +147,8 @@ int ParseNCLine(CCNCParamList& words, const wchar_t* begin, const wchar_t* end) 
     }
     if (word.m_strText.IsEmpty()) break;  // cannot happen: every rule takes p's character
     p += word.m_strText.GetLength();
-    words.Add(word);
+    words.SetSize(words.GetSize() + 1);
+    std::swap(words[words.GetSize() - 1], word);
   }
   return 1;
 }

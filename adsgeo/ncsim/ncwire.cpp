@@ -12,11 +12,42 @@ int g_nTaperSide = 0;
 
 // ---- pass counter ------------------------------------------------------------------------
 
+CCNCPassCounter::Cell CCNCPassCounter::CellOf(const CGePiont& p) {
+  return {static_cast<std::int64_t>(std::floor(p.x / kCellSize)),
+          static_cast<std::int64_t>(std::floor(p.y / kCellSize)),
+          static_cast<std::int64_t>(std::floor(p.z / kCellSize))};
+}
+
+// Points far out or not finite are not filed (their cell has no integer);
+// they are found by walking the list.
+bool CCNCPassCounter::Fileable(const CGePiont& p) {
+  constexpr double kFar = 1e15;
+  return std::fabs(p.x) < kFar && std::fabs(p.y) < kFar && std::fabs(p.z) < kFar;
+}
+
 INT_PTR CCNCPassCounter::Find(const CGePiont& p) const {
-  for (INT_PTR i = 0; i < GetSize(); ++i) {
-    if (GetAt(i).m_pt == p) return i;
+  if (!Fileable(p) || CTolerance::getTolerance() >= kCellSize) {
+    for (INT_PTR i = 0; i < GetSize(); ++i) {
+      if (GetAt(i).m_pt == p) return i;
+    }
+    return -1;
   }
-  return -1;
+  // The first equal entry of the neighbouring cells: the same as the first
+  // of the whole list.
+  INT_PTR found = -1;
+  const Cell c = CellOf(p);
+  for (std::int64_t dx = -1; dx <= 1; ++dx) {
+    for (std::int64_t dy = -1; dy <= 1; ++dy) {
+      for (std::int64_t dz = -1; dz <= 1; ++dz) {
+        const auto it = m_Cells.find(Cell{c[0] + dx, c[1] + dy, c[2] + dz});
+        if (it == m_Cells.end()) continue;
+        for (INT_PTR i : it->second) {
+          if ((found < 0 || i < found) && GetAt(i).m_pt == p) found = i;
+        }
+      }
+    }
+  }
+  return found;
 }
 
 void CCNCPassCounter::Count(const CGePiont& p) {
@@ -25,7 +56,8 @@ void CCNCPassCounter::Count(const CGePiont& p) {
     CColorIndexAndPiont entry;
     entry.m_pt = p;
     entry.m_nCount = 0;
-    Add(entry);
+    const INT_PTR added = Add(entry);
+    if (Fileable(p)) m_Cells[CellOf(p)].push_back(added);
   } else {
     ++ElementAt(i).m_nCount;
   }

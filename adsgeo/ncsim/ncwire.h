@@ -11,6 +11,11 @@
 //   dashed, cuts as lower and upper path (2D) or as 3D faces (solid), every
 //   pass in a colour of its own.
 
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 #include "mfc/carray.h"
 #include "ncmachine.h"
 
@@ -31,6 +36,10 @@ class CColorIndexAndPiont {
   int m_nCount = -1;
 };
 
+// The entries are kept in order and also filed by unit cell, so that a
+// program of many contours (a G92 point each) finds its point without
+// walking every earlier one; points equal within the library tolerance lie
+// in neighbouring cells as long as the tolerance is below a cell.
 class CCNCPassCounter : public CArray<CColorIndexAndPiont, CColorIndexAndPiont&> {
  public:
   INT_PTR Find(const CGePiont& p) const;
@@ -42,6 +51,18 @@ class CCNCPassCounter : public CArray<CColorIndexAndPiont, CColorIndexAndPiont&>
   void OnG92(const CGePiont& p);
 
   int m_nState = 0;
+
+ private:
+  using Cell = std::array<std::int64_t, 3>;
+  struct CellHash {
+    std::size_t operator()(const Cell& c) const noexcept {
+      return std::hash<std::int64_t>()(c[0] * 73856093 ^ c[1] * 19349663 ^ c[2] * 83492791);
+    }
+  };
+  static constexpr double kCellSize = 1.0;
+  static Cell CellOf(const CGePiont& p);
+  static bool Fileable(const CGePiont& p);
+  std::unordered_map<Cell, std::vector<INT_PTR>, CellHash> m_Cells;
 };
 
 class CCNCBLeft {

@@ -1,8 +1,12 @@
 // The tokeniser and the command model on single lines and small programs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "ncsim/nccommand.h"
 #include "ncsim/nctext.h"
@@ -59,6 +63,27 @@ TEST(NCTokeniser, CountsLines) {
   EXPECT_EQ(CountLines(L"a\nb"), 2);
   EXPECT_EQ(CountLines(L"\n"), 1);
   EXPECT_EQ(CountLines(L""), 0);
+}
+
+TEST(NCTextFile, ReadsAsTextModeDoesAndAppends) {
+  const std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) / ("nctext_" + std::to_string(::getpid()) + ".nc");
+  const struct {
+    std::string bytes;
+    std::wstring text;
+  } cases[] = {
+      {"G01\r\nX1\rY\r\n", L"G01\nX1\rY\n"},    // CR LF pairs only
+      {"G01\n\x1AG02\n", L"G01\n"},              // Ctrl-Z ends the file
+      {std::string("G01\nX", 5) + '\0' + "G02", L"G01\nX"},  // cut at NUL
+      {"", L""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    CString text = L">";
+    EXPECT_EQ(ReadTextFile(text, CString(path.wstring())), 1);
+    EXPECT_EQ(text.str(), L">" + c.text);
+  }
+  std::filesystem::remove(path);
 }
 
 // The commands of one line as "type:word word ..." items.
