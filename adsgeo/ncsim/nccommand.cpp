@@ -112,6 +112,7 @@ void CCNCCommandOneLine::BuildGCommands(std::vector<char>& taken) {
     if (taken[static_cast<std::size_t>(g)] || !m_Words[g].isGCode()) continue;
     CCNCCommand command;
     const CString& word = m_Words[g].m_strText;
+    command.m_Words.SetSize(0, m_Words.GetSize());
     command.m_Words.Add(word);
     taken[static_cast<std::size_t>(g)] = 1;
     if (IsMotionGCode(word)) TakeCoordinates(taken, command);
@@ -133,6 +134,7 @@ CCNCCommand carried(const CString& word) {
 
 int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
   if (&words != &m_Words) m_Words.Copy(words);
+  SetSize(GetSize(), m_Words.GetSize());
   std::vector<char> taken(static_cast<std::size_t>(m_Words.GetSize()), 0);
   if (FindG40(m_Words) >= 0) {
     const INT_PTR a = FirstTaperACodeIndex(m_Words);

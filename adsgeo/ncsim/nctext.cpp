@@ -76,6 +76,9 @@ int CCNCParam::isTaperACode() const { return isACode() && isTaperACodeText(m_str
 
 namespace {
 
+// The words of a usual NC line, room made for at once.
+constexpr INT_PTR kTypicalWords = 8;
+
 bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool isNumberChar(wchar_t c) { return isDigit(c) || c == L'.' || c == L'-'; }
 bool isAddressLetter(wchar_t c) {
@@ -97,6 +100,7 @@ int ParseNCLine(CCNCParamList& words, const CString& line) {
 
 int ParseNCLine(CCNCParamList& words, const wchar_t* begin, const wchar_t* end) {
   const wchar_t* p = begin;
+  words.SetSize(words.GetSize(), kTypicalWords);  // room for a usual line at once
   // The word of no kind: from p to the end of the line, trailing line feeds
   // left out (they are then dropped one by one).
   auto restOfLine = [&](CCNCParam& word) {
