@@ -1,5 +1,6 @@
 #include "ncwire.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -332,13 +333,25 @@ int CCNCBase3DVirtualMachine::OnG01UV(double x, double y, double u, double v) {
   return 1;
 }
 
-int CCNCBase3DVirtualMachine::GetSideForLine() const {
-  for (INT_PTR i = 0; i < m_Sides.GetSize(); ++i) {
-    const CCNCBLeft& r = m_Sides[i];
-    if (r.m_nFirst <= m_nLineIndex && m_nLineIndex <= r.m_nLast) {
-      if (r.m_nSide == 1) g_nTaperSide = 1;
-      else if (r.m_nSide == -1) g_nTaperSide = 0;
-      break;
+int CCNCBase3DVirtualMachine::GetSideForLine() {
+  if (!m_bSideOwnerBuilt) {
+    // Painted from the last range to the first, so that the first range
+    // covering a line is the one kept.
+    int lines = 0;
+    for (INT_PTR i = 0; i < m_Sides.GetSize(); ++i) lines = std::max(lines, m_Sides[i].m_nLast + 1);
+    m_SideOwner.assign(static_cast<std::size_t>(lines), -1);
+    for (INT_PTR i = m_Sides.GetSize() - 1; i >= 0; --i) {
+      for (int line = std::max(0, m_Sides[i].m_nFirst); line <= m_Sides[i].m_nLast; ++line)
+        m_SideOwner[static_cast<std::size_t>(line)] = static_cast<int>(i);
+    }
+    m_bSideOwnerBuilt = true;
+  }
+  if (m_nLineIndex >= 0 && static_cast<std::size_t>(m_nLineIndex) < m_SideOwner.size()) {
+    const int owner = m_SideOwner[static_cast<std::size_t>(m_nLineIndex)];
+    if (owner >= 0) {
+      const int side = m_Sides[owner].m_nSide;
+      if (side == 1) g_nTaperSide = 1;
+      else if (side == -1) g_nTaperSide = 0;
     }
   }
   return g_nTaperSide;
@@ -384,6 +397,7 @@ int CCNCBase3DVirtualMachine::Run(const CCNCCommands& program) {
   prepass.m_nRecord = 1;
   prepass.RunCommands(program);
   prepass.m_Moves.BuildSideRanges(m_Sides);
+  m_bSideOwnerBuilt = false;
   return RunCommands(program);
 }
 

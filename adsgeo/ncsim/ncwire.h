@@ -144,11 +144,18 @@ class CCNCBase3DVirtualMachine : public CCNCBaseVirtualMachine {
   int ComputeUpperPoint(CGePiont& out);
   static int JoinOffsetSegments(const CPLineSegment& first, const CPLineSegment& second, const CGePiont& near,
                                 CGePiont& out);
-  int GetSideForLine() const;
+  int GetSideForLine();
 
   int m_nUVAbsolute = 1;
   CCNCBLeftArray m_Sides;
   CPLineSegment m_UpperMove;
+
+ private:
+  // For every line, the first side range that covers it (-1 for none),
+  // made from the side ranges when first asked: a lookup per move then
+  // costs nothing however many contours the program has.
+  std::vector<int> m_SideOwner;
+  bool m_bSideOwnerBuilt = false;
 };
 
 class CCNCVirtualMachine : public CCNCBase3DVirtualMachine {
