@@ -14,7 +14,10 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "ads/entfuncs.h"
+#include "db/tests/dxfcheck.h"
 #include "ads/rbutil.h"
 #include "editor/command.h"
 #include "host/tests/testkit/modulehost.h"
@@ -117,6 +120,28 @@ TEST_F(NCGoldenTest, WireCutPassesRapidsAndApproaches) {
   EXPECT_NE(transcript().find(L"\n\tG92X-5Y0"), std::wstring::npos) << dv::toUtf8(transcript());
   EXPECT_EQ(countOf(transcript(), L"\n\t"), 18u);
   EXPECT_GE(redraws(), 18u);  // the look-ahead probes redraw after their lines too
+}
+
+// The saved drawing, read by an independent reader: the DASHED linetype
+// with its pattern, and the dashed rapids using it.
+TEST_F(NCGoldenTest, TheSavedDrawingCarriesTheDashedLinetype) {
+  EXPECT_EQ(eval(wcnc("passes.nc", L"\"2\" 1.0 \"3\" \"CUT\" \"0\" " + kWireColours)), L"nil");
+  const fs::path out = fs::path(::testing::TempDir()) / ("ncplot_" + std::to_string(::getpid()) + ".dxf");
+  std::wstring error;
+  ASSERT_TRUE(host->saveDrawing(doc, out, error)) << dv::toUtf8(error);
+  dvtest::checkDxf(out.string());
+  const std::string cmd = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                          "lt=d.linetypes.get('DASHED'); "
+                          "print(len(lt.pattern_tags.tags) > 0, sum(1 for e in d.modelspace() "
+                          "if e.dxftype()=='LINE' and e.dxf.linetype=='DASHED'))\" '" +
+                          out.string() + "'";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256] = {};
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+  ::pclose(p);
+  EXPECT_EQ(std::string(buf, n), "True 6\n");
+  fs::remove(out);
 }
 
 TEST_F(NCGoldenTest, RapidColourZeroDrawsNoRapids) {
