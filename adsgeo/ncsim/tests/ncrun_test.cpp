@@ -111,6 +111,28 @@ TEST_F(NCRunTest, QAtTheSingleStepPromptRunsOnAndEscEndsTheRun) {
   EXPECT_EQ(countOf(transcript(), L"\n\t"), 1u);
 }
 
+TEST_F(NCRunTest, SingleStepHighlightsLongEnoughCuttingMoves) {
+  // The G92 move (5 long) and the approach are highlighted; the short move
+  // and the rapid are not; a width of 0 highlights nothing. The prompt
+  // comes after every line all the same.
+  const std::wstring file = program("step.nc", "G92 X-5 Y0\nG01 X0 Y0\nG01 X0.1 Y0\nG00 X5 Y0\n");
+  const struct {
+    const wchar_t* width;
+    std::size_t highlights;
+  } cases[] = {{L"", 2}, {L" 0.0", 0}, {L" 6.0", 0}};
+  for (const auto& c : cases) {
+    const std::wstring before = drawingText();
+    dv::transcriptClear();
+    // Four prompts, and the probes' and pre-pass's Esc polls in between.
+    for (int i = 0; i < 40; ++i) dv::pushAnswer(L"");
+    EXPECT_EQ(eval(wcnc(file, L"1", c.width)), L"nil");
+    dv::clearAnswers();
+    const std::wstring after = drawingText().substr(before.size());
+    EXPECT_EQ(countOf(after, L" erased "), c.highlights) << dv::toUtf8(c.width);
+    EXPECT_EQ(countOf(transcript(), L"\n\t"), 4u);
+  }
+}
+
 TEST_F(NCRunTest, EscInThePrePassOrAProbeEndsOnlyThatRun) {
   const std::wstring file = program("cut.nc", "G92 X-5 Y0\nG01 X0 Y0\nG41\nG01 X0 Y4\nG01 X4 Y4\n");
   EXPECT_EQ(eval(wcnc(file, L"3")), L"nil");
