@@ -134,7 +134,6 @@ CCNCCommand carried(const CString& word) {
 
 int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
   if (&words != &m_Words) m_Words.Copy(words);
-  SetSize(GetSize(), m_Words.GetSize());
   std::vector<char> taken(static_cast<std::size_t>(m_Words.GetSize()), 0);
   if (FindG40(m_Words) >= 0) {
     const INT_PTR a = FirstTaperACodeIndex(m_Words);

@@ -76,8 +76,9 @@ int CCNCParam::isTaperACode() const { return isACode() && isTaperACodeText(m_str
 
 namespace {
 
-// The words of a usual NC line, room made for at once.
-constexpr INT_PTR kTypicalWords = 8;
+// The words of a usual NC line (a G word and two or three coordinates),
+// room made for at once: no more, since a program keeps every line's words.
+constexpr INT_PTR kTypicalWords = 4;
 
 bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool isNumberChar(wchar_t c) { return isDigit(c) || c == L'.' || c == L'-'; }
