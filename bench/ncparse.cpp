@@ -2,7 +2,8 @@
 // the commands of a wire-cut program (the module's own reader and splitter,
 // compiled in) against a plain tokenizer of the same text (read the file,
 // cut lines at line feeds and words at the change from one letter to the
-// next). Prints "PARSE PLAIN" in seconds, the best of three each.
+// next). Prints "PARSE PLAIN" in seconds, the best of three each; freeing
+// what each built is left out of both times.
 //
 // ncparse PROGRAM.nc
 
@@ -18,17 +19,20 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// f(t0) builds, answers the seconds since t0 taken before it frees.
 template <typename F>
 double best(F f) {
   double b = -1.0;
   for (int i = 0; i < 3; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = f(Clock::now());
     if (b < 0.0 || s < b) b = s;
   }
   return b;
 }
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -40,15 +44,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::size_t commands = 0, words = 0;
-  const double parse = best([&] {
+  const double parse = best([&](Clock::time_point t0) {
     CCNCProgram program;
     ReadTextFile(program.m_strText, CString(std::wstring(argv[1], argv[1] + std::char_traits<char>::length(argv[1]))));
     CCNCCommands lines;
     SplitWireProgram(program, lines);
+    const double s = since(t0);
     commands = 0;
     for (INT_PTR i = 0; i < lines.GetSize(); ++i) commands += static_cast<std::size_t>(lines[i].GetSize());
+    return s;
   });
-  const double plain = best([&] {
+  const double plain = best([&](Clock::time_point t0) {
     std::ifstream in(argv[1], std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -73,8 +79,10 @@ int main(int argc, char** argv) {
         word.push_back(c);
       }
     }
+    const double s = since(t0);
     words = 0;
     for (const auto& l : lines) words += l.size();
+    return s;
   });
   std::fprintf(stderr, "ncparse: %zu commands, %zu plain words\n", commands, words);
   std::printf("%.6f %.6f\n", parse, plain);

@@ -68,6 +68,11 @@ int CCNCCommand::GetToolRadius(CString& letter, double& radius) const {
   return 1;
 }
 
+void CCNCCommandOneLine::AddCommand(CCNCCommand&& command) {
+  SetSize(GetSize() + 1);
+  ElementAt(GetSize() - 1) = std::move(command);
+}
+
 int CCNCCommandOneLine::AddACodeCommand(const CString& text) {
   if (text.GetLength() < 2) return 0;
   const wchar_t c = text.GetAt(0);
@@ -78,7 +83,7 @@ int CCNCCommandOneLine::AddACodeCommand(const CString& text) {
   command.m_nType = kNCExecutable;
   command.m_Words.Add(CString(c));
   command.m_Words.Add(text.Mid(1));
-  Add(command);
+  AddCommand(std::move(command));
   return 1;
 }
 
@@ -117,7 +122,7 @@ void CCNCCommandOneLine::BuildGCommands(std::vector<char>& taken) {
     taken[static_cast<std::size_t>(g)] = 1;
     if (IsMotionGCode(word)) TakeCoordinates(taken, command);
     command.m_nType = kNCExecutable;
-    Add(command);
+    AddCommand(std::move(command));
   }
 }
 
@@ -148,8 +153,7 @@ int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
     if (m_Words[i].isTaperACode()) {
       AddACodeCommand(m_Words[i].m_strText);
     } else {
-      CCNCCommand command = carried(m_Words[i].m_strText);
-      Add(command);
+      AddCommand(carried(m_Words[i].m_strText));
     }
   }
   return 1;
@@ -163,7 +167,7 @@ int CCNCCommandOneLine::BuildMill(const CCNCParamList& words) {
     command.m_Words.Add(CString(L"G100"));
     TakeCoordinates(taken, command);
     command.m_nType = kNCExecutable;
-    Add(command);
+    AddCommand(std::move(command));
   } else {
     BuildGCommands(taken);
   }
@@ -180,11 +184,10 @@ int CCNCCommandOneLine::BuildMill(const CCNCParamList& words) {
       command.m_nType = kNCToolWord;
       command.m_Words.Add(w.m_strText);
       command.m_Words.Add(m_Words[left[k + 1]].m_strText);
-      Add(command);
+      AddCommand(std::move(command));
       ++k;
     } else {
-      CCNCCommand command = carried(w.m_strText);
-      Add(command);
+      AddCommand(carried(w.m_strText));
     }
   }
   return 1;

@@ -4,6 +4,7 @@
 // carried but not executed), and the program is the list of its lines.
 // BuildWire holds the wire-cut rules, BuildMill the milling rules.
 
+#include <utility>
 #include <vector>
 
 #include "mfc/carray.h"
@@ -24,6 +25,14 @@ class CCNCCommand : public CObject {
   CCNCCommand& operator=(const CCNCCommand& c) {
     m_nType = c.m_nType;
     m_Words.Copy(c.m_Words);
+    return *this;
+  }
+  // Moves keep the building of a million-line program from copying every
+  // command's words once more.
+  CCNCCommand(CCNCCommand&& c) noexcept : CObject(), m_nType(c.m_nType), m_Words(std::move(c.m_Words)) {}
+  CCNCCommand& operator=(CCNCCommand&& c) noexcept {
+    m_nType = c.m_nType;
+    m_Words = std::move(c.m_Words);
     return *this;
   }
   ~CCNCCommand() override = default;
@@ -77,6 +86,8 @@ class CCNCCommandOneLine : public CArray<CCNCCommand, CCNCCommand&> {
   CCNCParamList m_Words;  // as the tokeniser gave them, for the echo
 
  private:
+  // Appends the command, moved in.
+  void AddCommand(CCNCCommand&& command);
   // The rules work on the kept word list with a flag per word taken, which
   // is the working copy the rules describe without copying it.
   // Step 2 of both rule sets: one command per G word, a motion G word taking
