@@ -13,3 +13,4 @@ cd "$(dirname "$0")"
 ./pstr.sh
 ./contour.sh
 ./woffset.sh
+./ncplot.sh

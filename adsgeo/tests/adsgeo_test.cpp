@@ -76,6 +76,8 @@ TEST_F(AdsgeoTest, EveryFunctionAnswersNilWithoutALispErrorWhateverItsArguments)
         EXPECT_EQ(transcript(), L"");
       } else if (n == L"C:tes") {
         EXPECT_TRUE(std::regex_match(transcript(), kStamp)) << dv::toUtf8(transcript());
+      } else if (n == L"qev_wcnc" || n == L"qev_mcnc") {
+        EXPECT_TRUE(transcript().starts_with(L"[box] ")) << dv::toUtf8(call);  // the argument check's box
       } else {
         EXPECT_EQ(transcript(), L"\n" + n + L": not available yet") << dv::toUtf8(call);
       }
@@ -117,7 +119,7 @@ TEST(AdsgeoProgram, LoadsBesideTheOtherModules) {
   const fs::path dorvane = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
   const std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + dorvane.string() +
                           "' -e '(list (type qev_iddup) (type qev_wpath) (type mark_list))' -e '(c:tes)'"
-                          " -e '(qev_wcnc)' -e '(command \"SETTOLDISC\")' >out.txt 2>err.txt";
+                          " -e '(qev_textexp)' -e '(command \"SETTOLDISC\")' >out.txt 2>err.txt";
   const int raw = std::system(cmd.c_str());
   std::ifstream in(dir / "out.txt");
   std::stringstream out;
@@ -127,7 +129,7 @@ TEST(AdsgeoProgram, LoadsBesideTheOtherModules) {
   EXPECT_EQ(WEXITSTATUS(raw), 0) << out.str();
   EXPECT_NE(out.str().find("(EXRXSUBR EXRXSUBR EXRXSUBR)"), std::string::npos) << out.str();
   EXPECT_TRUE(std::regex_search(out.str(), std::regex(R"(\n\w+ ver \d{4}Y\d\dM\d\dD \d\d:\d\d:\d\d\n)"))) << out.str();
-  EXPECT_NE(out.str().find("qev_wcnc: not available yet"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("qev_textexp: not available yet"), std::string::npos) << out.str();
 }
 
 }  // namespace

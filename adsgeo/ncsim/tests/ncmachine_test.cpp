@@ -1,0 +1,151 @@
+// The machines run headless on program texts, in a drawing of their own:
+// the wire-cut interpreter's moves, modes and arc check, and the milling
+// machine's arcs by radius and its tool table.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/session.h"
+#include "host/tests/testkit/modulehost.h"
+#include "ncsim/ncmill.h"
+#include "ncsim/ncwire.h"
+
+namespace {
+
+class NCMachineTest : public dvtest::ModuleHostTest {
+ protected:
+  NCMachineTest() : ModuleHostTest({}, AtStart::kDrawing) {}
+  // Runs the text on the machine silently, with the wire-cut or milling rules.
+  static void run(CCNCAllBaseVirtualMachine& m, const wchar_t* text, bool mill = false) {
+    CCNCProgram program;
+    program.m_strText = text;
+    static CCNCCommands lines;  // outlives the run: the machine keeps a pointer
+    lines.RemoveAll();
+    if (mill) SplitMillProgram(program, lines);
+    else SplitWireProgram(program, lines);
+    m.m_nTrace = 0;
+    m.RunCommands(lines);
+  }
+  static std::string point(const CGePiont& p) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.6f,%.6f,%.6f", p.x, p.y, p.z);
+    std::string s = buf;
+    for (std::size_t at; (at = s.find("-0.000000")) != std::string::npos;) s.erase(at, 1);
+    return s;
+  }
+};
+
+TEST_F(NCMachineTest, WireCutModalCoordinatesAndModes) {
+  const struct {
+    const wchar_t* text;
+    std::string end;
+  } cases[] = {
+      {L"G01 X5 Y7\nG01 X10\n", "10.000000,7.000000,0.000000"},
+      {L"G91\nG01 X1 Y0\nG01 X1 Y0\n", "2.000000,0.000000,0.000000"},
+      {L"G90\nG01 X1 Y0\nG01 X1 Y0\n", "1.000000,0.000000,0.000000"},
+      {L"G91\nG01 X1 Y1\nG01 X0 Y0\n", "1.000000,1.000000,0.000000"},
+      {L"G01 X5 Y7\nG92 X3\nG01 Y1\n", "5.000000,1.000000,0.000000"},  // G92 keeps the modal X
+  };
+  for (const auto& c : cases) {
+    CCNCBaseVirtualMachine m;
+    m.SetStartPoint(CGePiont(0, 0, 0));
+    run(m, c.text);
+    EXPECT_EQ(point(m.GetCurrentPoint()), c.end) << dv::toUtf8(c.text);
+  }
+  CCNCBaseVirtualMachine g92;
+  run(g92, L"G01 X5 Y7\nG92 X3\n");
+  EXPECT_EQ(point(g92.m_ptReference), "3.000000,7.000000,0.000000");
+  EXPECT_EQ(g92.m_dX, 5.0);
+}
+
+TEST_F(NCMachineTest, WireCutArcsReportCentresThatDoNotFit) {
+  const struct {
+    const wchar_t* text;
+    bool message;
+    double radius;
+  } cases[] = {
+      {L"G02 X10 Y0 I5 J0\n", false, 5.0},
+      {L"G02 X10 Y0 I5 J1\n", false, std::sqrt(26.0)},
+      {L"G02 X10 Y0 I4 J0\n", true, 4.0},
+  };
+  for (const auto& c : cases) {
+    dv::transcriptClear();
+    CCNCBaseVirtualMachine m;
+    run(m, c.text);
+    const CCNCSegment s = m.GetCurrentSegment();
+    ASSERT_FALSE(s.m_Segment.IsLine());
+    EXPECT_NEAR(s.m_Segment.m_Arc.m_dRadius, c.radius, 1e-9);
+    EXPECT_EQ(s.m_Segment.m_Arc.m_nClockWise, 1);
+    EXPECT_EQ(transcript().find(L"G02 x=10.000000,y=0.000000,i=4.000000,j=0.000000,参数不正确") != std::wstring::npos,
+              c.message)
+        << dv::toUtf8(c.text);
+  }
+}
+
+TEST_F(NCMachineTest, MillingArcsTakeTheCentreOfTheirDirection) {
+  const double h = 5.0 * std::sqrt(3.0);
+  const struct {
+    const wchar_t* text;
+    bool moved;
+    CGePiont centre;
+  } cases[] = {
+      {L"G02 X10 Y0 R5\n", true, {5, 0, 0}},
+      {L"G02 X10 Y0 R10\n", true, {5, -h, 0}},   // clockwise: right of the chord
+      {L"G03 X10 Y0 R10\n", true, {5, h, 0}},    // counter-clockwise: left of it
+      {L"G03 X10 Y0 Z-2 R10\n", true, {5, h, -2}},
+      {L"G02 X10 Y0 R2\n", false, {}},           // chord longer than 2R
+      {L"G02 X0 Y0 R5\n", false, {}},            // end point = start
+      {L"G02 X10 Y0 R-10\n", false, {}},
+  };
+  for (const auto& c : cases) {
+    CCNCMBaseVirtualMachine m;
+    m.SetStartPoint(CGePiont(0, 0, 0));
+    run(m, c.text, true);
+    const CCNCSegment s = m.GetCurrentSegment();
+    EXPECT_EQ(!s.m_Segment.IsLine(), c.moved) << dv::toUtf8(c.text);
+    if (c.moved) {
+      EXPECT_EQ(point(s.m_Segment.m_Arc.m_ptCenter), point(c.centre)) << dv::toUtf8(c.text);
+    }
+  }
+}
+
+TEST_F(NCMachineTest, ToolLettersGiveAngleColourAndHowTheyCut) {
+  const struct {
+    wchar_t letter;
+    double angle;
+    int colour;
+    int swept;
+  } cases[] = {
+      {L'R', 118, 1, 0}, {L'P', 90, 2, 0}, {L'D', 118, 3, 0}, {L'Q', 118, 4, 0},  {L'S', 118, 5, 0},
+      {L'T', 118, 6, 0}, {L'B', 118, 7, 0}, {L'E', 180, 8, 1}, {L'M', 180, 9, 1}, {L'C', 90, 10, 1},
+      {L'X', 90, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CCNCMVirtualMachine m;
+    for (int i = 0; i < kNCToolLetters; ++i) m.m_nColors[i] = i + 1;
+    m.m_strToolLetter = CString(c.letter);
+    m.m_CurrentMove.m_Segment.m_Line = CGeLine(CGePiont(0, 0, 0), CGePiont(5, 0, -1));
+    double angle = 90;
+    int colour = 0;
+    EXPECT_EQ(m.GetToolShape(angle, colour), c.colour ? 1 : 0);
+    EXPECT_EQ(angle, c.angle) << char(c.letter);
+    EXPECT_EQ(colour, c.colour) << char(c.letter);
+    EXPECT_EQ(m.IsSweptMove(), c.swept) << char(c.letter);
+    // A vertical plunge, and a line in a drilling cycle, are never swept.
+    m.m_CurrentMove.m_Segment.m_Line = CGeLine(CGePiont(5, 0, 0), CGePiont(5, 0, -1));
+    EXPECT_EQ(m.IsSweptMove(), 0);
+    m.m_CurrentMove.m_Segment.m_Line = CGeLine(CGePiont(0, 0, 0), CGePiont(5, 0, -1));
+    m.m_nDrillCycle = 1;
+    EXPECT_EQ(m.IsSweptMove(), 0);
+  }
+  CCNCTool tool;
+  tool.m_dRadius = 5;
+  tool.m_dPointAngle = 118;
+  EXPECT_NEAR(tool.GetTipLength(), 5 / std::tan(59 * std::numbers::pi / 180), 1e-12);
+  tool.m_dPointAngle = 90;
+  EXPECT_NEAR(tool.GetTipLength(), 5, 1e-12);
+}
+
+}  // namespace

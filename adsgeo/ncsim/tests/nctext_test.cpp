@@ -1,0 +1,193 @@
+// The tokeniser and the command model on single lines and small programs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ncsim/nccommand.h"
+#include "ncsim/nctext.h"
+
+namespace {
+
+// The words of a line as "text/kind" items.
+std::vector<std::wstring> words(const wchar_t* line) {
+  CCNCParamList list;
+  ParseNCLine(list, CString(line));
+  std::vector<std::wstring> out;
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) out.push_back(list[i].m_strText.str() + L"/" + list[i].m_strKind.str());
+  return out;
+}
+
+using W = std::vector<std::wstring>;
+
+TEST(NCTokeniser, CutsLinesIntoWordsOfTheirKinds) {
+  const struct {
+    const wchar_t* line;
+    W expected;
+  } cases[] = {
+      {L"G01 X10.5 Y-2\n", {L"G01/GCode", L"X10.5/GCodeParam", L"Y-2/GCodeParam"}},
+      {L"G1X5Y5\n", {L"G1/GCode", L"X5/GCodeParam", L"Y5/GCodeParam"}},
+      {L"(A(B)C) M02\n", {L"(A(B)C)/Commentary", L"M02/MCode"}},
+      {L"(open comment G01\n", {L"(open comment G01\n/"}},
+      {L"G01 A X5\n", {L"G01/GCode", L"A X5/"}},
+      {L"g01 x5\n", {L"g01 x5/"}},
+      {L"G01 X5\tY5 Z1\n", {L"G01/GCode", L"X5/GCodeParam", L"\tY5 Z1/"}},
+      {L"G02 X10 Y10 R5 F100\n", {L"G02/GCode", L"X10/GCodeParam", L"Y10/GCodeParam", L"R5 F100/"}},
+      {L"X \n", {L"X/GCodeParam"}},
+      {L"X+5\n", {L"X/GCodeParam", L"+5/"}},
+      {L"T84 A1.5\n", {L"T84/ACode", L"A1.5/ACode"}},
+      {L"   \n", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(words(c.line), c.expected) << CString(c.line).str().size();
+}
+
+TEST(NCTokeniser, TaperWordsAreAtMost45Degrees) {
+  const struct {
+    const wchar_t* word;
+    int taper;
+  } cases[] = {{L"T84", 0}, {L"A1.5", 1}, {L"A-3", 1}, {L"A45", 1}, {L"A45.01", 0}};
+  for (const auto& c : cases) {
+    CCNCParamList list;
+    ParseNCLine(list, CString(c.word));
+    ASSERT_EQ(list.GetSize(), 1);
+    EXPECT_EQ(list[0].isTaperACode(), c.taper) << CString(c.word).str().size();
+  }
+}
+
+TEST(NCTokeniser, CountsLines) {
+  EXPECT_EQ(CountLines(L"a\nb\n"), 2);
+  EXPECT_EQ(CountLines(L"a\nb"), 2);
+  EXPECT_EQ(CountLines(L"\n"), 1);
+  EXPECT_EQ(CountLines(L""), 0);
+}
+
+TEST(NCTextFile, ReadsAsTextModeDoesAndAppends) {
+  const std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) / ("nctext_" + std::to_string(::getpid()) + ".nc");
+  const struct {
+    std::string bytes;
+    std::wstring text;
+  } cases[] = {
+      {"G01\r\nX1\rY\r\n", L"G01\nX1\rY\n"},    // CR LF pairs only
+      {"G01\n\x1AG02\n", L"G01\n"},              // Ctrl-Z ends the file
+      {std::string("G01\nX", 5) + '\0' + "G02", L"G01\nX"},  // cut at NUL
+      {"", L""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    CString text = L">";
+    EXPECT_EQ(ReadTextFile(text, CString(path.wstring())), 1);
+    EXPECT_EQ(text.str(), L">" + c.text);
+  }
+  std::filesystem::remove(path);
+}
+
+// The commands of one line as "type:word word ..." items.
+std::vector<std::wstring> commands(const wchar_t* line, bool mill = false) {
+  CCNCParamList list;
+  ParseNCLine(list, CString(line));
+  CCNCCommandOneLine built;
+  if (mill) built.BuildMill(list);
+  else built.BuildWire(list);
+  std::vector<std::wstring> out;
+  for (INT_PTR i = 0; i < built.GetSize(); ++i) {
+    std::wstring t = std::to_wstring(built[i].m_nType) + L":";
+    for (INT_PTR k = 0; k < built[i].m_Words.GetSize(); ++k) t += (k ? L" " : L"") + built[i].m_Words[k].str();
+    out.push_back(t);
+  }
+  return out;
+}
+
+TEST(NCCommandModel, BuildsWireCutAndMillingCommands) {
+  const struct {
+    const wchar_t* line;
+    bool mill;
+    W expected;
+  } cases[] = {
+      {L"G01 X10 Y20\n", false, {L"2:G01 Y20 X10"}},
+      {L"G90 G01 X5\n", false, {L"2:G90", L"2:G01 X5"}},
+      {L"G01 X5 G02 X10 Y10 I5 J0\n", false, {L"2:G01 J0 I5 Y10 X10 X5", L"2:G02"}},
+      {L"G40 G01 X5 A1.5\n", false, {L"2:A 1.5", L"2:G40", L"2:G01 X5"}},
+      {L"G40 G01 X5 T84\n", false, {L"2:G40", L"2:G01 X5", L"1:T84"}},
+      {L"X5 Y5\n", false, {L"1:X5", L"1:Y5"}},
+      {L"A2 M02 (stop)\n", false, {L"2:A 2", L"1:M02", L"1:(stop)"}},
+      {L"X5 Y5\n", true, {L"2:G100 Y5 X5"}},
+      {L"\n", true, {L"2:G100"}},
+      {L"T1 (D10)\n", true, {L"4:T1 (D10)"}},
+      {L"G02 X10 Y10 R5 F100\n", true, {L"2:G02 R5 F100 Y10 X10"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commands(c.line, c.mill), c.expected) << CString(c.line).str().size();
+}
+
+TEST(NCCommandModel, QueriesReadTheCommandsWords) {
+  CCNCParamList list;
+  ParseNCLine(list, CString(L"G01 X10 X20\n"));
+  CCNCCommandOneLine line;
+  line.BuildWire(list);
+  double x = 0;
+  ASSERT_EQ(line[0].GetValue(L'X', x), 1);
+  EXPECT_EQ(x, 20.0);
+
+  list.RemoveAll();
+  ParseNCLine(list, CString(L"G02 X10 Y10 R5 F100\n"));
+  CCNCCommandOneLine arc;
+  arc.BuildMill(list);
+  double r = 0;
+  ASSERT_EQ(arc[0].GetR(r), 1);
+  EXPECT_EQ(r, 5.0);
+
+  list.RemoveAll();
+  ParseNCLine(list, CString(L"T1 (D10)\n"));
+  CCNCCommandOneLine tool;
+  tool.BuildMill(list);
+  CString letter;
+  double radius = 0;
+  EXPECT_EQ(tool[0].isToolCommand(), 1);
+  ASSERT_EQ(tool[0].GetToolRadius(letter, radius), 1);
+  EXPECT_EQ(radius, 5.0);
+  EXPECT_EQ(letter, CString(L"D"));
+
+  // A G word without digits is G0; G040 is a G40 command too.
+  list.RemoveAll();
+  ParseNCLine(list, CString(L"GX10\n"));
+  CCNCCommandOneLine g;
+  g.BuildWire(list);
+  EXPECT_EQ(g[0].GetGNumber(), 0);
+  EXPECT_EQ(g[0].m_Words.GetSize(), 2);
+
+  // A taper word moves behind a leading G40 before the line runs.
+  list.RemoveAll();
+  ParseNCLine(list, CString(L"G40 G01 X5 T84\n"));
+  CCNCCommandOneLine moved;
+  moved.BuildWire(list);
+  moved.MoveTaperAfterG40();
+  EXPECT_EQ(moved[1].m_Words[0], CString(L"T84"));
+  EXPECT_EQ(moved.GetText(), CString(L"G40G01X5T84"));
+}
+
+TEST(NCCommandModel, SplitsEveryLineKeepingAnUnterminatedLastOne) {
+  CCNCProgram program;
+  CCNCCommands lines;
+  program.m_strText = L"\n\n\n";
+  SplitWireProgram(program, lines);
+  EXPECT_EQ(lines.GetSize(), 3);
+
+  // A program saved without a final line feed keeps its last move.
+  program.m_strText = L"G92 X0 Y0\nG01 X5 Y0";
+  CCNCCommands last;
+  SplitWireProgram(program, last);
+  ASSERT_EQ(last.GetSize(), 2);
+  EXPECT_EQ(last[1][0].m_Words[0], CString(L"G01"));
+
+  // Echoing doubles the percent sign (the text is a format).
+  program.m_strText = L"%\n";
+  CCNCCommands percent;
+  SplitMillProgram(program, percent);
+  EXPECT_EQ(percent[0].GetText(), CString(L"%%"));
+}
+
+}  // namespace
