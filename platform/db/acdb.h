@@ -17,6 +17,7 @@
 #include "db/dbpl.h"
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
+#include "db/dbdim.h"
 #include "db/dbtext.h"
 #include "db/dbtrans.h"
 #include "db/rxobject.h"
