@@ -1,0 +1,185 @@
+// The feature-point collector and the records, met directly on a drawing
+// (the points they give, loose lines and centre lines, chamfers, marks).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "autodimengine.h"
+#include "autordhost.h"
+#include "db/tests/dbtest.h"
+#include "loosecurves.h"
+
+namespace {
+
+using dvtest::V;
+
+class EngineTest : public adtest::AutordHostTest {
+ protected:
+  static CAutoDimConfig settings() {
+    CAutoDimConfig cfg;
+    cfg.SetMissingFileFlags();
+    cfg.m_bArcAutoDim = true;
+    return cfg;
+  }
+  static AcDbObjectId line(double x1, double y1, double x2, double y2) {
+    return append(new AcDbLine(AcGePoint3d(x1, y1, 0), AcGePoint3d(x2, y2, 0)));
+  }
+  static AcDbObjectId pline(const std::vector<V>& verts, bool closed) {
+    return append(dvtest::newPolyline(verts, closed));
+  }
+  // The points of a list as (x y) texts, sorted.
+  static std::vector<std::string> pts(const std::vector<CFeaturePoint>& list) {
+    std::vector<std::string> out;
+    for (const CFeaturePoint& p : list) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "(%g %g)", p.m_pt.x, p.m_pt.y);
+      out.push_back(buf);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  using L = std::vector<std::string>;
+  // The engine over every entity of model space, through a selection set
+  // (loose lines left out).
+  static std::unique_ptr<CAutoDimEngine> engineOverAll(const CAutoDimConfig& cfg) {
+    ads_name ss;
+    EXPECT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, ss), RTNORM);
+    auto engine = std::make_unique<CAutoDimEngine>(ss, cfg, false);
+    acedSSFree(ss);
+    return engine;
+  }
+};
+
+TEST_F(EngineTest, FourLinesChainIntoTheirCornersAsAPolylineDoesAndAFreeLineGivesNothing) {
+  line(0, 0, 40, 0);
+  line(40, 0, 40, 20);
+  line(40, 20, 0, 20);
+  line(0, 20, 0, 0);
+  line(100, 50, 120, 50);  // touches nothing: loose
+  const L corners{"(0 0)", "(0 20)", "(40 0)", "(40 20)"};
+  {
+    auto engine = engineOverAll(settings());
+    EXPECT_EQ(pts(engine->m_pointsXY), corners);
+    EXPECT_EQ(engine->m_items.size(), 5u);  // four lines and their chain
+    EXPECT_EQ(modelSpaceCount(), 6);
+  }
+  EXPECT_EQ(modelSpaceCount(), 5);  // the chain is erased with the engine
+  CAutoDimConfig cfg = settings();
+  auto asPolyline = std::make_unique<CAutoDimEngine>(
+      std::vector<AcDbObjectId>{pline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, true)}, cfg, false);
+  EXPECT_EQ(pts(asPolyline->m_pointsXY), corners);
+}
+
+TEST_F(EngineTest, LooseLines) {
+  line(0, 0, 40, 0);
+  line(40, 0, 40, 20);
+  line(40, 20, 0, 20);
+  line(0, 20, 0, 0);
+  const AcDbObjectId onCorner = line(40, 20, 60, 40);
+  const AcDbObjectId free = line(100, 50, 120, 50);
+  const AcDbObjectId a = line(200, 0, 210, 0), b = line(210, 0, 230, 0);  // collinear, end to end
+  auto* c = new AcDbCircle(AcGePoint3d(300, 0, 0), AcGeVector3d::kZAxis, 5);
+  append(c);
+  const AcDbObjectId toCircle = line(305, 0, 330, 0);  // ends on the circle's start point
+  EXPECT_FALSE(IsLooseLine(onCorner));
+  EXPECT_TRUE(IsLooseLine(free));
+  EXPECT_FALSE(IsLooseLine(a));
+  EXPECT_FALSE(IsLooseLine(b));
+  EXPECT_TRUE(IsLooseLine(toCircle));
+}
+
+TEST_F(EngineTest, ChamferEndsGoToOneAxisEachAndTheOutlineGetsItsCallout) {
+  CAutoDimConfig cfg = settings();
+  cfg.m_layout.m_dChamferDist = 3.0;
+  const AcDbObjectId outline = pline({{0, 0}, {38, 0}, {40, 2}, {40, 20}, {0, 20}}, true);
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{outline}, cfg, false);
+  EXPECT_EQ(pts(engine.m_pointsXY), (L{"(0 0)", "(0 20)", "(40 20)"}));
+  EXPECT_EQ(pts(engine.m_pointsY), (L{"(38 0)"}));  // the end on the horizontal edge
+  EXPECT_EQ(pts(engine.m_pointsX), (L{"(40 2)"}));
+  ASSERT_EQ(engine.m_chamfers.size(), 1u);
+  EXPECT_NEAR(engine.m_chamfers[0].m_dSize, 2.0, 1e-9);
+  EXPECT_EQ(engine.m_chamfers[0].m_nCorner, 2);  // bottom-right
+  cfg.m_layout.m_dChamferDist = 2.0;              // shorter than the chamfer (2.83): a plain corner
+  CAutoDimEngine plain(std::vector<AcDbObjectId>{outline}, cfg, false);
+  EXPECT_EQ(plain.m_pointsXY.size(), 5u);
+  EXPECT_TRUE(plain.m_chamfers.empty());
+}
+
+TEST_F(EngineTest, CentreLinesGiveTheirEndsInsteadOfTheCentre) {
+  auto* c = new AcDbCircle(AcGePoint3d(10, 10, 0), AcGeVector3d::kZAxis, 3);
+  const AcDbObjectId circle = append(c);
+  line(10, 5, 10, 15);
+  line(4, 10, 16, 10);
+  line(6, 10, 14, 10);  // a shorter horizontal line: the longer one counts
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{circle}, settings(), false);
+  EXPECT_TRUE(engine.m_pointsXY.empty());
+  EXPECT_EQ(pts(engine.m_pointsX), (L{"(10 15)", "(10 5)"}));
+  EXPECT_EQ(pts(engine.m_pointsY), (L{"(16 10)", "(4 10)"}));
+}
+
+TEST_F(EngineTest, MarkBlocksSpreadBySizeAndArrowBlocksGiveNothing) {
+  auto* arrow = new AcDbBlockTableRecord();
+  arrow->setName(L"my_arrow_1");
+  auto* mark = new AcDbBlockTableRecord();
+  mark->setName(L"MARK");
+  dvtest::addRecord(acdbCurDwg(), AcDb::kBlockTable, arrow);
+  dvtest::addRecord(acdbCurDwg(), AcDb::kBlockTable, mark);
+  ASSERT_EQ(acdbRegApp(L"DORVANEMARK"), RTNORM);
+  auto* a = new AcDbBlockReference(AcGePoint3d(50, 50, 0), dv::findSymbol(acdbCurDwg(), AcDb::kBlockTable, L"my_arrow_1"));
+  auto* m = new AcDbBlockReference(AcGePoint3d(10, 20, 0), dv::findSymbol(acdbCurDwg(), AcDb::kBlockTable, L"MARK"));
+  dv::RbPtr xdata(dv::dxfItemsToList({dv::DxfItem::ofString(1001, L"DORVANEMARK"), dv::DxfItem::ofString(1000, L"x"),
+                                       dv::DxfItem::ofString(1000, L"20"), dv::DxfItem::ofString(1000, L"y"),
+                                       dv::DxfItem::ofReal(1040, 4.0)}));
+  m->setXData(xdata.get());
+  const AcDbObjectId arrowId = append(a), markId = append(m);
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{arrowId, markId}, settings(), false);
+  EXPECT_TRUE(engine.m_pointsXY.empty());
+  EXPECT_EQ(pts(engine.m_pointsY), (L{"(12 20)", "(8 20)"}));
+  EXPECT_EQ(pts(engine.m_pointsX), (L{"(10 18)", "(10 22)"}));
+  for (const CFeaturePoint& p : engine.m_pointsX) EXPECT_EQ(p.m_bMark + p.m_bBlock, 2);
+}
+
+TEST_F(EngineTest, AnOpenWirePathGivesOnlyItsStartPoint) {
+  CAutoDimConfig cfg = settings();
+  cfg.m_bOplineAutoDim = true;
+  const AcDbObjectId path = pline({{-5, 10}, {0, 10}, {0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 10}}, false);
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{path}, cfg, false);
+  EXPECT_EQ(pts(engine.m_pointsXY), (L{"(-5 10)"}));
+}
+
+TEST_F(EngineTest, ARoundedCornerGivesItsSharpCornerAndArcsTheirCentres) {
+  // A 20 x 10 rectangle with the corner at (20, 0) rounded (radius 2).
+  const double b = std::tan(M_PI / 8);
+  const AcDbObjectId pl = pline({{0, 0}, {18, 0, b}, {20, 2}, {20, 10}, {0, 10}}, true);
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{pl}, settings(), false);
+  EXPECT_EQ(pts(engine.m_pointsXY), (L{"(0 0)", "(0 10)", "(20 0)", "(20 10)"}));
+}
+
+TEST_F(EngineTest, RecordsMergeWithinTheToleranceInFrontOfEqualPoints) {
+  const double t = 0.001;
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{}, settings(), false);
+  for (const AcGePoint3d& p : {AcGePoint3d(5, 1, 0), AcGePoint3d(5 + 0.8 * t, 0, 0), AcGePoint3d(5 + 2 * t, 3, 0)}) {
+    CFeaturePoint fp;
+    fp.m_pt = p;
+    engine.m_pointsXY.push_back(fp);
+  }
+  std::vector<CDimPointRecord> records;
+  EXPECT_EQ(engine.BuildXRecords(records), 3);
+  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records[0].m_points.size(), 2u);
+  EXPECT_EQ(records[0].m_points[0].m_pt, AcGePoint3d(5 + 0.8 * t, 0, 0));
+  EXPECT_EQ(records[0].m_points[1].m_pt, AcGePoint3d(5, 1, 0));
+  EXPECT_EQ(records[1].m_points[0].m_pt, AcGePoint3d(5 + 2 * t, 3, 0));
+  EXPECT_EQ(engine.m_pointsXY.size(), 3u);  // the x-only points are taken out again
+  // y-only points join only the records of y.
+  CFeaturePoint yOnly;
+  yOnly.m_pt = AcGePoint3d(9, 3, 0);
+  engine.m_pointsY.push_back(yOnly);
+  std::vector<CDimPointRecord> ys;
+  engine.BuildYRecords(ys);
+  ASSERT_EQ(ys.size(), 3u);
+  EXPECT_EQ(ys[2].m_points.size(), 2u);  // (5.002 3) and (9 3)
+}
+
+}  // namespace
