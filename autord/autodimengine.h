@@ -19,6 +19,12 @@ inline constexpr double kChamferTol = 0.0001;
 inline constexpr double kChamferAngleTol = 0.001;
 // A polyline segment is an arc above this bulge.
 inline constexpr double kArcBulgeTol = 1e-6;
+// A text is moved only beyond this dead band; sides are decided beyond
+// the smaller tolerance.
+inline constexpr double kRowDeadBand = 0.001;
+inline constexpr double kRowSideTol = 0.0001;
+// Arrow size of row dimensions: DIMEXL / 10, at most this.
+inline constexpr double kRowArrowMax = 3.0;
 // A DORVANEMARK size above this spreads a mark into four points.
 inline constexpr double kMarkSizeTol = 0.0001;
 
@@ -61,6 +67,14 @@ class CDimPointRecord {
   AcDbExtents m_extents;
   int m_nReserved1 = -1;
   int m_nReserved2 = 0;
+  int m_nDefPointIndex = 0;     // the point chosen as defining point (0 or the last)
+  AcDbObjectId m_idPlainLeader;  // a dimension turned into plain entities:
+  AcDbObjectId m_idPlainText;    // its leader and text,
+  AcGePoint3d m_ptBase;          // and the text's alignment point
+
+  // Erases the record's dimension and resets its placement; false when it
+  // cannot be opened.
+  bool EraseDim();
 };
 
 class CAutoDimEngine {
@@ -79,6 +93,15 @@ class CAutoDimEngine {
   int BuildXRecords(std::vector<CDimPointRecord>& out);
   int BuildYRecords(std::vector<CDimPointRecord>& out);
 
+  // Rows on fixed levels: leader ends of x dimensions on y = VDIMLEVEL, of
+  // y dimensions on x = HDIMLEVEL; only axes whose letter DIMTYPE holds.
+  void CreateDimRowsAlongLevel(bool useXAxis, std::vector<CDimPointRecord>& records, const AcDbExtents& ext);
+  // Rows on both sides, DIMEXL beyond the extents, the side chosen from the
+  // extents' centre lines; only with DIMTYPE holding "A" and OABS177 1.
+  void CreateDimRowsTwoSided(bool useXAxis, std::vector<CDimPointRecord>& records, const AcDbExtents& ext);
+  // The distance between neighbouring texts of a row.
+  double RowSpacing() const;
+
   std::vector<CDimEntityItem> m_items;
   std::vector<CFeaturePoint> m_pointsXY, m_pointsX, m_pointsY;
   std::vector<CFeaturePoint> m_dropX, m_dropY;
@@ -91,6 +114,9 @@ class CAutoDimEngine {
 
  private:
   enum class Mode { kOrdinary, kBoundary };
+  enum class Layout { kLevels, kTwoSided };
+  void CreateRows(bool useXAxis, std::vector<CDimPointRecord>& records, const AcDbExtents& ext, Layout layout);
+  AcDbObjectId MakeRecordDim(bool useXAxis, const CDimPointRecord& rec, const AcGePoint3d& leaderEnd);
   int BuildRecords(std::vector<CDimPointRecord>& out, bool byX);
   void CentreLineRule(const AcGePoint3d& p, const CFeaturePoint& tmpl, bool block, double markSize);
   void ChainCurve(AcDbObjectId id, bool outline, const std::vector<AcDbObjectId>& candidates);

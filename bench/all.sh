@@ -8,5 +8,6 @@ cd "$(dirname "$0")"
 ./tables.sh
 ./walk.sh
 ./autolay.sh
+./autordcollect.sh
 ./points.sh
 ./search_plot.sh

@@ -183,3 +183,86 @@ TEST_F(EngineTest, RecordsMergeWithinTheToleranceInFrontOfEqualPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+class RowsTest : public adtest::AutordHostTest {
+ protected:
+  RowsTest() {
+    cfg.SetMissingFileFlags();
+    cfg.m_text.m_dDbDimScale = 1.0;
+    cfg.m_text.m_dTextHeight = 3.0;
+    cfg.m_text.m_dTextGap = 2.0;  // row spacing 5
+    cfg.m_layout.m_dVDimLevel = 70.0;
+    cfg.m_layout.m_strDimType = L"XY";
+    cfg.m_layout.m_dDimExl = 20.0;
+    ext.addPoint(AcGePoint3d(0, 0, 0));
+    ext.addPoint(AcGePoint3d(60, 40, 0));
+  }
+  static std::vector<CDimPointRecord> recordsAt(std::initializer_list<AcGePoint3d> pts) {
+    std::vector<CDimPointRecord> out;
+    for (const AcGePoint3d& p : pts) {
+      CDimPointRecord rec;
+      CFeaturePoint fp;
+      fp.m_pt = p;
+      rec.m_points.push_back(fp);
+      out.push_back(rec);
+    }
+    return out;
+  }
+  static AcGePoint3d leaderEnd(AcDbObjectId id) {
+    AcDbOrdinateDimension* dim = nullptr;
+    EXPECT_EQ(acdbOpenObject(dim, id, AcDb::kForRead), Acad::eOk);
+    if (!dim) return AcGePoint3d();
+    const AcGePoint3d p = dim->leaderEndPoint();
+    EXPECT_DOUBLE_EQ(dim->dimReal(L"DIMASZ"), 2.0);  // DIMEXL / 10
+    dim->close();
+    return p;
+  }
+  CAutoDimConfig cfg;
+  AcDbExtents ext;
+};
+
+TEST_F(RowsTest, TextsOnALevelStaggerOutwardFromTheMiddleRecord) {
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{}, cfg, false);
+  auto records = recordsAt({{10, 5, 0}, {12, 5, 0}, {50, 5, 0}});
+  engine.CreateDimRowsAlongLevel(true, records, ext);
+  EXPECT_DOUBLE_EQ(records[2].m_dTextOffset, 0.0);
+  EXPECT_DOUBLE_EQ(records[1].m_dTextOffset, 0.0);  // 50 - 5 - 12 = 33: room enough
+  EXPECT_DOUBLE_EQ(records[0].m_dTextOffset, -3.0);
+  EXPECT_EQ(leaderEnd(records[0].m_idDim), AcGePoint3d(7, 70, 0));
+  EXPECT_EQ(leaderEnd(records[2].m_idDim), AcGePoint3d(50, 70, 0));
+}
+
+TEST_F(RowsTest, TextsExactlyASpacingApartStayAndAMissingAxisLetterMakesNothing) {
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{}, cfg, false);
+  auto records = recordsAt({{30, 5, 0}, {35, 5, 0}});
+  engine.CreateDimRowsAlongLevel(true, records, ext);
+  EXPECT_DOUBLE_EQ(records[1].m_dTextOffset, 0.0);
+  EXPECT_FALSE(records[1].m_idDim.isNull());
+
+  cfg.m_layout.m_strDimType = L"Y";
+  CAutoDimEngine yOnly(std::vector<AcDbObjectId>{}, cfg, false);
+  auto xs = recordsAt({{30, 5, 0}});
+  yOnly.CreateDimRowsAlongLevel(true, xs, ext);
+  EXPECT_TRUE(xs[0].m_idDim.isNull());
+  EXPECT_EQ(xs[0].m_bLowSide, 1);
+}
+
+TEST_F(RowsTest, TwoSidedRowsGoBeyondTheExtentsOnTheNearSide) {
+  cfg.m_layout.m_strDimType = L"A";
+  cfg.m_layout.m_nOabs177 = 1;
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{}, cfg, false);
+  auto records = recordsAt({{40, 5, 0}, {50, 35, 0}});
+  engine.CreateDimRowsTwoSided(true, records, ext);
+  EXPECT_EQ(leaderEnd(records[0].m_idDim), AcGePoint3d(40, -20, 0));  // below the middle: low side
+  EXPECT_EQ(leaderEnd(records[1].m_idDim), AcGePoint3d(50, 60, 0));
+  auto left = recordsAt({{10, 5, 0}, {20, 5, 0}});  // none reaches the middle
+  engine.CreateDimRowsTwoSided(true, left, ext);
+  EXPECT_TRUE(left[0].m_idDim.isNull());
+  EXPECT_TRUE(left[1].m_idDim.isNull());
+  EXPECT_TRUE(records[0].EraseDim());
+  EXPECT_TRUE(records[0].m_idDim.isNull());
+}
+
+}  // namespace
