@@ -8,7 +8,9 @@
 #include "autodimengine.h"
 #include "autordhost.h"
 #include "db/tests/dbtest.h"
+#include "explodedim.h"
 #include "loosecurves.h"
+#include "ordinatedim.h"
 
 namespace {
 
@@ -263,6 +265,113 @@ TEST_F(RowsTest, TwoSidedRowsGoBeyondTheExtentsOnTheNearSide) {
   EXPECT_TRUE(left[1].m_idDim.isNull());
   EXPECT_TRUE(records[0].EraseDim());
   EXPECT_TRUE(records[0].m_idDim.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+class ExplodeDimTest : public adtest::AutordHostTest {
+ protected:
+  static AcDbObjectId dim(bool x, const AcGePoint3d& def, const AcGePoint3d& end, const wchar_t* text) {
+    CDimTextConfig t;
+    t.m_nDimPrec = 3;
+    AcDbOrdinateDimension* d = nullptr;
+    CreateOrdinateDim(&d, t, x, false, def, end);
+    d->setDimensionText(text);
+    d->setColorIndex(3);
+    return AppendOrdinateDim(d);
+  }
+  struct Plain {
+    std::vector<V> leader;
+    std::wstring text;
+    AcDb::TextHorzMode h = AcDb::kTextLeft;
+    AcGePoint3d align;
+    double text0 = 0;
+    int leaderColor = 0;
+  };
+  static Plain plainEntities() {
+    Plain out;
+    AcDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    const std::vector<AcDbObjectId> ids = ms->entityIds();
+    ms->close();
+    for (const AcDbObjectId& id : ids) {
+      if (id.isErased()) continue;
+      if (id.objectClass() == AcDbPolyline::desc()) {
+        out.leader = dvtest::verticesOf(id);
+        AcDbEntity* e = nullptr;
+        acdbOpenObject(e, id, AcDb::kForRead);
+        out.leaderColor = e->colorIndex();
+        e->close();
+      }
+      AcDbText* t = nullptr;
+      if (id.objectClass() == AcDbText::desc() && acdbOpenObject(t, id, AcDb::kForRead) == Acad::eOk) {
+        out.text = t->textStringConst();
+        out.h = t->horizontalMode();
+        out.align = t->alignmentPoint();
+        dv::RbPtr x(t->xData(L"TEXT0"));
+        for (const resbuf* rb = x.get(); rb; rb = rb->rbnext)
+          if (rb->restype == 1040) out.text0 = rb->resval.rreal;
+        t->close();
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(ExplodeDimTest, ADimensionBecomesItsLeaderAndItsTextWithTheSignedValue) {
+  const AcDbObjectId id = dim(true, AcGePoint3d(-12.5, 30, 0), AcGePoint3d(-12.5, 5, 0), L"-<>");
+  ASSERT_TRUE(ExplodeOrdinateDim(id));
+  EXPECT_TRUE(id.isErased());
+  const Plain p = plainEntities();
+  EXPECT_EQ(p.text, L"-12.500");
+  EXPECT_DOUBLE_EQ(p.text0, -12.5);
+  EXPECT_EQ(p.h, AcDb::kTextRight);  // the leader runs downward
+  EXPECT_EQ(p.leaderColor, 3);
+  ASSERT_EQ(p.leader.size(), 2u);
+  // The text runs down the leader from DIMGAP below its end: its
+  // middle-right point lies a text length further down.
+  EXPECT_NEAR(p.align.x, -12.5, 1e-9);
+  EXPECT_LT(p.align.y, 4.0 - 1.0);
+}
+
+TEST_F(ExplodeDimTest, AJoggedLeaderGivesFourVerticesAndARightwardLeaderAlignsLeft) {
+  const AcDbObjectId id = dim(false, AcGePoint3d(10, 3.0000004, 0), AcGePoint3d(40, 8, 0), L"<>");
+  ASSERT_TRUE(ExplodeOrdinateDim(id));
+  const Plain p = plainEntities();
+  EXPECT_EQ(p.leader.size(), 4u);
+  EXPECT_EQ(p.h, AcDb::kTextLeft);
+  EXPECT_DOUBLE_EQ(p.text0, 3.0);  // within half a millionth of 3
+}
+
+TEST_F(ExplodeDimTest, ThePlainFormHandsBackTheTextPlace) {
+  const AcDbObjectId id = dim(false, AcGePoint3d(10, 3, 0), AcGePoint3d(40, 3, 0), L"<>");
+  AcGePoint3d at;
+  int left = -1;
+  ASSERT_TRUE(ExplodeOrdinateDimPlain(id, at, left));
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(at, AcGePoint3d(41, 3, 0));  // DIMGAP beyond the leader end
+  const Plain p = plainEntities();
+  EXPECT_EQ(p.leader.size(), 2u);
+  EXPECT_TRUE(p.text.empty());
+  EXPECT_FALSE(ExplodeOrdinateDim(id));  // erased: nothing more
+}
+
+// A failed append keeps the dimension: model space held open for write
+// refuses the new pieces.
+TEST_F(ExplodeDimTest, AFailedAppendKeepsTheDimension) {
+  const AcDbObjectId id = dim(true, AcGePoint3d(5, 0, 0), AcGePoint3d(5, 20, 0), L"<>");
+  const int before = modelSpaceCount();
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  EXPECT_FALSE(ExplodeOrdinateDim(id));
+  AcGePoint3d at;
+  int left = 0;
+  EXPECT_FALSE(ExplodeOrdinateDimPlain(id, at, left));
+  ms->close();
+  EXPECT_FALSE(id.isErased());
+  EXPECT_EQ(modelSpaceCount(), before);
 }
 
 }  // namespace
