@@ -8,6 +8,7 @@
 #include "autodimengine.h"
 #include "autordhost.h"
 #include "db/tests/dbtest.h"
+#include "entityhelpers.h"
 #include "explodedim.h"
 #include "loosecurves.h"
 #include "ordinatedim.h"
@@ -372,6 +373,49 @@ TEST_F(ExplodeDimTest, AFailedAppendKeepsTheDimension) {
   ms->close();
   EXPECT_FALSE(id.isErased());
   EXPECT_EQ(modelSpaceCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+class HelpersTest : public adtest::AutordHostTest {};
+
+TEST_F(HelpersTest, AGroupMovesWhatItCanAndSaysWhenAMemberStayed) {
+  auto* locked = new AcDbLayerTableRecord();
+  locked->setName(L"LOCKED");
+  const AcDbObjectId lockedId = dvtest::addRecord(acdbCurDwg(), AcDb::kLayerTable, locked);
+  const AcDbObjectId a = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  auto* onLocked = new AcDbLine(AcGePoint3d(0, 5, 0), AcGePoint3d(1, 5, 0));
+  onLocked->setLayer(lockedId);
+  const AcDbObjectId b = append(onLocked);
+  AcDbLayerTableRecord* rec = nullptr;
+  ASSERT_EQ(acdbOpenObject(rec, lockedId, AcDb::kForWrite), Acad::eOk);
+  rec->setIsLocked(true);
+  rec->close();
+  AcDbDictionary* groups = nullptr;
+  ASSERT_EQ(acdbCurDwg()->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+  auto* group = new AcDbGroup();
+  AcDbObjectId groupId;
+  ASSERT_EQ(groups->setAt(L"G", group, groupId), Acad::eOk);
+  group->append(a);
+  group->append(b);
+  group->close();
+  groups->close();
+
+  EXPECT_FALSE(MoveEntity(groupId, AcGeVector3d(0, 10, 0)));
+  AcDbLine* line = nullptr;
+  ASSERT_EQ(acdbOpenObject(line, a, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(line->startPoint(), AcGePoint3d(0, 10, 0));
+  line->close();
+  ASSERT_EQ(acdbOpenObject(line, b, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(line->startPoint(), AcGePoint3d(0, 5, 0));
+  line->close();
+  EXPECT_FALSE(MoveEntity(AcDbObjectId::kNull, AcGeVector3d(1, 0, 0)));
+  EXPECT_TRUE(MoveEntity(a, AcGeVector3d(1, 0, 0)));
+  EXPECT_TRUE(EraseObject(a));
+  EXPECT_TRUE(a.isErased());
+  EXPECT_FALSE(EraseObject(b));  // on a locked layer
 }
 
 }  // namespace
