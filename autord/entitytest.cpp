@@ -5,6 +5,7 @@
 #include "ads/ads.h"
 #include "base/rblist.h"
 #include "db/acdb.h"
+#include "dbxdata.h"
 #include "editor/userinput.h"
 #include "workers.h"
 
@@ -18,18 +19,17 @@ const ACHAR* RecordName(const resbuf* rec) {
   return nullptr;
 }
 
-void ListApplications(const ads_name ent) {
+void ListApplications(AcDbObjectId id) {
   for (int rewind = 1;; rewind = 0) {
     dv::RbPtr rec(acdbTblNext(L"APPID", rewind));
     if (!rec) break;
     const ACHAR* name = RecordName(rec.get());
     if (name == nullptr) continue;
     acutPrintf(L"\n%s", name);
-    dv::RbPtr apps(acutBuildList(RTSTR, name, RTNONE));
-    dv::RbPtr list(acdbEntGetX(ent, apps.get()));
-    bool has = false;
-    for (const resbuf* rb = list.get(); rb != nullptr; rb = rb->rbnext) has = has || rb->restype == 1001;
-    if (!has) acutPrintf(L"    the obj not the app");
+    resbuf* list = nullptr;
+    ReadEntXData(id, name, &list);
+    if (list) acutRelRb(list);
+    else acutPrintf(L"    the obj not the app");
   }
 }
 
@@ -41,7 +41,7 @@ bool ListEntityRecords() {
   if (acedEntSel(L"\ninput a obj:", ent, at) != RTNORM) return false;
   AcDbObjectId id;
   if (acdbGetObjectId(id, ent) != Acad::eOk) return false;
-  ListApplications(ent);
+  ListApplications(id);
 
   AcDbEntity* obj = nullptr;
   if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk) return false;
