@@ -12,6 +12,7 @@
 #include "db/dbfiler.h"
 #include "db/dbgeomregion.h"
 #include "db/dbhatch.h"
+#include "db/dbleader.h"
 #include "db/dbid.h"
 #include "db/dbobject.h"
 #include "db/dbpl.h"

@@ -148,7 +148,7 @@ AcDbObjectId AcDbDimension::dimtxsty() const {
   return vars ? vars->textStyle : AcDbObjectId::kNull;
 }
 
-Acad::ErrorStatus AcDbDimension::setDimVar(const wchar_t* name, const dv::DxfItem& value) {
+Acad::ErrorStatus dv::setDimVarOverride(AcDbObject* obj, const wchar_t* name, const dv::DxfItem& value) {
   const bool style = dv::equalsNoCase(name, L"DIMTXSTY");
   const dv::DimVarDef* def = style ? nullptr : dv::findDimVar(name);
   if (!style && def == nullptr) return Acad::eInvalidInput;
@@ -156,9 +156,9 @@ Acad::ErrorStatus AcDbDimension::setDimVar(const wchar_t* name, const dv::DxfIte
     dv::DimVars check;  // the value must suit the variable's kind
     if (!check.setItem(name, value)) return Acad::eInvalidInput;
   }
-  if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (!obj->isWriteEnabled()) return Acad::eNotOpenForWrite;
   const int code = style ? dv::kDimTextStyleCode : def->code;
-  Overrides o = readOverrides(this);
+  Overrides o = readOverrides(obj);
   const dv::DxfItem item = overrideItem(def, value, value.id);
   // A null text style names nothing a file could refer to: it drops the
   // override, so the style's text style counts.
@@ -182,7 +182,20 @@ Acad::ErrorStatus AcDbDimension::setDimVar(const wchar_t* name, const dv::DxfIte
   items.push_back(dv::DxfItem::ofString(1002, L"}"));
   items.insert(items.end(), o.after.begin(), o.after.end());
   dv::RbPtr list(dv::dxfItemsToList(items));
-  return setXData(list.get());
+  return obj->setXData(list.get());
+}
+
+bool dv::findDimVarOverride(const AcDbObject* obj, int code, dv::DxfItem& value) {
+  for (const auto& [c, v] : readOverrides(obj).values) {
+    if (c != code) continue;
+    value = v;
+    return true;
+  }
+  return false;
+}
+
+Acad::ErrorStatus AcDbDimension::setDimVar(const wchar_t* name, const dv::DxfItem& value) {
+  return dv::setDimVarOverride(this, name, value);
 }
 
 Acad::ErrorStatus AcDbDimension::setDimtxsty(AcDbObjectId v) {

@@ -41,6 +41,12 @@ namespace dv {
 // writer runs it before a drawing is saved, so the file's block always
 // shows what the dimension says.
 Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db);
+
+// The overrides of a dimension or a leader, kept in its ACAD xdata: the
+// override of the variable with that group code (340 DIMTXSTY, as the
+// handle text), or false; and setting one (the object open for write).
+bool findDimVarOverride(const AcDbObject* obj, int code, DxfItem& value);
+Acad::ErrorStatus setDimVarOverride(AcDbObject* obj, const wchar_t* name, const DxfItem& value);
 }  // namespace dv
 
 class AcDbDimension : public AcDbEntity {

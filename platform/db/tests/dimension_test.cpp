@@ -202,3 +202,82 @@ TEST(DimensionFiles, SavedReadBackAndOthersRecordsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+class LeaderTest : public dvtest::DbTest {};
+
+TEST_F(LeaderTest, VerticesOverridesAndAnAnnotationAttachedBeforeTheLeaderIsAppended) {
+  auto* text = new AcDbMText();
+  text->setContents(L"C2");
+  text->setTextHeight(2.5);
+  text->setLocation(AcGePoint3d(20, 20, 0));
+  const AcDbObjectId textId = append(text);
+  const AcDbObjectId lineId = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+
+  auto* leader = new AcDbLeader();
+  EXPECT_TRUE(leader->appendVertex(AcGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(leader->appendVertex(AcGePoint3d(10, 10, 0)));
+  EXPECT_TRUE(leader->appendVertex(AcGePoint3d(20, 10, 0)));
+  EXPECT_EQ(leader->attachAnnotation(lineId), Acad::eInvalidInput);  // not an MText
+  EXPECT_EQ(leader->attachAnnotation(textId), Acad::eOk);
+  EXPECT_EQ(leader->setDimasz(1.5), Acad::eOk);
+  EXPECT_EQ(leader->setDimclrd(4), Acad::eOk);
+  EXPECT_EQ(leader->setDimgap(0.5), Acad::eOk);
+  EXPECT_EQ(leader->setDimscale(2.0), Acad::eOk);
+  EXPECT_EQ(leader->setDimtxsty(db->textstyle()), Acad::eOk);
+  const AcDbObjectId id = append(leader);
+
+  AcDbLeader* open = nullptr;
+  ASSERT_EQ(acdbOpenObject(open, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(open->numVertices(), 3);
+  EXPECT_EQ(open->lastVertex(), AcGePoint3d(20, 10, 0));
+  EXPECT_EQ(open->annotationObjId(), textId);
+  EXPECT_DOUBLE_EQ(open->dimReal(L"DIMASZ"), 1.5);
+  EXPECT_EQ(open->dimInt(L"DIMCLRD"), 4);
+  AcDbVoidPtrArray pieces;
+  ASSERT_EQ(open->explode(pieces), Acad::eOk);
+  EXPECT_EQ(pieces.length(), 2);
+  for (void* p : pieces) {
+    EXPECT_EQ(static_cast<AcDbEntity*>(p)->colorIndex(), 4);
+    delete static_cast<AcDbEntity*>(p);
+  }
+  open->close();
+
+  // The file: LEADER with its vertices and the annotation's handle, clean
+  // for the independent reader, and the same leader read back.
+  const std::filesystem::path file = dvtest::dxfOutputDir("leader") / "leader.dxf";
+  std::wstring msg;
+  ASSERT_EQ(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk) << dv::toUtf8(msg);
+  dvtest::checkDxf(file.string());
+  const std::string script = "import ezdxf,sys\n"
+                             "d=ezdxf.readfile(sys.argv[1])\n"
+                             "l=d.modelspace().query('LEADER')[0]\n"
+                             "print(len(l.vertices), l.dxf.annotation_handle==d.modelspace().query('MTEXT')[0].dxf.handle,"
+                             " l.dxf.annotation_type)\n";
+  std::ofstream(file.parent_path() / "read.py") << script;
+  FILE* p = ::popen(("/usr/bin/python3 '" + (file.parent_path() / "read.py").string() + "' '" + file.string() + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256] = {0};
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+  ::pclose(p);
+  EXPECT_EQ(std::string(buf, n), "3 True 0\n");
+
+  std::unique_ptr<AcDbDatabase> again;
+  ASSERT_EQ(dv::readDxfFile(file, again, &msg), Acad::eOk) << dv::toUtf8(msg);
+  bool found = false;
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, again->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  for (const AcDbObjectId& e : ms->entityIds()) {
+    AcDbLeader* l = nullptr;
+    if (acdbOpenObject(l, e, AcDb::kForRead) != Acad::eOk) continue;
+    found = true;
+    EXPECT_EQ(l->numVertices(), 3);
+    EXPECT_EQ(l->annotationObjId().handle(), textId.handle());
+    l->close();
+  }
+  ms->close();
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
