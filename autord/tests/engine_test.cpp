@@ -419,3 +419,19 @@ TEST_F(HelpersTest, AGroupMovesWhatItCanAndSaysWhenAMemberStayed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Halves away from zero, no minus zero, and no overflow for large values.
+TEST(RoundToDecimals, HalvesAwayFromZeroInDoublePrecision) {
+  struct Case {
+    double x;
+    int n;
+    double want;
+  } cases[] = {{2.5, 0, 3}, {-2.5, 0, -3}, {-0.4, 0, 0}, {-0.6, 0, -1}, {1.23456789, 6, 1.234568},
+               {3e9, 0, 3e9}, {-5e12, 2, -5e12}, {2.9999996, 6, 3.0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(RoundToDecimals(c.x, c.n), c.want) << c.x << " " << c.n;
+  EXPECT_FALSE(std::signbit(RoundToDecimals(-1e-9, 2)));
+}
+
+}  // namespace
