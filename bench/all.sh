@@ -8,6 +8,7 @@ cd "$(dirname "$0")"
 ./tables.sh
 ./walk.sh
 ./autolay.sh
+./autordcollect.sh
 ./points.sh
 ./search_plot.sh
 ./pstr.sh

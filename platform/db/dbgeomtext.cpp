@@ -5,6 +5,7 @@
 
 #include "db/dbcurve.h"
 #include "db/dbgeomsvc.h"
+#include "ge/gefont.h"
 
 namespace dv::geo {
 
@@ -92,9 +93,7 @@ std::vector<std::wstring> paragraphs(const std::wstring& s) {
   return out;
 }
 
-double lineWidth(const std::wstring& line, double height) {
-  return displayedCharCount(line) * kCharWidthFactor * height;
-}
+double lineWidth(const std::wstring& line, double height) { return textAdvance(line, height); }
 
 void wrapInto(const std::wstring& para, double height, double width, std::vector<std::wstring>& out) {
   if (!(width > 0.0) || lineWidth(para, height) <= width * (1.0 + 1e-12)) {
@@ -138,6 +137,38 @@ void layoutSize(const AcDbMText* text, const std::vector<std::wstring>& lines, d
 
 }  // namespace
 
+std::wstring displayedText(const std::wstring& s) {
+  std::wstring out;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == L'%' && i + 2 < s.size() && s[i + 1] == L'%') {
+      const wchar_t c = s[i + 2];
+      if (isControlSwitch(c)) {
+        i += 3;
+        continue;
+      }
+      if (i + 4 < s.size() && std::iswdigit(c) && std::iswdigit(s[i + 3]) && std::iswdigit(s[i + 4])) {
+        out += static_cast<wchar_t>((c - L'0') * 100 + (s[i + 3] - L'0') * 10 + (s[i + 4] - L'0'));
+        i += 5;
+        continue;
+      }
+      const wchar_t lc = static_cast<wchar_t>(std::towlower(c));
+      if (lc == L'd' || lc == L'c' || lc == L'p' || c == L'%') {
+        out += lc == L'd' ? L'\u00B0' : lc == L'c' ? L'\u2300' : lc == L'p' ? L'\u00B1' : L'%';
+        i += 3;
+        continue;
+      }
+    }
+    out += s[i];
+    ++i;
+  }
+  return out;
+}
+
+double textAdvance(const std::wstring& text, double height) {
+  if (!font::available()) return displayedCharCount(text) * kCharWidthFactor * height;
+  return font::advance(displayedText(text), height);
+}
+
 int displayedCharCount(const std::wstring& s) {
   int n = 0;
   for (std::size_t i = 0; i < s.size();) {
@@ -168,9 +199,9 @@ int displayedCharCount(const std::wstring& s) {
 TextBox textBox(const AcDbText* text) {
   AcGeVector3d x, y;
   frameOf(text->normal(), text->rotation(), x, y);
-  const int n = displayedCharCount(text->textStringConst());
+  const std::wstring shown = text->textStringConst();
   double h = text->height();
-  double w = n * kCharWidthFactor * h * text->widthFactor();
+  double w = textAdvance(shown, h) * text->widthFactor();
   const AcDb::TextHorzMode hm = text->horizontalMode();
   const AcDb::TextVertMode vm = text->verticalMode();
   const bool flipX = text->isMirroredInX(), flipY = text->isMirroredInY();
@@ -184,7 +215,8 @@ TextBox textBox(const AcDbText* text) {
       w = along.length();
       x = along / w;
       y = text->normal().normal().crossProduct(x).normal();
-      if (hm == AcDb::kTextAlign && n > 0) h = w / (n * kCharWidthFactor * text->widthFactor());
+      const double unit = textAdvance(shown, 1.0) * text->widthFactor();
+      if (hm == AcDb::kTextAlign && unit > 0.0) h = w / unit;
     }
     return boxFromFrame(p, x, y, 0.0, 0.0, w, h, flipX, flipY);
   }

@@ -8,8 +8,10 @@
 // "%%" and three digits one character, "%%u", "%%o" and "%%k" (underline,
 // overline, strike-through switches) none.
 //
-// AcDbText. Its box is height tall and n x 0.6 x height x widthFactor wide
-// (n the displayed characters), lying on the baseline in the text's frame
+// AcDbText. Its box is height tall and as wide as the glyph advances of
+// its displayed characters in the platform's font (DejaVu Sans, capitals
+// height tall, kerning included; textAdvance) times widthFactor, lying on
+// the baseline in the text's frame
 // (X along the rotation in the plane of the normal, Y = normal x X). The
 // oblique angle does not change the box. The box is placed by the
 // justification:
@@ -20,7 +22,7 @@
 //   middle (vertical middle, and the "middle" horizontal mode) or the top;
 // - aligned and fit: the baseline runs from position() to the alignment
 //   point (the text's X along it); fit keeps the height, aligned takes the
-//   height that makes n characters fill that length.
+//   height that makes its characters fill that length.
 // A text mirrored in X runs backwards (the box flips about the reference
 // along X), one mirrored in Y upside down (flips along Y).
 //
@@ -31,7 +33,7 @@
 // width above 0, lines wrap greedily at spaces so that no line is wider than
 // the width (a single word wider than the width keeps its own line). Each
 // line is as wide as a text of the MText's height with the same characters
-// (factor 0.6); lines are textHeight tall and follow each other at
+// (textAdvance); lines are textHeight tall and follow each other at
 // 5/3 x textHeight x lineSpacingFactor. actualWidth is the widest line,
 // actualHeight = textHeight + (lines - 1) x that pitch (0 x 0 for empty
 // contents). The box is actualWidth x actualHeight, placed so that the
@@ -49,12 +51,19 @@
 
 namespace dv::geo {
 
-// Width of one character per unit of height.
+// Width of one character per unit of height when the font is missing.
 inline constexpr double kCharWidthFactor = 0.6;
 // Distance between MText lines per unit of height (before the spacing factor).
 inline constexpr double kMTextLinePitch = 5.0 / 3.0;
 
 int displayedCharCount(const std::wstring& text);
+// The characters a text shows (%% codes read out: %%d degree, %%c
+// diameter, %%p plus-minus, %%nnn the character nnn, %%u/%%o/%%k dropped).
+std::wstring displayedText(const std::wstring& text);
+// The advance width of the shown text for capitals `height` tall: the
+// glyph advances of the platform's font (ge/gefont.h), kerning included;
+// without the font, kCharWidthFactor per character.
+double textAdvance(const std::wstring& text, double height);
 
 // The four corners of a text's box in world coordinates: lower-left,
 // lower-right, upper-right, upper-left in the text's own frame (before any

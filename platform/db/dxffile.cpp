@@ -5,6 +5,7 @@
 
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
+#include "db/dbdim.h"
 
 namespace dv {
 
@@ -28,6 +29,7 @@ std::unique_ptr<AcDbDatabase> readDrawingFile(const std::filesystem::path& path,
 }
 
 bool writeDrawingFile(AcDbDatabase* db, const std::filesystem::path& path, std::wstring& error) {
+  updateDimensionBlocks(db);
   std::wstring message;
   const Acad::ErrorStatus es = writeDxfFile(db, path, &message);
   if (es == Acad::eOk) return true;

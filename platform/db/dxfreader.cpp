@@ -145,7 +145,7 @@ class Reader {
   // ---- objects ----
   bool place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id);
   bool fileIn(AcDbObject* obj, RecordItems& rec);
-  AcDbEntity* makeEntity(const std::wstring& name) const;
+  AcDbEntity* makeEntity(const std::wstring& name, const DxfItems* items = nullptr) const;
   // The runtime class of a record name (looked up once per name).
   const AcRxClass* classOf(const std::wstring& name) const;
   AcDbObject* makeObject(const std::wstring& name) const;
@@ -638,11 +638,21 @@ const AcRxClass* Reader::classOf(const std::wstring& name) const {
   return known->second;
 }
 
-AcDbEntity* Reader::makeEntity(const std::wstring& name) const {
+// A DIMENSION of a kind other than ordinate (type 6 in the low bits of 70)
+// is kept as it came.
+static bool isOtherDimension(const std::wstring& name, const DxfItems* items) {
+  if (name != L"DIMENSION" || items == nullptr) return false;
+  for (const DxfItem& it : *items) {
+    if (it.code == 70) return (it.integer & 7) != 6;
+  }
+  return true;
+}
+
+AcDbEntity* Reader::makeEntity(const std::wstring& name, const DxfItems* items) const {
   AcDbEntity* ent = nullptr;
   const AcRxClass* cls = classOf(name);
   const bool structural = name == L"BLOCK" || name == L"ENDBLK" || name == L"SEQEND" || name == L"VERTEX" ||
-                          name == L"POLYLINE";
+                          name == L"POLYLINE" || isOtherDimension(name, items);
   if (cls && !structural && cls->isDerivedFrom(AcDbEntity::desc())) ent = AcDbEntity::cast(cls->create());
   if (auto* proxy = AcDbProxyEntity::cast(ent)) {
     delete proxy;
@@ -743,7 +753,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
     ObjectAccess::setPolylineParts(pline, std::vector<AcDbObjectId>(partIds.begin(), partIds.end() - 1), partIds.back());
     ent = pline;
   } else {
-    ent = makeEntity(rec.name);
+    ent = makeEntity(rec.name, &rec.items);
   }
   AcDbObjectId id;
   if (!place(ent, rec, id)) return false;
@@ -766,7 +776,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
     AcDbEntity* p = nullptr;
     if (part.name == L"SEQEND") p = new AcDbSequenceEnd();
     else if (pline) p = new AcDb2dVertex();
-    else p = makeEntity(part.name);
+    else p = makeEntity(part.name, &part.items);
     AcDbObjectId pid;
     if (!place(p, part, pid)) return false;
     if (!fileIn(p, part)) return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db/dbgeomtext.h"
 #include "dbtest.h"
 
 using dvtest::DbTest;
@@ -108,7 +109,7 @@ TEST(CurveGeometry, TransformsOfEveryClass) {
       {"face turned", [] { return new AcDbFace(AcGePoint3d(1, 1, 0), AcGePoint3d(2, 1, 0), AcGePoint3d(2, 2, 0)); }, turn,
        {0, 1, 0}, {1, 2, 0}},
       {"text turned", [] { return new AcDbText(AcGePoint3d(1, 1, 0), L"AB", AcDbObjectId(), 1.0); }, turn, {0, 1, 0},
-       {1, 2.2, 0}},
+       {1, 1 + dv::geo::textAdvance(L"AB", 1.0), 0}},
       {"MText scaled",
        [] {
          auto* m = new AcDbMText();
@@ -116,7 +117,7 @@ TEST(CurveGeometry, TransformsOfEveryClass) {
          m->setTextHeight(1.0);
          return m;
        },
-       twice, {0, -2, 0}, {2.4, 0, 0}},
+       twice, {0, -2, 0}, {2 * dv::geo::textAdvance(L"AB", 1.0), 0, 0}},
   };
   for (const Case& c : cases) {
     std::unique_ptr<AcDbEntity> e(c.make());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db/dbgeomtext.h"
 #include "db/dbgeomregion.h"
 #include "dbtest.h"
 
@@ -109,7 +110,7 @@ TEST(Intersect, PairsModesAndOrder) {
       {"lines at different heights do not meet", line(0, 0, 10, 0, 5), line(5, -5, 5, 5), AcDb::kOnBothOperands, {}},
       {"text box edges: bottom, right, top, left",
        [] { return new AcDbText(AcGePoint3d(0, 0, 0), L"AB", AcDbObjectId(), 1.0); }, line(-1, 0.5, 5, 0.5),
-       AcDb::kOnBothOperands, {{1.2, 0.5, 0}, {0, 0.5, 0}}},
+       AcDb::kOnBothOperands, {{dv::geo::textAdvance(L"AB", 1.0), 0.5, 0}, {0, 0.5, 0}}},
   };
   for (const Case& c : cases) {
     std::unique_ptr<AcDbEntity> a(c.a()), b(c.b());

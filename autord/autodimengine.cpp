@@ -1,0 +1,476 @@
+#include "autodimengine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/rblist.h"
+#include "commonrules.h"
+#include "dbnames.h"
+#include "dbxdata.h"
+#include "extremepts.h"
+#include "loosecurves.h"
+
+namespace {
+
+// The mark codes of DORVANEMARK that make a block's point a mark point.
+constexpr const wchar_t* kMarkCodes[] = {L"10", L"20", L"30", L"40", L"50", L"60",
+                                         L"70", L"90", L"00", L"X0", L"B0", L"C0"};
+
+// Items 3 (the code) and 5 (the size) of the block's DORVANEMARK xdata.
+bool ReadMark(const AcDbEntity* ent, CString& code, double& size) {
+  dv::RbPtr list(ent->xData(L"DORVANEMARK"));
+  if (!list) return false;
+  int index = 1;
+  for (const resbuf* rb = list.get(); rb; rb = rb->rbnext, ++index) {
+    if (index == 3 && rb->restype == 1000 && rb->resval.rstring) code = rb->resval.rstring;
+    if (index == 5 && (rb->restype == 1040 || rb->restype == 1041 || rb->restype == 1042)) size = rb->resval.rreal;
+  }
+  return true;
+}
+
+bool IsMarkCode(const CString& code) {
+  return std::any_of(std::begin(kMarkCodes), std::end(kMarkCodes), [&](const wchar_t* c) { return code == c; });
+}
+
+bool IsArc(const AcDbPolyline* pl, int i) {
+  double b = 0.0;
+  pl->getBulgeAt(static_cast<unsigned>(i), b);
+  return std::fabs(b) > kArcBulgeTol;
+}
+
+AcGePoint3d Vertex(const AcDbPolyline* pl, int i) {
+  AcGePoint2d p;
+  pl->getPointAt(static_cast<unsigned>(i), p);
+  return AcGePoint3d(p.x, p.y, 0.0);
+}
+
+AcGePoint3d ArcCentre(const AcDbPolyline* pl, int i) {
+  AcGeCircArc2d arc;
+  pl->getArcSegAt(static_cast<unsigned>(i), arc);
+  return AcGePoint3d(arc.center().x, arc.center().y, 0.0);
+}
+
+double SegAngle(const AcGePoint3d& a, const AcGePoint3d& b) {
+  return autord::Forms::GetSegAngle(a.x, a.y, a.z, b.x, b.y, b.z);
+}
+
+// The crossing of the infinite lines through (a, b) and (c, d).
+bool LinesMeet(const AcGePoint3d& a, const AcGePoint3d& b, const AcGePoint3d& c, const AcGePoint3d& d,
+               AcGePoint3d& k) {
+  const double d1x = b.x - a.x, d1y = b.y - a.y, d2x = d.x - c.x, d2y = d.y - c.y;
+  const double den = d1x * d2y - d1y * d2x;
+  if (std::fabs(den) <= AcGeContext::gTol.equalVector() * std::hypot(d1x, d1y) * std::hypot(d2x, d2y)) return false;
+  const double t = ((c.x - a.x) * d2y - (c.y - a.y) * d2x) / den;
+  k = AcGePoint3d(a.x + t * d1x, a.y + t * d1y, 0.0);
+  return true;
+}
+
+// Segment i's chamfer test (steps 1 and 2): a short line at 45 degrees
+// between two perpendicular lines, equally far from their corner K.
+bool ChamferSegment(const AcDbPolyline* pl, int i, double chamferDist, AcGePoint3d& k) {
+  const int n = static_cast<int>(pl->numVerts());
+  if (n < 3) return false;
+  const bool closed = pl->isClosed();
+  const int segs = closed ? n : n - 1;
+  if (i >= segs || (!closed && (i == 0 || i == segs - 1))) return false;
+  const int prev = i == 0 ? n - 1 : i - 1, next = (i + 1) % n, after = (next + 1) % n;
+  if (IsArc(pl, i) || IsArc(pl, prev) || IsArc(pl, next)) return false;
+  const AcGePoint3d a = Vertex(pl, i), b = Vertex(pl, next);
+  if (a.distanceTo(b) > chamferDist) return false;
+  const AcGePoint3d p0 = Vertex(pl, prev), n1 = Vertex(pl, after);
+  const AcGeVector3d u = (a - p0), w = (n1 - b);
+  if (u.isZeroLength() || w.isZeroLength()) return false;
+  if (std::fabs(u.normal().dotProduct(w.normal())) > kChamferTol) return false;
+  if (!LinesMeet(p0, a, b, n1, k)) return false;
+  double angle = SegAngle(a, b);
+  while (angle > kPi / 2) angle -= kPi / 2;
+  if (std::fabs(angle - kPi / 4) > kChamferAngleTol) return false;
+  return std::fabs(k.distanceTo(a) - k.distanceTo(b)) < kChamferTol;
+}
+
+}  // namespace
+
+CAutoDimEngine::CAutoDimEngine(const ads_name ss, const CAutoDimConfig& cfg, bool withDims)
+    : m_config(cfg), m_bWithDims(withDims) {
+  std::vector<AcDbObjectId> ids;
+  Adesk::Int32 n = 0;
+  if (acedSSLength(ss, &n) == RTNORM) {
+    for (Adesk::Int32 i = 0; i < n; ++i) {
+      ads_name ent;
+      AcDbObjectId id;
+      if (acedSSName(ss, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
+      if (id.objectClass() == AcDbLine::desc() && IsLooseLine(id)) continue;
+      ids.push_back(id);
+    }
+  }
+  CollectFeaturePoints(ids, cfg);
+}
+
+CAutoDimEngine::CAutoDimEngine(const std::vector<AcDbObjectId>& ids, const CAutoDimConfig& cfg, bool withDims)
+    : m_config(cfg), m_bWithDims(withDims) {
+  CollectFeaturePoints(ids, cfg);
+}
+
+CAutoDimEngine::~CAutoDimEngine() {
+  for (const CDimEntityItem& item : m_items) {
+    if (item.m_bKeep) continue;
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenObject(ent, item.m_id, AcDb::kForWrite) != Acad::eOk) continue;
+    ent->erase();
+    ent->close();
+  }
+}
+
+void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, const CAutoDimConfig& cfg) {
+  m_config = cfg;
+  if (ids.empty()) return;
+  std::vector<AcDbObjectId> candidates;
+  AcDbExtents all;
+  autord::GetIdsExtents(ids, candidates, all, true);
+  const auto isOutline = [&](AcDbObjectId id) {
+    return std::find(candidates.begin(), candidates.end(), id) != candidates.end();
+  };
+
+  for (const AcDbObjectId& id : ids) {
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    CDimEntityItem item;
+    item.m_id = id;
+    item.m_strClass = ent->isA()->name();
+    if (ent->getGeomExtents(item.m_extents) == Acad::eOk) {
+      const AcGePoint3d lo = item.m_extents.minPoint(), hi = item.m_extents.maxPoint();
+      item.m_ptCentre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0.0);
+    }
+    m_items.push_back(item);
+    CFeaturePoint tmpl;
+    tmpl.m_nEntity = static_cast<int>(m_items.size()) - 1;
+
+    if (m_config.m_bLineAutoDim && AcDbLine::cast(ent)) {
+      ent->close();
+      ChainCurve(id, isOutline(id), candidates);
+      continue;
+    }
+    if (m_config.m_bArcAutoDim && AcDbArc::cast(ent)) {
+      const AcGePoint3d centre = AcDbArc::cast(ent)->center();
+      ent->close();
+      ChainCurve(id, isOutline(id), candidates);
+      if (std::find(m_chained.begin(), m_chained.end(), id) == m_chained.end()) {
+        CFeaturePoint p = tmpl;
+        p.m_bCentre = 1;
+        CentreLineRule(centre, p, false, 0.0);
+      }
+      continue;
+    }
+    if (m_config.m_bBlockAutoDim && AcDbBlockReference::cast(ent)) {
+      const AcGePoint3d at = AcDbBlockReference::cast(ent)->position();
+      CString code;
+      double size = 0.0;
+      ReadMark(ent, code, size);
+      ent->close();
+      CString name;
+      GetBlockName(id, name);
+      name.MakeUpper();
+      if (name.Find(L"ARROW_") >= 0) continue;
+      CFeaturePoint p = tmpl;
+      p.m_bBlock = 1;
+      p.m_bMark = IsMarkCode(code) ? 1 : 0;
+      CentreLineRule(AcGePoint3d(at.x, at.y, at.z), p, true, size);
+      continue;
+    }
+    if (m_config.m_bPointAutoDim && AcDbPoint::cast(ent)) {
+      CFeaturePoint p = tmpl;
+      p.m_pt = AcDbPoint::cast(ent)->position();
+      m_pointsXY.push_back(p);
+      ent->close();
+      continue;
+    }
+    if (m_config.m_bCircleAutoDim && AcDbCircle::cast(ent)) {
+      CFeaturePoint p = tmpl;
+      p.m_bCentre = 1;
+      const AcGePoint3d centre = AcDbCircle::cast(ent)->center();
+      ent->close();
+      CentreLineRule(centre, p, false, 0.0);
+      continue;
+    }
+    if (auto* pl = AcDbPolyline::cast(ent)) {
+      const bool outline = isOutline(id);
+      if (m_config.m_bBplineAutoDim && !candidates.empty() && outline) {
+        CollectPlinePoints(pl, tmpl, Mode::kBoundary, true, m_config.m_bPlineAutoDim, m_config.m_bOplineAutoDim);
+        FindPlineChamfers(pl);
+      } else if (m_config.m_bPlineAutoDim) {
+        CollectPlinePoints(pl, tmpl, Mode::kOrdinary, outline, true, m_config.m_bOplineAutoDim);
+        if (outline) FindPlineChamfers(pl);
+      } else if (m_config.m_bOplineAutoDim) {
+        CollectPlinePoints(pl, tmpl, Mode::kOrdinary, outline, false, true);
+      }
+      ent->close();
+      continue;
+    }
+    if (m_bWithDims) {
+      if (auto* dim = AcDbOrdinateDimension::cast(ent)) {
+        CFeaturePoint p = tmpl;
+        p.m_pt = dim->definingPoint();
+        p.m_nDimDec = dim->dimInt(L"DIMDEC");
+        m_pointsXY.push_back(p);
+      }
+    }
+    ent->close();
+  }
+
+  const auto drop = [this](const std::vector<CFeaturePoint>& list) {
+    for (const CFeaturePoint& d : list) {
+      auto it = std::find_if(m_pointsXY.begin(), m_pointsXY.end(), [&](const CFeaturePoint& p) {
+        return p.m_nEntity == d.m_nEntity && p.m_pt.isEqualTo(d.m_pt);
+      });
+      if (it != m_pointsXY.end()) m_pointsXY.erase(it);
+    }
+  };
+  drop(m_dropX);
+  drop(m_dropY);
+  m_nPointCount = static_cast<int>(m_pointsXY.size());
+  m_nItemCount = static_cast<int>(m_items.size());
+}
+
+void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::vector<AcDbObjectId>& candidates) {
+  if (std::find(m_chained.begin(), m_chained.end(), id) != m_chained.end()) return;
+  const std::size_t before = m_chained.size();
+  AcDbPolyline* chain = nullptr;
+  if (!autord::Forms::ChainPickedCurves(id, chain, m_chained) || chain == nullptr) {
+    delete chain;
+    return;
+  }
+  std::unique_ptr<AcDbPolyline> owned(chain);
+  if (chain->numVerts() < 3) return;
+  if (!outline) {
+    for (std::size_t i = before; i < m_chained.size() && !outline; ++i)
+      outline = std::find(candidates.begin(), candidates.end(), m_chained[i]) != candidates.end();
+  }
+  chain->setClosed(true);
+  const AcDbObjectId chainId = AppendToModelSpace(chain);
+  if (chainId.isNull()) return;
+  owned.release();
+  CDimEntityItem item;
+  item.m_id = chainId;
+  item.m_bKeep = false;
+  item.m_bMade = true;
+  item.m_strClass = L"AcDbPolyline";
+  AcDbPolyline* pl = nullptr;
+  if (acdbOpenObject(pl, chainId, AcDb::kForRead) != Acad::eOk) return;
+  pl->getGeomExtents(item.m_extents);
+  m_items.push_back(item);
+  CFeaturePoint tmpl;
+  tmpl.m_nEntity = static_cast<int>(m_items.size()) - 1;
+  CollectPlinePoints(pl, tmpl, Mode::kOrdinary, outline, true, false);
+  pl->close();
+}
+
+void CAutoDimEngine::CentreLineRule(const AcGePoint3d& p, const CFeaturePoint& tmpl, bool block, double markSize) {
+  stCenterLine vertical, other;
+  FindCenterLinesAtPoint(p, vertical, other);
+  const auto add = [&](std::vector<CFeaturePoint>& list, const AcGePoint3d& at) {
+    CFeaturePoint fp = tmpl;
+    fp.m_pt = at;
+    list.push_back(fp);
+  };
+  if (vertical.found) {
+    add(m_pointsX, vertical.start);
+    add(m_pointsX, vertical.end);
+  }
+  if (other.found) {
+    add(m_pointsY, other.start);
+    add(m_pointsY, other.end);
+  }
+  if (vertical.found && other.found) return;
+  if (vertical.found) return add(m_pointsY, p);
+  if (other.found) return add(m_pointsX, p);
+  if (block && markSize > kMarkSizeTol) {
+    const double h = markSize / 2;
+    add(m_pointsY, AcGePoint3d(p.x - h, p.y, 0.0));
+    add(m_pointsY, AcGePoint3d(p.x + h, p.y, 0.0));
+    add(m_pointsX, AcGePoint3d(p.x, p.y - h, 0.0));
+    add(m_pointsX, AcGePoint3d(p.x, p.y + h, 0.0));
+    return;
+  }
+  add(m_pointsXY, p);
+}
+
+void CAutoDimEngine::ExtremePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl) {
+  stExtremeLists lists;
+  GetPolylineExtremePoints(pl, lists);
+  const auto add = [&](std::vector<CFeaturePoint>& list, const std::vector<AcGePoint3d>& pts) {
+    for (const AcGePoint3d& at : pts) {
+      CFeaturePoint fp = tmpl;
+      fp.m_pt = at;
+      list.push_back(fp);
+    }
+  };
+  add(m_pointsY, lists.top);
+  add(m_pointsY, lists.bottom);
+  add(m_pointsX, lists.left);
+  add(m_pointsX, lists.right);
+}
+
+void CAutoDimEngine::CollectPlinePoints(const AcDbPolyline* source, const CFeaturePoint& tmpl, Mode mode,
+                                        bool outline, bool plineOn, bool oplineOn) {
+  AcDbPolyline copy;
+  for (unsigned i = 0; i < source->numVerts(); ++i) {
+    AcGePoint2d p;
+    double b = 0.0;
+    source->getPointAt(i, p);
+    source->getBulgeAt(i, b);
+    copy.addVertexAt(i, p, b);
+  }
+  copy.setClosed(source->isClosed());
+  AcDbPolyline* pl = &copy;
+  int n = static_cast<int>(pl->numVerts());
+  if (n < 2) return;
+  if (Vertex(pl, 0).isEqualTo(Vertex(pl, n - 1))) {
+    pl->removeVertexAt(static_cast<unsigned>(n - 1));
+    pl->setClosed(true);
+    --n;
+  }
+  const auto add = [&](const AcGePoint3d& at, bool centre) {
+    CFeaturePoint fp = tmpl;
+    fp.m_pt = at;
+    fp.m_bCentre = centre ? 1 : 0;
+    m_pointsXY.push_back(fp);
+  };
+  if (mode == Mode::kOrdinary && !pl->isClosed() && oplineOn) {
+    if (n >= 3 && AcGePoint2d(Vertex(pl, 1).x, Vertex(pl, 1).y).isEqualTo(AcGePoint2d(Vertex(pl, n - 1).x, Vertex(pl, n - 1).y)))
+      add(Vertex(pl, 0), false);
+    return;
+  }
+  if (outline && m_config.m_bOutPlineBSide) return ExtremePoints(pl, tmpl);
+  if (mode == Mode::kOrdinary && !plineOn) return;
+  if (!outline && m_config.m_bHolePlineBSide) return ExtremePoints(pl, tmpl);
+
+  std::vector<bool> hit(static_cast<std::size_t>(n), false);
+  for (int v = 0; v < n; ++v) {
+    if (ChamferCorner(pl, v, tmpl)) {
+      hit[static_cast<std::size_t>(v)] = true;
+      ++v;
+    }
+  }
+  bool arcs = false;
+  for (int i = 0; i < n; ++i) arcs = arcs || IsArc(pl, i);
+  if (!arcs) {
+    for (int i = 0; i < n; ++i)
+      if (!hit[static_cast<std::size_t>(i)]) add(Vertex(pl, i), false);
+    return;
+  }
+  if (!pl->isClosed()) pl->setBulgeAt(static_cast<unsigned>(n - 1), 0.0);
+  for (int i = 0; i < n; ++i) {
+    if (hit[static_cast<std::size_t>(i)]) continue;
+    const int m = (i + 1) % n, nn = (m + 1) % n;
+    if (IsArc(pl, i)) {
+      if (i != 0) {
+        add(ArcCentre(pl, i), true);
+      } else {
+        double b0 = 0.0;
+        pl->getBulgeAt(0, b0);
+        if (IsArc(pl, n - 1) || IsArc(pl, m) || std::fabs(b0) >= 1.0 || !pl->isClosed()) add(ArcCentre(pl, 0), false);
+      }
+      continue;
+    }
+    if (!IsArc(pl, m)) {
+      add(Vertex(pl, m), false);
+      continue;
+    }
+    if (IsArc(pl, nn)) {
+      add(ArcCentre(pl, m), true);
+    } else {
+      AcGePoint3d k;
+      if (LinesMeet(Vertex(pl, i), Vertex(pl, m), Vertex(pl, (nn + 1) % n), Vertex(pl, nn), k)) add(k, false);
+      else add(ArcCentre(pl, m), true);
+    }
+    ++i;  // vertex M is skipped
+  }
+}
+
+bool CAutoDimEngine::ChamferCorner(const AcDbPolyline* pl, int v, const CFeaturePoint& tmpl) {
+  AcGePoint3d k;
+  if (!ChamferSegment(pl, v, m_config.m_layout.m_dChamferDist, k)) return false;
+  const int n = static_cast<int>(pl->numVerts());
+  const AcGePoint3d a = Vertex(pl, v), b = Vertex(pl, (v + 1) % n);
+  double before = SegAngle(Vertex(pl, v == 0 ? n - 1 : v - 1), a);
+  if (before > kPi) before -= kPi;
+  if (before > kPi / 2) before = kPi - before;
+  CFeaturePoint pa = tmpl, pb = tmpl;
+  pa.m_pt = a;
+  pb.m_pt = b;
+  if (before <= kPi / 4) {
+    m_pointsY.push_back(pa);
+    m_dropY.push_back(pa);
+    m_pointsX.push_back(pb);
+    m_dropX.push_back(pb);
+  } else {
+    m_pointsX.push_back(pa);
+    m_dropX.push_back(pa);
+    m_pointsY.push_back(pb);
+    m_dropY.push_back(pb);
+  }
+  return true;
+}
+
+bool CAutoDimEngine::FindPlineChamfers(const AcDbPolyline* pl) {
+  const int n = static_cast<int>(pl->numVerts());
+  AcDbExtents ext;
+  pl->getGeomExtents(ext);
+  const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+  for (int i = 0; i < n; ++i) {
+    AcGePoint3d k;
+    if (!ChamferSegment(pl, i, m_config.m_layout.m_dChamferDist, k)) continue;
+    const AcGePoint3d a = Vertex(pl, i), b = Vertex(pl, (i + 1) % n);
+    CChamferEntry entry;
+    entry.m_dSize = k.distanceTo(a);
+    entry.m_ptMid = AcGePoint3d((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0);
+    const bool right = std::fabs(entry.m_ptMid.x - hi.x) < std::fabs(entry.m_ptMid.x - lo.x);
+    const bool top = std::fabs(entry.m_ptMid.y - hi.y) < std::fabs(entry.m_ptMid.y - lo.y);
+    entry.m_nCorner = top ? (right ? 3 : 0) : (right ? 2 : 1);
+    m_chamfers.push_back(entry);
+  }
+  return !m_chamfers.empty();
+}
+
+int CAutoDimEngine::BuildXRecords(std::vector<CDimPointRecord>& out) { return BuildRecords(out, true); }
+int CAutoDimEngine::BuildYRecords(std::vector<CDimPointRecord>& out) { return BuildRecords(out, false); }
+
+int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
+  const std::vector<CFeaturePoint>& only = byX ? m_pointsX : m_pointsY;
+  const std::size_t base = m_pointsXY.size();
+  m_pointsXY.insert(m_pointsXY.end(), only.begin(), only.end());
+  const auto key = [byX](const CFeaturePoint& p) { return byX ? p.m_pt.x : p.m_pt.y; };
+  const auto other = [byX](const CFeaturePoint& p) { return byX ? p.m_pt.y : p.m_pt.x; };
+  int merged = 0;
+  for (const CFeaturePoint& p : m_pointsXY) {
+    bool taken = false;
+    for (auto rec = out.begin(); rec != out.end(); ++rec) {
+      const double d = key(p) - key(rec->m_points.front());
+      if (std::fabs(d) <= kRecordMergeTol) {
+        auto at = std::find_if(rec->m_points.begin(), rec->m_points.end(),
+                               [&](const CFeaturePoint& q) { return other(p) - other(q) < kRecordMergeTol; });
+        rec->m_points.insert(at, p);
+        ++merged;
+        taken = true;
+        break;
+      }
+      if (d <= -kRecordMergeTol) {
+        CDimPointRecord fresh;
+        fresh.m_points.push_back(p);
+        out.insert(rec, fresh);
+        ++merged;
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) {
+      CDimPointRecord fresh;
+      fresh.m_points.push_back(p);
+      out.push_back(fresh);
+      ++merged;
+    }
+  }
+  m_pointsXY.resize(base);
+  return merged;
+}

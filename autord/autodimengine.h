@@ -1,0 +1,130 @@
+#pragma once
+// The working object of every automatic dimensioning run: it collects the
+// feature points of the selected entities (which points an entity gives
+// depends on its kind and the settings flags) into three lists, points for
+// both axes, x-only and y-only, records the outline's 45-degree chamfers,
+// and merges points sharing a coordinate into dimension records.
+
+#include <vector>
+
+#include "ads/ads.h"
+#include "dazcfg.h"
+#include "db/acdb.h"
+
+// Points whose coordinates differ by no more than this share a record.
+inline constexpr double kRecordMergeTol = 0.001;
+// Chamfer tests: point and vector tolerance, and the angle window about
+// 45 degrees.
+inline constexpr double kChamferTol = 0.0001;
+inline constexpr double kChamferAngleTol = 0.001;
+// A polyline segment is an arc above this bulge.
+inline constexpr double kArcBulgeTol = 1e-6;
+// A text is moved only beyond this dead band; sides are decided beyond
+// the smaller tolerance.
+inline constexpr double kRowDeadBand = 0.001;
+inline constexpr double kRowSideTol = 0.0001;
+// Arrow size of row dimensions: DIMEXL / 10, at most this.
+inline constexpr double kRowArrowMax = 3.0;
+// A DORVANEMARK size above this spreads a mark into four points.
+inline constexpr double kMarkSizeTol = 0.0001;
+
+class CFeaturePoint {
+ public:
+  AcGePoint3d m_pt;
+  int m_nEntity = 0;           // index of the item that gave the point
+  unsigned char m_bMark = 0;   // insertion point of a mark block
+  unsigned char m_bCentre = 0; // centre of a circle or arc
+  unsigned char m_bBlock = 0;  // given by a block reference
+  int m_nDimDec = -1;          // DIMDEC of the dimension that gave it
+};
+
+class CDimEntityItem {
+ public:
+  AcDbObjectId m_id;
+  AcDbExtents m_extents;
+  AcGePoint3d m_ptCentre;
+  bool m_bKeep = true;   // of the drawing; false: made here, erased at the end
+  bool m_bMade = false;  // a chain polyline made here
+  CString m_strClass;
+};
+
+class CChamferEntry {
+ public:
+  double m_dSize = 0.0;  // leg length
+  AcGePoint3d m_ptMid;
+  int m_nCorner = 0;  // 0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right
+};
+
+// One future ordinate dimension.
+class CDimPointRecord {
+ public:
+  std::vector<CFeaturePoint> m_points;  // ordered along the other axis
+  double m_dTextOffset = 0.0;
+  unsigned char m_bLowSide = 0;
+  AcDbObjectId m_idDim;
+  unsigned char m_bPlaced = 0;
+  double m_dShift = 0.0;
+  AcDbExtents m_extents;
+  int m_nReserved1 = -1;
+  int m_nReserved2 = 0;
+  int m_nDefPointIndex = 0;     // the point chosen as defining point (0 or the last)
+  AcDbObjectId m_idPlainLeader;  // a dimension turned into plain entities:
+  AcDbObjectId m_idPlainText;    // its leader and text,
+  AcGePoint3d m_ptBase;          // and the text's alignment point
+
+  // Erases the record's dimension and resets its placement; false when it
+  // cannot be opened.
+  bool EraseDim();
+};
+
+class CAutoDimEngine {
+ public:
+  // Collects the points of the set's entities, loose lines left out.
+  CAutoDimEngine(const ads_name ss, const CAutoDimConfig& cfg, bool withDims);
+  // The ids given as they are (no loose-line filter).
+  CAutoDimEngine(const std::vector<AcDbObjectId>& ids, const CAutoDimConfig& cfg, bool withDims);
+  // Erases the chain polylines made during the collection.
+  ~CAutoDimEngine();
+  CAutoDimEngine(const CAutoDimEngine&) = delete;
+  CAutoDimEngine& operator=(const CAutoDimEngine&) = delete;
+
+  void CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, const CAutoDimConfig& cfg);
+  // Appends the records of equal x (y) to out; answers the points merged.
+  int BuildXRecords(std::vector<CDimPointRecord>& out);
+  int BuildYRecords(std::vector<CDimPointRecord>& out);
+
+  // Rows on fixed levels: leader ends of x dimensions on y = VDIMLEVEL, of
+  // y dimensions on x = HDIMLEVEL; only axes whose letter DIMTYPE holds.
+  void CreateDimRowsAlongLevel(bool useXAxis, std::vector<CDimPointRecord>& records, const AcDbExtents& ext);
+  // Rows on both sides, DIMEXL beyond the extents, the side chosen from the
+  // extents' centre lines; only with DIMTYPE holding "A" and OABS177 1.
+  void CreateDimRowsTwoSided(bool useXAxis, std::vector<CDimPointRecord>& records, const AcDbExtents& ext);
+  // The distance between neighbouring texts of a row.
+  double RowSpacing() const;
+
+  std::vector<CDimEntityItem> m_items;
+  std::vector<CFeaturePoint> m_pointsXY, m_pointsX, m_pointsY;
+  std::vector<CFeaturePoint> m_dropX, m_dropY;
+  CAutoDimConfig m_config;
+  int m_nPointCount = 0;
+  int m_nItemCount = 0;
+  bool m_bWithDims = false;
+  AcDbExtents m_extents;
+  std::vector<CChamferEntry> m_chamfers;
+
+ private:
+  enum class Mode { kOrdinary, kBoundary };
+  enum class Layout { kLevels, kTwoSided };
+  void CreateRows(bool useXAxis, std::vector<CDimPointRecord>& records, const AcDbExtents& ext, Layout layout);
+  AcDbObjectId MakeRecordDim(bool useXAxis, const CDimPointRecord& rec, const AcGePoint3d& leaderEnd);
+  int BuildRecords(std::vector<CDimPointRecord>& out, bool byX);
+  void CentreLineRule(const AcGePoint3d& p, const CFeaturePoint& tmpl, bool block, double markSize);
+  void ChainCurve(AcDbObjectId id, bool outline, const std::vector<AcDbObjectId>& candidates);
+  void CollectPlinePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl, Mode mode, bool outline,
+                          bool plineOn, bool oplineOn);
+  bool ChamferCorner(const AcDbPolyline* pl, int v, const CFeaturePoint& tmpl);
+  bool FindPlineChamfers(const AcDbPolyline* pl);
+  void ExtremePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl);
+
+  std::vector<AcDbObjectId> m_chained;  // curves already taken into chains
+};

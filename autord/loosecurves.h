@@ -1,0 +1,36 @@
+#pragma once
+// Telling part geometry from drawing aids: straight segments whose ends
+// touch no other curve (centre and construction lines, not dimensioned),
+// and the centre lines through a point.
+
+#include "ads/ads.h"
+#include "db/acdb.h"
+
+// Segments at an angle differ in direction by more than this (radians).
+inline constexpr double kLooseAngleTol = 0.0001;
+// A line closer than this to vertical (in x) counts as vertical.
+inline constexpr double kCenterLineVerticalTol = 0.0001;
+// A polyline's segment is straight below this bulge.
+inline constexpr double kStraightBulgeTol = 0.0001;
+// The pick box of the curve-end pick.
+inline constexpr short kCurveEndPickbox = 7;
+
+// A line (start, end) or a two-vertex polyline with a straight segment
+// (vertex 0, vertex 1); false for anything else or what does not open.
+bool GetLineEnds(AcDbObjectId id, AcGePoint3d& start, AcGePoint3d& end);
+// The curves that start or end at p (a ":E" pick with PICKBOX 7, put back
+// afterwards), left in ss; answers their number. With freeSet, or when
+// none is found, the set is freed before the answer.
+int PickCurveEndsAtPoint(const AcGePoint3d& p, ads_name ss, bool freeSet);
+// A straight segment at whose ends no other curve meets it.
+bool IsLooseLine(AcDbObjectId id);
+
+struct stCenterLine {
+  bool found = false;
+  AcDbObjectId id;
+  AcGePoint3d start, end;
+};
+// The longest vertical and the longest other straight segment through p.
+// vertical.found is cleared here, other.found by the caller; true when
+// either is found.
+bool FindCenterLinesAtPoint(const AcGePoint3d& p, stCenterLine& vertical, stCenterLine& other);

@@ -1,0 +1,82 @@
+// Autord as a user runs it: the dorvane program with an install folder
+// holding daz.cfg, a script that dimensions picked points and moves the
+// origin, and the saved drawing read back by the independent reader.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "db/tests/dxfcheck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(AutordRun, AScriptDimensionsPointsAndMovesTheOrigin) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("autord_run_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "install");
+  std::ofstream(dir / "install" / "daz.cfg") << "DIMLAYER dim\nDIMPREC 1\nDIM0_ERASE 1\nADIM_PLUS 1\nTEXTHEIGHT 3\n"
+                                                "ORI_PT 0 0\nEN_PT 200 0\nEN_SCALE 4\n";
+  std::ofstream(dir / "job.lsp") << R"(
+(entmake (list (cons 0 "LAYER") (cons 100 "AcDbSymbolTableRecord") (cons 100 "AcDbLayerTableRecord") (cons 2 "DIM") (cons 70 0)))
+(qev_nndim '(10 5) '(10 40))
+(setq a (entlast))
+(qev_nndim '(-4.25 5) '(-30 5))
+(setq ss (ssadd a (ssadd (entlast))))
+(qev_dimbaspoint ss '(0 0) '(20 0))
+(princ (strcat "\nstill " (itoa (sslength ss))))
+(qev_mnndim '(220 10) '(220 60))
+(qev_dimbaspoint 5 '(0 0) '(1 1))
+)";
+  const fs::path program = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
+  const std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + program.string() +
+                          "' --dorvane install -f job.lsp -o out.dxf >run.txt 2>&1";
+  const int raw = std::system(cmd.c_str());
+  const std::string out = slurp(dir / "run.txt");
+  ASSERT_TRUE(WIFEXITED(raw)) << out;
+  ASSERT_EQ(WEXITSTATUS(raw), 0) << out;
+  EXPECT_NE(out.find("still 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("Parameter(ads_name) error!"), std::string::npos) << out;
+  dvtest::checkDxf((dir / "out.dxf").string());
+
+  std::ofstream(dir / "read.py") << R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace().query("DIMENSION"):
+    o = e.override().dimstyle_attribs
+    t = [m.text for m in doc.blocks.get(e.dxf.geometry).query("MTEXT")]
+    print(e.dxf.layer, e.dxf.defpoint[0], e.dxf.text, o["dimlfac"], t)
+)";
+  std::string report;
+  FILE* p = ::popen(("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "out.dxf").string() + "' 2>&1")
+                        .c_str(),
+                    "r");
+  ASSERT_NE(p, nullptr);
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) report.append(buf.data(), n);
+  ::pclose(p);
+  // 10 lies left of the new origin at 20; the y dimension's 5 lies above
+  // 0; the detail view measures from (200, 0) at a quarter scale.
+  EXPECT_EQ(report,
+            "DIM 20.0 -<> 1.0 ['-10']\n"
+            "DIM 20.0 <> 1.0 ['5']\n"
+            "DIM 200.0 <> 0.25 ['5']\n");
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+// The feature-point collector and the records, met directly on a drawing
+// (the points they give, loose lines and centre lines, chamfers, marks).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "autodimengine.h"
+#include "autordhost.h"
+#include "db/tests/dbtest.h"
+#include "entityhelpers.h"
+#include "explodedim.h"
+#include "loosecurves.h"
+#include "ordinatedim.h"
+
+namespace {
+
+using dvtest::V;
+
+class EngineTest : public adtest::AutordHostTest {
+ protected:
+  static CAutoDimConfig settings() {
+    CAutoDimConfig cfg;
+    cfg.SetMissingFileFlags();
+    cfg.m_bArcAutoDim = true;
+    return cfg;
+  }
+  static AcDbObjectId line(double x1, double y1, double x2, double y2) {
+    return append(new AcDbLine(AcGePoint3d(x1, y1, 0), AcGePoint3d(x2, y2, 0)));
+  }
+  static AcDbObjectId pline(const std::vector<V>& verts, bool closed) {
+    return append(dvtest::newPolyline(verts, closed));
+  }
+  // The points of a list as (x y) texts, sorted.
+  static std::vector<std::string> pts(const std::vector<CFeaturePoint>& list) {
+    std::vector<std::string> out;
+    for (const CFeaturePoint& p : list) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "(%g %g)", p.m_pt.x, p.m_pt.y);
+      out.push_back(buf);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  using L = std::vector<std::string>;
+  // The engine over every entity of model space, through a selection set
+  // (loose lines left out).
+  static std::unique_ptr<CAutoDimEngine> engineOverAll(const CAutoDimConfig& cfg) {
+    ads_name ss;
+    EXPECT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, ss), RTNORM);
+    auto engine = std::make_unique<CAutoDimEngine>(ss, cfg, false);
+    acedSSFree(ss);
+    return engine;
+  }
+};
+
+TEST_F(EngineTest, FourLinesChainIntoTheirCornersAsAPolylineDoesAndAFreeLineGivesNothing) {
+  line(0, 0, 40, 0);
+  line(40, 0, 40, 20);
+  line(40, 20, 0, 20);
+  line(0, 20, 0, 0);
+  line(100, 50, 120, 50);  // touches nothing: loose
+  const L corners{"(0 0)", "(0 20)", "(40 0)", "(40 20)"};
+  {
+    auto engine = engineOverAll(settings());
+    EXPECT_EQ(pts(engine->m_pointsXY), corners);
+    EXPECT_EQ(engine->m_items.size(), 5u);  // four lines and their chain
+    EXPECT_EQ(modelSpaceCount(), 6);
+  }
+  EXPECT_EQ(modelSpaceCount(), 5);  // the chain is erased with the engine
+  CAutoDimConfig cfg = settings();
+  auto asPolyline = std::make_unique<CAutoDimEngine>(
+      std::vector<AcDbObjectId>{pline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, true)}, cfg, false);
+  EXPECT_EQ(pts(asPolyline->m_pointsXY), corners);
+}
+
+TEST_F(EngineTest, LooseLines) {
+  line(0, 0, 40, 0);
+  line(40, 0, 40, 20);
+  line(40, 20, 0, 20);
+  line(0, 20, 0, 0);
+  const AcDbObjectId onCorner = line(40, 20, 60, 40);
+  const AcDbObjectId free = line(100, 50, 120, 50);
+  const AcDbObjectId a = line(200, 0, 210, 0), b = line(210, 0, 230, 0);  // collinear, end to end
+  auto* c = new AcDbCircle(AcGePoint3d(300, 0, 0), AcGeVector3d::kZAxis, 5);
+  append(c);
+  const AcDbObjectId toCircle = line(305, 0, 330, 0);  // ends on the circle's start point
+  EXPECT_FALSE(IsLooseLine(onCorner));
+  EXPECT_TRUE(IsLooseLine(free));
+  EXPECT_FALSE(IsLooseLine(a));
+  EXPECT_FALSE(IsLooseLine(b));
+  EXPECT_TRUE(IsLooseLine(toCircle));
+}
+
+TEST_F(EngineTest, ChamferEndsGoToOneAxisEachAndTheOutlineGetsItsCallout) {
+  CAutoDimConfig cfg = settings();
+  cfg.m_layout.m_dChamferDist = 3.0;
+  const AcDbObjectId outline = pline({{0, 0}, {38, 0}, {40, 2}, {40, 20}, {0, 20}}, true);
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{outline}, cfg, false);
+  EXPECT_EQ(pts(engine.m_pointsXY), (L{"(0 0)", "(0 20)", "(40 20)"}));
+  EXPECT_EQ(pts(engine.m_pointsY), (L{"(38 0)"}));  // the end on the horizontal edge
+  EXPECT_EQ(pts(engine.m_pointsX), (L{"(40 2)"}));
+  ASSERT_EQ(engine.m_chamfers.size(), 1u);
+  EXPECT_NEAR(engine.m_chamfers[0].m_dSize, 2.0, 1e-9);
+  EXPECT_EQ(engine.m_chamfers[0].m_nCorner, 2);  // bottom-right
+  cfg.m_layout.m_dChamferDist = 2.0;              // shorter than the chamfer (2.83): a plain corner
+  CAutoDimEngine plain(std::vector<AcDbObjectId>{outline}, cfg, false);
+  EXPECT_EQ(plain.m_pointsXY.size(), 5u);
+  EXPECT_TRUE(plain.m_chamfers.empty());
+}
+
+TEST_F(EngineTest, CentreLinesGiveTheirEndsInsteadOfTheCentre) {
+  auto* c = new AcDbCircle(AcGePoint3d(10, 10, 0), AcGeVector3d::kZAxis, 3);
+  const AcDbObjectId circle = append(c);
+  line(10, 5, 10, 15);
+  line(4, 10, 16, 10);
+  line(6, 10, 14, 10);  // a shorter horizontal line: the longer one counts
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{circle}, settings(), false);
+  EXPECT_TRUE(engine.m_pointsXY.empty());
+  EXPECT_EQ(pts(engine.m_pointsX), (L{"(10 15)", "(10 5)"}));
+  EXPECT_EQ(pts(engine.m_pointsY), (L{"(16 10)", "(4 10)"}));
+}
+
+TEST_F(EngineTest, MarkBlocksSpreadBySizeAndArrowBlocksGiveNothing) {
+  auto* arrow = new AcDbBlockTableRecord();
+  arrow->setName(L"my_arrow_1");
+  auto* mark = new AcDbBlockTableRecord();
+  mark->setName(L"MARK");
+  dvtest::addRecord(acdbCurDwg(), AcDb::kBlockTable, arrow);
+  dvtest::addRecord(acdbCurDwg(), AcDb::kBlockTable, mark);
+  ASSERT_EQ(acdbRegApp(L"DORVANEMARK"), RTNORM);
+  auto* a = new AcDbBlockReference(AcGePoint3d(50, 50, 0), dv::findSymbol(acdbCurDwg(), AcDb::kBlockTable, L"my_arrow_1"));
+  auto* m = new AcDbBlockReference(AcGePoint3d(10, 20, 0), dv::findSymbol(acdbCurDwg(), AcDb::kBlockTable, L"MARK"));
+  dv::RbPtr xdata(dv::dxfItemsToList({dv::DxfItem::ofString(1001, L"DORVANEMARK"), dv::DxfItem::ofString(1000, L"x"),
+                                       dv::DxfItem::ofString(1000, L"20"), dv::DxfItem::ofString(1000, L"y"),
+                                       dv::DxfItem::ofReal(1040, 4.0)}));
+  m->setXData(xdata.get());
+  const AcDbObjectId arrowId = append(a), markId = append(m);
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{arrowId, markId}, settings(), false);
+  EXPECT_TRUE(engine.m_pointsXY.empty());
+  EXPECT_EQ(pts(engine.m_pointsY), (L{"(12 20)", "(8 20)"}));
+  EXPECT_EQ(pts(engine.m_pointsX), (L{"(10 18)", "(10 22)"}));
+  for (const CFeaturePoint& p : engine.m_pointsX) EXPECT_EQ(p.m_bMark + p.m_bBlock, 2);
+}
+
+TEST_F(EngineTest, AnOpenWirePathGivesOnlyItsStartPoint) {
+  CAutoDimConfig cfg = settings();
+  cfg.m_bOplineAutoDim = true;
+  const AcDbObjectId path = pline({{-5, 10}, {0, 10}, {0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 10}}, false);
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{path}, cfg, false);
+  EXPECT_EQ(pts(engine.m_pointsXY), (L{"(-5 10)"}));
+}
+
+TEST_F(EngineTest, ARoundedCornerGivesItsSharpCornerAndArcsTheirCentres) {
+  // A 20 x 10 rectangle with the corner at (20, 0) rounded (radius 2).
+  const double b = std::tan(M_PI / 8);
+  const AcDbObjectId pl = pline({{0, 0}, {18, 0, b}, {20, 2}, {20, 10}, {0, 10}}, true);
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{pl}, settings(), false);
+  EXPECT_EQ(pts(engine.m_pointsXY), (L{"(0 0)", "(0 10)", "(20 0)", "(20 10)"}));
+}
+
+TEST_F(EngineTest, RecordsMergeWithinTheToleranceInFrontOfEqualPoints) {
+  const double t = 0.001;
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{}, settings(), false);
+  for (const AcGePoint3d& p : {AcGePoint3d(5, 1, 0), AcGePoint3d(5 + 0.8 * t, 0, 0), AcGePoint3d(5 + 2 * t, 3, 0)}) {
+    CFeaturePoint fp;
+    fp.m_pt = p;
+    engine.m_pointsXY.push_back(fp);
+  }
+  std::vector<CDimPointRecord> records;
+  EXPECT_EQ(engine.BuildXRecords(records), 3);
+  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records[0].m_points.size(), 2u);
+  EXPECT_EQ(records[0].m_points[0].m_pt, AcGePoint3d(5 + 0.8 * t, 0, 0));
+  EXPECT_EQ(records[0].m_points[1].m_pt, AcGePoint3d(5, 1, 0));
+  EXPECT_EQ(records[1].m_points[0].m_pt, AcGePoint3d(5 + 2 * t, 3, 0));
+  EXPECT_EQ(engine.m_pointsXY.size(), 3u);  // the x-only points are taken out again
+  // y-only points join only the records of y.
+  CFeaturePoint yOnly;
+  yOnly.m_pt = AcGePoint3d(9, 3, 0);
+  engine.m_pointsY.push_back(yOnly);
+  std::vector<CDimPointRecord> ys;
+  engine.BuildYRecords(ys);
+  ASSERT_EQ(ys.size(), 3u);
+  EXPECT_EQ(ys[2].m_points.size(), 2u);  // (5.002 3) and (9 3)
+}
+
+}  // namespace
+
+namespace {
+
+class RowsTest : public adtest::AutordHostTest {
+ protected:
+  RowsTest() {
+    cfg.SetMissingFileFlags();
+    cfg.m_text.m_dDbDimScale = 1.0;
+    cfg.m_text.m_dTextHeight = 3.0;
+    cfg.m_text.m_dTextGap = 2.0;  // row spacing 5
+    cfg.m_layout.m_dVDimLevel = 70.0;
+    cfg.m_layout.m_strDimType = L"XY";
+    cfg.m_layout.m_dDimExl = 20.0;
+    ext.addPoint(AcGePoint3d(0, 0, 0));
+    ext.addPoint(AcGePoint3d(60, 40, 0));
+  }
+  static std::vector<CDimPointRecord> recordsAt(std::initializer_list<AcGePoint3d> pts) {
+    std::vector<CDimPointRecord> out;
+    for (const AcGePoint3d& p : pts) {
+      CDimPointRecord rec;
+      CFeaturePoint fp;
+      fp.m_pt = p;
+      rec.m_points.push_back(fp);
+      out.push_back(rec);
+    }
+    return out;
+  }
+  static AcGePoint3d leaderEnd(AcDbObjectId id) {
+    AcDbOrdinateDimension* dim = nullptr;
+    EXPECT_EQ(acdbOpenObject(dim, id, AcDb::kForRead), Acad::eOk);
+    if (!dim) return AcGePoint3d();
+    const AcGePoint3d p = dim->leaderEndPoint();
+    EXPECT_DOUBLE_EQ(dim->dimReal(L"DIMASZ"), 2.0);  // DIMEXL / 10
+    dim->close();
+    return p;
+  }
+  CAutoDimConfig cfg;
+  AcDbExtents ext;
+};
+
+TEST_F(RowsTest, TextsOnALevelStaggerOutwardFromTheMiddleRecord) {
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{}, cfg, false);
+  auto records = recordsAt({{10, 5, 0}, {12, 5, 0}, {50, 5, 0}});
+  engine.CreateDimRowsAlongLevel(true, records, ext);
+  EXPECT_DOUBLE_EQ(records[2].m_dTextOffset, 0.0);
+  EXPECT_DOUBLE_EQ(records[1].m_dTextOffset, 0.0);  // 50 - 5 - 12 = 33: room enough
+  EXPECT_DOUBLE_EQ(records[0].m_dTextOffset, -3.0);
+  EXPECT_EQ(leaderEnd(records[0].m_idDim), AcGePoint3d(7, 70, 0));
+  EXPECT_EQ(leaderEnd(records[2].m_idDim), AcGePoint3d(50, 70, 0));
+}
+
+TEST_F(RowsTest, TextsExactlyASpacingApartStayAndAMissingAxisLetterMakesNothing) {
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{}, cfg, false);
+  auto records = recordsAt({{30, 5, 0}, {35, 5, 0}});
+  engine.CreateDimRowsAlongLevel(true, records, ext);
+  EXPECT_DOUBLE_EQ(records[1].m_dTextOffset, 0.0);
+  EXPECT_FALSE(records[1].m_idDim.isNull());
+
+  cfg.m_layout.m_strDimType = L"Y";
+  CAutoDimEngine yOnly(std::vector<AcDbObjectId>{}, cfg, false);
+  auto xs = recordsAt({{30, 5, 0}});
+  yOnly.CreateDimRowsAlongLevel(true, xs, ext);
+  EXPECT_TRUE(xs[0].m_idDim.isNull());
+  EXPECT_EQ(xs[0].m_bLowSide, 1);
+}
+
+TEST_F(RowsTest, TwoSidedRowsGoBeyondTheExtentsOnTheNearSide) {
+  cfg.m_layout.m_strDimType = L"A";
+  cfg.m_layout.m_nOabs177 = 1;
+  CAutoDimEngine engine(std::vector<AcDbObjectId>{}, cfg, false);
+  auto records = recordsAt({{40, 5, 0}, {50, 35, 0}});
+  engine.CreateDimRowsTwoSided(true, records, ext);
+  EXPECT_EQ(leaderEnd(records[0].m_idDim), AcGePoint3d(40, -20, 0));  // below the middle: low side
+  EXPECT_EQ(leaderEnd(records[1].m_idDim), AcGePoint3d(50, 60, 0));
+  auto left = recordsAt({{10, 5, 0}, {20, 5, 0}});  // none reaches the middle
+  engine.CreateDimRowsTwoSided(true, left, ext);
+  EXPECT_TRUE(left[0].m_idDim.isNull());
+  EXPECT_TRUE(left[1].m_idDim.isNull());
+  EXPECT_TRUE(records[0].EraseDim());
+  EXPECT_TRUE(records[0].m_idDim.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+class ExplodeDimTest : public adtest::AutordHostTest {
+ protected:
+  static AcDbObjectId dim(bool x, const AcGePoint3d& def, const AcGePoint3d& end, const wchar_t* text) {
+    CDimTextConfig t;
+    t.m_nDimPrec = 3;
+    AcDbOrdinateDimension* d = nullptr;
+    CreateOrdinateDim(&d, t, x, false, def, end);
+    d->setDimensionText(text);
+    d->setColorIndex(3);
+    return AppendOrdinateDim(d);
+  }
+  struct Plain {
+    std::vector<V> leader;
+    std::wstring text;
+    AcDb::TextHorzMode h = AcDb::kTextLeft;
+    AcGePoint3d align;
+    double text0 = 0;
+    int leaderColor = 0;
+  };
+  static Plain plainEntities() {
+    Plain out;
+    AcDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    const std::vector<AcDbObjectId> ids = ms->entityIds();
+    ms->close();
+    for (const AcDbObjectId& id : ids) {
+      if (id.isErased()) continue;
+      if (id.objectClass() == AcDbPolyline::desc()) {
+        out.leader = dvtest::verticesOf(id);
+        AcDbEntity* e = nullptr;
+        acdbOpenObject(e, id, AcDb::kForRead);
+        out.leaderColor = e->colorIndex();
+        e->close();
+      }
+      AcDbText* t = nullptr;
+      if (id.objectClass() == AcDbText::desc() && acdbOpenObject(t, id, AcDb::kForRead) == Acad::eOk) {
+        out.text = t->textStringConst();
+        out.h = t->horizontalMode();
+        out.align = t->alignmentPoint();
+        dv::RbPtr x(t->xData(L"TEXT0"));
+        for (const resbuf* rb = x.get(); rb; rb = rb->rbnext)
+          if (rb->restype == 1040) out.text0 = rb->resval.rreal;
+        t->close();
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(ExplodeDimTest, ADimensionBecomesItsLeaderAndItsTextWithTheSignedValue) {
+  const AcDbObjectId id = dim(true, AcGePoint3d(-12.5, 30, 0), AcGePoint3d(-12.5, 5, 0), L"-<>");
+  ASSERT_TRUE(ExplodeOrdinateDim(id));
+  EXPECT_TRUE(id.isErased());
+  const Plain p = plainEntities();
+  EXPECT_EQ(p.text, L"-12.500");
+  EXPECT_DOUBLE_EQ(p.text0, -12.5);
+  EXPECT_EQ(p.h, AcDb::kTextRight);  // the leader runs downward
+  EXPECT_EQ(p.leaderColor, 3);
+  ASSERT_EQ(p.leader.size(), 2u);
+  // The text runs down the leader from DIMGAP below its end: its
+  // middle-right point lies a text length further down.
+  EXPECT_NEAR(p.align.x, -12.5, 1e-9);
+  EXPECT_LT(p.align.y, 4.0 - 1.0);
+}
+
+TEST_F(ExplodeDimTest, AJoggedLeaderGivesFourVerticesAndARightwardLeaderAlignsLeft) {
+  const AcDbObjectId id = dim(false, AcGePoint3d(10, 3.0000004, 0), AcGePoint3d(40, 8, 0), L"<>");
+  ASSERT_TRUE(ExplodeOrdinateDim(id));
+  const Plain p = plainEntities();
+  EXPECT_EQ(p.leader.size(), 4u);
+  EXPECT_EQ(p.h, AcDb::kTextLeft);
+  EXPECT_DOUBLE_EQ(p.text0, 3.0);  // within half a millionth of 3
+}
+
+TEST_F(ExplodeDimTest, ThePlainFormHandsBackTheTextPlace) {
+  const AcDbObjectId id = dim(false, AcGePoint3d(10, 3, 0), AcGePoint3d(40, 3, 0), L"<>");
+  AcGePoint3d at;
+  int left = -1;
+  ASSERT_TRUE(ExplodeOrdinateDimPlain(id, at, left));
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(at, AcGePoint3d(41, 3, 0));  // DIMGAP beyond the leader end
+  const Plain p = plainEntities();
+  EXPECT_EQ(p.leader.size(), 2u);
+  EXPECT_TRUE(p.text.empty());
+  EXPECT_FALSE(ExplodeOrdinateDim(id));  // erased: nothing more
+}
+
+// A failed append keeps the dimension: model space held open for write
+// refuses the new pieces.
+TEST_F(ExplodeDimTest, AFailedAppendKeepsTheDimension) {
+  const AcDbObjectId id = dim(true, AcGePoint3d(5, 0, 0), AcGePoint3d(5, 20, 0), L"<>");
+  const int before = modelSpaceCount();
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  EXPECT_FALSE(ExplodeOrdinateDim(id));
+  AcGePoint3d at;
+  int left = 0;
+  EXPECT_FALSE(ExplodeOrdinateDimPlain(id, at, left));
+  ms->close();
+  EXPECT_FALSE(id.isErased());
+  EXPECT_EQ(modelSpaceCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+class HelpersTest : public adtest::AutordHostTest {};
+
+TEST_F(HelpersTest, AGroupMovesWhatItCanAndSaysWhenAMemberStayed) {
+  auto* locked = new AcDbLayerTableRecord();
+  locked->setName(L"LOCKED");
+  const AcDbObjectId lockedId = dvtest::addRecord(acdbCurDwg(), AcDb::kLayerTable, locked);
+  const AcDbObjectId a = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  auto* onLocked = new AcDbLine(AcGePoint3d(0, 5, 0), AcGePoint3d(1, 5, 0));
+  onLocked->setLayer(lockedId);
+  const AcDbObjectId b = append(onLocked);
+  AcDbLayerTableRecord* rec = nullptr;
+  ASSERT_EQ(acdbOpenObject(rec, lockedId, AcDb::kForWrite), Acad::eOk);
+  rec->setIsLocked(true);
+  rec->close();
+  AcDbDictionary* groups = nullptr;
+  ASSERT_EQ(acdbCurDwg()->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+  auto* group = new AcDbGroup();
+  AcDbObjectId groupId;
+  ASSERT_EQ(groups->setAt(L"G", group, groupId), Acad::eOk);
+  group->append(a);
+  group->append(b);
+  group->close();
+  groups->close();
+
+  EXPECT_FALSE(MoveEntity(groupId, AcGeVector3d(0, 10, 0)));
+  AcDbLine* line = nullptr;
+  ASSERT_EQ(acdbOpenObject(line, a, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(line->startPoint(), AcGePoint3d(0, 10, 0));
+  line->close();
+  ASSERT_EQ(acdbOpenObject(line, b, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(line->startPoint(), AcGePoint3d(0, 5, 0));
+  line->close();
+  EXPECT_FALSE(MoveEntity(AcDbObjectId::kNull, AcGeVector3d(1, 0, 0)));
+  EXPECT_TRUE(MoveEntity(a, AcGeVector3d(1, 0, 0)));
+  EXPECT_TRUE(EraseObject(a));
+  EXPECT_TRUE(a.isErased());
+  EXPECT_FALSE(EraseObject(b));  // on a locked layer
+}
+
+}  // namespace
+
+namespace {
+
+// Halves away from zero, no minus zero, and no overflow for large values.
+TEST(RoundToDecimals, HalvesAwayFromZeroInDoublePrecision) {
+  struct Case {
+    double x;
+    int n;
+    double want;
+  } cases[] = {{2.5, 0, 3}, {-2.5, 0, -3}, {-0.4, 0, 0}, {-0.6, 0, -1}, {1.23456789, 6, 1.234568},
+               {3e9, 0, 3e9}, {-5e12, 2, -5e12}, {2.9999996, 6, 3.0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(RoundToDecimals(c.x, c.n), c.want) << c.x << " " << c.n;
+  EXPECT_FALSE(std::signbit(RoundToDecimals(-1e-9, 2)));
+}
+
+}  // namespace
