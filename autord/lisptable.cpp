@@ -3,19 +3,12 @@
 #include <iterator>
 
 #include "ads/ads.h"
+#include "entry/workerentry.h"
 #include "workers.h"
 
 namespace {
 
-using VoidWorker = void (*)(const resbuf*);
-
-int VoidEntry(VoidWorker worker) {
-  resbuf* args = acedGetArgs();
-  worker(args);
-  acedRetVoid();
-  if (args) acutRelRb(args);
-  return RSRSLT;
-}
+using dv::entry::VoidEntry;
 
 int qev_key_xyadim() { return VoidEntry(AutoDimensionCmd); }
 int qev_fixdim() { return VoidEntry(FixDimensionsCmd); }

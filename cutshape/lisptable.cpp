@@ -3,47 +3,15 @@
 #include <iterator>
 
 #include "ads/ads.h"
+#include "entry/workerentry.h"
 #include "workers.h"
 
 namespace {
 
-using VoidWorker = void (*)(const resbuf*);
-using ListWorker = void (*)(const resbuf*, resbuf**);
-using YesNoWorker = bool (*)(const resbuf*);
-
-void ReleaseArgs(resbuf* args) {
-  if (args) acutRelRb(args);
-}
-
-// Nothing returned (acedRetVoid).
-int VoidEntry(VoidWorker worker) {
-  resbuf* args = acedGetArgs();
-  worker(args);
-  acedRetVoid();
-  ReleaseArgs(args);
-  return RSRSLT;
-}
-
-// The worker's list; nil when it made none.
-int ListEntry(ListWorker worker) {
-  resbuf* args = acedGetArgs();
-  resbuf* result = nullptr;
-  worker(args, &result);
-  if (result) acedRetList(result);
-  else acedRetNil();
-  if (result) acutRelRb(result);
-  ReleaseArgs(args);
-  return RSRSLT;
-}
-
-// "Y" when the worker reports success, "N" otherwise.
-int YesNoEntry(YesNoWorker worker) {
-  resbuf* args = acedGetArgs();
-  const bool done = worker(args);
-  acedRetStr(done ? L"Y" : L"N");
-  ReleaseArgs(args);
-  return RSRSLT;
-}
+using dv::entry::ListEntry;
+using dv::entry::ReleaseArgs;
+using dv::entry::VoidEntry;
+using dv::entry::YesNoEntry;
 
 int qev_drc() { return VoidEntry(DrawStartShapeCmd); }
 int qev_pio() { return ListEntry(InsideStartOutsidePointsCmd); }

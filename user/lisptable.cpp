@@ -3,36 +3,13 @@
 #include <iterator>
 
 #include "ads/ads.h"
+#include "entry/workerentry.h"
 #include "workers.h"
 
 namespace {
 
-using VoidWorker = void (*)(const resbuf*);
-using ListWorker = void (*)(const resbuf*, resbuf**);
-
-void ReleaseArgs(resbuf* args) {
-  if (args) acutRelRb(args);
-}
-
-int VoidEntry(VoidWorker worker) {
-  resbuf* args = acedGetArgs();
-  worker(args);
-  acedRetVoid();
-  ReleaseArgs(args);
-  return RSRSLT;
-}
-
-// The worker's list; nil when it made none.
-int ListEntry(ListWorker worker) {
-  resbuf* args = acedGetArgs();
-  resbuf* result = nullptr;
-  worker(args, &result);
-  if (result) acedRetList(result);
-  else acedRetNil();
-  if (result) acutRelRb(result);
-  ReleaseArgs(args);
-  return RSRSLT;
-}
+using dv::entry::ListEntry;
+using dv::entry::VoidEntry;
 
 int qev_scm99() { return ListEntry(WriteDrillProgram); }
 int qev_autolay() { return ListEntry(StripLayout); }

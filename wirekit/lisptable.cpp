@@ -3,74 +3,28 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "entry/workerentry.h"
 #include "dbservices.h"
 #include "workers.h"
 
 namespace {
 
-// ---- the entry forms, one per kind of result ----
-
-using VoidWorker = void (*)(const resbuf*);
-using ListWorker = void (*)(const resbuf*, resbuf**);
-using StringWorker = void (*)(const resbuf*, CString&);
-using SetWorker = void (*)(const resbuf*, ads_name);
-
-void ReleaseArgs(resbuf* args) {
-  if (args) acutRelRb(args);
-}
-
-// Nothing returned (acedRetVoid); `after` runs once the worker is done.
-int VoidEntry(VoidWorker worker, bool redrawAfter = false) {
-  resbuf* args = acedGetArgs();
-  worker(args);
-  if (redrawAfter) RedrawModelSpace();
-  acedRetVoid();
-  ReleaseArgs(args);
-  return RSRSLT;
-}
-
-// The worker's list; nil when it made none.
-int ListEntry(ListWorker worker) {
-  resbuf* args = acedGetArgs();
-  resbuf* result = nullptr;
-  worker(args, &result);
-  if (result) acedRetList(result);
-  else acedRetNil();
-  if (result) acutRelRb(result);
-  ReleaseArgs(args);
-  return RSRSLT;
-}
-
-// The worker's string.
-int StringEntry(StringWorker worker) {
-  resbuf* args = acedGetArgs();
-  CString result;
-  worker(args, result);
-  acedRetStr(result);
-  ReleaseArgs(args);
-  return RSRSLT;
-}
-
-// The worker's selection set, handed to LISP (never freed here).
-int SetEntry(SetWorker worker) {
-  resbuf* args = acedGetArgs();
-  ads_name result = {0, 0};
-  worker(args, result);
-  acedRetName(result, RTPICKS);
-  ReleaseArgs(args);
-  return RSRSLT;
-}
+using dv::entry::ListEntry;
+using dv::entry::ReleaseArgs;
+using dv::entry::SetEntry;
+using dv::entry::StringEntry;
+using dv::entry::VoidEntry;
 
 // ---- the 46 entry functions, in table order ----
 
 int qev_spline() { return VoidEntry(ConvertSplines); }
 int qev_spop() { return VoidEntry(BuildStepPolyline); }
-int qev_layon() { return VoidEntry(ThawAndFreezeLayers, true); }
+int qev_layon() { return VoidEntry(ThawAndFreezeLayers, RedrawModelSpace); }
 int qev_layoff() { return VoidEntry(FreezeLayers); }
 int qev_layset() { return VoidEntry(SetCurrentLayerCmd); }
-int qev_layonly() { return VoidEntry(ShowOnlyLayers, true); }
-int qev_layonlyon() { return VoidEntry(ShowOnlyLayers, true); }
-int qev_layonlyoff() { return VoidEntry(HideOnlyLayers, true); }
+int qev_layonly() { return VoidEntry(ShowOnlyLayers, RedrawModelSpace); }
+int qev_layonlyon() { return VoidEntry(ShowOnlyLayers, RedrawModelSpace); }
+int qev_layonlyoff() { return VoidEntry(HideOnlyLayers, RedrawModelSpace); }
 int qev_linkpolyline() { return VoidEntry(LinkPolylinesCmd); }
 
 // The arguments are fetched and released but not read.
@@ -169,7 +123,7 @@ int qev_ssfree() {
 
 int qev_arpoil() { return VoidEntry(StartHoleCmd); }
 int qev_plot() { return VoidEntry(PlotWindow); }
-int qev_chklayer() { return VoidEntry(EnsureLayers, true); }
+int qev_chklayer() { return VoidEntry(EnsureLayers, RedrawModelSpace); }
 int qev_wcpw() { return VoidEntry(BatchWirePathCmd); }
 int qev_cirppr() { return VoidEntry(CirclesThroughTwoPointsCmd); }
 int qev_cirptr() { return VoidEntry(CirclesThroughPointTangentCmd); }

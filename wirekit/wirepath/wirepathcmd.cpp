@@ -10,6 +10,7 @@
 #include "db/dbents.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
+#include "lispargs.h"
 #include "geomutil.h"
 #include "pickzoom.h"
 #include "pledit.h"
@@ -21,50 +22,10 @@ namespace {
 
 // ---- reading the arguments ----
 
-bool readPoint(const resbuf* rb, AcGePoint3d& out) {
-  if (rb == nullptr) return false;
-  if (rb->restype == RTPOINT) {
-    out.set(rb->resval.rpoint[0], rb->resval.rpoint[1], 0.0);
-  } else if (rb->restype == RT3DPOINT) {
-    out.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-  } else {
-    return false;
-  }
-  return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
-}
-
-bool readNumber(const resbuf* rb, double& out) {
-  if (rb == nullptr) return false;
-  switch (rb->restype) {
-    case RTSHORT: out = rb->resval.rint; return true;
-    case RTLONG: out = rb->resval.rlong; return true;
-    case RTREAL: out = rb->resval.rreal; return std::isfinite(out);
-    default: return false;
-  }
-}
-
-// A number (a real truncated) or a text read as an integer.
-bool readInteger(const resbuf* rb, int& out) {
-  if (rb != nullptr && rb->restype == RTSTR) {
-    out = _wtoi(rb->resval.rstring ? rb->resval.rstring : L"");
-    return true;
-  }
-  double value = 0.0;
-  if (!readNumber(rb, value)) return false;
-  value = std::trunc(value);
-  if (value < INT_MIN || value > INT_MAX) return false;
-  out = static_cast<int>(value);
-  return true;
-}
-
-// A number, or a text read as an integer.
-bool readNumberOrIntText(const resbuf* rb, double& out) {
-  if (rb != nullptr && rb->restype == RTSTR) {
-    out = _wtoi(rb->resval.rstring ? rb->resval.rstring : L"");
-    return true;
-  }
-  return readNumber(rb, out);
-}
+using dv::args::integer;
+using dv::args::number;
+using dv::args::numberOrIntText;
+using dv::args::point;
 
 bool readText(const resbuf* rb, CString& out, bool upper) {
   if (rb == nullptr || rb->restype != RTSTR) return false;
@@ -88,17 +49,17 @@ bool parseArgs(const resbuf* args, stWirePathParam& p) {
     if (rb != nullptr) rb = rb->rbnext;
     return cur;
   };
-  if (!readPoint(next(), p.startPoint) || !readPoint(next(), p.cutInPoint) || !readInteger(next(), p.startHole) ||
-      !readNumberOrIntText(next(), p.direction) || !readText(next(), p.side, true) ||
+  if (!point(next(), p.startPoint) || !point(next(), p.cutInPoint) || !integer(next(), p.startHole) ||
+      !numberOrIntText(next(), p.direction) || !readText(next(), p.side, true) ||
       !readText(next(), p.ratioCutIn, true) || !readText(next(), p.trimLeadIn, true) ||
       !readText(next(), p.layer, false) || !readText(next(), p.eraseSource, true) ||
-      !readNumber(next(), p.leadLength))
+      !number(next(), p.leadLength))
     return false;
 
   double value = 0.0;
-  if (readNumber(next(), value)) p.holeWidth = value;
-  if (readNumber(next(), value)) p.holeDepth = value;
-  if (readNumber(next(), value)) p.cutInRatio = value;
+  if (number(next(), value)) p.holeWidth = value;
+  if (number(next(), value)) p.holeDepth = value;
+  if (number(next(), value)) p.cutInRatio = value;
   CString text;
   if (readText(next(), text, true)) p.radiusLimit = text;
   return true;
