@@ -33,6 +33,7 @@
 #include "base/strutil.h"
 #include "db/dbents.h"
 #include "db/dbsymtb.h"
+#include "editor/cmdselect.h"
 #include "editor/command.h"
 #include "editor/docdb.h"
 #include "editor/sysvars.h"
@@ -42,29 +43,6 @@
 namespace dv {
 namespace {
 
-// The last entity of model space that is not erased; null when none.
-AcDbObjectId lastModelSpaceEntity(AcDbDatabase* db) {
-  AcDbBlockTableRecord* ms = nullptr;
-  if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return AcDbObjectId();
-  AcDbObjectId found;
-  const std::vector<AcDbObjectId>& ids = ms->entityIds();
-  for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-    if (!it->isErased()) {
-      found = *it;
-      break;
-    }
-  ms->close();
-  return found;
-}
-
-// The entity an entity name names, when it is a live entity of db.
-bool entityOf(const std::int64_t name[2], AcDbDatabase* db, AcDbObjectId& id) {
-  ads_name n = {name[0], name[1]};
-  if (!adsNameToId(n, id) || id.database() != db || id.isErased()) return false;
-  AcRxClass* cls = id.objectClass();
-  return cls && cls->isDerivedFrom(AcDbEntity::desc());
-}
-
 int erase(CommandInput& in) {
   std::vector<CommandItem> items;
   if (!in.objects(items)) return in.status();
@@ -72,23 +50,7 @@ int erase(CommandInput& in) {
   if (!db) return in.fail(in.name() + L": no drawing is open.");
 
   std::vector<AcDbObjectId> ids;
-  for (const CommandItem& item : items) {
-    if (item.type == RTENAME) {
-      AcDbObjectId id;
-      if (!entityOf(item.name, db, id))
-        return in.fail(in.name() + L": " + commandItemText(item) + L" names no entity of the drawing.");
-      ids.push_back(id);
-    } else if (item.type == RTPICKS) {
-      ads_name set = {item.name[0], item.name[1]};
-      const std::vector<AcDbObjectId>* members = selectionSetMembers(set);
-      if (!members) return in.fail(in.name() + L": " + commandItemText(item) + L" is no selection set.");
-      for (const AcDbObjectId& id : *members)
-        if (id.database() == db && !id.isErased()) ids.push_back(id);
-    } else {  // "L"
-      const AcDbObjectId last = lastModelSpaceEntity(db);
-      if (!last.isNull()) ids.push_back(last);
-    }
-  }
+  if (!selectedEntities(in, items, db, ids)) return in.status();
 
   std::vector<AcDbObjectId> done;
   int locked = 0;
@@ -190,23 +152,7 @@ int change(CommandInput& in) {
   if (!known) return in.fail(in.name() + L": the drawing has no layer \"" + layer + L"\".");
 
   std::vector<AcDbObjectId> ids;
-  for (const CommandItem& item : items) {
-    if (item.type == RTENAME) {
-      AcDbObjectId id;
-      if (!entityOf(item.name, db, id))
-        return in.fail(in.name() + L": " + commandItemText(item) + L" names no entity of the drawing.");
-      ids.push_back(id);
-    } else if (item.type == RTPICKS) {
-      ads_name set = {item.name[0], item.name[1]};
-      const std::vector<AcDbObjectId>* members = selectionSetMembers(set);
-      if (!members) return in.fail(in.name() + L": " + commandItemText(item) + L" is no selection set.");
-      for (const AcDbObjectId& id : *members)
-        if (id.database() == db && !id.isErased()) ids.push_back(id);
-    } else {  // "L"
-      const AcDbObjectId last = lastModelSpaceEntity(db);
-      if (!last.isNull()) ids.push_back(last);
-    }
-  }
+  if (!selectedEntities(in, items, db, ids)) return in.status();
   for (const AcDbObjectId& id : ids) {
     AcDbEntity* ent = nullptr;
     if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk) continue;

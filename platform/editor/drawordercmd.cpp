@@ -18,25 +18,12 @@
 #include "db/dbents.h"
 #include "db/dbsortents.h"
 #include "db/dbsymtb.h"
+#include "editor/cmdselect.h"
 #include "editor/command.h"
 #include "editor/docdb.h"
 
 namespace dv {
 namespace {
-
-AcDbObjectId lastOf(AcDbDatabase* db) {
-  AcDbBlockTableRecord* ms = nullptr;
-  if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return AcDbObjectId();
-  AcDbObjectId found;
-  const std::vector<AcDbObjectId>& ids = ms->entityIds();
-  for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-    if (!it->isErased()) {
-      found = *it;
-      break;
-    }
-  ms->close();
-  return found;
-}
 
 int drawOrder(CommandInput& in) {
   std::vector<CommandItem> items;
@@ -47,24 +34,7 @@ int drawOrder(CommandInput& in) {
   if (!db) return in.fail(in.name() + L": no drawing is open.");
 
   std::vector<AcDbObjectId> ids;
-  for (const CommandItem& item : items) {
-    if (item.type == RTENAME) {
-      ads_name n = {item.name[0], item.name[1]};
-      AcDbObjectId id;
-      if (!adsNameToId(n, id) || id.database() != db || id.isErased())
-        return in.fail(in.name() + L": " + commandItemText(item) + L" names no entity of the drawing.");
-      ids.push_back(id);
-    } else if (item.type == RTPICKS) {
-      ads_name set = {item.name[0], item.name[1]};
-      const std::vector<AcDbObjectId>* members = selectionSetMembers(set);
-      if (!members) return in.fail(in.name() + L": " + commandItemText(item) + L" is no selection set.");
-      for (const AcDbObjectId& id : *members)
-        if (id.database() == db && !id.isErased()) ids.push_back(id);
-    } else {  // "L"
-      const AcDbObjectId last = lastOf(db);
-      if (!last.isNull()) ids.push_back(last);
-    }
-  }
+  if (!selectedEntities(in, items, db, ids)) return in.status();
   if (ids.empty()) return RTNORM;
 
   AcDbSortentsTable* table = nullptr;

@@ -31,6 +31,7 @@
 #include "db/dbents.h"
 #include "db/dbpl.h"
 #include "db/dbsymtb.h"
+#include "editor/cmdselect.h"
 #include "editor/command.h"
 #include "editor/docdb.h"
 #include "editor/ucs.h"
@@ -38,14 +39,6 @@
 
 namespace dv {
 namespace {
-
-// The entity an item names, when it is a live entity of db.
-bool liveEntity(const std::int64_t name[2], AcDbDatabase* db, AcDbObjectId& id) {
-  ads_name n = {name[0], name[1]};
-  if (!adsNameToId(n, id) || id.database() != db || id.isErased()) return false;
-  AcRxClass* cls = id.objectClass();
-  return cls && cls->isDerivedFrom(AcDbEntity::desc());
-}
 
 // Appends a new entity to the block that owns `like`; the block takes it
 // over on success, otherwise it is deleted.
@@ -77,22 +70,7 @@ int copy(CommandInput& in) {
   if (!db) return in.fail(in.name() + L": no drawing is open.");
 
   std::vector<AcDbObjectId> ids;
-  for (const CommandItem& item : items) {
-    if (item.type == RTENAME) {
-      AcDbObjectId id;
-      if (!liveEntity(item.name, db, id))
-        return in.fail(in.name() + L": " + commandItemText(item) + L" names no entity of the drawing.");
-      ids.push_back(id);
-    } else if (item.type == RTPICKS) {
-      ads_name set = {item.name[0], item.name[1]};
-      const std::vector<AcDbObjectId>* members = selectionSetMembers(set);
-      if (!members) return in.fail(in.name() + L": " + commandItemText(item) + L" is no selection set.");
-      for (const AcDbObjectId& id : *members)
-        if (id.database() == db && !id.isErased()) ids.push_back(id);
-    } else {
-      return in.fail(in.name() + L": " + commandItemText(item) + L" is not taken here.");
-    }
-  }
+  if (!selectedEntities(in, items, db, ids, false)) return in.status();
 
   const AcGeMatrix3d move = AcGeMatrix3d::translation(ucsToWcs(second) - ucsToWcs(base));
   std::vector<AcDbObjectId> done;
@@ -199,7 +177,7 @@ int offset(CommandInput& in) {
 
   AcDbObjectId id;
   if (picked.type == RTENAME) {
-    if (!liveEntity(picked.name, db, id))
+    if (!liveEntityOf(picked.name, db, id))
       return in.fail(in.name() + L": " + commandItemText(picked) + L" names no entity of the drawing.");
   } else if (picked.type == RTPICKS) {
     ads_name set = {picked.name[0], picked.name[1]};
