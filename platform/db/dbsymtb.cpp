@@ -672,12 +672,15 @@ struct dv::FieldAccess<DimStyleVariables> {
   }
   static std::vector<dv::FieldDef> all() {
     std::vector<dv::FieldDef> fields = variables(std::make_index_sequence<dv::kDimVarCount>());
+    // Left out when it names no text style (one the file lacked is dropped
+    // on reading), so that every save of the record agrees.
     fields.push_back(dv::field(
-        dv::kDimTextStyleCode, K::kId,
-        [](const AcDbObject* obj, DxfItem& it) {
-          it = DxfItem::ofId(dv::kDimTextStyleCode, static_cast<const Record*>(obj)->vars_.textStyle);
-        },
-        [](AcDbObject* obj, const DxfItem& it) { static_cast<Record*>(obj)->vars_.textStyle = it.id; }));
+                         dv::kDimTextStyleCode, K::kId,
+                         [](const AcDbObject* obj, DxfItem& it) {
+                           it = DxfItem::ofId(dv::kDimTextStyleCode, static_cast<const Record*>(obj)->vars_.textStyle);
+                         },
+                         [](AcDbObject* obj, const DxfItem& it) { static_cast<Record*>(obj)->vars_.textStyle = it.id; })
+                         .optional());
     return fields;
   }
 };

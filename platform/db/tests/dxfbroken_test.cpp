@@ -297,6 +297,28 @@ TEST_F(DxfBroken, AKeptThreeBeforeAnEmptiedGroupIsWrittenWhole) {
   EXPECT_EQ(dv::readDxf(saved, again, &msg), Acad::eOk) << dv::toUtf8(msg);
 }
 
+// Found by fuzzing (the file is the fuzzer's): a dimension style whose text
+// style pointer names nothing the file holds lost it at the first save and
+// wrote "340 0" at the second, so no two saves agreed.
+TEST(DxfFuzzFindings, ADimensionStyleWithoutItsTextStyleSavesTheSameEachTime) {
+  std::unique_ptr<AcDbDatabase> read, back;
+  std::wstring msg;
+  std::string first, second;
+  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-dimstyle-textstyle.dxf",
+                            read, &msg),
+            Acad::eOk)
+      << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
+  auto count340 = [](const std::string& t) {
+    std::size_t n = 0;
+    for (std::size_t at = t.find("\n340\n"); at != std::string::npos; at = t.find("\n340\n", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count340(first), count340(second));
+}
+
 TEST_F(DxfBroken, RandomDamageNeverCrashesAndWhatOpensSavesAndOpensAgain) {
   // Lines deleted, doubled, swapped, replaced by odd values, the file cut:
   // each damaged file gives an error with a message, or a drawing that
