@@ -6,6 +6,7 @@
 #include "ads/ads.h"
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstring.h"
+#include "propcmds.h"
 
 ads_name g_qcircleSet = {0, 0};
 const wchar_t* const kPartAngApp = L"QEV_PARTANG";
@@ -61,18 +62,18 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"C:tes", Tes, 0, 0},
     {L"qev_ifixp", NotAvailableYet<6>, 0, 0},
     {L"qev_mcdchk", NotAvailableYet<7>, 0, 0},
-    {L"qev_delxdata", NotAvailableYet<8>, 0, 0},
+    {L"qev_delxdata", LispDelXData, 0, 0},
     {L"qev_textexp", NotAvailableYet<9>, 0, 0},
     {L"qev_wcnc", NotAvailableYet<10>, 0, 0},
-    {L"qev_ipolyline", NotAvailableYet<11>, 0, 0},
-    {L"qev_partlts", NotAvailableYet<12>, 0, 0},
+    {L"qev_ipolyline", LispIPolyline, 0, 0},
+    {L"qev_partlts", LispPartLts, 0, 0},
     {L"qev_parthat", NotAvailableYet<13>, 0, 0},
     {L"qev_linepline_del", NotAvailableYet<14>, 0, 0},
     {L"qev_qcircle", NotAvailableYet<15>, 0, 0},
-    {L"qev_dorvane_atol", NotAvailableYet<16>, 0, 0},
+    {L"qev_dorvane_atol", LispDorvaneAtol, 0, 0},
     {L"qev_mcnc", NotAvailableYet<17>, 0, 0},
     {L"qev_chkside", NotAvailableYet<18>, 0, 0},
-    {L"qev_dimension", NotAvailableYet<19>, 0, 0},
+    {L"qev_dimension", LispDimension, 0, 0},
     {L"qev_sortwcarea", NotAvailableYet<20>, 0, 0},
     {L"qev_wcselect", NotAvailableYet<21>, 0, 0},
     {L"qev_wcfillet", NotAvailableYet<22>, 0, 0},

@@ -26,6 +26,15 @@ const wchar_t* const kNames[] = {
     L"qev_dimension",  L"qev_sortwcarea", L"qev_wcselect",      L"qev_wcfillet", L"qev_sortwcarea_ss",
 };
 
+// The functions whose workers are built (their argument checks answer the
+// calls above).
+bool isBuilt(const std::wstring& name) {
+  for (const wchar_t* built : {L"qev_delxdata", L"qev_ipolyline", L"qev_partlts", L"qev_dorvane_atol", L"qev_dimension"}) {
+    if (name == built) return true;
+  }
+  return false;
+}
+
 bool isCommand(const std::wstring& name) { return name.size() > 2 && (name[1] == L':'); }
 
 // The build stamp line: a one-word name, " ver " and the lettered date.
@@ -76,6 +85,8 @@ TEST_F(AdsgeoTest, EveryFunctionAnswersNilWithoutALispErrorWhateverItsArguments)
         EXPECT_EQ(transcript(), L"");
       } else if (n == L"C:tes") {
         EXPECT_TRUE(std::regex_match(transcript(), kStamp)) << dv::toUtf8(transcript());
+      } else if (isBuilt(n)) {
+        EXPECT_EQ(transcript().find(L"not available yet"), std::wstring::npos) << dv::toUtf8(call);
       } else {
         EXPECT_EQ(transcript(), L"\n" + n + L": not available yet") << dv::toUtf8(call);
       }
