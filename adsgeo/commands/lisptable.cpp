@@ -7,6 +7,7 @@
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstring.h"
 #include "propcmds.h"
+#include "textexp.h"
 
 ads_name g_qcircleSet = {0, 0};
 const wchar_t* const kPartAngApp = L"QEV_PARTANG";
@@ -63,7 +64,7 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"qev_ifixp", NotAvailableYet<6>, 0, 0},
     {L"qev_mcdchk", NotAvailableYet<7>, 0, 0},
     {L"qev_delxdata", LispDelXData, 0, 0},
-    {L"qev_textexp", NotAvailableYet<9>, 0, 0},
+    {L"qev_textexp", LispTextExp, 0, 0},
     {L"qev_wcnc", NotAvailableYet<10>, 0, 0},
     {L"qev_ipolyline", LispIPolyline, 0, 0},
     {L"qev_partlts", LispPartLts, 0, 0},

@@ -29,7 +29,8 @@ const wchar_t* const kNames[] = {
 // The functions whose workers are built (their argument checks answer the
 // calls above).
 bool isBuilt(const std::wstring& name) {
-  for (const wchar_t* built : {L"qev_delxdata", L"qev_ipolyline", L"qev_partlts", L"qev_dorvane_atol", L"qev_dimension"}) {
+  for (const wchar_t* built : {L"qev_delxdata", L"qev_ipolyline", L"qev_partlts", L"qev_dorvane_atol", L"qev_dimension",
+                                L"qev_textexp"}) {
     if (name == built) return true;
   }
   return false;
