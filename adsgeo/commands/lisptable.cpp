@@ -6,6 +6,7 @@
 #include "ads/ads.h"
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstring.h"
+#include "chkside.h"
 #include "propcmds.h"
 #include "textexp.h"
 
@@ -73,7 +74,7 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"qev_qcircle", NotAvailableYet<15>, 0, 0},
     {L"qev_dorvane_atol", LispDorvaneAtol, 0, 0},
     {L"qev_mcnc", NotAvailableYet<17>, 0, 0},
-    {L"qev_chkside", NotAvailableYet<18>, 0, 0},
+    {L"qev_chkside", LispChkSide, 0, 0},
     {L"qev_dimension", LispDimension, 0, 0},
     {L"qev_sortwcarea", NotAvailableYet<20>, 0, 0},
     {L"qev_wcselect", NotAvailableYet<21>, 0, 0},
