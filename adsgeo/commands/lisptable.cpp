@@ -8,6 +8,7 @@
 #include "mfc/cstring.h"
 #include "chkside.h"
 #include "propcmds.h"
+#include "sortwcarea.h"
 #include "textexp.h"
 
 ads_name g_qcircleSet = {0, 0};
@@ -76,10 +77,10 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"qev_mcnc", NotAvailableYet<17>, 0, 0},
     {L"qev_chkside", LispChkSide, 0, 0},
     {L"qev_dimension", LispDimension, 0, 0},
-    {L"qev_sortwcarea", NotAvailableYet<20>, 0, 0},
+    {L"qev_sortwcarea", LispSortWcArea, 0, 0},
     {L"qev_wcselect", NotAvailableYet<21>, 0, 0},
     {L"qev_wcfillet", NotAvailableYet<22>, 0, 0},
-    {L"qev_sortwcarea_ss", NotAvailableYet<23>, 0, 0},
+    {L"qev_sortwcarea_ss", LispSortWcAreaSS, 0, 0},
 };
 
 namespace {
