@@ -6,6 +6,7 @@
 #include "ads/ads.h"
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstring.h"
+#include "bridge.h"
 #include "chkside.h"
 #include "propcmds.h"
 #include "sortwcarea.h"
@@ -59,7 +60,7 @@ int NotAvailableYet();
 const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"", nullptr, 0, 0},
     {L"qev_iddup", NotAvailableYet<1>, 0, 0},
-    {L"qev_ipartang", NotAvailableYet<2>, 0, 0},
+    {L"qev_ipartang", LispIPartAng, 0, 0},
     {L"qev_ijoin", NotAvailableYet<3>, 0, 0},
     {L"c:settoldisc", SetTolDisc, 0, 0},
     {L"C:tes", Tes, 0, 0},
