@@ -10,6 +10,7 @@
 #include "chkside.h"
 #include "propcmds.h"
 #include "sortwcarea.h"
+#include "wcselect.h"
 #include "textexp.h"
 
 ads_name g_qcircleSet = {0, 0};
@@ -79,7 +80,7 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"qev_chkside", LispChkSide, 0, 0},
     {L"qev_dimension", LispDimension, 0, 0},
     {L"qev_sortwcarea", LispSortWcArea, 0, 0},
-    {L"qev_wcselect", NotAvailableYet<21>, 0, 0},
+    {L"qev_wcselect", LispWcSelect, 0, 0},
     {L"qev_wcfillet", NotAvailableYet<22>, 0, 0},
     {L"qev_sortwcarea_ss", LispSortWcAreaSS, 0, 0},
 };

@@ -173,10 +173,11 @@ class DimensionStyle : public PropCmds {
  protected:
   // Opens the drawing, adds the style (DIMSCALE 2.5, DIMTXT 3.5) and resets
   // the variables the tests read.
+  // (Named so that no drawing search of a parallel test lists it.)
   void open(const std::string& xdata) {
-    writeBytes(dir_ / "dim.dxf", dimensionDrawing(xdata));
+    writeBytes(dir_ / "dimension.drawing", dimensionDrawing(xdata));
     std::wstring error;
-    AcApDocument* opened = host->openDrawing(dir_ / "dim.dxf", error);
+    AcApDocument* opened = host->openDrawing(dir_ / "dimension.drawing", error);
     ASSERT_NE(opened, nullptr) << dv::toUtf8(error);
     host->activate(opened);
     ASSERT_NE(eval(L"(entmake '((0 . \"DIMSTYLE\") (100 . \"AcDbSymbolTableRecord\") (100 . \"AcDbDimStyleTableRecord\")"
