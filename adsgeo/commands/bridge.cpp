@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "adsbase.h"
+#include "adsface.h"
 #include "ads/ads.h"
 #include "getolerance.h"
 #include "lisptable.h"
@@ -118,33 +120,78 @@ int CPartang::AddBridgeXData(const CGePiont& p1, const CGePiont& p2, const CStri
   return 1;
 }
 
+namespace {
+
+// Finds the stretch from p1 to p2 on the contour (splitting segments in
+// memory), erasing the parallels recorded for it; false when there is
+// none. p1 and p2 become the whole segment's vertices for equal points.
+bool findStretch(CPartang& bridge, CGePiont& p1, CGePiont& p2, int& i, int& j) {
+  CAdsResbufPolyline& poly = bridge.m_contour;
+  if (p1 == p2) {
+    i = poly.IndexOnLine(p1);
+    if (i < 0) return false;
+    j = i + 1;
+    bridge.RemoveBridges(p1, p2);
+    poly.getPointAt(i, p1);
+    if (j < poly.getPointCount()) poly.getPointAt(j, p2);
+    else if (poly.isClose()) poly.getPointAt(0, p2);
+    return true;
+  }
+  bridge.RemoveBridges(p1, p2);
+  i = bridge.GetVertexIndex(p1);
+  if (i < 0) return false;
+  j = bridge.GetVertexIndex(p2);
+  if (j < 0) {
+    acutPrintf(L"\n输入的Pt2点不在该PLINE上!");
+    return false;
+  }
+  i = bridge.GetVertexIndex(p1);
+  if (i < 0) return false;
+  if (j < i) std::swap(i, j);
+  return true;
+}
+
+// The band between a parallel and its stretch as one closed outline: the
+// parallel, a line to the stretch's end, the stretch backwards (its bulges
+// negated), and the closing line.
+bool makeBand(const CAdsResbufPolyline& parallel, const CAdsResbufPolyline& piece, CAdsResbufPolyline& band) {
+  CAdsEntity made;
+  if (band.Create(made) != RTNORM) return false;
+  std::vector<std::pair<CGePiont, double>> vertices;
+  const int m = parallel.getPointCount(), n = piece.getPointCount();
+  for (int k = 0; k < m; ++k) {
+    CGePiont p;
+    double bulge = 0.0;
+    parallel.getPointAt(k, p);
+    if (k + 1 < m) parallel.getBulgeAt(k, bulge);
+    vertices.emplace_back(p, bulge);
+  }
+  for (int k = n - 1; k >= 0; --k) {
+    CGePiont q;
+    double bulge = 0.0;
+    piece.getPointAt(k, q);
+    if (k > 0) piece.getBulgeAt(k - 1, bulge);
+    vertices.emplace_back(q, -bulge);
+  }
+  vertices.back().second = 0.0;
+  for (std::size_t k = 0; k < vertices.size(); ++k) {
+    const int at = k < 2 ? static_cast<int>(k) : band.appendPoint(vertices[k].first);
+    if (k < 2) band.setPointAt(at, vertices[k].first, 0, 0);
+    band.setBulgeAt(at, vertices[k].second);
+  }
+  band.SetClose(1);
+  return band.Modify() != 0;
+}
+
+}  // namespace
+
 int InsertBridge(const CAdsName& contour, CGePiont p1, CGePiont p2, double width, double distance,
                  const CString& layer) {
   CPartang bridge;
   if (!bridge.SetPolyline(contour)) return 0;
   CAdsResbufPolyline& poly = bridge.m_contour;
   int i = -1, j = -1;
-  if (p1 == p2) {
-    i = poly.IndexOnLine(p1);
-    if (i < 0) return 0;
-    j = i + 1;
-    bridge.RemoveBridges(p1, p2);
-    poly.getPointAt(i, p1);
-    if (j < poly.getPointCount()) poly.getPointAt(j, p2);
-    else if (poly.isClose()) poly.getPointAt(0, p2);
-  } else {
-    bridge.RemoveBridges(p1, p2);
-    i = bridge.GetVertexIndex(p1);
-    if (i < 0) return 0;
-    j = bridge.GetVertexIndex(p2);
-    if (j < 0) {
-      acutPrintf(L"\n输入的Pt2点不在该PLINE上!");
-      return 0;
-    }
-    i = bridge.GetVertexIndex(p1);
-    if (i < 0) return 0;
-    if (j < i) std::swap(i, j);
-  }
+  if (!findStretch(bridge, p1, p2, i, j)) return 0;
   poly.setSegmentWidth(i, j, width);
   poly.Modify();
   if (std::fabs(width) < CTolerance::getTolerance()) return 1;
@@ -177,6 +224,25 @@ int InsertBridge(const CAdsName& contour, CGePiont p1, CGePiont p2, double width
   return 1;
 }
 
+namespace {
+
+// The contour at a point: a crossing window of no size there, polylines
+// only; else one interactive pick.
+bool pickContour(const CGePiont& p, CAdsName& picked) {
+  resbuf* filter = acutBuildList(-4, L"<OR", RTDXF0, L"LWPOLYLINE", RTDXF0, L"POLYLINE", -4, L"OR>", 0);
+  double at[3];
+  p.GetAdsPoint(at);
+  CAdsSelectionSets set;
+  int status = set.Get(L"C", at, at, filter);
+  if (status != RTNORM || set.Length() == 0) status = set.Get(L":S", nullptr, nullptr, nullptr);
+  acutRelRb(filter);
+  if (status != RTNORM || set.Length() == 0) return false;
+  picked = set[0];
+  return true;
+}
+
+}  // namespace
+
 int LispIPartAng() {
   CAdsResbuf args;
   args.Attach(acedGetArgs(), 1);
@@ -201,17 +267,81 @@ int LispIPartAng() {
   if (!rb || rb->restype != RTSTR) return RTERROR;
   const CString layer(rb->resval.rstring ? rb->resval.rstring : L"");
 
-  resbuf* filter = acutBuildList(-4, L"<OR", RTDXF0, L"LWPOLYLINE", RTDXF0, L"POLYLINE", -4, L"OR>", 0);
-  double at[3];
-  p1.GetAdsPoint(at);
-  CAdsSelectionSets picked;
-  int status = picked.Get(L"C", at, at, filter);
-  if (status != RTNORM || picked.Length() == 0) status = picked.Get(L":S", nullptr, nullptr, nullptr);
-  acutRelRb(filter);
-  if (status != RTNORM || picked.Length() == 0) {
+  CAdsName picked;
+  if (!pickContour(p1, picked)) {
     acutPrintf(L"\n输入的Pt1点不在Pline实体上!");
     return RTERROR;
   }
-  InsertBridge(picked[0], p1, p2, width, distance, layer);
+  InsertBridge(picked, p1, p2, width, distance, layer);
+  return RTNORM;
+}
+
+int HatchBridge(const CAdsName& contour, double distance, CGePiont ptS, CGePiont pt2, const CGePiont& pt3,
+                const CString& layer, double scale) {
+  CPartang bridge;
+  if (!bridge.SetPolyline(contour)) return 0;
+  CAdsResbufPolyline& poly = bridge.m_contour;
+  int i = -1, j = -1;
+  if (!findStretch(bridge, ptS, pt2, i, j)) return 0;
+  poly.Modify();
+  const double area = poly.PathArea();
+
+  CAdsResbufPolyline piece;
+  if (!poly.getCopy(piece)) return 0;
+  const int k = piece.IndexOnLine(pt3);
+  if (k < i || k >= j) {
+    // Pt3 lies on the other part of the contour: that part is the stretch.
+    piece.ChangeHeader(j);
+    i = piece.IndexOnLine(ptS);
+    j = piece.IndexOnLine(pt2);
+    if (j < i) std::swap(i, j);
+    ++j;
+  }
+  cutToStretch(piece, i, j);
+  CAdsResbufPolyline parallel;
+  if (!piece.getOffset(area > 0.0 ? -distance : distance, parallel) || parallel.IsNULL()) {
+    piece.Del();  // no parallel: the copied stretch goes too
+    return 0;
+  }
+  CAdsResbufPolyline band;
+  const bool banded = makeBand(parallel, piece, band);
+  piece.Del();
+  parallel.Del();
+  if (!banded) {
+    if (!band.IsNULL()) band.Del();
+    return 0;
+  }
+  CAdsResbufHatch hatch;
+  CAdsEntity made;
+  const int status = hatch.Create(made, band);
+  band.Del();
+  if (status != RTNORM) return 0;
+  hatch.SetLayer(layer);
+  hatch.setPatternScale(scale);
+  hatch.Modify();
+  return 1;
+}
+
+int LispPartHat() {
+  CAdsResbuf args;
+  args.Attach(acedGetArgs(), 1);
+  const resbuf* item = args.getList();
+  int argNo = 1;
+  const int types[] = {RTREAL, RT3DPOINT, RT3DPOINT, RT3DPOINT, RTSTR, RTREAL};
+  const resbuf* values[6] = {};
+  for (int k = 0; k < 6; ++k, ++argNo) {
+    if (!CheckArgType(&argNo, item, types[k])) return RTERROR;
+    values[k] = item;
+    item = item->rbnext;
+  }
+  const auto point = [](const resbuf* rb) { return CGePiont(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]); };
+  const CGePiont ptS = point(values[1]);
+  CAdsName picked;
+  if (!pickContour(ptS, picked)) {
+    acutPrintf(L"\n输入的PtS点不在Pline实体上!");
+    return RTERROR;
+  }
+  HatchBridge(picked, values[0]->resval.rreal, ptS, point(values[2]), point(values[3]),
+              CString(values[4]->resval.rstring ? values[4]->resval.rstring : L""), values[5]->resval.rreal);
   return RTNORM;
 }

@@ -31,6 +31,12 @@ class CPartang {
   CAdsResbufPolyline m_contour;
 };
 
+// qev_parthat (distance PtS Pt2 Pt3 layer scale): erases the stretch's
+// recorded parallels the same way and hatches (ANSI31) the band between the
+// stretch that holds Pt3 and its parallel at the distance outside.
 int LispIPartAng();
+int LispPartHat();
+int HatchBridge(const CAdsName& contour, double distance, CGePiont ptS, CGePiont pt2, const CGePiont& pt3,
+                const CString& layer, double scale);
 int InsertBridge(const CAdsName& contour, CGePiont p1, CGePiont p2, double width, double distance,
                  const CString& layer);

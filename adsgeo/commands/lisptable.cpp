@@ -72,7 +72,7 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"qev_wcnc", NotAvailableYet<10>, 0, 0},
     {L"qev_ipolyline", LispIPolyline, 0, 0},
     {L"qev_partlts", LispPartLts, 0, 0},
-    {L"qev_parthat", NotAvailableYet<13>, 0, 0},
+    {L"qev_parthat", LispPartHat, 0, 0},
     {L"qev_linepline_del", NotAvailableYet<14>, 0, 0},
     {L"qev_qcircle", NotAvailableYet<15>, 0, 0},
     {L"qev_dorvane_atol", LispDorvaneAtol, 0, 0},

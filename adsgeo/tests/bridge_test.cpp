@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "db/dxffile.h"
 #include "host/tests/testkit/modulehost.h"
 
 namespace {
@@ -27,6 +30,12 @@ class Bridges : public dvtest::ModuleHostTest {
                    std::wstring(open ? L"0" : L"1") + L") " + pts + L"))"),
               L"nil");
     eval(L"(setq c (entlast))");
+  }
+  // The last hatch's boundary edges as (start end) pairs.
+  static std::wstring hatchEdges() {
+    return eval(L"(setq out nil pend nil) (foreach g (entget (entlast)) (cond ((= (car g) 10) (setq pend (cdr g)))"
+                L" ((and pend (= (car g) 11)) (setq out (cons (list pend (cdr g)) out) pend nil))))"
+                L" (reverse out)");
   }
   static std::wstring bridgeData() { return eval(L"(cdr (assoc -3 (entget c '(\"QEV_PARTANG\"))))"); }
   static std::wstring ipartang(const wchar_t* args) { return eval(std::wstring(L"(qev_ipartang ") + args + L")"); }
@@ -106,6 +115,48 @@ TEST_F(Bridges, PointsOffTheContourChangeNothing) {
   EXPECT_EQ(ipartang(L"'(2.0 0.0 0.0) '(6.0 0.0 0.0) 1 1.0 \"BR\""), L"nil");
   EXPECT_NE(transcript().find(L"第三个参数应该是float型!"), std::wstring::npos);
   EXPECT_EQ(drawingText(), before);
+}
+
+TEST_F(Bridges, ParthatHatchesTheBandOnThePartHoldingPt3) {
+  contour();
+  eval(L"(entmake '((0 . \"LAYER\") (2 . \"HT\") (70 . 0) (62 . 7)))");
+  EXPECT_EQ(eval(L"(qev_parthat 1.0 '(2.0 0.0 0.0) '(6.0 0.0 0.0) '(4.0 0.0 0.0) \"HT\" 0.5)"), L"nil");
+  EXPECT_EQ(eval(L"(mapcar '(lambda (k) (cdr (assoc k (entget (entlast))))) '(0 8 2 41))"),
+            L"(\"HATCH\" \"HT\" \"ANSI31\" 0.5)");
+  EXPECT_EQ(hatchEdges(), L"(((2.0 -1.0 0.0) (6.0 -1.0 0.0)) ((6.0 -1.0 0.0) (6.0 0.0 0.0))"
+                          L" ((6.0 0.0 0.0) (2.0 0.0 0.0)) ((2.0 0.0 0.0) (2.0 -1.0 0.0)))");
+  EXPECT_EQ(modelSpaceCount(), 2);  // the contour and the hatch: no piece, parallel or outline left
+
+  // Read back by ezdxf as an ANSI31 hatch.
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) /
+                                     ("parthat_" + std::to_string(::getpid()) + ".dxf");
+  std::wstring msg;
+  ASSERT_EQ(dv::writeDxfFile(acdbCurDwg(), file, &msg), Acad::eOk) << dv::toUtf8(msg);
+  const std::string cmd = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                          "h=[e for e in d.modelspace() if e.dxftype()=='HATCH'][0]; "
+                          "print(h.dxf.pattern_name, h.dxf.layer, len(h.paths[0].edges))\" '" +
+                          file.string() + "'";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[256] = {};
+  const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+  ::pclose(pipe);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(std::string(line), "ANSI31 HT 4\n");
+}
+
+TEST_F(Bridges, ParthatWithPt3OnTheOtherPartTakesThatPart) {
+  contour();
+  eval(L"(entmake '((0 . \"LAYER\") (2 . \"HT\") (70 . 0) (62 . 7)))");
+  eval(L"(qev_parthat 1.0 '(2.0 0.0 0.0) '(6.0 0.0 0.0) '(0.0 5.0 0.0) \"HT\" 0.5)");
+  const std::wstring edges = hatchEdges();
+  // From Pt2 round the contour to PtS, outside it.
+  EXPECT_EQ(edges.rfind(L"(((6.0 -1.0 0.0) (11.0 -1.0 0.0))", 0), 0u) << dv::toUtf8(edges);
+  EXPECT_NE(edges.find(L"((-1.0 11.0 0.0) (-1.0 -1.0 0.0))"), std::wstring::npos);
+  EXPECT_EQ(countOf(edges, L"(("), 12u);
+  EXPECT_EQ(eval(L"(qev_parthat 1.0 '(2.0 0.0 0.0) '(6.0 0.0 0.0) '(0.0 5.0 0.0) \"HT\")"), L"nil");
+  EXPECT_EQ(dv::messageBoxes().back().text, L"只传入了5个参数,参数个数不够");
 }
 
 }  // namespace

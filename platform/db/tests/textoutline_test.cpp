@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strutil.h"
 #include "db/acdb.h"
 #include "db/dbgeomtext.h"
 #include "ge/gefont.h"
