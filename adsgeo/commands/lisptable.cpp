@@ -7,6 +7,12 @@
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstring.h"
 #include "ncentries.h"
+#include "bridge.h"
+#include "chkside.h"
+#include "propcmds.h"
+#include "sortwcarea.h"
+#include "wcselect.h"
+#include "textexp.h"
 
 ads_name g_qcircleSet = {0, 0};
 const wchar_t* const kPartAngApp = L"QEV_PARTANG";
@@ -56,28 +62,28 @@ int NotAvailableYet();
 const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"", nullptr, 0, 0},
     {L"qev_iddup", NotAvailableYet<1>, 0, 0},
-    {L"qev_ipartang", NotAvailableYet<2>, 0, 0},
+    {L"qev_ipartang", LispIPartAng, 0, 0},
     {L"qev_ijoin", NotAvailableYet<3>, 0, 0},
     {L"c:settoldisc", SetTolDisc, 0, 0},
     {L"C:tes", Tes, 0, 0},
     {L"qev_ifixp", NotAvailableYet<6>, 0, 0},
     {L"qev_mcdchk", NotAvailableYet<7>, 0, 0},
-    {L"qev_delxdata", NotAvailableYet<8>, 0, 0},
-    {L"qev_textexp", NotAvailableYet<9>, 0, 0},
+    {L"qev_delxdata", LispDelXData, 0, 0},
+    {L"qev_textexp", LispTextExp, 0, 0},
     {L"qev_wcnc", QevWcnc, 0, 0},
-    {L"qev_ipolyline", NotAvailableYet<11>, 0, 0},
-    {L"qev_partlts", NotAvailableYet<12>, 0, 0},
-    {L"qev_parthat", NotAvailableYet<13>, 0, 0},
+    {L"qev_ipolyline", LispIPolyline, 0, 0},
+    {L"qev_partlts", LispPartLts, 0, 0},
+    {L"qev_parthat", LispPartHat, 0, 0},
     {L"qev_linepline_del", NotAvailableYet<14>, 0, 0},
     {L"qev_qcircle", NotAvailableYet<15>, 0, 0},
-    {L"qev_dorvane_atol", NotAvailableYet<16>, 0, 0},
+    {L"qev_dorvane_atol", LispDorvaneAtol, 0, 0},
     {L"qev_mcnc", QevMcnc, 0, 0},
-    {L"qev_chkside", NotAvailableYet<18>, 0, 0},
-    {L"qev_dimension", NotAvailableYet<19>, 0, 0},
-    {L"qev_sortwcarea", NotAvailableYet<20>, 0, 0},
-    {L"qev_wcselect", NotAvailableYet<21>, 0, 0},
+    {L"qev_chkside", LispChkSide, 0, 0},
+    {L"qev_dimension", LispDimension, 0, 0},
+    {L"qev_sortwcarea", LispSortWcArea, 0, 0},
+    {L"qev_wcselect", LispWcSelect, 0, 0},
     {L"qev_wcfillet", NotAvailableYet<22>, 0, 0},
-    {L"qev_sortwcarea_ss", NotAvailableYet<23>, 0, 0},
+    {L"qev_sortwcarea_ss", LispSortWcAreaSS, 0, 0},
 };
 
 namespace {

@@ -26,6 +26,18 @@ const wchar_t* const kNames[] = {
     L"qev_dimension",  L"qev_sortwcarea", L"qev_wcselect",      L"qev_wcfillet", L"qev_sortwcarea_ss",
 };
 
+// The functions whose workers are built (their argument checks answer the
+// calls above).
+bool isBuilt(const std::wstring& name) {
+  for (const wchar_t* built : {L"qev_delxdata", L"qev_ipolyline", L"qev_partlts", L"qev_dorvane_atol", L"qev_dimension",
+                                L"qev_textexp", L"qev_chkside",
+                                L"qev_sortwcarea", L"qev_sortwcarea_ss", L"qev_ipartang",
+                                L"qev_wcselect", L"qev_parthat"}) {
+    if (name == built) return true;
+  }
+  return false;
+}
+
 bool isCommand(const std::wstring& name) { return name.size() > 2 && (name[1] == L':'); }
 
 // The build stamp line: a one-word name, " ver " and the lettered date.
@@ -78,6 +90,8 @@ TEST_F(AdsgeoTest, EveryFunctionAnswersNilWithoutALispErrorWhateverItsArguments)
         EXPECT_TRUE(std::regex_match(transcript(), kStamp)) << dv::toUtf8(transcript());
       } else if (n == L"qev_wcnc" || n == L"qev_mcnc") {
         EXPECT_TRUE(transcript().starts_with(L"[box] ")) << dv::toUtf8(call);  // the argument check's box
+      } else if (isBuilt(n)) {
+        EXPECT_EQ(transcript().find(L"not available yet"), std::wstring::npos) << dv::toUtf8(call);
       } else {
         EXPECT_EQ(transcript(), L"\n" + n + L": not available yet") << dv::toUtf8(call);
       }
@@ -119,7 +133,7 @@ TEST(AdsgeoProgram, LoadsBesideTheOtherModules) {
   const fs::path dorvane = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
   const std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + dorvane.string() +
                           "' -e '(list (type qev_iddup) (type qev_wpath) (type mark_list))' -e '(c:tes)'"
-                          " -e '(qev_textexp)' -e '(command \"SETTOLDISC\")' >out.txt 2>err.txt";
+                          " -e '(qev_ifixp)' -e '(command \"SETTOLDISC\")' >out.txt 2>err.txt";
   const int raw = std::system(cmd.c_str());
   std::ifstream in(dir / "out.txt");
   std::stringstream out;
@@ -129,7 +143,7 @@ TEST(AdsgeoProgram, LoadsBesideTheOtherModules) {
   EXPECT_EQ(WEXITSTATUS(raw), 0) << out.str();
   EXPECT_NE(out.str().find("(EXRXSUBR EXRXSUBR EXRXSUBR)"), std::string::npos) << out.str();
   EXPECT_TRUE(std::regex_search(out.str(), std::regex(R"(\n\w+ ver \d{4}Y\d\dM\d\dD \d\d:\d\d:\d\d\n)"))) << out.str();
-  EXPECT_NE(out.str().find("qev_textexp: not available yet"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("qev_ifixp: not available yet"), std::string::npos) << out.str();
 }
 
 }  // namespace

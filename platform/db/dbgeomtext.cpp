@@ -196,6 +196,33 @@ int displayedCharCount(const std::wstring& s) {
   return n;
 }
 
+std::wstring displayedText(const std::wstring& s) {
+  std::wstring out;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == L'%' && i + 2 < s.size() && s[i + 1] == L'%') {
+      const wchar_t c = s[i + 2];
+      if (isControlSwitch(c)) {
+        i += 3;
+        continue;
+      }
+      if (i + 4 < s.size() && std::iswdigit(c) && std::iswdigit(s[i + 3]) && std::iswdigit(s[i + 4])) {
+        out += static_cast<wchar_t>((c - L'0') * 100 + (s[i + 3] - L'0') * 10 + (s[i + 4] - L'0'));
+        i += 5;
+        continue;
+      }
+      const wchar_t lc = static_cast<wchar_t>(std::towlower(c));
+      if (lc == L'd' || lc == L'c' || lc == L'p' || c == L'%') {
+        out += lc == L'd' ? L'\u00B0' : lc == L'c' ? L'\u2300' : lc == L'p' ? L'\u00B1' : L'%';
+        i += 3;
+        continue;
+      }
+    }
+    out += s[i];
+    ++i;
+  }
+  return out;
+}
+
 TextBox textBox(const AcDbText* text) {
   AcGeVector3d x, y;
   frameOf(text->normal(), text->rotation(), x, y);
@@ -287,6 +314,51 @@ Acad::ErrorStatus explodeMText(const AcDbMText* text, AcDbVoidPtrArray& pieces) 
     pieces.append(piece);
   }
   return Acad::eOk;
+}
+
+std::vector<OutlineLoop> textOutlines(const AcDbText* text) {
+  std::vector<OutlineLoop> loops;
+  const std::wstring shown = displayedText(text->textStringConst());
+  const double h = text->height();
+  if (shown.empty() || !(h > 0.0)) return loops;
+  const std::vector<std::vector<AcGePoint2d>> glyphs = dv::font::outlines(shown, h);
+  if (glyphs.empty()) return loops;
+  // The run's frame: the advance and the baseline to the cap height, widened
+  // by whatever the glyphs reach beyond them.
+  double u0 = 0.0, u1 = dv::font::advance(shown, h), v0 = 0.0, v1 = h;
+  for (const auto& loop : glyphs) {
+    for (const AcGePoint2d& p : loop) {
+      u0 = std::min(u0, p.x);
+      u1 = std::max(u1, p.x);
+      v0 = std::min(v0, p.y);
+      v1 = std::max(v1, p.y);
+    }
+  }
+  if (!(u1 > u0) || !(v1 > v0)) return loops;
+  const TextBox box = textBox(text);
+  const AcGeVector3d along = box.corner[1] - box.corner[0], up = box.corner[3] - box.corner[0];
+  for (const auto& glyphLoop : glyphs) {
+    OutlineLoop loop;
+    for (const AcGePoint2d& p : glyphLoop) {
+      const AcGePoint3d q = box.corner[0] + along * ((p.x - u0) / (u1 - u0)) + up * ((p.y - v0) / (v1 - v0));
+      if (loop.empty() || !loop.back().isEqualTo(q)) loop.push_back(q);
+    }
+    while (loop.size() > 1 && loop.back().isEqualTo(loop.front())) loop.pop_back();
+    if (loop.size() >= 3) loops.push_back(std::move(loop));
+  }
+  return loops;
+}
+
+std::vector<OutlineLoop> mtextOutlines(const AcDbMText* text) {
+  std::vector<OutlineLoop> loops;
+  AcDbVoidPtrArray pieces;
+  explodeMText(text, pieces);
+  for (int k = 0; k < pieces.length(); ++k) {
+    auto* line = static_cast<AcDbText*>(pieces[k]);
+    for (OutlineLoop& loop : textOutlines(line)) loops.push_back(std::move(loop));
+    delete line;
+  }
+  return loops;
 }
 
 }  // namespace dv::geo

@@ -43,6 +43,14 @@
 // explode() makes one left-aligned AcDbText per non-empty line with the
 // MText's height, style, rotation, normal and common properties, placed
 // where the line lies in the box.
+//
+// Outlines. The glyph contours of a text (holes included) come from the one
+// font (ge/gefont.h) and are fitted into the text's box: the run's advance
+// (with any glyph overhang) spans the box's width, the baseline to the cap
+// height (with any descent or overshoot) its height, so every loop lies in
+// the box and follows its rotation, width factor, justification and
+// mirroring. An MText's loops are those of its lines as explode() lays
+// them out. A text of blanks only, or with no box, has no loops.
 
 #include <string>
 #include <vector>
@@ -77,5 +85,16 @@ TextBox textBox(const AcDbText* text);
 std::vector<std::wstring> mtextLines(const AcDbMText* text);
 // The four corners of an MText's box (as TextBox), from its actual size.
 TextBox mtextBox(const AcDbMText* text);
+
+// The characters a text shows: its control codes replaced ("%%d" a degree
+// sign, "%%c" a diameter sign, "%%p" plus-minus, "%%%" a percent sign,
+// "%%nnn" that character) or dropped (the switches "%%u", "%%o", "%%k").
+std::wstring displayedText(const std::wstring& text);
+
+// One closed loop of a glyph contour: its points in world coordinates, the
+// first point not repeated at the end.
+using OutlineLoop = std::vector<AcGePoint3d>;
+std::vector<OutlineLoop> textOutlines(const AcDbText* text);
+std::vector<OutlineLoop> mtextOutlines(const AcDbMText* text);
 
 }  // namespace dv::geo
