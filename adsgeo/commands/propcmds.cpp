@@ -81,12 +81,12 @@ bool endsSymbol(wchar_t c) {
   return c <= L' ' || c == L'(' || c == L')' || c == L'\'' || c == L'"' || c == L';' || c == L'`' || c == L'|';
 }
 
-bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool isLispDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // Digits from `at` on; answers how many.
 std::size_t digitsAt(const std::wstring& text, std::size_t& at) {
   const std::size_t from = at;
-  while (at < text.size() && isDigit(text[at])) ++at;
+  while (at < text.size() && isLispDigit(text[at])) ++at;
   return at - from;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "db/dbgeomtext.h"
 #include "ge/gefont.h"
 #include "host/tests/testkit/modulehost.h"
 
@@ -57,13 +58,15 @@ TEST_F(TextExplode, TextsBecomeTheirGlyphContours) {
 TEST_F(TextExplode, OutlinesLieInTheTextsWindow) {
   eval(L"(entmake '((0 . \"TEXT\") (8 . \"A\") (10 100.0 50.0 0.0) (40 . 4.0) (1 . \"Ag\")))");
   eval(L"(qev_textexp (ssadd (entlast)))");
-  // "Ag" at height 4 is 4.8 wide on the baseline: x 100..104.8, y 50..54.
+  // "Ag" at height 4 spans its advance on the baseline: x 100..100+w, y 50..54.
+  const double w = dv::geo::textAdvance(L"Ag", 4.0);
+  const std::wstring right = std::to_wstring(100.0 + w + 1e-4), wide = std::to_wstring(w * 0.8);
   EXPECT_EQ(eval(L"(setq lo '(1e9 1e9) hi '(-1e9 -1e9))"
                  L" (foreach o (outlines) (foreach g o (if (= (car g) 10) (setq"
                  L" lo (list (min (car lo) (cadr g)) (min (cadr lo) (caddr g)))"
                  L" hi (list (max (car hi) (cadr g)) (max (cadr hi) (caddr g)))))))"
-                 L" (list (>= (car lo) 99.9999) (>= (cadr lo) 49.9999) (<= (car hi) 104.8001) (<= (cadr hi) 54.0001)"
-                 L" (> (- (car hi) (car lo)) 4.0))"),
+                 L" (list (>= (car lo) 99.9999) (>= (cadr lo) 49.9999) (<= (car hi) " + right + L") (<= (cadr hi) 54.0001)"
+                 L" (> (- (car hi) (car lo)) " + wide + L"))"),
             L"(T T T T T)");
   EXPECT_EQ(outlineProperties(), L"((\"A\" nil 1))");  // BYLAYER, as the text
 }

@@ -196,33 +196,6 @@ int displayedCharCount(const std::wstring& s) {
   return n;
 }
 
-std::wstring displayedText(const std::wstring& s) {
-  std::wstring out;
-  for (std::size_t i = 0; i < s.size();) {
-    if (s[i] == L'%' && i + 2 < s.size() && s[i + 1] == L'%') {
-      const wchar_t c = s[i + 2];
-      if (isControlSwitch(c)) {
-        i += 3;
-        continue;
-      }
-      if (i + 4 < s.size() && std::iswdigit(c) && std::iswdigit(s[i + 3]) && std::iswdigit(s[i + 4])) {
-        out += static_cast<wchar_t>((c - L'0') * 100 + (s[i + 3] - L'0') * 10 + (s[i + 4] - L'0'));
-        i += 5;
-        continue;
-      }
-      const wchar_t lc = static_cast<wchar_t>(std::towlower(c));
-      if (lc == L'd' || lc == L'c' || lc == L'p' || c == L'%') {
-        out += lc == L'd' ? L'\u00B0' : lc == L'c' ? L'\u2300' : lc == L'p' ? L'\u00B1' : L'%';
-        i += 3;
-        continue;
-      }
-    }
-    out += s[i];
-    ++i;
-  }
-  return out;
-}
-
 TextBox textBox(const AcDbText* text) {
   AcGeVector3d x, y;
   frameOf(text->normal(), text->rotation(), x, y);

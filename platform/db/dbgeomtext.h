@@ -86,11 +86,6 @@ std::vector<std::wstring> mtextLines(const AcDbMText* text);
 // The four corners of an MText's box (as TextBox), from its actual size.
 TextBox mtextBox(const AcDbMText* text);
 
-// The characters a text shows: its control codes replaced ("%%d" a degree
-// sign, "%%c" a diameter sign, "%%p" plus-minus, "%%%" a percent sign,
-// "%%nnn" that character) or dropped (the switches "%%u", "%%o", "%%k").
-std::wstring displayedText(const std::wstring& text);
-
 // One closed loop of a glyph contour: its points in world coordinates, the
 // first point not repeated at the end.
 using OutlineLoop = std::vector<AcGePoint3d>;

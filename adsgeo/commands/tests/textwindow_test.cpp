@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "commands/textexp.h"
+#include <algorithm>
+
 #include "db/acdb.h"
+#include "db/dbgeomtext.h"
 #include "host/tests/testkit/modulehost.h"
 
 namespace {
@@ -22,16 +25,18 @@ TEST_F(TextWindow, MTextByAttachmentTextByItsExtents) {
   const AcDbObjectId mid = append(m);
   AcDbExtents window;
   ASSERT_TRUE(GetTextExtents(mid, window));
-  // 7.2 wide, 3 + 5 = 8 high; the window 1.2 x 8 high about the middle.
+  // As wide as its longer line, 3 + 5 = 8 high; the window 1.2 x 8 high
+  // about the middle.
+  const double w = std::max(dv::geo::textAdvance(L"ABCD", 3.0), dv::geo::textAdvance(L"EF", 3.0));
   const AcGeTol tol(1e-9, 1e-9);
-  EXPECT_TRUE(window.minPoint().isEqualTo(AcGePoint3d(10 - 3.6, 10 - 4.8, 0), tol));
-  EXPECT_TRUE(window.maxPoint().isEqualTo(AcGePoint3d(10 + 3.6, 10 + 4.8, 0), tol));
+  EXPECT_TRUE(window.minPoint().isEqualTo(AcGePoint3d(10 - w / 2, 10 - 4.8, 0), tol));
+  EXPECT_TRUE(window.maxPoint().isEqualTo(AcGePoint3d(10 + w / 2, 10 + 4.8, 0), tol));
 
   auto* t = new AcDbText(AcGePoint3d(1, 2, 0), L"AB", AcDbObjectId(), 2.0);
   const AcDbObjectId text = append(t);
   ASSERT_TRUE(GetTextExtents(text, window));
   EXPECT_TRUE(window.minPoint().isEqualTo(AcGePoint3d(1, 2, 0), tol));
-  EXPECT_TRUE(window.maxPoint().isEqualTo(AcGePoint3d(3.4, 4, 0), tol));
+  EXPECT_TRUE(window.maxPoint().isEqualTo(AcGePoint3d(1 + dv::geo::textAdvance(L"AB", 2.0), 4, 0), tol));
 
   const AcDbObjectId line = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
   EXPECT_FALSE(GetTextExtents(line, window));

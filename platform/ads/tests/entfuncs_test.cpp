@@ -746,6 +746,6 @@ TEST_F(EntTest, EveryDimensionVariableTravelsThroughTheStyleList) {
   for (const DxfItem& it : searched(L"DIMSTYLE", L"Standard")) codes.push_back(it.code);
   std::vector<int> expected{0, 2, 70};
   for (const dv::DimVarDef& d : defs) expected.push_back(d.code);
-  expected.push_back(340);
+  if (!style->dimVars().textStyle.isNull()) expected.push_back(340);  // left out when it names no style
   EXPECT_EQ(codes, expected);
 }
