@@ -1,0 +1,131 @@
+#pragma once
+// Entity collections: one collection per entity kind, each element a wrapper
+// holding its own copy of the entity's data list, in insertion order. The
+// wire-cut commands sort a selection set into these, flatten them, remove
+// duplicates and overlaps, and turn a collection back into a selection set.
+//
+// A collection never owns drawing entities: destroying it releases the lists
+// only. Entities are erased by Delete, by the overlap removal and by the
+// polyline join.
+//
+// Overlap removal: the earlier element always survives and keeps its
+// entity; a later element it covers is erased; when a later element covers
+// it or merges with it, the earlier element takes the grown geometry, the
+// later one is erased, and the grown element is scanned again from the end.
+
+#include "adsbase.h"
+#include "adsentities.h"
+#include "adspline.h"
+#include "ads/ads.h"
+#include "mfc/carray.h"
+
+template <class TEnt, class TGe>
+class CAdsResbufEntityArr {
+ public:
+  CAdsResbufEntityArr() = default;
+  virtual ~CAdsResbufEntityArr() = default;
+
+  // Appends a wrapper read from the drawing (with all extended data) for the
+  // entity `entity` names. The kind is the caller's to test.
+  void Add(const CAdsResbufEntity& entity) {
+    TEnt item;
+    item.init(entity.getAdsEntity(), 1);
+    m_arr.Add(item);
+  }
+
+  // One new drawing entity per geometry value, in array order.
+  void Create(const CArray<TGe, const TGe&>& geometry) {
+    for (INT_PTR i = 0; i < geometry.GetSize(); ++i) {
+      TEnt item;
+      CAdsEntity made;
+      item.Create(made);
+      item.SetGeData(geometry[i]);
+      item.Modify();
+      m_arr.Add(item);
+    }
+  }
+
+  // Flattens every element to Z = 0 and writes it back (kinds without a
+  // flat form leave theirs alone).
+  void To2D() {
+    for (INT_PTR i = 0; i < m_arr.GetSize(); ++i) m_arr[i].To2D();
+  }
+
+  // Adds every element's entity to `set`, in element order.
+  void getSS(CAdsSelectionSets& set) const {
+    for (INT_PTR i = 0; i < m_arr.GetSize(); ++i) set.Add(m_arr[i].getEntName());
+  }
+
+  // Erases every element's entity; the elements stay in the collection.
+  void Delete() {
+    for (INT_PTR i = 0; i < m_arr.GetSize(); ++i) m_arr[i].Del();
+  }
+
+  // Removes duplicates and overlaps from the collection and the drawing.
+  // With `report` set and a non-empty collection, one command-line line
+  // with the kind, the count and the number erased.
+  void RemoveOverlap(int report) {
+    const INT_PTR count = m_arr.GetSize();
+    if (report && count > 0)
+      acutPrintf(L"%10s  =%5d ", static_cast<const wchar_t*>(m_arr[0].getClassName()), static_cast<int>(count));
+    for (int i = 0; i < static_cast<int>(m_arr.GetSize()); ++i) RemoveOverlapAt(i);
+    if (report && count > 0) acutPrintf(L"Erase  =%5d\n", static_cast<int>(count - m_arr.GetSize()));
+  }
+
+  // The step of RemoveOverlap for element `index`; lowers `index` by one
+  // when the element grew, so the caller's next step scans it again.
+  void RemoveOverlapAt(int& index) {
+    TGe mine;
+    m_arr[index].GetGeData(mine);
+    for (INT_PTR j = m_arr.GetSize() - 1; j > index; --j) {
+      TGe other;
+      m_arr[j].GetGeData(other);
+      if (mine.overlap(other)) {
+        m_arr[j].Del();
+        m_arr.RemoveAt(j);
+        continue;
+      }
+      if (other.overlap(mine) || other.Union(mine)) {
+        m_arr[index].SetGeData(other);
+        m_arr[index].Modify();
+        m_arr[j].Del();
+        m_arr.RemoveAt(j);
+        --index;
+        return;
+      }
+    }
+  }
+
+  CArray<TEnt, const TEnt&> m_arr;
+};
+
+class CAdsResbufLines : public CAdsResbufEntityArr<CAdsResbufLine, CGeLine> {};
+class CAdsResbufArcs : public CAdsResbufEntityArr<CAdsResbufArc, CGeArc> {};
+class CAdsResbufPoints : public CAdsResbufEntityArr<CAdsResbufPoint, CGePiont> {};
+class CAdsResbufTexts : public CAdsResbufEntityArr<CAdsResbufText, CGeText> {};
+
+class CAdsResbufCircles : public CAdsResbufEntityArr<CAdsResbufCircle, CGeCircle> {
+ public:
+  // Adds to `out` every other element matching `circle` in the properties
+  // whose flags are set; 1 when `out` is not empty afterwards.
+  int findSame(const CAdsResbufCircle& circle, CAdsResbufCircles& out, int sameCentre, int sameRadius,
+               int sameColor, int sameLayer);
+};
+
+class CAdsResbufBlockInserts : public CAdsResbufEntityArr<CAdsResbufBlockInsert, CGeInsert> {
+ public:
+  // The duplicate check of mark blocks: keeps the "AUTOMARK" inserts, and
+  // writes its own handle into the block of every insert that shares its
+  // insertion point (within the tolerance) with another. Always 1.
+  int mcdchk();
+
+ private:
+  int fillter();
+  int sort();
+};
+
+class CAdsResbufPolylines : public CAdsResbufEntityArr<CAdsResbufPolyline, CGePline> {
+ public:
+  // Appends every polyline's segments, in collection order, to the arrays.
+  void Explode(CArray<CGeLine, const CGeLine&>& lines, CArray<CGeArc, const CGeArc&>& arcs) const;
+};
