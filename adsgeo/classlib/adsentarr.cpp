@@ -5,6 +5,13 @@
 
 #include "getolerance.h"
 
+void CopyDrawingProperties(CAdsResbufEntity& target, const CAdsResbufEntity& source) {
+  target.SetLayer(source.GetLayer());
+  target.SetLineType(source.getLineType());
+  if (source.hasLineTypeScale()) target.SetLineTypeScale(source.GetLineTypeScale());
+  target.SetColorIndex(source.GetColorIndex());
+}
+
 int CAdsResbufCircles::findSame(const CAdsResbufCircle& circle, CAdsResbufCircles& out, int sameCentre,
                                 int sameRadius, int sameColor, int sameLayer) {
   const CGePiont centre = circle.GetPointCenter().GePoint();

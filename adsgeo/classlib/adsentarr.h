@@ -19,6 +19,12 @@
 #include "ads/ads.h"
 #include "mfc/carray.h"
 
+// Gives `target` (in its list; the caller writes it) the layer, linetype,
+// linetype scale (only when `source` carries one) and colour of `source`,
+// BYBLOCK read as BYLAYER; extended data is not copied. Pieces made from a
+// polyline and polylines joined from pieces stay on their source's layer.
+void CopyDrawingProperties(CAdsResbufEntity& target, const CAdsResbufEntity& source);
+
 template <class TEnt, class TGe>
 class CAdsResbufEntityArr {
  public:

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "adsbase.h"
+#include "cleanup.h"
 #include "ads/ads.h"
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstring.h"
@@ -54,7 +55,7 @@ int NotAvailableYet();
 
 const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"", nullptr, 0, 0},
-    {L"qev_iddup", NotAvailableYet<1>, 0, 0},
+    {L"qev_iddup", QevIddup, 0, 0},
     {L"qev_ipartang", NotAvailableYet<2>, 0, 0},
     {L"qev_ijoin", NotAvailableYet<3>, 0, 0},
     {L"c:settoldisc", SetTolDisc, 0, 0},
@@ -67,7 +68,7 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"qev_ipolyline", NotAvailableYet<11>, 0, 0},
     {L"qev_partlts", NotAvailableYet<12>, 0, 0},
     {L"qev_parthat", NotAvailableYet<13>, 0, 0},
-    {L"qev_linepline_del", NotAvailableYet<14>, 0, 0},
+    {L"qev_linepline_del", QevLineplineDel, 0, 0},
     {L"qev_qcircle", NotAvailableYet<15>, 0, 0},
     {L"qev_dorvane_atol", NotAvailableYet<16>, 0, 0},
     {L"qev_mcnc", NotAvailableYet<17>, 0, 0},
