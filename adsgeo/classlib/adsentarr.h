@@ -134,4 +134,11 @@ class CAdsResbufPolylines : public CAdsResbufEntityArr<CAdsResbufPolyline, CGePl
  public:
   // Appends every polyline's segments, in collection order, to the arrays.
   void Explode(CArray<CGeLine, const CGeLine&>& lines, CArray<CGeArc, const CGeArc&>& arcs) const;
+  // Joins the lines and arcs, chain by chain, into new LWPOLYLINEs appended
+  // here; every element joined is erased, one that meets nothing stays. Both
+  // collections end empty. Each chain starts from the next line (lines are
+  // used up as seeds before arcs) and grows at either end by the nearest
+  // element until that one does not meet within tol.
+  int join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, double tol);
+  int joinOne(CAdsResbufLines& lines, CAdsResbufArcs& arcs, double tol);
 };

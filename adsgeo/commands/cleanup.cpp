@@ -108,6 +108,30 @@ void RemoveDuplicateEntities(const ads_name set, int polylines, int circles, int
   result.m_ssName.Get(out);
 }
 
+int JoinLinesAndArcs(const ads_name set, double tolerance, ads_name out) {
+  ads_name survivors = {0, 0};
+  RemoveDuplicateEntities(set, 1, 0, 0, 0, 0, 1, survivors, 0);
+  CAdsSelectionSets pieces;
+  const int status = pieces.AddSS(CAdsName(survivors));
+  if (survivors[0] || survivors[1]) acedSSFree(survivors);
+  if (status != RTNORM) return 0;
+  CAdsResbufLines lines;
+  CAdsResbufArcs arcs;
+  const long count = pieces.Length();
+  for (long i = 0; i < count; ++i) {
+    CAdsResbufEntity member;
+    member.init(pieces[i], 0);
+    if (member.isLine()) lines.Add(member);
+    else if (member.isArc()) arcs.Add(member);
+  }
+  CAdsResbufPolylines joined;
+  joined.join(lines, arcs, tolerance);
+  CAdsSelectionSets result(0);
+  joined.getSS(result);
+  result.m_ssName.Get(out);
+  return 1;
+}
+
 int DeleteShortCurves(const ads_name set, double distance) {
   CAdsSelectionSets members;
   if (members.AddSS(CAdsName(set)) != RTNORM) return 0;
@@ -156,6 +180,20 @@ int QevIddup() {
   ads_name survivors = {0, 0};
   RemoveDuplicateEntities(set, flags[0], flags[1], flags[2], flags[3], flags[4], flags[5], survivors, 1);
   if (survivors[0] || survivors[1]) acedSSFree(survivors);
+  return RTNORM;
+}
+
+int QevIjoin() {
+  CallArgs args;
+  const resbuf* item = args.first();
+  if (!item || item->restype != RTPICKS) return RTERROR;
+  ads_name set;
+  set[0] = item->resval.rlname[0];
+  set[1] = item->resval.rlname[1];
+  item = item->rbnext;
+  if (!item || item->restype != RTREAL) return RTERROR;
+  ads_name joined = {0, 0};
+  if (JoinLinesAndArcs(set, item->resval.rreal, joined)) acedRetName(joined, RTPICKS);
   return RTNORM;
 }
 

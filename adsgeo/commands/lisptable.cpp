@@ -57,7 +57,7 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"", nullptr, 0, 0},
     {L"qev_iddup", QevIddup, 0, 0},
     {L"qev_ipartang", NotAvailableYet<2>, 0, 0},
-    {L"qev_ijoin", NotAvailableYet<3>, 0, 0},
+    {L"qev_ijoin", QevIjoin, 0, 0},
     {L"c:settoldisc", SetTolDisc, 0, 0},
     {L"C:tes", Tes, 0, 0},
     {L"qev_ifixp", NotAvailableYet<6>, 0, 0},

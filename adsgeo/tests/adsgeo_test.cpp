@@ -76,7 +76,7 @@ TEST_F(AdsgeoTest, EveryFunctionAnswersNilWithoutALispErrorWhateverItsArguments)
         EXPECT_EQ(transcript(), L"");
       } else if (n == L"C:tes") {
         EXPECT_TRUE(std::regex_match(transcript(), kStamp)) << dv::toUtf8(transcript());
-      } else if (n == L"qev_iddup" || n == L"qev_linepline_del") {
+      } else if (n == L"qev_iddup" || n == L"qev_ijoin" || n == L"qev_linepline_del") {
         // Refused before any work (qev_linepline_del with a message box).
         EXPECT_EQ(transcript().find(L"not available"), std::wstring::npos) << dv::toUtf8(call);
       } else {

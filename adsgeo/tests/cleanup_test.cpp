@@ -111,4 +111,29 @@ TEST_F(CleanupTest, LineplineDelErasesCurvesWhoseEndsMeetAndLeavesTheRest) {
   EXPECT_EQ(count(L"LINE"), L"0");
 }
 
+TEST_F(CleanupTest, IjoinRebuildsPolylinesAndLooseLinesIntoNewPolylinesOnTheirLayer) {
+  eval(L"(entmake '((0 . \"LAYER\") (100 . \"AcDbSymbolTableRecord\") (100 . \"AcDbLayerTableRecord\")"
+       L" (2 . \"CUT\") (70 . 0) (62 . 7) (6 . \"CONTINUOUS\")))");
+  eval(L"(entmake '((0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (8 . \"CUT\") (62 . 3) (100 . \"AcDbPolyline\")"
+       L" (90 . 4) (70 . 1) (10 0 0) (10 10 0) (42 . 0.5) (10 10 10) (10 0 10)))");
+  // A triangle of loose lines on CUT, drawn in mixed directions, and a lone line.
+  line(L"20 0 0", L"30 0 0", L" (8 . \"CUT\")");
+  line(L"20 10 0", L"30 0 0", L" (8 . \"CUT\")");
+  line(L"20 10 0", L"20 0 0", L" (8 . \"CUT\")");
+  line(L"50 50 0", L"60 60 0");
+  const std::wstring before = drawingText();
+  EXPECT_EQ(eval(L"(qev_ijoin (ssget \"X\") 1)"), L"nil");  // an integer tolerance
+  EXPECT_EQ(drawingText(), before);
+
+  EXPECT_EQ(eval(L"(progn (setq r (qev_ijoin (ssget \"X\") 0.001)) (sslength r))"), L"2");
+  EXPECT_EQ(eval(L"(cdr (assoc 0 (entget (ssname r 0))))"), L"\"LWPOLYLINE\"");
+  EXPECT_EQ(eval(L"(cdr (assoc 0 (entget (ssname r 1))))"), L"\"LWPOLYLINE\"");
+  EXPECT_EQ(count(L"LWPOLYLINE"), L"2");
+  EXPECT_EQ(count(L"LINE"), L"1");  // the lone line
+  EXPECT_EQ(count(L"ARC"), L"0");
+  EXPECT_EQ(eval(L"(sslength (ssget \"X\" '((0 . \"LWPOLYLINE\") (8 . \"CUT\") (70 . 1))))"), L"2");
+  EXPECT_EQ(eval(L"(sslength (ssget \"X\" '((0 . \"LWPOLYLINE\") (62 . 3))))"), L"1");
+  EXPECT_EQ(transcript(), L"");
+}
+
 }  // namespace
