@@ -232,6 +232,31 @@ TEST_F(MarkBlocks, EveryCoincidingPairIsFoundWhateverLiesBetweenThemInTheOrder) 
   EXPECT_EQ(none.mcdchk(), 1);
 }
 
+TEST_F(MarkBlocks, InsertsAreDuplicatesByPositionAndBlockName) {
+  AcDbBlockTable* bt = nullptr;
+  acdbCurDwg()->getBlockTable(bt, AcDb::kForWrite);
+  auto* rec = new AcDbBlockTableRecord();
+  rec->setName(L"HOLE");
+  bt->add(rec);
+  rec->close();
+  bt->close();
+  CAdsResbufBlockInserts inserts;
+  const CAdsResbufBlockInsert a = mark(P(1, 1), false);
+  const CAdsResbufBlockInsert b = mark(P(1, 1 + 1e-7), false);  // a's duplicate
+  CAdsResbufBlockInsert other;
+  CAdsEntity e;
+  ASSERT_EQ(other.Create(L"HOLE", e), RTNORM);
+  other.SetPointInsert(CAdsGePoint3d(P(1, 1)));
+  other.Modify();
+  inserts.Add(a);
+  inserts.Add(b);
+  inserts.Add(other);
+  inserts.RemoveOverlap(0);
+  EXPECT_EQ(inserts.m_arr.GetSize(), 2);
+  EXPECT_TRUE(alive(a) && alive(other));
+  EXPECT_FALSE(alive(b));
+}
+
 TEST_F(Collections, FindSameMatchesOnTheFlaggedPropertiesOnly) {
   const CAdsResbufEntity c0 = make<CAdsResbufCircle>(CGeCircle(P(0, 0), 2.0));
   CAdsResbufCircles all;

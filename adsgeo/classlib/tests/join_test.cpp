@@ -131,6 +131,12 @@ TEST_F(Joins, ALoneElementStaysAndLinesComeBeforeArcsAtEqualDistance) {
   ASSERT_EQ(pl.getPointCount(), 3);
   EXPECT_TRUE(Near(vertex(pl, 2), P(10, -5)));
   EXPECT_TRUE(alive(arc));  // offered next, meets nothing, stays as it was
+
+  CAdsResbufPolyline pl2 = chain(0);
+  EXPECT_EQ(pl2.join(CGeLine(P(10, -5), P(20, -5)), 3, kExact), 0);  // no such end
+  EXPECT_EQ(pl2.getPointCount(), 3);
+  EXPECT_EQ(pl2.join(CGeLine(P(10, -5), P(20, -5)), 2, kExact), 1);
+  EXPECT_EQ(pl2.getPointCount(), 4);
 }
 
 }  // namespace
