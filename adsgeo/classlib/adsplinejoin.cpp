@@ -1,13 +1,27 @@
 // Joining lines and arcs into polyline chains: the end test, the corner
 // fitting, the nearest-element search and the chain builder.
 
+#include <cmath>
+#include <vector>
+
 #include "adsentarr.h"
+#include "ge/geboxindex.h"
 #include "getolerance.h"
 
 namespace {
 
 // Larger than any distance between two drawing points.
 constexpr double kNoJoinDistance = 1e9;
+// Ends meet when they agree within the tolerance on each of the three
+// axes, so no farther apart than tol * sqrt(3); the margin only lets the
+// search look at a few more candidates.
+const double kMeetReachFactor = std::sqrt(3.0) * (1.0 + 1e-9);
+constexpr double kMeetReachMargin = 1e-12;
+
+dv::Box2d pointBox(const CGePiont& p) {
+  const AcGePoint2d at(p.x, p.y);
+  return dv::Box2d(at, at);
+}
 
 }  // namespace
 
@@ -142,8 +156,121 @@ int CAdsResbufPolyline::join(int atStart, const CAdsResbufPolyline& other, int f
   return 0;
 }
 
+// Builds the same chains as joinOne called until both collections are
+// empty, with the ends of the remaining elements in a box index instead of
+// a scan of all of them per step. Elements are numbered lines first, then
+// arcs, each in collection order, so the lowest number among equally near
+// candidates is the one the scan would take. Only ends within the meeting
+// reach of a chain end are looked at: when none of them lies within that
+// reach, the element the scan would offer is farther and cannot meet, and
+// the chain ends just the same.
 int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, double tol) {
-  while (!lines.m_arr.IsEmpty() || !arcs.m_arr.IsEmpty()) joinOne(lines, arcs, tol);
+  const INT_PTR lineCount = lines.m_arr.GetSize();
+  const INT_PTR total = lineCount + arcs.m_arr.GetSize();
+  std::vector<CGePiont> starts(static_cast<std::size_t>(total));
+  std::vector<CGePiont> ends(static_cast<std::size_t>(total));
+  std::vector<char> alive(static_cast<std::size_t>(total), 1);
+  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> entries;
+  entries.reserve(static_cast<std::size_t>(total) * 2);
+  for (INT_PTR k = 0; k < total; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    if (k < lineCount) {
+      CGeLine line;
+      lines.m_arr[k].GetGeData(line);
+      starts[at] = line.m_ptStart;
+      ends[at] = line.m_ptEnd;
+    } else {
+      CGeArc arc;
+      arcs.m_arr[k - lineCount].GetGeData(arc);
+      starts[at] = arc.getStartPoint();
+      ends[at] = arc.getEndPoint();
+    }
+    entries.emplace_back(2 * at, pointBox(starts[at]));
+    entries.emplace_back(2 * at + 1, pointBox(ends[at]));
+  }
+  dv::BoxIndex2d index;
+  index.build(std::move(entries));
+  auto retire = [&](INT_PTR k) {
+    const auto at = static_cast<std::size_t>(k);
+    alive[at] = 0;
+    index.remove(2 * at);
+    index.remove(2 * at + 1);
+  };
+  auto entityOf = [&](INT_PTR k) -> CAdsResbufEntity& {
+    if (k < lineCount) return lines.m_arr[k];
+    return arcs.m_arr[k - lineCount];
+  };
+  const double reach = (tol > 0.0 ? tol : 0.0) * kMeetReachFactor + kMeetReachMargin;
+  std::vector<dv::BoxIndex2d::Key> found;
+
+  INT_PTR nextSeed = 0;
+  while (true) {
+    while (nextSeed < total && !alive[static_cast<std::size_t>(nextSeed)]) ++nextSeed;
+    if (nextSeed == total) break;
+    const INT_PTR seedNumber = nextSeed;
+    retire(seedNumber);
+    CAdsResbufPolyline chain;
+    CAdsEntity made;
+    chain.Create(made);
+    const CAdsResbufEntity seed = entityOf(seedNumber);
+    if (seedNumber < lineCount) {
+      CGeLine line;
+      lines.m_arr[seedNumber].GetGeData(line);
+      chain.SetGeData(line);
+    } else {
+      CGeArc arc;
+      arcs.m_arr[seedNumber - lineCount].GetGeData(arc);
+      chain.SetGeData(arc, 0);
+    }
+    while (true) {
+      CGePiont first, last;
+      chain.getPointAt(0, first);
+      chain.getPointAt(chain.getPointCount() - 1, last);
+      found.clear();
+      index.query(pointBox(first).grown(reach), found);
+      index.query(pointBox(last).grown(reach), found);
+      INT_PTR best = -1;
+      double bestDistance = kNoJoinDistance;
+      int bestAtStart = 0;
+      for (const dv::BoxIndex2d::Key key : found) {
+        const auto k = static_cast<INT_PTR>(key / 2);
+        int at = 0;
+        const double d = chain.getNearestDistance(first, last, starts[static_cast<std::size_t>(k)],
+                                                  ends[static_cast<std::size_t>(k)], at);
+        if (d < bestDistance || (d == bestDistance && k < best)) {
+          bestDistance = d;
+          best = k;
+          bestAtStart = at;
+        }
+      }
+      if (best < 0 || bestDistance > reach) break;
+      const int where = bestAtStart == 1 ? 1 : 2;
+      int joinedOne = 0;
+      if (best < lineCount) {
+        CGeLine line;
+        lines.m_arr[best].GetGeData(line);
+        joinedOne = chain.join(line, where, tol);
+      } else {
+        CGeArc arc;
+        arcs.m_arr[best - lineCount].GetGeData(arc);
+        joinedOne = chain.join(arc, where, tol);
+      }
+      if (!joinedOne) break;
+      entityOf(best).Del();
+      retire(best);
+    }
+    if (chain.getPointCount() < 3) {
+      chain.Del();
+      continue;
+    }
+    chain.DoWorkClose(tol);
+    CopyDrawingProperties(chain, seed);
+    chain.Modify();
+    m_arr.Add(chain);
+    entityOf(seedNumber).Del();
+  }
+  lines.m_arr.RemoveAll();
+  arcs.m_arr.RemoveAll();
   return 1;
 }
 

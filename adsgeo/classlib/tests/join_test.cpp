@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "adsentarr.h"
 #include "geometry.h"
@@ -137,6 +140,69 @@ TEST_F(Joins, ALoneElementStaysAndLinesComeBeforeArcsAtEqualDistance) {
   EXPECT_EQ(pl2.getPointCount(), 3);
   EXPECT_EQ(pl2.join(CGeLine(P(10, -5), P(20, -5)), 2, kExact), 1);
   EXPECT_EQ(pl2.getPointCount(), 4);
+}
+
+TEST_F(Joins, TheIndexedJoinBuildsTheChainsOfTheElementByElementScan) {
+  // Shuffled pieces of squares and arcs in random directions, some ends a
+  // little apart, a few strays; the whole join and joinOne repeated must
+  // give the same polylines in the same order.
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / double(1u << 24);
+  };
+  struct Piece {
+    bool isLine;
+    CGePiont a, b;
+    CGePiont centre;
+    double r, s, e;
+  };
+  std::vector<Piece> pieces;
+  for (int sq = 0; sq < 12; ++sq) {
+    const double x = (sq % 4) * 20.0, y = (sq / 4) * 20.0;
+    const CGePiont c[4] = {P(x, y), P(x + 10, y), P(x + 10, y + 10), P(x, y + 10)};
+    for (int k = 0; k < 3; ++k) {
+      CGePiont a = c[k], b = c[k + 1];
+      if (next() < 0.3) b.x += 0.004 * next();
+      if (next() < 0.5) std::swap(a, b);
+      pieces.push_back({true, a, b, {}, 0, 0, 0});
+    }
+    // The fourth side as a half circle bulging out to the left.
+    pieces.push_back({false, {}, {}, P(x, y + 5), 5.0, kPi / 2, 1.5 * kPi});
+    if (next() < 0.3) pieces.push_back({true, P(x + 2, y + 2), P(x + 3, y + 4), {}, 0, 0, 0});
+  }
+  for (std::size_t k = pieces.size() - 1; k > 0; --k)
+    std::swap(pieces[k], pieces[static_cast<std::size_t>(next() * double(k + 1))]);
+
+  std::vector<std::vector<double>> results[2];
+  for (int run = 0; run < 2; ++run) {
+    lines.m_arr.RemoveAll();
+    arcs.m_arr.RemoveAll();
+    joined.m_arr.RemoveAll();
+    for (const Piece& p : pieces) {
+      if (p.isLine) addLine(p.a, p.b);
+      else addArc(p.centre, p.r, p.s, p.e);
+    }
+    if (run == 0) {
+      joined.join(lines, arcs, 0.005);
+    } else {
+      while (!lines.m_arr.IsEmpty() || !arcs.m_arr.IsEmpty()) joined.joinOne(lines, arcs, 0.005);
+    }
+    EXPECT_TRUE(lines.m_arr.IsEmpty() && arcs.m_arr.IsEmpty());
+    for (INT_PTR i = 0; i < joined.m_arr.GetSize(); ++i) {
+      const CAdsResbufPolyline pl = chain(static_cast<int>(i));
+      std::vector<double> v{double(pl.isClose())};
+      for (int k = 0; k < pl.getPointCount(); ++k) {
+        const CGePiont q = vertex(pl, k);
+        double bulge = 0.0;
+        pl.getBulgeAt(k, bulge);
+        v.insert(v.end(), {q.x, q.y, bulge});
+      }
+      results[run].push_back(v);
+    }
+  }
+  EXPECT_EQ(results[0].size(), 12u);
+  EXPECT_EQ(results[0], results[1]);
 }
 
 }  // namespace
