@@ -13,11 +13,54 @@
 // it or merges with it, the earlier element takes the grown geometry, the
 // later one is erased, and the grown element is scanned again from the end.
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "adsbase.h"
 #include "adsentities.h"
 #include "adspline.h"
 #include "ads/ads.h"
+#include "ge/geboxindex.h"
+#include "getolerance.h"
 #include "mfc/carray.h"
+
+// The plan box of everything an element's geometry can cover or merge with
+// lies within this box grown by the overlap reach; false for a kind that
+// never overlaps.
+namespace adsentarr {
+
+inline dv::Box2d pointBox(const CGePiont& p) { return dv::Box2d(AcGePoint2d(p.x, p.y), AcGePoint2d(p.x, p.y)); }
+inline bool planBox(const CGeLine& g, dv::Box2d& box) {
+  box = dv::Box2d(AcGePoint2d(g.m_ptStart.x, g.m_ptStart.y), AcGePoint2d(g.m_ptEnd.x, g.m_ptEnd.y));
+  return true;
+}
+// Arcs cover and merge only arcs of their own circle: the circle's box.
+inline bool planBox(const CGeCircle& g, dv::Box2d& box) {
+  box = pointBox(g.m_ptCenter).grown(std::fabs(g.m_dRadius));
+  return true;
+}
+inline bool planBox(const CGePiont& g, dv::Box2d& box) {
+  box = pointBox(g);
+  return true;
+}
+inline bool planBox(const CGeText& g, dv::Box2d& box) {
+  box = pointBox(g.m_ptInsert);
+  return true;
+}
+inline bool planBox(const CGeInsert& g, dv::Box2d& box) {
+  box = pointBox(g.m_ptInsert);
+  return true;
+}
+inline bool planBox(const CGePline&, dv::Box2d&) { return false; }
+
+// Generous against every tolerance test of the kinds (a point on a line,
+// equal centres and radii): it only widens the search.
+constexpr double kOverlapReachFactor = 4.0;
+
+}  // namespace adsentarr
 
 // Gives `target` (in its list; the caller writes it) the layer, linetype,
 // linetype scale (only when `source` carries one) and colour of `source`,
@@ -70,11 +113,69 @@ class CAdsResbufEntityArr {
   // Removes duplicates and overlaps from the collection and the drawing.
   // With `report` set and a non-empty collection, one command-line line
   // with the kind, the count and the number erased.
+  //
+  // The same steps as RemoveOverlapAt for i = 0, 1, ..., but the later
+  // elements that can cover or merge with element i are found through a box
+  // index rather than by comparing with every one, and removed elements are
+  // dropped from the array once at the end.
   void RemoveOverlap(int report) {
     const INT_PTR count = m_arr.GetSize();
     if (report && count > 0)
       acutPrintf(L"%10s  =%5d ", static_cast<const wchar_t*>(m_arr[0].getClassName()), static_cast<int>(count));
-    for (int i = 0; i < static_cast<int>(m_arr.GetSize()); ++i) RemoveOverlapAt(i);
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<TGe> geometry(n);
+    std::vector<char> alive(n, 1);
+    std::vector<char> boxed(n, 0);
+    std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> entries;
+    for (std::size_t k = 0; k < n; ++k) {
+      m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
+      dv::Box2d box;
+      if (adsentarr::planBox(geometry[k], box)) {
+        boxed[k] = 1;
+        entries.emplace_back(k, box);
+      }
+    }
+    dv::BoxIndex2d index;
+    index.build(std::move(entries));
+    const double reach = CTolerance::getTolerance() * adsentarr::kOverlapReachFactor;
+    std::vector<dv::BoxIndex2d::Key> found;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!alive[i] || !boxed[i]) continue;
+      bool grown = true;
+      while (grown) {  // a grown element is scanned again
+        grown = false;
+        dv::Box2d box;
+        adsentarr::planBox(geometry[i], box);
+        found.clear();
+        index.query(box.grown(reach), found);
+        std::sort(found.begin(), found.end(), std::greater<>());
+        for (const dv::BoxIndex2d::Key j : found) {
+          if (j <= i || !alive[j]) continue;
+          TGe other = geometry[j];
+          const bool covers = geometry[i].overlap(other);
+          if (!covers && !other.overlap(geometry[i]) && !other.Union(geometry[i])) continue;
+          if (!covers) {
+            geometry[i] = other;
+            m_arr[static_cast<INT_PTR>(i)].SetGeData(other);
+            m_arr[static_cast<INT_PTR>(i)].Modify();
+          }
+          m_arr[static_cast<INT_PTR>(j)].Del();
+          alive[j] = 0;
+          index.remove(j);
+          if (!covers) {
+            adsentarr::planBox(geometry[i], box);
+            index.insert(i, box);
+            grown = true;
+            break;
+          }
+        }
+      }
+    }
+    CArray<TEnt, const TEnt&> kept;
+    for (std::size_t k = 0; k < n; ++k)
+      if (alive[k]) kept.Add(m_arr[static_cast<INT_PTR>(k)]);
+    m_arr.RemoveAll();
+    m_arr.Append(kept);
     if (report && count > 0) acutPrintf(L"Erase  =%5d\n", static_cast<int>(count - m_arr.GetSize()));
   }
 

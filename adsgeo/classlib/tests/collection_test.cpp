@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "adsentarr.h"
 #include "geometry.h"
@@ -300,6 +302,60 @@ TEST_F(Collections, ExplodeAppendsEverySegmentClosingOneIncluded) {
   closed.Add(pl);
   closed.Explode(lines, arcs);
   EXPECT_EQ(lines.GetSize() + arcs.GetSize(), 5);  // appended: 2 before, 3 now
+}
+
+TEST_F(Collections, IndexedRemovalMatchesTheStepByStepScan) {
+  // Collinear pieces on a few rows (touching, overlapping, covered, apart)
+  // and arcs of a few circles; the indexed RemoveOverlap must leave what
+  // RemoveOverlapAt for i = 0, 1, ... leaves.
+  std::uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % 20u);
+  };
+  std::vector<CGeLine> pieces;
+  std::vector<CGeArc> arcPieces;
+  for (int k = 0; k < 60; ++k) {
+    const double row = k % 3;
+    const double a = next(), b = a + 1 + next() % 5;
+    pieces.emplace_back(next() % 2 ? P(a, row) : P(b, row), next() % 2 ? P(b, row) : P(a, row));
+    arcPieces.push_back(Arc(P(0, 0), 1.0 + k % 2, next() * kPi / 10, next() * kPi / 10 + 0.5));
+  }
+  std::vector<CGeLine> lineResults[2];
+  std::vector<CGeArc> arcResults[2];
+  for (int run = 0; run < 2; ++run) {
+    CAdsResbufLines lines;
+    CAdsResbufArcs arcs;
+    for (const CGeLine& l : pieces) lines.Add(line(l.m_ptStart, l.m_ptEnd));
+    for (const CGeArc& a : arcPieces) arcs.Add(make<CAdsResbufArc>(a));
+    if (run == 0) {
+      lines.RemoveOverlap(0);
+      arcs.RemoveOverlap(0);
+    } else {
+      for (int i = 0; i < static_cast<int>(lines.m_arr.GetSize()); ++i) lines.RemoveOverlapAt(i);
+      for (int i = 0; i < static_cast<int>(arcs.m_arr.GetSize()); ++i) arcs.RemoveOverlapAt(i);
+    }
+    for (const CAdsResbufLine& l : lines.m_arr) {
+      ASSERT_TRUE(alive(l));
+      lineResults[run].push_back(lineOf(l));
+    }
+    for (const CAdsResbufArc& a : arcs.m_arr) {
+      CGeArc g;
+      a.GetGeData(g);
+      arcResults[run].push_back(g);
+    }
+  }
+  EXPECT_LT(lineResults[0].size(), pieces.size());
+  ASSERT_EQ(lineResults[0].size(), lineResults[1].size());
+  for (std::size_t k = 0; k < lineResults[0].size(); ++k) {
+    EXPECT_TRUE(Near(lineResults[0][k].m_ptStart, lineResults[1][k].m_ptStart)) << k;
+    EXPECT_TRUE(Near(lineResults[0][k].m_ptEnd, lineResults[1][k].m_ptEnd)) << k;
+  }
+  ASSERT_EQ(arcResults[0].size(), arcResults[1].size());
+  for (std::size_t k = 0; k < arcResults[0].size(); ++k) {
+    EXPECT_NEAR(arcResults[0][k].m_dStartAngle, arcResults[1][k].m_dStartAngle, 1e-12) << k;
+    EXPECT_NEAR(arcResults[0][k].m_dEndAngle, arcResults[1][k].m_dEndAngle, 1e-12) << k;
+  }
 }
 
 }  // namespace
