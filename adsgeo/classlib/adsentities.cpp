@@ -4,6 +4,7 @@
 
 #include "plsegment.h"
 
+extern const wchar_t* const kAutoMarkApp;
 const wchar_t* const kAutoMarkApp = L"AUTOMARK";
 
 namespace {

@@ -13,6 +13,9 @@
 #include "gearc.h"
 #include "getext.h"
 
+// The extended-data application of mark-point blocks.
+extern const wchar_t* const kAutoMarkApp;  // "AUTOMARK"
+
 class CAdsResbufLine : public CAdsResbufCurve {
  public:
   CAdsResbufLine() = default;

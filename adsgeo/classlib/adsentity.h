@@ -47,6 +47,8 @@ class CAdsResbufEntity : public CAdsResbuf {
   int SetLineType(const CString& name) { return SetStr(kDxfLineType, name); }
   double GetLineTypeScale() const { return GetDouble(kDxfLtScale, 0); }
   int SetLineTypeScale(double scale) { return SetDouble(kDxfLtScale, scale, 0); }
+  // Whether the list carries a linetype scale (group 48) of its own.
+  bool hasLineTypeScale() const { return hasGroup(kDxfLtScale); }
   // 256 (BYLAYER) for a missing group 62 and for 0 (BYBLOCK) alike.
   int GetColorIndex() const;
   int SetColorIndex(const int& colour) { return SetInt(kDxfColor, colour); }

@@ -24,6 +24,8 @@
 
 class CAdsResbufLine;
 class CAdsResbufArc;
+class CAdsResbufLines;
+class CAdsResbufArcs;
 class CAdsResbufOldPolyline;
 class CGePline;
 
@@ -125,6 +127,24 @@ class CAdsResbufPolyline : public CAdsResbufCurve {
   double getNearestDistance(CGePiont start, CGePiont end, CGePiont s, CGePiont e, int& atStart);
   double getNearestDistance(CAdsResbufLine& line, int& atStart);
   double getNearestDistance(CAdsResbufArc& arc, int& atStart);
+
+  // Joining loose lines and arcs at the chain's ends (vertex 0 the start,
+  // the last vertex the end). findNearest: the line or arc whose nearer end
+  // lies nearest to either end (the earlier element on equal distances,
+  // lines before arcs); 0 with index -1 when both collections are empty.
+  int findNearest(CAdsResbufLines& lines, CAdsResbufArcs& arcs, int& index, int& isLine, int& atStart);
+  // Adds the curve start..end with that bulge at vertex 0 (atStart set) or
+  // after the last vertex when one of its ends meets that end within tol;
+  // 1 when a vertex was added.
+  int join(int atStart, const CGePiont& start, const CGePiont& end, double bulge, double tol);
+  // Adds a line or an arc at the start (where 1), the end (2) or the start
+  // else the end (0); with tol above the library tolerance the corner where
+  // it meets the chain is moved to their intersection.
+  int join(const CGeLine& line, int where, double tol);
+  int join(const CGeArc& arc, int where, double tol);
+  // Offers every segment of `other`, forwards or backwards, at one end;
+  // always 0.
+  int join(int atStart, const CAdsResbufPolyline& other, int forward, double tol);
 
   int m_nLoopFirst = -1;
   int m_nLoopLast = -1;

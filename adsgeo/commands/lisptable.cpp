@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "adsbase.h"
+#include "cleanup.h"
 #include "ads/ads.h"
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstring.h"
@@ -61,9 +62,9 @@ int NotAvailableYet();
 
 const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"", nullptr, 0, 0},
-    {L"qev_iddup", NotAvailableYet<1>, 0, 0},
+    {L"qev_iddup", QevIddup, 0, 0},
     {L"qev_ipartang", LispIPartAng, 0, 0},
-    {L"qev_ijoin", NotAvailableYet<3>, 0, 0},
+    {L"qev_ijoin", QevIjoin, 0, 0},
     {L"c:settoldisc", SetTolDisc, 0, 0},
     {L"C:tes", Tes, 0, 0},
     {L"qev_ifixp", NotAvailableYet<6>, 0, 0},
@@ -74,7 +75,7 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"qev_ipolyline", LispIPolyline, 0, 0},
     {L"qev_partlts", LispPartLts, 0, 0},
     {L"qev_parthat", LispPartHat, 0, 0},
-    {L"qev_linepline_del", NotAvailableYet<14>, 0, 0},
+    {L"qev_linepline_del", QevLineplineDel, 0, 0},
     {L"qev_qcircle", NotAvailableYet<15>, 0, 0},
     {L"qev_dorvane_atol", LispDorvaneAtol, 0, 0},
     {L"qev_mcnc", QevMcnc, 0, 0},

@@ -92,6 +92,9 @@ TEST_F(AdsgeoTest, EveryFunctionAnswersNilWithoutALispErrorWhateverItsArguments)
         EXPECT_TRUE(transcript().starts_with(L"[box] ")) << dv::toUtf8(call);  // the argument check's box
       } else if (isBuilt(n)) {
         EXPECT_EQ(transcript().find(L"not available yet"), std::wstring::npos) << dv::toUtf8(call);
+      } else if (n == L"qev_iddup" || n == L"qev_ijoin" || n == L"qev_linepline_del") {
+        // Refused before any work (qev_linepline_del with a message box).
+        EXPECT_EQ(transcript().find(L"not available"), std::wstring::npos) << dv::toUtf8(call);
       } else {
         EXPECT_EQ(transcript(), L"\n" + n + L": not available yet") << dv::toUtf8(call);
       }

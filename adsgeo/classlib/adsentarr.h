@@ -1,0 +1,245 @@
+#pragma once
+// Entity collections: one collection per entity kind, each element a wrapper
+// holding its own copy of the entity's data list, in insertion order. The
+// wire-cut commands sort a selection set into these, flatten them, remove
+// duplicates and overlaps, and turn a collection back into a selection set.
+//
+// A collection never owns drawing entities: destroying it releases the lists
+// only. Entities are erased by Delete, by the overlap removal and by the
+// polyline join.
+//
+// Overlap removal: the earlier element always survives and keeps its
+// entity; a later element it covers is erased; when a later element covers
+// it or merges with it, the earlier element takes the grown geometry, the
+// later one is erased, and the grown element is scanned again from the end.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "adsbase.h"
+#include "adsentities.h"
+#include "adspline.h"
+#include "ads/ads.h"
+#include "ge/geboxindex.h"
+#include "getolerance.h"
+#include "mfc/carray.h"
+
+// The plan box of everything an element's geometry can cover or merge with
+// lies within this box grown by the overlap reach; false for a kind that
+// never overlaps.
+namespace adsentarr {
+
+inline dv::Box2d pointBox(const CGePiont& p) { return dv::Box2d(AcGePoint2d(p.x, p.y), AcGePoint2d(p.x, p.y)); }
+inline bool planBox(const CGeLine& g, dv::Box2d& box) {
+  box = dv::Box2d(AcGePoint2d(g.m_ptStart.x, g.m_ptStart.y), AcGePoint2d(g.m_ptEnd.x, g.m_ptEnd.y));
+  return true;
+}
+// Arcs cover and merge only arcs of their own circle: the circle's box.
+inline bool planBox(const CGeCircle& g, dv::Box2d& box) {
+  box = pointBox(g.m_ptCenter).grown(std::fabs(g.m_dRadius));
+  return true;
+}
+inline bool planBox(const CGePiont& g, dv::Box2d& box) {
+  box = pointBox(g);
+  return true;
+}
+inline bool planBox(const CGeText& g, dv::Box2d& box) {
+  box = pointBox(g.m_ptInsert);
+  return true;
+}
+inline bool planBox(const CGeInsert& g, dv::Box2d& box) {
+  box = pointBox(g.m_ptInsert);
+  return true;
+}
+inline bool planBox(const CGePline&, dv::Box2d&) { return false; }
+
+// Generous against every tolerance test of the kinds (a point on a line,
+// equal centres and radii): it only widens the search.
+constexpr double kOverlapReachFactor = 4.0;
+
+}  // namespace adsentarr
+
+// Gives `target` (in its list; the caller writes it) the layer, linetype,
+// linetype scale (only when `source` carries one) and colour of `source`,
+// BYBLOCK read as BYLAYER; extended data is not copied. Pieces made from a
+// polyline and polylines joined from pieces stay on their source's layer.
+void CopyDrawingProperties(CAdsResbufEntity& target, const CAdsResbufEntity& source);
+
+template <class TEnt, class TGe>
+class CAdsResbufEntityArr {
+ public:
+  CAdsResbufEntityArr() = default;
+  virtual ~CAdsResbufEntityArr() = default;
+
+  // Appends a wrapper read from the drawing (with all extended data) for the
+  // entity `entity` names. The kind is the caller's to test.
+  void Add(const CAdsResbufEntity& entity) {
+    TEnt item;
+    item.init(entity.getAdsEntity(), 1);
+    m_arr.Add(item);
+  }
+
+  // One new drawing entity per geometry value, in array order.
+  void Create(const CArray<TGe, const TGe&>& geometry) {
+    for (INT_PTR i = 0; i < geometry.GetSize(); ++i) {
+      TEnt item;
+      CAdsEntity made;
+      item.Create(made);
+      item.SetGeData(geometry[i]);
+      item.Modify();
+      m_arr.Add(item);
+    }
+  }
+
+  // Flattens every element to Z = 0 and writes it back (kinds without a
+  // flat form leave theirs alone).
+  void To2D() {
+    for (INT_PTR i = 0; i < m_arr.GetSize(); ++i) m_arr[i].To2D();
+  }
+
+  // Adds every element's entity to `set`, in element order.
+  void getSS(CAdsSelectionSets& set) const {
+    for (INT_PTR i = 0; i < m_arr.GetSize(); ++i) set.Add(m_arr[i].getEntName());
+  }
+
+  // Erases every element's entity; the elements stay in the collection.
+  void Delete() {
+    for (INT_PTR i = 0; i < m_arr.GetSize(); ++i) m_arr[i].Del();
+  }
+
+  // Removes duplicates and overlaps from the collection and the drawing.
+  // With `report` set and a non-empty collection, one command-line line
+  // with the kind, the count and the number erased.
+  //
+  // The same steps as RemoveOverlapAt for i = 0, 1, ..., but the later
+  // elements that can cover or merge with element i are found through a box
+  // index rather than by comparing with every one, and removed elements are
+  // dropped from the array once at the end.
+  void RemoveOverlap(int report) {
+    const INT_PTR count = m_arr.GetSize();
+    if (report && count > 0)
+      acutPrintf(L"%10s  =%5d ", static_cast<const wchar_t*>(m_arr[0].getClassName()), static_cast<int>(count));
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<TGe> geometry(n);
+    std::vector<char> alive(n, 1);
+    std::vector<char> boxed(n, 0);
+    std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> entries;
+    for (std::size_t k = 0; k < n; ++k) {
+      m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
+      dv::Box2d box;
+      if (adsentarr::planBox(geometry[k], box)) {
+        boxed[k] = 1;
+        entries.emplace_back(k, box);
+      }
+    }
+    dv::BoxIndex2d index;
+    index.build(std::move(entries));
+    const double reach = CTolerance::getTolerance() * adsentarr::kOverlapReachFactor;
+    std::vector<dv::BoxIndex2d::Key> found;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!alive[i] || !boxed[i]) continue;
+      bool grown = true;
+      while (grown) {  // a grown element is scanned again
+        grown = false;
+        dv::Box2d box;
+        adsentarr::planBox(geometry[i], box);
+        found.clear();
+        index.query(box.grown(reach), found);
+        std::sort(found.begin(), found.end(), std::greater<>());
+        for (const dv::BoxIndex2d::Key j : found) {
+          if (j <= i || !alive[j]) continue;
+          TGe other = geometry[j];
+          const bool covers = geometry[i].overlap(other);
+          if (!covers && !other.overlap(geometry[i]) && !other.Union(geometry[i])) continue;
+          if (!covers) {
+            geometry[i] = other;
+            m_arr[static_cast<INT_PTR>(i)].SetGeData(other);
+            m_arr[static_cast<INT_PTR>(i)].Modify();
+          }
+          m_arr[static_cast<INT_PTR>(j)].Del();
+          alive[j] = 0;
+          index.remove(j);
+          if (!covers) {
+            adsentarr::planBox(geometry[i], box);
+            index.insert(i, box);
+            grown = true;
+            break;
+          }
+        }
+      }
+    }
+    CArray<TEnt, const TEnt&> kept;
+    for (std::size_t k = 0; k < n; ++k)
+      if (alive[k]) kept.Add(m_arr[static_cast<INT_PTR>(k)]);
+    m_arr.RemoveAll();
+    m_arr.Append(kept);
+    if (report && count > 0) acutPrintf(L"Erase  =%5d\n", static_cast<int>(count - m_arr.GetSize()));
+  }
+
+  // The step of RemoveOverlap for element `index`; lowers `index` by one
+  // when the element grew, so the caller's next step scans it again.
+  void RemoveOverlapAt(int& index) {
+    TGe mine;
+    m_arr[index].GetGeData(mine);
+    for (INT_PTR j = m_arr.GetSize() - 1; j > index; --j) {
+      TGe other;
+      m_arr[j].GetGeData(other);
+      if (mine.overlap(other)) {
+        m_arr[j].Del();
+        m_arr.RemoveAt(j);
+        continue;
+      }
+      if (other.overlap(mine) || other.Union(mine)) {
+        m_arr[index].SetGeData(other);
+        m_arr[index].Modify();
+        m_arr[j].Del();
+        m_arr.RemoveAt(j);
+        --index;
+        return;
+      }
+    }
+  }
+
+  CArray<TEnt, const TEnt&> m_arr;
+};
+
+class CAdsResbufLines : public CAdsResbufEntityArr<CAdsResbufLine, CGeLine> {};
+class CAdsResbufArcs : public CAdsResbufEntityArr<CAdsResbufArc, CGeArc> {};
+class CAdsResbufPoints : public CAdsResbufEntityArr<CAdsResbufPoint, CGePiont> {};
+class CAdsResbufTexts : public CAdsResbufEntityArr<CAdsResbufText, CGeText> {};
+
+class CAdsResbufCircles : public CAdsResbufEntityArr<CAdsResbufCircle, CGeCircle> {
+ public:
+  // Adds to `out` every other element matching `circle` in the properties
+  // whose flags are set; 1 when `out` is not empty afterwards.
+  int findSame(const CAdsResbufCircle& circle, CAdsResbufCircles& out, int sameCentre, int sameRadius,
+               int sameColor, int sameLayer);
+};
+
+class CAdsResbufBlockInserts : public CAdsResbufEntityArr<CAdsResbufBlockInsert, CGeInsert> {
+ public:
+  // The duplicate check of mark blocks: keeps the "AUTOMARK" inserts, and
+  // writes its own handle into the block of every insert that shares its
+  // insertion point (within the tolerance) with another. Always 1.
+  int mcdchk();
+
+ private:
+  int fillter();
+  int sort();
+};
+
+class CAdsResbufPolylines : public CAdsResbufEntityArr<CAdsResbufPolyline, CGePline> {
+ public:
+  // Appends every polyline's segments, in collection order, to the arrays.
+  void Explode(CArray<CGeLine, const CGeLine&>& lines, CArray<CGeArc, const CGeArc&>& arcs) const;
+  // Joins the lines and arcs, chain by chain, into new LWPOLYLINEs appended
+  // here; every element joined is erased, one that meets nothing stays. Both
+  // collections end empty. Each chain starts from the next line (lines are
+  // used up as seeds before arcs) and grows at either end by the nearest
+  // element until that one does not meet within tol.
+  int join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, double tol);
+  int joinOne(CAdsResbufLines& lines, CAdsResbufArcs& arcs, double tol);
+};

@@ -1,0 +1,213 @@
+#include "cleanup.h"
+
+#include "adsentarr.h"
+#include "adsoldpline.h"
+#include "ads/ads.h"
+#include "lisptable.h"
+
+namespace {
+
+// POLYLINE flags (group 70) of the two mesh kinds, which are no curves.
+constexpr int kPolygonMeshFlag = 16;
+constexpr int kPolyfaceMeshFlag = 64;
+
+// Explodes every polyline into new LINE and ARC entities that carry its
+// layer, colour and linetype, and appends them to the collections.
+void explodeKeepingProperties(const CAdsResbufPolylines& polylines, CAdsResbufLines& lines, CAdsResbufArcs& arcs) {
+  for (INT_PTR i = 0; i < polylines.m_arr.GetSize(); ++i) {
+    const CAdsResbufPolyline& source = polylines.m_arr[i];
+    CArray<CGeLine, const CGeLine&> lineGeometry;
+    CArray<CGeArc, const CGeArc&> arcGeometry;
+    source.Explode(lineGeometry, arcGeometry);
+    CAdsResbufLines newLines;
+    CAdsResbufArcs newArcs;
+    newLines.Create(lineGeometry);
+    newArcs.Create(arcGeometry);
+    for (CAdsResbufLine& piece : newLines.m_arr) {
+      CopyDrawingProperties(piece, source);
+      piece.Modify();
+      lines.m_arr.Add(piece);
+    }
+    for (CAdsResbufArc& piece : newArcs.m_arr) {
+      CopyDrawingProperties(piece, source);
+      piece.Modify();
+      arcs.m_arr.Add(piece);
+    }
+  }
+}
+
+// Reads the next argument as a "Y" flag; RTERROR when missing or no string.
+int nextYesFlag(const resbuf*& item, int& flag) {
+  flag = 0;
+  if (GetYesFlag(item, &flag) != RTNORM) return RTERROR;
+  item = item->rbnext;
+  return RTNORM;
+}
+
+// The argument list of one call, released when the call ends.
+class CallArgs {
+ public:
+  CallArgs() : m_list(acedGetArgs()) {}
+  ~CallArgs() {
+    if (m_list) acutRelRb(m_list);
+  }
+  CallArgs(const CallArgs&) = delete;
+  CallArgs& operator=(const CallArgs&) = delete;
+  const resbuf* first() const { return m_list; }
+
+ private:
+  resbuf* m_list;
+};
+
+}  // namespace
+
+void RemoveDuplicateEntities(const ads_name set, int polylines, int circles, int inserts, int points, int texts,
+                             int linesAndArcs, ads_name out, int report) {
+  CAdsSelectionSets members;
+  if (members.AddSS(CAdsName(set)) != RTNORM) return;
+  CAdsResbufLines lines;
+  CAdsResbufArcs arcs;
+  CAdsResbufCircles circleSet;
+  CAdsResbufPolylines polylineSet;
+  CAdsResbufPoints pointSet;
+  CAdsResbufBlockInserts insertSet;
+  CAdsResbufTexts textSet;
+  const long count = members.Length();
+  for (long i = 0; i < count; ++i) {
+    CAdsResbufEntity member;
+    member.init(members[i], 0);
+    if (texts && member.isText()) textSet.Add(member);
+    else if (inserts && member.isInsert()) insertSet.Add(member);
+    else if (points && member.isPoint()) pointSet.Add(member);
+    else if (circles && member.isCircle()) circleSet.Add(member);
+    else if (polylines && member.isLWPolyline()) polylineSet.Add(member);
+    else if (linesAndArcs && member.isLine()) lines.Add(member);
+    else if (linesAndArcs && member.isArc()) arcs.Add(member);
+  }
+  polylineSet.Delete();
+  explodeKeepingProperties(polylineSet, lines, arcs);
+
+  arcs.To2D();
+  lines.To2D();
+  circleSet.To2D();
+  pointSet.To2D();
+
+  CAdsSelectionSets result(0);
+  lines.RemoveOverlap(report);
+  lines.getSS(result);
+  arcs.RemoveOverlap(report);
+  arcs.getSS(result);
+  circleSet.RemoveOverlap(report);
+  circleSet.getSS(result);
+  pointSet.RemoveOverlap(report);
+  pointSet.getSS(result);
+  insertSet.RemoveOverlap(report);
+  insertSet.getSS(result);
+  textSet.RemoveOverlap(report);
+  textSet.getSS(result);
+  result.m_ssName.Get(out);
+}
+
+int JoinLinesAndArcs(const ads_name set, double tolerance, ads_name out) {
+  ads_name survivors = {0, 0};
+  RemoveDuplicateEntities(set, 1, 0, 0, 0, 0, 1, survivors, 0);
+  CAdsSelectionSets pieces;
+  const int status = pieces.AddSS(CAdsName(survivors));
+  if (survivors[0] || survivors[1]) acedSSFree(survivors);
+  if (status != RTNORM) return 0;
+  CAdsResbufLines lines;
+  CAdsResbufArcs arcs;
+  const long count = pieces.Length();
+  for (long i = 0; i < count; ++i) {
+    CAdsResbufEntity member;
+    member.init(pieces[i], 0);
+    if (member.isLine()) lines.Add(member);
+    else if (member.isArc()) arcs.Add(member);
+  }
+  CAdsResbufPolylines joined;
+  joined.join(lines, arcs, tolerance);
+  CAdsSelectionSets result(0);
+  joined.getSS(result);
+  result.m_ssName.Get(out);
+  return 1;
+}
+
+int DeleteShortCurves(const ads_name set, double distance) {
+  CAdsSelectionSets members;
+  if (members.AddSS(CAdsName(set)) != RTNORM) return 0;
+  const CTolDouble limit(distance);
+  const long count = members.Length();
+  for (long i = 0; i < count; ++i) {
+    CAdsResbufEntity member;
+    member.init(members[i], 0);
+    double d = 0.0;
+    if (member.isPolyline()) {
+      CAdsResbufOldPolyline curve;
+      curve.init(CAdsEntity(members[i]), 0);
+      // A mesh is no curve, and a polyline without a readable vertex has no
+      // ends to measure: both are left alone.
+      if (curve.getFlags() & (kPolygonMeshFlag | kPolyfaceMeshFlag)) continue;
+      if (curve.getPointCount() == 0) continue;
+      d = curve.getLength();
+    } else if (member.isLWPolyline()) {
+      CAdsResbufPolyline curve;
+      curve.init(CAdsEntity(members[i]), 0);
+      if (curve.getPointCount() == 0) continue;
+      d = curve.getLength();
+    } else if (member.isLine()) {
+      CAdsResbufLine curve;
+      curve.init(CAdsEntity(members[i]), 0);
+      d = curve.getLength();
+    } else {
+      continue;
+    }
+    if (CTolDouble(d) <= limit) member.Del();
+  }
+  return 1;
+}
+
+int QevIddup() {
+  CallArgs args;
+  const resbuf* item = args.first();
+  if (!item || item->restype != RTPICKS) return RTERROR;
+  ads_name set;
+  set[0] = item->resval.rlname[0];
+  set[1] = item->resval.rlname[1];
+  item = item->rbnext;
+  int flags[6] = {};
+  for (int& flag : flags)
+    if (nextYesFlag(item, flag) != RTNORM) return RTERROR;
+  ads_name survivors = {0, 0};
+  RemoveDuplicateEntities(set, flags[0], flags[1], flags[2], flags[3], flags[4], flags[5], survivors, 1);
+  if (survivors[0] || survivors[1]) acedSSFree(survivors);
+  return RTNORM;
+}
+
+int QevIjoin() {
+  CallArgs args;
+  const resbuf* item = args.first();
+  if (!item || item->restype != RTPICKS) return RTERROR;
+  ads_name set;
+  set[0] = item->resval.rlname[0];
+  set[1] = item->resval.rlname[1];
+  item = item->rbnext;
+  if (!item || item->restype != RTREAL) return RTERROR;
+  ads_name joined = {0, 0};
+  if (JoinLinesAndArcs(set, item->resval.rreal, joined)) acedRetName(joined, RTPICKS);
+  return RTNORM;
+}
+
+int QevLineplineDel() {
+  CallArgs args;
+  const resbuf* item = args.first();
+  int argNo = 1;
+  if (!CheckArgType(&argNo, item, RTPICKS)) return RTERROR;
+  ads_name set;
+  set[0] = item->resval.rlname[0];
+  set[1] = item->resval.rlname[1];
+  item = item->rbnext;
+  ++argNo;
+  if (!CheckArgType(&argNo, item, RTREAL)) return RTERROR;
+  DeleteShortCurves(set, item->resval.rreal);
+  return RTNORM;
+}
