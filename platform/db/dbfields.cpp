@@ -315,7 +315,9 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
       staged[i].reset();
       continue;
     }
-    const AcDbObjectId id = findSymbol(db, f.table, name.empty() ? std::wstring(f.def.text) : name);
+    AcDbObjectId id = findSymbol(db, f.table, name.empty() ? std::wstring(f.def.text) : name);
+    if (id.isNull() && !(f.flags & kFieldAnyName) && !name.empty() && filer->recordMaker())
+      id = filer->recordMaker()(static_cast<int>(f.table), name);
     if (id.isNull() && !(f.flags & kFieldAnyName)) {
       filer->setError(f.table == AcDb::kLayerTable ? Acad::eInvalidLayer : Acad::eInvalidInput,
                       L"%s %s does not exist", f.noun, name.c_str());

@@ -17,6 +17,19 @@
 // 5. what a drawing needs and the file lacked is added, block insertions
 //    are checked for cycles, and every object is closed.
 // Any failure stops the read; the half-built database is deleted.
+//
+// Files of other programs and older versions are read as a forgiving host
+// reads them, and each repair made is noted (one transcript line each,
+// repeats counted): records without subclass markers (R12 and before) are
+// filed with markers optional; common entity groups written after the
+// class's marker go back to the entity; a DIMSTYLE's group 5 before R2000
+// is its arrow block, not its handle; an empty, repeated or missing handle
+// gets a new one; a pointer group that holds no handle is left out; a whole
+// number written as "1.0" is taken; records an entity names and the file
+// lacks are made; header variables outside the HEADER section are read;
+// a CLASS without a record name is left out; sections the reader does not
+// know are kept and written back. What cannot be read as a drawing still
+// fails with its line.
 
 #include <algorithm>
 #include <fcntl.h>
@@ -25,6 +38,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdarg>
@@ -41,6 +55,7 @@
 #include "db/dbblkref.h"
 #include "db/dbdict.h"
 #include "db/dbents.h"
+#include "db/dbfields.h"
 #include "db/dbimpl.h"
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
@@ -54,6 +69,12 @@ namespace dv {
 void ObjectAccess::setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId& begin, const AcDbObjectId& end) {
   block->begin_ = begin;
   block->end_ = end;
+}
+
+void ObjectAccess::addRecordAsRead(AcDbSymbolTable* table, AcDbSymbolTableRecord* rec) {
+  ObjectAccess::setOwner(rec, table->objectId());
+  table->records_.push_back(rec->objectId());
+  if (table->indexed_) table->indexName(rec->name(), rec->objectId());
 }
 
 void ObjectAccess::setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcDbObjectId>& vertices,
@@ -100,14 +121,31 @@ class Reader {
   // a file, bytes lie in pages of their own that the reader may give back
   // once it has read them (releaseBefore); a value asked for there later is
   // read from the file again.
-  Reader(std::string_view bytes, int file) : bytes_(bytes), utf8_(isValidUtf8(bytes)), file_(file) {}
+  Reader(std::string_view bytes, int file) : bytes_(bytes), utf8_(isValidUtf8(bytes)), file_(file) {
+    codePage_.setUtf8(utf8_);
+  }
   bool run();
 
   std::unique_ptr<AcDbDatabase> db;
   Acad::ErrorStatus status = Acad::eOk;
   std::wstring message;
-  // What the reader changed to make the drawing usable (empty when nothing).
-  std::wstring note;
+  // What the reader changed to make the drawing usable, one line per
+  // repair (a repair made again only counts up).
+  // Repeats of one kind of repair (its key) are counted on the first one's
+  // line, which names where it was made.
+  std::vector<std::wstring> notes;
+  std::vector<int> noteCounts;
+  void note(const std::wstring& text) { note(text, text); }
+  void note(const std::wstring& key, const std::wstring& text) {
+    const auto it = std::find(noteKeys_.begin(), noteKeys_.end(), key);
+    if (it != noteKeys_.end()) {
+      ++noteCounts[static_cast<std::size_t>(it - noteKeys_.begin())];
+      return;
+    }
+    noteKeys_.push_back(key);
+    notes.push_back(text);
+    noteCounts.push_back(1);
+  }
 
  private:
   // ---- errors ----
@@ -118,7 +156,15 @@ class Reader {
   bool tokenize();
   bool splitSections();
   bool splitRecords(std::size_t begin, std::size_t end, std::vector<Record>& out);
-  std::wstring recordName(const Record& r) const { return decodeDxfText(trimDxfBlanks(value(groups_[r.begin])), utf8_); }
+  std::wstring recordName(const Record& r) const { return decode(trimDxfBlanks(value(groups_[r.begin]))); }
+  // A value line's text in the file's code page (see readVersion).
+  std::wstring decode(std::string_view raw) const { return codePage_.decode(raw); }
+  bool readVersion();
+  // Whether a group holds a handle: group 5 of a DIMSTYLE record before
+  // R2000 is the arrow block's name (its handle is 105).
+  bool isHandleGroup(int code, bool dimstyle) const {
+    return dxfValueKind(code) == DxfValueKind::kHandle && !(dimstyle && code == 5);
+  }
   bool prescan();
   // The handle a group holds (plain hexadecimal, or text that decodes to it).
   bool groupHandle(const Group& g, Adesk::UInt64& h) const;
@@ -131,11 +177,18 @@ class Reader {
     if (!parseHandle(text.c_str(), h) || !renumbered_.count(h.value())) return text;
     return AcDbHandle(renumbered_.at(h.value())).text();
   }
-  bool convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines);
+  bool convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines, bool dimstyle = false);
+  // Puts the common entity groups a record carries after its class's
+  // marker (as older writers put them) into its AcDbEntity section.
+  void gatherEntityGroups(const AcDbObject* obj, RecordItems& rec);
+  AcDbObjectId makeMissingRecord(int kind, const std::wstring& name);
   bool recordItems(const Record& r, RecordItems& out);
 
   // ---- sections ----
   bool readHeader();
+  struct Section;
+  bool readHeaderVars(const Section& sec);
+  bool readOtherSections();
   bool readClasses();
   bool readTables();
   bool readBlocks();
@@ -182,8 +235,11 @@ class Reader {
   // order, so the file is not held in memory next to the drawing.
   void releaseBefore(std::uint64_t offset);
 
+  std::vector<std::wstring> noteKeys_;
   std::string_view bytes_;
   bool utf8_;
+  DxfCodePage codePage_;
+  std::wstring version_;  // $ACADVER, empty when the file has none
   int file_ = -1;
   std::uint64_t released_ = 0;        // bytes given back so far
   mutable std::deque<std::string> reread_;  // values read again from the file
@@ -197,6 +253,10 @@ class Reader {
     bool present = false;
   };
   Section header_, classes_, tables_, blocks_, entities_, objects_;
+  // Sections the reader does not know (kept and written back), and header
+  // variables found outside the HEADER section.
+  std::vector<std::pair<std::wstring, Section>> otherSections_;
+  std::vector<Section> strayHeader_;
 
   std::unordered_map<Adesk::UInt64, BlockParts> partsByOwner_;
   std::unordered_map<std::wstring, BlockParts> partsByName_;  // upper case
@@ -209,6 +269,13 @@ class Reader {
   // A file whose handles leave no room: each handle it names -> its new one.
   std::unordered_map<Adesk::UInt64, Adesk::UInt64> renumbered_;
   mutable std::unordered_map<std::wstring, const AcRxClass*> classByName_;
+  struct ClassMarkerHash {
+    std::size_t operator()(const std::pair<const AcRxClass*, std::wstring>& k) const {
+      return std::hash<const void*>()(k.first) ^ std::hash<std::wstring>()(k.second);
+    }
+  };
+  // The codes of each class's section, by marker (gatherEntityGroups).
+  std::unordered_map<std::pair<const AcRxClass*, std::wstring>, std::vector<int>, ClassMarkerHash> sectionCodes_;
   RecordItems entity_;  // the entity readEntity reads
   AcDbObjectId modelSpace_, paperSpace_;  // known once the tables are read
 };
@@ -226,7 +293,7 @@ bool Reader::fail(int line, Acad::ErrorStatus es, const wchar_t* fmt, ...) {
 }
 
 std::wstring Reader::quote(std::string_view raw) const {
-  std::wstring t = decodeDxfText(raw, utf8_);
+  std::wstring t = decode(raw);
   if (t.size() > 40) t = t.substr(0, 40) + L"...";
   return L"\"" + t + L"\"";
 }
@@ -267,9 +334,37 @@ bool Reader::tokenize() {
       return fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
     groups_.push_back({static_cast<std::uint32_t>(off), static_cast<std::uint32_t>(value.size()),
                        static_cast<std::int16_t>(code), static_cast<std::uint16_t>(off >> 32)});
-    if (code == 0 && trimDxfBlanks(value) == "EOF") return true;
+    if (code == 0 && trimDxfBlanks(value) == "EOF") {
+      // What follows the end (another program's trailer, a second copy,
+      // rubbish) is no part of the drawing.
+      const std::string_view rest = bytes_.substr(std::min(pos, bytes_.size()));
+      if (rest.find_first_not_of(" \t\r\n\x1a") != std::string_view::npos)
+        note(format(L"what follows 0 EOF (from line %d) is ignored", line + 1));
+      return true;
+    }
   }
   lastLine_ = line;
+  return true;
+}
+
+// ---- the version and code page --------------------------------------------------------------
+bool Reader::readVersion() {
+  std::wstring codePage;
+  auto scan = [&](const Section& sec) {
+    for (std::size_t i = sec.begin; i + 1 < sec.end; ++i) {
+      if (groups_[i].code != 9) continue;
+      const std::string_view name = trimDxfBlanks(value(groups_[i]));
+      if (name == "$ACADVER") version_ = decode(trimDxfBlanks(value(groups_[i + 1])));
+      if (name == "$DWGCODEPAGE") codePage = decode(trimDxfBlanks(value(groups_[i + 1])));
+    }
+  };
+  if (header_.present) scan(header_);
+  for (const Section& sec : strayHeader_) scan(sec);
+  // From R2007 (AC1021) on text is UTF-8 whatever the header says; before,
+  // it is in the declared code page unless the whole file is valid UTF-8.
+  if (version_ >= L"AC1021" && version_.size() == 6) return true;
+  if (!codePage.empty() && !codePage_.open(codePage))
+    note(format(L"code page %s is not known: text is read as Windows-1252", codePage.c_str()));
   return true;
 }
 
@@ -281,9 +376,24 @@ bool Reader::splitSections() {
     if (i >= n) return fail(lastLine_, Acad::eEndOfFile, L"the file ends without 0 EOF");
     const Group& g = groups_[i];
     const std::string_view what = trimDxfBlanks(value(g));
+    // Header variables outside the HEADER section (before the first
+    // section or after its ENDSEC, as some programs write them) are read
+    // with the header's.
+    if (g.code == 9 && what.size() > 1 && what.front() == '$') {
+      std::size_t k = i;
+      while (k < n && groups_[k].code != 0) ++k;
+      strayHeader_.push_back({i, k, lineOf(g), true});
+      note(format(L"header variables outside the HEADER section (line %d) are read as header variables", lineOf(g)));
+      i = k;
+      continue;
+    }
     if (g.code != 0)
       return fail(lineOf(g), Acad::eBadDxfSequence, L"0 SECTION expected, found group %d", g.code);
     if (what == "EOF") return true;
+    if (what == "ENDSEC" && !strayHeader_.empty() && strayHeader_.back().end == i) {
+      ++i;  // the end of a section that held only those variables
+      continue;
+    }
     if (what != "SECTION")
       return fail(lineOf(g), Acad::eBadDxfSequence, L"0 SECTION or 0 EOF expected, found 0 %s", quote(what).c_str());
     if (i + 1 >= n || groups_[i + 1].code != 2)
@@ -309,10 +419,11 @@ bool Reader::splitSections() {
     else if (name == "BLOCKS") s = &blocks_;
     else if (name == "ENTITIES") s = &entities_;
     else if (name == "OBJECTS") s = &objects_;
-    else if (name != "THUMBNAILIMAGE")
-      return fail(lineOf(groups_[i + 1]), Acad::eBadDxfSequence,
-                  L"unknown section %s (HEADER, CLASSES, TABLES, BLOCKS, ENTITIES or OBJECTS expected)",
-                  quote(name).c_str());
+    else if (name != "THUMBNAILIMAGE") {
+      // A section of a newer version or another program (ACDSDATA, ...):
+      // kept as it came and written back.
+      otherSections_.push_back({decode(name), {body, k, lineOf(groups_[i + 1]), true}});
+    }
     if (s) {
       if (s->present) return fail(lineOf(groups_[i + 1]), Acad::eBadDxfSequence, L"section %s comes twice", quote(name).c_str());
       *s = {body, k, lineOf(groups_[i + 1]), true};
@@ -360,7 +471,7 @@ bool plainHandle(std::string_view text, Adesk::UInt64& h) {
 bool Reader::groupHandle(const Group& g, Adesk::UInt64& h) const {
   if (plainHandle(value(g), h)) return true;
   AcDbHandle parsed;
-  const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
+  const std::wstring text = decode(trimDxfBlanks(value(g)));
   if (!parseHandle(text.c_str(), parsed)) return false;
   h = parsed.value();
   return true;
@@ -378,13 +489,16 @@ bool Reader::prescan() {
   const Section* const sections[] = {&classes_, &tables_, &blocks_, &entities_, &objects_};
   for (const Section* s : sections) {
     if (!s->present) continue;
+    bool dimstyle = false;
     for (std::size_t i = s->begin; i < s->end; ++i) {
       const Group& g = groups_[i];
+      if (g.code == 0) dimstyle = trimDxfBlanks(value(g)) == "DIMSTYLE";
       const DxfValueKind kind = dxfValueKind(g.code);
-      if (kind != DxfValueKind::kHandle && kind != DxfValueKind::kPointer) continue;
+      if (kind != DxfValueKind::kPointer && !isHandleGroup(g.code, dimstyle)) continue;
       Adesk::UInt64 h = 0;
       if (!groupHandle(g, h) || (kind == DxfValueKind::kHandle && h == 0)) {
         if (kind == DxfValueKind::kPointer) continue;  // its conversion names the fault
+        if (trimDxfBlanks(value(g)).empty()) continue;  // no handle: the object gets one
         return fail(lineOf(g) + 1, Acad::eBadDxfSequence, L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s",
                     quote(value(g)).c_str());
       }
@@ -399,10 +513,12 @@ bool Reader::prescan() {
     std::vector<Adesk::UInt64> all;
     for (const Section* s : sections) {
       if (!s->present) continue;
+      bool dimstyle = false;
       for (std::size_t i = s->begin; i < s->end; ++i) {
         const DxfValueKind kind = dxfValueKind(groups_[i].code);
+        if (groups_[i].code == 0) dimstyle = trimDxfBlanks(value(groups_[i])) == "DIMSTYLE";
         Adesk::UInt64 h = 0;
-        if ((kind == DxfValueKind::kHandle || kind == DxfValueKind::kPointer) && groupHandle(groups_[i], h) && h)
+        if ((isHandleGroup(groups_[i].code, dimstyle) || kind == DxfValueKind::kPointer) && groupHandle(groups_[i], h) && h)
           all.push_back(h);
       }
     }
@@ -411,8 +527,8 @@ bool Reader::prescan() {
     renumbered_.reserve(all.size());
     for (std::size_t k = 0; k < all.size(); ++k) renumbered_[all[k]] = k + 1;
     seed = all.size() + 1;
-    note = format(L"the drawing's handles reach %s, leaving no room for new objects: they are renumbered from 1",
-                   AcDbHandle(maxHandle).text().c_str());
+    note(format(L"the drawing's handles reach %s, leaving no room for new objects: they are renumbered from 1",
+                AcDbHandle(maxHandle).text().c_str()));
   } else if (header_.present) {
     // The file's seed, unless it is lower or leaves no room (then new
     // handles follow the largest one).
@@ -441,16 +557,18 @@ bool Reader::prescan() {
     int depth = 0;
     // The name is the block's own group 2, after the entity section (as
     // readBlocks takes it): a 2 among the entity's groups names nothing.
-    bool inEntity = true;
+    // A record without markers (R12) has no entity section.
+    bool inEntity = false;
+    for (std::size_t i = r.begin + 1; i < r.end && !inEntity; ++i) inEntity = groups_[i].code == 100;
     for (std::size_t i = r.begin + 1; i < r.end; ++i) {
       const Group& g = groups_[i];
-      const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
+      const std::wstring text = decode(trimDxfBlanks(value(g)));
       AcDbHandle h;
       if (g.code == 100) inEntity = text == L"AcDbEntity";
       if (g.code == 102) depth = text == L"}" ? 0 : 1;
       else if (g.code == 5 && parseHandle(text.c_str(), h)) handle = mapHandle(h.value());
       else if (g.code == 330 && depth == 0 && own == 0 && parseHandle(text.c_str(), h)) own = mapHandle(h.value());
-      else if (g.code == 2 && !inEntity && blockName.empty()) blockName = decodeDxfText(value(g), utf8_);
+      else if (g.code == 2 && !inEntity && blockName.empty()) blockName = decode(value(g));
     }
     if (type == L"BLOCK") {
       begin = handle;
@@ -469,7 +587,7 @@ bool Reader::prescan() {
 }
 
 // ---- groups to items ----------------------------------------------------------------------
-bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines) {
+bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines, bool dimstyle) {
   const std::int64_t serial = db->serialNumber();
   for (std::size_t i = begin; i < end; ++i) {
     const Group& g = groups_[i];
@@ -481,16 +599,23 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a number, found %s", g.code,
                   quote(value(g)).c_str());
     };
-    switch (dxfValueKind(g.code)) {
+    DxfValueKind kind = dxfValueKind(g.code);
+    if (kind == DxfValueKind::kHandle && !isHandleGroup(g.code, dimstyle)) kind = DxfValueKind::kString;
+    switch (kind) {
       case DxfValueKind::kString:
         it.kind = RbKind::kString;
-        it.text = decodeDxfText(value(g), utf8_);
+        it.text = decode(value(g));
         if (g.code == 1005 && !renumbered_.empty()) it.text = mappedHandleText(it.text);
         break;
       case DxfValueKind::kHandle: {
         AcDbHandle h;
         it.kind = RbKind::kString;
-        it.text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
+        it.text = decode(trimDxfBlanks(value(g)));
+        if (it.text.empty()) {
+          // An empty handle (as some programs write): the object gets a new one.
+          note(L"records with an empty handle get new handles");
+          continue;
+        }
         if (!parseHandle(it.text.c_str(), h) || h.isNull())
           return fail(valueLine, Acad::eBadDxfSequence,
                       L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s", quote(value(g)).c_str());
@@ -499,10 +624,14 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       }
       case DxfValueKind::kPointer: {
         AcDbHandle h;
-        const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
-        if (!parseHandle(text.c_str(), h))
-          return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a handle, found %s", g.code,
-                      quote(value(g)).c_str());
+        const std::wstring text = decode(trimDxfBlanks(value(g)));
+        if (!parseHandle(text.c_str(), h)) {
+          // A name where a handle belongs (340 "Standard", as one program
+          // writes): it points to nothing, so it is left out.
+          note(L"pointer", format(L"pointer groups that hold no handle (first group %d %s at line %d) are left out",
+                                  g.code, quote(value(g)).c_str(), valueLine));
+          continue;
+        }
         it.kind = RbKind::kName;
         it.id = AcDbObjectId::fromParts(serial, mapHandle(h.value()));
         break;
@@ -538,7 +667,16 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kInt64: {
         std::int64_t v = 0, low = 0, high = 0;
         groupCodeIntRange(g.code, low, high);
-        if (!parseDxfInt(value(g), v) || v < low || v > high)
+        double real = 0.0;
+        bool ok = parseDxfInt(value(g), v);
+        if (!ok && parseDxfReal(value(g), real) && real == std::trunc(real) && std::fabs(real) < 9.0e18) {
+          // A whole number written as a real ("1.0").
+          v = static_cast<std::int64_t>(real);
+          ok = true;
+          note(L"real", format(L"whole numbers written as reals (first %s at line %d) are read as whole numbers",
+                               quote(value(g)).c_str(), valueLine));
+        }
+        if (!ok || v < low || v > high)
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a whole number from %lld to %lld, found %s",
                       g.code, static_cast<long long>(low), static_cast<long long>(high), quote(value(g)).c_str());
         it.kind = rbKind(g.code);
@@ -592,11 +730,12 @@ bool Reader::recordItems(const Record& r, RecordItems& out) {
   out.items.clear();
   out.lines.clear();
   out.handle = 0;
-  if (!convert(r.begin + 1, r.end, out.items, out.lines)) return false;
+  const bool dimstyle = out.name == L"DIMSTYLE";
+  if (!convert(r.begin + 1, r.end, out.items, out.lines, dimstyle)) return false;
   for (std::size_t i = 0; i < out.items.size(); ++i) {
     const DxfItem& it = out.items[i];
     if (it.code == 100) break;
-    if (it.code == 5 || it.code == 105) {
+    if (it.code == 105 || (it.code == 5 && !dimstyle)) {
       out.handle = AcDbHandle(it.text.c_str()).value();
       out.handleLine = out.lines[i] + 1;
       break;
@@ -607,8 +746,15 @@ bool Reader::recordItems(const Record& r, RecordItems& out) {
 
 // ---- objects -----------------------------------------------------------------------------
 bool Reader::place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id) {
-  const Acad::ErrorStatus es =
+  Acad::ErrorStatus es =
       rec.handle ? db->addAcDbObjectWithHandle(id, obj, AcDbHandle(rec.handle)) : db->addAcDbObject(id, obj);
+  if (es == Acad::eDuplicateKey) {
+    // A handle another object has (some programs give every entity the
+    // same one): this object gets a new handle.
+    note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
+                              AcDbHandle(rec.handle).text().c_str(), rec.handleLine));
+    es = db->addAcDbObject(id, obj);
+  }
   if (es != Acad::eOk) {
     delete obj;
     if (es == Acad::eDuplicateKey)
@@ -620,8 +766,76 @@ bool Reader::place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id) {
   return true;
 }
 
+void Reader::gatherEntityGroups(const AcDbObject* obj, RecordItems& rec) {
+  if (!AcDbEntity::cast(obj) || AcDbProxyEntity::cast(obj)) return;
+  DxfItems& items = rec.items;
+  std::size_t entityEnd = items.size();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].code == 100 && items[i].text == L"AcDbEntity") {
+      entityEnd = i + 1;
+      break;
+    }
+  if (entityEnd == items.size()) return;  // no entity section (no markers: filed with markers optional)
+  std::vector<int> present;
+  while (entityEnd < items.size() && items[entityEnd].code != 100 && items[entityEnd].code != 1001 &&
+         items[entityEnd].code != -3)
+    present.push_back(items[entityEnd++].code);
+  std::vector<std::size_t> moved;
+  const std::vector<int>* own = nullptr;
+  int depth = 0;
+  for (std::size_t i = entityEnd; i < items.size(); ++i) {
+    const DxfItem& it = items[i];
+    if (it.code == 1001 || it.code == -3 || it.code == 101) break;  // xdata, an embedded object
+    if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
+    if (it.code == 100) {
+      const std::pair<const AcRxClass*, std::wstring> key{obj->isA(), it.text};
+      auto known = sectionCodes_.find(key);
+      if (known == sectionCodes_.end())
+        known = sectionCodes_.emplace(key, sectionCodes(obj->isA(), it.text.c_str())).first;
+      own = &known->second;
+      continue;
+    }
+    // Only in a section whose codes are known, and not one of its own.
+    if (depth || !own || own->empty() || !isEntitySectionCode(it.code)) continue;
+    if (std::find(own->begin(), own->end(), it.code) != own->end()) continue;
+    if (std::find(present.begin(), present.end(), it.code) != present.end()) continue;
+    present.push_back(it.code);
+    moved.push_back(i);
+  }
+  if (moved.empty()) return;
+  note(L"common", format(L"common entity groups written after the class's subclass marker (first group %d of %s at line "
+                         L"%d) are read as the entity's",
+                         items[moved[0]].code, rec.name.c_str(), rec.lines[moved[0]]));
+  // Each moved item goes to the end of the entity section, in file order.
+  for (std::size_t k = 0; k < moved.size(); ++k) {
+    const std::size_t from = moved[k];
+    const std::size_t to = entityEnd + k;
+    std::rotate(items.begin() + static_cast<std::ptrdiff_t>(to), items.begin() + static_cast<std::ptrdiff_t>(from),
+                items.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    std::rotate(rec.lines.begin() + static_cast<std::ptrdiff_t>(to), rec.lines.begin() + static_cast<std::ptrdiff_t>(from),
+                rec.lines.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+  }
+}
+
+AcDbObjectId Reader::makeMissingRecord(int kind, const std::wstring& name) {
+  const auto k = static_cast<AcDb::SymbolTableKind>(kind);
+  // Layers, linetypes and text and dimension styles an entity names; a
+  // block an INSERT names stays an error (its entities are not there).
+  if (k != AcDb::kLayerTable && k != AcDb::kLinetypeTable && k != AcDb::kTextStyleTable && k != AcDb::kDimStyleTable)
+    return AcDbObjectId();
+  const AcDbObjectId id = ensureRecord(k, name);
+  if (!id.isNull()) note(format(L"%s record %s, which the drawing names but lacks, is made", symbolTable(k).dxfName, name.c_str()));
+  return id;
+}
+
 bool Reader::fileIn(AcDbObject* obj, RecordItems& rec) {
+  gatherEntityGroups(obj, rec);
+  const bool markerless = std::none_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
   AcDbDxfFiler filer(std::move(rec.items), AcDb::kFileFiler, db.get());
+  // A record without markers (R12 and before, or a program that writes
+  // none) is filed as a list without them is.
+  filer.setMarkersOptional(markerless);
+  filer.setRecordMaker([this](int kind, const std::wstring& name) { return makeMissingRecord(kind, name); });
   ObjectAccess::beginFiling(obj);
   obj->dxfIn(&filer);
   ObjectAccess::endFiling(obj);
@@ -707,12 +921,23 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
     return fail(rec.line, Acad::eBadDxfSequence, L"an entity expected, found 0 %s", rec.name.c_str());
 
   bool hasParts = rec.name == L"POLYLINE";
-  bool paper = false, twoD = false;
+  bool paper = false, twoD = false, markers = false;
+  std::int64_t plineFlags = 0;
   for (const DxfItem& it : rec.items) {
     if (it.code == 66 && rec.name == L"INSERT") hasParts = it.integer == 1;
     if (it.code == 67) paper = it.integer == 1;
+    if (it.code == 70) plineFlags = it.integer;
+    if (it.code == 100) markers = true;
     if (it.code == 100 && it.text == L"AcDb2dPolyline") twoD = true;
   }
+  // A multiple insert (rows and columns) files as an INSERT: its marker is
+  // the block reference's, its counts and spacings stay with it.
+  if (rec.name == L"INSERT")
+    for (DxfItem& it : rec.items)
+      if (it.code == 100 && it.text == L"AcDbMInsertBlock") it.text = L"AcDbBlockReference";
+  // A POLYLINE without markers (R12) is 2D unless its flags say 3D
+  // polyline (8), polygon mesh (16) or polyface mesh (64).
+  if (!markers && (plineFlags & (8 | 16 | 64)) == 0) twoD = true;
   // The parts: their records and ids.
   std::vector<RecordItems> parts;
   std::vector<AcDbObjectId> partIds;
@@ -728,7 +953,16 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
       if (part.name != partName && part.name != L"SEQEND")
         return fail(part.line, Acad::eBadDxfSequence, L"%s or SEQEND expected after %s at line %d, found 0 %s",
                     partName.c_str(), rec.name.c_str(), rec.line, part.name.c_str());
-      partIds.push_back(part.handle ? AcDbObjectId::fromParts(db->serialNumber(), part.handle) : reserveHandle());
+      // A part whose handle another object has already (or another part of
+      // this entity, or the entity itself) gets a new one.
+      const bool taken = part.handle && (db->objectAt(part.handle) || part.handle == rec.handle ||
+                                         std::any_of(partIds.begin(), partIds.end(), [&](const AcDbObjectId& p) {
+                                           return p.handleValue() == part.handle;
+                                         }));
+      if (taken)
+        note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
+                                  AcDbHandle(part.handle).text().c_str(), part.handleLine));
+      partIds.push_back(part.handle && !taken ? AcDbObjectId::fromParts(db->serialNumber(), part.handle) : reserveHandle());
       part.handle = partIds.back().handleValue();
       const bool end = part.name == L"SEQEND";
       parts.push_back(std::move(part));
@@ -783,9 +1017,17 @@ AcDbSymbolTable* Reader::table(AcDb::SymbolTableKind kind) const {
 // ---- sections -----------------------------------------------------------------------------
 bool Reader::readHeader() {
   header_in_ = std::make_unique<DxfHeaderIn>(HeaderVars());
-  if (!header_.present) return true;
-  std::size_t i = header_.begin;
-  while (i < header_.end) {
+  std::vector<const Section*> parts;
+  if (header_.present) parts.push_back(&header_);
+  for (const Section& s : strayHeader_) parts.push_back(&s);
+  for (const Section* part : parts)
+    if (!readHeaderVars(*part)) return false;
+  return true;
+}
+
+bool Reader::readHeaderVars(const Section& sec) {
+  std::size_t i = sec.begin;
+  while (i < sec.end) {
     const Group& g = groups_[i];
     if (g.code != 9)
       return fail(lineOf(g), Acad::eBadDxfSequence, L"group 9 with a header variable's name expected, found group %d",
@@ -795,14 +1037,17 @@ bool Reader::readHeader() {
       return fail(lineOf(g) + 1, Acad::eBadDxfSequence, L"a header variable's name ($NAME) expected, found %s",
                   quote(value(g)).c_str());
     std::size_t k = i + 1;
-    while (k < header_.end && groups_[k].code != 9) ++k;
+    while (k < sec.end && groups_[k].code != 9) ++k;
     DxfHeaderVar var;
-    var.name = toUpper(decodeDxfText(name.substr(1), utf8_));
+    var.name = toUpper(decode(name.substr(1)));
     var.line = lineOf(g);
     std::vector<int> lines;
     if (!convert(i + 1, k, var.items, lines)) return false;
     std::wstring why;
-    if (!header_in_->take(var, why)) return fail(lineOf(g), Acad::eBadDxfSequence, L"%s", why.c_str());
+    // A variable the platform cannot take keeps the value a new drawing
+    // has: a header variable does not make the drawing.
+    if (!header_in_->take(var, why))
+      note(format(L"line %d: %s; the variable keeps its usual value", lineOf(g), why.c_str()));
     i = k;
   }
   return true;
@@ -821,7 +1066,11 @@ bool Reader::readClasses() {
       if (it.code == 1) dxfName = it.text;
       if (it.code == 2) className = it.text;
     }
-    if (dxfName.empty()) return fail(rec.line, Acad::eBadDxfSequence, L"CLASS without its record name (group 1)");
+    if (dxfName.empty()) {
+      // It names no record: nothing can use it.
+      note(format(L"a CLASS without its record name (line %d) is left out", rec.line));
+      continue;
+    }
     classNames_[toUpper(dxfName)] = className;
   }
   return true;
@@ -898,7 +1147,12 @@ bool Reader::readTables() {
       if (!place(record, rec, rid)) return false;
       if (!fileIn(record, rec)) return false;
       ObjectAccess::setOwner(record, AcDbObjectId());
-      const Acad::ErrorStatus es = t->add(rid, record);
+      Acad::ErrorStatus es = t->add(rid, record);
+      if ((es == Acad::eInvalidSymbolTableName && kind->kind == AcDb::kTextStyleTable && record->name().empty()) ||
+          (es == Acad::eDuplicateRecordName && kind->kind == AcDb::kVportTable)) {
+        ObjectAccess::addRecordAsRead(t, record);
+        es = Acad::eOk;
+      }
       if (es == Acad::eDuplicateRecordName)
         return fail(line, es, L"%s %s: the table has a record of that name already", recName.c_str(), record->name().c_str());
       if (es != Acad::eOk)
@@ -923,7 +1177,8 @@ bool Reader::readBlocks() {
     AcGePoint3d origin;
     std::wstring comments;
     AcDbObjectId owner;
-    bool inEntity = true;
+    // A record without markers (R12) has no entity section.
+    bool inEntity = std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
     int depth = 0;
     for (const DxfItem& it : rec.items) {
       if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
@@ -1182,10 +1437,22 @@ bool Reader::checkInsertCycles() {
   return true;
 }
 
+bool Reader::readOtherSections() {
+  HeaderVars vars = db->headerVars();
+  for (const auto& [name, sec] : otherSections_) {
+    DxfItems items;
+    std::vector<int> lines;
+    if (!convert(sec.begin, sec.end, items, lines)) return false;
+    vars.sections.emplace_back(name, std::move(items));
+  }
+  db->setHeaderVars(vars);
+  return true;
+}
+
 bool Reader::run() {
   db = std::make_unique<AcDbDatabase>(false);
-  if (!tokenize() || !splitSections() || !prescan()) return false;
-  if (!readHeader() || !readClasses() || !readTables() || !ensureTables()) return false;
+  if (!tokenize() || !splitSections() || !readVersion() || !prescan()) return false;
+  if (!readHeader() || !readClasses() || !readTables() || !ensureTables() || !readOtherSections()) return false;
   if (!readBlocks() || !readEntities() || !readObjects() || !ensureObjects()) return false;
   if (!checkInsertCycles()) return false;
   for (AcDbObject* obj : open_) obj->close();
@@ -1207,7 +1474,11 @@ Acad::ErrorStatus readBytes(std::string_view bytes, int file, std::unique_ptr<Ac
   }
   db = std::move(reader.db);
   if (message) message->clear();
-  if (!reader.note.empty()) transcriptWrite(L"\n; " + (source.empty() ? L"" : source + L": ") + reader.note + L".");
+  for (std::size_t i = 0; i < reader.notes.size(); ++i) {
+    const int n = reader.noteCounts[i];
+    transcriptWrite(L"\n; " + (source.empty() ? L"" : source + L": ") + reader.notes[i] +
+                    (n > 1 ? format(L" (%d times)", n) : std::wstring()) + L".");
+  }
   return Acad::eOk;
 }
 }  // namespace

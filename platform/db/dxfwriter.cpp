@@ -63,7 +63,11 @@ struct ClassRecord {
 class Writer {
  public:
   explicit Writer(const AcDbDatabase* db)
-      : db_(db), serial_(db->serialNumber()), written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {}
+      : db_(db), serial_(db->serialNumber()), written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {
+    // Texts go in the code page the header declares (the drawing's own,
+    // where iconv knows it).
+    page_.open(db->headerVars().codepage);
+  }
 
   bool run(std::string& out);
   Acad::ErrorStatus status = Acad::eOk;
@@ -120,6 +124,7 @@ class Writer {
   bool putTables(std::string& s);
 
   const AcDbDatabase* db_;
+  DxfCodePage page_;
   std::int64_t serial_;
   HandleSet written_;
   std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> children_;
@@ -379,7 +384,7 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
     case DxfValueKind::kHandle:
       if (it.kind != RbKind::kString) return misfit(L"no text");
       line();
-      appendDxfString(it.text, s);
+      appendDxfString(it.text, s, &page_);
       break;
     case DxfValueKind::kPointer:
       if (it.kind != RbKind::kName) return misfit(L"no object id");
@@ -462,9 +467,11 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
 bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems& items, const AcDbObject* obj) {
   if (name.empty()) return fail(obj, L"the object has no DXF record name");
   putCode(s, 0);
-  appendDxfString(name, s);
+  appendDxfString(name, s, &page_);
   s += '\n';
-  const bool dimstyle = AcDbDimStyleTableRecord::cast(obj) != nullptr;
+  // A dimension style's handle goes under 105; a later group 5 is its
+  // arrow block's name, as files before R2000 carry it.
+  bool dimstyle = AcDbDimStyleTableRecord::cast(obj) != nullptr;
   std::size_t group102 = std::string::npos;  // where an open 102 group's text starts
   std::size_t group102Items = 0;
   std::size_t entryName = std::string::npos;  // where the last item, a 3 (a dictionary entry's name), starts
@@ -490,6 +497,7 @@ bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems&
     if (dimstyle && it.code == 5) {
       DxfItem h = it;
       h.code = 105;
+      dimstyle = false;
       if (!putItem(s, h, obj)) return false;
     } else if (!putItem(s, it, obj)) {
       return false;
@@ -506,11 +514,20 @@ bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems&
 void Writer::putHeader(std::string& s) {
   s += "  0\nSECTION\n  2\nHEADER\n";
   for (const DxfHeaderVar& var : dxfHeaderOut(db_)) {
+    const std::size_t start = s.size();
     putCode(s, 9);
     s += '$';
-    appendDxfString(var.name, s);
+    appendDxfString(var.name, s, &page_);
     s += '\n';
-    for (const DxfItem& it : var.items) putItem(s, it, nullptr);
+    // A variable whose pointer names an object the file does not hold is
+    // left out whole: a name without its value cannot be read back.
+    bool whole = true;
+    for (const DxfItem& it : var.items) {
+      const std::size_t before = s.size();
+      putItem(s, it, nullptr);
+      if (s.size() == before) whole = false;
+    }
+    if (!whole) s.resize(start);
   }
   s += "  0\nENDSEC\n";
 }
@@ -626,7 +643,17 @@ bool Writer::run(std::string& out) {
     noteUse(obj, items, false);
     if (!putRecord(body, dxfNameOf(obj), items, obj)) return false;
   }
-  body += "  0\nENDSEC\n  0\nEOF\n";
+  body += "  0\nENDSEC\n";
+  // Sections the platform keeps without reading them, as they came.
+  for (const auto& [name, kept] : db_->headerVars().sections) {
+    body += "  0\nSECTION\n  2\n";
+    appendDxfString(name, body, &page_);
+    body += '\n';
+    for (const DxfItem& it : kept)
+      if (!putItem(body, it, nullptr)) return false;
+    body += "  0\nENDSEC\n";
+  }
+  body += "  0\nEOF\n";
 
   std::string front;
   putHeader(front);
