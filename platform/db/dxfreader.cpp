@@ -312,6 +312,9 @@ bool Reader::tokenize() {
     ++line;
     return true;
   };
+  // Binary DXF (its sentinel, then binary groups) is a format of its own.
+  if (bytes_.substr(0, 18) == "AutoCAD Binary DXF")
+    return fail(0, Acad::eBadDxfSequence, L"a binary DXF file: only ASCII DXF files are read");
   groups_.reserve(bytes_.size() / 12);
   std::string_view codeText, value;
   while (nextLine(codeText)) {
@@ -830,7 +833,17 @@ AcDbObjectId Reader::makeMissingRecord(int kind, const std::wstring& name) {
 
 bool Reader::fileIn(AcDbObject* obj, RecordItems& rec) {
   gatherEntityGroups(obj, rec);
-  const bool markerless = std::none_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
+  bool markerless = std::none_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
+  if (markerless && AcDbDimStyleTableRecord::cast(obj)) {
+    // Its group 5 is the arrow block's name, not the head's handle: the
+    // markers keep it in the record's own section.
+    std::size_t head = 0;
+    while (head < rec.items.size() && (rec.items[head].code == 105 || rec.items[head].code == 330)) ++head;
+    rec.items.insert(rec.items.begin() + static_cast<std::ptrdiff_t>(head),
+                     {DxfItem::ofString(100, L"AcDbSymbolTableRecord"), DxfItem::ofString(100, L"AcDbDimStyleTableRecord")});
+    rec.lines.insert(rec.lines.begin() + static_cast<std::ptrdiff_t>(head), 2, rec.line);
+    markerless = false;
+  }
   AcDbDxfFiler filer(std::move(rec.items), AcDb::kFileFiler, db.get());
   // A record without markers (R12 and before, or a program that writes
   // none) is filed as a list without them is.
@@ -932,9 +945,20 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   }
   // A multiple insert (rows and columns) files as an INSERT: its marker is
   // the block reference's, its counts and spacings stay with it.
-  if (rec.name == L"INSERT")
-    for (DxfItem& it : rec.items)
+  if (rec.name == L"INSERT") {
+    for (std::size_t i = 0; i < rec.items.size(); ++i) {
+      DxfItem& it = rec.items[i];
+      if (it.code == 1001 || it.code == -3) break;
       if (it.code == 100 && it.text == L"AcDbMInsertBlock") it.text = L"AcDbBlockReference";
+      // A scale of 0 (as some programs write an unused Z scale) cannot
+      // place the block: it is read as 1.
+      if ((it.code == 41 || it.code == 42 || it.code == 43) && it.kind == RbKind::kReal && it.real == 0.0) {
+        it.real = 1.0;
+        note(L"scale0", format(L"INSERT scale factors of 0 (first group %d at line %d) are read as 1", it.code,
+                               rec.lines[i] + 1));
+      }
+    }
+  }
   // A POLYLINE without markers (R12) is 2D unless its flags say 3D
   // polyline (8), polygon mesh (16) or polyface mesh (64).
   if (!markers && (plineFlags & (8 | 16 | 64)) == 0) twoD = true;
@@ -1020,6 +1044,8 @@ bool Reader::readHeader() {
   std::vector<const Section*> parts;
   if (header_.present) parts.push_back(&header_);
   for (const Section& s : strayHeader_) parts.push_back(&s);
+  // In file order: a variable given twice takes its later value.
+  std::sort(parts.begin(), parts.end(), [](const Section* a, const Section* b) { return a->begin < b->begin; });
   for (const Section* part : parts)
     if (!readHeaderVars(*part)) return false;
   return true;
@@ -1140,6 +1166,16 @@ bool Reader::readTables() {
         if (parts && parts->begin && parts->end && partsTaken_.insert(parts->begin).second)
           ObjectAccess::setBlockEnds(btr, AcDbObjectId::fromParts(db->serialNumber(), parts->begin),
                                      AcDbObjectId::fromParts(db->serialNumber(), parts->end));
+      }
+      // The table it is added to is its owner: a record read without one
+      // is judged alone (a second VPORT *Active is no clash with the first).
+      for (std::size_t i = 0, depth = 0; i < rec.items.size() && rec.items[i].code != 100; ++i) {
+        if (rec.items[i].code == 102) depth = rec.items[i].text == L"}" ? 0 : 1;
+        if (rec.items[i].code == 330 && depth == 0) {
+          rec.items.erase(rec.items.begin() + static_cast<std::ptrdiff_t>(i));
+          rec.lines.erase(rec.lines.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
       }
       AcDbObjectId rid;
       const int line = rec.line;
