@@ -1407,6 +1407,30 @@ bool Reader::ensureObjects() {
         ObjectAccess::setOwner(obj, dict->objectId());
     }
   }
+  // An object without an owner (or whose owner names nothing) that a
+  // reactor ties to an object belongs to the first such object, as the
+  // programs that write it so mean: a save would otherwise leave it out.
+  for (Adesk::UInt64 h : db->handles()) {
+    AcDbObject* obj = db->objectAt(h);
+    if (!obj || obj == nod || AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj) ||
+        db->objectAt(obj->ownerId().handleValue()))
+      continue;
+    AcDbObjectId owner;
+    for (const KeptGroups& g : obj->keptGroups()) {
+      if (!g.marker.empty()) continue;
+      bool reactors = false;
+      for (const DxfItem& it : g.items) {
+        if (it.code == 102) reactors = it.text == L"{ACAD_REACTORS";
+        else if (reactors && it.code == 330 && owner.isNull() && db->objectAt(it.id.handleValue()) &&
+                 it.id.handleValue() != h)
+          owner = it.id;
+      }
+    }
+    if (owner.isNull()) continue;
+    ObjectAccess::setOwner(obj, owner);
+    note(L"reactor", format(L"objects without an owner belong to the object their reactors name (first %s)",
+                            obj->handle().text().c_str()));
+  }
   // Every application that xdata names is registered.
   for (Adesk::UInt64 h : db->handles()) {
     const AcDbObject* obj = db->objectAt(h);

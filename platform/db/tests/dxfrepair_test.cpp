@@ -29,7 +29,14 @@ std::vector<const AcDbEntity*> entitiesOf(const AcDbDatabase* db, const AcDbObje
   return out;
 }
 
-std::wstring layerOf(const AcDbEntity* e) { return e ? e->layer() : L"(none)"; }
+// A string the caller owns (layer(), textString()), freed.
+std::wstring ownedText(ACHAR* s) {
+  std::wstring out = s ? s : L"";
+  acutDelBuffer(s);
+  return out;
+}
+
+std::wstring layerOf(const AcDbEntity* e) { return e ? ownedText(e->layer()) : L"(none)"; }
 
 class DxfRepair : public DbTest {
  protected:
@@ -119,7 +126,7 @@ TEST_F(DxfRepair, AnR12DrawingWithoutMarkersOrHandlesOpensWhole) {
   EXPECT_EQ(entitiesOf(r12.get(), ref->blockTableRecord()).size(), 1u);
   const auto* text = AcDbText::cast(ms[3]);
   ASSERT_TRUE(text);
-  EXPECT_EQ(text->textString(), std::wstring(L"Hello"));
+  EXPECT_EQ(ownedText(text->textString()), L"Hello");
   EXPECT_NEAR(text->rotation(), kGePi / 2, 1e-12) << "angles of an R12 file are degrees too";
   // Every object got a handle below the seed.
   for (Adesk::UInt64 h : r12->handles()) EXPECT_LT(h, r12->handseed().value());
