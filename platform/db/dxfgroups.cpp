@@ -296,7 +296,6 @@ bool DxfCodePage::encode(wchar_t c, std::string& out) const {
   char* dst = buf;
   std::size_t room = sizeof buf;
   if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1) || left != 0) return false;
-  // A character iconv answers with a stand-in of its own does not round-trip.
   out.append(buf, static_cast<std::size_t>(dst - buf));
   return true;
 }

@@ -10,15 +10,13 @@
 //   double, always with "." as the decimal point and never depending on the
 //   locale ("1.0", "0.1", "1e+20"); a value that is not finite cannot be
 //   written.
-// - Text: the writer keeps the file pure ASCII. Every character outside
-//   printable ASCII (and every control character, which would break the
-//   line structure) is written as \U+XXXX (UTF-16 units, upper-case hex), so
-//   the bytes read the same as UTF-8 and as the ANSI_1252 code page the
-//   header names. A backslash that would read as the start of such an
-//   escape is itself written as \U+005C, so text that holds "\U+0041"
-//   literally comes back as it was. The reader takes UTF-8 when the whole
-//   file is valid UTF-8
-//   and Windows-1252 otherwise, then turns \U+XXXX escapes back into
+// - Text: the writer writes each character the file's code page holds as
+//   its bytes (DxfCodePage, below) and every other character (and every
+//   control character, which would break the line structure) as \U+XXXX
+//   (UTF-16 units, upper-case hex). A backslash that would read as the
+//   start of such an escape is itself written as \U+005C, so text that
+//   holds "\U+0041" literally comes back as it was. The reader decodes the
+//   bytes (see DxfCodePage), then turns \U+XXXX escapes back into
 //   characters (surrogate pairs joined).
 
 #include <cstdint>
