@@ -783,26 +783,29 @@ void Reader::gatherEntityGroups(const AcDbObject* obj, RecordItems& rec) {
   while (entityEnd < items.size() && items[entityEnd].code != 100 && items[entityEnd].code != 1001 &&
          items[entityEnd].code != -3)
     present.push_back(items[entityEnd++].code);
-  std::vector<std::size_t> moved;
-  const std::vector<int>* own = nullptr;
+  // First the candidates (a common code after another marker, outside 102
+  // groups), without looking anything up: most records have none.
+  std::vector<std::pair<std::size_t, std::size_t>> candidates;  // item, the index of its marker
+  std::size_t marker = 0;
   int depth = 0;
   for (std::size_t i = entityEnd; i < items.size(); ++i) {
     const DxfItem& it = items[i];
     if (it.code == 1001 || it.code == -3 || it.code == 101) break;  // xdata, an embedded object
     if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
-    if (it.code == 100) {
-      const std::pair<const AcRxClass*, std::wstring> key{obj->isA(), it.text};
-      auto known = sectionCodes_.find(key);
-      if (known == sectionCodes_.end())
-        known = sectionCodes_.emplace(key, sectionCodes(obj->isA(), it.text.c_str())).first;
-      own = &known->second;
-      continue;
-    }
+    else if (it.code == 100) marker = i;
+    else if (!depth && marker && isEntitySectionCode(it.code)) candidates.emplace_back(i, marker);
+  }
+  std::vector<std::size_t> moved;
+  for (const auto& [i, m] : candidates) {
     // Only in a section whose codes are known, and not one of its own.
-    if (depth || !own || own->empty() || !isEntitySectionCode(it.code)) continue;
-    if (std::find(own->begin(), own->end(), it.code) != own->end()) continue;
-    if (std::find(present.begin(), present.end(), it.code) != present.end()) continue;
-    present.push_back(it.code);
+    const std::pair<const AcRxClass*, std::wstring> key{obj->isA(), items[m].text};
+    auto known = sectionCodes_.find(key);
+    if (known == sectionCodes_.end()) known = sectionCodes_.emplace(key, sectionCodes(obj->isA(), items[m].text.c_str())).first;
+    const std::vector<int>& own = known->second;
+    const int code = items[i].code;
+    if (own.empty() || std::find(own.begin(), own.end(), code) != own.end()) continue;
+    if (std::find(present.begin(), present.end(), code) != present.end()) continue;
+    present.push_back(code);
     moved.push_back(i);
   }
   if (moved.empty()) return;
