@@ -1400,14 +1400,21 @@ bool Reader::ensureObjects() {
     open_.push_back(groups);
   }
   // An object a dictionary lists whose owner is none (or names no object)
-  // belongs to the dictionary.
+  // belongs to the dictionary; so does one that a dictionary kept as a
+  // proxy (a dictionary class the platform lacks) lists under 350 or 360.
+  auto adopt = [&](const AcDbObjectId& entry, const AcDbObject* owner) {
+    AcDbObject* obj = db->objectAt(entry.handleValue());
+    if (obj && obj != nod && obj != owner && !AcDbSymbolTable::cast(obj) && !AcDbEntity::cast(obj) &&
+        !db->objectAt(obj->ownerId().handleValue()))
+      ObjectAccess::setOwner(obj, owner->objectId());
+  };
   for (Adesk::UInt64 h : db->handles()) {
-    const auto* dict = AcDbDictionary::cast(db->objectAt(h));
-    if (!dict) continue;
-    for (const auto& entry : dict->entries()) {
-      AcDbObject* obj = db->objectAt(entry.second.handleValue());
-      if (obj && obj != nod && !AcDbSymbolTable::cast(obj) && !db->objectAt(obj->ownerId().handleValue()))
-        ObjectAccess::setOwner(obj, dict->objectId());
+    const AcDbObject* owner = db->objectAt(h);
+    if (const auto* dict = AcDbDictionary::cast(owner)) {
+      for (const auto& entry : dict->entries()) adopt(entry.second, dict);
+    } else if (const auto* proxy = AcDbProxyObject::cast(owner)) {
+      for (const DxfItem& it : proxy->data())
+        if ((it.code == 350 || it.code == 360) && it.kind == RbKind::kName) adopt(it.id, proxy);
     }
   }
   // An object without an owner (or whose owner names nothing) that a

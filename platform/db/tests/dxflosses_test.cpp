@@ -150,6 +150,21 @@ TEST_F(DxfLosses, AHeaderVariableWhoseObjectIsGoneIsLeftOutWhole) {
   EXPECT_EQ(saved.find("$CMLEADERSTYLE"), std::string::npos);
 }
 
+TEST_F(DxfLosses, AnObjectListedOnlyByADictionaryKeptAsAProxyIsSaved) {
+  const std::string nod = dv::toUtf8(db->namedObjectsDictionaryId().handle().text());
+  const std::string groups = dv::toUtf8(db->groupDictionaryId().handle().text());
+  std::string text = substituted(good, "  3\nACAD_GROUP\n350\n" + groups + "\n",
+                                 "  3\nACAD_GROUP\n350\n" + groups + "\n  3\nMY_DEFAULTS\n350\nFFF4\n");
+  text = substituted(text, "  0\nENDSEC\n  0\nEOF\n",
+                     "  0\nACDBDICTIONARYWDFLT\n  5\nFFF4\n330\n" + nod +
+                         "\n100\nAcDbDictionary\n281\n1\n  3\nNormal\n350\nFFF5\n100\nAcDbDictionaryWithDefault\n340\nFFF5\n"
+                         "  0\nACDBPLACEHOLDER\n  5\nFFF5\n  0\nENDSEC\n  0\nEOF\n");
+  std::unique_ptr<AcDbDatabase> read;
+  const std::string saved = roundTrip(text, read);
+  EXPECT_NE(saved.find("  0\nACDBPLACEHOLDER\n  5\nFFF5\n330\nFFF4\n"), std::string::npos);
+  EXPECT_NE(saved.find("350\nFFF5\n"), std::string::npos);
+}
+
 TEST_F(DxfLosses, AnObjectTiedToItsOwnerByReactorsOnlyIsSaved) {
   const std::string groups = dv::toUtf8(db->groupDictionaryId().handle().text());
   const std::string orphan = "  0\nXRECORD\n  5\nFFF3\n102\n{ACAD_REACTORS\n330\n" + groups +
