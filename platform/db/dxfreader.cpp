@@ -312,8 +312,10 @@ bool Reader::tokenize() {
     ++line;
     return true;
   };
-  // Binary DXF (its sentinel, then binary groups) is a format of its own.
-  if (bytes_.substr(0, 18) == "AutoCAD Binary DXF")
+  // Binary DXF is a format of its own: its first 22 bytes are a sentinel
+  // line ending "Binary DXF", CR LF, SUB and NUL, then binary groups.
+  static constexpr std::string_view kBinaryEnd("Binary DXF\r\n\x1a\0", 14);
+  if (bytes_.size() >= 22 && bytes_.substr(8, 14) == kBinaryEnd)
     return fail(0, Acad::eBadDxfSequence, L"a binary DXF file: only ASCII DXF files are read");
   groups_.reserve(bytes_.size() / 12);
   std::string_view codeText, value;
@@ -1337,6 +1339,12 @@ AcDbObjectId Reader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstring
   } else {
     rec = AcDbSymbolTableRecord::cast(t->recordClass()->create());
     rec->setName(name.c_str());
+  }
+  // A layer made here draws with the drawing's own continuous linetype (as
+  // the file spells its name), so that a save names that record.
+  if (auto* layer = AcDbLayerTableRecord::cast(rec)) {
+    const AcDbObjectId continuous = findSymbol(db.get(), AcDb::kLinetypeTable, L"Continuous");
+    if (!continuous.isNull()) layer->setLinetypeObjectId(continuous);
   }
   if (auto* btr = AcDbBlockTableRecord::cast(rec)) {
     auto parts = partsByName_.find(toUpper(name));
