@@ -84,6 +84,8 @@ class DxfRepair : public DbTest {
 const char* const kR12 =
     "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
     "  0\nSECTION\n  2\nTABLES\n"
+    "  0\nTABLE\n  2\nLTYPE\n 70\n1\n  0\nLTYPE\n  2\nCONTINUOUS\n 70\n0\n  3\nSolid line\n 72\n65\n 73\n0\n 40\n0.0\n"
+    "  0\nENDTAB\n"
     "  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\nWALLS\n 70\n0\n 62\n3\n  6\nCONTINUOUS\n  0\nENDTAB\n"
     "  0\nTABLE\n  2\nDIMSTYLE\n 70\n1\n  0\nDIMSTYLE\n  2\nSTANDARD\n 70\n0\n  3\n\n  4\n\n  5\n\n  6\n\n  7\n\n"
     " 40\n1.0\n  0\nENDTAB\n"
@@ -130,6 +132,13 @@ TEST_F(DxfRepair, AnR12DrawingWithoutMarkersOrHandlesOpensWhole) {
   EXPECT_NEAR(text->rotation(), kGePi / 2, 1e-12) << "angles of an R12 file are degrees too";
   // Every object got a handle below the seed.
   for (Adesk::UInt64 h : r12->handles()) EXPECT_LT(h, r12->handseed().value());
+  // What was made (layer CUT with the file's CONTINUOUS linetype) is saved
+  // the same way again.
+  std::unique_ptr<AcDbDatabase> back;
+  ASSERT_EQ(dv::readDxf(saved, back), Acad::eOk);
+  std::string again;
+  ASSERT_EQ(dv::writeDxf(back.get(), again), Acad::eOk);
+  EXPECT_EQ(again, saved);
   // The DIMSTYLE's arrow block (group 5) stays with it, apart from its handle.
   const std::size_t dimstyle = saved.find("  0\nDIMSTYLE\n105\n");
   ASSERT_NE(dimstyle, std::string::npos);
