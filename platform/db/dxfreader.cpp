@@ -192,6 +192,8 @@ class Reader {
   bool readClasses();
   bool readTables();
   bool readBlocks();
+  bool ownPart(const AcDbBlockTableRecord* block, const AcDbObject* obj, const AcRxClass* cls) const;
+  void noteDuplicate(Adesk::UInt64 handle, int line);
   bool readEntities();
   bool readObjects();
 
@@ -571,7 +573,7 @@ bool Reader::prescan() {
       AcDbHandle h;
       if (g.code == 100) inEntity = text == L"AcDbEntity";
       if (g.code == 102) depth = text == L"}" ? 0 : 1;
-      else if (g.code == 5 && parseHandle(text.c_str(), h)) handle = mapHandle(h.value());
+      else if (g.code == 5 && handle == 0 && parseHandle(text.c_str(), h)) handle = mapHandle(h.value());
       else if (g.code == 330 && depth == 0 && own == 0 && parseHandle(text.c_str(), h)) own = mapHandle(h.value());
       else if (g.code == 2 && !inEntity && blockName.empty()) blockName = decode(value(g));
     }
@@ -1204,6 +1206,18 @@ bool Reader::readTables() {
   return true;
 }
 
+// Whether obj (null: not made yet) can be block's BLOCK or ENDBLK object:
+// one of that class that no other object owns.
+bool Reader::ownPart(const AcDbBlockTableRecord* block, const AcDbObject* obj, const AcRxClass* cls) const {
+  if (!obj) return true;
+  return obj->isKindOf(cls) && (obj->ownerId().isNull() || obj->ownerId() == block->objectId());
+}
+
+void Reader::noteDuplicate(Adesk::UInt64 handle, int line) {
+  note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
+                            AcDbHandle(handle).text().c_str(), line));
+}
+
 bool Reader::readBlocks() {
   if (!blocks_.present) return true;
   std::vector<Record> recs;
@@ -1237,6 +1251,12 @@ bool Reader::readBlocks() {
       return fail(rec.line, Acad::eBadDxfSequence, L"block %s is defined twice", btr->name().c_str());
     // BLOCK: the record's begin object, made now unless adding the record made it.
     AcDbObject* begin = db->objectAt(btr->blockBeginId().handleValue());
+    if (!ownPart(btr, begin, AcDbBlockBegin::desc())) {
+      // Its handle is another object's: the begin gets a new one.
+      noteDuplicate(btr->blockBeginId().handleValue(), rec.line);
+      ObjectAccess::setBlockEnds(btr, reserveHandle(), btr->blockEndId());
+      begin = nullptr;
+    }
     if (!begin) {
       begin = new AcDbBlockBegin();
       rec.handle = btr->blockBeginId().handleValue();
@@ -1262,6 +1282,11 @@ bool Reader::readBlocks() {
     RecordItems endRec;
     if (!recordItems(recs[r], endRec)) return false;
     AcDbObject* end = db->objectAt(btr->blockEndId().handleValue());
+    if (!ownPart(btr, end, AcDbBlockEnd::desc())) {
+      noteDuplicate(btr->blockEndId().handleValue(), endRec.line);
+      ObjectAccess::setBlockEnds(btr, btr->blockBeginId(), reserveHandle());
+      end = nullptr;
+    }
     if (!end) {
       end = new AcDbBlockEnd();
       endRec.handle = btr->blockEndId().handleValue();

@@ -215,6 +215,21 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
          ASSERT_EQ(ents.size(), 3u);
          EXPECT_TRUE(AcDbLine::cast(ents[0]) && AcDbCircle::cast(ents[1]) && AcDbBlockReference::cast(ents[2]));
        }},
+      {"a block's ENDBLK with the handle of another block's BLOCK",
+       "  0\nSECTION\n  2\nBLOCKS\n"
+       "  0\nBLOCK\n  5\n10\n  8\n0\n  2\nP\n 70\n0\n 10\n0\n 20\n0\n 30\n0\n  0\nENDBLK\n  5\n11\n  8\n0\n"
+       "  0\nBLOCK\n  5\n12\n  8\n0\n  2\nQ\n 70\n0\n 10\n0\n 20\n0\n 30\n0\n  0\nENDBLK\n  5\n10\n  8\n0\n"
+       "  0\nENDSEC\n  0\nEOF\n",
+       L"records whose handle another object has (first 10 at line 43)",
+       [](const AcDbDatabase* read, const std::string&) {
+         for (const wchar_t* name : {L"P", L"Q"}) {
+           const auto* btr = AcDbBlockTableRecord::cast(
+               read->objectAt(dv::findSymbol(const_cast<AcDbDatabase*>(read), AcDb::kBlockTable, name).handleValue()));
+           ASSERT_TRUE(btr);
+           EXPECT_TRUE(AcDbBlockBegin::cast(read->objectAt(btr->blockBeginId().handleValue())));
+           EXPECT_TRUE(AcDbBlockEnd::cast(read->objectAt(btr->blockEndId().handleValue())));
+         }
+       }},
       {"what follows 0 EOF", good + "  0\nSECTION\n  2\nENTITIES\n garbage\n", L"what follows 0 EOF (from line", nullptr},
   };
   for (const Case& c : cases) {
