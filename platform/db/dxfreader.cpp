@@ -137,12 +137,11 @@ class Reader {
   std::vector<int> noteCounts;
   void note(const std::wstring& text) { note(text, text); }
   void note(const std::wstring& key, const std::wstring& text) {
-    const auto it = std::find(noteKeys_.begin(), noteKeys_.end(), key);
-    if (it != noteKeys_.end()) {
-      ++noteCounts[static_cast<std::size_t>(it - noteKeys_.begin())];
+    const auto [it, added] = noteKeys_.emplace(key, notes.size());
+    if (!added) {
+      ++noteCounts[it->second];
       return;
     }
-    noteKeys_.push_back(key);
     notes.push_back(text);
     noteCounts.push_back(1);
   }
@@ -237,7 +236,7 @@ class Reader {
   // order, so the file is not held in memory next to the drawing.
   void releaseBefore(std::uint64_t offset);
 
-  std::vector<std::wstring> noteKeys_;
+  std::unordered_map<std::wstring, std::size_t> noteKeys_;  // a note's key -> its place in notes
   std::string_view bytes_;
   bool utf8_;
   DxfCodePage codePage_;
