@@ -112,8 +112,10 @@ struct HeaderVars {
   // The code page the drawing's file declares ($DWGCODEPAGE), written again.
   std::wstring codepage = L"ANSI_1252";
   // Sections of a drawing file the platform does not read (ACDSDATA, ...),
-  // by name, kept with their groups and written back after OBJECTS.
-  std::vector<std::pair<std::wstring, DxfItems>> sections;
+  // by name, kept with their groups and written back after OBJECTS. Never
+  // changed once read, so shared: a transaction's copy of the header costs
+  // nothing for them.
+  std::shared_ptr<const std::vector<std::pair<std::wstring, DxfItems>>> sections;
 };
 }  // namespace dv
 

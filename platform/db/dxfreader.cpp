@@ -1540,13 +1540,16 @@ bool Reader::checkInsertCycles() {
 }
 
 bool Reader::readOtherSections() {
-  HeaderVars vars = db->headerVars();
+  if (otherSections_.empty()) return true;
+  auto sections = std::make_shared<std::vector<std::pair<std::wstring, DxfItems>>>();
   for (const auto& [name, sec] : otherSections_) {
     DxfItems items;
     std::vector<int> lines;
     if (!convert(sec.begin, sec.end, items, lines)) return false;
-    vars.sections.emplace_back(name, std::move(items));
+    sections->emplace_back(name, std::move(items));
   }
+  HeaderVars vars = db->headerVars();
+  vars.sections = std::move(sections);
   db->setHeaderVars(vars);
   return true;
 }

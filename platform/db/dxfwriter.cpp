@@ -645,7 +645,9 @@ bool Writer::run(std::string& out) {
   }
   body += "  0\nENDSEC\n";
   // Sections the platform keeps without reading them, as they came.
-  for (const auto& [name, kept] : db_->headerVars().sections) {
+  static const std::vector<std::pair<std::wstring, DxfItems>> kNone;
+  const auto& sections = db_->headerVars().sections ? *db_->headerVars().sections : kNone;
+  for (const auto& [name, kept] : sections) {
     body += "  0\nSECTION\n  2\n";
     appendDxfString(name, body, &page_);
     body += '\n';

@@ -71,6 +71,11 @@ class DxfRepair : public DbTest {
     if (saved) *saved = dvtest::slurp(dir / "saved.dxf");
     std::unique_ptr<AcDbDatabase> again;
     EXPECT_EQ(dv::readDxfFile(dir / "saved.dxf", again, &msg), Acad::eOk) << dv::toUtf8(msg);
+    // What the reader mended saves the same way the second time.
+    std::string twice;
+    if (again && dv::writeDxf(again.get(), twice) == Acad::eOk) {
+      EXPECT_EQ(twice, dvtest::slurp(dir / "saved.dxf"));
+    }
     return notes;
   }
 
@@ -230,6 +235,12 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
            EXPECT_TRUE(AcDbBlockEnd::cast(read->objectAt(btr->blockEndId().handleValue())));
          }
        }},
+      {"a linetype element group before the first dash, after a group of no field",
+       swapped(good, "  0\nENDTAB\n  0\nTABLE\n  2\nLAYER\n",
+               "  0\nLTYPE\n  5\nFFF6\n100\nAcDbSymbolTableRecord\n100\nAcDbLinetypeTableRecord\n  2\nDASHED\n 70\n0\n"
+               "  3\nDashed\n 72\n65\n 73\n2\n 40\n1.0\n 24\n6.35\n 74\n0\n 49\n0.5\n 74\n0\n 49\n-0.5\n 74\n0\n"
+               "  0\nENDTAB\n  0\nTABLE\n  2\nLAYER\n"),
+       nullptr, nullptr},
       {"what follows 0 EOF", good + "  0\nSECTION\n  2\nENTITIES\n garbage\n", L"what follows 0 EOF (from line", nullptr},
   };
   for (const Case& c : cases) {
