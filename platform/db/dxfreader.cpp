@@ -752,6 +752,8 @@ bool Reader::recordItems(const Record& r, RecordItems& out) {
 
 // ---- objects -----------------------------------------------------------------------------
 bool Reader::place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id) {
+  if (!rec.handle)
+    note(L"nohandle", format(L"records without a handle get new handles (first %s at line %d)", rec.name.c_str(), rec.line));
   Acad::ErrorStatus es =
       rec.handle ? db->addAcDbObjectWithHandle(id, obj, AcDbHandle(rec.handle)) : db->addAcDbObject(id, obj);
   if (es == Acad::eDuplicateKey) {
@@ -992,6 +994,9 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
       if (taken)
         note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
                                   AcDbHandle(part.handle).text().c_str(), part.handleLine));
+      if (!part.handle)
+        note(L"nohandle", format(L"records without a handle get new handles (first %s at line %d)", part.name.c_str(),
+                                 part.line));
       partIds.push_back(part.handle && !taken ? AcDbObjectId::fromParts(db->serialNumber(), part.handle) : reserveHandle());
       part.handle = partIds.back().handleValue();
       const bool end = part.name == L"SEQEND";
@@ -1386,8 +1391,13 @@ AcDbObjectId Reader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstring
 }
 
 bool Reader::ensureTables() {
+  // What is made is named on one transcript line each: the tables, and the
+  // records a drawing needs (a block record for each BLOCK without one).
+  std::wstring tables, records;
+  auto add = [](std::wstring& list, const std::wstring& name) { list += (list.empty() ? L"" : L", ") + name; };
   for (AcDb::SymbolTableKind kind : symbolTableMakingOrder()) {
     if (!db->symbolTableId(kind).isNull()) continue;
+    add(tables, symbolTable(kind).dxfName);
     AcDbObjectId id;
     AcDbSymbolTable* t = newSymbolTable(kind);
     if (const Acad::ErrorStatus es = db->addAcDbObject(id, t); es != Acad::eOk) {
@@ -1397,12 +1407,21 @@ bool Reader::ensureTables() {
     open_.push_back(t);
     db->setSymbolTableId(kind, id);
   }
-  for (const RequiredRecord& required : requiredRecords())
+  for (const RequiredRecord& required : requiredRecords()) {
+    const bool had = !findSymbol(db.get(), required.kind, required.name).isNull();
     if (ensureRecord(required.kind, required.name).isNull())
       return fail(0, Acad::eInvalidInput, L"the %s record cannot be added", required.name);
-  for (const std::wstring& name : blockNames_)
-    if (!name.empty() && ensureRecord(AcDb::kBlockTable, name).isNull())
+    if (!had) add(records, std::wstring(symbolTable(required.kind).dxfName) + L" " + required.name);
+  }
+  for (const std::wstring& name : blockNames_) {
+    if (name.empty()) continue;
+    const bool had = !findSymbol(db.get(), AcDb::kBlockTable, name).isNull();
+    if (ensureRecord(AcDb::kBlockTable, name).isNull())
       return fail(0, Acad::eInvalidSymbolTableName, L"block name %s is not valid", name.c_str());
+    if (!had) add(records, L"BLOCK_RECORD " + name);
+  }
+  if (!tables.empty()) note(L"the tables the file lacks are made: " + tables);
+  if (!records.empty()) note(L"the records a drawing needs and the file lacks are made: " + records);
   int line = 0;
   std::wstring why;
   if (!header_in_->finish(db.get(), line, why)) return fail(line, Acad::eBadDxfSequence, L"%s", why.c_str());

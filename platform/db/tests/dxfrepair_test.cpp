@@ -115,7 +115,11 @@ TEST_F(DxfRepair, AnR12DrawingWithoutMarkersOrHandlesOpensWhole) {
   std::string saved;
   const std::wstring notes = open(kR12, r12, &saved);
   ASSERT_TRUE(r12);
-  EXPECT_NE(notes.find(L"LAYER record CUT, which the drawing names but lacks, is made"), std::wstring::npos) << dv::toUtf8(notes);
+  for (const wchar_t* note : {L"LAYER record CUT, which the drawing names but lacks, is made",
+                              L"records without a handle get new handles (first TABLE at line 15) (",
+                              L"the tables the file lacks are made: BLOCK_RECORD, STYLE,",
+                              L"the records a drawing needs and the file lacks are made: LTYPE ByBlock, LTYPE ByLayer, LAYER 0,"})
+    EXPECT_NE(notes.find(note), std::wstring::npos) << dv::toUtf8(notes);
   const std::vector<const AcDbEntity*> ms = entitiesOf(r12.get(), r12->modelSpaceId());
   ASSERT_EQ(ms.size(), 4u);
   const auto* line = AcDbLine::cast(ms[0]);
