@@ -62,11 +62,13 @@ struct ClassRecord {
 
 class Writer {
  public:
-  explicit Writer(const AcDbDatabase* db)
+  // asciiOnly: every character beyond ASCII as an escape (see writeDxf).
+  Writer(const AcDbDatabase* db, bool asciiOnly)
       : db_(db), serial_(db->serialNumber()), written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {
     // Texts go in the code page the header declares (the drawing's own,
     // where iconv knows it).
     page_.open(db->headerVars().codepage);
+    if (!asciiOnly) text_ = &page_;
   }
 
   bool run(std::string& out);
@@ -125,6 +127,7 @@ class Writer {
 
   const AcDbDatabase* db_;
   DxfCodePage page_;
+  const DxfCodePage* text_ = nullptr;  // the code page texts are written in; null: pure ASCII
   std::int64_t serial_;
   HandleSet written_;
   std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> children_;
@@ -384,7 +387,7 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
     case DxfValueKind::kHandle:
       if (it.kind != RbKind::kString) return misfit(L"no text");
       line();
-      appendDxfString(it.text, s, &page_);
+      appendDxfString(it.text, s, text_);
       break;
     case DxfValueKind::kPointer:
       if (it.kind != RbKind::kName) return misfit(L"no object id");
@@ -467,7 +470,7 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
 bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems& items, const AcDbObject* obj) {
   if (name.empty()) return fail(obj, L"the object has no DXF record name");
   putCode(s, 0);
-  appendDxfString(name, s, &page_);
+  appendDxfString(name, s, text_);
   s += '\n';
   // A dimension style's handle goes under 105; a later group 5 is its
   // arrow block's name, as files before R2000 carry it.
@@ -517,7 +520,7 @@ void Writer::putHeader(std::string& s) {
     const std::size_t start = s.size();
     putCode(s, 9);
     s += '$';
-    appendDxfString(var.name, s, &page_);
+    appendDxfString(var.name, s, text_);
     s += '\n';
     // A variable whose pointer names an object the file does not hold is
     // left out whole: a name without its value cannot be read back.
@@ -649,7 +652,7 @@ bool Writer::run(std::string& out) {
   const auto& sections = db_->headerVars().sections ? *db_->headerVars().sections : kNone;
   for (const auto& [name, kept] : sections) {
     body += "  0\nSECTION\n  2\n";
-    appendDxfString(name, body, &page_);
+    appendDxfString(name, body, text_);
     body += '\n';
     for (const DxfItem& it : kept)
       if (!putItem(body, it, nullptr)) return false;
@@ -679,11 +682,18 @@ Acad::ErrorStatus writeWhole(const std::filesystem::path& path, const std::strin
 
 Acad::ErrorStatus writeDxf(const AcDbDatabase* db, std::string& out, std::wstring* message) {
   if (!db) return Acad::eNoDatabase;
-  Writer w(db);
   std::string text;
-  if (!w.run(text)) {
-    if (message) *message = w.message;
-    return w.status == Acad::eOk ? Acad::eFilerError : w.status;
+  for (const bool asciiOnly : {false, true}) {
+    Writer w(db, asciiOnly);
+    if (!w.run(text)) {
+      if (message) *message = w.message;
+      return w.status == Acad::eOk ? Acad::eFilerError : w.status;
+    }
+    // A file whose bytes beyond ASCII happen to read as UTF-8 would be
+    // read as UTF-8 (as the files of programs that write UTF-8 under any
+    // header must be): it is written again in pure ASCII, escapes only.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !isValidUtf8(text)) break;
   }
   out = std::move(text);
   return Acad::eOk;

@@ -115,6 +115,22 @@ TEST_F(DxfLosses, TextsAreReadAndWrittenInTheFilesCodePage) {
     EXPECT_NE(saved.find(std::string("$DWGCODEPAGE\n  3\n") + c.codePage + "\n"), std::string::npos);
     EXPECT_NE(saved.find("  1\n" + c.bytes + " \\U+2603\n"), std::string::npos);
   }
+  // Text whose bytes in the code page would read as UTF-8 ("\xD9\x8C" is
+  // U+064C there) is written in pure ASCII, escapes only, so that it reads
+  // back as it was.
+  {
+    std::unique_ptr<AcDbDatabase> read;
+    const std::string saved = roundTrip(
+        substituted(good, kEndOfEntities,
+                    "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n  1\n\\U+00D9\\U+0152\n" + std::string(kEndOfEntities)),
+        read);
+    EXPECT_NE(saved.find("  1\n\\U+00D9\\U+0152\n"), std::string::npos);
+    std::unique_ptr<AcDbDatabase> back;
+    ASSERT_EQ(dv::readDxf(saved, back), Acad::eOk);
+    const auto* t = AcDbText::cast(lastEntity(back.get()));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(ownedString(t->textString()), L"\u00D9\u0152");
+  }
   // From R2007 on the text is UTF-8 whatever the header declares.
   std::string utf8 = substituted(good, "$DWGCODEPAGE\n  3\nANSI_1252\n", "$DWGCODEPAGE\n  3\nANSI_1250\n");
   utf8 = substituted(utf8, "$ACADVER\n  1\nAC1015\n", "$ACADVER\n  1\nAC1021\n");
