@@ -1239,14 +1239,23 @@ bool Reader::readBlocks() {
     // A record without markers (R12) has no entity section.
     bool inEntity = std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
     int depth = 0;
+    // The first of each: the block's own groups lead its section; later
+    // ones belong to groups the record brought besides.
+    bool haveOrigin = false, haveComments = false;
     for (const DxfItem& it : rec.items) {
       if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
       if (it.code == 330 && depth == 0 && owner.isNull()) owner = it.id;
       if (it.code == 100) inEntity = it.text == L"AcDbEntity";
       if (inEntity) continue;
       if (it.code == 2 && name.empty()) name = it.text;
-      if (it.code == 10) origin = it.point;
-      if (it.code == 4) comments = it.text;
+      if (it.code == 10 && !haveOrigin) {
+        origin = it.point;
+        haveOrigin = true;
+      }
+      if (it.code == 4 && !haveComments) {
+        comments = it.text;
+        haveComments = true;
+      }
     }
     auto* btr = AcDbBlockTableRecord::cast(db->objectAt(owner.handleValue()));
     if (!btr) btr = AcDbBlockTableRecord::cast(db->objectAt(findSymbol(db.get(), AcDb::kBlockTable, name).handleValue()));

@@ -332,12 +332,15 @@ bool Writer::blockRecords(std::string& s, const AcDbBlockTableRecord* rec) {
   if (!begin || !end) return fail(rec, L"the block has no BLOCK or ENDBLK object");
   DxfItems items;
   if (!fieldsOf(begin, items)) return false;
-  items.push_back(DxfItem::ofString(2, rec->name()));
-  items.push_back(DxfItem::ofInt(70, rec->isAnonymous() ? 1 : 0));
-  items.push_back(DxfItem::ofPoint(10, rec->origin()));
-  items.push_back(DxfItem::ofString(3, rec->name()));
-  items.push_back(DxfItem::ofString(1, L""));
-  if (*rec->comments()) items.push_back(DxfItem::ofString(4, rec->comments()));
+  // The block's own groups open its AcDbBlockBegin section, ahead of any
+  // group the BLOCK record brought and kept, where the reader takes them.
+  DxfItems own{DxfItem::ofString(2, rec->name()), DxfItem::ofInt(70, rec->isAnonymous() ? 1 : 0),
+               DxfItem::ofPoint(10, rec->origin()), DxfItem::ofString(3, rec->name()), DxfItem::ofString(1, L"")};
+  if (*rec->comments()) own.push_back(DxfItem::ofString(4, rec->comments()));
+  auto marker = std::find_if(items.begin(), items.end(), [](const DxfItem& it) {
+    return it.code == 100 && it.kind == RbKind::kString && it.text == L"AcDbBlockBegin";
+  });
+  items.insert(marker == items.end() ? items.end() : marker + 1, own.begin(), own.end());
   appendXData(begin, items);
   noteUse(begin, items, true);
   if (!putRecord(s, L"BLOCK", items, begin)) return false;

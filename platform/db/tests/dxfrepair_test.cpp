@@ -245,6 +245,17 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
                "  3\nDashed\n 72\n65\n 73\n2\n 40\n1.0\n 24\n6.35\n 74\n0\n 49\n0.5\n 74\n0\n 49\n-0.5\n 74\n0\n"
                "  0\nENDTAB\n  0\nTABLE\n  2\nLAYER\n"),
        nullptr, nullptr},
+      {"a BLOCK record with groups of another record after its own",
+       swapped(good, "100\nAcDbBlockBegin\n  2\nB\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\nB\n  1\n\n",
+               "100\nAcDbBlockBegin\n  2\nB\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\nB\n  1\n\n"
+               "100\nAcDbLine\n 10\n5.0\n 20\n5.0\n 30\n0.0\n"),
+       nullptr,
+       [](const AcDbDatabase* read, const std::string&) {
+         const auto* btr = AcDbBlockTableRecord::cast(
+             read->objectAt(dv::findSymbol(const_cast<AcDbDatabase*>(read), AcDb::kBlockTable, L"B").handleValue()));
+         ASSERT_TRUE(btr);
+         EXPECT_EQ(btr->origin(), AcGePoint3d(0, 0, 0));
+       }},
       {"what follows 0 EOF", good + "  0\nSECTION\n  2\nENTITIES\n garbage\n", L"what follows 0 EOF (from line", nullptr},
   };
   for (const Case& c : cases) {
