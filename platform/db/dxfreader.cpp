@@ -261,6 +261,7 @@ class Reader {
 
   std::unordered_map<Adesk::UInt64, BlockParts> partsByOwner_;
   std::unordered_map<std::wstring, BlockParts> partsByName_;  // upper case
+  bool readingTables_ = false;  // readTables is at work
   std::vector<std::wstring> blockNames_;                      // of BLOCK records, in file order
   std::unordered_set<Adesk::UInt64> partsTaken_;              // BLOCK handles given to a block record
   std::unordered_map<std::wstring, std::wstring> classNames_;  // upper-case DXF name -> class name
@@ -498,7 +499,7 @@ bool Reader::prescan() {
     bool dimstyle = false;
     for (std::size_t i = s->begin; i < s->end; ++i) {
       const Group& g = groups_[i];
-      if (g.code == 0) dimstyle = trimDxfBlanks(value(g)) == "DIMSTYLE";
+      if (g.code == 0) dimstyle = s == &tables_ && trimDxfBlanks(value(g)) == "DIMSTYLE";
       const DxfValueKind kind = dxfValueKind(g.code);
       if (kind != DxfValueKind::kPointer && !isHandleGroup(g.code, dimstyle)) continue;
       Adesk::UInt64 h = 0;
@@ -522,7 +523,7 @@ bool Reader::prescan() {
       bool dimstyle = false;
       for (std::size_t i = s->begin; i < s->end; ++i) {
         const DxfValueKind kind = dxfValueKind(groups_[i].code);
-        if (groups_[i].code == 0) dimstyle = trimDxfBlanks(value(groups_[i])) == "DIMSTYLE";
+        if (groups_[i].code == 0) dimstyle = s == &tables_ && trimDxfBlanks(value(groups_[i])) == "DIMSTYLE";
         Adesk::UInt64 h = 0;
         if ((isHandleGroup(groups_[i].code, dimstyle) || kind == DxfValueKind::kPointer) && groupHandle(groups_[i], h) && h)
           all.push_back(h);
@@ -736,7 +737,9 @@ bool Reader::recordItems(const Record& r, RecordItems& out) {
   out.items.clear();
   out.lines.clear();
   out.handle = 0;
-  const bool dimstyle = out.name == L"DIMSTYLE";
+  // A DIMSTYLE record of the DIMSTYLE table (elsewhere a record of that
+  // name is kept as a proxy, whose group 5 is its handle).
+  const bool dimstyle = readingTables_ && out.name == L"DIMSTYLE";
   if (!convert(r.begin + 1, r.end, out.items, out.lines, dimstyle)) return false;
   for (std::size_t i = 0; i < out.items.size(); ++i) {
     const DxfItem& it = out.items[i];
@@ -1115,6 +1118,11 @@ bool Reader::readClasses() {
 
 bool Reader::readTables() {
   if (!tables_.present) return true;
+  readingTables_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{readingTables_};
   std::vector<Record> recs;
   if (!splitRecords(tables_.begin, tables_.end, recs)) return false;
   std::size_t r = 0;

@@ -271,6 +271,23 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
   }
 }
 
+TEST_F(DxfRepair, ARecordNamedDimstyleAmongTheObjectsKeepsItsHandle) {
+  // Only a DIMSTYLE of the DIMSTYLE table has its handle under 105; a
+  // record of that name elsewhere is a proxy whose group 5 is its handle.
+  const std::string nod = dv::toUtf8(db->namedObjectsDictionaryId().handle().text());
+  const std::string text = swapped(good, "  0\nENDSEC\n  0\nEOF\n",
+                                   "  0\nDIMSTYLE\n  5\nFFF7\n330\n" + nod + "\n100\nAcDbOther\n  1\nx\n  0\nENDSEC\n  0\nEOF\n");
+  std::unique_ptr<AcDbDatabase> read, back;
+  ASSERT_EQ(dv::readDxf(text, read), Acad::eOk);
+  EXPECT_TRUE(read->objectAt(0xFFF7));
+  std::string saved, again;
+  ASSERT_EQ(dv::writeDxf(read.get(), saved), Acad::eOk);
+  ASSERT_EQ(dv::readDxf(saved, back), Acad::eOk);
+  EXPECT_TRUE(back->objectAt(0xFFF7));
+  ASSERT_EQ(dv::writeDxf(back.get(), again), Acad::eOk);
+  EXPECT_EQ(again, saved);
+}
+
 TEST_F(DxfRepair, WhatIsTrulyBrokenStillFailsWithItsLine) {
   struct Case {
     const char* what;
