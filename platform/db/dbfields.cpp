@@ -128,6 +128,12 @@ DxfItem outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* fi
       break;
     case FieldKind::kSymbol: {
       std::wstring name = symbolName(v.id, f.fallback);
+      if (v.id.isNull() && f.fallback && *f.fallback) {
+        // The fallback as the drawing spells its record ("CONTINUOUS"), so
+        // that reading it back names the same record the same way.
+        AcDbDatabase* db = filer && filer->database() ? filer->database() : obj->database();
+        name = symbolName(db ? findSymbol(db, f.table, f.fallback) : AcDbObjectId(), f.fallback);
+      }
       v = DxfItem::ofString(f.code, name.empty() ? std::wstring(f.fallback) : name);
       break;
     }

@@ -256,6 +256,14 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
          ASSERT_TRUE(btr);
          EXPECT_EQ(btr->origin(), AcGePoint3d(0, 0, 0));
        }},
+      {"a layer naming a linetype that cannot be (its name is not valid)",
+       swapped(swapped(good, "  2\nContinuous\n 70\n0\n", "  2\nCONTINUOUS\n 70\n0\n"),
+               "  2\nA\n 70\n0\n 62\n7\n  6\nContinuous\n", "  2\nA\n 70\n0\n 62\n7\n  6\nNO?NAME\n"),
+       nullptr,
+       [](const AcDbDatabase*, const std::string& saved) {
+         EXPECT_NE(saved.find("  2\nA\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"), std::string::npos)
+             << "the drawing's own record, as it spells it";
+       }},
       {"what follows 0 EOF", good + "  0\nSECTION\n  2\nENTITIES\n garbage\n", L"what follows 0 EOF (from line", nullptr},
   };
   for (const Case& c : cases) {
