@@ -638,6 +638,13 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
           group = 0;
           return mine ? ItemUse::kUsed : ItemUse::kNotMine;
         }
+        if (group != 0) {
+          // A group opened inside another: no file nests them, and kept
+          // as they came they would not close on the next read.
+          filer->setError(Acad::eBadDxfSequence, L"the 102 group %s opens inside %s (102 } expected)", it.text.c_str(),
+                          opened.c_str());
+          return ItemUse::kBad;
+        }
         group = it.text == L"{ACAD_XDICTIONARY" ? 1 : 2;
         opened = it.text;
         return group == 1 ? ItemUse::kUsed : ItemUse::kNotMine;
