@@ -67,7 +67,7 @@ class Writer {
       : db_(db), serial_(db->serialNumber()), written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {
     // Texts go in the code page the header declares (the drawing's own,
     // where iconv knows it).
-    page_.open(db->headerVars().codepage);
+    if (!page_.open(db->headerVars().codepage)) page_.open(L"ANSI_1252");  // what the header then declares
     if (!asciiOnly) text_ = &page_;
   }
 

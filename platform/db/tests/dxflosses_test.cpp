@@ -131,6 +131,16 @@ TEST_F(DxfLosses, TextsAreReadAndWrittenInTheFilesCodePage) {
     ASSERT_TRUE(t);
     EXPECT_EQ(ownedString(t->textString()), L"\u00D9\u0152");
   }
+  // A code page no one knows: read as Windows-1252, saved as such.
+  {
+    std::string text = substituted(good, "$DWGCODEPAGE\n  3\nANSI_1252\n", "$DWGCODEPAGE\n  3\nNO_SUCH_PAGE\n");
+    text = substituted(text, kEndOfEntities,
+                       "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n  1\n\xDF \\U+2013\n" + std::string(kEndOfEntities));
+    std::unique_ptr<AcDbDatabase> read;
+    const std::string saved = roundTrip(text, read);
+    EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_1252\n"), std::string::npos);
+    EXPECT_NE(saved.find("  1\n\xDF \x96\n"), std::string::npos);
+  }
   // From R2007 on the text is UTF-8 whatever the header declares.
   std::string utf8 = substituted(good, "$DWGCODEPAGE\n  3\nANSI_1252\n", "$DWGCODEPAGE\n  3\nANSI_1250\n");
   utf8 = substituted(utf8, "$ACADVER\n  1\nAC1015\n", "$ACADVER\n  1\nAC1021\n");
