@@ -30,6 +30,8 @@ seed_dxf() {
   local dir=$1
   mkdir -p "$dir"
   cp examples/*.dxf examples/install/*.dxf "$dir"/
+  # Drawings other programs wrote (R12 to R2018).
+  cp tests/data/dxf-corpus/*.dxf "$dir"/
   # The fixtures the tests make with ezdxf, where it is installed.
   if /usr/bin/python3 -c 'import ezdxf' 2>/dev/null; then
     /usr/bin/python3 tools/make_ezdxf_fixture.py "$dir/ezdxf-fixture.dxf" >/dev/null

@@ -109,6 +109,13 @@ struct HeaderVars {
   AcGePoint3d extmin{1e20, 1e20, 1e20}, extmax{-1e20, -1e20, -1e20};
   AcGePoint2d limmin{0.0, 0.0}, limmax{420.0, 297.0};
   std::vector<std::pair<std::wstring, DxfItems>> others;
+  // The code page the drawing's file declares ($DWGCODEPAGE), written again.
+  std::wstring codepage = L"ANSI_1252";
+  // Sections of a drawing file the platform does not read (ACDSDATA, ...),
+  // by name, kept with their groups and written back after OBJECTS. Never
+  // changed once read, so shared: a transaction's copy of the header costs
+  // nothing for them.
+  std::shared_ptr<const std::vector<std::pair<std::wstring, DxfItems>>> sections;
 };
 }  // namespace dv
 

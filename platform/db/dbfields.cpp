@@ -130,6 +130,12 @@ DxfItem outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* fi
       break;
     case FieldKind::kSymbol: {
       std::wstring name = symbolName(v.id, f.fallback);
+      if (v.id.isNull() && f.fallback && *f.fallback) {
+        // The fallback as the drawing spells its record ("CONTINUOUS"), so
+        // that reading it back names the same record the same way.
+        AcDbDatabase* db = filer && filer->database() ? filer->database() : obj->database();
+        name = symbolName(db ? findSymbol(db, f.table, f.fallback) : AcDbObjectId(), f.fallback);
+      }
       v = DxfItem::ofString(f.code, name.empty() ? std::wstring(f.fallback) : name);
       break;
     }
@@ -317,7 +323,9 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
       staged[i].reset();
       continue;
     }
-    const AcDbObjectId id = findSymbol(db, f.table, name.empty() ? std::wstring(f.def.text) : name);
+    AcDbObjectId id = findSymbol(db, f.table, name.empty() ? std::wstring(f.def.text) : name);
+    if (id.isNull() && !(f.flags & kFieldAnyName) && !name.empty() && filer->recordMaker())
+      id = filer->recordMaker()(static_cast<int>(f.table), name);
     if (id.isNull() && !(f.flags & kFieldAnyName)) {
       filer->setError(f.table == AcDb::kLayerTable ? Acad::eInvalidLayer : Acad::eInvalidInput,
                       L"%s %s does not exist", f.noun, name.c_str());

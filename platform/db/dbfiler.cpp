@@ -652,7 +652,7 @@ Acad::ErrorStatus AcDbDxfFiler::pushBackItem() {
 
 bool AcDbDxfFiler::atExtendedData() const {
   const dv::DxfItem* it = peekItem();
-  return it && (it->code == -3 || it->code >= 1000);
+  return it && (it->code == -3 || it->code == 1001);
 }
 
 bool AcDbDxfFiler::atSubclassData(const ACHAR* subClassName) {
@@ -662,7 +662,7 @@ bool AcDbDxfFiler::atSubclassData(const ACHAR* subClassName) {
     markUsed(pos_++);
     return true;
   }
-  if (type_ != AcDb::kBagFiler) return false;
+  if (!markersOptional()) return false;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const dv::DxfItem& m = items_[i];
     if (m.code == 100 && m.kind == RbKind::kString && dv::equalsNoCase(m.text, subClassName)) {
@@ -681,7 +681,7 @@ Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<ItemUs
   if (!filer) return Acad::eNullPtr;
   while (filer->filerStatus() == Acad::eOk) {
     const DxfItem* it = filer->peekItem();
-    if (!it || it->code == 100 || it->code == 0 || it->code == -3 || it->code >= 1000) break;
+    if (!it || it->code == 100 || it->code == 101 || it->code == 0 || it->code == -3 || it->code == 1001) break;
     const std::size_t at = filer->position();
     filer->setPosition(at + 1);
     const ItemUse use = fn(*it);

@@ -16,13 +16,16 @@
 // Subclass markers (100) separate each class's section:
 // - atSubclassData(name) consumes the marker when it is the next item;
 // - in a file filer (kFileFiler) anything else answers false;
-// - in a bag filer (kBagFiler: the lists of the ADS entity functions) a
-//   missing marker is tolerated: the filer moves to the marker when the list
+// - in a bag filer (kBagFiler: the lists of the ADS entity functions), and
+//   in a file filer told that markers are optional (records of files that
+//   write none, as R12 files do), a missing marker is tolerated: the filer moves to the marker when the list
 //   holds it elsewhere, else back to the first item, and answers true. A
 //   section reader reads up to the next marker and ignores codes that are not
 //   its own, so a list without markers still reaches every class.
-// A class's section ends at the next 100, at extended data (codes 1000 and
-// up, or -3) or at the end of the items; dv::readDxfSection walks it.
+// A class's section ends at the next 100, at an embedded object (101, whose
+// groups the object keeps as they came), at extended data (-3 or the first
+// 1001: groups 1000-1071 before it are the object's own data, as in an
+// XRECORD) or at the end of the items; dv::readDxfSection walks it.
 //
 // While a DXF filer is read it notes which items some class took as its own
 // (dv::ItemUse::kUsed in readDxfSection, a consumed subclass marker, any item
@@ -259,6 +262,15 @@ class AcDbDxfFiler {
   AcDb::FilerType filerType() const { return type_; }
   AcDbDatabase* database() const { return db_; }
   void setDatabase(AcDbDatabase* db) { db_ = db; }
+  // Whether a missing subclass marker is tolerated (see above).
+  bool markersOptional() const { return type_ == AcDb::kBagFiler || markersOptional_; }
+  void setMarkersOptional(bool optional) { markersOptional_ = optional; }
+  // Makes the symbol-table record (of a table kind, AcDb::SymbolTableKind)
+  // that an item names and the drawing lacks: the file reader's repair.
+  // Answers a null id when it does not; without one such a name fails.
+  using RecordMaker = std::function<AcDbObjectId(int kind, const std::wstring& name)>;
+  void setRecordMaker(RecordMaker maker) { recordMaker_ = std::move(maker); }
+  const RecordMaker& recordMaker() const { return recordMaker_; }
   Acad::ErrorStatus filerStatus() const { return status_; }
   void resetFilerStatus() {
     status_ = Acad::eOk;
@@ -316,7 +328,7 @@ class AcDbDxfFiler {
   Acad::ErrorStatus pushBackItem();
   bool atEOF() const { return pos_ >= items_.size(); }
   bool atEndOfObject() const { return atEOF(); }
-  // The next item starts extended data (a -3 marker or codes 1000 and up).
+  // The next item starts extended data (a -3 marker or a 1001 group).
   bool atExtendedData() const;
   bool atSubclassData(const ACHAR* subClassName);
   Acad::ErrorStatus rewindFiler() {
@@ -348,6 +360,8 @@ class AcDbDxfFiler {
   std::wstring error_;
   int precision_ = 16;
   bool withDefaults_ = false;
+  bool markersOptional_ = false;
+  RecordMaker recordMaker_;
   dv::DxfItems items_;
   std::vector<bool> used_;  // parallel to items_ once something is marked
   std::size_t pos_ = 0;

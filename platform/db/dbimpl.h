@@ -12,6 +12,8 @@
 
 class AcDbBlockTableRecord;
 class AcDb2dPolyline;
+class AcDbSymbolTable;
+class AcDbSymbolTableRecord;
 
 namespace dv {
 // Whether a value a setter takes is finite: numbers, points, vectors and
@@ -112,6 +114,10 @@ struct ObjectAccess {
   // it makes no parts of its own): a block's BLOCK and ENDBLK objects, a 2D
   // polyline's vertices and SEQEND.
   static void setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId& begin, const AcDbObjectId& end);
+  // A record a file holds that the table's add refuses though the host
+  // keeps it (a shape file's STYLE without a name, a second VPORT of one
+  // name: a tiled configuration), added as it is (the drawing-file reader).
+  static void addRecordAsRead(AcDbSymbolTable* table, AcDbSymbolTableRecord* rec);
   static void setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcDbObjectId>& vertices,
                                const AcDbObjectId& seqEnd);
 };

@@ -537,7 +537,7 @@ namespace {
 std::vector<dv::KeptGroups> groupsLeftOver(const AcDbDxfFiler* filer, std::size_t end) {
   const DxfItems& items = filer->items();
   const bool markerless =
-      filer->filerType() == AcDb::kBagFiler &&
+      filer->markersOptional() &&
       std::none_of(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(end),
                    [](const DxfItem& it) { return it.code == 100; });
   std::vector<dv::KeptGroups> groups;
@@ -575,10 +575,11 @@ std::vector<dv::KeptGroups> groupsLeftOver(const AcDbDxfFiler* filer, std::size_
 Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
   Acad::ErrorStatus es = dxfInFields(filer);
   if (es != Acad::eOk) return es;
-  // The extended data starts at the first -3 or 1000-and-up group after the
-  // fields; whatever no class took before it is kept.
+  // The extended data starts at the first -3 or 1001 group after the
+  // fields (groups 1000-1071 before it are the object's own data); whatever
+  // no class took before it is kept.
   std::size_t xstart = filer->position();
-  while (xstart < filer->items().size() && filer->items()[xstart].code != -3 && filer->items()[xstart].code < 1000)
+  while (xstart < filer->items().size() && filer->items()[xstart].code != -3 && filer->items()[xstart].code != 1001)
     ++xstart;
   // A subclass marker the class read that comes again where the class does
   // not expect it (a TEXT's second AcDbText is expected) would be kept as a
@@ -660,6 +661,13 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
           filer->setError(Acad::eBadDxfSequence, L"a 102 group opens with {NAME or closes with }, found %s",
                           it.text.c_str());
           return ItemUse::kNotMine;
+        }
+        if (group != 0) {
+          // A group opened inside another: no file nests them, and kept
+          // as they came they would not close on the next read.
+          filer->setError(Acad::eBadDxfSequence, L"the 102 group %s opens inside %s (102 } expected)", it.text.c_str(),
+                          opened.c_str());
+          return ItemUse::kBad;
         }
         group = it.text == L"{ACAD_XDICTIONARY" ? 1 : 2;
         opened = it.text;

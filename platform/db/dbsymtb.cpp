@@ -603,8 +603,10 @@ struct dv::FieldAccess<LinetypePattern> : dv::FieldHook {
           dashes_.push_back({v, {}});
           return dv::ItemUse::kUsed;
         default:
-          // An element's group belongs to the dash before it.
-          if (dashes_.empty()) return dv::ItemUse::kNotMine;
+          // An element's group belongs to the dash before it; one before
+          // the first dash qualifies none and is passed over (kept, it
+          // would be written after the dashes and join the last one).
+          if (dashes_.empty()) return dv::ItemUse::kUsed;
           dashes_.back().element.push_back(it);
           return dv::ItemUse::kUsed;
       }

@@ -113,6 +113,7 @@ class AcDbSymbolTable : public AcDbObject {
 
  private:
   friend class AcDbSymbolTableRecord;
+  friend struct dv::ObjectAccess;
   // The index of names: each case-folded name with the records that have
   // had it, in the order they got it. It may keep a record under a name it
   // no longer has (look-ups check the record's name), but never misses a

@@ -3,8 +3,9 @@
 // (AC1015), built on each class's dxfOutFields/dxfInFields.
 //
 // Saving writes, in this order:
-// - HEADER: $ACADVER AC1015, $DWGCODEPAGE ANSI_1252, $HANDSEED, $INSUNITS
-//   and the other variables the database keeps (dxfheader.h);
+// - HEADER: $ACADVER AC1015, $DWGCODEPAGE (the drawing's code page, texts
+//   in it), $HANDSEED, $INSUNITS and the other variables the database keeps
+//   (dxfheader.h);
 // - CLASSES: one CLASS record for each class of a module that has objects
 //   in the file, and for each proxy that came with a class name;
 // - TABLES: VPORT, LTYPE, LAYER, STYLE, VIEW, UCS, APPID, DIMSTYLE (whose
@@ -12,7 +13,9 @@
 // - BLOCKS: BLOCK ... ENDBLK for every block, the layouts' blocks empty;
 // - ENTITIES: model space, then paper space (67 1);
 // - OBJECTS: the named-object dictionary first, then every other object in
-//   handle order.
+//   handle order;
+// - the sections a file brought that the platform does not read (ACDSDATA,
+//   ...), as they came.
 // Every record carries its handle (5), its owner (330: "0" only for the
 // tables and the named-object dictionary) and its subclass markers, then its
 // xdata. An entity that owns parts (a POLYLINE's VERTEX records and SEQEND,
@@ -39,10 +42,13 @@
 // leave no room for new objects (within dv::kHandleRoom of the top) is
 // renumbered from 1 in the order of its handles, with a transcript note. The reader
 // - requires SECTION ... ENDSEC pairs and EOF; knows the sections HEADER,
-//   CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS and skips THUMBNAILIMAGE;
-//   any other section name is an error;
+//   CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS, skips THUMBNAILIMAGE and
+//   keeps any other section for the save;
+// - knows the version it reads and forgives what other programs and older
+//   versions write (records without markers or handles, and the rest
+//   listed at the top of dxfreader.cpp), one transcript line per repair;
 // - checks every value against its group code, every point's Y after its
-//   X, every handle and its uniqueness, LWPOLYLINE vertex counts (90), and
+//   X, every handle, LWPOLYLINE vertex counts (90), and
 //   that no block inserts itself, directly or through other blocks;
 // - adds what a drawing cannot do without when the file lacks it (the nine
 //   tables, layer "0", the three standard linetypes, "Standard" text and

@@ -1,6 +1,10 @@
 #include "db/dxfgroups.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -61,7 +65,7 @@ std::string encodeDxfString(std::wstring_view text) {
   return out;
 }
 
-void appendDxfString(std::wstring_view text, std::string& out) {
+void appendDxfString(std::wstring_view text, std::string& out, const DxfCodePage* page) {
   static const char* hex = "0123456789ABCDEF";
   // Printable ASCII without a backslash (nearly every value) goes as it is.
   if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7F && c != L'\\'; })) {
@@ -83,6 +87,8 @@ void appendDxfString(std::wstring_view text, std::string& out) {
       unit(c);  // a backslash that would read as the start of an escape
     } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
+    } else if (page && c >= 0xA0 && page->encode(wc, out)) {
+      // held by the code page
     } else if (c > 0xFFFF && c <= 0x10FFFF) {
       const std::uint32_t v = c - 0x10000;
       unit(0xD800 + (v >> 10));
@@ -202,6 +208,96 @@ std::wstring decodeDxfText(std::string_view raw, bool utf8) {
     else out += static_cast<wchar_t>(b);
   }
   return decodeDxfEscapes(out);
+}
+
+DxfCodePage::~DxfCodePage() {
+  if (in_) iconv_close(static_cast<iconv_t>(in_));
+  if (out_) iconv_close(static_cast<iconv_t>(out_));
+}
+
+std::string DxfCodePage::iconvName(std::wstring_view dwgCodePage) {
+  std::string name = toUtf8(std::wstring(dwgCodePage));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // The Windows (ANSI_NNN) and DOS (DOSNNN) code pages by number; the
+  // numbers are iconv's CPNNN.
+  std::string digits;
+  if (name.rfind("ANSI_", 0) == 0) digits = name.substr(5);
+  else if (name.rfind("DOS", 0) == 0) digits = name.substr(3);
+  if (digits.empty() || digits.size() > 4 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return "";
+  return "CP" + digits;
+}
+
+bool DxfCodePage::open(std::wstring_view dwgCodePage) {
+  const std::string cp = iconvName(dwgCodePage);
+  if (cp.empty()) return false;
+  const iconv_t in = iconv_open("WCHAR_T", cp.c_str());
+  if (in == reinterpret_cast<iconv_t>(-1)) return false;
+  const iconv_t out = iconv_open(cp.c_str(), "WCHAR_T");
+  if (out == reinterpret_cast<iconv_t>(-1)) {
+    iconv_close(in);
+    return false;
+  }
+  if (in_) iconv_close(static_cast<iconv_t>(in_));
+  if (out_) iconv_close(static_cast<iconv_t>(out_));
+  in_ = in;
+  out_ = out;
+  name_ = std::wstring(dwgCodePage);
+  return true;
+}
+
+std::wstring DxfCodePage::decode(std::string_view raw) const {
+  const bool ascii =
+      std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; });
+  if (ascii) return std::wstring(raw.begin(), raw.end());
+  // A file declared ANSI_1252 but valid UTF-8 throughout is UTF-8 (as
+  // several programs write it); so is any file without a code page.
+  if (!in_ || utf8_) return decodeDxfText(raw, utf8_);
+  std::wstring out;
+  out.reserve(raw.size());
+  auto* cd = static_cast<iconv_t>(in_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* src = const_cast<char*>(raw.data());
+  std::size_t left = raw.size();
+  wchar_t buf[256];
+  while (left > 0) {
+    char* dst = reinterpret_cast<char*>(buf);
+    std::size_t room = sizeof buf;
+    const std::size_t r = iconv(cd, &src, &left, &dst, &room);
+    out.append(buf, static_cast<std::size_t>(reinterpret_cast<wchar_t*>(dst) - buf));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // A byte the code page does not define (or a cut sequence): kept as
+      // the character of the same value, as the Windows-1252 reading does.
+      out += static_cast<wchar_t>(static_cast<unsigned char>(*src));
+      ++src;
+      --left;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return decodeDxfEscapes(out);
+}
+
+bool DxfCodePage::encode(wchar_t c, std::string& out) const {
+  if (!out_) {
+    // No code page opened: Windows-1252's Latin-1 part.
+    if (c >= 0xA0 && c <= 0xFF) {
+      out += static_cast<char>(c);
+      return true;
+    }
+    return false;
+  }
+  auto* cd = static_cast<iconv_t>(out_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  wchar_t in[1] = {c};
+  char* src = reinterpret_cast<char*>(in);
+  std::size_t left = sizeof in;
+  char buf[16];
+  char* dst = buf;
+  std::size_t room = sizeof buf;
+  if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1) || left != 0) return false;
+  out.append(buf, static_cast<std::size_t>(dst - buf));
+  return true;
 }
 
 }  // namespace dv

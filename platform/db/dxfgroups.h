@@ -10,15 +10,13 @@
 //   double, always with "." as the decimal point and never depending on the
 //   locale ("1.0", "0.1", "1e+20"); a value that is not finite cannot be
 //   written.
-// - Text: the writer keeps the file pure ASCII. Every character outside
-//   printable ASCII (and every control character, which would break the
-//   line structure) is written as \U+XXXX (UTF-16 units, upper-case hex), so
-//   the bytes read the same as UTF-8 and as the ANSI_1252 code page the
-//   header names. A backslash that would read as the start of such an
-//   escape is itself written as \U+005C, so text that holds "\U+0041"
-//   literally comes back as it was. The reader takes UTF-8 when the whole
-//   file is valid UTF-8
-//   and Windows-1252 otherwise, then turns \U+XXXX escapes back into
+// - Text: the writer writes each character the file's code page holds as
+//   its bytes (DxfCodePage, below) and every other character (and every
+//   control character, which would break the line structure) as \U+XXXX
+//   (UTF-16 units, upper-case hex). A backslash that would read as the
+//   start of such an escape is itself written as \U+005C, so text that
+//   holds "\U+0041" literally comes back as it was. The reader decodes the
+//   bytes (see DxfCodePage), then turns \U+XXXX escapes back into
 //   characters (surrogate pairs joined).
 
 #include <cstdint>
@@ -41,10 +39,42 @@ std::string_view trimDxfBlanks(std::string_view text);
 bool parseDxfReal(std::string_view text, double& value);
 bool parseDxfInt(std::string_view text, std::int64_t& value);
 
+// The code page a file's text is in: $DWGCODEPAGE ("ANSI_1250", "dos850",
+// ...) through iconv (glibc) for files before R2007, UTF-8 from R2007 on.
+// Without one (a file that declares none or a code page iconv lacks) text
+// is UTF-8 when the whole file is valid UTF-8 and Windows-1252 otherwise.
+class DxfCodePage {
+ public:
+  DxfCodePage() = default;
+  ~DxfCodePage();
+  DxfCodePage(const DxfCodePage&) = delete;
+  DxfCodePage& operator=(const DxfCodePage&) = delete;
+  // The iconv name of a $DWGCODEPAGE value ("ANSI_1250" -> "CP1250"), or
+  // empty for one not known.
+  static std::string iconvName(std::wstring_view dwgCodePage);
+  // Reads (and writes) in that code page; false, changing nothing, when
+  // iconv cannot. ANSI_1252 keeps the UTF-8 test (see above).
+  bool open(std::wstring_view dwgCodePage);
+  void setUtf8(bool utf8) { utf8_ = utf8; }
+  // The declared name once open succeeded, else empty.
+  const std::wstring& name() const { return name_; }
+  // A value line's characters, escapes decoded.
+  std::wstring decode(std::string_view raw) const;
+  // Appends c in the code page; false when it cannot hold it.
+  bool encode(wchar_t c, std::string& out) const;
+
+ private:
+  bool utf8_ = false;
+  std::wstring name_;
+  void* in_ = nullptr;   // iconv_t: bytes -> WCHAR_T
+  void* out_ = nullptr;  // iconv_t: WCHAR_T -> bytes
+};
+
 // A string value as the file carries it (pure ASCII, see above).
 std::string encodeDxfString(std::wstring_view text);
-// The same text appended to out.
-void appendDxfString(std::wstring_view text, std::string& out);
+// The same text appended to out; with a code page, the characters it can
+// hold (beyond ASCII) go as its bytes and only the others as escapes.
+void appendDxfString(std::wstring_view text, std::string& out, const DxfCodePage* page = nullptr);
 // Turns \U+XXXX escapes into the characters they stand for.
 std::wstring decodeDxfEscapes(std::wstring_view text);
 bool isValidUtf8(std::string_view bytes);

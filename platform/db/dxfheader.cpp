@@ -2,6 +2,7 @@
 
 #include "base/strutil.h"
 #include "db/dbsymtb.h"
+#include "db/dxfgroups.h"
 #include "db/dbtablecatalog.h"
 
 namespace dv {
@@ -52,7 +53,7 @@ std::vector<DxfHeaderVar> dxfHeaderOut(const AcDbDatabase* db) {
   auto add = [&](const wchar_t* name, DxfItem item) { out.push_back({name, {std::move(item)}, 0}); };
   add(L"ACADVER", DxfItem::ofString(1, L"AC1015"));
   add(L"ACADMAINTVER", DxfItem::ofInt(70, 6));
-  add(L"DWGCODEPAGE", DxfItem::ofString(3, L"ANSI_1252"));
+  add(L"DWGCODEPAGE", DxfItem::ofString(3, DxfCodePage::iconvName(h.codepage).empty() ? L"ANSI_1252" : h.codepage));
   add(L"INSBASE", DxfItem::ofPoint(10, h.insbase));
   add(L"EXTMIN", DxfItem::ofPoint(10, h.extmin));
   add(L"EXTMAX", DxfItem::ofPoint(10, h.extmax));
@@ -133,7 +134,12 @@ bool DxfHeaderIn::take(const DxfHeaderVar& var, std::wstring& message) {
     return true;
   };
 
-  if (name == L"ACADVER" || name == L"ACADMAINTVER" || name == L"DWGCODEPAGE" || name == L"HANDSEED") return true;
+  if (name == L"DWGCODEPAGE") {
+    if (var.items.size() == 1 && var.items[0].kind == RbKind::kString && !var.items[0].text.empty())
+      vars_.codepage = var.items[0].text;
+    return true;
+  }
+  if (name == L"ACADVER" || name == L"ACADMAINTVER" || name == L"HANDSEED") return true;
   if (name == L"INSBASE") return point(vars_.insbase);
   if (name == L"EXTMIN") return point(vars_.extmin);
   if (name == L"EXTMAX") return point(vars_.extmax);

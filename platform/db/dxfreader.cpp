@@ -17,6 +17,19 @@
 // 5. what a drawing needs and the file lacked is added, block insertions
 //    are checked for cycles, and every object is closed.
 // Any failure stops the read; the half-built database is deleted.
+//
+// Files of other programs and older versions are read as a forgiving host
+// reads them, and each repair made is noted (one transcript line each,
+// repeats counted): records without subclass markers (R12 and before) are
+// filed with markers optional; common entity groups written after the
+// class's marker go back to the entity; a DIMSTYLE's group 5 before R2000
+// is its arrow block, not its handle; an empty, repeated or missing handle
+// gets a new one; a pointer group that holds no handle is left out; a whole
+// number written as "1.0" is taken; records an entity names and the file
+// lacks are made; header variables outside the HEADER section are read;
+// a CLASS without a record name is left out; sections the reader does not
+// know are kept and written back. What cannot be read as a drawing still
+// fails with its line.
 
 #include <algorithm>
 #include <fcntl.h>
@@ -25,6 +38,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdarg>
@@ -41,6 +55,7 @@
 #include "db/dbblkref.h"
 #include "db/dbdict.h"
 #include "db/dbents.h"
+#include "db/dbfields.h"
 #include "db/dbimpl.h"
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
@@ -54,6 +69,12 @@ namespace dv {
 void ObjectAccess::setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId& begin, const AcDbObjectId& end) {
   block->begin_ = begin;
   block->end_ = end;
+}
+
+void ObjectAccess::addRecordAsRead(AcDbSymbolTable* table, AcDbSymbolTableRecord* rec) {
+  ObjectAccess::setOwner(rec, table->objectId());
+  table->records_.push_back(rec->objectId());
+  if (table->indexed_) table->indexName(rec->name(), rec->objectId());
 }
 
 void ObjectAccess::setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcDbObjectId>& vertices,
@@ -100,14 +121,30 @@ class Reader {
   // a file, bytes lie in pages of their own that the reader may give back
   // once it has read them (releaseBefore); a value asked for there later is
   // read from the file again.
-  Reader(std::string_view bytes, int file) : bytes_(bytes), utf8_(isValidUtf8(bytes)), file_(file) {}
+  Reader(std::string_view bytes, int file) : bytes_(bytes), utf8_(isValidUtf8(bytes)), file_(file) {
+    codePage_.setUtf8(utf8_);
+  }
   bool run();
 
   std::unique_ptr<AcDbDatabase> db;
   Acad::ErrorStatus status = Acad::eOk;
   std::wstring message;
-  // What the reader changed to make the drawing usable (empty when nothing).
-  std::wstring note;
+  // What the reader changed to make the drawing usable, one line per
+  // repair (a repair made again only counts up).
+  // Repeats of one kind of repair (its key) are counted on the first one's
+  // line, which names where it was made.
+  std::vector<std::wstring> notes;
+  std::vector<int> noteCounts;
+  void note(const std::wstring& text) { note(text, text); }
+  void note(const std::wstring& key, const std::wstring& text) {
+    const auto [it, added] = noteKeys_.emplace(key, notes.size());
+    if (!added) {
+      ++noteCounts[it->second];
+      return;
+    }
+    notes.push_back(text);
+    noteCounts.push_back(1);
+  }
 
  private:
   // ---- errors ----
@@ -118,7 +155,15 @@ class Reader {
   bool tokenize();
   bool splitSections();
   bool splitRecords(std::size_t begin, std::size_t end, std::vector<Record>& out);
-  std::wstring recordName(const Record& r) const { return decodeDxfText(trimDxfBlanks(value(groups_[r.begin])), utf8_); }
+  std::wstring recordName(const Record& r) const { return decode(trimDxfBlanks(value(groups_[r.begin]))); }
+  // A value line's text in the file's code page (see readVersion).
+  std::wstring decode(std::string_view raw) const { return codePage_.decode(raw); }
+  bool readVersion();
+  // Whether a group holds a handle: group 5 of a DIMSTYLE record before
+  // R2000 is the arrow block's name (its handle is 105).
+  bool isHandleGroup(int code, bool dimstyle) const {
+    return dxfValueKind(code) == DxfValueKind::kHandle && !(dimstyle && code == 5);
+  }
   bool prescan();
   // The handle a group holds (plain hexadecimal, or text that decodes to it).
   bool groupHandle(const Group& g, Adesk::UInt64& h) const;
@@ -131,14 +176,23 @@ class Reader {
     if (!parseHandle(text.c_str(), h) || !renumbered_.count(h.value())) return text;
     return AcDbHandle(renumbered_.at(h.value())).text();
   }
-  bool convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines);
+  bool convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines, bool dimstyle = false);
+  // Puts the common entity groups a record carries after its class's
+  // marker (as older writers put them) into its AcDbEntity section.
+  void gatherEntityGroups(const AcDbObject* obj, RecordItems& rec);
+  AcDbObjectId makeMissingRecord(int kind, const std::wstring& name);
   bool recordItems(const Record& r, RecordItems& out);
 
   // ---- sections ----
   bool readHeader();
+  struct Section;
+  bool readHeaderVars(const Section& sec);
+  bool readOtherSections();
   bool readClasses();
   bool readTables();
   bool readBlocks();
+  bool ownPart(const AcDbBlockTableRecord* block, const AcDbObject* obj, const AcRxClass* cls) const;
+  void noteDuplicate(Adesk::UInt64 handle, int line);
   bool readEntities();
   bool readObjects();
 
@@ -182,8 +236,11 @@ class Reader {
   // order, so the file is not held in memory next to the drawing.
   void releaseBefore(std::uint64_t offset);
 
+  std::unordered_map<std::wstring, std::size_t> noteKeys_;  // a note's key -> its place in notes
   std::string_view bytes_;
   bool utf8_;
+  DxfCodePage codePage_;
+  std::wstring version_;  // $ACADVER, empty when the file has none
   int file_ = -1;
   std::uint64_t released_ = 0;        // bytes given back so far
   mutable std::deque<std::string> reread_;  // values read again from the file
@@ -197,9 +254,14 @@ class Reader {
     bool present = false;
   };
   Section header_, classes_, tables_, blocks_, entities_, objects_;
+  // Sections the reader does not know (kept and written back), and header
+  // variables found outside the HEADER section.
+  std::vector<std::pair<std::wstring, Section>> otherSections_;
+  std::vector<Section> strayHeader_;
 
   std::unordered_map<Adesk::UInt64, BlockParts> partsByOwner_;
   std::unordered_map<std::wstring, BlockParts> partsByName_;  // upper case
+  bool readingTables_ = false;  // readTables is at work
   std::vector<std::wstring> blockNames_;                      // of BLOCK records, in file order
   std::unordered_set<Adesk::UInt64> partsTaken_;              // BLOCK handles given to a block record
   std::unordered_map<std::wstring, std::wstring> classNames_;  // upper-case DXF name -> class name
@@ -209,6 +271,13 @@ class Reader {
   // A file whose handles leave no room: each handle it names -> its new one.
   std::unordered_map<Adesk::UInt64, Adesk::UInt64> renumbered_;
   mutable std::unordered_map<std::wstring, const AcRxClass*> classByName_;
+  struct ClassMarkerHash {
+    std::size_t operator()(const std::pair<const AcRxClass*, std::wstring>& k) const {
+      return std::hash<const void*>()(k.first) ^ std::hash<std::wstring>()(k.second);
+    }
+  };
+  // The codes of each class's section, by marker (gatherEntityGroups).
+  std::unordered_map<std::pair<const AcRxClass*, std::wstring>, std::vector<int>, ClassMarkerHash> sectionCodes_;
   RecordItems entity_;  // the entity readEntity reads
   AcDbObjectId modelSpace_, paperSpace_;  // known once the tables are read
 };
@@ -226,7 +295,7 @@ bool Reader::fail(int line, Acad::ErrorStatus es, const wchar_t* fmt, ...) {
 }
 
 std::wstring Reader::quote(std::string_view raw) const {
-  std::wstring t = decodeDxfText(raw, utf8_);
+  std::wstring t = decode(raw);
   if (t.size() > 40) t = t.substr(0, 40) + L"...";
   return L"\"" + t + L"\"";
 }
@@ -245,6 +314,11 @@ bool Reader::tokenize() {
     ++line;
     return true;
   };
+  // Binary DXF is a format of its own: its first 22 bytes are a sentinel
+  // line ending "Binary DXF", CR LF, SUB and NUL, then binary groups.
+  static constexpr std::string_view kBinaryEnd("Binary DXF\r\n\x1a\0", 14);
+  if (bytes_.size() >= 22 && bytes_.substr(8, 14) == kBinaryEnd)
+    return fail(0, Acad::eBadDxfSequence, L"a binary DXF file: only ASCII DXF files are read");
   groups_.reserve(bytes_.size() / 12);
   std::string_view codeText, value;
   while (nextLine(codeText)) {
@@ -267,9 +341,37 @@ bool Reader::tokenize() {
       return fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
     groups_.push_back({static_cast<std::uint32_t>(off), static_cast<std::uint32_t>(value.size()),
                        static_cast<std::int16_t>(code), static_cast<std::uint16_t>(off >> 32)});
-    if (code == 0 && trimDxfBlanks(value) == "EOF") return true;
+    if (code == 0 && trimDxfBlanks(value) == "EOF") {
+      // What follows the end (another program's trailer, a second copy,
+      // rubbish) is no part of the drawing.
+      const std::string_view rest = bytes_.substr(std::min(pos, bytes_.size()));
+      if (rest.find_first_not_of(" \t\r\n\x1a") != std::string_view::npos)
+        note(format(L"what follows 0 EOF (from line %d) is ignored", line + 1));
+      return true;
+    }
   }
   lastLine_ = line;
+  return true;
+}
+
+// ---- the version and code page --------------------------------------------------------------
+bool Reader::readVersion() {
+  std::wstring codePage;
+  auto scan = [&](const Section& sec) {
+    for (std::size_t i = sec.begin; i + 1 < sec.end; ++i) {
+      if (groups_[i].code != 9) continue;
+      const std::string_view name = trimDxfBlanks(value(groups_[i]));
+      if (name == "$ACADVER") version_ = decode(trimDxfBlanks(value(groups_[i + 1])));
+      if (name == "$DWGCODEPAGE") codePage = decode(trimDxfBlanks(value(groups_[i + 1])));
+    }
+  };
+  if (header_.present) scan(header_);
+  for (const Section& sec : strayHeader_) scan(sec);
+  // From R2007 (AC1021) on text is UTF-8 whatever the header says; before,
+  // it is in the declared code page unless the whole file is valid UTF-8.
+  if (version_ >= L"AC1021" && version_.size() == 6) return true;
+  if (!codePage.empty() && !codePage_.open(codePage))
+    note(format(L"code page %s is not known: text is read as Windows-1252", codePage.c_str()));
   return true;
 }
 
@@ -281,9 +383,24 @@ bool Reader::splitSections() {
     if (i >= n) return fail(lastLine_, Acad::eEndOfFile, L"the file ends without 0 EOF");
     const Group& g = groups_[i];
     const std::string_view what = trimDxfBlanks(value(g));
+    // Header variables outside the HEADER section (before the first
+    // section or after its ENDSEC, as some programs write them) are read
+    // with the header's.
+    if (g.code == 9 && what.size() > 1 && what.front() == '$') {
+      std::size_t k = i;
+      while (k < n && groups_[k].code != 0) ++k;
+      strayHeader_.push_back({i, k, lineOf(g), true});
+      note(format(L"header variables outside the HEADER section (line %d) are read as header variables", lineOf(g)));
+      i = k;
+      continue;
+    }
     if (g.code != 0)
       return fail(lineOf(g), Acad::eBadDxfSequence, L"0 SECTION expected, found group %d", g.code);
     if (what == "EOF") return true;
+    if (what == "ENDSEC" && !strayHeader_.empty() && strayHeader_.back().end == i) {
+      ++i;  // the end of a section that held only those variables
+      continue;
+    }
     if (what != "SECTION")
       return fail(lineOf(g), Acad::eBadDxfSequence, L"0 SECTION or 0 EOF expected, found 0 %s", quote(what).c_str());
     if (i + 1 >= n || groups_[i + 1].code != 2)
@@ -309,10 +426,11 @@ bool Reader::splitSections() {
     else if (name == "BLOCKS") s = &blocks_;
     else if (name == "ENTITIES") s = &entities_;
     else if (name == "OBJECTS") s = &objects_;
-    else if (name != "THUMBNAILIMAGE")
-      return fail(lineOf(groups_[i + 1]), Acad::eBadDxfSequence,
-                  L"unknown section %s (HEADER, CLASSES, TABLES, BLOCKS, ENTITIES or OBJECTS expected)",
-                  quote(name).c_str());
+    else if (name != "THUMBNAILIMAGE") {
+      // A section of a newer version or another program (ACDSDATA, ...):
+      // kept as it came and written back.
+      otherSections_.push_back({decode(name), {body, k, lineOf(groups_[i + 1]), true}});
+    }
     if (s) {
       if (s->present) return fail(lineOf(groups_[i + 1]), Acad::eBadDxfSequence, L"section %s comes twice", quote(name).c_str());
       *s = {body, k, lineOf(groups_[i + 1]), true};
@@ -360,7 +478,7 @@ bool plainHandle(std::string_view text, Adesk::UInt64& h) {
 bool Reader::groupHandle(const Group& g, Adesk::UInt64& h) const {
   if (plainHandle(value(g), h)) return true;
   AcDbHandle parsed;
-  const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
+  const std::wstring text = decode(trimDxfBlanks(value(g)));
   if (!parseHandle(text.c_str(), parsed)) return false;
   h = parsed.value();
   return true;
@@ -378,13 +496,16 @@ bool Reader::prescan() {
   const Section* const sections[] = {&classes_, &tables_, &blocks_, &entities_, &objects_};
   for (const Section* s : sections) {
     if (!s->present) continue;
+    bool dimstyle = false;
     for (std::size_t i = s->begin; i < s->end; ++i) {
       const Group& g = groups_[i];
+      if (g.code == 0) dimstyle = s == &tables_ && trimDxfBlanks(value(g)) == "DIMSTYLE";
       const DxfValueKind kind = dxfValueKind(g.code);
-      if (kind != DxfValueKind::kHandle && kind != DxfValueKind::kPointer) continue;
+      if (kind != DxfValueKind::kPointer && !isHandleGroup(g.code, dimstyle)) continue;
       Adesk::UInt64 h = 0;
       if (!groupHandle(g, h) || (kind == DxfValueKind::kHandle && h == 0)) {
         if (kind == DxfValueKind::kPointer) continue;  // its conversion names the fault
+        if (trimDxfBlanks(value(g)).empty()) continue;  // no handle: the object gets one
         return fail(lineOf(g) + 1, Acad::eBadDxfSequence, L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s",
                     quote(value(g)).c_str());
       }
@@ -399,10 +520,12 @@ bool Reader::prescan() {
     std::vector<Adesk::UInt64> all;
     for (const Section* s : sections) {
       if (!s->present) continue;
+      bool dimstyle = false;
       for (std::size_t i = s->begin; i < s->end; ++i) {
         const DxfValueKind kind = dxfValueKind(groups_[i].code);
+        if (groups_[i].code == 0) dimstyle = s == &tables_ && trimDxfBlanks(value(groups_[i])) == "DIMSTYLE";
         Adesk::UInt64 h = 0;
-        if ((kind == DxfValueKind::kHandle || kind == DxfValueKind::kPointer) && groupHandle(groups_[i], h) && h)
+        if ((isHandleGroup(groups_[i].code, dimstyle) || kind == DxfValueKind::kPointer) && groupHandle(groups_[i], h) && h)
           all.push_back(h);
       }
     }
@@ -411,8 +534,8 @@ bool Reader::prescan() {
     renumbered_.reserve(all.size());
     for (std::size_t k = 0; k < all.size(); ++k) renumbered_[all[k]] = k + 1;
     seed = all.size() + 1;
-    note = format(L"the drawing's handles reach %s, leaving no room for new objects: they are renumbered from 1",
-                   AcDbHandle(maxHandle).text().c_str());
+    note(format(L"the drawing's handles reach %s, leaving no room for new objects: they are renumbered from 1",
+                AcDbHandle(maxHandle).text().c_str()));
   } else if (header_.present) {
     // The file's seed, unless it is lower or leaves no room (then new
     // handles follow the largest one).
@@ -441,16 +564,18 @@ bool Reader::prescan() {
     int depth = 0;
     // The name is the block's own group 2, after the entity section (as
     // readBlocks takes it): a 2 among the entity's groups names nothing.
-    bool inEntity = true;
+    // A record without markers (R12) has no entity section.
+    bool inEntity = false;
+    for (std::size_t i = r.begin + 1; i < r.end && !inEntity; ++i) inEntity = groups_[i].code == 100;
     for (std::size_t i = r.begin + 1; i < r.end; ++i) {
       const Group& g = groups_[i];
-      const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
+      const std::wstring text = decode(trimDxfBlanks(value(g)));
       AcDbHandle h;
       if (g.code == 100) inEntity = text == L"AcDbEntity";
       if (g.code == 102) depth = text == L"}" ? 0 : 1;
-      else if (g.code == 5 && parseHandle(text.c_str(), h)) handle = mapHandle(h.value());
+      else if (g.code == 5 && handle == 0 && parseHandle(text.c_str(), h)) handle = mapHandle(h.value());
       else if (g.code == 330 && depth == 0 && own == 0 && parseHandle(text.c_str(), h)) own = mapHandle(h.value());
-      else if (g.code == 2 && !inEntity && blockName.empty()) blockName = decodeDxfText(value(g), utf8_);
+      else if (g.code == 2 && !inEntity && blockName.empty()) blockName = decode(value(g));
     }
     if (type == L"BLOCK") {
       begin = handle;
@@ -469,7 +594,7 @@ bool Reader::prescan() {
 }
 
 // ---- groups to items ----------------------------------------------------------------------
-bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines) {
+bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::vector<int>& lines, bool dimstyle) {
   const std::int64_t serial = db->serialNumber();
   for (std::size_t i = begin; i < end; ++i) {
     const Group& g = groups_[i];
@@ -481,16 +606,23 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a number, found %s", g.code,
                   quote(value(g)).c_str());
     };
-    switch (dxfValueKind(g.code)) {
+    DxfValueKind kind = dxfValueKind(g.code);
+    if (kind == DxfValueKind::kHandle && !isHandleGroup(g.code, dimstyle)) kind = DxfValueKind::kString;
+    switch (kind) {
       case DxfValueKind::kString:
         it.kind = RbKind::kString;
-        it.text = decodeDxfText(value(g), utf8_);
+        it.text = decode(value(g));
         if (g.code == 1005 && !renumbered_.empty()) it.text = mappedHandleText(it.text);
         break;
       case DxfValueKind::kHandle: {
         AcDbHandle h;
         it.kind = RbKind::kString;
-        it.text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
+        it.text = decode(trimDxfBlanks(value(g)));
+        if (it.text.empty()) {
+          // An empty handle (as some programs write): the object gets a new one.
+          note(L"records with an empty handle get new handles");
+          continue;
+        }
         if (!parseHandle(it.text.c_str(), h) || h.isNull())
           return fail(valueLine, Acad::eBadDxfSequence,
                       L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s", quote(value(g)).c_str());
@@ -499,10 +631,14 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       }
       case DxfValueKind::kPointer: {
         AcDbHandle h;
-        const std::wstring text = decodeDxfText(trimDxfBlanks(value(g)), utf8_);
-        if (!parseHandle(text.c_str(), h))
-          return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a handle, found %s", g.code,
-                      quote(value(g)).c_str());
+        const std::wstring text = decode(trimDxfBlanks(value(g)));
+        if (!parseHandle(text.c_str(), h)) {
+          // A name where a handle belongs (340 "Standard", as one program
+          // writes): it points to nothing, so it is left out.
+          note(L"pointer", format(L"pointer groups that hold no handle (first group %d %s at line %d) are left out",
+                                  g.code, quote(value(g)).c_str(), valueLine));
+          continue;
+        }
         it.kind = RbKind::kName;
         it.id = AcDbObjectId::fromParts(serial, mapHandle(h.value()));
         break;
@@ -538,7 +674,16 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kInt64: {
         std::int64_t v = 0, low = 0, high = 0;
         groupCodeIntRange(g.code, low, high);
-        if (!parseDxfInt(value(g), v) || v < low || v > high)
+        double real = 0.0;
+        bool ok = parseDxfInt(value(g), v);
+        if (!ok && parseDxfReal(value(g), real) && real == std::trunc(real) && std::fabs(real) < 9.0e18) {
+          // A whole number written as a real ("1.0").
+          v = static_cast<std::int64_t>(real);
+          ok = true;
+          note(L"real", format(L"whole numbers written as reals (first %s at line %d) are read as whole numbers",
+                               quote(value(g)).c_str(), valueLine));
+        }
+        if (!ok || v < low || v > high)
           return fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a whole number from %lld to %lld, found %s",
                       g.code, static_cast<long long>(low), static_cast<long long>(high), quote(value(g)).c_str());
         it.kind = rbKind(g.code);
@@ -592,11 +737,14 @@ bool Reader::recordItems(const Record& r, RecordItems& out) {
   out.items.clear();
   out.lines.clear();
   out.handle = 0;
-  if (!convert(r.begin + 1, r.end, out.items, out.lines)) return false;
+  // A DIMSTYLE record of the DIMSTYLE table (elsewhere a record of that
+  // name is kept as a proxy, whose group 5 is its handle).
+  const bool dimstyle = readingTables_ && out.name == L"DIMSTYLE";
+  if (!convert(r.begin + 1, r.end, out.items, out.lines, dimstyle)) return false;
   for (std::size_t i = 0; i < out.items.size(); ++i) {
     const DxfItem& it = out.items[i];
     if (it.code == 100) break;
-    if (it.code == 5 || it.code == 105) {
+    if (it.code == 105 || (it.code == 5 && !dimstyle)) {
       out.handle = AcDbHandle(it.text.c_str()).value();
       out.handleLine = out.lines[i] + 1;
       break;
@@ -607,8 +755,17 @@ bool Reader::recordItems(const Record& r, RecordItems& out) {
 
 // ---- objects -----------------------------------------------------------------------------
 bool Reader::place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id) {
-  const Acad::ErrorStatus es =
+  if (!rec.handle)
+    note(L"nohandle", format(L"records without a handle get new handles (first %s at line %d)", rec.name.c_str(), rec.line));
+  Acad::ErrorStatus es =
       rec.handle ? db->addAcDbObjectWithHandle(id, obj, AcDbHandle(rec.handle)) : db->addAcDbObject(id, obj);
+  if (es == Acad::eDuplicateKey) {
+    // A handle another object has (some programs give every entity the
+    // same one): this object gets a new handle.
+    note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
+                              AcDbHandle(rec.handle).text().c_str(), rec.handleLine));
+    es = db->addAcDbObject(id, obj);
+  }
   if (es != Acad::eOk) {
     delete obj;
     if (es == Acad::eDuplicateKey)
@@ -620,8 +777,89 @@ bool Reader::place(AcDbObject* obj, const RecordItems& rec, AcDbObjectId& id) {
   return true;
 }
 
+void Reader::gatherEntityGroups(const AcDbObject* obj, RecordItems& rec) {
+  if (!AcDbEntity::cast(obj) || AcDbProxyEntity::cast(obj)) return;
+  DxfItems& items = rec.items;
+  std::size_t entityEnd = items.size();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].code == 100 && items[i].text == L"AcDbEntity") {
+      entityEnd = i + 1;
+      break;
+    }
+  if (entityEnd == items.size()) return;  // no entity section (no markers: filed with markers optional)
+  std::vector<int> present;
+  while (entityEnd < items.size() && items[entityEnd].code != 100 && items[entityEnd].code != 1001 &&
+         items[entityEnd].code != -3)
+    present.push_back(items[entityEnd++].code);
+  // First the candidates (a common code after another marker, outside 102
+  // groups), without looking anything up: most records have none.
+  std::vector<std::pair<std::size_t, std::size_t>> candidates;  // item, the index of its marker
+  std::size_t marker = 0;
+  int depth = 0;
+  for (std::size_t i = entityEnd; i < items.size(); ++i) {
+    const DxfItem& it = items[i];
+    if (it.code == 1001 || it.code == -3 || it.code == 101) break;  // xdata, an embedded object
+    if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
+    else if (it.code == 100) marker = i;
+    else if (!depth && marker && isEntitySectionCode(it.code)) candidates.emplace_back(i, marker);
+  }
+  std::vector<std::size_t> moved;
+  for (const auto& [i, m] : candidates) {
+    // Only in a section whose codes are known, and not one of its own.
+    const std::pair<const AcRxClass*, std::wstring> key{obj->isA(), items[m].text};
+    auto known = sectionCodes_.find(key);
+    if (known == sectionCodes_.end()) known = sectionCodes_.emplace(key, sectionCodes(obj->isA(), items[m].text.c_str())).first;
+    const std::vector<int>& own = known->second;
+    const int code = items[i].code;
+    if (own.empty() || std::find(own.begin(), own.end(), code) != own.end()) continue;
+    if (std::find(present.begin(), present.end(), code) != present.end()) continue;
+    present.push_back(code);
+    moved.push_back(i);
+  }
+  if (moved.empty()) return;
+  note(L"common", format(L"common entity groups written after the class's subclass marker (first group %d of %s at line "
+                         L"%d) are read as the entity's",
+                         items[moved[0]].code, rec.name.c_str(), rec.lines[moved[0]]));
+  // Each moved item goes to the end of the entity section, in file order.
+  for (std::size_t k = 0; k < moved.size(); ++k) {
+    const std::size_t from = moved[k];
+    const std::size_t to = entityEnd + k;
+    std::rotate(items.begin() + static_cast<std::ptrdiff_t>(to), items.begin() + static_cast<std::ptrdiff_t>(from),
+                items.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    std::rotate(rec.lines.begin() + static_cast<std::ptrdiff_t>(to), rec.lines.begin() + static_cast<std::ptrdiff_t>(from),
+                rec.lines.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+  }
+}
+
+AcDbObjectId Reader::makeMissingRecord(int kind, const std::wstring& name) {
+  const auto k = static_cast<AcDb::SymbolTableKind>(kind);
+  // Layers, linetypes and text and dimension styles an entity names; a
+  // block an INSERT names stays an error (its entities are not there).
+  if (k != AcDb::kLayerTable && k != AcDb::kLinetypeTable && k != AcDb::kTextStyleTable && k != AcDb::kDimStyleTable)
+    return AcDbObjectId();
+  const AcDbObjectId id = ensureRecord(k, name);
+  if (!id.isNull()) note(format(L"%s record %s, which the drawing names but lacks, is made", symbolTable(k).dxfName, name.c_str()));
+  return id;
+}
+
 bool Reader::fileIn(AcDbObject* obj, RecordItems& rec) {
+  gatherEntityGroups(obj, rec);
+  bool markerless = std::none_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
+  if (markerless && AcDbDimStyleTableRecord::cast(obj)) {
+    // Its group 5 is the arrow block's name, not the head's handle: the
+    // markers keep it in the record's own section.
+    std::size_t head = 0;
+    while (head < rec.items.size() && (rec.items[head].code == 105 || rec.items[head].code == 330)) ++head;
+    rec.items.insert(rec.items.begin() + static_cast<std::ptrdiff_t>(head),
+                     {DxfItem::ofString(100, L"AcDbSymbolTableRecord"), DxfItem::ofString(100, L"AcDbDimStyleTableRecord")});
+    rec.lines.insert(rec.lines.begin() + static_cast<std::ptrdiff_t>(head), 2, rec.line);
+    markerless = false;
+  }
   AcDbDxfFiler filer(std::move(rec.items), AcDb::kFileFiler, db.get());
+  // A record without markers (R12 and before, or a program that writes
+  // none) is filed as a list without them is.
+  filer.setMarkersOptional(markerless);
+  filer.setRecordMaker([this](int kind, const std::wstring& name) { return makeMissingRecord(kind, name); });
   ObjectAccess::beginFiling(obj);
   obj->dxfIn(&filer);
   ObjectAccess::endFiling(obj);
@@ -717,12 +955,34 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
     return fail(rec.line, Acad::eBadDxfSequence, L"an entity expected, found 0 %s", rec.name.c_str());
 
   bool hasParts = rec.name == L"POLYLINE";
-  bool paper = false, twoD = false;
+  bool paper = false, twoD = false, markers = false;
+  std::int64_t plineFlags = 0;
   for (const DxfItem& it : rec.items) {
     if (it.code == 66 && rec.name == L"INSERT") hasParts = it.integer == 1;
     if (it.code == 67) paper = it.integer == 1;
+    if (it.code == 70) plineFlags = it.integer;
+    if (it.code == 100) markers = true;
     if (it.code == 100 && it.text == L"AcDb2dPolyline") twoD = true;
   }
+  // A multiple insert (rows and columns) files as an INSERT: its marker is
+  // the block reference's, its counts and spacings stay with it.
+  if (rec.name == L"INSERT") {
+    for (std::size_t i = 0; i < rec.items.size(); ++i) {
+      DxfItem& it = rec.items[i];
+      if (it.code == 1001 || it.code == -3) break;
+      if (it.code == 100 && it.text == L"AcDbMInsertBlock") it.text = L"AcDbBlockReference";
+      // A scale of 0 (as some programs write an unused Z scale) cannot
+      // place the block: it is read as 1.
+      if ((it.code == 41 || it.code == 42 || it.code == 43) && it.kind == RbKind::kReal && it.real == 0.0) {
+        it.real = 1.0;
+        note(L"scale0", format(L"INSERT scale factors of 0 (first group %d at line %d) are read as 1", it.code,
+                               rec.lines[i] + 1));
+      }
+    }
+  }
+  // A POLYLINE without markers (R12) is 2D unless its flags say 3D
+  // polyline (8), polygon mesh (16) or polyface mesh (64).
+  if (!markers && (plineFlags & (8 | 16 | 64)) == 0) twoD = true;
   // The parts: their records and ids.
   std::vector<RecordItems> parts;
   std::vector<AcDbObjectId> partIds;
@@ -738,7 +998,19 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
       if (part.name != partName && part.name != L"SEQEND")
         return fail(part.line, Acad::eBadDxfSequence, L"%s or SEQEND expected after %s at line %d, found 0 %s",
                     partName.c_str(), rec.name.c_str(), rec.line, part.name.c_str());
-      partIds.push_back(part.handle ? AcDbObjectId::fromParts(db->serialNumber(), part.handle) : reserveHandle());
+      // A part whose handle another object has already (or another part of
+      // this entity, or the entity itself) gets a new one.
+      const bool taken = part.handle && (db->objectAt(part.handle) || part.handle == rec.handle ||
+                                         std::any_of(partIds.begin(), partIds.end(), [&](const AcDbObjectId& p) {
+                                           return p.handleValue() == part.handle;
+                                         }));
+      if (taken)
+        note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
+                                  AcDbHandle(part.handle).text().c_str(), part.handleLine));
+      if (!part.handle)
+        note(L"nohandle", format(L"records without a handle get new handles (first %s at line %d)", part.name.c_str(),
+                                 part.line));
+      partIds.push_back(part.handle && !taken ? AcDbObjectId::fromParts(db->serialNumber(), part.handle) : reserveHandle());
       part.handle = partIds.back().handleValue();
       const bool end = part.name == L"SEQEND";
       parts.push_back(std::move(part));
@@ -793,9 +1065,19 @@ AcDbSymbolTable* Reader::table(AcDb::SymbolTableKind kind) const {
 // ---- sections -----------------------------------------------------------------------------
 bool Reader::readHeader() {
   header_in_ = std::make_unique<DxfHeaderIn>(HeaderVars());
-  if (!header_.present) return true;
-  std::size_t i = header_.begin;
-  while (i < header_.end) {
+  std::vector<const Section*> parts;
+  if (header_.present) parts.push_back(&header_);
+  for (const Section& s : strayHeader_) parts.push_back(&s);
+  // In file order: a variable given twice takes its later value.
+  std::sort(parts.begin(), parts.end(), [](const Section* a, const Section* b) { return a->begin < b->begin; });
+  for (const Section* part : parts)
+    if (!readHeaderVars(*part)) return false;
+  return true;
+}
+
+bool Reader::readHeaderVars(const Section& sec) {
+  std::size_t i = sec.begin;
+  while (i < sec.end) {
     const Group& g = groups_[i];
     if (g.code != 9)
       return fail(lineOf(g), Acad::eBadDxfSequence, L"group 9 with a header variable's name expected, found group %d",
@@ -805,14 +1087,17 @@ bool Reader::readHeader() {
       return fail(lineOf(g) + 1, Acad::eBadDxfSequence, L"a header variable's name ($NAME) expected, found %s",
                   quote(value(g)).c_str());
     std::size_t k = i + 1;
-    while (k < header_.end && groups_[k].code != 9) ++k;
+    while (k < sec.end && groups_[k].code != 9) ++k;
     DxfHeaderVar var;
-    var.name = toUpper(decodeDxfText(name.substr(1), utf8_));
+    var.name = toUpper(decode(name.substr(1)));
     var.line = lineOf(g);
     std::vector<int> lines;
     if (!convert(i + 1, k, var.items, lines)) return false;
     std::wstring why;
-    if (!header_in_->take(var, why)) return fail(lineOf(g), Acad::eBadDxfSequence, L"%s", why.c_str());
+    // A variable the platform cannot take keeps the value a new drawing
+    // has: a header variable does not make the drawing.
+    if (!header_in_->take(var, why))
+      note(format(L"line %d: %s; the variable keeps its usual value", lineOf(g), why.c_str()));
     i = k;
   }
   return true;
@@ -831,7 +1116,11 @@ bool Reader::readClasses() {
       if (it.code == 1) dxfName = it.text;
       if (it.code == 2) className = it.text;
     }
-    if (dxfName.empty()) return fail(rec.line, Acad::eBadDxfSequence, L"CLASS without its record name (group 1)");
+    if (dxfName.empty()) {
+      // It names no record: nothing can use it.
+      note(format(L"a CLASS without its record name (line %d) is left out", rec.line));
+      continue;
+    }
     classNames_[toUpper(dxfName)] = className;
   }
   return true;
@@ -839,6 +1128,11 @@ bool Reader::readClasses() {
 
 bool Reader::readTables() {
   if (!tables_.present) return true;
+  readingTables_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{readingTables_};
   std::vector<Record> recs;
   if (!splitRecords(tables_.begin, tables_.end, recs)) return false;
   std::size_t r = 0;
@@ -902,13 +1196,28 @@ bool Reader::readTables() {
           ObjectAccess::setBlockEnds(btr, AcDbObjectId::fromParts(db->serialNumber(), parts->begin),
                                      AcDbObjectId::fromParts(db->serialNumber(), parts->end));
       }
+      // The table it is added to is its owner: a record read without one
+      // is judged alone (a second VPORT *Active is no clash with the first).
+      for (std::size_t i = 0, depth = 0; i < rec.items.size() && rec.items[i].code != 100; ++i) {
+        if (rec.items[i].code == 102) depth = rec.items[i].text == L"}" ? 0 : 1;
+        if (rec.items[i].code == 330 && depth == 0) {
+          rec.items.erase(rec.items.begin() + static_cast<std::ptrdiff_t>(i));
+          rec.lines.erase(rec.lines.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
+      }
       AcDbObjectId rid;
       const int line = rec.line;
       const std::wstring recName = rec.name;
       if (!place(record, rec, rid)) return false;
       if (!fileIn(record, rec)) return false;
       ObjectAccess::setOwner(record, AcDbObjectId());
-      const Acad::ErrorStatus es = t->add(rid, record);
+      Acad::ErrorStatus es = t->add(rid, record);
+      if ((es == Acad::eInvalidSymbolTableName && kind->kind == AcDb::kTextStyleTable && record->name().empty()) ||
+          (es == Acad::eDuplicateRecordName && kind->kind == AcDb::kVportTable)) {
+        ObjectAccess::addRecordAsRead(t, record);
+        es = Acad::eOk;
+      }
       if (es == Acad::eDuplicateRecordName)
         return fail(line, es, L"%s %s: the table has a record of that name already", recName.c_str(), record->name().c_str());
       if (es != Acad::eOk)
@@ -917,6 +1226,18 @@ bool Reader::readTables() {
     }
   }
   return true;
+}
+
+// Whether obj (null: not made yet) can be block's BLOCK or ENDBLK object:
+// one of that class that no other object owns.
+bool Reader::ownPart(const AcDbBlockTableRecord* block, const AcDbObject* obj, const AcRxClass* cls) const {
+  if (!obj) return true;
+  return obj->isKindOf(cls) && (obj->ownerId().isNull() || obj->ownerId() == block->objectId());
+}
+
+void Reader::noteDuplicate(Adesk::UInt64 handle, int line) {
+  note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
+                            AcDbHandle(handle).text().c_str(), line));
 }
 
 bool Reader::readBlocks() {
@@ -933,16 +1254,26 @@ bool Reader::readBlocks() {
     AcGePoint3d origin;
     std::wstring comments;
     AcDbObjectId owner;
-    bool inEntity = true;
+    // A record without markers (R12) has no entity section.
+    bool inEntity = std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
     int depth = 0;
+    // The first of each: the block's own groups lead its section; later
+    // ones belong to groups the record brought besides.
+    bool haveOrigin = false, haveComments = false;
     for (const DxfItem& it : rec.items) {
       if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
       if (it.code == 330 && depth == 0 && owner.isNull()) owner = it.id;
       if (it.code == 100) inEntity = it.text == L"AcDbEntity";
       if (inEntity) continue;
       if (it.code == 2 && name.empty()) name = it.text;
-      if (it.code == 10) origin = it.point;
-      if (it.code == 4) comments = it.text;
+      if (it.code == 10 && !haveOrigin) {
+        origin = it.point;
+        haveOrigin = true;
+      }
+      if (it.code == 4 && !haveComments) {
+        comments = it.text;
+        haveComments = true;
+      }
     }
     auto* btr = AcDbBlockTableRecord::cast(db->objectAt(owner.handleValue()));
     if (!btr) btr = AcDbBlockTableRecord::cast(db->objectAt(findSymbol(db.get(), AcDb::kBlockTable, name).handleValue()));
@@ -951,6 +1282,12 @@ bool Reader::readBlocks() {
       return fail(rec.line, Acad::eBadDxfSequence, L"block %s is defined twice", btr->name().c_str());
     // BLOCK: the record's begin object, made now unless adding the record made it.
     AcDbObject* begin = db->objectAt(btr->blockBeginId().handleValue());
+    if (!ownPart(btr, begin, AcDbBlockBegin::desc())) {
+      // Its handle is another object's: the begin gets a new one.
+      noteDuplicate(btr->blockBeginId().handleValue(), rec.line);
+      ObjectAccess::setBlockEnds(btr, reserveHandle(), btr->blockEndId());
+      begin = nullptr;
+    }
     if (!begin) {
       begin = new AcDbBlockBegin();
       rec.handle = btr->blockBeginId().handleValue();
@@ -976,6 +1313,11 @@ bool Reader::readBlocks() {
     RecordItems endRec;
     if (!recordItems(recs[r], endRec)) return false;
     AcDbObject* end = db->objectAt(btr->blockEndId().handleValue());
+    if (!ownPart(btr, end, AcDbBlockEnd::desc())) {
+      noteDuplicate(btr->blockEndId().handleValue(), endRec.line);
+      ObjectAccess::setBlockEnds(btr, btr->blockBeginId(), reserveHandle());
+      end = nullptr;
+    }
     if (!end) {
       end = new AcDbBlockEnd();
       endRec.handle = btr->blockEndId().handleValue();
@@ -1054,6 +1396,12 @@ AcDbObjectId Reader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstring
     rec = AcDbSymbolTableRecord::cast(t->recordClass()->create());
     rec->setName(name.c_str());
   }
+  // A layer made here draws with the drawing's own continuous linetype (as
+  // the file spells its name), so that a save names that record.
+  if (auto* layer = AcDbLayerTableRecord::cast(rec)) {
+    const AcDbObjectId continuous = findSymbol(db.get(), AcDb::kLinetypeTable, L"Continuous");
+    if (!continuous.isNull()) layer->setLinetypeObjectId(continuous);
+  }
   if (auto* btr = AcDbBlockTableRecord::cast(rec)) {
     auto parts = partsByName_.find(toUpper(name));
     if (parts != partsByName_.end() && parts->second.begin && parts->second.end &&
@@ -1070,8 +1418,13 @@ AcDbObjectId Reader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstring
 }
 
 bool Reader::ensureTables() {
+  // What is made is named on one transcript line each: the tables, and the
+  // records a drawing needs (a block record for each BLOCK without one).
+  std::wstring tables, records;
+  auto add = [](std::wstring& list, const std::wstring& name) { list += (list.empty() ? L"" : L", ") + name; };
   for (AcDb::SymbolTableKind kind : symbolTableMakingOrder()) {
     if (!db->symbolTableId(kind).isNull()) continue;
+    add(tables, symbolTable(kind).dxfName);
     AcDbObjectId id;
     AcDbSymbolTable* t = newSymbolTable(kind);
     if (const Acad::ErrorStatus es = db->addAcDbObject(id, t); es != Acad::eOk) {
@@ -1081,12 +1434,21 @@ bool Reader::ensureTables() {
     open_.push_back(t);
     db->setSymbolTableId(kind, id);
   }
-  for (const RequiredRecord& required : requiredRecords())
+  for (const RequiredRecord& required : requiredRecords()) {
+    const bool had = !findSymbol(db.get(), required.kind, required.name).isNull();
     if (ensureRecord(required.kind, required.name).isNull())
       return fail(0, Acad::eInvalidInput, L"the %s record cannot be added", required.name);
-  for (const std::wstring& name : blockNames_)
-    if (!name.empty() && ensureRecord(AcDb::kBlockTable, name).isNull())
+    if (!had) add(records, std::wstring(symbolTable(required.kind).dxfName) + L" " + required.name);
+  }
+  for (const std::wstring& name : blockNames_) {
+    if (name.empty()) continue;
+    const bool had = !findSymbol(db.get(), AcDb::kBlockTable, name).isNull();
+    if (ensureRecord(AcDb::kBlockTable, name).isNull())
       return fail(0, Acad::eInvalidSymbolTableName, L"block name %s is not valid", name.c_str());
+    if (!had) add(records, L"BLOCK_RECORD " + name);
+  }
+  if (!tables.empty()) note(L"the tables the file lacks are made: " + tables);
+  if (!records.empty()) note(L"the records a drawing needs and the file lacks are made: " + records);
   int line = 0;
   std::wstring why;
   if (!header_in_->finish(db.get(), line, why)) return fail(line, Acad::eBadDxfSequence, L"%s", why.c_str());
@@ -1116,15 +1478,46 @@ bool Reader::ensureObjects() {
     open_.push_back(groups);
   }
   // An object a dictionary lists whose owner is none (or names no object)
-  // belongs to the dictionary.
+  // belongs to the dictionary; so does one that a dictionary kept as a
+  // proxy (a dictionary class the platform lacks) lists under 350 or 360.
+  auto adopt = [&](const AcDbObjectId& entry, const AcDbObject* owner) {
+    AcDbObject* obj = db->objectAt(entry.handleValue());
+    if (obj && obj != nod && obj != owner && !AcDbSymbolTable::cast(obj) && !AcDbEntity::cast(obj) &&
+        !db->objectAt(obj->ownerId().handleValue()))
+      ObjectAccess::setOwner(obj, owner->objectId());
+  };
   for (Adesk::UInt64 h : db->handles()) {
-    const auto* dict = AcDbDictionary::cast(db->objectAt(h));
-    if (!dict) continue;
-    for (const auto& entry : dict->entries()) {
-      AcDbObject* obj = db->objectAt(entry.second.handleValue());
-      if (obj && obj != nod && !AcDbSymbolTable::cast(obj) && !db->objectAt(obj->ownerId().handleValue()))
-        ObjectAccess::setOwner(obj, dict->objectId());
+    const AcDbObject* owner = db->objectAt(h);
+    if (const auto* dict = AcDbDictionary::cast(owner)) {
+      for (const auto& entry : dict->entries()) adopt(entry.second, dict);
+    } else if (const auto* proxy = AcDbProxyObject::cast(owner)) {
+      for (const DxfItem& it : proxy->data())
+        if ((it.code == 350 || it.code == 360) && it.kind == RbKind::kName) adopt(it.id, proxy);
     }
+  }
+  // An object without an owner (or whose owner names nothing) that a
+  // reactor ties to an object belongs to the first such object, as the
+  // programs that write it so mean: a save would otherwise leave it out.
+  for (Adesk::UInt64 h : db->handles()) {
+    AcDbObject* obj = db->objectAt(h);
+    if (!obj || obj == nod || AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj) ||
+        db->objectAt(obj->ownerId().handleValue()))
+      continue;
+    AcDbObjectId owner;
+    for (const KeptGroups& g : obj->keptGroups()) {
+      if (!g.marker.empty()) continue;
+      bool reactors = false;
+      for (const DxfItem& it : g.items) {
+        if (it.code == 102) reactors = it.text == L"{ACAD_REACTORS";
+        else if (reactors && it.code == 330 && owner.isNull() && db->objectAt(it.id.handleValue()) &&
+                 it.id.handleValue() != h)
+          owner = it.id;
+      }
+    }
+    if (owner.isNull()) continue;
+    ObjectAccess::setOwner(obj, owner);
+    note(L"reactor", format(L"objects without an owner belong to the object their reactors name (first %s)",
+                            obj->handle().text().c_str()));
   }
   // Every application that xdata names is registered.
   for (Adesk::UInt64 h : db->handles()) {
@@ -1192,10 +1585,25 @@ bool Reader::checkInsertCycles() {
   return true;
 }
 
+bool Reader::readOtherSections() {
+  if (otherSections_.empty()) return true;
+  auto sections = std::make_shared<std::vector<std::pair<std::wstring, DxfItems>>>();
+  for (const auto& [name, sec] : otherSections_) {
+    DxfItems items;
+    std::vector<int> lines;
+    if (!convert(sec.begin, sec.end, items, lines)) return false;
+    sections->emplace_back(name, std::move(items));
+  }
+  HeaderVars vars = db->headerVars();
+  vars.sections = std::move(sections);
+  db->setHeaderVars(vars);
+  return true;
+}
+
 bool Reader::run() {
   db = std::make_unique<AcDbDatabase>(false);
-  if (!tokenize() || !splitSections() || !prescan()) return false;
-  if (!readHeader() || !readClasses() || !readTables() || !ensureTables()) return false;
+  if (!tokenize() || !splitSections() || !readVersion() || !prescan()) return false;
+  if (!readHeader() || !readClasses() || !readTables() || !ensureTables() || !readOtherSections()) return false;
   if (!readBlocks() || !readEntities() || !readObjects() || !ensureObjects()) return false;
   if (!checkInsertCycles()) return false;
   for (AcDbObject* obj : open_) obj->close();
@@ -1217,7 +1625,11 @@ Acad::ErrorStatus readBytes(std::string_view bytes, int file, std::unique_ptr<Ac
   }
   db = std::move(reader.db);
   if (message) message->clear();
-  if (!reader.note.empty()) transcriptWrite(L"\n; " + (source.empty() ? L"" : source + L": ") + reader.note + L".");
+  for (std::size_t i = 0; i < reader.notes.size(); ++i) {
+    const int n = reader.noteCounts[i];
+    transcriptWrite(L"\n; " + (source.empty() ? L"" : source + L": ") + reader.notes[i] +
+                    (n > 1 ? format(L" (%d times)", n) : std::wstring()) + L".");
+  }
   return Acad::eOk;
 }
 }  // namespace

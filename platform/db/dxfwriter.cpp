@@ -62,8 +62,14 @@ struct ClassRecord {
 
 class Writer {
  public:
-  explicit Writer(const AcDbDatabase* db)
-      : db_(db), serial_(db->serialNumber()), written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {}
+  // asciiOnly: every character beyond ASCII as an escape (see writeDxf).
+  Writer(const AcDbDatabase* db, bool asciiOnly)
+      : db_(db), serial_(db->serialNumber()), written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {
+    // Texts go in the code page the header declares (the drawing's own,
+    // where iconv knows it).
+    if (!page_.open(db->headerVars().codepage)) page_.open(L"ANSI_1252");  // what the header then declares
+    if (!asciiOnly) text_ = &page_;
+  }
 
   bool run(std::string& out);
   Acad::ErrorStatus status = Acad::eOk;
@@ -120,6 +126,8 @@ class Writer {
   bool putTables(std::string& s);
 
   const AcDbDatabase* db_;
+  DxfCodePage page_;
+  const DxfCodePage* text_ = nullptr;  // the code page texts are written in; null: pure ASCII
   std::int64_t serial_;
   HandleSet written_;
   std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> children_;
@@ -324,12 +332,15 @@ bool Writer::blockRecords(std::string& s, const AcDbBlockTableRecord* rec) {
   if (!begin || !end) return fail(rec, L"the block has no BLOCK or ENDBLK object");
   DxfItems items;
   if (!fieldsOf(begin, items)) return false;
-  items.push_back(DxfItem::ofString(2, rec->name()));
-  items.push_back(DxfItem::ofInt(70, rec->isAnonymous() ? 1 : 0));
-  items.push_back(DxfItem::ofPoint(10, rec->origin()));
-  items.push_back(DxfItem::ofString(3, rec->name()));
-  items.push_back(DxfItem::ofString(1, L""));
-  if (*rec->comments()) items.push_back(DxfItem::ofString(4, rec->comments()));
+  // The block's own groups open its AcDbBlockBegin section, ahead of any
+  // group the BLOCK record brought and kept, where the reader takes them.
+  DxfItems own{DxfItem::ofString(2, rec->name()), DxfItem::ofInt(70, rec->isAnonymous() ? 1 : 0),
+               DxfItem::ofPoint(10, rec->origin()), DxfItem::ofString(3, rec->name()), DxfItem::ofString(1, L"")};
+  if (*rec->comments()) own.push_back(DxfItem::ofString(4, rec->comments()));
+  auto marker = std::find_if(items.begin(), items.end(), [](const DxfItem& it) {
+    return it.code == 100 && it.kind == RbKind::kString && it.text == L"AcDbBlockBegin";
+  });
+  items.insert(marker == items.end() ? items.end() : marker + 1, own.begin(), own.end());
   appendXData(begin, items);
   noteUse(begin, items, true);
   if (!putRecord(s, L"BLOCK", items, begin)) return false;
@@ -379,7 +390,7 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
     case DxfValueKind::kHandle:
       if (it.kind != RbKind::kString) return misfit(L"no text");
       line();
-      appendDxfString(it.text, s);
+      appendDxfString(it.text, s, text_);
       break;
     case DxfValueKind::kPointer:
       if (it.kind != RbKind::kName) return misfit(L"no object id");
@@ -462,9 +473,11 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
 bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems& items, const AcDbObject* obj) {
   if (name.empty()) return fail(obj, L"the object has no DXF record name");
   putCode(s, 0);
-  appendDxfString(name, s);
+  appendDxfString(name, s, text_);
   s += '\n';
-  const bool dimstyle = AcDbDimStyleTableRecord::cast(obj) != nullptr;
+  // A dimension style's handle goes under 105; a later group 5 is its
+  // arrow block's name, as files before R2000 carry it.
+  bool dimstyle = AcDbDimStyleTableRecord::cast(obj) != nullptr;
   std::size_t group102 = std::string::npos;  // where an open 102 group's text starts
   std::size_t group102Items = 0;
   std::size_t entryName = std::string::npos;  // where the last item, a 3 (a dictionary entry's name), starts
@@ -491,6 +504,7 @@ bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems&
     if (dimstyle && it.code == 5) {
       DxfItem h = it;
       h.code = 105;
+      dimstyle = false;
       if (!putItem(s, h, obj)) return false;
     } else if (!putItem(s, it, obj)) {
       return false;
@@ -507,11 +521,20 @@ bool Writer::putRecord(std::string& s, const std::wstring& name, const DxfItems&
 void Writer::putHeader(std::string& s) {
   s += "  0\nSECTION\n  2\nHEADER\n";
   for (const DxfHeaderVar& var : dxfHeaderOut(db_)) {
+    const std::size_t start = s.size();
     putCode(s, 9);
     s += '$';
-    appendDxfString(var.name, s);
+    appendDxfString(var.name, s, text_);
     s += '\n';
-    for (const DxfItem& it : var.items) putItem(s, it, nullptr);
+    // A variable whose pointer names an object the file does not hold is
+    // left out whole: a name without its value cannot be read back.
+    bool whole = true;
+    for (const DxfItem& it : var.items) {
+      const std::size_t before = s.size();
+      putItem(s, it, nullptr);
+      if (s.size() == before) whole = false;
+    }
+    if (!whole) s.resize(start);
   }
   s += "  0\nENDSEC\n";
 }
@@ -627,7 +650,19 @@ bool Writer::run(std::string& out) {
     noteUse(obj, items, false);
     if (!putRecord(body, dxfNameOf(obj), items, obj)) return false;
   }
-  body += "  0\nENDSEC\n  0\nEOF\n";
+  body += "  0\nENDSEC\n";
+  // Sections the platform keeps without reading them, as they came.
+  static const std::vector<std::pair<std::wstring, DxfItems>> kNone;
+  const auto& sections = db_->headerVars().sections ? *db_->headerVars().sections : kNone;
+  for (const auto& [name, kept] : sections) {
+    body += "  0\nSECTION\n  2\n";
+    appendDxfString(name, body, text_);
+    body += '\n';
+    for (const DxfItem& it : kept)
+      if (!putItem(body, it, nullptr)) return false;
+    body += "  0\nENDSEC\n";
+  }
+  body += "  0\nEOF\n";
 
   std::string front;
   putHeader(front);
@@ -651,11 +686,18 @@ Acad::ErrorStatus writeWhole(const std::filesystem::path& path, const std::strin
 
 Acad::ErrorStatus writeDxf(const AcDbDatabase* db, std::string& out, std::wstring* message) {
   if (!db) return Acad::eNoDatabase;
-  Writer w(db);
   std::string text;
-  if (!w.run(text)) {
-    if (message) *message = w.message;
-    return w.status == Acad::eOk ? Acad::eFilerError : w.status;
+  for (const bool asciiOnly : {false, true}) {
+    Writer w(db, asciiOnly);
+    if (!w.run(text)) {
+      if (message) *message = w.message;
+      return w.status == Acad::eOk ? Acad::eFilerError : w.status;
+    }
+    // A file whose bytes beyond ASCII happen to read as UTF-8 would be
+    // read as UTF-8 (as the files of programs that write UTF-8 under any
+    // header must be): it is written again in pure ASCII, escapes only.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !isValidUtf8(text)) break;
   }
   out = std::move(text);
   return Acad::eOk;

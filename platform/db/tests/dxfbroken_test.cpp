@@ -89,7 +89,6 @@ TEST_F(DxfBroken, TheFileStructure) {
   };
   const std::string inEntities = cutBefore(good, "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n");
   const std::string noEnd = replaced(good, "  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n", "  0\nSECTION\n  2\nBLOCKS\n");
-  const std::string unknown = replaced(good, "  2\nOBJECTS\n", "  2\nOBJECTZ\n");
   const std::string noEndtab = replaced(good, "  0\nENDTAB\n  0\nTABLE\n  2\nLTYPE\n", "  0\nTABLE\n  2\nLTYPE\n");
   const std::string noEof = cutBefore(good, "  0\nEOF\n");
   const std::string valueless = inEntities + " 10\n";
@@ -102,12 +101,9 @@ TEST_F(DxfBroken, TheFileStructure) {
       {"no EOF", noEof, lastLine(noEof), "the file ends without 0 EOF", Acad::eEndOfFile},
       {"a section without its end", noEnd, lineOf(noEnd, "  0\nSECTION\n  2\nBLOCKS\n"),
        "0 ENDSEC of section \"TABLES\" expected, found 0 \"SECTION\"", Acad::eBadDxfSequence},
-      {"an unknown section", unknown, lineOf(unknown, "  2\nOBJECTZ\n"),
-       "unknown section \"OBJECTZ\" (HEADER, CLASSES, TABLES, BLOCKS, ENTITIES or OBJECTS expected)",
-       Acad::eBadDxfSequence},
       {"a table without its end", noEndtab, lineOf(noEndtab, "  0\nTABLE\n  2\nLTYPE\n"),
        "0 ENDTAB of table VPORT expected, found 0 TABLE", Acad::eBadDxfSequence},
-      {"something before the first section", "  9\n$ACADVER\n" + good, 1, "0 SECTION expected, found group 9",
+      {"something before the first section", "  8\nA\n" + good, 1, "0 SECTION expected, found group 8",
        Acad::eBadDxfSequence},
   };
   for (const Case& c : cases) {
@@ -126,7 +122,6 @@ TEST_F(DxfBroken, GroupCodesAndValues) {
     Acad::ErrorStatus status;
   };
   const std::string circleRadius = " 40\n5.0\n";
-  const std::string groups = dv::toUtf8(db->groupDictionaryId().handle().text());
   const Case cases[] = {
       {"a code line that is no number", replaced(good, "  0\nLINE\n", "abc\nLINE\n"), "abc\nLINE\n", 0,
        "a group code expected, found \"abc\"", Acad::eInvalidDxfCode},
@@ -149,14 +144,10 @@ TEST_F(DxfBroken, GroupCodesAndValues) {
        "group 70 expects a whole number from -32768 to 32767, found \"99999\"", Acad::eBadDxfSequence},
       {"a handle that is no handle", replaced(good, "  5\n" + dv::toUtf8(lineId.handle().text()) + "\n330", "  5\nZZ\n330"),
        "ZZ\n330", 0, "a handle (1 to 16 hexadecimal digits, not 0) expected, found \"ZZ\"", Acad::eBadDxfSequence},
-      {"a pointer that is no handle", replaced(good, "  3\nACAD_GROUP\n350\n" + groups + "\n", "  3\nACAD_GROUP\n350\nG-1\n"),
-       "G-1\n", 0, "group 350 expects a handle, found \"G-1\"", Acad::eBadDxfSequence},
       {"binary data that is not hexadecimal", replaced(good, "1000\nv\n", "1000\nv\n1004\n0G\n"), "0G\n", 0,
        "group 1004 expects hexadecimal bytes, found \"0G\"", Acad::eBadDxfSequence},
       {"a header variable without $", replaced(good, "$ACADVER", "ACADVER"), "ACADVER", 0,
        "a header variable's name ($NAME) expected, found \"ACADVER\"", Acad::eBadDxfSequence},
-      {"a header variable under another code", replaced(good, "$INSUNITS\n 70\n", "$INSUNITS\n 40\n"),
-       "$INSUNITS\n", -1, "$INSUNITS expects one group 70", Acad::eBadDxfSequence},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,9 +176,10 @@ TEST_F(DxfBroken, RecordsAndWhatTheyName) {
       {"an LWPOLYLINE count that disagrees with its vertices",
        replaced(good, " 90\n2\n", " 90\n3\n"), plineRecord, 0,
        "LWPOLYLINE " + pline + ": LWPOLYLINE count 90 is 3 but 2 vertices follow", Acad::eBadDxfSequence},
-      {"a layer the table lacks", replaced(good, lineRecord + "330\n" + ms + "\n100\nAcDbEntity\n  8\nA\n",
-                                           lineRecord + "330\n" + ms + "\n100\nAcDbEntity\n  8\nNOPE\n"),
-       lineRecord, 0, "LINE " + line + ": layer NOPE does not exist", Acad::eInvalidLayer},
+      {"a 102 group opened inside another",
+       replaced(good, lineRecord + "330\n", lineRecord + "102\n{ACAD_REACTORS\n102\n{APP\n330\n" + ms + "\n102\n}\n102\n}\n330\n"),
+       lineRecord, 0, "LINE " + line + ": the 102 group {APP opens inside {ACAD_REACTORS (102 } expected)",
+       Acad::eBadDxfSequence},
       {"xdata whose braces do not close", replaced(good, "1000\nv\n1002\n}\n", "1000\nv\n"), lineRecord, 0,
        "LINE " + line + ": extended data is not well formed", Acad::eBadDxfSequence},
       {"a 102 group that does not close",
@@ -200,8 +192,6 @@ TEST_F(DxfBroken, RecordsAndWhatTheyName) {
       {"a subclass that comes twice (each save would write the record anew)",
        replaced(good, "100\nAcDbLine\n", "100\nAcDbLine\n100\nAcDbLine\n"), lineRecord, 0,
        "LINE " + line + ": the subclass marker AcDbLine comes twice", Acad::eBadDxfSequence},
-      {"a handle used twice", replaced(good, plineRecord, "  0\nLWPOLYLINE\n  5\n" + line + "\n"),
-       "  0\nLWPOLYLINE\n  5\n" + line + "\n", 3, "handle " + line + " is used by another object", Acad::eDuplicateKey},
       {"a VERTEX on its own", replaced(good, lineRecord, "  0\nVERTEX\n  5\n" + line + "\n"),
        "  0\nVERTEX\n", 0, "VERTEX without a POLYLINE or INSERT before it", Acad::eBadDxfSequence},
   };

@@ -280,12 +280,15 @@ TEST_F(DxfRoundTrip, ANulCharacterInATextSurvivesEverySave) {
   }
 }
 
-TEST_F(DxfRoundTrip, TheFileIsAsciiWithEscapesAndTheRecordsAFileNeeds) {
+TEST_F(DxfRoundTrip, TheFileIsInItsCodePageWithEscapesAndTheRecordsAFileNeeds) {
   buildSample();
   std::string text;
   ASSERT_EQ(dv::writeDxf(db.get(), text), Acad::eOk);
-  for (char c : text) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(static_cast<unsigned char>(c));
-  EXPECT_NE(text.find("\n  1\nMa\\U+00DF \\U+00D820 \\U+2013 \\U+4E2D \\U+D83D\\U+DE00 a\\U+005CU+0041\\U+000Ab\n"),
+  // No control character but the line ends; what Windows-1252 holds goes as
+  // its byte, the rest (and control characters) as escapes.
+  for (char c : text)
+    ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "byte " << int(static_cast<unsigned char>(c));
+  EXPECT_NE(text.find("\n  1\nMa\xDF \xD8" "20 \x96 \\U+4E2D \\U+D83D\\U+DE00 a\\U+005CU+0041\\U+000Ab\n"),
             std::string::npos);
   for (const char* needle :
        {"$ACADVER\n  1\nAC1015\n", "$DWGCODEPAGE\n  3\nANSI_1252\n", "$INSUNITS\n 70\n4\n", "$CLAYER\n  8\nContour\n",

@@ -212,7 +212,7 @@ TEST_F(DorvaneTest, ADrawingThatCannotBeReadOrWrittenAnswersThree) {
   EXPECT_CONTAINS(missing.err, "missing.dxf: no such file");
   EXPECT_EQ(missing.out.find("never"), std::string::npos);
 
-  write("broken.dxf", "0\nSECTION\n2\nBOGUS\n0\nENDSEC\n0\nEOF\n");
+  write("broken.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n0\nENDSEC\n0\nEOF\n");
   const Outcome broken = run({"broken.dxf", "-e", "1"});
   EXPECT_EQ(broken.status, 3);
   EXPECT_CONTAINS(broken.err, "broken.dxf: ");

@@ -1,0 +1,99 @@
+// Drawings other programs wrote (tests/data/dxf-corpus, each file's source,
+// licence and writer in its MANIFEST.tsv) open, and a save brings them back
+// whole: tools/dxfcompare.py reads each original and its save with ezdxf
+// and compares entity counts, layers, blocks, each entity's properties,
+// texts and geometry, then checks the save as tools/dxfcheck.py does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "base/strutil.h"
+#include "db/dxffile.h"
+#include "dxftest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = fs::path(DORVANE_SOURCE_DIR) / "tests" / "data" / "dxf-corpus";
+
+std::string shellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::vector<fs::path> corpusFiles() {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(kCorpus))
+    if (e.path().extension() == ".dxf") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(DxfCorpus, EveryFileHasItsSourceAndLicence) {
+  std::ifstream in(kCorpus / "MANIFEST.tsv");
+  ASSERT_TRUE(in) << "no MANIFEST.tsv";
+  std::string line;
+  std::getline(in, line);  // the heading
+  std::set<std::string> listed, writers;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::size_t at = 0;
+    for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) cols.push_back(line.substr(at, tab - at));
+    cols.push_back(line.substr(at));
+    ASSERT_EQ(cols.size(), 7u) << line;
+    for (const std::string& c : cols) EXPECT_FALSE(c.empty()) << line;
+    listed.insert(cols[0]);
+    // The program, without its version or library ("LibreCAD (its library
+    // dxfrw 0.6.3)", "a commercial CAD program A, AC1027 ..."); files that
+    // name no writer do not count.
+    if (cols[6].rfind("not recorded", 0) != 0) writers.insert(cols[6].substr(0, cols[6].find_first_of(",(")));
+  }
+  std::set<std::string> present;
+  for (const fs::path& p : corpusFiles()) present.insert(p.filename().string());
+  EXPECT_EQ(listed, present);
+  EXPECT_GE(present.size(), 60u);
+  EXPECT_GE(writers.size(), 8u);
+}
+
+TEST(DxfCorpus, OpensAndComesBackWhole) {
+  const fs::path out = dvtest::dxfOutputDir("corpus");
+  std::string pairs;
+  int opened = 0;
+  for (const fs::path& p : corpusFiles()) {
+    SCOPED_TRACE(p.filename().string());
+    std::unique_ptr<AcDbDatabase> db;
+    std::wstring msg;
+    if (dv::readDxfFile(p, db, &msg) != Acad::eOk) {
+      ADD_FAILURE() << "does not open: " << dv::toUtf8(msg);
+      continue;
+    }
+    const fs::path saved = out / p.filename();
+    ASSERT_EQ(dv::writeDxfFile(db.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg);
+    ++opened;
+    pairs += " " + shellQuoted(p.string()) + " " + shellQuoted(saved.string());
+  }
+  ASSERT_GT(opened, 0);
+  // One run of the comparison for every file: ezdxf starts once.
+  const std::string cmd = "/usr/bin/python3 " + shellQuoted(std::string(DORVANE_SOURCE_DIR) + "/tools/dxfcompare.py") +
+                          pairs + " 2>&1";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string report;
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) report.append(buf.data(), n);
+  const int status = ::pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+}
+
+}  // namespace

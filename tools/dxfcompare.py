@@ -1,0 +1,238 @@
+#!/usr/bin/python3
+"""Checks that a drawing saved by dorvane holds what the file it read held.
+
+Usage: /usr/bin/python3 tools/dxfcompare.py ORIGINAL SAVED [ORIGINAL SAVED ...]
+
+Both files are read with ezdxf (the original through its recovering
+reader, as a file of another program may need). For each pair:
+- the same entity counts by type in model space, in each paper-space
+  layout and in each block (layout blocks aside);
+- the same layers (the saved file may add the layers the original's
+  entities name without defining them) and the same blocks;
+- entity by entity, in order: the same layer, colour, true colour,
+  linetype and transparency, the same texts (attributes included) and the
+  same geometry (the points and sizes of each type);
+- the saved file passes tools/dxfcheck.py (ezdxf loads and audits it clean,
+  and the group codes check out).
+Each difference is printed on its own line, prefixed by the original's name.
+The exit status is 0 only when every pair agrees.
+"""
+
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dxfcheck  # noqa: E402
+
+TOL = 1e-9
+
+# Geometry compared, by entity type: DXF attribute names.
+GEOMETRY = {
+    "LINE": ("start", "end"),
+    "POINT": ("location",),
+    "CIRCLE": ("center", "radius"),
+    "ARC": ("center", "radius", "start_angle", "end_angle"),
+    "ELLIPSE": ("center", "major_axis", "ratio", "start_param", "end_param"),
+    "TEXT": ("insert", "height", "rotation", "halign", "valign", "align_point"),
+    "ATTRIB": ("insert", "height", "rotation", "tag"),
+    "ATTDEF": ("insert", "height", "rotation", "tag"),
+    "MTEXT": ("insert", "char_height", "width", "attachment_point", "text_direction", "rotation"),
+    "INSERT": ("name", "insert", "xscale", "yscale", "zscale", "rotation"),
+    "SOLID": ("vtx0", "vtx1", "vtx2", "vtx3"),
+    "TRACE": ("vtx0", "vtx1", "vtx2", "vtx3"),
+    "3DFACE": ("vtx0", "vtx1", "vtx2", "vtx3"),
+    "LWPOLYLINE": ("elevation", "flags"),
+    "POLYLINE": ("flags",),
+    "SPLINE": ("degree", "flags"),
+    "DIMENSION": ("defpoint", "dimtype", "geometry"),
+    "HATCH": ("pattern_name", "solid_fill"),
+    "VIEWPORT": ("center", "width", "height"),
+}
+
+
+def close(a, b):
+    if a is None or b is None:
+        return a is None and b is None
+    if isinstance(a, float) or isinstance(b, float):
+        try:
+            return math.isclose(float(a), float(b), rel_tol=TOL, abs_tol=TOL)
+        except (TypeError, ValueError):
+            return False
+    if hasattr(a, "__iter__") and hasattr(b, "__iter__") and not isinstance(a, str) and not isinstance(b, str):
+        a, b = list(a), list(b)
+        return len(a) == len(b) and all(close(x, y) for x, y in zip(a, b))
+    try:
+        return a == b
+    except Exception:  # noqa: BLE001 - values of unlike kinds
+        return False
+
+
+def points_of(e):
+    t = e.dxftype()
+    if t == "LWPOLYLINE":
+        # A constant width (43) and the same width at every vertex are one.
+        width = attr(e, "const_width", 0.0)
+        return [(x, y, s or width, w or width, b) for x, y, s, w, b in e.get_points("xyseb")]
+    if t == "POLYLINE":
+        return [tuple(v.dxf.location) for v in e.vertices]
+    if t == "SPLINE":
+        return [tuple(p) for p in e.control_points] + [tuple(p) for p in e.fit_points]
+    return None
+
+
+def same_meaning(e, name, a, b):
+    """Values that differ in form only: an align point of a TEXT that is
+    not aligned (it means nothing), an MTEXT without a width and one of 0,
+    the direction of an MTEXT in a plane other than XY (it may be given by
+    the plane or by group 11), a scale factor of 0 (read as 1)."""
+    t = e.dxftype()
+    if name == "align_point" and attr(e, "halign", 0) == 0 and attr(e, "valign", 0) == 0:
+        return True
+    if t == "MTEXT" and name == "width" and (a or 0.0) == (b or 0.0):
+        return True
+    if t == "MTEXT" and name == "text_direction" and tuple(attr(e, "extrusion", (0, 0, 1))) != (0, 0, 1):
+        return True
+    if name in ("xscale", "yscale", "zscale") and a == 0 and b == 1:
+        return True
+    return False
+
+
+def text_of(e):
+    t = e.dxftype()
+    if t in ("TEXT", "ATTRIB", "ATTDEF"):
+        return attr(e, "text", "")
+    if t == "MTEXT":
+        return e.text
+    return None
+
+
+def attr(e, name, default=None):
+    """An entity's DXF attribute (its DXF default when the file leaves it
+    out), or default where its type has none."""
+    try:
+        value = e.dxf.get(name)
+        if value is None:
+            value = e.dxf.get_default(name)
+        return default if value is None else value
+    except Exception:  # noqa: BLE001 - ezdxf refuses names a type does not define
+        return default
+
+
+def props(e):
+    return {
+        "layer": str(attr(e, "layer", "0")).upper(),
+        "colour": attr(e, "color", 256),
+        "true colour": attr(e, "true_color"),
+        "linetype": str(attr(e, "linetype", "BYLAYER")).upper(),
+        "transparency": attr(e, "transparency"),
+    }
+
+
+def containers(doc):
+    out = {"model space": list(doc.modelspace())}
+    for layout in doc.layouts:
+        if layout.name != "Model":
+            out["layout " + layout.name] = list(layout)
+    for block in doc.blocks:
+        if block.block_record is not None and block.block_record.is_any_layout:
+            continue
+        out["block " + block.name.upper()] = list(block)
+    return out
+
+
+def compare_entity(where, i, a, b, problems):
+    label = "%s, entity %d (%s %s)" % (where, i, a.dxftype(), attr(a, "handle", "?"))
+    if a.dxftype() != b.dxftype():
+        problems.append("%s: saved as %s" % (label, b.dxftype()))
+        return
+    pa, pb = props(a), props(b)
+    for k in pa:
+        if pa[k] != pb[k]:
+            problems.append("%s: %s %r, saved %r" % (label, k, pa[k], pb[k]))
+    ta, tb = text_of(a), text_of(b)
+    if ta != tb:
+        problems.append("%s: text %r, saved %r" % (label, ta, tb))
+    for name in GEOMETRY.get(a.dxftype(), ()):
+        va, vb = attr(a, name), attr(b, name)
+        if isinstance(va, str) and isinstance(vb, str):
+            va, vb = va.upper(), vb.upper()
+        if not close(va, vb) and not same_meaning(a, name, va, vb):
+            problems.append("%s: %s %r, saved %r" % (label, name, va, vb))
+    qa, qb = points_of(a), points_of(b)
+    if qa is not None and not close(qa, qb):
+        problems.append("%s: its points differ (%d and %d)" % (label, len(qa), len(qb or [])))
+    if a.dxftype() == "INSERT":
+        aa, ab = list(a.attribs), list(b.attribs)
+        if len(aa) != len(ab):
+            problems.append("%s: %d attributes, saved %d" % (label, len(aa), len(ab)))
+        else:
+            for k, (x, y) in enumerate(zip(aa, ab)):
+                compare_entity(label + " attribute", k, x, y, problems)
+
+
+def compare(original, saved):
+    from ezdxf import recover
+    problems = []
+    try:
+        a, _ = recover.readfile(original)
+    except Exception as e:  # noqa: BLE001 - every failure is a finding
+        return ["ezdxf cannot read the original: %s" % e]
+    # The recovering reader decodes \U+XXXX escapes in every text, as
+    # hosts do (the plain one leaves them in some).
+    try:
+        b, _ = recover.readfile(saved)
+    except Exception as e:  # noqa: BLE001
+        return ["ezdxf cannot read the saved file: %s" % e]
+    with open(original, "rb") as f:
+        original_bytes = f.read().upper()
+    ca, cb = containers(a), containers(b)
+    for where in sorted(set(ca) | set(cb)):
+        ea, eb = ca.get(where), cb.get(where)
+        if ea is None or eb is None:
+            # An empty layout or block may come or go, and ezdxf makes the
+            # arrow blocks an R13/R14 dimension style names.
+            made = where.startswith("block ") and where[6:].encode("utf-8", "replace") not in original_bytes
+            if (ea or eb) and not (eb is None and made):
+                problems.append("%s: only in the %s file" % (where, "original" if eb is None else "saved"))
+            continue
+        counts_a, counts_b = {}, {}
+        for e in ea:
+            counts_a[e.dxftype()] = counts_a.get(e.dxftype(), 0) + 1
+        for e in eb:
+            counts_b[e.dxftype()] = counts_b.get(e.dxftype(), 0) + 1
+        if counts_a != counts_b:
+            problems.append("%s: entities %s, saved %s" % (where, sorted(counts_a.items()), sorted(counts_b.items())))
+            continue
+        for i, (x, y) in enumerate(zip(ea, eb)):
+            compare_entity(where, i, x, y, problems)
+    la = {layer.dxf.name.upper() for layer in a.layers}
+    lb = {layer.dxf.name.upper() for layer in b.layers}
+    named = {str(attr(e, "layer", "0")).upper() for es in ca.values() for e in es}
+    if not la <= lb:
+        problems.append("layers lost: %s" % sorted(la - lb))
+    if not (lb - la) <= named:
+        problems.append("layers added: %s" % sorted((lb - la) - named))
+    return problems
+
+
+def main(argv):
+    if len(argv) < 3 or len(argv) % 2 != 1:
+        print("usage: dxfcompare.py ORIGINAL SAVED [ORIGINAL SAVED ...]")
+        return 2
+    bad = 0
+    for original, saved in zip(argv[1::2], argv[2::2]):
+        problems = compare(original, saved)
+        problems += dxfcheck.check_ezdxf(saved) + dxfcheck.check_codes(saved)
+        name = os.path.basename(original)
+        for p in problems[:20]:
+            print("%s: %s" % (name, p))
+        if len(problems) > 20:
+            print("%s: ... and %d more" % (name, len(problems) - 20))
+        bad += bool(problems)
+    print("%d of %d files round-trip" % (len(argv) // 2 - bad, len(argv) // 2))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
