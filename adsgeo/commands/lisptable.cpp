@@ -7,10 +7,12 @@
 #include "ads/ads.h"
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstring.h"
+#include "mcdchk.h"
 #include "ncentries.h"
 #include "bridge.h"
 #include "chkside.h"
 #include "propcmds.h"
+#include "qcircle.h"
 #include "sortwcarea.h"
 #include "wcselect.h"
 #include "textexp.h"
@@ -68,7 +70,7 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"c:settoldisc", SetTolDisc, 0, 0},
     {L"C:tes", Tes, 0, 0},
     {L"qev_ifixp", NotAvailableYet<6>, 0, 0},
-    {L"qev_mcdchk", NotAvailableYet<7>, 0, 0},
+    {L"qev_mcdchk", LispMcdChk, 0, 0},
     {L"qev_delxdata", LispDelXData, 0, 0},
     {L"qev_textexp", LispTextExp, 0, 0},
     {L"qev_wcnc", QevWcnc, 0, 0},
@@ -76,7 +78,7 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"qev_partlts", LispPartLts, 0, 0},
     {L"qev_parthat", LispPartHat, 0, 0},
     {L"qev_linepline_del", QevLineplineDel, 0, 0},
-    {L"qev_qcircle", NotAvailableYet<15>, 0, 0},
+    {L"qev_qcircle", LispQCircle, 0, 0},
     {L"qev_dorvane_atol", LispDorvaneAtol, 0, 0},
     {L"qev_mcnc", QevMcnc, 0, 0},
     {L"qev_chkside", LispChkSide, 0, 0},

@@ -32,7 +32,7 @@ bool isBuilt(const std::wstring& name) {
   for (const wchar_t* built : {L"qev_delxdata", L"qev_ipolyline", L"qev_partlts", L"qev_dorvane_atol", L"qev_dimension",
                                 L"qev_textexp", L"qev_chkside",
                                 L"qev_sortwcarea", L"qev_sortwcarea_ss", L"qev_ipartang",
-                                L"qev_wcselect", L"qev_parthat"}) {
+                                L"qev_wcselect", L"qev_parthat", L"qev_qcircle", L"qev_mcdchk"}) {
     if (name == built) return true;
   }
   return false;
