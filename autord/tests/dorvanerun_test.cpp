@@ -62,14 +62,9 @@ for e in doc.modelspace().query("DIMENSION"):
     t = [m.text for m in doc.blocks.get(e.dxf.geometry).query("MTEXT")]
     print(e.dxf.layer, e.dxf.defpoint[0], e.dxf.text, o["dimlfac"], t)
 )";
-  std::string report;
-  FILE* p = ::popen(("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "out.dxf").string() + "' 2>&1")
-                        .c_str(),
-                    "r");
-  ASSERT_NE(p, nullptr);
-  std::array<char, 4096> buf{};
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) report.append(buf.data(), n);
-  ::pclose(p);
+  const std::string report =
+      dvtest::commandOutput("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "out.dxf").string() + "' 2>&1")
+          .output;
   // 10 lies left of the new origin at 20; the y dimension's 5 lies above
   // 0; the detail view measures from (200, 0) at a quarter scale.
   EXPECT_EQ(report,

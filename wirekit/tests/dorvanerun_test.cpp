@@ -83,14 +83,9 @@ for e in doc.modelspace().query("LWPOLYLINE"):
     x = e.get_xdata("WIR") if e.has_xdata("WIR") else None
     print("WIR", [v for c, v in x] if x else None)
 )";
-  std::string report;
-  FILE* p = ::popen(("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "out.dxf").string() + "' 2>&1")
-                        .c_str(),
-                    "r");
-  ASSERT_NE(p, nullptr);
-  std::array<char, 4096> buf{};
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) report.append(buf.data(), n);
-  ::pclose(p);
+  const std::string report =
+      dvtest::commandOutput("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "out.dxf").string() + "' 2>&1")
+          .output;
   EXPECT_EQ(report,
             "-P7 frozen\n-P7DIM frozen\n-P8 thawed\nMARK thawed\nPUNCH thawed\n"
             "WIR None\n"

@@ -19,25 +19,32 @@ struct DxfCheckResult {
   std::string output;
 };
 
-// The checker's verdict and report, without judging it.
-inline DxfCheckResult runDxfCheck(const std::string& path) {
-  DxfCheckResult r;
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  quoted += "'";
-  const std::string cmd =
-      std::string("/usr/bin/python3 '") + DORVANE_SOURCE_DIR + "/tools/dxfcheck.py' " + quoted + " 2>&1";
+// What a shell command prints (standard output and whatever it sends there)
+// and its exit status (-1 when it could not run or did not exit).
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+inline CommandResult commandOutput(const std::string& cmd) {
+  CommandResult r;
   FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) {
-    r.output = "cannot start the DXF checker";
-    return r;
-  }
+  if (!p) return r;
   std::array<char, 4096> buf{};
-  std::size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) r.output.append(buf.data(), n);
   const int st = ::pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+// The checker's verdict and report, without judging it.
+inline DxfCheckResult runDxfCheck(const std::string& path) {
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const CommandResult c =
+      commandOutput(std::string("/usr/bin/python3 '") + DORVANE_SOURCE_DIR + "/tools/dxfcheck.py' " + quoted + " 2>&1");
+  if (c.status == -1 && c.output.empty()) return {-1, "cannot start the DXF checker"};
+  return {c.status, c.output};
 }
 
 // Checks the file; a file that is not clean fails the current test with the
