@@ -59,7 +59,8 @@ TEST_F(LikeEntities, LoneCirclesMatchOnlyOtherLoneCircles) {
        L" e (recolour (ci 40.0 0.0 2.0) 1) f (ci 50.0 0.0 2.5))");
   // d has a companion, e another colour, f another radius.
   EXPECT_EQ(members(L"(qev_qcircle a)", L"(a b c d d2 e f)"), L"(3 (A B C))");
-  EXPECT_EQ(eval(L"circle#cen"), L"((0.0 0.0) (10.0 0.0) (20.0 0.0))");
+  // In the order the set was built: the matches, then the pick.
+  EXPECT_EQ(eval(L"circle#cen"), L"((10.0 0.0) (20.0 0.0) (0.0 0.0))");
 }
 
 TEST_F(LikeEntities, ConcentricPatternsMatchCompanionByCompanion) {
@@ -71,9 +72,9 @@ TEST_F(LikeEntities, ConcentricPatternsMatchCompanionByCompanion) {
   eval(L"(entmod (subst '(8 . \"L2\") (assoc 8 (entget d1)) (entget d1)))");
   const wchar_t* all = L"(a a1 b b1 c c1 d d1 e e1 e2)";
   EXPECT_EQ(members(L"(qev_qcircle a)", all), L"(4 (A A1 B B1))");
-  // A centre equal to the one before it is written once (the set keeps
-  // drawing order: a a1 b b1).
-  EXPECT_EQ(eval(L"circle#cen"), L"((0.0 0.0) (10.0 0.0))");
+  // A centre equal to the one before it is written once (the set holds
+  // b b1 a a1: the matches first, then the pick and its companions).
+  EXPECT_EQ(eval(L"circle#cen"), L"((10.0 0.0) (0.0 0.0))");
   EXPECT_EQ(members(L"(qev_qcircle a1)", all), L"(4 (A A1 B B1))");
   EXPECT_EQ(members(L"(qev_qcircle e2)", all), L"(3 (E E1 E2))");
 }

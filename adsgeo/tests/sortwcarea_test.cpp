@@ -39,6 +39,8 @@ TEST_F(CuttingOrder, EqualAreasChainedFromTheStartThenTheNextRun) {
   // Three holes of area 1 and a large contour; the start near h3.
   eval(L"(setq h1 (sq 0.0 0.0 1.0)) (setq big (sq 20.0 0.0 5.0)) (setq h2 (sq 10.0 0.0 1.0)) (setq h3 (sq 30.0 0.0 1.0))");
   EXPECT_EQ(namesOfRecords(L"(qev_sortwcarea recs \"S\" '(31.0 0.0 0.0))"), L"(H3 H2 H1 BIG)");
+  // The set form answers a set in the same cutting order.
+  EXPECT_EQ(namesOfSet(L"(qev_sortwcarea_ss ss \"S\" '(31.0 0.0 0.0))"), L"(H3 H2 H1 BIG)");
   // Descending: the large contour first, the holes chained from its point.
   // From the large contour's point (20, 0) h2 and h3 are both 10 away: h2,
   // earlier after the sort, is taken first, and h1 is nearest to it.
@@ -59,8 +61,7 @@ TEST_F(CuttingOrder, BadRecordsAreDroppedAndEmptyInputsGiveNothing) {
             L"(H2 H1)");
   EXPECT_EQ(eval(L"(qev_sortwcarea nil \"S\" '(0.0 0.0 0.0))"), L"nil");
   EXPECT_EQ(eval(L"(qev_sortwcarea \"x\" \"S\" '(0.0 0.0 0.0))"), L"nil");
-  // The set form gives the set's LWPOLYLINEs (a set keeps its members in
-  // drawing order, so the order is the records form's to show).
+  // The set form gives the set's LWPOLYLINEs only.
   eval(L"(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 0.0 0.0))) (ssadd (entlast) ss)");
   EXPECT_EQ(namesOfSet(L"(qev_sortwcarea_ss ss \"S\" '(0.0 0.0 0.0))"), L"(H1 H2)");
   EXPECT_EQ(eval(L"(sslength (qev_sortwcarea_ss (ssadd (entlast)) \"S\" '(0.0 0.0 0.0)))"), L"0");

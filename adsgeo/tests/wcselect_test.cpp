@@ -33,6 +33,8 @@ TEST_F(EqualContours, PolylinesEqualToThreeDecimals) {
   EXPECT_EQ(members(L"(qev_wcselect a 3)"), L"(A B)");
   EXPECT_EQ(members(L"(qev_wcselect a 0)"), L"(A B C)");  // within 1.0
   EXPECT_EQ(members(L"(qev_wcselect c 3)"), L"(C)");
+  // In nearest-neighbour order from the pick.
+  EXPECT_EQ(members(L"(qev_wcselect c 0)"), L"(C B A)");
 
   // The library tolerance is back afterwards: a clearance of 0.5 is no
   // clearance of 0.4.

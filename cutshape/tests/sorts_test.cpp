@@ -86,9 +86,8 @@ TEST_F(PartSortTest, KeepsThePartsAndOrdersThemByTypeAndNumber) {
                      unnumbered = part({L"DORVANE_PUNCH"}, L"", false);
   bindSet(L"SS", {b2, a1, b10, lp, noNumber, untyped, unnumbered});
   EXPECT_EQ(eval(L"(type (setq r (qev_splite_partno ss)))"), L"PICKSET");
-  // Sets hold their members in database order here; the parts are the
-  // marked ones.
-  EXPECT_EQ(members(L"R"), (std::vector<AcDbObjectId>{b2, a1, b10, lp, noNumber}));
+  // The marked parts, by type and then by number as text.
+  EXPECT_EQ(members(L"R"), (std::vector<AcDbObjectId>{a1, b10, b2, noNumber, lp}));
   eval(L"(qev_ssfree r)");
 
   // The order the set is built in: type, then number as text.

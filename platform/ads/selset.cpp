@@ -18,20 +18,23 @@ constexpr std::int64_t kSetTag = 0x5e1ec7;
 
 using OrderKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
 
-// A set: its members in database order, with the order key each had when
-// it joined. Finding a member looks its key up (the map is made the first
-// time a member is looked for) and then its place by binary search.
+// A set: its members in the order they joined. Finding a member asks a
+// hash set of the members, made the first time a member is looked for (a
+// big selection that is only walked never pays for it).
 struct Set {
   std::vector<AcDbObjectId> ids;
-  std::vector<OrderKey> keys;
-  std::unordered_map<AcDbObjectId, OrderKey> keyOf;
-  bool mapped = false;  // keyOf holds every member
+  std::unordered_set<AcDbObjectId> members;
+  bool mapped = false;  // members holds every id
 
   void map() {
     if (mapped) return;
-    keyOf.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) keyOf.emplace(ids[i], keys[i]);
+    members.reserve(ids.size());
+    members.insert(ids.begin(), ids.end());
     mapped = true;
+  }
+  bool has(const AcDbObjectId& id) {
+    map();
+    return members.count(id) != 0;
   }
 };
 
@@ -113,21 +116,6 @@ class OrderKeys {
   AcDbDatabase* db_ = nullptr;
 };
 
-// Where a member with key k stands or would stand in the set.
-std::size_t placeOf(const Set& set, const OrderKey& k) {
-  return static_cast<std::size_t>(std::lower_bound(set.keys.begin(), set.keys.end(), k) - set.keys.begin());
-}
-
-// The place of id in the set, or the set's size when it is no member.
-std::size_t findMember(Set& set, const AcDbObjectId& id) {
-  set.map();
-  const auto known = set.keyOf.find(id);
-  if (known == set.keyOf.end()) return set.ids.size();
-  for (std::size_t i = placeOf(set, known->second); i < set.ids.size() && set.keys[i] == known->second; ++i)
-    if (set.ids[i] == id) return i;
-  return set.ids.size();
-}
-
 }  // namespace
 
 namespace dv {
@@ -166,11 +154,7 @@ void newSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name name) {
   }
   Set set;
   set.ids.reserve(keyed.size());
-  set.keys.reserve(keyed.size());
-  for (const auto& [k, id] : keyed) {
-    set.keys.push_back(k);
-    set.ids.push_back(id);
-  }
+  for (const auto& [k, id] : keyed) set.ids.push_back(id);
   const std::int64_t serial = table().nextSerial++;
   table().sets[serial] = std::move(set);
   name[0] = serial;
@@ -208,13 +192,11 @@ int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result) {
     result[1] = kSetTag;
     return RTNORM;
   }
-  if (findMember(*set, id) == set->ids.size()) {
-    OrderKeys keys;
-    const OrderKey k = keys.key(id);
-    const std::size_t at = std::upper_bound(set->keys.begin(), set->keys.end(), k) - set->keys.begin();
-    set->keys.insert(set->keys.begin() + static_cast<std::ptrdiff_t>(at), k);
-    set->ids.insert(set->ids.begin() + static_cast<std::ptrdiff_t>(at), id);
-    set->keyOf.emplace(id, k);
+  // A new member joins at the end, so a set built by adding keeps the
+  // order its maker chose (a sorted list of parts, a cutting order).
+  if (!set->has(id)) {
+    set->ids.push_back(id);
+    set->members.insert(id);
   }
   const std::int64_t serial = sname[0];  // sname and result may be the same array
   result[0] = serial;
@@ -226,11 +208,9 @@ int acedSSDel(const ads_name ename, const ads_name ss) {
   Set* set = setOf(ss);
   if (!set || !ename) return RTERROR;
   const AcDbObjectId id = AcDbObjectId::fromParts(ename[0], static_cast<Adesk::UInt64>(ename[1]));
-  const std::size_t at = findMember(*set, id);
-  if (at == set->ids.size()) return RTERROR;
-  set->ids.erase(set->ids.begin() + static_cast<std::ptrdiff_t>(at));
-  set->keys.erase(set->keys.begin() + static_cast<std::ptrdiff_t>(at));
-  set->keyOf.erase(id);
+  if (!set->has(id)) return RTERROR;
+  set->ids.erase(std::find(set->ids.begin(), set->ids.end(), id));
+  set->members.erase(id);
   return RTNORM;
 }
 
@@ -269,5 +249,5 @@ int acedSSMemb(const ads_name ename, const ads_name ss) {
   Set* set = setOf(ss);
   if (!set || !ename) return RTERROR;
   const AcDbObjectId id = AcDbObjectId::fromParts(ename[0], static_cast<Adesk::UInt64>(ename[1]));
-  return findMember(*set, id) != set->ids.size() ? RTNORM : RTERROR;
+  return set->has(id) ? RTNORM : RTERROR;
 }

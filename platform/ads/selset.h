@@ -6,16 +6,18 @@
 // cleared name answer RTERROR from every call, never a crash. The first half
 // of a set's name is its serial number (printed as <Selection set: 3>).
 //
-// Members are entity names, each once, kept in database order (a block's
-// entities in the order they were appended, model space first; a
-// polyline's vertices right after it), whatever order they were added in.
-// An entity erased after it was added stays a member.
+// Members are entity names, each once. A set a selection makes (and
+// dv::newSelectionSet) holds them in database order (a block's entities in
+// the order they were appended, model space first; a polyline's vertices
+// right after it); acedSSAdd puts a new member at the end, so a set built
+// by adding keeps the order it was built in. An entity erased after it was
+// added stays a member.
 //
 // acedSSAdd(ename, sname, result):
 //   (NULL, NULL, result)    a new empty set
 //   (ename, NULL, result)   a new set holding ename
-//   (ename, ss, result)     adds ename to ss (a member already there is
-//                           harmless); result names ss (usually it is ss)
+//   (ename, ss, result)     adds ename at the end of ss (a member already
+//                           there keeps its place); result names ss
 //   (NULL, ss, result)      a new set holding the members of ss, so that
 //                           freeing either leaves the other alone
 // The entity must be a live entity; RTERROR otherwise, nothing changed.

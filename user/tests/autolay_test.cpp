@@ -42,9 +42,9 @@ TEST_F(AutolayTest, SingleRowAtTheAngleOfTheSmallestPitch) {
   EXPECT_EQ(setLength(), L"6");
   EXPECT_EQ(modelSpaceCount(), 6);
   expectVertices(verticesOf(blank), {{0, 0}, {0, 30}, {-10, 30}, {-10, 0}}, 1e-9);
-  // The copies follow along X at the pitch (the set in drawing order: the
-  // blank, the hole, the blank's copies, the hole's).
-  EXPECT_EQ(eval(L"(mapcar '(lambda (x) (rtos x 2 3)) (cdr (assoc 10 (entget (ssname (nth 4 r) 3)))))"),
+  // The copies follow along X at the pitch (the set holds each entity
+  // followed by its copies: the blank, its copies, the hole, its copies).
+  EXPECT_EQ(eval(L"(mapcar '(lambda (x) (rtos x 2 3)) (cdr (assoc 10 (entget (ssname (nth 4 r) 2)))))"),
             L"(\"24.000\" \"0.000\")");
   EXPECT_EQ(eval(L"(mapcar '(lambda (x) (rtos x 2 3)) (cdr (assoc 10 (entget (ssname (nth 4 r) 5)))))"),
             L"(\"19.000\" \"15.000\" \"0.000\")");
@@ -118,11 +118,12 @@ TEST_F(AutolayTest, PairsNestAPartnerTurnedHalfRound) {
   EXPECT_EQ(setLength(), L"8");
   EXPECT_EQ(modelSpaceCount(), 8);
   expectVertices(verticesOf(blank), {{0, 0}, {0, 30}, {-10, 30}, {-10, 0}}, 1e-9);
-  // The partner (drawn after the blank and the hole): the blank turned half
-  // round, 2 to its right, then turned with it; the hole's copy with it.
-  EXPECT_EQ(eval(L"(mapcar '(lambda (x) (rtos x 2 3)) (cdr (assoc 10 (entget (ssname (nth 4 r) 2)))))"),
+  // The partner (in the set after the blank, the hole, the hole's partner
+  // and their copies): the blank turned half round, 2 to its right, then
+  // turned with it; the hole's partner with it.
+  EXPECT_EQ(eval(L"(mapcar '(lambda (x) (rtos x 2 3)) (cdr (assoc 10 (entget (ssname (nth 4 r) 6)))))"),
             L"(\"-10.000\" \"62.000\")");
-  EXPECT_EQ(eval(L"(mapcar '(lambda (x) (rtos x 2 3)) (cdr (assoc 10 (entget (ssname (nth 4 r) 3)))))"),
+  EXPECT_EQ(eval(L"(mapcar '(lambda (x) (rtos x 2 3)) (cdr (assoc 10 (entget (ssname (nth 4 r) 4)))))"),
             L"(\"-5.000\" \"47.000\" \"0.000\")");
 
   // A standing blank takes its partner above (candidate A) and stays at 0.
@@ -132,7 +133,7 @@ TEST_F(AutolayTest, PairsNestAPartnerTurnedHalfRound) {
   run(L"15 90 1 2 1 2");
   EXPECT_EQ(measures(), L"\"0.000000\" \"12.000000\" \"62.000000\" \"0.879765\"");
   expectVertices(verticesOf(tall), {{0, 0}, {10, 0}, {10, 30}, {0, 30}}, 1e-9);
-  EXPECT_EQ(eval(L"(mapcar '(lambda (x) (rtos x 2 3)) (cdr (assoc 10 (entget (ssname (nth 4 r) 1)))))"),
+  EXPECT_EQ(eval(L"(mapcar '(lambda (x) (rtos x 2 3)) (cdr (assoc 10 (entget (ssname (nth 4 r) 2)))))"),
             L"(\"10.000\" \"62.000\")");
 }
 

@@ -73,7 +73,7 @@ TEST_F(AwpathTest, StartHoleCirclesAndPointsInsideOrOutside) {
   const std::vector<V> ell = {{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 30}, {0, 30}};
   const AcDbObjectId contour = draw(ell);
   const AcDbObjectId outsidePt = point(30, 25);
-  // (Sets keep database order.)
+  // (The set holds them in the order given.)
   const AcDbObjectId first = point(3, 25);
   const AcDbObjectId second = point(35, 5);
   makeSet(L"ss", {contour, outsidePt, first, second});

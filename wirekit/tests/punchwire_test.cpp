@@ -156,9 +156,9 @@ TEST_F(PunchWireTest, WireTextsComeBackInCuttingOrderWithTheirSummary) {
   wirePath(5, L"0", L"99", 0.0, L"0", false);  // no UDBOX: left out everywhere
   eval(L"(setq r (qev_key_sortwiretext (ssget \"X\")))");
   EXPECT_EQ(eval(L"(type r)"), L"PICKSET");
-  // The paths with their three xdata; a selection set holds its members in
-  // database order whatever order they were added in.
-  EXPECT_EQ(orderOf(L"r"), L"(3 1 2 2)");
+  // The paths with their three xdata, in cutting order (equal numbers keep
+  // their set order).
+  EXPECT_EQ(orderOf(L"r"), L"(1 2 2 3)");
   EXPECT_EQ(symbols(), L"(2 1 1 2 \"10\" \"N\" \"Y\")");
   // Tolerances without a number: the first in cutting order stays.
   host->activate(host->newDrawing());

@@ -250,7 +250,7 @@ TEST_F(SelTest, ScriptedPicksAndEntitySelection) {
   EXPECT_EQ(RTERROR, acedEntSel(L"\nSelect: ", e, p));
 }
 
-TEST_F(SelTest, SetsKeepDatabaseOrderAndFreedSetsFailCleanly) {
+TEST_F(SelTest, SetsKeepTheirOrderAndFreedSetsFailCleanly) {
   ads_name a, b, c;
   ads_name_set(nameOfLetter('A'), a);
   ads_name_set(nameOfLetter('B'), b);
@@ -260,8 +260,8 @@ TEST_F(SelTest, SetsKeepDatabaseOrderAndFreedSetsFailCleanly) {
   ASSERT_EQ(RTNORM, acedSSAdd(c, nullptr, ss));
   ASSERT_EQ(RTNORM, acedSSAdd(a, ss, ss));
   ASSERT_EQ(RTNORM, acedSSAdd(b, ss, ss));
-  ASSERT_EQ(RTNORM, acedSSAdd(a, ss, ss));  // already there
-  EXPECT_EQ(letters(ss), "ABC");
+  ASSERT_EQ(RTNORM, acedSSAdd(a, ss, ss));  // already there: keeps its place
+  EXPECT_EQ(letters(ss), "CAB");
   EXPECT_EQ(RTNORM, acedSSMemb(b, ss));
 
   ads_name copy;
@@ -270,8 +270,8 @@ TEST_F(SelTest, SetsKeepDatabaseOrderAndFreedSetsFailCleanly) {
   ASSERT_EQ(RTNORM, acedSSDel(b, ss));
   EXPECT_EQ(RTERROR, acedSSDel(b, ss));
   EXPECT_EQ(RTERROR, acedSSMemb(b, ss));
-  EXPECT_EQ(letters(ss), "AC");
-  EXPECT_EQ(letters(copy), "ABC");
+  EXPECT_EQ(letters(ss), "CA");
+  EXPECT_EQ(letters(copy), "CAB");
 
   // Ids given out of order and twice: database order, each once.
   ads_name made;
@@ -313,7 +313,7 @@ TEST_F(SelTest, SetsKeepDatabaseOrderAndFreedSetsFailCleanly) {
   ads_name fresh;
   ASSERT_EQ(RTNORM, acedSSAdd(nullptr, nullptr, fresh));
   EXPECT_FALSE(ads_name_equal(fresh, ss));
-  EXPECT_EQ(letters(copy), "ABC");
+  EXPECT_EQ(letters(copy), "CAB");
   EXPECT_EQ(dv::selectionSetCount(), 3u);  // copy, empty, fresh
 }
 

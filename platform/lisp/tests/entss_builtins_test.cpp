@@ -132,10 +132,10 @@ TEST_F(LispEntTest, SelectionFormsAndSetFunctions) {
   EXPECT_EQ(run(L"(cdr (assoc 0 (entget (ssname (ssget \"L\") 0))))"), L"\"CIRCLE\"");
   EXPECT_EQ(run(L"(cdr (assoc 0 (entget (ssname (ssget '(20 2)) 0))))"), L"\"CIRCLE\"");
 
-  // Set functions, in database order whatever the order of adding.
+  // Set functions: a member added joins at the end.
   run(L"(setq ss (ssadd (entlast)) a (entnext))");
   EXPECT_EQ(run(L"(eq (ssadd a ss) ss)"), L"T");
-  EXPECT_EQ(run(L"(list (sslength ss) (eq (ssname ss 0) a) (eq (ssname ss 1.0) (entlast)) (ssname ss 2))"),
+  EXPECT_EQ(run(L"(list (sslength ss) (eq (ssname ss 0) (entlast)) (eq (ssname ss 1.0) a) (ssname ss 2))"),
             L"(2 T T nil)");
   EXPECT_EQ(run(L"(eq (ssmemb a ss) a)"), L"T");
   EXPECT_EQ(run(L"(progn (ssdel a ss) (list (ssmemb a ss) (ssdel a ss) (sslength ss)))"), L"(nil nil 1)");
