@@ -728,7 +728,11 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
   // The head's kept groups (reactors, applications' 102 groups) go right
   // after the handle, where files carry them.
   const std::size_t headAt = start < items.size() && items[start].code == 5 ? start + 1 : start;
-  std::vector<std::pair<std::size_t, const DxfItems*>> inserts;
+  // A kept embedded object (from a group 101 on) goes after every section
+  // the class wrote, where files carry it: written inside a section, it
+  // would hide the class's later sections from the next reading.
+  std::vector<std::pair<std::size_t, DxfItems>> inserts;
+  DxfItems embedded;
   for (const KeptGroups& g : obj->keptGroups()) {
     std::size_t at = items.size();
     if (g.marker.empty() && g.occurrence == 0) {
@@ -737,8 +741,11 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
       for (const Section& s : sections)
         if (s.occurrence == g.occurrence && equalsNoCase(s.marker, g.marker)) at = s.end;
     }
-    inserts.emplace_back(at, &g.items);
+    const auto tail = std::find_if(g.items.begin(), g.items.end(), [](const DxfItem& it) { return it.code == 101; });
+    embedded.insert(embedded.end(), tail, g.items.end());
+    inserts.emplace_back(at, DxfItems(g.items.begin(), tail));
   }
+  if (!embedded.empty()) filer->insertItems(items.size(), embedded);
   // From the back, so that earlier positions stay valid; groups for one
   // place keep their order.
   std::stable_sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -746,7 +753,7 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
     std::size_t k = i;
     DxfItems run;
     while (k < inserts.size() && inserts[k].first == inserts[i].first) ++k;
-    for (std::size_t j = i; j < k; ++j) run.insert(run.end(), inserts[j].second->begin(), inserts[j].second->end());
+    for (std::size_t j = i; j < k; ++j) run.insert(run.end(), inserts[j].second.begin(), inserts[j].second.end());
     filer->insertItems(inserts[i].first, run);
     i = k;
   }
