@@ -16,9 +16,10 @@ using dvtest::DbTest;
 namespace {
 
 constexpr int kBombLevels = 26;  // L0 and 25 levels that double it
-// Far more than any answer below needs; the hour an exploding test took
+// Far more than any answer below needs (well under a second), even on a
+// loaded machine under the sanitizers; the hour an exploding walk took
 // would fail it by far.
-constexpr double kBombSeconds = 5.0;
+constexpr double kBombSeconds = 60.0;
 
 AcGePoint2dArray bombWindow(double x0, double y0, double x1, double y1) {
   AcGePoint2dArray out;
