@@ -268,6 +268,17 @@ TEST_F(FixDimTest, NothingIsErasedWithoutItsReplacement) {
   }
 }
 
+TEST_F(FixDimTest, AnEntityNameReLaysThatDimensionAlone) {
+  writeDazCfg("VDIMLEVEL 70\n");
+  const AcDbObjectId kept = ordinate(true, {10, 5, 0}, {10, 40, 0});
+  const AcDbObjectId named = ordinate(true, {30, 5, 0}, {30, 40, 0});
+  bind(L"d", named);
+  EXPECT_EQ(eval(L"(qev_fixdim d)"), L"nil");
+  EXPECT_FALSE(kept.isErased());
+  EXPECT_TRUE(named.isErased());
+  EXPECT_EQ(modelSpaceCount(), 2);
+}
+
 TEST_F(FixDimTest, BadArgumentsAndAMissingInstallFolderChangeNothing) {
   writeDazCfg("VDIMLEVEL 70\n");
   const AcDbObjectId dim = ordinate(true, {10, 5, 0}, {10, 40, 0});
