@@ -10,5 +10,4 @@ void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncN
 }  // namespace
 
 void AutoDimensionCmd(const resbuf*) { NotAvailableYet(); }
-void FixDimensionsCmd(const resbuf*) { NotAvailableYet(); }
 void DetailAutoDimensionCmd(const resbuf*) { NotAvailableYet(); }
