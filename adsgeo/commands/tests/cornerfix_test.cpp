@@ -13,6 +13,8 @@
 #include "base/session.h"
 #include "commands/cornerfix.h"
 
+// A named namespace: the folder's tests build as one unit.
+namespace cornerfix_analysis {
 namespace {
 
 struct Vx {
@@ -146,3 +148,4 @@ TEST_F(CornerAnalysis, AnOpenContourWithoutALoopHasNoCorners) {
 }
 
 }  // namespace
+}  // namespace cornerfix_analysis
