@@ -26,23 +26,50 @@ CGePiont cornerfixUnit(const CGePiont& v) {
   return u;
 }
 
+// The polyline's flags (group 70) in its list.
+resbuf* cornerfixFlagsItem(const CAdsResbufPolyline& pl) {
+  for (resbuf* rb = pl.getList(); rb; rb = rb->rbnext)
+    if (rb->restype == 70) return rb;
+  return nullptr;
+}
+
 // The finish both functions share: copy the contour in the drawing, classify
 // the copy's corners, fix them with `fixLoop`, move the copy to the layer,
-// write it back and erase the source on request.
+// write it back and erase the source on request. A contour that cannot be
+// fixed or written back is left alone: its copy goes, the source stays.
 template <class FixLoop>
 int cornerfixOnCopy(const CAdsResbufEntity& source, const CString& layer, int erase, FixLoop fixLoop) {
   CAdsResbufPolyline copy;
   if (!source.getCopy(copy)) return 0;
   copy.RemoveOverloapPoint();
+  // An open contour whose last vertex lies on its first is worked on as the
+  // closed contour it draws, so that the corner at its start is fixed too,
+  // and is given back its open form afterwards.
+  int openFlags = -1;
+  if (!copy.isClose() && copy.CanClose(CTolerance::getTolerance())) {
+    const resbuf* flags = cornerfixFlagsItem(copy);
+    openFlags = flags ? flags->resval.rint : 0;
+    copy.RemovePointAt(copy.getPointCount() - 1);
+    copy.SetClose(1);
+  }
   CFixAngleArray corners;
   if (!corners.Analyse(copy)) {
-    // Nothing to fix: the source stays as it is and the copy goes.
     copy.Del();
     return 0;
   }
   fixLoop(corners);
+  if (openFlags != -1) {
+    CGePiont start;
+    copy.getPointAt(0, start);
+    copy.appendPoint(start);
+    if (resbuf* flags = cornerfixFlagsItem(copy)) flags->resval.rint = static_cast<short>(openFlags);
+  }
   if (!layer.IsEmpty()) copy.SetLayer(layer);
-  copy.Modify();
+  if (!copy.Modify()) {
+    // Refused (a target layer the drawing lacks): no unfixed duplicate stays.
+    copy.Del();
+    return 0;
+  }
   if (erase) {
     CAdsEntity original = source.getAdsEntity();
     original.Del();

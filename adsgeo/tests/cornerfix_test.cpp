@@ -438,6 +438,42 @@ TEST_F(CornerFixTest, AnOpenContourWithoutALoopIsLeftAlone) {
   EXPECT_EQ(count(L"LWPOLYLINE"), L"2");
 }
 
+TEST_F(CornerFixTest, AContourTheTargetLayerRefusesIsLeftAlone) {
+  polyline(L"sq", kSquare);
+  FixArgs args;
+  args.erase = L"Y";
+  args.layer = L"NO_SUCH_LAYER";
+  eval(args.call(L"(ssadd sq)"));
+  EXPECT_EQ(count(L"LWPOLYLINE"), L"1");  // no unfixed duplicate, the source kept
+  EXPECT_EQ(contour(L"sq").v.size(), 4u);
+  eval(L"(qev_wcfillet sq 0.5 1.0 \"NO_SUCH_LAYER\" \"Y\")");
+  EXPECT_EQ(count(L"LWPOLYLINE"), L"1");
+  EXPECT_EQ(contour(L"sq").v.size(), 4u);
+}
+
+TEST_F(CornerFixTest, AnOpenContourEndingOnItsStartHasEveryCornerFixedAndStaysOpen) {
+  std::vector<Vx> loop = kSquare;
+  loop.push_back({0, 0});
+  polyline(L"pl", loop, false);
+  FixArgs args;
+  args.mode = L"2";
+  eval(args.call(L"(ssadd pl)"));
+  const Contour fixed = contour(L"(entlast)");
+  EXPECT_EQ(fixed.flags, 0);
+  ASSERT_EQ(fixed.v.size(), 13u);  // four V notches and the end back on the start
+  EXPECT_NEAR(fixed.v.front().x, fixed.v.back().x, 1e-9);
+  EXPECT_NEAR(fixed.v.front().y, fixed.v.back().y, 1e-9);
+  const double s = 0.2 / kRoot2;
+  EXPECT_TRUE(runsThrough(fixed.v, {{0, 1}, {-s, -s}, {1, 0}}));  // the corner at the start too
+  eval(L"(qev_wcfillet pl 0.5 1.0 \"\" \"N\")");
+  const Contour filleted = contour(L"(entlast)");
+  EXPECT_EQ(filleted.flags, 0);
+  ASSERT_EQ(filleted.v.size(), 9u);
+  int arcs = 0;
+  for (const Vx& v : filleted.v) arcs += v.bulge != 0.0;
+  EXPECT_EQ(arcs, 4);
+}
+
 TEST_F(CornerFixTest, ArgumentsAreCheckedInOrder) {
   polyline(L"sq", kSquare);
   eval(L"(setq ln (progn (entmake '((0 . \"LINE\") (10 0 0 0) (11 5 5 0))) (entlast)))");
