@@ -257,16 +257,21 @@ TEST_F(CornerFixTest, CornerArcsGetTheRadiusOfTheirTable) {
   // below limit 3 (10) minus 1; beyond unchanged. Concave: below the minimum
   // (0.1) unchanged; below limit 1 (2) plus 0.2; below limit 2 (5) plus 0.3;
   // beyond unchanged.
+  // Relief mode 4 gives a convex arc within limit 1 its sharp corner back.
   struct Case {
     bool convex;
-    double radius, expected;
+    double radius, expected;  // expected 0: no arc left
+    const wchar_t* mode = L"0";
   };
-  const Case cases[] = {{true, 1, 0.5},      {true, 3, 2.5},      {true, 7, 6},       {true, 12, 12},
-                        {false, 0.05, 0.05}, {false, 1, 1.2},     {false, 3, 3.3},    {false, 6, 6}};
+  const Case cases[] = {{true, 1, 0.5},      {true, 3, 2.5},  {true, 7, 6},    {true, 12, 12},
+                        {false, 0.05, 0.05}, {false, 1, 1.2}, {false, 3, 3.3}, {false, 6, 6},
+                        {true, 1, 0, L"4"},  {true, 3, 2.5, L"4"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE((c.convex ? "convex " : "concave ") + std::to_string(c.radius));
+    SCOPED_TRACE((c.convex ? "convex " : "concave ") + std::to_string(c.radius) + " mode " + dv::toUtf8(c.mode));
     polyline(L"pl", c.convex ? roundedSquare(c.radius) : roundedEll(c.radius));
-    eval(FixArgs().call(L"(ssadd pl)"));
+    FixArgs args;
+    args.mode = c.mode;
+    eval(args.call(L"(ssadd pl)"));
     const Contour fixed = contour(L"(entlast)");
     int arcs = 0;
     for (std::size_t k = 0; k < fixed.v.size(); ++k) {
@@ -280,7 +285,10 @@ TEST_F(CornerFixTest, CornerArcsGetTheRadiusOfTheirTable) {
         EXPECT_NEAR(arc.centre.y, 8 + c.expected, 1e-6);
       }
     }
-    EXPECT_EQ(arcs, c.convex ? 4 : 1);
+    EXPECT_EQ(arcs, c.expected == 0 ? 0 : c.convex ? 4 : 1);
+    if (c.expected == 0) {
+      EXPECT_TRUE(runsThrough(fixed.v, {{0, 0}, {30, 0}, {30, 30}, {0, 30}}));
+    }
     eraseAll();
   }
 }
