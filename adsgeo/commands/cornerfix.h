@@ -143,8 +143,10 @@ class CFixAngleArray {
 // parameters' set, in set order. 0 when the set cannot be taken over.
 int FixCornersInSet();
 // Fixes a copy of the contour with the module's parameters (see the header
-// note); 0 when no copy was made or the contour has no closed loop (its copy
-// is erased then and the source kept).
+// note); 0 when no copy was made, or when the contour has no closed loop or
+// its fixed copy is refused (the copy is erased then and the source kept).
+// An open contour ending on its start is fixed as the closed contour it
+// draws and stays open.
 int FixPolylineCorners(const CAdsResbufEntity& source);
 // The same with one fillet radius for qev_wcfillet; anything other than an
 // LWPOLYLINE is left alone (0).

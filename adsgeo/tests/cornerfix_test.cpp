@@ -151,7 +151,8 @@ bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
     if (all) return ::testing::AssertionSuccess();
   }
   std::string text;
-  for (const Vx& p : v) text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.bulge) + ") ";
+  for (const Vx& p : v)
+    text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.bulge) + ") ";
   return ::testing::AssertionFailure() << "sequence not in " << text;
 }
 
@@ -309,7 +310,8 @@ TEST_F(CornerFixTest, SlotEndsMoveAlongTheSlot) {
   // with its radius below the concave minimum it stays.
   for (const double r : {2.0, 0.05}) {
     SCOPED_TRACE(r);
-    polyline(L"notch", {{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 10, -1.0}, {20 - 2 * r, 10}, {20 - 2 * r, 20}, {0, 20}});
+    polyline(L"notch",
+             {{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 10, -1.0}, {20 - 2 * r, 10}, {20 - 2 * r, 20}, {0, 20}});
     eval(args.call(L"(ssadd notch)"));
     fixed = contour(L"(entlast)");
     ASSERT_EQ(fixed.v.size(), 8u);
