@@ -4,6 +4,7 @@
 
 #include "adsbase.h"
 #include "cleanup.h"
+#include "cornerfix.h"
 #include "ads/ads.h"
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstring.h"
@@ -55,11 +56,6 @@ int Tes() {
   return RTNORM;
 }
 
-// The entries whose workers come later: each says so under the name it was
-// called by and answers nil.
-template <int Code>
-int NotAvailableYet();
-
 }  // namespace
 
 const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
@@ -69,7 +65,7 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"qev_ijoin", QevIjoin, 0, 0},
     {L"c:settoldisc", SetTolDisc, 0, 0},
     {L"C:tes", Tes, 0, 0},
-    {L"qev_ifixp", NotAvailableYet<6>, 0, 0},
+    {L"qev_ifixp", QevIfixp, 0, 0},
     {L"qev_mcdchk", LispMcdChk, 0, 0},
     {L"qev_delxdata", LispDelXData, 0, 0},
     {L"qev_textexp", LispTextExp, 0, 0},
@@ -85,16 +81,6 @@ const LispFuncEntry g_lispFuncs[kLispFuncCount + 1] = {
     {L"qev_dimension", LispDimension, 0, 0},
     {L"qev_sortwcarea", LispSortWcArea, 0, 0},
     {L"qev_wcselect", LispWcSelect, 0, 0},
-    {L"qev_wcfillet", NotAvailableYet<22>, 0, 0},
+    {L"qev_wcfillet", QevWcfillet, 0, 0},
     {L"qev_sortwcarea_ss", LispSortWcAreaSS, 0, 0},
 };
-
-namespace {
-
-template <int Code>
-int NotAvailableYet() {
-  acutPrintf(L"\n%s: not available yet", g_lispFuncs[Code].name);
-  return RTERROR;
-}
-
-}  // namespace

@@ -92,8 +92,10 @@ TEST_F(AdsgeoTest, EveryFunctionAnswersNilWithoutALispErrorWhateverItsArguments)
         EXPECT_TRUE(transcript().starts_with(L"[box] ")) << dv::toUtf8(call);  // the argument check's box
       } else if (isBuilt(n)) {
         EXPECT_EQ(transcript().find(L"not available yet"), std::wstring::npos) << dv::toUtf8(call);
-      } else if (n == L"qev_iddup" || n == L"qev_ijoin" || n == L"qev_linepline_del") {
-        // Refused before any work (qev_linepline_del with a message box).
+      } else if (n == L"qev_iddup" || n == L"qev_ijoin" || n == L"qev_linepline_del" || n == L"qev_ifixp" ||
+                 n == L"qev_wcfillet") {
+        // Refused before any work (qev_linepline_del and qev_wcfillet with a
+        // message box).
         EXPECT_EQ(transcript().find(L"not available"), std::wstring::npos) << dv::toUtf8(call);
       } else {
         EXPECT_EQ(transcript(), L"\n" + n + L": not available yet") << dv::toUtf8(call);
@@ -136,7 +138,8 @@ TEST(AdsgeoProgram, LoadsBesideTheOtherModules) {
   const fs::path dorvane = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
   const std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + dorvane.string() +
                           "' -e '(list (type qev_iddup) (type qev_wpath) (type mark_list))' -e '(c:tes)'"
-                          " -e '(qev_ifixp)' -e '(command \"SETTOLDISC\")' >out.txt 2>err.txt";
+                          " -e '(qev_ifixp (ssadd) 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 \"N\" \"\" 0.0 170)'"
+                          " -e '(command \"SETTOLDISC\")' >out.txt 2>err.txt";
   const int raw = std::system(cmd.c_str());
   std::ifstream in(dir / "out.txt");
   std::stringstream out;
@@ -146,7 +149,7 @@ TEST(AdsgeoProgram, LoadsBesideTheOtherModules) {
   EXPECT_EQ(WEXITSTATUS(raw), 0) << out.str();
   EXPECT_NE(out.str().find("(EXRXSUBR EXRXSUBR EXRXSUBR)"), std::string::npos) << out.str();
   EXPECT_TRUE(std::regex_search(out.str(), std::regex(R"(\n\w+ ver \d{4}Y\d\dM\d\dD \d\d:\d\d:\d\d\n)"))) << out.str();
-  EXPECT_NE(out.str().find("qev_ifixp: not available yet"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("ob_ang"), std::string::npos) << out.str();  // qev_ifixp refuses an integer angle
 }
 
 }  // namespace
