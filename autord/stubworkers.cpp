@@ -11,4 +11,3 @@ void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncN
 
 void AutoDimensionCmd(const resbuf*) { NotAvailableYet(); }
 void FixDimensionsCmd(const resbuf*) { NotAvailableYet(); }
-void DetailAutoDimensionCmd(const resbuf*) { NotAvailableYet(); }
