@@ -169,14 +169,16 @@ void DetailAutoDimensionCmd(const resbuf* args) {
   meter.At(20);
 
   const CString type = lay.m_strDimType;
-  const bool free = type == L"A" && lay.m_nOabs177 != 1;
+  const bool freeLayout = type == L"A" && lay.m_nOabs177 != 1;
   std::vector<CDimPointRecord> xs, ys;
   const auto layOut = [&](bool useX, std::vector<CDimPointRecord>& records) {
     if (type != L"A") engine.CreateDimRowsAlongLevel(useX, records, ext);
-    else if (!free) engine.CreateDimRowsTwoSided(useX, records, ext);
+    else if (!freeLayout) engine.CreateDimRowsTwoSided(useX, records, ext);
     // A long record may insert its other end after itself: the size is
     // read again every turn.
-    else for (std::size_t i = 0; i < records.size(); ++i) engine.CreateDimForRecordFree(useX, records, static_cast<int>(i), ext, true);
+    else
+      for (std::size_t i = 0; i < records.size(); ++i)
+        engine.CreateDimForRecordFree(useX, records, static_cast<int>(i), ext, true);
   };
   if (type != L"Y") {
     engine.BuildXRecords(xs);
@@ -189,7 +191,7 @@ void DetailAutoDimensionCmd(const resbuf* args) {
   }
   meter.At(60);
 
-  if (free) {
+  if (freeLayout) {
     // Texts still covering something are searched once more in the view;
     // one that stays blocked goes beyond the extents, and the sweep starts
     // again (each record goes out at most once).

@@ -205,7 +205,8 @@ AcDbObjectId CAutoDimEngine::CreateDimForRecordFree(bool useXAxis, std::vector<C
   }
   const AcGePoint3d pFirst = pts[first].m_pt, pLast = pts[last].m_pt;
   // The end nearer its edge of the extents defines the dimension.
-  const bool useLast = std::fabs(FreeAlong(x, pLast) - FreeAlong(x, hi)) < std::fabs(FreeAlong(x, pFirst) - FreeAlong(x, lo));
+  const bool useLast =
+      std::fabs(FreeAlong(x, pLast) - FreeAlong(x, hi)) < std::fabs(FreeAlong(x, pFirst) - FreeAlong(x, lo));
   rec->m_nDefPointIndex = static_cast<int>(useLast ? last : first);
   const CFeaturePoint def = pts[useLast ? last : first];
   const double defAlong = FreeAlong(x, def.m_pt);
@@ -228,8 +229,7 @@ AcDbObjectId CAutoDimEngine::CreateDimForRecordFree(bool useXAxis, std::vector<C
   double a = 0.0;
   if (def.m_nEntity >= 0 && static_cast<std::size_t>(def.m_nEntity) < m_items.size()) {
     const CDimEntityItem& item = m_items[static_cast<std::size_t>(def.m_nEntity)];
-    const bool whole =
-        item.m_extents.minPoint().isEqualTo(lo) && item.m_extents.maxPoint().isEqualTo(hi);
+    const bool whole = item.m_extents.minPoint().isEqualTo(lo) && item.m_extents.maxPoint().isEqualTo(hi);
     if (item.m_bMade && !item.m_extents.isEmpty() && !whole) {
       const double oLo = FreeAlong(x, item.m_extents.minPoint()), oHi = FreeAlong(x, item.m_extents.maxPoint());
       rec->m_bLowSide = (oLo + oHi) / 2 > defAlong ? 1 : 0;
@@ -240,7 +240,8 @@ AcDbObjectId CAutoDimEngine::CreateDimForRecordFree(bool useXAxis, std::vector<C
 
   const double exl = lay.m_dDimExl;
   const double lowEdge = FreeAlong(x, lo), highEdge = FreeAlong(x, hi);
-  const bool nearEdge = std::fabs(defAlong - lowEdge) <= lay.m_dOabs177L || std::fabs(highEdge - defAlong) <= lay.m_dOabs177L;
+  const bool nearEdge =
+      std::fabs(defAlong - lowEdge) <= lay.m_dOabs177L || std::fabs(highEdge - defAlong) <= lay.m_dOabs177L;
   AcGePoint3d end;
   if (lay.m_nOabs177 == 1 || nearEdge || def.m_pt.isEqualTo(datum)) {
     rec->m_bPlaced = 1;
@@ -302,7 +303,8 @@ void CAutoDimEngine::ArrangeLeaders(std::vector<CDimPointRecord>& records, const
 
   const CDimLayoutConfig& lay = m_config.m_layout;
   const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-  const double midCoord = (FreeCoord(x, lo) + FreeCoord(x, hi)) / 2, midAlong = (FreeAlong(x, lo) + FreeAlong(x, hi)) / 2;
+  const double midCoord = (FreeCoord(x, lo) + FreeCoord(x, hi)) / 2;
+  const double midAlong = (FreeAlong(x, lo) + FreeAlong(x, hi)) / 2;
   const double lowEdge = FreeAlong(x, lo), highEdge = FreeAlong(x, hi);
   const double exl = lay.m_dDimExl, s = RowSpacing();
   const int count = static_cast<int>(placed.size());

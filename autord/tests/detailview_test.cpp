@@ -117,7 +117,8 @@ TEST_F(DetailViewTest, AFreeLayoutOfACrowdedViewLeavesNoTextOverAnother) {
     if (id.isErased() || id.objectClass() != AcDbOrdinateDimension::desc()) continue;
     AcDbOrdinateDimension* dim = nullptr;
     ASSERT_EQ(acdbOpenObject(dim, id, AcDb::kForRead), Acad::eOk);
-    (dim->isUsingXAxis() ? xs : ys).insert(std::lround(dim->isUsingXAxis() ? dim->definingPoint().x : dim->definingPoint().y));
+    const AcGePoint3d def = dim->definingPoint();
+    (dim->isUsingXAxis() ? xs : ys).insert(std::lround(dim->isUsingXAxis() ? def.x : def.y));
     dim->close();
     texts.emplace_back();
     ASSERT_TRUE(GetDimTextExtents(id, texts.back()));
