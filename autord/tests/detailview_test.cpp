@@ -204,4 +204,47 @@ TEST_F(DetailViewTest, ABlockedTextOfTheViewMovesAlongItsLeader) {
   dim->close();
 }
 
+// As a user runs it: the dorvane program with daz.cfg in its install
+// folder, a script that draws a view and dimensions it through a set that
+// it uses again afterwards, and the saved drawing read back.
+TEST(DetailViewRun, TheDorvaneProgramDimensionsAViewInTrueSizes) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("autord_view_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "install");
+  std::ofstream(dir / "install" / "daz.cfg") << "ORI_PT 100 100\nEN_PT 300 100\nEN_SCALE 4\nDATUM_PT 90 95\n"
+                                                "DIMTYPE XXY\nDIMPREC 2\nDIM0_ERASE 1\n";
+  std::ofstream(dir / "job.lsp") << R"(
+(entmake '((0 . "CIRCLE") (10 340.0 120.0 0.0) (40 . 4.0)))
+(entmake '((0 . "CIRCLE") (10 310.0 148.0 0.0) (40 . 2.0)))
+(setq ss (ssget "X"))
+(qev_mxyadim ss)
+(princ (strcat "\nstill " (itoa (sslength ss))))
+)";
+  const fs::path program = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
+  const std::string run = dvtest::commandOutput("cd '" + dir.string() + "' && timeout 120 '" + program.string() +
+                                                "' --dorvane install -f job.lsp -o out.dxf 2>&1")
+                              .output;
+  EXPECT_NE(run.find("still 2"), std::string::npos) << run;
+  dvtest::checkDxf((dir / "out.dxf").string());
+  std::ofstream(dir / "read.py") << "import sys, ezdxf\n"
+                                    "d = ezdxf.readfile(sys.argv[1])\n"
+                                    "for e in d.modelspace().query('DIMENSION'):\n"
+                                    "    t = [m.text for m in d.blocks.get(e.dxf.geometry).query('MTEXT')]\n"
+                                    "    print('X' if e.dxf.dimtype & 64 else 'Y', e.dxf.defpoint, t)\n";
+  const std::string report =
+      dvtest::commandOutput("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "out.dxf").string() +
+                            "' 2>&1")
+          .output;
+  // The datum (90, 95) shows at (260, 80) in the view; the holes lie at
+  // true (120, 105) and (112.5, 112). Each row is made from its record at
+  // the middle of the view outward.
+  EXPECT_EQ(report,
+            "X (260.0, 80.0, 0.0) ['20']\n"
+            "X (260.0, 80.0, 0.0) ['12.5']\n"
+            "Y (260.0, 80.0, 0.0) ['17']\n"
+            "Y (260.0, 80.0, 0.0) ['10']\n");
+  fs::remove_all(dir);
+}
+
 }  // namespace
