@@ -10,4 +10,3 @@ void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncN
 }  // namespace
 
 void AutoDimensionCmd(const resbuf*) { NotAvailableYet(); }
-void DetailAutoDimensionCmd(const resbuf*) { NotAvailableYet(); }
