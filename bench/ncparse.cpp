@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ncsim/nccommand.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     CCNCProgram program;
     ReadTextFile(program.m_strText, CString(std::wstring(argv[1], argv[1] + std::char_traits<char>::length(argv[1]))));
     CCNCCommands lines;
-    SplitWireProgram(program, lines);
+    SplitWireProgram(std::move(program), lines);  // as qev_wcnc hands it over
     const double s = since(t0);
     commands = 0;
     for (INT_PTR i = 0; i < lines.GetSize(); ++i) commands += static_cast<std::size_t>(lines[i].GetSize());
