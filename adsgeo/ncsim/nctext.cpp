@@ -1,5 +1,6 @@
 #include "nctext.h"
 
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -88,7 +89,10 @@ int WriteTextFile(const CString& text, const CString& path) {
   }
   dv::FileError error;
   if (!dv::replaceFile(*target, dv::toNarrow(crlf), error)) {
-    CFileException(CFileException::CauseFromErrno(error.code), error.code, path).ReportError();
+    // Creating a file fails for a missing name only when its folder is
+    // missing: the framework calls that a bad path.
+    const int cause = error.code == ENOENT ? CFileException::badPath : CFileException::CauseFromErrno(error.code);
+    CFileException(cause, error.code, path).ReportError();
     return 0;
   }
   return 1;

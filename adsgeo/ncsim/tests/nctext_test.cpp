@@ -3,11 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "base/session.h"
 #include "ncsim/nccommand.h"
 #include "ncsim/nctext.h"
 
@@ -89,6 +91,60 @@ TEST(NCTextFile, ReadsAsTextModeDoesAndAppends) {
     EXPECT_EQ(text.str(), L">" + c.text);
   }
   std::filesystem::remove(path);
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(NCTextFile, WritesLineFeedsAsCrLfInTheAnsiCodePageReplacingTheFile) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("ncwrite_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path path = dir / "out.lsp";
+  std::ofstream(path, std::ios::binary) << std::string(100, 'x');  // longer than the new text
+  const struct {
+    const wchar_t* text;
+    std::string bytes;
+  } cases[] = {
+      {L"A 1\nB \u00e9\u20ac\n", "A 1\r\nB \xE9\x80\r\n"},
+      {L"(setq \nA 1)", "(setq \r\nA 1)"},  // no line feed, no line end
+      {L"\n\n", "\r\n\r\n"},
+      {L"", ""},
+  };
+  for (const auto& c : cases) {
+    dv::clearMessageBoxes();
+    ASSERT_EQ(WriteTextFile(CString(c.text), CString(path.wstring())), 1);
+    EXPECT_EQ(fileBytes(path), c.bytes);
+    EXPECT_TRUE(dv::messageBoxes().empty());
+    CString back;
+    ASSERT_EQ(ReadTextFile(back, CString(path.wstring())), 1);
+    EXPECT_EQ(back.str(), c.text);  // what the reader reads back
+  }
+
+  // A file that cannot be made: the framework's box, 0, and nothing left
+  // behind; a folder in the file's place stays a folder.
+  const struct {
+    std::filesystem::path target;
+    std::wstring box;
+  } failures[] = {
+      {dir / "missing" / "out.lsp", L" contains an invalid path."},
+      {dir, L"Access to "},
+  };
+  for (const auto& f : failures) {
+    dv::clearMessageBoxes();
+    EXPECT_EQ(WriteTextFile(CString(L"A 1\n"), CString(f.target.wstring())), 0);
+    ASSERT_EQ(dv::messageBoxes().size(), 1u);
+    EXPECT_NE(dv::messageBoxes()[0].text.find(f.box), std::wstring::npos);
+    EXPECT_NE(dv::messageBoxes()[0].text.find(f.target.wstring()), std::wstring::npos);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);  // out.lsp alone: no temporary file left
+  std::filesystem::remove_all(dir);
 }
 
 // The commands of one line as "type:word word ..." items.
