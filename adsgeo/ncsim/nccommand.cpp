@@ -156,7 +156,7 @@ namespace {
 // The G word of a milling line of bare coordinates.
 constexpr std::wstring_view kNCBareCoordinatesG = L"G100";
 
-CCNCCommand carried(std::wstring_view word) {
+CCNCCommand ncCarriedCommand(std::wstring_view word) {
   CCNCCommand command;
   command.m_nType = kNCCarried;
   command.m_Words.Add(word);
@@ -211,7 +211,7 @@ int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
     if (m_Words[i].isTaperACode()) {
       AddACodeCommand(m_Words[i].m_Text);
     } else {
-      AddCommand(carried(m_Words[i].m_Text));
+      AddCommand(ncCarriedCommand(m_Words[i].m_Text));
     }
   }
   return 1;
@@ -249,7 +249,7 @@ int CCNCCommandOneLine::BuildMill(const CCNCParamList& words) {
       AddCommand(std::move(command));
       k = nextLeft(next + 1);
     } else {
-      AddCommand(carried(w.m_Text));
+      AddCommand(ncCarriedCommand(w.m_Text));
       k = next;
     }
   }
@@ -288,7 +288,7 @@ void CCNCCommandOneLine::PrintTrace() const {
 namespace {
 
 template <typename Build>
-int splitProgram(std::shared_ptr<const CString> program, double scale, CCNCCommands& out, Build build) {
+int ncSplitProgram(std::shared_ptr<const CString> program, double scale, CCNCCommands& out, Build build) {
   // The lines' words view the text: the program keeps it.
   out.m_Texts.push_back(program);
   const wchar_t* text = program->GetString();
@@ -322,19 +322,19 @@ void buildMillLine(CCNCCommandOneLine& line, const CCNCParamList& words) { line.
 }  // namespace
 
 int SplitWireProgram(const CCNCProgram& program, CCNCCommands& out) {
-  return splitProgram(std::make_shared<const CString>(program.m_strText), program.m_dScale, out, buildWireLine);
+  return ncSplitProgram(std::make_shared<const CString>(program.m_strText), program.m_dScale, out, buildWireLine);
 }
 
 int SplitWireProgram(CCNCProgram&& program, CCNCCommands& out) {
-  return splitProgram(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale, out,
+  return ncSplitProgram(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale, out,
                       buildWireLine);
 }
 
 int SplitMillProgram(const CCNCProgram& program, CCNCCommands& out) {
-  return splitProgram(std::make_shared<const CString>(program.m_strText), program.m_dScale, out, buildMillLine);
+  return ncSplitProgram(std::make_shared<const CString>(program.m_strText), program.m_dScale, out, buildMillLine);
 }
 
 int SplitMillProgram(CCNCProgram&& program, CCNCCommands& out) {
-  return splitProgram(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale, out,
+  return ncSplitProgram(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale, out,
                       buildMillLine);
 }

@@ -93,7 +93,7 @@ TEST(NCTextFile, ReadsAsTextModeDoesAndAppends) {
   std::filesystem::remove(path);
 }
 
-std::string fileBytes(const std::filesystem::path& path) {
+std::string ncWrittenBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -116,7 +116,7 @@ TEST(NCTextFile, WritesLineFeedsAsCrLfInTheAnsiCodePageReplacingTheFile) {
   for (const auto& c : cases) {
     dv::clearMessageBoxes();
     ASSERT_EQ(WriteTextFile(CString(c.text), CString(path.wstring())), 1);
-    EXPECT_EQ(fileBytes(path), c.bytes);
+    EXPECT_EQ(ncWrittenBytes(path), c.bytes);
     EXPECT_TRUE(dv::messageBoxes().empty());
     CString back;
     ASSERT_EQ(ReadTextFile(back, CString(path.wstring())), 1);
