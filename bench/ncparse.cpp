@@ -3,15 +3,18 @@
 // compiled in) against a plain tokenizer of the same text (read the file,
 // cut lines at line feeds and words at the change from one letter to the
 // next). Prints "PARSE PLAIN" in seconds, the best of three each; freeing
-// what each built is left out of both times.
+// what each built is left out of both times. With "parse" or "plain" only
+// that one is timed (the other printed as 0): each in a process of its
+// own, neither runs on a heap the other left behind.
 //
-// ncparse PROGRAM.nc
+// ncparse PROGRAM.nc [parse|plain]
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ncsim/nccommand.h"
@@ -39,22 +42,24 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ncparse PROGRAM.nc\n");
+  const std::string only = argc == 3 ? argv[2] : "";
+  if ((argc != 2 && argc != 3) || (argc == 3 && only != "parse" && only != "plain")) {
+    std::fprintf(stderr, "usage: ncparse PROGRAM.nc [parse|plain]\n");
     return 2;
   }
   std::size_t commands = 0, words = 0;
-  const double parse = best([&](Clock::time_point t0) {
+  double parse = 0.0, plain = 0.0;
+  if (only != "plain") parse = best([&](Clock::time_point t0) {
     CCNCProgram program;
     ReadTextFile(program.m_strText, CString(std::wstring(argv[1], argv[1] + std::char_traits<char>::length(argv[1]))));
     CCNCCommands lines;
-    SplitWireProgram(program, lines);
+    SplitWireProgram(std::move(program), lines);  // as qev_wcnc hands it over
     const double s = since(t0);
     commands = 0;
     for (INT_PTR i = 0; i < lines.GetSize(); ++i) commands += static_cast<std::size_t>(lines[i].GetSize());
     return s;
   });
-  const double plain = best([&](Clock::time_point t0) {
+  if (only != "parse") plain = best([&](Clock::time_point t0) {
     std::ifstream in(argv[1], std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -84,7 +89,8 @@ int main(int argc, char** argv) {
     for (const auto& l : lines) words += l.size();
     return s;
   });
-  std::fprintf(stderr, "ncparse: %zu commands, %zu plain words\n", commands, words);
+  if (only != "plain") std::fprintf(stderr, "ncparse: %zu commands\n", commands);
+  if (only != "parse") std::fprintf(stderr, "ncparse: %zu plain words\n", words);
   std::printf("%.6f %.6f\n", parse, plain);
   return 0;
 }

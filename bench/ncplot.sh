@@ -22,7 +22,10 @@ if [ ! -x "$helper" ] || [ "$ROOT/bench/ncparse.cpp" -nt "$helper" ] ||
     "$ROOT/bench/ncparse.cpp" "$ROOT/adsgeo/ncsim/nctext.cpp" "$ROOT/adsgeo/ncsim/nccommand.cpp" \
     -L"$BUILD/bin" -ldorvane_platform -Wl,-rpath,"$BUILD/bin"
 fi
-read -r parse plain < <("$helper" "$prog")
+# Each timed in a process of its own (a heap the other left behind would
+# make either look faster or slower).
+read -r parse _ < <("$helper" "$prog" parse)
+read -r _ plain < <("$helper" "$prog" plain)
 echo "parse of $n blocks: $parse s; plain tokenizer $plain s; ratio $(ratio "$parse" "$plain") (target <= 2)"
 
 # An empty drawing to run in.

@@ -1,5 +1,7 @@
 #include "ncentries.h"
 
+#include <utility>
+
 #include "ads/ads.h"
 #include "editor/command.h"
 #include "base/strutil.h"
@@ -68,7 +70,7 @@ template <typename Split>
 bool readProgram(const CString& file, CCNCCommands& program, Split split) {
   CCNCProgram text;
   if (!ReadTextFile(text.m_strText, file)) return false;
-  split(text, program);
+  split(std::move(text), program);  // the program keeps the text its words view
   return true;
 }
 
@@ -90,7 +92,7 @@ int QevWcnc() {
   if (args.more() && !args.real(width)) return RTERROR;
 
   CCNCCommands program;
-  if (!readProgram(file, program, SplitWireProgram)) return RTNORM;
+  if (!readProgram(file, program, [](CCNCProgram&& p, CCNCCommands& c) { return SplitWireProgram(std::move(p), c); })) return RTNORM;
 
   CCNCVirtualMachine machine;
   machine.m_nRunMode = runMode;
@@ -129,7 +131,7 @@ int QevMcnc() {
   }
 
   CCNCCommands program;
-  if (!readProgram(file, program, SplitMillProgram)) return RTNORM;
+  if (!readProgram(file, program, [](CCNCProgram&& p, CCNCCommands& c) { return SplitMillProgram(std::move(p), c); })) return RTNORM;
 
   CCNCMVirtualMachine machine;
   machine.m_nRunMode = runMode;

@@ -1,10 +1,7 @@
 #include "propcmds.h"
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <vector>
 
 #include "adsbase.h"
 #include "adsentity.h"
@@ -13,11 +10,7 @@
 #include "adsrecord.h"
 #include "ads/ads.h"
 #include "lisptable.h"
-#include "mfc/cfile.h"
-#include "mfc/cfileexception.h"
-#include "win/codepage.h"
-#include "win/safefile.h"
-#include "win/winpath.h"
+#include "ncsim/nctext.h"
 
 namespace {
 
@@ -29,51 +22,6 @@ int forEachMember(const ads_name set, Visit visit) {
   const long n = members.Length();
   for (long i = 0; i < n; ++i) visit(members[i]);
   return RTNORM;
-}
-
-// The input text as the NC reader takes it: CR LF read as LF, a Ctrl-Z
-// byte ends the file, cut at the first NUL, the ANSI code page. Only a
-// regular file is read; false (after the framework's file-error box) for
-// anything else.
-bool readSetqInput(const CString& path, std::wstring& text) {
-  const std::optional<std::string> mapped = dv::mapPath(path.GetString());
-  std::error_code ec;
-  if (mapped && std::filesystem::exists(*mapped, ec) && !std::filesystem::is_regular_file(*mapped, ec)) {
-    CFileException(CFileException::accessDenied, -1, path).ReportError();
-    return false;
-  }
-  CFileException error;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead, &error)) {
-    error.ReportError();
-    return false;
-  }
-  std::vector<char> raw(static_cast<std::size_t>(file.GetLength()));
-  std::size_t got = 0;
-  while (got < raw.size()) {
-    const UINT n = file.Read(raw.data() + got, static_cast<UINT>(raw.size() - got));
-    if (n == 0) break;
-    got += n;
-  }
-  file.Close();
-  raw.resize(got);
-  std::string bytes;
-  bytes.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c == '\x1A' || c == '\0') break;
-    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    bytes.push_back(c);
-  }
-  text = dv::toWide(bytes);
-  return true;
-}
-
-int countTextLines(const std::wstring& text) {
-  int n = 0;
-  for (wchar_t c : text) n += c == L'\n' ? 1 : 0;
-  if (!text.empty() && text.back() != L'\n') ++n;
-  return n;
 }
 
 // Characters that end a LISP symbol or start something else when read.
@@ -227,25 +175,12 @@ CString SetqSourceOf(const CString& text) {
 }
 
 int TextToSetqFile(const CString& inputPath, const CString& outputPath) {
-  std::wstring text;
-  if (!readSetqInput(inputPath, text)) return -1;
-  const int lines = countTextLines(text);
-  std::wstring source = SetqSourceOf(CString(text.c_str())).str();
-  std::wstring crlf;
-  crlf.reserve(source.size() + static_cast<std::size_t>(lines) + 2);
-  for (wchar_t c : source) {
-    if (c == L'\n') crlf += L'\r';
-    crlf += c;
-  }
-  const std::optional<std::string> target = dv::mapPath(outputPath.GetString());
-  dv::FileError error;
-  if (!target || !dv::replaceFile(*target, dv::toNarrow(crlf), error)) {
-    CString message;
-    message.Format(L"\nCannot write %s: %s", outputPath.GetString(),
-                   target ? dv::toWide(error.text).c_str() : L"no such folder");
-    acutPrintf(L"%s", message.GetString());
-    return -1;
-  }
+  // An input that cannot be read (its box shown) leaves the output alone:
+  // writing would only replace the file with an empty setq.
+  CString text;
+  if (!ReadTextFile(text, inputPath)) return -1;
+  const int lines = CountLines(text);
+  if (!WriteTextFile(SetqSourceOf(text), outputPath)) return -1;
   return lines;
 }
 

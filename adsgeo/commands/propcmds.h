@@ -34,8 +34,8 @@ int ApplyDimensionStyle(const ads_name entity);
 // without one counts), or -1 when the input cannot be read or the output
 // cannot be written; the output is then left as it was.
 int TextToSetqFile(const CString& inputPath, const CString& outputPath);
-// The LISP source TextToSetqFile writes for a text (LF line ends; the
-// caller turns them into CR LF): "(setq \n", one line per input line, ")\n".
+// The LISP source TextToSetqFile writes for a text (LF line ends, which
+// WriteTextFile writes as CR LF): "(setq \n", one line per input line, ")\n".
 // A line whose first word is a plain symbol becomes that symbol and its
 // value: the rest as a number when it reads wholly as one, else as a
 // string; any other line becomes a comment. Nothing of the text can run

@@ -1,22 +1,59 @@
 #include "nccommand.h"
 
+#include <stdexcept>
+#include <string>
+#include <utility>
+
 #include "ads/ads.h"
 #include "base/strutil.h"
 
-int CCNCCommand::GetGNumber() const {
-  if (m_Words.GetSize() == 0) return 0;
-  return _wtoi(m_Words[0].GetString() + (m_Words[0].IsEmpty() ? 0 : 1));
+namespace {
+
+// _wtoi of the text after the G: a G word as the tokeniser makes it (G and
+// a few digits) is read here, anything else by the runtime's rule.
+int ncGNumber(std::wstring_view text) {
+  const std::wstring_view digits = text.empty() ? text : text.substr(1);
+  if (digits.size() > 9) return dv::parseIntPrefix(digits);
+  int n = 0;
+  for (wchar_t c : digits) {
+    if (c < L'0' || c > L'9') return dv::parseIntPrefix(digits);
+    n = n * 10 + static_cast<int>(c - L'0');
+  }
+  return n;
 }
+
+}  // namespace
+
+std::wstring_view CNCCommandWords::GetAt(INT_PTR i) const {
+  if (i < 0 || i >= m_nCount) throw std::out_of_range("CNCCommandWords: index outside the words");
+  return i < kInPlace ? m_InPlace[static_cast<std::size_t>(i)] : m_More[static_cast<std::size_t>(i - kInPlace)];
+}
+
+void CNCCommandWords::Add(std::wstring_view word) {
+  if (m_nCount < kInPlace) m_InPlace[static_cast<std::size_t>(m_nCount)] = word;
+  else m_More.push_back(word);
+  ++m_nCount;
+}
+
+void CNCCommandWords::RemoveAll() {
+  m_More.clear();
+  m_nCount = 0;
+}
+
+int CCNCCommand::GetGNumber() const { return m_Words.GetSize() == 0 ? 0 : ncGNumber(m_Words[0]); }
 
 int CCNCCommand::isTaperCommand() const {
   if (m_Words.GetSize() < 2 || !isACommand()) return 0;
-  return isTaperACodeText(m_Words[0] + m_Words[1]);
+  std::wstring joined(m_Words[0]);
+  joined += m_Words[1];
+  return isTaperACodeText(joined);
 }
 
 int CCNCCommand::GetValue(wchar_t letter, double& value) const {
   for (INT_PTR i = 1; i < m_Words.GetSize(); ++i) {
-    if (m_Words[i].GetAt(0) == letter) {
-      value = _wtof(m_Words[i].GetString() + 1);
+    const std::wstring_view w = m_Words[i];
+    if (!w.empty() && w[0] == letter) {
+      value = dv::parseRealPrefix(w.substr(1));
       return 1;
     }
   }
@@ -54,41 +91,38 @@ int CCNCCommand::GetUV(double& u, double& v) const {
 
 int CCNCCommand::GetACode(double& a) const {
   if (m_Words.GetSize() < 2) return 0;
-  a = _wtof(m_Words[1]);
+  a = dv::parseRealPrefix(m_Words[1]);
   return 1;
 }
 
 int CCNCCommand::GetToolRadius(CString& letter, double& radius) const {
   if (m_Words.GetSize() != 2) return 0;
-  letter = m_Words[1];
-  const CString& w = m_Words[1];
-  if (w.GetLength() < 4) return 0;
-  radius = _wtof(w.Mid(2, w.GetLength() - 3)) / 2.0;
-  letter = CString(w.GetAt(1));
+  const std::wstring_view w = m_Words[1];
+  letter = CString(w.data(), static_cast<int>(w.size()));
+  if (w.size() < 4) return 0;
+  radius = dv::parseRealPrefix(w.substr(2, w.size() - 3)) / 2.0;
+  letter = CString(w[1]);
   return 1;
 }
 
-void CCNCCommandOneLine::AddCommand(CCNCCommand&& command) {
-  SetSize(GetSize() + 1);
-  ElementAt(GetSize() - 1) = std::move(command);
-}
+void CCNCCommandOneLine::AddCommand(CCNCCommand&& command) { Add(command); }
 
-int CCNCCommandOneLine::AddACodeCommand(const CString& text) {
-  if (text.GetLength() < 2) return 0;
-  const wchar_t c = text.GetAt(0);
-  const wchar_t next = text.GetAt(1);
+int CCNCCommandOneLine::AddACodeCommand(std::wstring_view text) {
+  if (text.size() < 2) return 0;
+  const wchar_t c = text[0];
+  const wchar_t next = text[1];
   const bool letter = (next >= L'A' && next <= L'Z') || (next >= L'a' && next <= L'z');
   if ((c != L'A' && c != L'T') || letter) return 0;
   CCNCCommand command;
   command.m_nType = kNCExecutable;
-  command.m_Words.Add(CString(c));
-  command.m_Words.Add(text.Mid(1));
+  command.m_Words.Add(text.substr(0, 1));
+  command.m_Words.Add(text.substr(1));
   AddCommand(std::move(command));
   return 1;
 }
 
-int CCNCCommandOneLine::IsMotionGCode(const CString& text) {
-  switch (_wtoi(text.GetString() + (text.IsEmpty() ? 0 : 1))) {
+int CCNCCommandOneLine::IsMotionGCode(std::wstring_view text) {
+  switch (ncGNumber(text)) {
     case 0: case 1: case 2: case 3: case 92: case 100:
       return 1;
     default:
@@ -96,30 +130,21 @@ int CCNCCommandOneLine::IsMotionGCode(const CString& text) {
   }
 }
 
-void CCNCCommandOneLine::TakeCoordinates(std::vector<char>& taken, CCNCCommand& command) {
+void CCNCCommandOneLine::TakeCoordinates(char* taken, CCNCCommand& command) {
   for (INT_PTR k = m_Words.GetSize() - 1; k >= 0; --k) {
-    if (taken[static_cast<std::size_t>(k)]) continue;
-    const CString& t = m_Words[k].m_strText;
-    if (t.IsEmpty()) continue;
-    switch (t[0]) {
-      case L'X': case L'Y': case L'Z': case L'U': case L'V': case L'I': case L'J': case L'R':
-        command.m_Words.Add(t);
-        taken[static_cast<std::size_t>(k)] = 1;
-        break;
-      default:
-        break;
-    }
+    if (taken[k] || !IsNCCoordinateWord(m_Words[k].m_Text)) continue;
+    command.m_Words.Add(m_Words[k].m_Text);
+    taken[k] = 1;
   }
 }
 
-void CCNCCommandOneLine::BuildGCommands(std::vector<char>& taken) {
+void CCNCCommandOneLine::BuildGCommands(char* taken) {
   for (INT_PTR g = 0; g < m_Words.GetSize(); ++g) {
-    if (taken[static_cast<std::size_t>(g)] || !m_Words[g].isGCode()) continue;
+    if (taken[g] || !m_Words[g].isGCode()) continue;
     CCNCCommand command;
-    const CString& word = m_Words[g].m_strText;
-    command.m_Words.SetSize(0, m_Words.GetSize());
+    const std::wstring_view word = m_Words[g].m_Text;
     command.m_Words.Add(word);
-    taken[static_cast<std::size_t>(g)] = 1;
+    taken[g] = 1;
     if (IsMotionGCode(word)) TakeCoordinates(taken, command);
     command.m_nType = kNCExecutable;
     AddCommand(std::move(command));
@@ -128,32 +153,65 @@ void CCNCCommandOneLine::BuildGCommands(std::vector<char>& taken) {
 
 namespace {
 
-CCNCCommand carried(const CString& word) {
+// The G word of a milling line of bare coordinates.
+constexpr std::wstring_view kNCBareCoordinatesG = L"G100";
+
+CCNCCommand ncCarriedCommand(std::wstring_view word) {
   CCNCCommand command;
   command.m_nType = kNCCarried;
   command.m_Words.Add(word);
   return command;
 }
 
+// One flag per word of a line, on the stack for any usual line.
+class NCTakenFlags {
+ public:
+  explicit NCTakenFlags(INT_PTR n) {
+    if (n > static_cast<INT_PTR>(sizeof m_Small)) m_Big.assign(static_cast<std::size_t>(n), 0);
+  }
+  char* get() { return m_Big.empty() ? m_Small : m_Big.data(); }
+
+ private:
+  char m_Small[64] = {};
+  std::vector<char> m_Big;
+};
+
+// The number of commands a line's words make, or at most make (a milling
+// tool word takes the word after it): every word is a command of its own,
+// but the coordinate words go into the first motion G command, and a
+// milling line of bare coordinates adds its G100.
+INT_PTR commandCountBound(const CCNCParamList& words, bool bareCoordinatesG100) {
+  INT_PTR coordinates = 0;
+  bool motion = bareCoordinatesG100;
+  for (INT_PTR i = 0; i < words.GetSize(); ++i) {
+    const CCNCParam& w = words[i];
+    if (IsNCCoordinateWord(w.m_Text)) ++coordinates;
+    else if (!motion && w.isGCode() && CCNCCommandOneLine::IsMotionGCode(w.m_Text)) motion = true;
+  }
+  return words.GetSize() - (motion ? coordinates : 0) + (bareCoordinatesG100 ? 1 : 0);
+}
+
 }  // namespace
 
 int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
   if (&words != &m_Words) m_Words.Copy(words);
-  std::vector<char> taken(static_cast<std::size_t>(m_Words.GetSize()), 0);
+  SetSize(GetSize(), commandCountBound(m_Words, false));
+  NCTakenFlags flags(m_Words.GetSize());
+  char* taken = flags.get();
   if (FindG40(m_Words) >= 0) {
     const INT_PTR a = FirstTaperACodeIndex(m_Words);
     if (a >= 0) {
-      AddACodeCommand(m_Words[a].m_strText);
-      taken[static_cast<std::size_t>(a)] = 1;
+      AddACodeCommand(m_Words[a].m_Text);
+      taken[a] = 1;
     }
   }
   BuildGCommands(taken);
   for (INT_PTR i = 0; i < m_Words.GetSize(); ++i) {
-    if (taken[static_cast<std::size_t>(i)]) continue;
+    if (taken[i]) continue;
     if (m_Words[i].isTaperACode()) {
-      AddACodeCommand(m_Words[i].m_strText);
+      AddACodeCommand(m_Words[i].m_Text);
     } else {
-      AddCommand(carried(m_Words[i].m_strText));
+      AddCommand(ncCarriedCommand(m_Words[i].m_Text));
     }
   }
   return 1;
@@ -161,10 +219,13 @@ int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
 
 int CCNCCommandOneLine::BuildMill(const CCNCParamList& words) {
   if (&words != &m_Words) m_Words.Copy(words);
-  std::vector<char> taken(static_cast<std::size_t>(m_Words.GetSize()), 0);
-  if (AllGCodeParam(m_Words)) {
+  const bool bare = AllGCodeParam(m_Words) != 0;
+  SetSize(GetSize(), commandCountBound(m_Words, bare));
+  NCTakenFlags flags(m_Words.GetSize());
+  char* taken = flags.get();
+  if (bare) {
     CCNCCommand command;
-    command.m_Words.Add(CString(L"G100"));
+    command.m_Words.Add(kNCBareCoordinatesG);
     TakeCoordinates(taken, command);
     command.m_nType = kNCExecutable;
     AddCommand(std::move(command));
@@ -173,21 +234,23 @@ int CCNCCommandOneLine::BuildMill(const CCNCParamList& words) {
   }
   // What is left, in line order: an ACode word with a word after it makes
   // one command of the two.
-  std::vector<INT_PTR> left;
-  for (INT_PTR i = 0; i < m_Words.GetSize(); ++i) {
-    if (!taken[static_cast<std::size_t>(i)]) left.push_back(i);
-  }
-  for (std::size_t k = 0; k < left.size(); ++k) {
-    const CCNCParam& w = m_Words[left[k]];
-    if (w.isACode() && k + 1 < left.size()) {
+  auto nextLeft = [&](INT_PTR from) {
+    while (from < m_Words.GetSize() && taken[from]) ++from;
+    return from;
+  };
+  for (INT_PTR k = nextLeft(0); k < m_Words.GetSize();) {
+    const CCNCParam& w = m_Words[k];
+    const INT_PTR next = nextLeft(k + 1);
+    if (w.isACode() && next < m_Words.GetSize()) {
       CCNCCommand command;
       command.m_nType = kNCToolWord;
-      command.m_Words.Add(w.m_strText);
-      command.m_Words.Add(m_Words[left[k + 1]].m_strText);
+      command.m_Words.Add(w.m_Text);
+      command.m_Words.Add(m_Words[next].m_Text);
       AddCommand(std::move(command));
-      ++k;
+      k = nextLeft(next + 1);
     } else {
-      AddCommand(carried(w.m_strText));
+      AddCommand(ncCarriedCommand(w.m_Text));
+      k = next;
     }
   }
   return 1;
@@ -209,7 +272,7 @@ int CCNCCommandOneLine::MoveTaperAfterG40() {
 CString CCNCCommandOneLine::GetText() const {
   std::wstring text;
   for (INT_PTR i = 0; i < m_Words.GetSize(); ++i) {
-    for (wchar_t c : m_Words[i].m_strText.str()) {
+    for (wchar_t c : m_Words[i].m_Text) {
       text.push_back(c);
       if (c == L'%') text.push_back(L'%');
     }
@@ -225,14 +288,18 @@ void CCNCCommandOneLine::PrintTrace() const {
 namespace {
 
 template <typename Build>
-int splitProgram(const CCNCProgram& program, CCNCCommands& out, Build build) {
-  const wchar_t* text = program.m_strText.GetString();
-  const wchar_t* end = text + program.m_strText.GetLength();
+int ncSplitProgram(std::shared_ptr<const CString> program, double scale, CCNCCommands& out, Build build) {
+  // The lines' words view the text: the program keeps it.
+  out.m_Texts.push_back(program);
+  const wchar_t* text = program->GetString();
+  const wchar_t* end = text + program->GetLength();
   // The lines are built in place, the array sized once: a program of a
   // million lines is never copied line by line.
   const INT_PTR first = out.GetSize();
-  out.SetSize(first + CountLines(program.m_strText));
+  out.SetSize(first + CountLines(*program));
   INT_PTR at = first;
+  // Each line is tokenised into one reused list, then kept at its size.
+  CCNCParamList words;
   const wchar_t* lineStart = text;
   // A text after the last line feed is a last line too: files are often
   // saved without a final line feed, and that line can be a move.
@@ -240,21 +307,34 @@ int splitProgram(const CCNCProgram& program, CCNCCommands& out, Build build) {
     const wchar_t* lf = lineStart;
     while (lf < end && *lf != L'\n') ++lf;
     const wchar_t* lineEnd = lf < end ? lf + 1 : end;
-    CCNCCommandOneLine& line = out[at++];
-    ParseNCLine(line.m_Words, lineStart, lineEnd);
-    build(line, line.m_Words);
+    words.RemoveAll();
+    ParseNCLine(words, lineStart, lineEnd);
+    build(out[at++], words);
     lineStart = lineEnd;
   }
-  out.m_dScale = program.m_dScale;
+  out.m_dScale = scale;
   return 1;
 }
+
+void buildWireLine(CCNCCommandOneLine& line, const CCNCParamList& words) { line.BuildWire(words); }
+void buildMillLine(CCNCCommandOneLine& line, const CCNCParamList& words) { line.BuildMill(words); }
 
 }  // namespace
 
 int SplitWireProgram(const CCNCProgram& program, CCNCCommands& out) {
-  return splitProgram(program, out, [](CCNCCommandOneLine& l, const CCNCParamList& w) { l.BuildWire(w); });
+  return ncSplitProgram(std::make_shared<const CString>(program.m_strText), program.m_dScale, out, buildWireLine);
+}
+
+int SplitWireProgram(CCNCProgram&& program, CCNCCommands& out) {
+  return ncSplitProgram(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale, out,
+                      buildWireLine);
 }
 
 int SplitMillProgram(const CCNCProgram& program, CCNCCommands& out) {
-  return splitProgram(program, out, [](CCNCCommandOneLine& l, const CCNCParamList& w) { l.BuildMill(w); });
+  return ncSplitProgram(std::make_shared<const CString>(program.m_strText), program.m_dScale, out, buildMillLine);
+}
+
+int SplitMillProgram(CCNCProgram&& program, CCNCCommands& out) {
+  return ncSplitProgram(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale, out,
+                      buildMillLine);
 }

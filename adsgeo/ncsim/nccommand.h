@@ -4,13 +4,14 @@
 // carried but not executed), and the program is the list of its lines.
 // BuildWire holds the wire-cut rules, BuildMill the milling rules.
 
-#include <utility>
+#include <array>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "mfc/carray.h"
 #include "mfc/cobject.h"
 #include "mfc/cstring.h"
-#include "mfc/cstringarray.h"
 #include "nctext.h"
 
 // Command types.
@@ -18,25 +19,26 @@ inline constexpr int kNCCarried = 1;     // one word, not executed
 inline constexpr int kNCExecutable = 2;  // a G command or a taper A/T command
 inline constexpr int kNCToolWord = 4;    // milling: an A/T word and the word after it
 
+// The words of one command: views of the program text (or of a constant
+// such as G100), never copies. The first few are held in place, so that the
+// usual command (a G word and up to four coordinates) needs no allocation.
+class CNCCommandWords {
+ public:
+  INT_PTR GetSize() const { return m_nCount; }
+  std::wstring_view GetAt(INT_PTR i) const;
+  std::wstring_view operator[](INT_PTR i) const { return GetAt(i); }
+  void Add(std::wstring_view word);
+  void RemoveAll();
+
+ private:
+  static constexpr INT_PTR kInPlace = 5;
+  std::array<std::wstring_view, kInPlace> m_InPlace{};
+  std::vector<std::wstring_view> m_More;  // the words after the first five
+  INT_PTR m_nCount = 0;
+};
+
 class CCNCCommand : public CObject {
  public:
-  CCNCCommand() = default;
-  CCNCCommand(const CCNCCommand& c) : CObject(), m_nType(c.m_nType) { m_Words.Copy(c.m_Words); }
-  CCNCCommand& operator=(const CCNCCommand& c) {
-    m_nType = c.m_nType;
-    m_Words.Copy(c.m_Words);
-    return *this;
-  }
-  // Moves keep the building of a million-line program from copying every
-  // command's words once more.
-  CCNCCommand(CCNCCommand&& c) noexcept : CObject(), m_nType(c.m_nType), m_Words(std::move(c.m_Words)) {}
-  CCNCCommand& operator=(CCNCCommand&& c) noexcept {
-    m_nType = c.m_nType;
-    m_Words = std::move(c.m_Words);
-    return *this;
-  }
-  ~CCNCCommand() override = default;
-
   int isExecutable() const { return m_nType == kNCExecutable || m_nType == kNCToolWord; }
   int isGCommand() const { return startsWith(L'G'); }
   int GetGNumber() const;
@@ -58,10 +60,14 @@ class CCNCCommand : public CObject {
   int GetToolRadius(CString& letter, double& radius) const;
 
   int m_nType = kNCExecutable;
-  CStringArray m_Words;
+  CNCCommandWords m_Words;
 
  private:
-  int startsWith(wchar_t c) const { return m_Words.GetSize() > 0 && m_Words[0].GetAt(0) == c; }
+  int startsWith(wchar_t c) const {
+    if (m_Words.GetSize() == 0) return 0;
+    const std::wstring_view w = m_Words[0];
+    return !w.empty() && w[0] == c;
+  }
 };
 
 class CCNCCommandOneLine : public CArray<CCNCCommand, CCNCCommand&> {
@@ -74,10 +80,12 @@ class CCNCCommandOneLine : public CArray<CCNCCommand, CCNCCommand&> {
     return *this;
   }
 
+  // Both build from the words of one line, which view a text the caller
+  // keeps for as long as the line.
   int BuildWire(const CCNCParamList& words);
   int BuildMill(const CCNCParamList& words);
-  int AddACodeCommand(const CString& text);
-  static int IsMotionGCode(const CString& text);
+  int AddACodeCommand(std::wstring_view text);
+  static int IsMotionGCode(std::wstring_view text);
   int MoveTaperAfterG40();
   // The words joined, every "%" doubled (the text is a printf format).
   CString GetText() const;
@@ -86,19 +94,23 @@ class CCNCCommandOneLine : public CArray<CCNCCommand, CCNCCommand&> {
   CCNCParamList m_Words;  // as the tokeniser gave them, for the echo
 
  private:
-  // Appends the command, moved in.
+  // Appends the command: a flat copy, since its words are views (a usual
+  // command holds them in place).
   void AddCommand(CCNCCommand&& command);
   // The rules work on the kept word list with a flag per word taken, which
   // is the working copy the rules describe without copying it.
   // Step 2 of both rule sets: one command per G word, a motion G word taking
   // every coordinate word still on the line, last first.
-  void BuildGCommands(std::vector<char>& taken);
-  void TakeCoordinates(std::vector<char>& taken, CCNCCommand& command);
+  void BuildGCommands(char* taken);
+  void TakeCoordinates(char* taken, CCNCCommand& command);
 };
 
 class CCNCCommands : public CArray<CCNCCommandOneLine, CCNCCommandOneLine&> {
  public:
   double m_dScale = 1.0;
+  // The program texts the lines' words view: kept as long as the lines, and
+  // shared, not copied, by a copy of the program.
+  std::vector<std::shared_ptr<const CString>> m_Texts;
 };
 
 class CCNCProgram {
@@ -107,5 +119,9 @@ class CCNCProgram {
   double m_dScale = 0.0;
 };
 
+// Each appends the program's lines to `out`, which keeps the text: a copy
+// of it, or the text itself when the program is handed over.
 int SplitWireProgram(const CCNCProgram& program, CCNCCommands& out);
+int SplitWireProgram(CCNCProgram&& program, CCNCCommands& out);
 int SplitMillProgram(const CCNCProgram& program, CCNCCommands& out);
+int SplitMillProgram(CCNCProgram&& program, CCNCCommands& out);

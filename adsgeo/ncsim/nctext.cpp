@@ -1,5 +1,8 @@
 #include "nctext.h"
 
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,6 +13,7 @@
 #include "mfc/cfileexception.h"
 #include "mfc/cfile.h"
 #include "win/codepage.h"
+#include "win/safefile.h"
 #include "win/winpath.h"
 
 int ReadTextFile(CString& text, const CString& path) {
@@ -30,59 +34,105 @@ int ReadTextFile(CString& text, const CString& path) {
     return 0;
   }
   const ULONGLONG length = file.GetLength();
-  std::vector<char> raw(static_cast<std::size_t>(length));
+  std::vector<char> bytes(static_cast<std::size_t>(length));
   std::size_t got = 0;
-  while (got < raw.size()) {
-    const UINT n = file.Read(raw.data() + got, static_cast<UINT>(raw.size() - got));
+  while (got < bytes.size()) {
+    const UINT n = file.Read(bytes.data() + got, static_cast<UINT>(bytes.size() - got));
     if (n == 0) break;
     got += n;
   }
   file.Close();
-  raw.resize(got);
-  std::vector<char> bytes;
-  bytes.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c == '\x1A') break;
-    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    bytes.push_back(c);
+  if (got == 0) return 1;
+  // Translated in place: the text ends at a Ctrl-Z or at the first NUL,
+  // and each CR before an LF goes (the runs between carriage returns are
+  // moved whole).
+  const char* all = bytes.data();
+  std::size_t cut = got;
+  for (const char end : {'\x1A', '\0'}) {
+    if (const void* at = std::memchr(all, end, cut)) cut = static_cast<std::size_t>(static_cast<const char*>(at) - all);
   }
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\0') {
-      bytes.resize(i);
-      break;
-    }
+  std::size_t kept = 0;
+  for (std::size_t from = 0; from < cut;) {
+    const void* cr = std::memchr(all + from, '\r', cut - from);
+    const std::size_t to = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - all) : cut;
+    std::memmove(bytes.data() + kept, all + from, to - from);
+    kept += to - from;
+    if (to == cut) break;
+    // A CR not followed by an LF (in the text read) stays.
+    if (to + 1 >= cut || bytes[to + 1] != '\n') bytes[kept++] = '\r';
+    from = to + 1;
   }
-  if (bytes.empty()) return 1;
-  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
-  text += CString(wide);
+  if (kept == 0) return 1;
+  // Converted straight into the end of the text: a program of millions of
+  // lines is not copied once more.
+  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(kept), nullptr, 0);
+  const int old = text.GetLength();
+  wchar_t* out = text.GetBufferSetLength(old + n);
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(kept), out + old, n);
+  text.ReleaseBuffer(old + n);
+  return 1;
+}
+
+int WriteTextFile(const CString& text, const CString& path) {
+  // The text as a C string, as a whole-string write takes it.
+  const std::wstring_view all(text.GetString());
+  std::wstring crlf;
+  crlf.reserve(all.size() + all.size() / 16 + 1);
+  for (wchar_t c : all) {
+    if (c == L'\n') crlf.push_back(L'\r');
+    crlf.push_back(c);
+  }
+  const std::optional<std::string> target = dv::mapPath(path.GetString());
+  if (!target) {
+    CFileException(CFileException::badPath, -1, path).ReportError();
+    return 0;
+  }
+  dv::FileError error;
+  if (!dv::replaceFile(*target, dv::toNarrow(crlf), error)) {
+    // Creating a file fails for a missing name only when its folder is
+    // missing: the framework calls that a bad path.
+    const int cause = error.code == ENOENT ? CFileException::badPath : CFileException::CauseFromErrno(error.code);
+    CFileException(cause, error.code, path).ReportError();
+    return 0;
+  }
   return 1;
 }
 
 int CountLines(const CString& text) {
+  const wchar_t* p = text.GetString();
+  const wchar_t* end = p + text.GetLength();
   int n = 0;
-  for (wchar_t c : text.str()) n += c == L'\n' ? 1 : 0;
+  while (p < end && (p = std::wmemchr(p, L'\n', static_cast<std::size_t>(end - p))) != nullptr) {
+    ++n;
+    ++p;
+  }
   if (!text.IsEmpty() && text.str().back() != L'\n') ++n;
   return n;
 }
 
-int isTaperACodeText(const CString& text) {
-  return text.GetLength() > 1 && _wtof(text.GetString() + 1) <= kNCMaxTaperAngle;
+int isTaperACodeText(std::wstring_view text) {
+  return text.size() > 1 && dv::parseRealPrefix(text.substr(1)) <= kNCMaxTaperAngle;
 }
 
-int CCNCParam::isTaperACode() const { return isACode() && isTaperACodeText(m_strText); }
+int CCNCParam::isTaperACode() const { return isACode() && isTaperACodeText(m_Text); }
+
+const wchar_t* CCNCParam::GetKind() const {
+  switch (m_nKind) {
+    case NCWordKind::kCommentary: return kNCCommentary;
+    case NCWordKind::kGCode: return kNCGCode;
+    case NCWordKind::kMCode: return kNCMCode;
+    case NCWordKind::kACode: return kNCACode;
+    case NCWordKind::kGCodeParam: return kNCGCodeParam;
+    case NCWordKind::kNone: break;
+  }
+  return L"";
+}
 
 namespace {
 
-// The words of a usual NC line (a G word and two or three coordinates),
-// room made for at once: no more, since a program keeps every line's words.
-constexpr INT_PTR kTypicalWords = 4;
-
-bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool isNumberChar(wchar_t c) { return isDigit(c) || c == L'.' || c == L'-'; }
-bool isAddressLetter(wchar_t c) {
+bool ncTextIsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool ncTextIsNumberChar(wchar_t c) { return ncTextIsDigit(c) || c == L'.' || c == L'-'; }
+bool ncTextIsAddressLetter(wchar_t c) {
   switch (c) {
     case L'C': case L'E': case L'F': case L'H': case L'I': case L'J':
     case L'N': case L'U': case L'V': case L'X': case L'Y': case L'Z':
@@ -101,66 +151,59 @@ int ParseNCLine(CCNCParamList& words, const CString& line) {
 
 int ParseNCLine(CCNCParamList& words, const wchar_t* begin, const wchar_t* end) {
   const wchar_t* p = begin;
-  words.SetSize(words.GetSize(), kTypicalWords);  // room for a usual line at once
-  // The word of no kind: from p to the end of the line, trailing line feeds
-  // left out (they are then dropped one by one).
-  auto restOfLine = [&](CCNCParam& word) {
-    const wchar_t* e = end;
-    while (e > p && e[-1] == L'\n') --e;
-    word.m_strText = CString(p, static_cast<int>(e - p));
-  };
   while (p < end) {
     const wchar_t c = *p;
     if (c == L'\n' || c == L' ') {
       ++p;
       continue;
     }
-    CCNCParam word;
+    // Each rule finds where its word ends (q) and its kind; a word is a view
+    // of [p, q).
+    const wchar_t* q = p + 1;
+    NCWordKind kind = NCWordKind::kNone;
+    // The word of no kind: from p to the end of the line, trailing line
+    // feeds left out (they are then dropped one by one).
+    auto restOfLine = [&] {
+      q = end;
+      while (q > p && q[-1] == L'\n') --q;
+    };
     if (c == L'(') {
       int depth = 1;
-      const wchar_t* q = p + 1;
       for (; q < end; ++q) {
         if (*q == L'(') ++depth;
         else if (*q == L')' && --depth == 0) break;
       }
       if (q < end) {
-        word.m_strText = CString(p, static_cast<int>(q + 1 - p));
-        word.setCommentary();
+        ++q;
+        kind = NCWordKind::kCommentary;
       } else {
-        word.m_strText = CString(p, static_cast<int>(end - p));  // unclosed: the whole rest, line feed too
+        q = end;  // unclosed: the whole rest, line feed too
       }
     } else if (c == L'G' || c == L'M') {
-      const wchar_t* q = p + 1;
-      while (q < end && isDigit(*q)) ++q;
-      word.m_strText = CString(p, static_cast<int>(q - p));
-      if (c == L'G') word.setGCode();
-      else word.setMCode();
-    } else if (c == L'A' || c == L'T' || isAddressLetter(c)) {
-      const wchar_t* q = p + 1;
-      while (q < end && isNumberChar(*q)) ++q;
-      if (isAddressLetter(c)) {
-        word.m_strText = CString(p, static_cast<int>(q - p));
-        word.setGCodeParam();
-      } else if (q > p + 1) {
-        word.m_strText = CString(p, static_cast<int>(q - p));
-        word.setACode();
-      } else {
-        restOfLine(word);
-      }
+      while (q < end && ncTextIsDigit(*q)) ++q;
+      kind = c == L'G' ? NCWordKind::kGCode : NCWordKind::kMCode;
+    } else if (ncTextIsAddressLetter(c)) {
+      while (q < end && ncTextIsNumberChar(*q)) ++q;
+      kind = NCWordKind::kGCodeParam;
+    } else if (c == L'A' || c == L'T') {
+      while (q < end && ncTextIsNumberChar(*q)) ++q;
+      if (q > p + 1) kind = NCWordKind::kACode;
+      else restOfLine();
     } else {
-      restOfLine(word);
+      restOfLine();
     }
-    if (word.m_strText.IsEmpty()) break;  // cannot happen: every rule takes p's character
-    p += word.m_strText.GetLength();
-    words.SetSize(words.GetSize() + 1);
-    std::swap(words[words.GetSize() - 1], word);
+    if (q == p) break;  // cannot happen: every rule takes p's character
+    CCNCParam word(std::wstring_view(p, static_cast<std::size_t>(q - p)));
+    word.m_nKind = kind;
+    words.Add(word);
+    p = q;
   }
   return 1;
 }
 
-INT_PTR FindGCodeWord(const CCNCParamList& words, const CString& text) {
+INT_PTR FindGCodeWord(const CCNCParamList& words, std::wstring_view text) {
   for (INT_PTR i = 0; i < words.GetSize(); ++i) {
-    if (words[i].isGCode() && words[i].m_strText == text) return i;
+    if (words[i].isGCode() && words[i].m_Text == text) return i;
   }
   return -1;
 }
@@ -186,17 +229,19 @@ int AllGCodeParam(const CCNCParamList& words) {
   return 1;
 }
 
+bool IsNCCoordinateWord(std::wstring_view text) {
+  if (text.empty()) return false;
+  switch (text[0]) {
+    case L'X': case L'Y': case L'Z': case L'U': case L'V': case L'I': case L'J': case L'R':
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CollectCoordinateIndices(const CCNCParamList& words, CArray<INT_PTR, INT_PTR>& indices) {
   indices.RemoveAll();
   for (INT_PTR i = 0; i < words.GetSize(); ++i) {
-    const CString& t = words[i].m_strText;
-    if (t.IsEmpty()) continue;
-    switch (t[0]) {
-      case L'X': case L'Y': case L'Z': case L'U': case L'V': case L'I': case L'J': case L'R':
-        indices.Add(i);
-        break;
-      default:
-        break;
-    }
+    if (IsNCCoordinateWord(words[i].m_Text)) indices.Add(i);
   }
 }

@@ -8,6 +8,8 @@
 // first character that no rule takes swallows the rest of its line as one
 // word of no kind (lower-case words, tabs, R, K and the like).
 
+#include <string_view>
+
 #include "mfc/carray.h"
 #include "mfc/cstring.h"
 
@@ -27,44 +29,62 @@ inline constexpr double kNCMaxTaperAngle = 45.0;
 // cannot be opened, the framework's file-error box is shown and 0 answered,
 // `text` unchanged.
 int ReadTextFile(CString& text, const CString& path);
+// Creates or replaces the file with the text: each line feed written as a
+// carriage return and a line feed, the characters in the ANSI code page.
+// The file is replaced whole and only once the new text is complete
+// (win/safefile.h), keeping its permissions and links; 1. When it cannot be
+// written, the framework's file-error box is shown and 0 answered, the file
+// as it was.
+int WriteTextFile(const CString& text, const CString& path);
 // The number of line feeds, plus one when the text does not end with one.
 int CountLines(const CString& text);
 
+// The kinds of an NC word, stored as a small code; GetKind gives its name.
+enum class NCWordKind : unsigned char { kNone, kCommentary, kGCode, kMCode, kACode, kGCodeParam };
+
+// One word: a view of its text in the line or program it was read from (the
+// reader keeps that text; a word never owns a copy) and its kind.
 class CCNCParam {
  public:
   CCNCParam() = default;
-  explicit CCNCParam(const CString& text) : m_strText(text) {}
+  explicit CCNCParam(std::wstring_view text) : m_Text(text) {}
 
-  void setCommentary() { m_strKind = kNCCommentary; }
-  void setGCode() { m_strKind = kNCGCode; }
-  void setMCode() { m_strKind = kNCMCode; }
-  void setACode() { m_strKind = kNCACode; }
-  void setGCodeParam() { m_strKind = kNCGCodeParam; }
-  int isGCode() const { return m_strKind == kNCGCode; }
-  int isACode() const { return m_strKind == kNCACode; }
-  int isGCodeParam() const { return m_strKind == kNCGCodeParam; }
+  void setCommentary() { m_nKind = NCWordKind::kCommentary; }
+  void setGCode() { m_nKind = NCWordKind::kGCode; }
+  void setMCode() { m_nKind = NCWordKind::kMCode; }
+  void setACode() { m_nKind = NCWordKind::kACode; }
+  void setGCodeParam() { m_nKind = NCWordKind::kGCodeParam; }
+  int isGCode() const { return m_nKind == NCWordKind::kGCode; }
+  int isACode() const { return m_nKind == NCWordKind::kACode; }
+  int isGCodeParam() const { return m_nKind == NCWordKind::kGCodeParam; }
   // An ACode word with a number of at most 45 degrees (negative included).
   int isTaperACode() const;
+  // "Commentary", "GCode", "MCode", "ACode", "GCodeParam" or "".
+  const wchar_t* GetKind() const;
 
-  CString m_strText;
-  CString m_strKind;
+  std::wstring_view m_Text;
+  NCWordKind m_nKind = NCWordKind::kNone;
 };
 
 using CCNCParamList = CArray<CCNCParam, CCNCParam&>;
 
-// Appends the words of one line (its line feed included) in order; 1.
+// Appends the words of one line (its line feed included) in order; 1. The
+// words view the line: it must outlive them (so no temporary line).
 int ParseNCLine(CCNCParamList& words, const CString& line);
+int ParseNCLine(CCNCParamList& words, CString&& line) = delete;
 // The same on a range of a longer text (the program), without copying it.
 int ParseNCLine(CCNCParamList& words, const wchar_t* begin, const wchar_t* end);
 // Taper A/T words a text holds as a command: 1 for exactly that.
-int isTaperACodeText(const CString& text);
+int isTaperACodeText(std::wstring_view text);
 
 // The first GCode word whose text is exactly `text`; -1 when none.
-INT_PTR FindGCodeWord(const CCNCParamList& words, const CString& text);
+INT_PTR FindGCodeWord(const CCNCParamList& words, std::wstring_view text);
 inline INT_PTR FindG40(const CCNCParamList& words) { return FindGCodeWord(words, L"G40"); }
 INT_PTR FirstGCodeIndex(const CCNCParamList& words);
 INT_PTR FirstTaperACodeIndex(const CCNCParamList& words);
 // 1 when every word is a GCodeParam (also for no words).
 int AllGCodeParam(const CCNCParamList& words);
+// A word that begins with X Y Z U V I J or R.
+bool IsNCCoordinateWord(std::wstring_view text);
 // The indices, ascending, of the words that begin with X Y Z U V I J or R.
 void CollectCoordinateIndices(const CCNCParamList& words, CArray<INT_PTR, INT_PTR>& indices);

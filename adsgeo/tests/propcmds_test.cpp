@@ -240,9 +240,24 @@ TEST_F(PropCmds, DorvaneAtolWrapsTheLinesInASetq) {
   // An input that cannot be read: the output stays as it was; 0.
   const std::string kept = readBytes(dir_ / "out.lsp");
   EXPECT_EQ(eval(L"(qev_dorvane_atol \"" + lispPath("missing.txt") + L"\" \"" + lispPath("out.lsp") + L"\")"), L"0");
+  EXPECT_EQ(lastBox(), lispPath("missing.txt") + L" was not found.");
   EXPECT_EQ(readBytes(dir_ / "out.lsp"), kept);
   EXPECT_EQ(eval(L"(qev_dorvane_atol \"" + lispPath(".") + L"\" \"" + lispPath("out.lsp") + L"\")"), L"0");
   EXPECT_EQ(readBytes(dir_ / "out.lsp"), kept);
+
+  // An output that cannot be written: the framework's file-error box, 0,
+  // and nothing written.
+  const struct {
+    const char* name;
+    const wchar_t* box;
+  } unwritable[] = {{"missing/out.lsp", L" contains an invalid path."}, {".", L" was denied."}};
+  for (const auto& u : unwritable) {
+    EXPECT_EQ(eval(L"(qev_dorvane_atol \"" + lispPath("in.txt") + L"\" \"" + lispPath(u.name) + L"\")"), L"0");
+    EXPECT_NE(lastBox().find(lispPath(u.name)), std::wstring::npos) << lastBox();
+    EXPECT_NE(lastBox().find(u.box), std::wstring::npos) << lastBox();
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_TRUE(fs::is_directory(dir_));
 
   // Argument checks.
   EXPECT_EQ(eval(L"(qev_dorvane_atol \"" + lispPath("in.txt") + L"\")"), L"nil");

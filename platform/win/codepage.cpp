@@ -26,6 +26,17 @@ wchar_t cp1252ToWide(unsigned char b) {
   return static_cast<wchar_t>(b);
 }
 
+// A single-byte code page's text, one character a byte, into `out` (room
+// for bytes.size() characters): the code page chosen once, since whole NC
+// programs of millions of lines come through here.
+void singleByteToWide(std::string_view bytes, UINT cp, wchar_t* out) {
+  if (cp == CP_1252) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = cp1252ToWide(static_cast<unsigned char>(bytes[i]));
+  } else {
+    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
+  }
+}
+
 // The byte of a character in Windows-1252, or -1 when it has none.
 int wideToCp1252(wchar_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
@@ -56,12 +67,8 @@ UINT ansiCodePage() { return gAnsiCodePage.load(); }
 std::wstring toWide(std::string_view bytes, UINT codePage) {
   const UINT cp = resolve(codePage);
   if (cp == CP_UTF8) return fromUtf8(bytes);
-  std::wstring out;
-  out.reserve(bytes.size());
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    out.push_back(cp == CP_1252 ? cp1252ToWide(b) : static_cast<wchar_t>(b));
-  }
+  std::wstring out(bytes.size(), L'\0');
+  singleByteToWide(bytes, cp, out.data());
   return out;
 }
 
@@ -95,6 +102,21 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWS
     return 0;
   }
   const std::size_t n = srcLen == -1 ? std::char_traits<char>::length(src) + 1 : static_cast<std::size_t>(srcLen);
+  const UINT cp = resolve(codePage);
+  if (cp != CP_UTF8) {
+    // One character a byte: counted without converting, converted in place.
+    if (n == 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    if (dstLen == 0) return static_cast<int>(n);
+    if (n > static_cast<std::size_t>(dstLen)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    singleByteToWide(std::string_view(src, n), cp, dst);
+    return static_cast<int>(n);
+  }
   const std::wstring wide = dv::toWide(std::string_view(src, n), codePage);
   if (wide.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -3,11 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "base/session.h"
 #include "ncsim/nccommand.h"
 #include "ncsim/nctext.h"
 
@@ -16,9 +18,10 @@ namespace {
 // The words of a line as "text/kind" items.
 std::vector<std::wstring> words(const wchar_t* line) {
   CCNCParamList list;
-  ParseNCLine(list, CString(line));
+  const CString text(line);
+  ParseNCLine(list, text);
   std::vector<std::wstring> out;
-  for (INT_PTR i = 0; i < list.GetSize(); ++i) out.push_back(list[i].m_strText.str() + L"/" + list[i].m_strKind.str());
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) out.push_back(std::wstring(list[i].m_Text) + L"/" + list[i].GetKind());
   return out;
 }
 
@@ -52,7 +55,8 @@ TEST(NCTokeniser, TaperWordsAreAtMost45Degrees) {
   } cases[] = {{L"T84", 0}, {L"A1.5", 1}, {L"A-3", 1}, {L"A45", 1}, {L"A45.01", 0}};
   for (const auto& c : cases) {
     CCNCParamList list;
-    ParseNCLine(list, CString(c.word));
+    const CString text(c.word);
+    ParseNCLine(list, text);
     ASSERT_EQ(list.GetSize(), 1);
     EXPECT_EQ(list[0].isTaperACode(), c.taper) << CString(c.word).str().size();
   }
@@ -75,6 +79,9 @@ TEST(NCTextFile, ReadsAsTextModeDoesAndAppends) {
       {"G01\r\nX1\rY\r\n", L"G01\nX1\rY\n"},    // CR LF pairs only
       {"G01\n\x1AG02\n", L"G01\n"},              // Ctrl-Z ends the file
       {std::string("G01\nX", 5) + '\0' + "G02", L"G01\nX"},  // cut at NUL
+      {"A\r", L"A\r"},                          // a CR at the end stays
+      {"A\r\r\nB", L"A\r\nB"},                    // only the CR before the LF goes
+      {"A\r\x1A\n", L"A\r"},                      // the LF after the end does not count
       {"", L""},
   };
   for (const auto& c : cases) {
@@ -86,17 +93,72 @@ TEST(NCTextFile, ReadsAsTextModeDoesAndAppends) {
   std::filesystem::remove(path);
 }
 
+std::string ncWrittenBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(NCTextFile, WritesLineFeedsAsCrLfInTheAnsiCodePageReplacingTheFile) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("ncwrite_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path path = dir / "out.lsp";
+  std::ofstream(path, std::ios::binary) << std::string(100, 'x');  // longer than the new text
+  const struct {
+    const wchar_t* text;
+    std::string bytes;
+  } cases[] = {
+      {L"A 1\nB \u00e9\u20ac\n", "A 1\r\nB \xE9\x80\r\n"},
+      {L"(setq \nA 1)", "(setq \r\nA 1)"},  // no line feed, no line end
+      {L"\n\n", "\r\n\r\n"},
+      {L"", ""},
+  };
+  for (const auto& c : cases) {
+    dv::clearMessageBoxes();
+    ASSERT_EQ(WriteTextFile(CString(c.text), CString(path.wstring())), 1);
+    EXPECT_EQ(ncWrittenBytes(path), c.bytes);
+    EXPECT_TRUE(dv::messageBoxes().empty());
+    CString back;
+    ASSERT_EQ(ReadTextFile(back, CString(path.wstring())), 1);
+    EXPECT_EQ(back.str(), c.text);  // what the reader reads back
+  }
+
+  // A file that cannot be made: the framework's box, 0, and nothing left
+  // behind; a folder in the file's place stays a folder.
+  const struct {
+    std::filesystem::path target;
+    std::wstring box;
+  } failures[] = {
+      {dir / "missing" / "out.lsp", L" contains an invalid path."},
+      {dir, L"Access to "},
+  };
+  for (const auto& f : failures) {
+    dv::clearMessageBoxes();
+    EXPECT_EQ(WriteTextFile(CString(L"A 1\n"), CString(f.target.wstring())), 0);
+    ASSERT_EQ(dv::messageBoxes().size(), 1u);
+    EXPECT_NE(dv::messageBoxes()[0].text.find(f.box), std::wstring::npos);
+    EXPECT_NE(dv::messageBoxes()[0].text.find(f.target.wstring()), std::wstring::npos);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);  // out.lsp alone: no temporary file left
+  std::filesystem::remove_all(dir);
+}
+
 // The commands of one line as "type:word word ..." items.
 std::vector<std::wstring> commands(const wchar_t* line, bool mill = false) {
   CCNCParamList list;
-  ParseNCLine(list, CString(line));
+  const CString text(line);
+  ParseNCLine(list, text);
   CCNCCommandOneLine built;
   if (mill) built.BuildMill(list);
   else built.BuildWire(list);
   std::vector<std::wstring> out;
   for (INT_PTR i = 0; i < built.GetSize(); ++i) {
     std::wstring t = std::to_wstring(built[i].m_nType) + L":";
-    for (INT_PTR k = 0; k < built[i].m_Words.GetSize(); ++k) t += (k ? L" " : L"") + built[i].m_Words[k].str();
+    for (INT_PTR k = 0; k < built[i].m_Words.GetSize(); ++k) t += (k ? L" " : L"") + std::wstring(built[i].m_Words[k]);
     out.push_back(t);
   }
   return out;
@@ -125,7 +187,8 @@ TEST(NCCommandModel, BuildsWireCutAndMillingCommands) {
 
 TEST(NCCommandModel, QueriesReadTheCommandsWords) {
   CCNCParamList list;
-  ParseNCLine(list, CString(L"G01 X10 X20\n"));
+  const CString moveLine(L"G01 X10 X20\n");
+  ParseNCLine(list, moveLine);
   CCNCCommandOneLine line;
   line.BuildWire(list);
   double x = 0;
@@ -133,7 +196,8 @@ TEST(NCCommandModel, QueriesReadTheCommandsWords) {
   EXPECT_EQ(x, 20.0);
 
   list.RemoveAll();
-  ParseNCLine(list, CString(L"G02 X10 Y10 R5 F100\n"));
+  const CString arcLine(L"G02 X10 Y10 R5 F100\n");
+  ParseNCLine(list, arcLine);
   CCNCCommandOneLine arc;
   arc.BuildMill(list);
   double r = 0;
@@ -141,7 +205,8 @@ TEST(NCCommandModel, QueriesReadTheCommandsWords) {
   EXPECT_EQ(r, 5.0);
 
   list.RemoveAll();
-  ParseNCLine(list, CString(L"T1 (D10)\n"));
+  const CString toolLine(L"T1 (D10)\n");
+  ParseNCLine(list, toolLine);
   CCNCCommandOneLine tool;
   tool.BuildMill(list);
   CString letter;
@@ -153,7 +218,8 @@ TEST(NCCommandModel, QueriesReadTheCommandsWords) {
 
   // A G word without digits is G0; G040 is a G40 command too.
   list.RemoveAll();
-  ParseNCLine(list, CString(L"GX10\n"));
+  const CString gLine(L"GX10\n");
+  ParseNCLine(list, gLine);
   CCNCCommandOneLine g;
   g.BuildWire(list);
   EXPECT_EQ(g[0].GetGNumber(), 0);
@@ -161,11 +227,12 @@ TEST(NCCommandModel, QueriesReadTheCommandsWords) {
 
   // A taper word moves behind a leading G40 before the line runs.
   list.RemoveAll();
-  ParseNCLine(list, CString(L"G40 G01 X5 T84\n"));
+  const CString taperLine(L"G40 G01 X5 T84\n");
+  ParseNCLine(list, taperLine);
   CCNCCommandOneLine moved;
   moved.BuildWire(list);
   moved.MoveTaperAfterG40();
-  EXPECT_EQ(moved[1].m_Words[0], CString(L"T84"));
+  EXPECT_EQ(moved[1].m_Words[0], L"T84");
   EXPECT_EQ(moved.GetText(), CString(L"G40G01X5T84"));
 }
 
@@ -181,7 +248,26 @@ TEST(NCCommandModel, SplitsEveryLineKeepingAnUnterminatedLastOne) {
   CCNCCommands last;
   SplitWireProgram(program, last);
   ASSERT_EQ(last.GetSize(), 2);
-  EXPECT_EQ(last[1][0].m_Words[0], CString(L"G01"));
+  EXPECT_EQ(last[1][0].m_Words[0], L"G01");
+
+  // The lines keep the text their words view: a copy outlives the program
+  // record and the lines it was copied from.
+  CCNCCommands kept;
+  {
+    CCNCProgram shortLived;
+    shortLived.m_strText = L"G1\nG02 X10.5 Y-2 I5 J0\n";
+    CCNCCommands first;
+    SplitWireProgram(shortLived, first);
+    shortLived.m_strText = L"overwritten";
+    kept = first;
+  }
+  ASSERT_EQ(kept.GetSize(), 2);
+  EXPECT_EQ(kept[0][0].m_Words[0], L"G1");
+  EXPECT_EQ(kept[1].GetText(), CString(L"G02X10.5Y-2I5J0"));
+  double x = 0, y = 0, i = 0, j = 0;
+  ASSERT_EQ(kept[1][0].GetXYIJ(x, y, i, j), 1);
+  EXPECT_EQ(x, 10.5);
+  EXPECT_EQ(y, -2.0);
 
   // Echoing doubles the percent sign (the text is a format).
   program.m_strText = L"%\n";
