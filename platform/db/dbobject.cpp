@@ -745,6 +745,47 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
     embedded.insert(embedded.end(), tail, g.items.end());
     inserts.emplace_back(at, DxfItems(g.items.begin(), tail));
   }
+  // A common entity group kept in a later section (a second group 6 behind
+  // the class's marker) is read as the entity's at the next open when the
+  // entity section lacks that code, which it does when the entity's own
+  // value is the default and left out. The entity's value is then written
+  // out, so that the next reading keeps both where they were.
+  if (filer->filerType() == AcDb::kFileFiler && AcDbEntity::cast(obj)) {
+    const auto entitySection = std::find_if(sections.begin(), sections.end(),
+                                            [](const Section& s) { return s.marker == L"AcDbEntity" && s.occurrence == 0; });
+    if (entitySection != sections.end()) {
+      // The codes the entity section will hold: what the class wrote there
+      // and what is kept there.
+      std::vector<int> present;
+      for (std::size_t i = (entitySection - 1)->end + 1; i < entitySection->end; ++i) present.push_back(items[i].code);
+      for (const KeptGroups& g : obj->keptGroups())
+        if (equalsNoCase(g.marker, L"AcDbEntity") && g.occurrence == 0)
+          for (const DxfItem& it : g.items) present.push_back(it.code);
+      std::vector<int> wanted;
+      for (const KeptGroups& g : obj->keptGroups()) {
+        if (g.marker.empty() || equalsNoCase(g.marker, L"AcDbEntity")) continue;
+        for (const DxfItem& it : g.items) {
+          if (it.code == 101) break;
+          if (isEntitySectionCode(it.code) && std::find(present.begin(), present.end(), it.code) == present.end() &&
+              std::find(wanted.begin(), wanted.end(), it.code) == wanted.end())
+            wanted.push_back(it.code);
+        }
+      }
+      if (!wanted.empty()) {
+        AcDbDxfFiler full(AcDb::kFileFiler, filer->database());
+        full.setIncludesDefaultValues(true);
+        if (obj->dxfOutFields(&full) == Acad::eOk) {
+          DxfItems own;
+          bool inEntity = false;
+          for (const DxfItem& it : full.items()) {
+            if (it.code == 100) inEntity = it.text == L"AcDbEntity";
+            else if (inEntity && std::find(wanted.begin(), wanted.end(), it.code) != wanted.end()) own.push_back(it);
+          }
+          if (!own.empty()) inserts.emplace_back(entitySection->end, std::move(own));
+        }
+      }
+    }
+  }
   if (!embedded.empty()) filer->insertItems(items.size(), embedded);
   // From the back, so that earlier positions stay valid; groups for one
   // place keep their order.

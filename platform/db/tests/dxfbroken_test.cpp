@@ -412,3 +412,23 @@ TEST(DxfFuzzFindings, ATextWhoseSecondSectionFollowsAStray101SavesAndOpensAgain)
   const std::size_t next = second.find("\n  0\n", text);
   EXPECT_NE(second.substr(text, next - text).find("\n101\nAcDbText\n 73\n1"), std::string::npos);
 }
+
+// Found by fuzzing (the file is the fuzzer's): an MTEXT with "6 ByLayer" in
+// its entity section and a second group 6 behind its AcDbMText marker. The
+// save left the default linetype out, so the next open read the stray 6 as
+// the linetype and made a record for it: no two saves agreed.
+TEST(DxfFuzzFindings, AStrayCommonGroupBehindTheClassMarkerStaysWhereItWas) {
+  std::unique_ptr<AcDbDatabase> read, back;
+  std::wstring msg;
+  std::string first, second;
+  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-stray-linetype.dxf", read,
+                            &msg),
+            Acad::eOk)
+      << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(dv::findSymbol(back.get(), AcDb::kLinetypeTable, L"62.88889300318722").isNull());
+  EXPECT_NE(second.find("  6\nByLayer\n100\nAcDbMText\n"), std::string::npos);
+}
