@@ -9,6 +9,5 @@ namespace {
 void NotAvailableYet() { acutPrintf(L"\n%s: not available yet", CurrentLispFuncName()); }
 }  // namespace
 
-void AutoDimensionCmd(const resbuf*) { NotAvailableYet(); }
 void FixDimensionsCmd(const resbuf*) { NotAvailableYet(); }
 void DetailAutoDimensionCmd(const resbuf*) { NotAvailableYet(); }

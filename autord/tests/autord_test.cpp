@@ -23,7 +23,7 @@ TEST_F(AutordTest, DefinesItsSevenFunctionsInEveryDrawingAndUndefinesThemAtUnloa
 }
 
 TEST_F(AutordTest, FunctionsStillToComeSaySoAndReturnNothing) {
-  for (const wchar_t* name : {L"qev_key_xyadim", L"qev_fixdim", L"qev_mxyadim"}) {
+  for (const wchar_t* name : {L"qev_fixdim", L"qev_mxyadim"}) {
     const std::wstring call = std::wstring(L"(") + name + L")";
     eval(call);
     EXPECT_NE(transcript().find(std::wstring(L"\n") + name + L": not available yet"), std::wstring::npos);
