@@ -102,6 +102,24 @@ class CAutoDimEngine {
   // The distance between neighbouring texts of a row.
   double RowSpacing() const;
 
+  // Free placement of records[index] (DIMTYPE exactly "A"; freeplace.cpp):
+  // its leader end beyond the extents near their edges, else just outside
+  // the point's own outline, and then a free text position is searched. A
+  // record spanning more than TOWP gets a new record with its other end
+  // inserted after it, so callers re-read the vector's size every turn.
+  // With datumFirst the datum point of a record on the datum's coordinate
+  // defines it. Answers the new dimension (null: none made).
+  AcDbObjectId CreateDimForRecordFree(bool useXAxis, std::vector<CDimPointRecord>& records, int index,
+                                      const AcDbExtents& ext, bool datumFirst);
+  // Moves the record's leader end DIMEXL beyond the extents on its side and
+  // marks it placed; answers its dimension (null when it does not open).
+  // The flag changes nothing.
+  AcDbObjectId UpdateLeaderEnd(std::vector<CDimPointRecord>& records, int index, const AcDbExtents& ext, bool flag);
+  // The final pass over one axis's placed records: restaggered as rows are,
+  // and with DIMTYPE "A" a text that would need a jogged leader tries
+  // straight leaders on the other side or from the record's other end.
+  void ArrangeLeaders(std::vector<CDimPointRecord>& records, const AcDbExtents& ext);
+
   std::vector<CDimEntityItem> m_items;
   std::vector<CFeaturePoint> m_pointsXY, m_pointsX, m_pointsY;
   std::vector<CFeaturePoint> m_dropX, m_dropY;
