@@ -18,6 +18,7 @@
 #include "editor/display.h"
 #include "explodedim.h"
 #include "extents.h"
+#include "freeplace.h"
 #include "layerstates.h"
 #include "loosecurves.h"
 #include "pledit.h"
@@ -37,6 +38,8 @@ constexpr double kAdimCrowdedFar = 100.0;
 // A defining point moved to the leader's end point stays only this far
 // from the leader end at least (or DIMEXL / 4 when more).
 constexpr double kAdimMinLeaderReach = 3.0;
+// Blocked texts are placed again at most this many rounds per record.
+constexpr std::size_t kAdimRoundsPerRecord = 4;
 
 // The run's status-bar meter: "Waiting..." from 0 to 100, the status bar
 // restored when it ends, whichever way the run ends. Positions are recorded
@@ -67,16 +70,6 @@ bool AdimReadDimension(AcDbObjectId id, AcGePoint3d& def, AcGePoint3d& leaderEnd
   def = dim->definingPoint();
   leaderEnd = dim->leaderEndPoint();
   dim->close();
-  return true;
-}
-
-bool AdimSetDefiningPoint(AcDbObjectId id, const AcGePoint3d& p) {
-  AcDbOrdinateDimension* dim = nullptr;
-  if (id.isNull() || acdbOpenObject(dim, id, AcDb::kForWrite) != Acad::eOk) return false;
-  dim->setDefiningPoint(p);
-  dim->close();
-  ads_name name;
-  if (acdbGetAdsName(name, id) == Acad::eOk) acedRedraw(name, 1);
   return true;
 }
 
@@ -124,6 +117,9 @@ class CAutoDimRun {
   void NearestTwoFirst(AdimAxis& axis, int meterFrom, int meterTo);
   void ExtensionOffsets(AdimAxis& axis, int meterAt);
   void FinishForm(const AdimAxis& axis);
+  void ClearBlockedTexts(CAutoDimEngine& engine);
+  bool ReplaceFirstBlocked(CAutoDimEngine& engine, AdimAxis& axis, int meterFrom);
+  void PlaceFree(CAutoDimEngine& engine, AdimAxis& axis, std::size_t i);
 
   CAdimMeter& m_meter;
   CString m_path;
@@ -192,6 +188,7 @@ void CAutoDimRun::Run(const ads_name ss) {
     if (lay.m_strDimType != L"Y") BuildAxis(engine, m_xAxis, 0);
     if (lay.m_strDimType != L"X") BuildAxis(engine, m_yAxis, 20);
 
+    if (FreeLayout() && lay.m_nOabs177 == 0) ClearBlockedTexts(engine);
     if (lay.m_nOabs177IO == 0) {
       NearestToLeaderFirst(engine, m_xAxis, 60, 72);
       NearestToLeaderFirst(engine, m_yAxis, 72, 85);
@@ -233,7 +230,10 @@ void CAutoDimRun::BuildAxis(CAutoDimEngine& engine, AdimAxis& axis, int meterFro
   } else if (lay.m_nOabs177 == 1) {
     engine.CreateDimRowsTwoSided(axis.x, axis.records, m_ext);
   } else {
-    m_meter.Pos(meterFrom);
+    for (std::size_t i = 0; i < axis.records.size(); ++i) {
+      m_meter.Along(meterFrom, meterFrom + 20, i, axis.records.size());
+      engine.CreateDimForRecordFree(axis.x, axis.records, static_cast<int>(i), m_ext, m_datumInside);
+    }
   }
   m_meter.Pos(meterFrom + 20);
 }
@@ -277,14 +277,60 @@ void CAutoDimRun::NearestToLeaderFirst(CAutoDimEngine& engine, AdimAxis& axis, i
     if (def.isEqualTo(p)) continue;
     const bool low = axis.x ? leaderEnd.y <= p.y : leaderEnd.x <= p.x;
     if (p.distanceTo(leaderEnd) >= limit && low == (rec.m_bLowSide != 0)) {
-      AdimSetDefiningPoint(rec.m_idDim, p);
+      SetDimDefiningPoint(rec.m_idDim, p);
     } else if (FreeLayout() && lay.m_nOabs177 == 0) {
-      (void)engine;
-      AdimSetDefiningPoint(rec.m_idDim, p);
+      // Placed again with that point at both ends, so that it defines the
+      // dimension; the texts are cleared and the leaders arranged anew.
+      rec.EraseDim();
+      rec.m_points.push_back(rec.m_points.front());
+      PlaceFree(engine, axis, i);
+      ClearBlockedTexts(engine);
     } else {
-      AdimSetDefiningPoint(rec.m_idDim, p);
+      SetDimDefiningPoint(rec.m_idDim, p);
     }
   }
+}
+
+// Free placement of one record again. A record spanning more than TOWP had
+// its other end split off when it was first placed; the split made again
+// would dimension that end twice, so it is taken back.
+void CAutoDimRun::PlaceFree(CAutoDimEngine& engine, AdimAxis& axis, std::size_t i) {
+  const std::size_t before = axis.records.size();
+  engine.CreateDimForRecordFree(axis.x, axis.records, static_cast<int>(i), m_ext, m_datumInside);
+  if (axis.records.size() > before && axis.records[i + 1].m_idDim.isNull())
+    axis.records.erase(axis.records.begin() + static_cast<std::ptrdiff_t>(i + 1));
+}
+
+// The first record of the axis not laid out beyond the extents whose text
+// is blocked is placed again; still blocked, its leader goes beyond the
+// extents. False when no record of the axis is blocked.
+bool CAutoDimRun::ReplaceFirstBlocked(CAutoDimEngine& engine, AdimAxis& axis, int meterFrom) {
+  for (std::size_t i = 0; i < axis.records.size(); ++i) {
+    m_meter.Along(meterFrom, meterFrom + 20, i, axis.records.size());
+    CDimPointRecord& rec = axis.records[i];
+    if (rec.m_bPlaced || rec.m_idDim.isNull() || !IsDimTextBlocked(rec.m_idDim, false)) continue;
+    if (!rec.EraseDim()) continue;
+    PlaceFree(engine, axis, i);
+    if (!axis.records[i].m_idDim.isNull() && IsDimTextBlocked(axis.records[i].m_idDim, false))
+      engine.UpdateLeaderEnd(axis.records, static_cast<int>(i), m_ext, false);
+    return true;
+  }
+  return false;
+}
+
+// Blocked texts are placed again, x records first, each time from the
+// first x record, until none is blocked; then the leaders beyond the
+// extents are arranged, y first. A text that frees itself only by blocking
+// another could hand the block on for ever: after a few rounds per record
+// the rest stay where they are.
+void CAutoDimRun::ClearBlockedTexts(CAutoDimEngine& engine) {
+  const std::size_t limit = kAdimRoundsPerRecord * (m_xAxis.records.size() + m_yAxis.records.size()) + 1;
+  for (std::size_t round = 0; round < limit; ++round) {
+    if (ReplaceFirstBlocked(engine, m_xAxis, 40)) continue;
+    if (!ReplaceFirstBlocked(engine, m_yAxis, 50)) break;
+  }
+  engine.ArrangeLeaders(m_yAxis.records, m_ext);
+  engine.ArrangeLeaders(m_xAxis.records, m_ext);
 }
 
 void CAutoDimRun::NearestTwoFirst(AdimAxis& axis, int meterFrom, int meterTo) {
@@ -297,11 +343,11 @@ void CAutoDimRun::NearestTwoFirst(AdimAxis& axis, int meterFrom, int meterTo) {
     if (rec.m_points.size() >= 2) AdimMoveTo(rec, AdimNearest(rec, leaderEnd, 1), 1);
     const AcGePoint3d p = rec.m_points.front().m_pt;
     rec.m_nDefPointIndex = 0;
-    if (!def.isEqualTo(p)) AdimSetDefiningPoint(rec.m_idDim, p);
+    if (!def.isEqualTo(p)) SetDimDefiningPoint(rec.m_idDim, p);
     // The datum the run added is no point of the drawing: the record's next
     // point defines it.
     if (p.isEqualTo(m_cfg.m_layout.m_ptDatum) && !axis.datumKnown && rec.m_points.size() > 1) {
-      AdimSetDefiningPoint(rec.m_idDim, rec.m_points[1].m_pt);
+      SetDimDefiningPoint(rec.m_idDim, rec.m_points[1].m_pt);
       rec.m_nDefPointIndex = 1;
     }
   }

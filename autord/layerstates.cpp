@@ -1,6 +1,7 @@
 #include "layerstates.h"
 
 #include "ads/ads.h"
+#include "editor/display.h"
 
 namespace {
 

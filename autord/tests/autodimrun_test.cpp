@@ -17,6 +17,7 @@
 #include "db/tests/dbtest.h"
 #include "db/tests/dxfcheck.h"
 #include "editor/display.h"
+#include "freeplace.h"
 #include "layerstates.h"
 #include "mfc/afxmsgbox.h"
 
@@ -450,6 +451,84 @@ TEST_F(AutoDimRunTest, BadArgumentsChangeNothingAndASetFromLispIsLeftToLisp) {
   eval(L"(qev_key_xyadim ss)");
   EXPECT_EQ(dv::messageBoxes().size(), 1u);
   EXPECT_TRUE(dimensions().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class FreePlacementRunTest : public AutoDimRunTest {
+ protected:
+  // The text boxes of the drawing's dimensions as the platform computes them.
+  static std::vector<AcDbExtents> textBoxes() {
+    std::vector<AcDbExtents> out;
+    for (const AcDbObjectId& id : dimensions()) {
+      AcDbExtents box;
+      EXPECT_TRUE(GetDimTextExtents(id, box));
+      out.push_back(box);
+    }
+    return out;
+  }
+  static int overlaps(const std::vector<AcDbExtents>& boxes) {
+    int n = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const AcDbExtents &a = boxes[i], &b = boxes[j];
+        n += a.minPoint().x < b.maxPoint().x && b.minPoint().x < a.maxPoint().x && a.minPoint().y < b.maxPoint().y &&
+                     b.minPoint().y < a.maxPoint().y
+                 ? 1
+                 : 0;
+      }
+    return n;
+  }
+};
+
+// A plate with holes of distinct and of shared coordinates, some close
+// together: every x and y of a feature point gets one dimension defined on
+// a feature point, and no two texts overlap.
+TEST_F(FreePlacementRunTest, EveryCoordinateIsDimensionedOnAFeaturePointAndNoTextsOverlap) {
+  pline({{0, 0}, {200, 0}, {200, 120}, {0, 120}});
+  std::vector<AcGePoint3d> features{{0, 0, 0}, {200, 0, 0}, {200, 120, 0}, {0, 120, 0}};
+  for (const AcGePoint3d& c : std::vector<AcGePoint3d>{{30, 30, 0},   {34, 90, 0},  {80, 60, 0},  {83, 25, 0},
+                                                       {120, 95, 0},  {150, 30, 0}, {153, 62, 0}, {170, 100, 0},
+                                                       {100, 10, 0},  {60, 110, 0}, {30, 60, 0},  {186, 60, 0}}) {
+    circle(c.x, c.y, 3);
+    features.push_back(c);
+  }
+  writeDazCfg(kFlags + "DIMTYPE A\nOABS177 0\nOABS177_L 8\nTOWP 500\nDIMLAYER dim\nTEXTHEIGHT 3\nTEXTGAP 1\nDIMEXL 12\n");
+  dv::resetDisplayRecords();
+  eval(L"(qev_key_xyadim (ssget \"X\"))");
+  const std::vector<Row> rows = saved();
+  std::vector<double> xs, ys;
+  for (const AcGePoint3d& p : features) {
+    xs.push_back(p.x);
+    ys.push_back(p.y);
+  }
+  const auto distinct = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+  };
+  std::vector<double> dimX, dimY;
+  int inside = 0;  // texts searched a free place inside the plate
+  for (const Row& d : of(rows, "DIM")) {
+    const double lx = std::stod(d[6]), ly = std::stod(d[7]);
+    inside += lx > 0 && lx < 200 && ly > 0 && ly < 120 ? 1 : 0;
+    const AcGePoint3d def(std::stod(d[4]), std::stod(d[5]), 0);
+    EXPECT_TRUE(std::any_of(features.begin(), features.end(), [&](const AcGePoint3d& f) { return f.isEqualTo(def); }))
+        << d[4] << " " << d[5];
+    (d[1] == "X" ? dimX : dimY).push_back(d[1] == "X" ? def.x : def.y);
+  }
+  std::sort(dimX.begin(), dimX.end());
+  std::sort(dimY.begin(), dimY.end());
+  EXPECT_EQ(dimX, distinct(xs));
+  EXPECT_EQ(dimY, distinct(ys));
+  EXPECT_EQ(overlaps(textBoxes()), 0);
+  EXPECT_GT(inside, 3);
+  const dv::ProgressMeterRecord& m = dv::progressMeters().back();
+  EXPECT_EQ(m.positions.front(), 0);
+  EXPECT_EQ(m.positions.back(), 100);
+  EXPECT_TRUE(m.restored);
 }
 
 }  // namespace
