@@ -24,11 +24,11 @@
 namespace {
 
 using dvtest::V;
-using Row = std::vector<std::string>;
+using AdimRow = std::vector<std::string>;
 
 // The settings every run starts from: the kinds of entities dimensioned,
 // and dimensions kept as dimensions (a later ADIM_STYLE line wins).
-const std::string kFlags =
+const std::string kAdimRunFlags =
     "LINE_AUTODIM 1\nBLOCK_AUTODIM 1\nCIRCLE_AUTODIM 1\nPLINE_AUTODIM 1\nPOINT_AUTODIM 1\nDIMEXO1 1.5\n"
     "ADIM_STYLE 1\n";
 
@@ -76,7 +76,7 @@ class AutoDimRunTest : public adtest::AutordHostTest {
   }
 
   // The saved drawing as adimread.py lists it, one row of words a line.
-  std::vector<Row> saved() {
+  std::vector<AdimRow> saved() {
     std::wstring error;
     const std::filesystem::path dxf = install / "adim.dxf";
     EXPECT_TRUE(host->saveDrawing(doc, dxf, error)) << dv::toUtf8(error);
@@ -85,26 +85,26 @@ class AutoDimRunTest : public adtest::AutordHostTest {
                                                           "/autord/tests/adimread.py' '" +
                                                           dxf.string() + "' 2>&1");
     EXPECT_EQ(r.status, 0) << r.output;
-    std::vector<Row> rows;
+    std::vector<AdimRow> rows;
     std::istringstream lines(r.output);
     for (std::string line; std::getline(lines, line);) {
       std::istringstream words(line);
-      Row row;
+      AdimRow row;
       for (std::string w; words >> w;) row.push_back(w);
       if (!row.empty()) rows.push_back(row);
     }
     return rows;
   }
-  static std::vector<Row> of(const std::vector<Row>& rows, const std::string& kind) {
-    std::vector<Row> out;
-    for (const Row& r : rows)
+  static std::vector<AdimRow> of(const std::vector<AdimRow>& rows, const std::string& kind) {
+    std::vector<AdimRow> out;
+    for (const AdimRow& r : rows)
       if (r[0] == kind) out.push_back(r);
     return out;
   }
   // Dimensions as "axis feature > leader end exo=DIMEXO", sorted.
-  static std::vector<std::string> placed(const std::vector<Row>& rows) {
+  static std::vector<std::string> placed(const std::vector<AdimRow>& rows) {
     std::vector<std::string> out;
-    for (const Row& d : of(rows, "DIM"))
+    for (const AdimRow& d : of(rows, "DIM"))
       out.push_back(d[1] + " " + d[4] + " " + d[5] + " > " + d[6] + " " + d[7] + " exo=" + d[8]);
     std::sort(out.begin(), out.end());
     return out;
@@ -141,9 +141,12 @@ class AutoDimRunTest : public adtest::AutordHostTest {
 
 TEST_F(AutoDimRunTest, RowsOnLevelsGiveOneDimensionPerCoordinateStaggeredOnTheLevels) {
   plate();
-  writeDazCfg(kFlags + "DIMLAYER dim\nDIMTYPE XY\n");
+  // A collinear vertex on the bottom edge: merged away before the points
+  // are collected, so x = 70 gets no dimension.
+  const AcDbObjectId split = pline({{70, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}});
+  writeDazCfg(kAdimRunFlags + "DIMLAYER dim\nDIMTYPE XY\n");
   eval(L"(qev_key_xyadim (ssget \"X\"))");
-  const std::vector<Row> rows = saved();
+  const std::vector<AdimRow> rows = saved();
   // VDIMLEVEL and HDIMLEVEL default to 10 beyond the extents; the record
   // at 48 stands a row spacing (2.5 + 1) left of the one at 50, where the
   // row starts; centres and block points have no extension-line offset; an
@@ -153,11 +156,21 @@ TEST_F(AutoDimRunTest, RowsOnLevelsGiveOneDimensionPerCoordinateStaggeredOnTheLe
                               "X 50 40 > 50 70 exo=0", "X 80 30 > 80 70 exo=0", "Y 100 0 > 110 0 exo=1.5",
                               "Y 100 60 > 110 60 exo=1.5", "Y 48 20 > 110 20 exo=0", "Y 50 40 > 110 40 exo=0",
                               "Y 80 30 > 110 30 exo=0"}));
-  for (const Row& d : of(rows, "DIM")) {
+  for (const AdimRow& d : of(rows, "DIM")) {
     EXPECT_EQ(d[10], "DIM");
     EXPECT_EQ(d[2] + " " + d[3], "0 0");  // DATUM_PT
   }
-  EXPECT_EQ(of(rows, "LWPOLYLINE").size(), 1u);  // the engine's work left nothing behind
+  EXPECT_EQ(of(rows, "LWPOLYLINE").size(), 2u);  // the engine's work left nothing behind
+  EXPECT_EQ(dvtest::verticesOf(split).size(), 4u);
+
+  // With OABS177_IO 1 the row builders take the point farther from the
+  // level, and it stays.
+  eraseDimensions();
+  writeDazCfg(kAdimRunFlags + "DIMTYPE X\nOABS177_IO 1\n");
+  eval(L"(qev_key_xyadim (ssget \"X\"))");
+  const std::vector<std::string> far = placed(saved());
+  EXPECT_NE(std::find(far.begin(), far.end(), "X 0 0 > 0 70 exo=1.5"), far.end());
+  EXPECT_NE(std::find(far.begin(), far.end(), "X 100 0 > 100 70 exo=1.5"), far.end());
 
   // Levels from the file, and the axes DIMTYPE names.
   struct Case {
@@ -166,7 +179,7 @@ TEST_F(AutoDimRunTest, RowsOnLevelsGiveOneDimensionPerCoordinateStaggeredOnTheLe
   } cases[] = {{"X", 5, 0}, {"Y", 0, 5}, {"", 0, 0}, {"XY", 5, 5}};
   for (const Case& c : cases) {
     eraseDimensions();
-    writeDazCfg(kFlags + "VDIMLEVEL -25\nHDIMLEVEL -30\nDIMTYPE " + c.type + "\n");
+    writeDazCfg(kAdimRunFlags + "VDIMLEVEL -25\nHDIMLEVEL -30\nDIMTYPE " + c.type + "\n");
     eval(L"(qev_key_xyadim (ssget \"X\"))");
     EXPECT_EQ(axisCounts(), std::make_pair(c.x, c.y)) << c.type;
   }
@@ -178,7 +191,7 @@ TEST_F(AutoDimRunTest, RowsOnLevelsGiveOneDimensionPerCoordinateStaggeredOnTheLe
 
 TEST_F(AutoDimRunTest, TwoSidedRowsGoBeyondTheExtentsOnTheSideOfTheMiddleLines) {
   plate();
-  writeDazCfg(kFlags + "DIMTYPE A\nDIMLAYER dim\n");
+  writeDazCfg(kAdimRunFlags + "DIMTYPE A\nDIMLAYER dim\n");
   eval(L"(qev_key_xyadim (ssget \"X\"))");
   EXPECT_EQ(placed(saved()), (std::vector<std::string>{
                                  "X 0 60 > 0 70 exo=1.5", "X 100 60 > 100 70 exo=1.5", "X 48 20 > 48 -10 exo=0",
@@ -192,14 +205,14 @@ TEST_F(AutoDimRunTest, TwoSidedRowsGoBeyondTheExtentsOnTheSideOfTheMiddleLines) 
 // point defines it instead.
 TEST_F(AutoDimRunTest, ADatumThatIsNoPointOfThePlateDefinesNoDimension) {
   plate();
-  writeDazCfg(kFlags + "DIMTYPE A\nDATUM_PT 0 30\nADIM_PLUS 1\n");
+  writeDazCfg(kAdimRunFlags + "DIMTYPE A\nDATUM_PT 0 30\nADIM_PLUS 1\n");
   eval(L"(qev_key_xyadim (ssget \"X\"))");
-  const std::vector<Row> rows = saved();
+  const std::vector<AdimRow> rows = saved();
   const std::vector<std::string> dims = placed(rows);
   EXPECT_NE(std::find(dims.begin(), dims.end(), "Y 80 30 > -10 30 exo=0"), dims.end());
   EXPECT_NE(std::find(dims.begin(), dims.end(), "X 0 60 > 0 70 exo=1.5"), dims.end());
   EXPECT_EQ(dims.size(), 10u);
-  for (const Row& d : of(rows, "DIM")) {
+  for (const AdimRow& d : of(rows, "DIM")) {
     EXPECT_EQ(d[2] + " " + d[3], "0 30");
     EXPECT_EQ(d[12], d[1] == "Y" && std::stod(d[5]) < 30 ? "-<>" : "<>") << d[5];  // below the datum
   }
@@ -207,24 +220,24 @@ TEST_F(AutoDimRunTest, ADatumThatIsNoPointOfThePlateDefinesNoDimension) {
 
 TEST_F(AutoDimRunTest, Text0CarriesEachDimensionsDecimalsAndThePlainFormKeepsEveryValue) {
   plate(L"10");  // a mark block: BLOCK_DEC
-  writeDazCfg(kFlags + "DIMTYPE XY\nADIM_STYLE 2\nDIMPREC 3\nBLOCK_DEC 1\n");
+  writeDazCfg(kAdimRunFlags + "DIMTYPE XY\nADIM_STYLE 2\nDIMPREC 3\nBLOCK_DEC 1\n");
   eval(L"(qev_key_xyadim (ssget \"X\"))");
-  std::vector<Row> rows = saved();
+  std::vector<AdimRow> rows = saved();
   ASSERT_EQ(of(rows, "DIM").size(), 10u);
-  for (const Row& d : of(rows, "DIM")) {
+  for (const AdimRow& d : of(rows, "DIM")) {
     const bool markPoint = d[4] == "80" && d[5] == "30";
     EXPECT_EQ(d[9], markPoint ? "1" : "3");
     EXPECT_EQ(d[11], d[9]);  // TEXT0 holds DIMDEC
   }
 
   eraseDimensions();
-  writeDazCfg(kFlags + "DIMTYPE XY\nADIM_STYLE 0\nDIMPREC 2\n");
+  writeDazCfg(kAdimRunFlags + "DIMTYPE XY\nADIM_STYLE 0\nDIMPREC 2\n");
   eval(L"(qev_key_xyadim (ssget \"X\"))");
   rows = saved();
   EXPECT_TRUE(of(rows, "DIM").empty());
   EXPECT_EQ(of(rows, "LWPOLYLINE").size(), 11u);  // the plate and a leader for every dimension
   std::vector<std::string> values;
-  for (const Row& t : of(rows, "TEXT")) {
+  for (const AdimRow& t : of(rows, "TEXT")) {
     EXPECT_DOUBLE_EQ(std::stod(t[4]), std::stod(t[5])) << t[5];  // TEXT0 is the value shown
     values.push_back(t[5]);
   }
@@ -243,9 +256,9 @@ class CalloutRunTest : public AutoDimRunTest {
   }
   // Every callout leader runs diagonally out of its corner and its text
   // sits at the landing's end on the outer side.
-  static void expectLeadersOutward(const std::vector<Row>& rows, double dimexl, double gap, const AcGePoint3d& centre) {
+  static void expectLeadersOutward(const std::vector<AdimRow>& rows, double dimexl, double gap, const AcGePoint3d& centre) {
     const double d = dimexl / std::sqrt(2.0) + 2.5;
-    for (const Row& l : of(rows, "LEADER")) {
+    for (const AdimRow& l : of(rows, "LEADER")) {
       ASSERT_EQ(l[1], "3");
       const double mx = std::stod(l[2]), my = std::stod(l[3]);
       const bool right = mx > centre.x, top = my > centre.y;
@@ -253,7 +266,7 @@ class CalloutRunTest : public AutoDimRunTest {
       EXPECT_NEAR(std::stod(l[5]) - my, top ? d : -d, 1e-4);
       EXPECT_NEAR(std::stod(l[6]) - std::stod(l[4]), right ? dimexl / 2 : -dimexl / 2, 1e-4);
       bool found = false;
-      for (const Row& m : of(rows, "MTEXT")) {
+      for (const AdimRow& m : of(rows, "MTEXT")) {
         if (std::fabs(std::stod(m[3]) - std::stod(l[7])) > 1e-4) continue;
         if (std::fabs(std::stod(m[2]) - (std::stod(l[6]) + (right ? gap : -gap))) > 1e-4) continue;
         found = true;
@@ -270,26 +283,26 @@ TEST_F(CalloutRunTest, EqualChamfersShareOneCalloutWithItsCount) {
     std::vector<std::string> texts;
   } cases[] = {{0, {"4-C2.0", "C1.5"}}, {1, {"4-C2", "C1.5"}}};
   for (const Case& c : cases) {
-    writeDazCfg(kFlags + "DIMTYPE XY\nDIMLAYER dim\nCHAMFER_DIST 3\nOUTCHAMFER_DIM 1\nDIMPREC 2\nADIM_STYLE 1\n"
+    writeDazCfg(kAdimRunFlags + "DIMTYPE XY\nDIMLAYER dim\nCHAMFER_DIST 3\nOUTCHAMFER_DIM 1\nDIMPREC 2\nADIM_STYLE 1\n"
                          "DIMEXO2 1\nDIM0_ERASE " +
                 std::to_string(c.erase) + "\n");
     doc = host->newDrawing();
     addLayer(L"DIM");
     chamferedPlate();
     eval(L"(qev_key_xyadim (ssget \"X\"))");
-    const std::vector<Row> rows = saved();
+    const std::vector<AdimRow> rows = saved();
     std::vector<std::string> texts;
-    for (const Row& m : of(rows, "MTEXT")) {
+    for (const AdimRow& m : of(rows, "MTEXT")) {
       texts.push_back(m[5]);
       EXPECT_EQ(m[4], "DIM");
     }
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, c.texts);
     ASSERT_EQ(of(rows, "LEADER").size(), 2u);
-    for (const Row& l : of(rows, "LEADER")) EXPECT_EQ(l[8], "anno");
+    for (const AdimRow& l : of(rows, "LEADER")) EXPECT_EQ(l[8], "anno");
     // The 1.5 chamfer lies at the top right: up and to the right.
     EXPECT_NE(std::find(rows.begin(), rows.end(),
-                        Row{"LEADER", "3", "99.25", "39.25", "108.821068", "48.821068", "113.821068", "48.821068", "anno", "DIM"}),
+                        AdimRow{"LEADER", "3", "99.25", "39.25", "108.821068", "48.821068", "113.821068", "48.821068", "anno", "DIM"}),
               rows.end());
     expectLeadersOutward(rows, 10, 1, AcGePoint3d(50, 30, 0));
   }
@@ -297,9 +310,9 @@ TEST_F(CalloutRunTest, EqualChamfersShareOneCalloutWithItsCount) {
 
 TEST_F(CalloutRunTest, NoDecimalsLeaveTheSizeAsItIsAndThePlainFormKeepsTheTextApart) {
   pline({{0, 0}, {100, 0}, {100, 40}, {80, 60}, {0, 60}});
-  writeDazCfg(kFlags + "DIMTYPE XY\nCHAMFER_DIST 30\nOUTCHAMFER_DIM 1\nDIMPREC 0\nDIMEXL 20\nDIMEXO2 2\nADIM_STYLE 0\n");
+  writeDazCfg(kAdimRunFlags + "DIMTYPE XY\nCHAMFER_DIST 30\nOUTCHAMFER_DIM 1\nDIMPREC 0\nDIMEXL 20\nDIMEXO2 2\nADIM_STYLE 0\n");
   eval(L"(qev_key_xyadim (ssget \"X\"))");
-  const std::vector<Row> rows = saved();
+  const std::vector<AdimRow> rows = saved();
   ASSERT_EQ(of(rows, "MTEXT").size(), 1u);
   EXPECT_EQ(of(rows, "MTEXT")[0][5], "C20");
   ASSERT_EQ(of(rows, "LEADER").size(), 1u);
@@ -340,18 +353,18 @@ TEST_F(AutoDimRunTest, LayersAndHiddenEntitiesAreAsBeforeWhenTheRunEnds) {
   {
     // DIMLAYER names a layer that is not there, then a frozen one.
     for (const char* layer : {"NEWDIM", "DIMF"}) {
-      writeDazCfg(kFlags + "DIMTYPE A\nDIMLAYER " + layer + "\n");
+      writeDazCfg(kAdimRunFlags + "DIMTYPE A\nDIMLAYER " + layer + "\n");
       eval(L"(qev_key_xyadim (ssadd pl (ssadd c)))");
-      const std::vector<Row> rows = saved();
-      EXPECT_NE(std::find(rows.begin(), rows.end(), Row{"CLAYER", "WORK"}), rows.end());
-      for (const Row& expected : std::vector<Row>{{"LAYER", "FRZ", "0", "1", "1"},
+      const std::vector<AdimRow> rows = saved();
+      EXPECT_NE(std::find(rows.begin(), rows.end(), AdimRow{"CLAYER", "WORK"}), rows.end());
+      for (const AdimRow& expected : std::vector<AdimRow>{{"LAYER", "FRZ", "0", "1", "1"},
                                                    {"LAYER", "OFFL", "1", "0", "0"},
                                                    {"LAYER", "NEWDIM", "0", "0", "0"},
                                                    {"LAYER", "DIMF", "0", "1", "0"}})
         EXPECT_NE(std::find(rows.begin(), rows.end(), expected), rows.end()) << layer << " " << expected[1];
-      for (const Row& l : of(rows, "LINE")) EXPECT_EQ(l[2], "0") << layer;  // visible again
+      for (const AdimRow& l : of(rows, "LINE")) EXPECT_EQ(l[2], "0") << layer;  // visible again
       std::size_t onLayer = 0;
-      for (const Row& d : of(rows, "DIM")) onLayer += d[10] == layer ? 1 : 0;
+      for (const AdimRow& d : of(rows, "DIM")) onLayer += d[10] == layer ? 1 : 0;
       EXPECT_EQ(onLayer, 6u) << layer;
     }
   }
@@ -402,7 +415,7 @@ TEST_F(AutoDimRunTest, TheGuardsSwitchLayersAndHideForTheirLifetime) {
 
 TEST_F(AutoDimRunTest, TheMeterRunsFromStartToEndAndTheStatusBarComesBack) {
   plate();
-  writeDazCfg(kFlags + "DIMTYPE XY\nOUTCHAMFER_DIM 1\n");
+  writeDazCfg(kAdimRunFlags + "DIMTYPE XY\nOUTCHAMFER_DIM 1\n");
   dv::resetDisplayRecords();
   eval(L"(qev_key_xyadim (ssget \"X\"))");
   ASSERT_EQ(dv::progressMeters().size(), 1u);
@@ -427,7 +440,7 @@ TEST_F(AutoDimRunTest, TheMeterRunsFromStartToEndAndTheStatusBarComesBack) {
 
 TEST_F(AutoDimRunTest, BadArgumentsChangeNothingAndASetFromLispIsLeftToLisp) {
   plate();
-  writeDazCfg(kFlags + "DIMTYPE XY\n");
+  writeDazCfg(kAdimRunFlags + "DIMTYPE XY\n");
   const std::wstring before = drawingText();
   for (const wchar_t* call : {L"(qev_key_xyadim)", L"(qev_key_xyadim 5)", L"(qev_key_xyadim \"a\")"}) {
     dv::transcriptClear();
@@ -495,10 +508,10 @@ TEST_F(FreePlacementRunTest, EveryCoordinateIsDimensionedOnAFeaturePointAndNoTex
     circle(c.x, c.y, 3);
     features.push_back(c);
   }
-  writeDazCfg(kFlags + "DIMTYPE A\nOABS177 0\nOABS177_L 8\nTOWP 500\nDIMLAYER dim\nTEXTHEIGHT 3\nTEXTGAP 1\nDIMEXL 12\n");
+  writeDazCfg(kAdimRunFlags + "DIMTYPE A\nOABS177 0\nOABS177_L 8\nTOWP 500\nDIMLAYER dim\nTEXTHEIGHT 3\nTEXTGAP 1\nDIMEXL 12\n");
   dv::resetDisplayRecords();
   eval(L"(qev_key_xyadim (ssget \"X\"))");
-  const std::vector<Row> rows = saved();
+  const std::vector<AdimRow> rows = saved();
   std::vector<double> xs, ys;
   for (const AcGePoint3d& p : features) {
     xs.push_back(p.x);
@@ -511,7 +524,7 @@ TEST_F(FreePlacementRunTest, EveryCoordinateIsDimensionedOnAFeaturePointAndNoTex
   };
   std::vector<double> dimX, dimY;
   int inside = 0;  // texts searched a free place inside the plate
-  for (const Row& d : of(rows, "DIM")) {
+  for (const AdimRow& d : of(rows, "DIM")) {
     const double lx = std::stod(d[6]), ly = std::stod(d[7]);
     inside += lx > 0 && lx < 200 && ly > 0 && ly < 120 ? 1 : 0;
     const AcGePoint3d def(std::stod(d[4]), std::stod(d[5]), 0);
