@@ -1,14 +1,15 @@
 // qev_key_xyadim on a die plate of N feature points: the plate outline and
 // N - 4 holes in rows (each row's holes shifted a little against the
 // rows below, so that the plate has many distinct x coordinates and
-// fewer y ones). Runs the module through the platform's host in three
+// fewer y ones), or with "scattered" the same holes spread over the plate
+// (every hole its own x and y). Runs the module through the platform's host in three
 // layouts (rows on levels, rows on both sides, free text placement) and
 // prints, for each, the time of the call, the dimensions made, the
 // coordinates left without a dimension and the pairs of overlapping
 // dimension texts (their boxes as the platform computes them). Exits 1
 // when any texts overlap or any coordinate is left out.
 //
-// autordadim AUTORD.so [N]      (default 2000)
+// autordadim AUTORD.so [N] [rows|scattered]      (default 2000 rows)
 
 #include <algorithm>
 #include <chrono>
@@ -49,7 +50,7 @@ AcDbObjectId append(AcDbBlockTableRecord* ms, AcDbEntity* ent) {
   return id;
 }
 
-Plate makePlate(int n) {
+Plate makePlate(int n, bool scattered) {
   Plate plate;
   const int holes = std::max(0, n - 4);
   const int rows = (holes + kColumns - 1) / kColumns;
@@ -68,7 +69,7 @@ Plate makePlate(int n) {
   for (int k = 0; k < holes; ++k) {
     const int row = k / kColumns, col = k % kColumns;
     double x = 15.0 + col * kPitchX + (row % kShifts) * kShift, y = 15.0 + row * kPitchY;
-    if (std::getenv("SCATTER")) {
+    if (scattered) {  // a fixed walk over the plate
       x = 15.0 + std::fmod(k * 7919.0 * 0.37, w - 30.0);
       y = 15.0 + std::fmod(k * 104729.0 * 0.61, h - 30.0);
     }
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int n = argc > 2 ? std::atoi(argv[2]) : 2000;
+  const bool scattered = argc > 3 && std::string(argv[3]) == "scattered";
   const std::filesystem::path install =
       std::filesystem::temp_directory_path() / ("autordadim_" + std::to_string(::getpid()));
   std::filesystem::create_directories(install);
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "autordadim: %s\n", dv::toUtf8(error).c_str());
       return 4;
     }
-    const Plate plate = makePlate(n);
+    const Plate plate = makePlate(n, scattered);
     const auto t0 = std::chrono::steady_clock::now();
     if (!dv::lisp::evalText(L"(qev_key_xyadim (ssget \"X\"))").ok) return 1;
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
