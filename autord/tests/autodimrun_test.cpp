@@ -545,3 +545,38 @@ TEST_F(FreePlacementRunTest, EveryCoordinateIsDimensionedOnAFeaturePointAndNoTex
 }
 
 }  // namespace
+
+namespace {
+
+class HiddenDuringRunTest : public AutoDimRunTest {};
+
+// A line drawn over the part but not selected is hidden while the texts
+// are placed: the hole's text stays where it first stands, over the line,
+// and the line is shown again afterwards.
+TEST_F(HiddenDuringRunTest, AnUnselectedLineDoesNotPushTextsAndIsShownAgain) {
+  const AcDbObjectId outline = pline({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  const AcDbObjectId hole = circle(50, 30, 3);
+  append(new AcDbLine(AcGePoint3d(40, 17.5, 0), AcGePoint3d(60, 17.5, 0)));
+  bind(L"pl", outline);
+  bind(L"c", hole);
+  writeDazCfg(kAdimRunFlags + "DIMTYPE A\nOABS177 0\nOABS177_L 5\nTOWP 500\nDIMLAYER dim\n");
+  eval(L"(qev_key_xyadim (ssadd pl (ssadd c)))");
+  const std::vector<AdimRow> rows = saved();
+  const std::vector<std::string> dims = placed(rows);
+  EXPECT_NE(std::find(dims.begin(), dims.end(), "X 50 30 > 50 20 exo=0"), dims.end());
+  for (const AdimRow& l : of(rows, "LINE")) EXPECT_EQ(l[2], "0");
+  AcDbExtents box;
+  for (const AcDbObjectId& id : dimensions()) {
+    AcDbOrdinateDimension* dim = nullptr;
+    ASSERT_EQ(acdbOpenObject(dim, id, AcDb::kForRead), Acad::eOk);
+    const bool hers = dim->isUsingXAxis() && dim->definingPoint().isEqualTo(AcGePoint3d(50, 30, 0));
+    dim->close();
+    if (hers) {
+      ASSERT_TRUE(GetDimTextExtents(id, box));
+    }
+  }
+  EXPECT_LT(box.minPoint().y, 17.5);  // the text lies over the line
+  EXPECT_GT(box.maxPoint().y, 17.5);
+}
+
+}  // namespace
