@@ -580,3 +580,33 @@ TEST_F(HiddenDuringRunTest, AnUnselectedLineDoesNotPushTextsAndIsShownAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+class NearestPointRunTest : public AutoDimRunTest {};
+
+// Free placement: the record at x = 20 is first defined by its point at the
+// top, its leader running down toward the other point (OABS177MIDY puts
+// every point on the low side). The point nearest the leader end lies
+// above it, on the wrong side: the record is placed again from that point.
+TEST_F(NearestPointRunTest, APointOnTheWrongSideOfItsLeaderIsPlacedAgain) {
+  pline({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  append(new AcDbPoint(AcGePoint3d(20, 30, 0)));
+  append(new AcDbPoint(AcGePoint3d(20, 55, 0)));
+  const std::string cfg = kAdimRunFlags + "DIMTYPE A\nOABS177 0\nOABS177_L 0\nOABS177MIDY 100\nDIMEXL 14\nTOWP 500\n";
+  // With OABS177_IO 1 the record's side is inverted instead, and the
+  // defining point stays.
+  writeDazCfg(cfg + "OABS177_IO 1\n");
+  eval(L"(qev_key_xyadim (ssget \"X\"))");
+  std::vector<std::string> dims = placed(saved());
+  EXPECT_NE(std::find(dims.begin(), dims.end(), "X 20 55 > 20 69 exo=1.5"), dims.end());
+
+  eraseDimensions();
+  writeDazCfg(cfg);
+  eval(L"(qev_key_xyadim (ssget \"X\"))");
+  dims = placed(saved());
+  EXPECT_NE(std::find(dims.begin(), dims.end(), "X 20 30 > 20 16 exo=1.5"), dims.end());
+  EXPECT_EQ(axisCounts().first, 3);  // 0, 20 and 100
+}
+
+}  // namespace
