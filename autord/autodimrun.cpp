@@ -27,6 +27,9 @@
 
 namespace {
 
+// The default levels of the rows lie this far beyond the extents (above
+// them for the texts of x, right of them for those of y).
+constexpr double kAdimLevelBeyond = 10.0;
 // Free placement hides what lies in the extents grown by this much.
 constexpr double kAdimHideGrowth = 0.005;
 // The datum counts as inside the extents grown by this much.
@@ -162,8 +165,8 @@ void CAutoDimRun::Run(const ads_name ss) {
   const AcGePoint3d lo = m_ext.minPoint(), hi = m_ext.maxPoint();
   m_cfg.m_layout.m_dOabs177MidX = (lo.x + hi.x) / 2;
   m_cfg.m_layout.m_dOabs177MidY = (lo.y + hi.y) / 2;
-  m_cfg.m_layout.m_dVDimLevel = hi.y + 10.0;
-  m_cfg.m_layout.m_dHDimLevel = hi.x + 10.0;
+  m_cfg.m_layout.m_dVDimLevel = hi.y + kAdimLevelBeyond;
+  m_cfg.m_layout.m_dHDimLevel = hi.x + kAdimLevelBeyond;
   ReadSettings();
   const CDimLayoutConfig& lay = m_cfg.m_layout;
 
