@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes examples/dieplate.dxf: the die plate of a small blanking die.
 
-The plate (200 x 120, rounded corners) carries
+The plate (200 x 120, its corners chamfered at 45 degrees: three by 5, one
+by 10) carries
 - a punch contour: a closed lightweight polyline of lines and arcs (bulges)
   with a rounded notch,
 - the die opening around it, 0.05 larger all round,
@@ -83,7 +84,9 @@ def rounded_polygon(corners, grow=0.0):
 PUNCH = [(40, 40, 4), (100, 40, 4), (100, 75, 8), (72, 75, 2), (72, 65, 3), (58, 65, 3), (58, 75, 2), (40, 75, 4)]
 # An obround slot punch: a rectangle whose rounded ends are half circles.
 SLOT = [(120, 80, 6), (150, 80, 6), (150, 92, 6), (120, 92, 6)]
-PLATE = [(0, 0, 8), (200, 0, 8), (200, 120, 8), (0, 120, 8)]
+# The plate outline, counter-clockwise from the bottom edge, with its four
+# corners chamfered at 45 degrees (the top-right one by 10, the others by 5).
+PLATE = [(5, 0, 0), (195, 0, 0), (200, 5, 0), (200, 110, 0), (190, 120, 0), (5, 120, 0), (0, 115, 0), (0, 5, 0)]
 DIE_CLEARANCE = 0.05
 
 
@@ -94,7 +97,7 @@ def main():
         doc.layers.add(name, color=color)
     msp = doc.modelspace()
 
-    msp.add_lwpolyline(rounded_polygon(PLATE), format="xyb", close=True, dxfattribs={"layer": "PLATE"})
+    msp.add_lwpolyline(PLATE, format="xyb", close=True, dxfattribs={"layer": "PLATE"})
     msp.add_lwpolyline(rounded_polygon(PUNCH), format="xyb", close=True, dxfattribs={"layer": "PUNCH"})
     msp.add_lwpolyline(rounded_polygon(PUNCH, DIE_CLEARANCE), format="xyb", close=True, dxfattribs={"layer": "DIE"})
     msp.add_lwpolyline(rounded_polygon(SLOT), format="xyb", close=True, dxfattribs={"layer": "PUNCH"})

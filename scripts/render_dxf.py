@@ -6,11 +6,13 @@ Usage:
 
 The whole model space comes first; each --detail adds a close-up of that
 window beside it. Entities are drawn in their layers' colours on a dark
-background, as a CAD screen shows them. Needs Debian's python3-ezdxf and
+background, as a CAD screen shows them; dimensions and leaders through the
+blocks that hold their pictures, so that their texts show. Needs Debian's python3-ezdxf and
 python3-matplotlib (scripts/setup.sh installs them).
 """
 
 import argparse
+import logging
 import sys
 
 import ezdxf
@@ -22,6 +24,10 @@ from ezdxf.addons.drawing import Frontend, RenderContext  # noqa: E402
 from ezdxf.addons.drawing.matplotlib import MatplotlibBackend  # noqa: E402
 
 BACKGROUND = "#1e2228"
+
+# Text styles name fonts of the CAD program ("txt") that this machine lacks;
+# the drawing add-on falls back to its default font without asking.
+logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)
 
 
 def window(text):

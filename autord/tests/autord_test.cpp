@@ -1,5 +1,5 @@
-// Autord through the host: its seven functions in every drawing, the ones
-// still to come, and qev_test.
+// Autord through the host: its seven functions in every drawing, and
+// qev_test.
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,6 @@ TEST_F(AutordTest, DefinesItsSevenFunctionsInEveryDrawingAndUndefinesThemAtUnloa
   ASSERT_TRUE(host->unloadModule(L"autord"));
   EXPECT_EQ(transcript().find(L"; module autord:"), std::wstring::npos) << dv::toUtf8(transcript());
   for (const wchar_t* name : kNames) EXPECT_EQ(eval(name), L"nil") << dv::toUtf8(name);
-}
-
-TEST_F(AutordTest, FunctionsStillToComeSaySoAndReturnNothing) {
-  for (const wchar_t* name : {L"qev_key_xyadim"}) {
-    const std::wstring call = std::wstring(L"(") + name + L")";
-    eval(call);
-    EXPECT_NE(transcript().find(std::wstring(L"\n") + name + L": not available yet"), std::wstring::npos);
-  }
 }
 
 }  // namespace

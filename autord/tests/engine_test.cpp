@@ -331,10 +331,10 @@ TEST_F(ExplodeDimTest, ADimensionBecomesItsLeaderAndItsTextWithTheSignedValue) {
   EXPECT_EQ(p.h, AcDb::kTextRight);  // the leader runs downward
   EXPECT_EQ(p.leaderColor, 3);
   ASSERT_EQ(p.leader.size(), 2u);
-  // The text runs down the leader from DIMGAP below its end: its
-  // middle-right point lies a text length further down.
+  // The text reads upward and ends DIMGAP below the leader's end: its
+  // middle-right point is there.
   EXPECT_NEAR(p.align.x, -12.5, 1e-9);
-  EXPECT_LT(p.align.y, 4.0 - 1.0);
+  EXPECT_NEAR(p.align.y, 4.0, 1e-9);
 }
 
 TEST_F(ExplodeDimTest, AJoggedLeaderGivesFourVerticesAndARightwardLeaderAlignsLeft) {

@@ -1,6 +1,5 @@
 // Cutshape as the suite's LISP layer meets it: loaded by the host into a
-// drawing, its 19 functions defined in every drawing; the functions whose
-// tools come later answer "not available yet" with their empty result.
+// drawing, its 19 functions defined in every drawing.
 
 #include <gtest/gtest.h>
 

@@ -335,10 +335,11 @@ Acad::ErrorStatus AcDbOrdinateDimension::subExplode(AcDbVoidPtrArray& pieces) co
   const AcDbObjectId style = dimtxsty();
   if (!style.isNull()) text->setTextStyle(style);
   text->setLocation(at(along(leaderEnd_) + dir * dimReal(L"DIMGAP"), cross(leaderEnd_)));
-  // The text runs along the leader, away from the defining point.
-  const double angle = x ? (dir > 0 ? M_PI / 2 : 3 * M_PI / 2) : (dir > 0 ? 0.0 : M_PI);
-  text->setRotation(angle);
-  text->setAttachment(AcDbMText::kMiddleLeft);
+  // The text runs along the leader, away from the defining point, and
+  // reads from the left (or from below for a vertical leader): a leader
+  // running toward -x (-y) holds the text by its right end.
+  text->setRotation(x ? M_PI / 2 : 0.0);
+  text->setAttachment(dir > 0 ? AcDbMText::kMiddleLeft : AcDbMText::kMiddleRight);
   pieces.append(text);
   return Acad::eOk;
 }

@@ -34,6 +34,7 @@ class DimensionTest : public dvtest::DbTest {
     std::wstring text;
     AcGePoint3d textAt;
     double height = 0.0, rotation = 0.0;
+    AcDbMText::AttachmentPoint attachment = AcDbMText::kTopLeft;
     int textColor = 0;
   };
   static Pieces exploded(const AcDbOrdinateDimension* dim) {
@@ -50,6 +51,7 @@ class DimensionTest : public dvtest::DbTest {
         out.textAt = text->location();
         out.height = text->textHeight();
         out.rotation = text->rotation();
+        out.attachment = text->attachment();
         out.textColor = text->colorIndex();
       }
       delete ent;
@@ -115,7 +117,8 @@ TEST_F(DimensionTest, ACrossOffsetLeaderJogsInThreeChainedLines) {
   EXPECT_DOUBLE_EQ(p.lines[0].second.y, 20.0);  // along the leader first
   EXPECT_DOUBLE_EQ(p.lines[2].first.y, 24.0);   // then at the leader end's height
   EXPECT_EQ(p.textAt, AcGePoint3d(19.5, 24, 0));
-  EXPECT_NEAR(p.rotation, M_PI, 1e-12);
+  EXPECT_NEAR(p.rotation, 0.0, 1e-12);  // reads from the left, held by its right end
+  EXPECT_EQ(p.attachment, AcDbMText::kMiddleRight);
 }
 
 TEST_F(DimensionTest, OverridesReadTheirValueAndOthersComeFromTheDrawing) {
