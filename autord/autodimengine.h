@@ -27,6 +27,9 @@ inline constexpr double kRowSideTol = 0.0001;
 inline constexpr double kRowArrowMax = 3.0;
 // A DORVANEMARK size above this spreads a mark into four points.
 inline constexpr double kMarkSizeTol = 0.0001;
+// The default levels of the rows lie this far beyond the extents of what
+// is dimensioned (VDIMLEVEL above them, HDIMLEVEL to their right).
+inline constexpr double kDimLevelBeyond = 10.0;
 
 class CFeaturePoint {
  public:

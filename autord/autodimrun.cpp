@@ -27,9 +27,6 @@
 
 namespace {
 
-// The default levels of the rows lie this far beyond the extents (above
-// them for the texts of x, right of them for those of y).
-constexpr double kAdimLevelBeyond = 10.0;
 // Free placement hides what lies in the extents grown by this much.
 constexpr double kAdimHideGrowth = 0.005;
 // The datum counts as inside the extents grown by this much.
@@ -165,8 +162,8 @@ void CAutoDimRun::Run(const ads_name ss) {
   const AcGePoint3d lo = m_ext.minPoint(), hi = m_ext.maxPoint();
   m_cfg.m_layout.m_dOabs177MidX = (lo.x + hi.x) / 2;
   m_cfg.m_layout.m_dOabs177MidY = (lo.y + hi.y) / 2;
-  m_cfg.m_layout.m_dVDimLevel = hi.y + kAdimLevelBeyond;
-  m_cfg.m_layout.m_dHDimLevel = hi.x + kAdimLevelBeyond;
+  m_cfg.m_layout.m_dVDimLevel = hi.y + kDimLevelBeyond;
+  m_cfg.m_layout.m_dHDimLevel = hi.x + kDimLevelBeyond;
   ReadSettings();
   const CDimLayoutConfig& lay = m_cfg.m_layout;
 

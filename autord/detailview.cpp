@@ -21,9 +21,6 @@
 
 namespace {
 
-// The rows of the view lie this far beyond its geometry (VDIMLEVEL above
-// it, HDIMLEVEL to its right), whatever daz.cfg says.
-constexpr double kViewLevelMargin = 10.0;
 // Free texts of the view are searched over at least this many levels.
 constexpr int kViewSearchLevels = 4;
 
@@ -158,8 +155,8 @@ void DetailAutoDimensionCmd(const resbuf* args) {
   const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
   lay.m_dOabs177MidX = (lo.x + hi.x) / 2;
   lay.m_dOabs177MidY = (lo.y + hi.y) / 2;
-  lay.m_dVDimLevel = hi.y + kViewLevelMargin;
-  lay.m_dHDimLevel = hi.x + kViewLevelMargin;
+  lay.m_dVDimLevel = hi.y + kDimLevelBeyond;
+  lay.m_dHDimLevel = hi.x + kDimLevelBeyond;
   lay.m_ptDatum = lay.m_ptEn + (lay.m_ptDatum - lay.m_ptOri) * scale;
   if (!lay.m_strDimType.IsEmpty()) lay.m_strDimType = lay.m_strDimType.Mid(1);
   cfg.m_text.m_dDrawScale = 1.0 / scale;

@@ -28,9 +28,6 @@ namespace {
 // ADIM_STYLE when the file does not give it (or is missing): real
 // dimensions, as the function's argument is documented to be.
 constexpr int kFixDefaultAdimStyle = 1;
-// Levels the file does not give lie this far beyond the extents of what is
-// re-laid.
-constexpr double kFixLevelGap = 10.0;
 
 // What the first selected entity gives every new dimension when it is an
 // ordinate dimension.
@@ -49,8 +46,8 @@ CAutoDimConfig FixAxisSettings(const CString& path, const AcDbExtents& ext, cons
   const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
   cfg.m_layout.m_dOabs177MidX = (lo.x + hi.x) / 2;
   cfg.m_layout.m_dOabs177MidY = (lo.y + hi.y) / 2;
-  cfg.m_layout.m_dVDimLevel = hi.y + kFixLevelGap;
-  cfg.m_layout.m_dHDimLevel = hi.x + kFixLevelGap;
+  cfg.m_layout.m_dVDimLevel = hi.y + kDimLevelBeyond;
+  cfg.m_layout.m_dHDimLevel = hi.x + kDimLevelBeyond;
   if (!ReadDazCfg(path, cfg)) cfg.SetMissingFileFlags();
   cfg.m_layout.m_strDimType = useX ? L"X" : L"Y";
   cfg.m_layout.m_ptDatum = start.origin;
