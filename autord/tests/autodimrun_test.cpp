@@ -36,14 +36,6 @@ class AutoDimRunTest : public adtest::AutordHostTest {
  protected:
   void beforeModuleLoads() override { addLayer(L"DIM"); }
 
-  static AcDbObjectId addLayer(const wchar_t* name, bool off = false, bool frozen = false, bool locked = false) {
-    auto* layer = new AcDbLayerTableRecord();
-    layer->setName(name);
-    layer->setIsOff(off);
-    layer->setIsFrozen(frozen);
-    layer->setIsLocked(locked);
-    return dvtest::addRecord(acdbCurDwg(), AcDb::kLayerTable, layer);
-  }
   static AcDbObjectId pline(const std::vector<V>& verts) { return append(dvtest::newPolyline(verts, true)); }
   static AcDbObjectId circle(double x, double y, double r) {
     return append(new AcDbCircle(AcGePoint3d(x, y, 0), AcGeVector3d::kZAxis, r));
@@ -77,13 +69,8 @@ class AutoDimRunTest : public adtest::AutordHostTest {
 
   // The saved drawing as adimread.py lists it, one row of words a line.
   std::vector<AdimRow> saved() {
-    std::wstring error;
-    const std::filesystem::path dxf = install / "adim.dxf";
-    EXPECT_TRUE(host->saveDrawing(doc, dxf, error)) << dv::toUtf8(error);
-    dvtest::checkDxf(dxf.string());
-    const dvtest::CommandResult r = dvtest::commandOutput("/usr/bin/python3 '" DORVANE_SOURCE_DIR
-                                                          "/autord/tests/adimread.py' '" +
-                                                          dxf.string() + "' 2>&1");
+    const dvtest::CommandResult r = dvtest::commandOutput(
+        "/usr/bin/python3 '" DORVANE_SOURCE_DIR "/autord/tests/adimread.py' '" + saveChecked("adim.dxf").string() + "' 2>&1");
     EXPECT_EQ(r.status, 0) << r.output;
     std::vector<AdimRow> rows;
     std::istringstream lines(r.output);

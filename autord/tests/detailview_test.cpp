@@ -34,12 +34,7 @@ class DetailViewTest : public adtest::AutordHostTest {
   // them, one line each: axis, origin, defining point, leader end, DIMLFAC
   // and the value its block shows.
   std::string savedDimensions() {
-    std::wstring error;
-    const std::filesystem::path dxf = install / "view.dxf";
-    EXPECT_TRUE(host->saveDrawing(doc, dxf, error)) << dv::toUtf8(error);
-    dvtest::checkDxf(dxf.string());
-    const std::filesystem::path script = install / "read.py";
-    std::ofstream(script) << "import ezdxf,sys\n"
+    return readSaved("view.dxf", "import ezdxf,sys\n"
                              "d=ezdxf.readfile(sys.argv[1])\n"
                              "f=lambda p:'(%g %g)'%(p[0],p[1])\n"
                              "for e in d.modelspace().query('DIMENSION'):\n"
@@ -47,8 +42,8 @@ class DetailViewTest : public adtest::AutordHostTest {
                              "  t=','.join(m.text for m in b.query('MTEXT'))\n"
                              "  lf=e.override().dimstyle_attribs.get('dimlfac',1)\n"
                              "  print('X' if e.dxf.dimtype&64 else 'Y',f(e.dxf.defpoint),f(e.dxf.defpoint2),"
-                             "f(e.dxf.defpoint3),'%g'%lf,t)\n";
-    return dvtest::commandOutput("/usr/bin/python3 '" + script.string() + "' '" + dxf.string() + "' 2>&1").output;
+                             "f(e.dxf.defpoint3),'%g'%lf,t)\n")
+        .output;
   }
 };
 

@@ -18,16 +18,7 @@ namespace {
 
 class FixDimTest : public adtest::AutordHostTest {
  protected:
-  void beforeModuleLoads() override {
-    auto* layer = new AcDbLayerTableRecord();
-    layer->setName(L"DIM");
-    AcDbLayerTable* table = nullptr;
-    ASSERT_EQ(acdbCurDwg()->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    ASSERT_EQ(table->add(id, layer), Acad::eOk);
-    layer->close();
-    table->close();
-  }
+  void beforeModuleLoads() override { addLayer(L"DIM"); }
 
   // An ordinate dimension on layer DIM with its origin, DIMDEC and DIMLFAC.
   static AcDbObjectId ordinate(bool x, AcGePoint3d def, AcGePoint3d end, AcGePoint3d origin = {}, int dec = 2,
@@ -68,12 +59,7 @@ class FixDimTest : public adtest::AutordHostTest {
   // end, layer, text, DIMDEC, DIMLFAC), polylines and lines (vertices),
   // texts (string, alignment point, justification, TEXT0 value).
   std::vector<std::string> saved() {
-    std::wstring error;
-    const std::filesystem::path dxf = install / "fix.dxf";
-    EXPECT_TRUE(host->saveDrawing(doc, dxf, error)) << dv::toUtf8(error);
-    dvtest::checkDxf(dxf.string());
-    const std::filesystem::path script = install / "fixread.py";
-    std::ofstream(script) << "import ezdxf,sys\n"
+    const dvtest::CommandResult r = readSaved("fix.dxf", "import ezdxf,sys\n"
                              "d=ezdxf.readfile(sys.argv[1])\n"
                              "f=lambda p:'(%g %g)'%(round(p[0],4)+0,round(p[1],4)+0)\n"
                              "for e in d.modelspace():\n"
@@ -93,9 +79,7 @@ class FixDimTest : public adtest::AutordHostTest {
                              "    print('TEXT',repr(e.dxf.text),f(e.dxf.align_point),'h=%d v=%d'%(e.dxf.halign,e.dxf.valign),"
                              "'t0=%g'%v[0] if v else 't0=-')\n"
                              "  else:\n"
-                             "    print(t)\n";
-    const dvtest::CommandResult r =
-        dvtest::commandOutput("/usr/bin/python3 '" + script.string() + "' '" + dxf.string() + "' 2>&1");
+                             "    print(t)\n");
     EXPECT_EQ(r.status, 0) << r.output;
     std::vector<std::string> lines;
     std::string line;

@@ -15,28 +15,14 @@ namespace {
 
 class SingleDimTest : public adtest::AutordHostTest {
  protected:
-  void beforeModuleLoads() override {
-    auto* layer = new AcDbLayerTableRecord();
-    layer->setName(L"DIM");
-    AcDbLayerTable* table = nullptr;
-    ASSERT_EQ(acdbCurDwg()->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    ASSERT_EQ(table->add(id, layer), Acad::eOk);
-    layer->close();
-    table->close();
-  }
+  void beforeModuleLoads() override { addLayer(L"DIM"); }
 
   // The ordinate dimensions of the saved drawing as the independent reader
   // sees them, one line each: x-axis flag, origin, defining point, leader
   // end, layer, colour, text, overrides (name=value, sorted), the value
   // its block shows.
   std::string savedDimensions() {
-    std::wstring error;
-    const std::filesystem::path dxf = install / "dims.dxf";
-    EXPECT_TRUE(host->saveDrawing(doc, dxf, error)) << dv::toUtf8(error);
-    dvtest::checkDxf(dxf.string());
-    const std::filesystem::path script = install / "read.py";
-    std::ofstream(script) << "import ezdxf,sys\n"
+    return readSaved("dims.dxf", "import ezdxf,sys\n"
                              "d=ezdxf.readfile(sys.argv[1])\n"
                              "f=lambda p:'(%g %g)'%(p[0],p[1])\n"
                              "for e in d.modelspace().query('DIMENSION'):\n"
@@ -46,14 +32,8 @@ class SingleDimTest : public adtest::AutordHostTest {
                              "  t=','.join(m.text for m in b.query('MTEXT'))\n"
                              "  ov=' '.join('%s=%g'%(k,v) for k,v in sorted(o.items()) if not isinstance(v,str))\n"
                              "  print(e.dxf.dimtype&7,'X' if x else 'Y',f(e.dxf.defpoint),f(e.dxf.defpoint2),"
-                             "f(e.dxf.defpoint3),e.dxf.layer,e.dxf.color,repr(e.dxf.text),ov,t)\n";
-    const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + dxf.string() + "' 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out;
+                             "f(e.dxf.defpoint3),e.dxf.layer,e.dxf.color,repr(e.dxf.text),ov,t)\n")
+        .output;
   }
 
   // The ordinate dimensions of the drawing, newest last.
