@@ -304,15 +304,19 @@ int CFixAngle::ReliefCircle(const CGeArc& arc) {
   return m_pPolyline->SetArcAt(circle, m_nSegment, 0, 0);
 }
 
+int CFixAngle::GetReliefFrame(const CGeArc& arc, ReliefFrame& f) const {
+  if (!g_fixAngleParam.GetRelief(arc.m_dRadius, f.width, f.depth)) return 0;
+  if (!GetReliefCorner(f.c, f.theta, f.u1, f.u2) || CTolDouble(f.theta) <= 0.0) return 0;
+  f.i = m_nSegment;
+  f.j = m_pPolyline->getNextPos(f.i);
+  return 1;
+}
+
 int CFixAngle::ReliefVNotch(const CGeArc& arc) {
-  double width = 0.0, depth = 0.0;
-  if (!g_fixAngleParam.GetRelief(arc.m_dRadius, width, depth)) return 0;
-  CGePiont c, u1, u2;
-  double theta = 0.0;
-  if (!GetReliefCorner(c, theta, u1, u2) || CTolDouble(theta) <= 0.0) return 0;
+  ReliefFrame f;
+  if (!GetReliefFrame(arc, f)) return 0;
+  const auto& [width, depth, theta, c, u1, u2, i, j] = f;
   CAdsResbufPolyline& pl = *m_pPolyline;
-  const int i = m_nSegment;
-  const int j = pl.getNextPos(i);
   const CGePiont p1 = c + u1 * width;
   const CGePiont p2 = c + u2 * width;
   const CGePiont tip = c - cornerfixUnit(p1.MidPoint(p2) - c) * depth;
@@ -324,14 +328,10 @@ int CFixAngle::ReliefVNotch(const CGeArc& arc) {
 }
 
 int CFixAngle::ReliefSquareNotch(const CGeArc& arc) {
-  double width = 0.0, depth = 0.0;
-  if (!g_fixAngleParam.GetRelief(arc.m_dRadius, width, depth)) return 0;
-  CGePiont c, u1, u2;
-  double theta = 0.0;
-  if (!GetReliefCorner(c, theta, u1, u2) || CTolDouble(theta) <= 0.0) return 0;
+  ReliefFrame f;
+  if (!GetReliefFrame(arc, f)) return 0;
+  const auto& [width, depth, theta, c, u1, u2, i, j] = f;
   CAdsResbufPolyline& pl = *m_pPolyline;
-  const int i = m_nSegment;
-  const int j = pl.getNextPos(i);
   // P1P2 is W long; the notch's sides run parallel to the bisector and its
   // bottom lies D beyond the corner point.
   const double reach = (width / 2.0) / std::sin(theta / 2.0);
@@ -352,14 +352,10 @@ int CFixAngle::RestoreSharpCorner(const CGeArc& arc) {
 }
 
 int CFixAngle::ReliefOvercut(const CGeArc& arc) {
-  double width = 0.0, depth = 0.0;
-  if (!g_fixAngleParam.GetRelief(arc.m_dRadius, width, depth)) return 0;
-  CGePiont c, u1, u2;
-  double theta = 0.0;
-  if (!GetReliefCorner(c, theta, u1, u2) || CTolDouble(theta) <= 0.0) return 0;
+  ReliefFrame f;
+  if (!GetReliefFrame(arc, f)) return 0;
+  const auto& [width, depth, theta, c, u1, u2, i, j] = f;
   CAdsResbufPolyline& pl = *m_pPolyline;
-  const int i = m_nSegment;
-  const int j = pl.getNextPos(i);
   pl.setPointAt(i, c - u1 * width, 0, 0);
   pl.setBulgeAt(i, 0.0);
   pl.setPointAt(j, c - u2 * width, 0, 0);

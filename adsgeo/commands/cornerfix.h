@@ -115,6 +115,16 @@ class CFixAngle {
   // (0..pi) and the unit vectors u1, u2 from C along them; 0 when they do
   // not meet.
   int GetReliefCorner(CGePiont& c, double& theta, CGePiont& u1, CGePiont& u2) const;
+  // What the notch and overcut reliefs of the arc's corner start from: the
+  // relief's width and depth for its radius, the corner (GetReliefCorner)
+  // and the arc's segment i and the next vertex j. 0 when the radius has no
+  // relief or the lines do not make a corner.
+  struct ReliefFrame {
+    double width = 0.0, depth = 0.0, theta = 0.0;
+    CGePiont c, u1, u2;
+    int i = 0, j = 0;
+  };
+  int GetReliefFrame(const CGeArc& arc, ReliefFrame& f) const;
 };
 
 class CFixAngleArray {
