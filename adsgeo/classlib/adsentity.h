@@ -11,6 +11,8 @@
 // Accessors change the list in memory only; the drawing changes through
 // Modify, Make, Del, getCopy, getOffset and the extended-data removals.
 
+#include <utility>
+
 #include "adsresbuf.h"
 #include "gepoint.h"
 
@@ -21,8 +23,13 @@ class CAdsResbufEntity : public CAdsResbuf {
  public:
   CAdsResbufEntity() = default;
   CAdsResbufEntity(const CAdsResbufEntity& source) : CAdsResbuf(source) {}
+  CAdsResbufEntity(CAdsResbufEntity&& source) noexcept : CAdsResbuf(std::move(source)) {}
   CAdsResbufEntity& operator=(const CAdsResbufEntity& source) {
     CAdsResbuf::operator=(source);
+    return *this;
+  }
+  CAdsResbufEntity& operator=(CAdsResbufEntity&& source) noexcept {
+    CAdsResbuf::operator=(std::move(source));
     return *this;
   }
   ~CAdsResbufEntity() override = default;
@@ -94,6 +101,10 @@ class CAdsResbufEntity : public CAdsResbuf {
 class CAdsResbufCurve : public CAdsResbufEntity {
  public:
   CAdsResbufCurve() = default;
+  CAdsResbufCurve(const CAdsResbufCurve&) = default;
+  CAdsResbufCurve(CAdsResbufCurve&&) noexcept = default;
+  CAdsResbufCurve& operator=(const CAdsResbufCurve&) = default;
+  CAdsResbufCurve& operator=(CAdsResbufCurve&&) noexcept = default;
   ~CAdsResbufCurve() override = default;
   virtual CGePiont getStartPoint() const = 0;
   virtual CGePiont getEndPoint() const = 0;

@@ -74,15 +74,16 @@ void RemoveDuplicateEntities(const ads_name set, int polylines, int circles, int
   CAdsResbufTexts textSet;
   const long count = members.Length();
   for (long i = 0; i < count; ++i) {
+    // Read once, with the extended data the collections keep.
     CAdsResbufEntity member;
-    member.init(members[i], 0);
-    if (texts && member.isText()) textSet.Add(member);
-    else if (inserts && member.isInsert()) insertSet.Add(member);
-    else if (points && member.isPoint()) pointSet.Add(member);
-    else if (circles && member.isCircle()) circleSet.Add(member);
-    else if (polylines && member.isLWPolyline()) polylineSet.Add(member);
-    else if (linesAndArcs && member.isLine()) lines.Add(member);
-    else if (linesAndArcs && member.isArc()) arcs.Add(member);
+    member.init(members[i], 1);
+    if (texts && member.isText()) textSet.AddRead(member);
+    else if (inserts && member.isInsert()) insertSet.AddRead(member);
+    else if (points && member.isPoint()) pointSet.AddRead(member);
+    else if (circles && member.isCircle()) circleSet.AddRead(member);
+    else if (polylines && member.isLWPolyline()) polylineSet.AddRead(member);
+    else if (linesAndArcs && member.isLine()) lines.AddRead(member);
+    else if (linesAndArcs && member.isArc()) arcs.AddRead(member);
   }
   polylineSet.Delete();
   explodeKeepingProperties(polylineSet, lines, arcs);
