@@ -1,11 +1,14 @@
 #include "ads/selset.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "ads/entlist.h"
 #include "db/acdb.h"
@@ -21,17 +24,46 @@ using OrderKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64
 // A set: its members in database order, with the order key each had when
 // it joined. Finding a member looks its key up (the map is made the first
 // time a member is looked for) and then its place by binary search.
+// Members added out of order wait at the end (from `settled` on) and are
+// merged into their places at once when the order is next needed, so adding
+// many members costs one sort rather than a shift of the set per member.
 struct Set {
   std::vector<AcDbObjectId> ids;
   std::vector<OrderKey> keys;
   std::unordered_map<AcDbObjectId, OrderKey> keyOf;
   bool mapped = false;  // keyOf holds every member
+  std::size_t settled = 0;  // ids[0, settled) are in order; the rest wait
 
   void map() {
     if (mapped) return;
     keyOf.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) keyOf.emplace(ids[i], keys[i]);
     mapped = true;
+  }
+  bool isSettled() const { return settled == ids.size(); }
+  void add(const AcDbObjectId& id, const OrderKey& k) {
+    const bool inOrder = isSettled() && (keys.empty() || !(k < keys.back()));
+    keys.push_back(k);
+    ids.push_back(id);
+    if (inOrder) settled = ids.size();
+    keyOf.emplace(id, k);
+  }
+  // Merges the waiting members into their places; a member stands after
+  // those of an equal key that joined before it.
+  void settle() {
+    if (isSettled()) return;
+    std::vector<std::pair<OrderKey, AcDbObjectId>> all;
+    all.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) all.emplace_back(keys[i], ids[i]);
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto middle = all.begin() + static_cast<std::ptrdiff_t>(settled);
+    std::stable_sort(middle, all.end(), byKey);
+    std::inplace_merge(all.begin(), middle, all.end(), byKey);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      keys[i] = all[i].first;
+      ids[i] = all[i].second;
+    }
+    settled = ids.size();
   }
 };
 
@@ -52,6 +84,22 @@ Set* setOf(const ads_name name) {
 
 // A live entity that may be a member.
 bool memberId(const ads_name ename, AcDbObjectId& id) { return AcDbEntity::cast(dv::liveObjectOf(ename, &id)); }
+
+// The model and paper space of the database asked about last, kept while
+// that database does not change: every member added to a set would
+// otherwise look both up by name.
+struct LayoutIds {
+  bool known = false;
+  std::int64_t serial = 0;
+  std::uint64_t changes = 0;
+  AcDbObjectId modelSpace, paperSpace;
+};
+const LayoutIds& layoutIdsOf(AcDbDatabase* db) {
+  static LayoutIds kept;
+  if (!kept.known || kept.serial != db->serialNumber() || kept.changes != db->changeCount())
+    kept = {true, db->serialNumber(), db->changeCount(), db->modelSpaceId(), db->paperSpaceId()};
+  return kept;
+}
 
 // Database order as a key: the database, the block (model space, paper
 // space, then the others in table order), the place in the block (each
@@ -92,8 +140,9 @@ class OrderKeys {
     if (!db) return std::numeric_limits<std::int64_t>::max();
     if (db != layoutsOf_) {
       layoutsOf_ = db;
-      modelSpace_ = db->modelSpaceId();
-      paperSpace_ = db->paperSpaceId();
+      const LayoutIds& layouts = layoutIdsOf(db);
+      modelSpace_ = layouts.modelSpace;
+      paperSpace_ = layouts.paperSpace;
     }
     if (block == modelSpace_) return 0;
     if (block == paperSpace_) return 1;
@@ -118,9 +167,16 @@ std::size_t placeOf(const Set& set, const OrderKey& k) {
   return static_cast<std::size_t>(std::lower_bound(set.keys.begin(), set.keys.end(), k) - set.keys.begin());
 }
 
+// Whether id is a member.
+bool isMember(Set& set, const AcDbObjectId& id) {
+  set.map();
+  return set.keyOf.count(id) != 0;
+}
+
 // The place of id in the set, or the set's size when it is no member.
 std::size_t findMember(Set& set, const AcDbObjectId& id) {
   set.map();
+  set.settle();
   const auto known = set.keyOf.find(id);
   if (known == set.keyOf.end()) return set.ids.size();
   for (std::size_t i = placeOf(set, known->second); i < set.ids.size() && set.keys[i] == known->second; ++i)
@@ -171,6 +227,7 @@ void newSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name name) {
     set.keys.push_back(k);
     set.ids.push_back(id);
   }
+  set.settled = set.ids.size();
   const std::int64_t serial = table().nextSerial++;
   table().sets[serial] = std::move(set);
   name[0] = serial;
@@ -178,8 +235,10 @@ void newSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name name) {
 }
 
 const std::vector<AcDbObjectId>* selectionSetMembers(const ads_name name) {
-  const Set* set = setOf(name);
-  return set ? &set->ids : nullptr;
+  Set* set = setOf(name);
+  if (!set) return nullptr;
+  set->settle();
+  return &set->ids;
 }
 
 std::size_t selectionSetCount() { return table().sets.size(); }
@@ -208,13 +267,9 @@ int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result) {
     result[1] = kSetTag;
     return RTNORM;
   }
-  if (findMember(*set, id) == set->ids.size()) {
+  if (!isMember(*set, id)) {
     OrderKeys keys;
-    const OrderKey k = keys.key(id);
-    const std::size_t at = std::upper_bound(set->keys.begin(), set->keys.end(), k) - set->keys.begin();
-    set->keys.insert(set->keys.begin() + static_cast<std::ptrdiff_t>(at), k);
-    set->ids.insert(set->ids.begin() + static_cast<std::ptrdiff_t>(at), id);
-    set->keyOf.emplace(id, k);
+    set->add(id, keys.key(id));
   }
   const std::int64_t serial = sname[0];  // sname and result may be the same array
   result[0] = serial;
@@ -231,6 +286,7 @@ int acedSSDel(const ads_name ename, const ads_name ss) {
   set->ids.erase(set->ids.begin() + static_cast<std::ptrdiff_t>(at));
   set->keys.erase(set->keys.begin() + static_cast<std::ptrdiff_t>(at));
   set->keyOf.erase(id);
+  set->settled = set->ids.size();
   return RTNORM;
 }
 
@@ -255,10 +311,11 @@ int acedSSLength(const ads_name sname, long* len) {
 }
 
 int acedSSName(const ads_name ss, Adesk::Int32 i, ads_name entres) {
-  const Set* set = setOf(ss);
+  Set* set = setOf(ss);
   if (!entres) return RTERROR;
   ads_name_clear(entres);
   if (!set || i < 0 || static_cast<std::size_t>(i) >= set->ids.size()) return RTERROR;
+  set->settle();
   const AcDbObjectId& id = set->ids[static_cast<std::size_t>(i)];
   entres[0] = id.databaseSerial();
   entres[1] = static_cast<std::int64_t>(id.handleValue());
@@ -269,5 +326,5 @@ int acedSSMemb(const ads_name ename, const ads_name ss) {
   Set* set = setOf(ss);
   if (!set || !ename) return RTERROR;
   const AcDbObjectId id = AcDbObjectId::fromParts(ename[0], static_cast<Adesk::UInt64>(ename[1]));
-  return findMember(*set, id) != set->ids.size() ? RTNORM : RTERROR;
+  return isMember(*set, id) ? RTNORM : RTERROR;
 }
