@@ -37,9 +37,39 @@ inline bool planBox(const CGeLine& g, dv::Box2d& box) {
   box = dv::Box2d(AcGePoint2d(g.m_ptStart.x, g.m_ptStart.y), AcGePoint2d(g.m_ptEnd.x, g.m_ptEnd.y));
   return true;
 }
-// Arcs cover and merge only arcs of their own circle: the circle's box.
+// Circles cover only circles equal to them: the circle's box.
 inline bool planBox(const CGeCircle& g, dv::Box2d& box) {
   box = pointBox(g.m_ptCenter).grown(std::fabs(g.m_dRadius));
+  return true;
+}
+// Tolerances by which an arc's box is grown beyond its own extent.
+constexpr double kArcBoxSlack = 2.0;
+// An arc is covered by, covers or merges with only an arc of its own circle
+// that passes one of its end points or has its end points on it, so the
+// other arc comes within a few tolerances of this one (centres and radii
+// that count as equal differ by a tolerance each, and the angular
+// tolerance is one tolerance along the arc): the box of the arc itself
+// (its end points and the quadrant points it passes, counter-clockwise
+// from the start angle), grown by a little slack.
+inline bool planBox(const CGeArc& g, dv::Box2d& box) {
+  const double r = std::fabs(g.m_dRadius);
+  auto pointAt = [&](double angle) {
+    return AcGePoint2d(g.m_ptCenter.x + r * std::cos(angle), g.m_ptCenter.y + r * std::sin(angle));
+  };
+  auto turnFromStart = [&](double angle) {
+    const double turn = std::fmod(angle - g.m_dStartAngle, kGeFullTurn);
+    return turn < 0.0 ? turn + kGeFullTurn : turn;
+  };
+  box = dv::Box2d(pointAt(g.m_dStartAngle), pointAt(g.m_dEndAngle));
+  const double sweep = turnFromStart(g.m_dEndAngle);
+  for (int quadrant = 0; quadrant < 4; ++quadrant) {
+    const double angle = quadrant * kGeFullTurn / 4.0;
+    if (turnFromStart(angle) > sweep) continue;
+    const AcGePoint2d p = pointAt(angle);
+    box = dv::Box2d(AcGePoint2d(std::min(box.min.x, p.x), std::min(box.min.y, p.y)),
+                    AcGePoint2d(std::max(box.max.x, p.x), std::max(box.max.y, p.y)));
+  }
+  box = box.grown(kArcBoxSlack * CTolerance::getTolerance());
   return true;
 }
 inline bool planBox(const CGePiont& g, dv::Box2d& box) {

@@ -362,9 +362,10 @@ TEST_F(Collections, IndexedRemovalMatchesTheStepByStepScan) {
 TEST_F(Collections, LongRowsOfTouchingPiecesMergeAsTheStepByStepScanMerges) {
   // Rows of 150 unit pieces touching end to end, shuffled, with a few
   // duplicates (one row drawn left to right, one in random directions), and
-  // a circle cut into 90 arcs: survivors grow over many revisits, so the
-  // index meets many entries of erased elements. The indexed RemoveOverlap
-  // must keep what RemoveOverlapAt for i = 0, 1, ... keeps.
+  // a circle cut into 90 arcs, some standing off within the tolerance:
+  // survivors grow over many revisits, so the index meets many entries of
+  // erased elements. The indexed RemoveOverlap must keep what
+  // RemoveOverlapAt for i = 0, 1, ... keeps.
   std::uint32_t seed = 4242;
   auto next = [&seed](std::uint32_t n) {
     seed = seed * 1664525u + 1013904223u;
@@ -378,8 +379,15 @@ TEST_F(Collections, LongRowsOfTouchingPiecesMergeAsTheStepByStepScanMerges) {
       else pieces.emplace_back(b, a);
       if (next(10) == 0) pieces.push_back(pieces.back());
     }
+  // Every third arc stands off by most of a tolerance in its centre and
+  // radius and reaches a little short of or beyond its neighbour's end.
+  const double tol = CTolerance::getTolerance();
   std::vector<CGeArc> arcPieces;
-  for (int k = 0; k < 90; ++k) arcPieces.push_back(Arc(P(50, 50), 4.0, k * kPi / 45, (k + 1) * kPi / 45));
+  for (int k = 0; k < 90; ++k) {
+    const double off = k % 3 == 0 ? 0.8 * tol * (next(2) ? 1.0 : -1.0) : 0.0;
+    const double reach = k % 3 == 0 ? 0.5 * tol / 4.0 * (next(2) ? 1.0 : -1.0) : 0.0;
+    arcPieces.push_back(Arc(P(50 + off, 50 - off), 4.0 + off, k * kPi / 45 - reach, (k + 1) * kPi / 45 + reach));
+  }
   for (std::size_t k = pieces.size() - 1; k > 0; --k) std::swap(pieces[k], pieces[next(std::uint32_t(k + 1))]);
   for (std::size_t k = arcPieces.size() - 1; k > 0; --k)
     std::swap(arcPieces[k], arcPieces[next(std::uint32_t(k + 1))]);
