@@ -202,11 +202,15 @@ class CAdsResbufEntityArr {
       acutPrintf(L"%10s  =%5d ", static_cast<const wchar_t*>(m_arr[0].getClassName()), static_cast<int>(count));
     const auto n = static_cast<std::size_t>(count);
     std::vector<TGe> geometry(n);
+    // Each element's entity, taken while its list is at hand: erasing by it
+    // later need not walk the list again.
+    std::vector<CAdsEntity> entities(n);
     std::vector<char> alive(n, 1);
     std::vector<char> boxed(n, 0);
     std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> entries;
     for (std::size_t k = 0; k < n; ++k) {
       m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
+      entities[k] = m_arr[static_cast<INT_PTR>(k)].getAdsEntity();
       dv::Box2d box;
       if (adsentarr::planBox(geometry[k], box)) {
         boxed[k] = 1;
@@ -245,7 +249,7 @@ class CAdsResbufEntityArr {
             m_arr[static_cast<INT_PTR>(i)].SetGeData(other);
             changed = true;
           }
-          m_arr[static_cast<INT_PTR>(j)].Del();
+          entities[j].Del();
           alive[j] = 0;
           if (!covers) {
             grown = true;
