@@ -11,6 +11,7 @@
 // Accessors change the list in memory only; the drawing changes through
 // Modify, Make, Del, getCopy, getOffset and the extended-data removals.
 
+#include <cwchar>
 #include <utility>
 
 #include "adsresbuf.h"
@@ -90,7 +91,12 @@ class CAdsResbufEntity : public CAdsResbuf {
   static wchar_t strMatch(const wchar_t* text, const wchar_t* pattern);
 
  protected:
-  int isType(const wchar_t* name) const { return getClassName() == name ? 1 : 0; }
+  // Compares the type name in the list itself: no copy of it is made.
+  int isType(const wchar_t* name) const {
+    const resbuf* rb = Find(0, 0, 0);
+    const wchar_t* type = rb && rb->resval.rstring ? rb->resval.rstring : L"";
+    return std::wcscmp(type, name) == 0 ? 1 : 0;
+  }
   // Whether the list holds the group (without creating it).
   bool hasGroup(int code) const { return Find(code, 0, 0) != nullptr; }
 
