@@ -77,10 +77,12 @@ int CAdsEntity::Next(const CAdsEntity& after) {
 
 resbuf* CAdsEntity::Get(int withXData) const {
   if (!withXData) return acdbEntGet(m_name.name());
-  resbuf* apps = acutBuildList(RTSTR, L"*", 0);
-  resbuf* list = acdbEntGetX(m_name.name(), apps);
-  acutRelRb(apps);
-  return list;
+  // Every application; the list is only read, so it need not be allocated.
+  wchar_t every[] = L"*";
+  resbuf apps{};
+  apps.restype = RTSTR;
+  apps.resval.rstring = every;
+  return acdbEntGetX(m_name.name(), &apps);
 }
 
 int CAdsEntity::Modify(resbuf* list) { return acdbEntMod(list); }

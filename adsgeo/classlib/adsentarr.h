@@ -37,9 +37,39 @@ inline bool planBox(const CGeLine& g, dv::Box2d& box) {
   box = dv::Box2d(AcGePoint2d(g.m_ptStart.x, g.m_ptStart.y), AcGePoint2d(g.m_ptEnd.x, g.m_ptEnd.y));
   return true;
 }
-// Arcs cover and merge only arcs of their own circle: the circle's box.
+// Circles cover only circles equal to them: the circle's box.
 inline bool planBox(const CGeCircle& g, dv::Box2d& box) {
   box = pointBox(g.m_ptCenter).grown(std::fabs(g.m_dRadius));
+  return true;
+}
+// Tolerances by which an arc's box is grown beyond its own extent.
+constexpr double kArcBoxSlack = 2.0;
+// An arc is covered by, covers or merges with only an arc of its own circle
+// that passes one of its end points or has its end points on it, so the
+// other arc comes within a few tolerances of this one (centres and radii
+// that count as equal differ by a tolerance each, and the angular
+// tolerance is one tolerance along the arc): the box of the arc itself
+// (its end points and the quadrant points it passes, counter-clockwise
+// from the start angle), grown by a little slack.
+inline bool planBox(const CGeArc& g, dv::Box2d& box) {
+  const double r = std::fabs(g.m_dRadius);
+  auto pointAt = [&](double angle) {
+    return AcGePoint2d(g.m_ptCenter.x + r * std::cos(angle), g.m_ptCenter.y + r * std::sin(angle));
+  };
+  auto turnFromStart = [&](double angle) {
+    const double turn = std::fmod(angle - g.m_dStartAngle, kGeFullTurn);
+    return turn < 0.0 ? turn + kGeFullTurn : turn;
+  };
+  box = dv::Box2d(pointAt(g.m_dStartAngle), pointAt(g.m_dEndAngle));
+  const double sweep = turnFromStart(g.m_dEndAngle);
+  for (int quadrant = 0; quadrant < 4; ++quadrant) {
+    const double angle = quadrant * kGeFullTurn / 4.0;
+    if (turnFromStart(angle) > sweep) continue;
+    const AcGePoint2d p = pointAt(angle);
+    box = dv::Box2d(AcGePoint2d(std::min(box.min.x, p.x), std::min(box.min.y, p.y)),
+                    AcGePoint2d(std::max(box.max.x, p.x), std::max(box.max.y, p.y)));
+  }
+  box = box.grown(kArcBoxSlack * CTolerance::getTolerance());
   return true;
 }
 inline bool planBox(const CGePiont& g, dv::Box2d& box) {
@@ -60,6 +90,38 @@ inline bool planBox(const CGePline&, dv::Box2d&) { return false; }
 // equal centres and radii): it only widens the search.
 constexpr double kOverlapReachFactor = 4.0;
 
+// Index entries that can no longer be candidates (elements erased, or at
+// or before the one being scanned) stay in the box index until a search
+// meets more of them than this beyond twice its candidates; that search
+// takes them out. So a search never wades through many of them more than
+// once, and the common few are skipped rather than taken out one by one.
+constexpr std::size_t kStaleEntrySlack = 32;
+
+// Whether flattening the element would write back exactly what its list
+// holds: every Z it sets to 0 is +0 already. Kinds whose To2D writes
+// nothing, or that are not listed, answer false and go through To2D.
+inline bool flatZ(double z) { return z == 0.0 && !std::signbit(z); }
+inline bool isFlat(const CAdsResbufLine& e) {
+  CGeLine g;
+  e.GetGeData(g);
+  return flatZ(g.m_ptStart.z) && flatZ(g.m_ptEnd.z);
+}
+inline bool isFlat(const CAdsResbufCircle& e) {
+  CGeCircle g;
+  e.GetGeData(g);
+  return flatZ(g.m_ptCenter.z);
+}
+inline bool isFlat(const CAdsResbufArc& e) { return isFlat(static_cast<const CAdsResbufCircle&>(e)); }
+inline bool isFlat(const CAdsResbufPoint& e) {
+  CGePiont g;
+  e.GetGeData(g);
+  return flatZ(g.z);
+}
+template <class TEnt>
+bool isFlat(const TEnt&) {
+  return false;
+}
+
 }  // namespace adsentarr
 
 // Gives `target` (in its list; the caller writes it) the layer, linetype,
@@ -79,7 +141,17 @@ class CAdsResbufEntityArr {
   void Add(const CAdsResbufEntity& entity) {
     TEnt item;
     item.init(entity.getAdsEntity(), 1);
-    m_arr.Add(item);
+    m_arr.Add(std::move(item));
+  }
+
+  // Appends an element that takes over the list `read` holds, which the
+  // caller read from the drawing with all extended data just before (as Add
+  // would read it); `read` is left empty. Spares a second read of an entity
+  // whose kind the caller has just tested.
+  void AddRead(CAdsResbufEntity& read) {
+    TEnt item;
+    item.Attach(read.Detach(), 1);
+    m_arr.Add(std::move(item));
   }
 
   // One new drawing entity per geometry value, in array order.
@@ -90,14 +162,17 @@ class CAdsResbufEntityArr {
       item.Create(made);
       item.SetGeData(geometry[i]);
       item.Modify();
-      m_arr.Add(item);
+      m_arr.Add(std::move(item));
     }
   }
 
   // Flattens every element to Z = 0 and writes it back (kinds without a
-  // flat form leave theirs alone).
+  // flat form leave theirs alone). An element's list is its entity's as
+  // read or as last written, so one that is flat already is not written:
+  // the write would change nothing.
   void To2D() {
-    for (INT_PTR i = 0; i < m_arr.GetSize(); ++i) m_arr[i].To2D();
+    for (INT_PTR i = 0; i < m_arr.GetSize(); ++i)
+      if (!adsentarr::isFlat(m_arr[i])) m_arr[i].To2D();
   }
 
   // Adds every element's entity to `set`, in element order.
@@ -116,19 +191,26 @@ class CAdsResbufEntityArr {
   //
   // The same steps as RemoveOverlapAt for i = 0, 1, ..., but the later
   // elements that can cover or merge with element i are found through a box
-  // index rather than by comparing with every one, and removed elements are
-  // dropped from the array once at the end.
+  // index rather than by comparing with every one, an element that grows is
+  // written once, with its final geometry, when its revisits are done, and
+  // removed elements are dropped from the array once at the end. Element
+  // i's own entry keeps its first box: only later elements are candidates,
+  // and they never look back at it.
   void RemoveOverlap(int report) {
     const INT_PTR count = m_arr.GetSize();
     if (report && count > 0)
       acutPrintf(L"%10s  =%5d ", static_cast<const wchar_t*>(m_arr[0].getClassName()), static_cast<int>(count));
     const auto n = static_cast<std::size_t>(count);
     std::vector<TGe> geometry(n);
+    // Each element's entity, taken while its list is at hand: erasing by it
+    // later need not walk the list again.
+    std::vector<CAdsEntity> entities(n);
     std::vector<char> alive(n, 1);
     std::vector<char> boxed(n, 0);
     std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> entries;
     for (std::size_t k = 0; k < n; ++k) {
       m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
+      entities[k] = m_arr[static_cast<INT_PTR>(k)].getAdsEntity();
       dv::Box2d box;
       if (adsentarr::planBox(geometry[k], box)) {
         boxed[k] = 1;
@@ -139,43 +221,51 @@ class CAdsResbufEntityArr {
     index.build(std::move(entries));
     const double reach = CTolerance::getTolerance() * adsentarr::kOverlapReachFactor;
     std::vector<dv::BoxIndex2d::Key> found;
+    std::vector<dv::BoxIndex2d::Key> candidates;
+    std::vector<dv::BoxIndex2d::Key> stale;
     for (std::size_t i = 0; i < n; ++i) {
       if (!alive[i] || !boxed[i]) continue;
       bool grown = true;
+      bool changed = false;
       while (grown) {  // a grown element is scanned again
         grown = false;
         dv::Box2d box;
         adsentarr::planBox(geometry[i], box);
         found.clear();
         index.query(box.grown(reach), found);
-        std::sort(found.begin(), found.end(), std::greater<>());
-        for (const dv::BoxIndex2d::Key j : found) {
-          if (j <= i || !alive[j]) continue;
+        candidates.clear();
+        stale.clear();
+        for (const dv::BoxIndex2d::Key j : found) (j > i && alive[j] ? candidates : stale).push_back(j);
+        if (stale.size() > 2 * candidates.size() + adsentarr::kStaleEntrySlack)
+          for (const dv::BoxIndex2d::Key j : stale) index.remove(j);
+        // From the last element down, as the step-by-step scan meets them.
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
+        for (const dv::BoxIndex2d::Key j : candidates) {
           TGe other = geometry[j];
           const bool covers = geometry[i].overlap(other);
           if (!covers && !other.overlap(geometry[i]) && !other.Union(geometry[i])) continue;
           if (!covers) {
             geometry[i] = other;
             m_arr[static_cast<INT_PTR>(i)].SetGeData(other);
-            m_arr[static_cast<INT_PTR>(i)].Modify();
+            changed = true;
           }
-          m_arr[static_cast<INT_PTR>(j)].Del();
+          entities[j].Del();
           alive[j] = 0;
-          index.remove(j);
           if (!covers) {
-            adsentarr::planBox(geometry[i], box);
-            index.insert(i, box);
             grown = true;
             break;
           }
         }
       }
+      if (changed) m_arr[static_cast<INT_PTR>(i)].Modify();
     }
-    CArray<TEnt, const TEnt&> kept;
+    INT_PTR kept = 0;
     for (std::size_t k = 0; k < n; ++k)
-      if (alive[k]) kept.Add(m_arr[static_cast<INT_PTR>(k)]);
-    m_arr.RemoveAll();
-    m_arr.Append(kept);
+      if (alive[k]) {
+        if (static_cast<INT_PTR>(k) != kept) m_arr[kept] = std::move(m_arr[static_cast<INT_PTR>(k)]);
+        ++kept;
+      }
+    m_arr.SetSize(kept);
     if (report && count > 0) acutPrintf(L"Erase  =%5d\n", static_cast<int>(count - m_arr.GetSize()));
   }
 

@@ -169,6 +169,15 @@ CAdsResbufBlockInsert& CAdsResbufBlockInsert::operator=(const CAdsResbufBlockIns
   return *this;
 }
 
+CAdsResbufBlockInsert& CAdsResbufBlockInsert::operator=(CAdsResbufBlockInsert&& source) noexcept {
+  if (this == &source) return *this;
+  CAdsResbufEntity::operator=(std::move(source));
+  m_nMarked = source.m_nMarked;
+  m_ptInsert = source.m_ptInsert;
+  m_nCached = source.m_nCached;
+  return *this;
+}
+
 int CAdsResbufBlockInsert::Create(const CString& name, CAdsEntity& entity) {
   Attach(acutBuildList(RTDXF0, L"INSERT", 2, name.GetString(), 10, kAdsOrigin, 0), 1);
   return Make(entity);

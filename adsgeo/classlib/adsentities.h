@@ -19,6 +19,10 @@ extern const wchar_t* const kAutoMarkApp;  // "AUTOMARK"
 class CAdsResbufLine : public CAdsResbufCurve {
  public:
   CAdsResbufLine() = default;
+  CAdsResbufLine(const CAdsResbufLine&) = default;
+  CAdsResbufLine(CAdsResbufLine&&) noexcept = default;
+  CAdsResbufLine& operator=(const CAdsResbufLine&) = default;
+  CAdsResbufLine& operator=(CAdsResbufLine&&) noexcept = default;
   ~CAdsResbufLine() override = default;
   CGePiont getStartPoint() const override { return GetPointStart().GePoint(); }
   CGePiont getEndPoint() const override { return GetPointEnd().GePoint(); }
@@ -34,6 +38,10 @@ class CAdsResbufLine : public CAdsResbufCurve {
 class CAdsResbufCircle : public CAdsResbufEntity {
  public:
   CAdsResbufCircle() = default;
+  CAdsResbufCircle(const CAdsResbufCircle&) = default;
+  CAdsResbufCircle(CAdsResbufCircle&&) noexcept = default;
+  CAdsResbufCircle& operator=(const CAdsResbufCircle&) = default;
+  CAdsResbufCircle& operator=(CAdsResbufCircle&&) noexcept = default;
   ~CAdsResbufCircle() override = default;
   int Create(CAdsEntity& entity);
 
@@ -55,6 +63,10 @@ class CAdsResbufCircle : public CAdsResbufEntity {
 class CAdsResbufArc : public CAdsResbufCircle {
  public:
   CAdsResbufArc() = default;
+  CAdsResbufArc(const CAdsResbufArc&) = default;
+  CAdsResbufArc(CAdsResbufArc&&) noexcept = default;
+  CAdsResbufArc& operator=(const CAdsResbufArc&) = default;
+  CAdsResbufArc& operator=(CAdsResbufArc&&) noexcept = default;
   ~CAdsResbufArc() override = default;
   int Create(CAdsEntity& entity);
 
@@ -69,6 +81,10 @@ class CAdsResbufArc : public CAdsResbufCircle {
 class CAdsResbufPoint : public CAdsResbufEntity {
  public:
   CAdsResbufPoint() = default;
+  CAdsResbufPoint(const CAdsResbufPoint&) = default;
+  CAdsResbufPoint(CAdsResbufPoint&&) noexcept = default;
+  CAdsResbufPoint& operator=(const CAdsResbufPoint&) = default;
+  CAdsResbufPoint& operator=(CAdsResbufPoint&&) noexcept = default;
   ~CAdsResbufPoint() override = default;
   int Create(CAdsEntity& entity);
   void GetGeData(CGePiont& p) const { p = GetPointStart().GePoint(); }
@@ -79,6 +95,10 @@ class CAdsResbufPoint : public CAdsResbufEntity {
 class CAdsResbufText : public CAdsResbufEntity {
  public:
   CAdsResbufText() = default;
+  CAdsResbufText(const CAdsResbufText&) = default;
+  CAdsResbufText(CAdsResbufText&&) noexcept = default;
+  CAdsResbufText& operator=(const CAdsResbufText&) = default;
+  CAdsResbufText& operator=(CAdsResbufText&&) noexcept = default;
   ~CAdsResbufText() override = default;
   int Create(CAdsEntity& entity) { return Make(entity); }
 
@@ -95,7 +115,9 @@ class CAdsResbufBlockInsert : public CAdsResbufEntity {
  public:
   CAdsResbufBlockInsert() = default;
   CAdsResbufBlockInsert(const CAdsResbufBlockInsert& source) : CAdsResbufEntity() { *this = source; }
+  CAdsResbufBlockInsert(CAdsResbufBlockInsert&& source) noexcept : CAdsResbufEntity() { *this = std::move(source); }
   CAdsResbufBlockInsert& operator=(const CAdsResbufBlockInsert& source);
+  CAdsResbufBlockInsert& operator=(CAdsResbufBlockInsert&& source) noexcept;
   ~CAdsResbufBlockInsert() override = default;
   int Create(const CString& name, CAdsEntity& entity);
   int Create(CAdsEntity& entity) { return Make(entity); }

@@ -11,6 +11,9 @@
 // Accessors change the list in memory only; the drawing changes through
 // Modify, Make, Del, getCopy, getOffset and the extended-data removals.
 
+#include <cwchar>
+#include <utility>
+
 #include "adsresbuf.h"
 #include "gepoint.h"
 
@@ -21,8 +24,13 @@ class CAdsResbufEntity : public CAdsResbuf {
  public:
   CAdsResbufEntity() = default;
   CAdsResbufEntity(const CAdsResbufEntity& source) : CAdsResbuf(source) {}
+  CAdsResbufEntity(CAdsResbufEntity&& source) noexcept : CAdsResbuf(std::move(source)) {}
   CAdsResbufEntity& operator=(const CAdsResbufEntity& source) {
     CAdsResbuf::operator=(source);
+    return *this;
+  }
+  CAdsResbufEntity& operator=(CAdsResbufEntity&& source) noexcept {
+    CAdsResbuf::operator=(std::move(source));
     return *this;
   }
   ~CAdsResbufEntity() override = default;
@@ -83,7 +91,12 @@ class CAdsResbufEntity : public CAdsResbuf {
   static wchar_t strMatch(const wchar_t* text, const wchar_t* pattern);
 
  protected:
-  int isType(const wchar_t* name) const { return getClassName() == name ? 1 : 0; }
+  // Compares the type name in the list itself: no copy of it is made.
+  int isType(const wchar_t* name) const {
+    const resbuf* rb = Find(0, 0, 0);
+    const wchar_t* type = rb && rb->resval.rstring ? rb->resval.rstring : L"";
+    return std::wcscmp(type, name) == 0 ? 1 : 0;
+  }
   // Whether the list holds the group (without creating it).
   bool hasGroup(int code) const { return Find(code, 0, 0) != nullptr; }
 
@@ -94,6 +107,10 @@ class CAdsResbufEntity : public CAdsResbuf {
 class CAdsResbufCurve : public CAdsResbufEntity {
  public:
   CAdsResbufCurve() = default;
+  CAdsResbufCurve(const CAdsResbufCurve&) = default;
+  CAdsResbufCurve(CAdsResbufCurve&&) noexcept = default;
+  CAdsResbufCurve& operator=(const CAdsResbufCurve&) = default;
+  CAdsResbufCurve& operator=(CAdsResbufCurve&&) noexcept = default;
   ~CAdsResbufCurve() override = default;
   virtual CGePiont getStartPoint() const = 0;
   virtual CGePiont getEndPoint() const = 0;

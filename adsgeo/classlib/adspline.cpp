@@ -26,6 +26,15 @@ CAdsResbufPolyline& CAdsResbufPolyline::operator=(const CAdsResbufPolyline& sour
   return *this;
 }
 
+CAdsResbufPolyline& CAdsResbufPolyline::operator=(CAdsResbufPolyline&& source) noexcept {
+  if (this == &source) return *this;
+  CAdsResbufEntity::operator=(std::move(source));
+  m_nLoopFirst = source.m_nLoopFirst;
+  m_nLoopLast = source.m_nLoopLast;
+  m_dPathArea = source.m_dPathArea;
+  return *this;
+}
+
 CGePiont CAdsResbufPolyline::getEndPoint() const {
   CGePiont p;
   const int n = getPointCount();

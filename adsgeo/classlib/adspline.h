@@ -33,7 +33,9 @@ class CAdsResbufPolyline : public CAdsResbufCurve {
  public:
   CAdsResbufPolyline() = default;
   CAdsResbufPolyline(const CAdsResbufPolyline& source) : CAdsResbufCurve() { *this = source; }
+  CAdsResbufPolyline(CAdsResbufPolyline&& source) noexcept : CAdsResbufCurve() { *this = std::move(source); }
   CAdsResbufPolyline& operator=(const CAdsResbufPolyline& source);
+  CAdsResbufPolyline& operator=(CAdsResbufPolyline&& source) noexcept;
   ~CAdsResbufPolyline() override = default;
 
   CGePiont getStartPoint() const override { return GetPointStart().GePoint(); }

@@ -126,6 +126,15 @@ CAdsResbuf& CAdsResbuf::operator=(const CAdsResbuf& source) {
   return *this;
 }
 
+CAdsResbuf& CAdsResbuf::operator=(CAdsResbuf&& source) noexcept {
+  if (this == &source) return *this;
+  if (m_nOwn) Release();
+  m_pList = source.m_pList;
+  m_nOwn = source.m_nOwn;
+  source.m_pList = nullptr;
+  return *this;
+}
+
 void CAdsResbuf::Release() {
   if (m_pList) acutRelRb(m_pList);
   m_pList = nullptr;

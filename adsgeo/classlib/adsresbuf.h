@@ -10,8 +10,9 @@
 // elsewhere. Release() releases whatever the flag says. A chain given to
 // Join or Insert belongs to the list from then on; one handed out
 // (CopyRB's target) belongs to the receiver. Assignment makes a deep copy
-// and takes the source's flag; the target's old chain is not released
-// (assignment is for empty targets).
+// and takes the source's flag, releasing an owned chain the target held;
+// a move hands the chain and the flag over and leaves the source empty, so
+// collections grow without copying their lists.
 //
 // Missing groups: Find with `create` appends a default item for groups 6,
 // 10, 11, 40, 42, 48, 50, 51 and 62 only, so the real and point getters
@@ -62,8 +63,12 @@ class CAdsResbuf : public CAdsBase {
 
   CAdsResbuf() = default;
   CAdsResbuf(const CAdsResbuf& source) { *this = source; }
+  CAdsResbuf(CAdsResbuf&& source) noexcept : m_pList(source.m_pList), m_nOwn(source.m_nOwn) {
+    source.m_pList = nullptr;
+  }
   ~CAdsResbuf() override;
   CAdsResbuf& operator=(const CAdsResbuf& source);
+  CAdsResbuf& operator=(CAdsResbuf&& source) noexcept;
 
   void Release();
   int IsNULL() const { return m_pList == nullptr; }

@@ -44,16 +44,20 @@ int nextYesFlag(const resbuf*& item, int& flag) {
   return RTNORM;
 }
 
-// The argument list of one call, released when the call ends.
+// The argument list of one call, released when the call ends or, once its
+// values are read, before the work: while the host tracks a list it has
+// handed out, every list the work frees is looked up among its nodes.
 class CallArgs {
  public:
   CallArgs() : m_list(acedGetArgs()) {}
-  ~CallArgs() {
-    if (m_list) acutRelRb(m_list);
-  }
+  ~CallArgs() { release(); }
   CallArgs(const CallArgs&) = delete;
   CallArgs& operator=(const CallArgs&) = delete;
   const resbuf* first() const { return m_list; }
+  void release() {
+    if (m_list) acutRelRb(m_list);
+    m_list = nullptr;
+  }
 
  private:
   resbuf* m_list;
@@ -74,15 +78,16 @@ void RemoveDuplicateEntities(const ads_name set, int polylines, int circles, int
   CAdsResbufTexts textSet;
   const long count = members.Length();
   for (long i = 0; i < count; ++i) {
+    // Read once, with the extended data the collections keep.
     CAdsResbufEntity member;
-    member.init(members[i], 0);
-    if (texts && member.isText()) textSet.Add(member);
-    else if (inserts && member.isInsert()) insertSet.Add(member);
-    else if (points && member.isPoint()) pointSet.Add(member);
-    else if (circles && member.isCircle()) circleSet.Add(member);
-    else if (polylines && member.isLWPolyline()) polylineSet.Add(member);
-    else if (linesAndArcs && member.isLine()) lines.Add(member);
-    else if (linesAndArcs && member.isArc()) arcs.Add(member);
+    member.init(members[i], 1);
+    if (texts && member.isText()) textSet.AddRead(member);
+    else if (inserts && member.isInsert()) insertSet.AddRead(member);
+    else if (points && member.isPoint()) pointSet.AddRead(member);
+    else if (circles && member.isCircle()) circleSet.AddRead(member);
+    else if (polylines && member.isLWPolyline()) polylineSet.AddRead(member);
+    else if (linesAndArcs && member.isLine()) lines.AddRead(member);
+    else if (linesAndArcs && member.isArc()) arcs.AddRead(member);
   }
   polylineSet.Delete();
   explodeKeepingProperties(polylineSet, lines, arcs);
@@ -177,6 +182,7 @@ int QevIddup() {
   int flags[6] = {};
   for (int& flag : flags)
     if (nextYesFlag(item, flag) != RTNORM) return RTERROR;
+  args.release();
   ads_name survivors = {0, 0};
   RemoveDuplicateEntities(set, flags[0], flags[1], flags[2], flags[3], flags[4], flags[5], survivors, 1);
   if (survivors[0] || survivors[1]) acedSSFree(survivors);
@@ -192,8 +198,10 @@ int QevIjoin() {
   set[1] = item->resval.rlname[1];
   item = item->rbnext;
   if (!item || item->restype != RTREAL) return RTERROR;
+  const double tolerance = item->resval.rreal;
+  args.release();
   ads_name joined = {0, 0};
-  if (JoinLinesAndArcs(set, item->resval.rreal, joined)) acedRetName(joined, RTPICKS);
+  if (JoinLinesAndArcs(set, tolerance, joined)) acedRetName(joined, RTPICKS);
   return RTNORM;
 }
 

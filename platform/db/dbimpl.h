@@ -88,6 +88,7 @@ struct ObjectAccess {
   static void openForWrite(AcDbObject* obj) {
     obj->writer_ = true;
     obj->cancelState_.reset();
+    obj->cancelNoted_ = false;
   }
   static void addedToDatabase(AcDbObject* obj) { obj->addedToDatabase(); }
   // While a reader files a new object's data in, its changes take no undo

@@ -171,7 +171,12 @@ void AcDbObject::assertReadEnabled() const {
 
 void AcDbObject::assertWriteEnabled(bool, bool) { beginWrite(); }
 
-bool AcDbObject::beginWrite() {
+bool AcDbObject::beginWrite() { return noteWrite(true); }
+
+// The records of a change: the transaction's, the database's, and what
+// cancel() needs (the erase flag at the first change; a copy of the data
+// before the first change of the data itself).
+bool AcDbObject::noteWrite(bool dataChanges) {
   if (filing_ > 0 || !db_) return true;
   if (!isWriteEnabled()) {
     dv::recordDbMisuse(L"change of an object that is not open for write: " + dv::describe(this));
@@ -180,9 +185,13 @@ bool AcDbObject::beginWrite() {
   db_->transactionManager()->noteWrite(this);
   db_->noteChange();
   dv::noteSpatialChange(db_, handle_);
-  if (writer_ && !cancelState_) {
-    cancelState_ = std::make_unique<std::vector<std::uint8_t>>(ObjectAccess::snapshot(this));
-    cancelErased_ = erased_;
+  if (writer_) {
+    if (!cancelNoted_) {
+      cancelErased_ = erased_;
+      cancelNoted_ = true;
+    }
+    if (dataChanges && !cancelState_)
+      cancelState_ = std::make_unique<std::vector<std::uint8_t>>(ObjectAccess::snapshot(this));
   }
   return true;
 }
@@ -192,6 +201,7 @@ Acad::ErrorStatus AcDbObject::close() {
   if (writer_) {
     writer_ = false;
     cancelState_.reset();
+    cancelNoted_ = false;
     return Acad::eOk;
   }
   if (readers_ > 0) {
@@ -208,10 +218,14 @@ Acad::ErrorStatus AcDbObject::cancel() {
   if (!writer_) return close();
   if (cancelState_) {
     ObjectAccess::restore(this, *cancelState_);
-    erased_ = cancelErased_;
+  } else if (cancelNoted_ && erased_ != cancelErased_) {
+    db_->noteChange();
+    dv::noteSpatialChange(db_, handle_);
   }
+  if (cancelNoted_) erased_ = cancelErased_;
   writer_ = false;
   cancelState_.reset();
+  cancelNoted_ = false;
   return Acad::eOk;
 }
 
@@ -232,6 +246,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
   readers_ = 0;
   writer_ = true;
   cancelState_.reset();
+  cancelNoted_ = false;
   db_->transactionManager()->noteWrite(this);
   db_->noteChange();
   return Acad::eOk;
@@ -243,6 +258,7 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
   writer_ = false;
   readers_ = 1;
   cancelState_.reset();
+  cancelNoted_ = false;
   return Acad::eOk;
 }
 
@@ -255,7 +271,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
     return Acad::eNotOpenForWrite;
   }
   if (Acad::ErrorStatus es = subErase(erasing); es != Acad::eOk) return es;
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  if (!noteWrite(false)) return Acad::eNotOpenForWrite;
   erased_ = erasing;
   return Acad::eOk;
 }

@@ -198,8 +198,13 @@ class AcDbObject : public AcGiDrawable {
   std::vector<dv::XDataApp> xdata_;
   std::vector<dv::KeptGroups> kept_;
   AcDbObjectId extDict_;
+  // What cancel() goes back to: the object's data before its first change
+  // since it was opened for write (an erase changes none, so it takes no
+  // copy), and the erase flag at the first change of either kind.
   std::unique_ptr<std::vector<std::uint8_t>> cancelState_;
   bool cancelErased_ = false;
+  bool cancelNoted_ = false;  // cancelErased_ holds that flag
+  bool noteWrite(bool dataChanges);
 };
 
 // ---- opening objects by id ------------------------------------------------------

@@ -7,10 +7,14 @@
 // - GetAt, SetAt, ElementAt, operator[] and RemoveAt with an index outside
 //   the array throw std::out_of_range instead of touching memory outside it.
 // - InsertAt at an index past the end grows the array up to it first.
-// - Arrays copy by value (Copy and copy construction alike).
+// - Arrays copy by value (Copy and copy construction alike); Add of a
+//   temporary moves it in, and growing moves the elements where their type
+//   can move without failing, so elements that own memory are not copied.
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "mfc/cobject.h"
@@ -49,6 +53,12 @@ class CArray : public CObject {
   }
   INT_PTR Add(ARG_TYPE value) {
     items_.push_back(value);
+    return GetSize() - 1;
+  }
+  INT_PTR Add(TYPE&& value)
+    requires(!std::is_same_v<ARG_TYPE, TYPE>)
+  {
+    items_.push_back(std::move(value));
     return GetSize() - 1;
   }
   // Appends the other array; answers the index of its first element here.

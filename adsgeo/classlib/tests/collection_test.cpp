@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -356,6 +357,144 @@ TEST_F(Collections, IndexedRemovalMatchesTheStepByStepScan) {
     EXPECT_NEAR(arcResults[0][k].m_dStartAngle, arcResults[1][k].m_dStartAngle, 1e-12) << k;
     EXPECT_NEAR(arcResults[0][k].m_dEndAngle, arcResults[1][k].m_dEndAngle, 1e-12) << k;
   }
+}
+
+TEST_F(Collections, LongRowsOfTouchingPiecesMergeAsTheStepByStepScanMerges) {
+  // Rows of 150 unit pieces touching end to end, shuffled, with a few
+  // duplicates (one row drawn left to right, one in random directions), and
+  // a circle cut into 90 arcs, some standing off within the tolerance:
+  // survivors grow over many revisits, so the index meets many entries of
+  // erased elements. The indexed RemoveOverlap must keep what
+  // RemoveOverlapAt for i = 0, 1, ... keeps.
+  std::uint32_t seed = 4242;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::vector<CGeLine> pieces;
+  for (int row = 0; row < 2; ++row)
+    for (int k = 0; k < 150; ++k) {
+      const CGePiont a = P(k, row * 3.0), b = P(k + 1, row * 3.0);
+      if (row == 0 || next(2)) pieces.emplace_back(a, b);
+      else pieces.emplace_back(b, a);
+      if (next(10) == 0) pieces.push_back(pieces.back());
+    }
+  // Every third arc stands off by most of a tolerance in its centre and
+  // radius and reaches a little short of or beyond its neighbour's end.
+  const double tol = CTolerance::getTolerance();
+  std::vector<CGeArc> arcPieces;
+  for (int k = 0; k < 90; ++k) {
+    const double off = k % 3 == 0 ? 0.8 * tol * (next(2) ? 1.0 : -1.0) : 0.0;
+    const double reach = k % 3 == 0 ? 0.5 * tol / 4.0 * (next(2) ? 1.0 : -1.0) : 0.0;
+    arcPieces.push_back(Arc(P(50 + off, 50 - off), 4.0 + off, k * kPi / 45 - reach, (k + 1) * kPi / 45 + reach));
+  }
+  for (std::size_t k = pieces.size() - 1; k > 0; --k) std::swap(pieces[k], pieces[next(std::uint32_t(k + 1))]);
+  for (std::size_t k = arcPieces.size() - 1; k > 0; --k)
+    std::swap(arcPieces[k], arcPieces[next(std::uint32_t(k + 1))]);
+
+  std::vector<CGeLine> lineResults[2];
+  std::vector<CGeArc> arcResults[2];
+  for (int run = 0; run < 2; ++run) {
+    CAdsResbufLines lines;
+    CAdsResbufArcs arcs;
+    for (const CGeLine& l : pieces) lines.Add(line(l.m_ptStart, l.m_ptEnd));
+    for (const CGeArc& a : arcPieces) arcs.Add(make<CAdsResbufArc>(a));
+    if (run == 0) {
+      lines.RemoveOverlap(0);
+      arcs.RemoveOverlap(0);
+    } else {
+      for (int i = 0; i < static_cast<int>(lines.m_arr.GetSize()); ++i) lines.RemoveOverlapAt(i);
+      for (int i = 0; i < static_cast<int>(arcs.m_arr.GetSize()); ++i) arcs.RemoveOverlapAt(i);
+    }
+    for (const CAdsResbufLine& l : lines.m_arr) {
+      ASSERT_TRUE(alive(l));
+      lineResults[run].push_back(lineOf(l));  // as written to the drawing
+    }
+    for (const CAdsResbufArc& a : arcs.m_arr) {
+      CAdsResbufArc drawn;
+      drawn.init(a.getAdsEntity(), 0);
+      CGeArc g;
+      drawn.GetGeData(g);
+      arcResults[run].push_back(g);
+    }
+    lines.Delete();
+    arcs.Delete();
+  }
+  ASSERT_EQ(lineResults[0].size(), lineResults[1].size());
+  EXPECT_LT(lineResults[0].size(), pieces.size() / 2);
+  for (std::size_t k = 0; k < lineResults[0].size(); ++k) {
+    EXPECT_TRUE(Near(lineResults[0][k].m_ptStart, lineResults[1][k].m_ptStart)) << k;
+    EXPECT_TRUE(Near(lineResults[0][k].m_ptEnd, lineResults[1][k].m_ptEnd)) << k;
+  }
+  ASSERT_EQ(arcResults[0].size(), arcResults[1].size());
+  EXPECT_LT(arcResults[0].size(), 4u);
+  for (std::size_t k = 0; k < arcResults[0].size(); ++k) {
+    EXPECT_NEAR(arcResults[0][k].m_dStartAngle, arcResults[1][k].m_dStartAngle, 1e-12) << k;
+    EXPECT_NEAR(arcResults[0][k].m_dEndAngle, arcResults[1][k].m_dEndAngle, 1e-12) << k;
+  }
+}
+
+TEST_F(Collections, To2DFlattensEveryRaisedElementAndWritesNoFlatOne) {
+  CAdsResbufLines lines;
+  lines.Add(line(P(0, 0, 0), P(5, 0, 2)));  // only the end raised
+  lines.Add(line(P(0, 1, -3), P(5, 1, 0)));  // only the start lowered
+  lines.Add(line(P(0, 2), P(5, 2)));
+  CAdsResbufArcs arcs;
+  arcs.Add(make<CAdsResbufArc>(Arc(P(0, 9, 4), 1.0, 0.0, 1.0)));
+  arcs.Add(make<CAdsResbufArc>(Arc(P(9, 9), 1.0, 0.0, 1.0)));
+  // Seen from below, raised: its plan view stays where it was.
+  CAdsResbufArc below;
+  below.Attach(acutBuildList(RTDXF0, L"ARC", 10, std::array<double, 3>{-4.0, 9.0, 1.5}.data(), 40, 1.0, 50, 0.5,
+                             51, 2.0, 210, std::array<double, 3>{0.0, 0.0, -1.0}.data(), 0),
+               1);
+  CAdsEntity belowEntity;
+  ASSERT_EQ(below.Make(belowEntity), RTNORM);
+  CGeArc belowBefore;
+  below.GetGeData(belowBefore);
+  arcs.Add(below);
+  CAdsResbufPoints points;
+  points.Add(make<CAdsResbufPoint>(P(3, 3, 7)));
+  points.Add(make<CAdsResbufPoint>(P(4, 4)));
+
+  AcDbDatabase* db = acdbCurDwg();
+  const std::uint64_t before = db->changeCount();
+  lines.To2D();
+  arcs.To2D();
+  points.To2D();
+  EXPECT_GT(db->changeCount(), before);
+  for (const CAdsResbufLine& l : lines.m_arr) {
+    const CGeLine g = lineOf(l);
+    EXPECT_EQ(g.m_ptStart.z, 0.0);
+    EXPECT_EQ(g.m_ptEnd.z, 0.0);
+  }
+  for (const CAdsResbufArc& a : arcs.m_arr) {
+    CAdsResbufArc drawn;
+    drawn.init(a.getAdsEntity(), 0);
+    CGeArc g;
+    drawn.GetGeData(g);
+    EXPECT_EQ(g.m_ptCenter.z, 0.0);
+  }
+  CAdsResbufArc drawnBelow;
+  drawnBelow.init(belowEntity, 0);
+  CGeArc belowAfter;
+  drawnBelow.GetGeData(belowAfter);
+  EXPECT_TRUE(Near(belowAfter.m_ptCenter, P(belowBefore.m_ptCenter.x, belowBefore.m_ptCenter.y)));
+  EXPECT_NEAR(belowAfter.m_dStartAngle, belowBefore.m_dStartAngle, 1e-12);
+  EXPECT_NEAR(belowAfter.m_dEndAngle, belowBefore.m_dEndAngle, 1e-12);
+  for (const CAdsResbufPoint& p : points.m_arr) {
+    CAdsResbufPoint drawn;
+    drawn.init(p.getAdsEntity(), 0);
+    CGePiont g;
+    drawn.GetGeData(g);
+    EXPECT_EQ(g.z, 0.0);
+  }
+
+  // Everything flat now: a second pass changes nothing in the drawing.
+  const std::uint64_t flat = db->changeCount();
+  lines.To2D();
+  arcs.To2D();
+  points.To2D();
+  EXPECT_EQ(db->changeCount(), flat);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "editor/sysvars.h"
 #include "editor/view.h"
@@ -315,6 +317,42 @@ TEST_F(SelTest, SetsKeepTheirOrderAndFreedSetsFailCleanly) {
   EXPECT_FALSE(ads_name_equal(fresh, ss));
   EXPECT_EQ(letters(copy), "CAB");
   EXPECT_EQ(dv::selectionSetCount(), 3u);  // copy, empty, fresh
+}
+
+TEST_F(SelTest, MembersKeepTheOrderTheyWereAddedIn) {
+  // Added backwards (database order is A B F I O C P c), each twice, with a
+  // copy and a removal on the way.
+  const std::string backwards = "cPCOIFBA";
+  ads_name ss, copy;
+  ASSERT_EQ(RTNORM, acedSSAdd(nullptr, nullptr, ss));
+  for (std::size_t k = 0; k < backwards.size(); ++k) {
+    ads_name e;
+    ads_name_set(nameOfLetter(backwards[k]), e);
+    ASSERT_EQ(RTNORM, acedSSAdd(e, ss, ss));
+    EXPECT_EQ(RTNORM, acedSSAdd(e, ss, ss));
+    EXPECT_EQ(RTNORM, acedSSMemb(e, ss));
+    if (k == 3) {
+      ASSERT_EQ(RTNORM, acedSSAdd(nullptr, ss, copy));
+    }
+    if (k == 5) {
+      ads_name c;
+      ads_name_set(nameOfLetter('C'), c);
+      ASSERT_EQ(RTNORM, acedSSDel(c, ss));
+      EXPECT_EQ(RTERROR, acedSSMemb(c, ss));
+    }
+  }
+  Adesk::Int32 n = 0;
+  ASSERT_EQ(RTNORM, acedSSLength(ss, &n));
+  EXPECT_EQ(n, 7);
+  EXPECT_EQ(letters(ss), "cPOIFBA");
+  EXPECT_EQ(letters(copy), "cPCO");
+  ads_name c;
+  ads_name_set(nameOfLetter('C'), c);
+  ASSERT_EQ(RTNORM, acedSSAdd(c, ss, ss));
+  EXPECT_EQ(letters(ss), "cPOIFBAC");
+  const std::vector<AcDbObjectId>* members = dv::selectionSetMembers(copy);
+  ASSERT_NE(members, nullptr);
+  EXPECT_EQ(members->front(), idOf(nameOfLetter('c')));
 }
 
 TEST(WildcardPatterns, MatchAsTheHostDoes) {

@@ -1,5 +1,7 @@
 // Ids, handles and the open rules.
 
+#include <cstdint>
+
 #include "dbtest.h"
 
 using dvtest::DbTest;
@@ -183,16 +185,31 @@ TEST_F(DbTest, EntityOnALockedLayerDoesNotOpenForWrite) {
 }
 
 TEST_F(DbTest, CancelPutsBackWhatTheObjectHeldAtItsOpen) {
-  const AcDbObjectId id = append(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0));
-  AcDbCircle* c = nullptr;
-  ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForWrite), Acad::eOk);
-  c->setRadius(4.0);
-  c->erase();
-  EXPECT_EQ(c->cancel(), Acad::eOk);
-  EXPECT_FALSE(id.isErased());
-  ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForRead), Acad::eOk);
-  EXPECT_EQ(c->radius(), 1.0);
-  c->close();
+  // A change and an erase in either order, an erase alone, and an unerase:
+  // cancel brings back the radius and the erase flag of the open.
+  enum Steps { kChangeThenErase, kEraseThenChange, kEraseOnly, kUnerase };
+  for (const Steps steps : {kChangeThenErase, kEraseThenChange, kEraseOnly, kUnerase}) {
+    SCOPED_TRACE(static_cast<int>(steps));
+    const AcDbObjectId id = append(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0));
+    AcDbCircle* c = nullptr;
+    if (steps == kUnerase) {
+      ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForWrite), Acad::eOk);
+      c->erase();
+      c->close();
+    }
+    ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForWrite, true), Acad::eOk);
+    if (steps == kChangeThenErase) c->setRadius(4.0);
+    c->erase(steps != kUnerase);
+    if (steps == kEraseThenChange) c->setRadius(4.0);
+    EXPECT_EQ(id.isErased(), steps != kUnerase);
+    const std::uint64_t changes = db->changeCount();
+    EXPECT_EQ(c->cancel(), Acad::eOk);
+    EXPECT_GT(db->changeCount(), changes);
+    EXPECT_EQ(id.isErased(), steps == kUnerase);
+    ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForRead, true), Acad::eOk);
+    EXPECT_EQ(c->radius(), 1.0);
+    c->close();
+  }
 }
 
 TEST_F(DbTest, OwnershipOfNewAndAddedObjects) {

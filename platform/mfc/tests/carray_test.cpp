@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "mfc/cstringarray.h"
@@ -46,4 +47,18 @@ TEST(CArray, StringArrayInsertRemoveAppendAndCopy) {
   EXPECT_EQ(2 * words.GetSize(), copy.GetSize());
   copy.RemoveAll();
   EXPECT_TRUE(copy.IsEmpty());
+}
+
+TEST(CArray, TemporariesAreMovedInAndGrowthMovesTheElements) {
+  // Elements that own memory and cannot be copied: Add of a temporary and
+  // every growth of the array must move them.
+  CArray<std::unique_ptr<int>, const std::unique_ptr<int>&> owners;
+  for (int k = 0; k < 100; ++k) EXPECT_EQ(k, owners.Add(std::make_unique<int>(k)));
+  ASSERT_EQ(100, owners.GetSize());
+  for (int k = 0; k < 100; ++k) EXPECT_EQ(k, *owners[k]);
+
+  // A by-value argument type keeps its one Add.
+  CUIntArray values;
+  EXPECT_EQ(0, values.Add(7u));
+  EXPECT_EQ(7u, values[0]);
 }
