@@ -279,7 +279,13 @@ Acad::ErrorStatus AcDbEntity::moveGripPointsAt(const AcDbIntArray& indices, cons
 namespace {
 bool inPaperSpace(const AcDbEntity* ent) {
   const AcDbDatabase* db = ent->database();
-  return db && ent->ownerId() == db->paperSpaceId();
+  if (!db) return false;
+  // Only a block named as paper space can be it: the name is looked at
+  // first, since finding the record by name costs far more and nearly every
+  // entity is elsewhere.
+  const auto* owner = AcDbBlockTableRecord::cast(dv::peekObject(ent->ownerId()));
+  if (!owner || !dv::equalsNoCase(owner->name(), ACDB_PAPER_SPACE)) return false;
+  return ent->ownerId() == db->paperSpaceId();
 }
 }  // namespace
 

@@ -136,7 +136,7 @@ DxfItem outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* fi
         AcDbDatabase* db = filer && filer->database() ? filer->database() : obj->database();
         name = symbolName(db ? findSymbol(db, f.table, f.fallback) : AcDbObjectId(), f.fallback);
       }
-      v = DxfItem::ofString(f.code, name.empty() ? std::wstring(f.fallback) : name);
+      v = DxfItem::ofString(f.code, name.empty() ? std::wstring(f.fallback) : std::move(name));
       break;
     }
     default:
@@ -149,7 +149,15 @@ DxfItem outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* fi
 // points and symbol names stay as the filer gave them until the section is
 // set); kBad with the filer's error set otherwise.
 ItemUse inward(const FieldDef& f, const DxfItem& it, AcDbDxfFiler* filer, DxfItem& out) {
-  out = DxfItem();
+  // Emptied in place (no new item made and moved in).
+  out.kind = RbKind::kNone;
+  out.real = 0.0;
+  out.point = AcGePoint3d();
+  out.flat = false;
+  out.integer = 0;
+  out.text.clear();
+  out.id = AcDbObjectId();
+  out.binary.clear();
   out.code = f.code;
   switch (f.kind) {
     case FieldKind::kReal:
@@ -306,9 +314,12 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
     const FieldDef& f = fields[i];
     if (hooks[i]) return hooks[i]->take(it, filer);
     if (f.flags & kFieldWriteOnly) return ItemUse::kUsed;  // derived: nothing to set
-    DxfItem value;
-    const ItemUse use = inward(f, it, filer, value);
-    if (use == ItemUse::kUsed) staged[i] = std::move(value);
+    // Read straight into the field's slot (a field's kinds answer kUsed or
+    // kBad, and kBad ends the read).
+    std::optional<DxfItem>& slot = staged[i];
+    if (!slot) slot.emplace();
+    const ItemUse use = inward(f, it, filer, *slot);
+    if (use != ItemUse::kUsed) slot.reset();
     return use;
   });
   if (filer->filerStatus() != Acad::eOk) return false;
@@ -413,9 +424,15 @@ Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table
       f.get(obj, v);
       const bool optional = (f.flags & kFieldOptional) && !filer->includesDefaultValues();
       if (optional && atDefault(f, obj, v)) continue;
-      DxfItem out = outward(f, obj, filer, v);
+      if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && v.kind == RbKind::kName) {
+        // A record that has the default's name (a linetype "ByLayer") is
+        // left out without its name being copied first.
+        const auto* rec = AcDbSymbolTableRecord::cast(peekObject(v.id));
+        if (rec && !rec->name().empty() && equalsNoCase(rec->name(), f.def.text)) continue;
+      }
+      DxfItem out = outward(f, obj, filer, std::move(v));
       if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(out.text, f.def.text)) continue;
-      filer->writeItem(out);
+      filer->writeItem(std::move(out));
     }
   }
   return filer->filerStatus();

@@ -1,6 +1,7 @@
 #include "db/dbobject.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/strutil.h"
@@ -287,12 +288,12 @@ bool isXDataCode(const DxfItem& it) {
 
 // Splits items into application blocks; false when an item comes before the
 // first 1001, is no xdata item, or the braces of a block do not balance.
-bool splitXData(const DxfItems& items, std::vector<dv::XDataApp>& blocks) {
+bool splitXData(DxfItems items, std::vector<dv::XDataApp>& blocks) {
   std::size_t i = 0;
   while (i < items.size() && items[i].code == -3) ++i;
   int depth = 0;
   for (; i < items.size(); ++i) {
-    const DxfItem& it = items[i];
+    DxfItem& it = items[i];
     if (it.code == 1001) {
       if (depth != 0 || it.kind != RbKind::kString || it.text.empty()) return false;
       blocks.push_back({it.text, {}});
@@ -303,7 +304,7 @@ bool splitXData(const DxfItems& items, std::vector<dv::XDataApp>& blocks) {
       depth += it.text == L"{" ? 1 : -1;
       if (depth < 0) return false;
     }
-    blocks.back().items.push_back(it);
+    blocks.back().items.push_back(std::move(it));
   }
   return depth == 0;
 }
@@ -536,6 +537,10 @@ namespace {
 // stood in (see dbobject.h).
 std::vector<dv::KeptGroups> groupsLeftOver(const AcDbDxfFiler* filer, std::size_t end) {
   const DxfItems& items = filer->items();
+  // Most records bring nothing the classes did not take.
+  bool allUsed = true;
+  for (std::size_t i = 0; i < end && allUsed; ++i) allUsed = filer->isUsed(i);
+  if (allUsed) return {};
   const bool markerless =
       filer->markersOptional() &&
       std::none_of(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(end),
@@ -588,25 +593,35 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
   // write the record differently.
   if (filer->filerType() == AcDb::kFileFiler) {
     const DxfItems& items = filer->items();
-    std::vector<std::wstring> read;
+    // The markers the classes took (a handful: no list is allocated for them).
+    std::array<const std::wstring*, 16> taken{};
+    std::size_t takenCount = 0;
+    std::vector<const std::wstring*> more;
+    auto wasTaken = [&](const std::wstring& marker) {
+      for (std::size_t k = 0; k < takenCount; ++k)
+        if (*taken[k] == marker) return true;
+      return std::any_of(more.begin(), more.end(), [&](const std::wstring* m) { return *m == marker; });
+    };
     for (std::size_t i = 0; i < xstart; ++i) {
       if (items[i].code != 100 || items[i].kind != RbKind::kString) continue;
-      const bool again = std::find(read.begin(), read.end(), items[i].text) != read.end();
-      if (again && !filer->isUsed(i)) {
-        filer->setError(Acad::eBadDxfSequence, L"the subclass marker %s comes twice", items[i].text.c_str());
+      const std::wstring& marker = items[i].text;
+      if (filer->isUsed(i)) {
+        if (takenCount < taken.size()) taken[takenCount++] = &marker;
+        else more.push_back(&marker);
+      } else if (wasTaken(marker)) {
+        filer->setError(Acad::eBadDxfSequence, L"the subclass marker %s comes twice", marker.c_str());
         return filer->filerStatus();
       }
-      if (filer->isUsed(i)) read.push_back(items[i].text);
     }
   }
   kept_ = groupsLeftOver(filer, xstart);
   filer->setPosition(xstart);
   DxfItems rest;
   DxfItem it;
-  while (filer->readItem(it) == Acad::eOk) rest.push_back(it);
+  while (filer->readItem(it) == Acad::eOk) rest.push_back(std::move(it));
   if (rest.empty()) return filer->filerStatus();
   std::vector<dv::XDataApp> blocks;
-  if (!splitXData(rest, blocks)) {
+  if (!splitXData(filer->filerType() == AcDb::kFileFiler ? std::move(rest) : rest, blocks)) {
     filer->setError(Acad::eBadDxfSequence, L"extended data is not well formed");
     return filer->filerStatus();
   }

@@ -149,12 +149,12 @@ void AcDbSymbolTable::buildNameIndex() const {
 }
 
 AcDbObjectId AcDbSymbolTable::findRecord(const std::wstring& name, const AcDbObjectId& skip) const {
-  // The record found last (a reader or a list names one layer over and
-  // over): live names are unique, so a live record of this table with that
-  // name is the answer.
-  if (!lastFound_.isNull() && lastFound_ != skip) {
-    const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(lastFound_));
-    if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) return lastFound_;
+  // The records found last: live names are unique, so a live record of
+  // this table with that name is the answer.
+  for (const AcDbObjectId& recent : recentFound_) {
+    if (recent.isNull() || recent == skip) continue;
+    const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(recent));
+    if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) return recent;
   }
   if (!indexed_) buildNameIndex();
   const auto found = byName_.find(dv::toUpper(name));
@@ -163,7 +163,7 @@ AcDbObjectId AcDbSymbolTable::findRecord(const std::wstring& name, const AcDbObj
     if (id == skip) continue;
     const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id));
     if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) {
-      lastFound_ = id;
+      recentFound_[nextRecent_++ % kRecentFound] = id;
       return id;
     }
   }

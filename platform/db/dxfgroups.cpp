@@ -31,12 +31,6 @@ bool formatDxfReal(double value, std::string& out) {
   return appendDxfReal(value, out);
 }
 
-std::string_view trimDxfBlanks(std::string_view t) {
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  return t;
-}
-
 bool parseDxfReal(std::string_view text, double& value) {
   text = trimDxfBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

@@ -267,7 +267,14 @@ class Reader {
   std::unordered_map<std::wstring, std::wstring> classNames_;  // upper-case DXF name -> class name
   std::unique_ptr<DxfHeaderIn> header_in_;
   std::vector<AcDbObject*> open_;                              // added here, to close at the end
-  std::unordered_map<Adesk::UInt64, int> entityLines_;
+  // Each entity's handle and line, in reading order: looked up only to
+  // name the line of a failure, so a list (a map would cost a node per
+  // entity on every open).
+  std::vector<std::pair<Adesk::UInt64, int>> entityLines_;
+  int entityLine(Adesk::UInt64 h) const {
+    const auto it = std::find_if(entityLines_.begin(), entityLines_.end(), [h](const auto& e) { return e.first == h; });
+    return it == entityLines_.end() ? 0 : it->second;
+  }
   // A file whose handles leave no room: each handle it names -> its new one.
   std::unordered_map<Adesk::UInt64, Adesk::UInt64> renumbered_;
   mutable std::unordered_map<std::wstring, const AcRxClass*> classByName_;
@@ -617,6 +624,11 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kHandle: {
         AcDbHandle h;
         it.kind = RbKind::kString;
+        Adesk::UInt64 plain = 0;
+        if (plainHandle(value(g), plain) && plain != 0) {  // the usual form: no text to decode
+          it.text = AcDbHandle(mapHandle(plain)).text();
+          break;
+        }
         it.text = decode(trimDxfBlanks(value(g)));
         if (it.text.empty()) {
           // An empty handle (as some programs write): the object gets a new one.
@@ -630,6 +642,12 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         break;
       }
       case DxfValueKind::kPointer: {
+        Adesk::UInt64 plain = 0;
+        if (plainHandle(value(g), plain)) {  // the usual form: no text to decode
+          it.kind = RbKind::kName;
+          it.id = AcDbObjectId::fromParts(serial, mapHandle(plain));
+          break;
+        }
         AcDbHandle h;
         const std::wstring text = decode(trimDxfBlanks(value(g)));
         if (!parseHandle(text.c_str(), h)) {
@@ -939,7 +957,7 @@ bool Reader::appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const Record
   if (es != Acad::eOk)
     return fail(rec.line, es, L"%s %s cannot be added to block %s (%s)", rec.name.c_str(),
                 ent->handle().text().c_str(), block->name().c_str(), acadErrorStatusText(es));
-  entityLines_[ent->handle().value()] = rec.line;
+  entityLines_.emplace_back(ent->handle().value(), rec.line);
   return true;
 }
 
@@ -1029,10 +1047,6 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   }
   AcDbObjectId id;
   if (!place(ent, rec, id)) return false;
-  const int line = rec.line;
-  RecordItems kept;
-  kept.name = rec.name;
-  kept.line = line;
   if (!fileIn(ent, rec)) return false;
   if (!block) {
     if (modelSpace_.isNull()) {
@@ -1042,7 +1056,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
     paper = paper || ent->ownerId() == paperSpace_;
     block = AcDbBlockTableRecord::cast(db->objectAt((paper ? paperSpace_ : modelSpace_).handleValue()));
   }
-  if (!appendTo(block, ent, kept)) return false;
+  if (!appendTo(block, ent, rec)) return false;
 
   for (RecordItems& part : parts) {
     AcDbEntity* p = nullptr;
@@ -1524,7 +1538,7 @@ bool Reader::ensureObjects() {
     const AcDbObject* obj = db->objectAt(h);
     for (const XDataApp& a : obj->xDataApps()) {
       if (!isValidSymbolName(a.app))
-        return fail(entityLines_.count(h) ? entityLines_[h] : 0, Acad::eInvalidInput,
+        return fail(entityLine(h), Acad::eInvalidInput,
                     L"xdata application name %s of object %s is not valid", a.app.c_str(), obj->handle().text().c_str());
       if (ensureRecord(AcDb::kRegAppTable, a.app).isNull())
         return fail(0, Acad::eInvalidInput, L"application %s cannot be registered", a.app.c_str());
@@ -1575,7 +1589,7 @@ bool Reader::checkInsertCycles() {
           if (on) chain += f.block->name() + L" -> ";
         }
         chain += target->name();
-        const int line = entityLines_.count(eid.handleValue()) ? entityLines_[eid.handleValue()] : 0;
+        const int line = entityLine(eid.handleValue());
         return fail(line, Acad::eSelfReference, L"INSERT %s: block %s inserts itself (%s)",
                     ref->handle().text().c_str(), target->name().c_str(), chain.c_str());
       }

@@ -137,7 +137,9 @@ class Writer {
   std::vector<ClassRecord> classes_;
   std::unordered_set<std::wstring> layersUsed_, appsUsed_;  // upper case
   std::vector<DxfItems> spare_;
-  std::wstring lastLayer_;  // the layer noted last
+  static constexpr std::size_t kRecentLayers = 8;
+  std::vector<std::wstring> recentLayers_;  // layers noted last (noteUse)
+  std::size_t nextRecent_ = 0;
 };
 
 // ---- plan ----------------------------------------------------------------------
@@ -276,9 +278,13 @@ void Writer::noteUse(const AcDbObject* obj, const DxfItems& items, bool entity) 
   bool inEntitySection = false;
   for (const DxfItem& it : items) {
     if (it.code == 100) inEntitySection = it.text == L"AcDbEntity";
-    if (entity && inEntitySection && it.code == 8 && it.kind == RbKind::kString && it.text != lastLayer_) {
+    if (entity && inEntitySection && it.code == 8 && it.kind == RbKind::kString &&
+        std::find(recentLayers_.begin(), recentLayers_.end(), it.text) == recentLayers_.end()) {
       layersUsed_.insert(toUpper(it.text));
-      lastLayer_ = it.text;  // entities after entities on one layer: noted once
+      // The layers noted last (a drawing's entities keep to a few layers):
+      // each is noted once while it stays among them.
+      if (recentLayers_.size() < kRecentLayers) recentLayers_.push_back(it.text);
+      else recentLayers_[nextRecent_++ % kRecentLayers] = it.text;
     }
     if (it.code == 1001 && it.kind == RbKind::kString) appsUsed_.insert(toUpper(it.text));
   }
@@ -308,7 +314,7 @@ bool Writer::entityRecords(std::string& s, const AcDbEntity* ent) {
   DxfItems items = takeItems();
   if (!objectItems(ent, items)) return false;
   const std::vector<const AcDbObject*> parts = childrenOf(ent);
-  if (AcDbBlockReference::cast(ent) && !parts.empty()) {
+  if (!parts.empty() && AcDbBlockReference::cast(ent)) {
     // Attributes follow: say so right after the subclass marker.
     const bool has66 = std::any_of(items.begin(), items.end(), [](const DxfItem& it) { return it.code == 66; });
     auto marker = std::find_if(items.begin(), items.end(), [](const DxfItem& it) {
@@ -359,7 +365,48 @@ bool Writer::blockRecords(std::string& s, const AcDbBlockTableRecord* rec) {
 // ---- text ---------------------------------------------------------------------------
 // A code line: the code right-aligned in three places ("  0", " 10",
 // "100", "1001").
+// The lines of the codes a file carries (0 to 1071) are made once.
+namespace {
+struct WriterCodeLines {
+  static constexpr int kCount = 1072;
+  char text[kCount][8] = {};
+  std::uint8_t size[kCount] = {};
+  WriterCodeLines() {
+    for (int code = 0; code < kCount; ++code) {
+      char buf[16];
+      char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+      auto n = static_cast<std::size_t>(end - buf);
+      std::size_t at = 0;
+      for (; n + at < 3; ++at) text[code][at] = ' ';
+      std::memcpy(text[code] + at, buf, n);
+      text[code][at + n] = '\n';
+      size[code] = static_cast<std::uint8_t>(at + n + 1);
+    }
+  }
+};
+const WriterCodeLines kWriterCodeLines;
+const WriterCodeLines& writerCodeLines() { return kWriterCodeLines; }
+
+// Whether text is pure ASCII, eight bytes at a time.
+bool writerAllAscii(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
 void Writer::putCode(std::string& s, int code) {
+  if (code >= 0 && code < WriterCodeLines::kCount) {
+    const WriterCodeLines& lines = writerCodeLines();
+    s.append(lines.text[code], lines.size[code]);
+    return;
+  }
   char buf[16];
   char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
   const auto n = static_cast<std::size_t>(end - buf);
@@ -696,7 +743,7 @@ Acad::ErrorStatus writeDxf(const AcDbDatabase* db, std::string& out, std::wstrin
     // A file whose bytes beyond ASCII happen to read as UTF-8 would be
     // read as UTF-8 (as the files of programs that write UTF-8 under any
     // header must be): it is written again in pure ASCII, escapes only.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = writerAllAscii(text);
     if (ascii || !isValidUtf8(text)) break;
   }
   out = std::move(text);
