@@ -743,7 +743,12 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
   // The head's kept groups (reactors, applications' 102 groups) go right
   // after the handle, where files carry them.
   const std::size_t headAt = start < items.size() && items[start].code == 5 ? start + 1 : start;
-  std::vector<std::pair<std::size_t, const DxfItems*>> inserts;
+  // Where each run of kept groups goes: [first, last) of a kept list.
+  struct Insert {
+    std::size_t at;
+    DxfItems::const_iterator first, last;
+  };
+  std::vector<Insert> inserts;
   for (const KeptGroups& g : obj->keptGroups()) {
     std::size_t at = items.size();
     if (g.marker.empty() && g.occurrence == 0) {
@@ -752,17 +757,24 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
       for (const Section& s : sections)
         if (s.occurrence == g.occurrence && equalsNoCase(s.marker, g.marker)) at = s.end;
     }
-    inserts.emplace_back(at, &g.items);
+    // An embedded object (101 and what follows it) ends the record's own
+    // data: put at the end of its section, it would stand before a section
+    // the class writes after that one (TEXT's second AcDbText), which the
+    // next read would then take for part of the embedded object.
+    const auto embedded =
+        std::find_if(g.items.begin(), g.items.end(), [](const DxfItem& it) { return it.code == 101; });
+    if (embedded != g.items.begin()) inserts.push_back({at, g.items.begin(), embedded});
+    if (embedded != g.items.end()) inserts.push_back({items.size(), embedded, g.items.end()});
   }
   // From the back, so that earlier positions stay valid; groups for one
   // place keep their order.
-  std::stable_sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) { return a.at > b.at; });
   for (std::size_t i = 0; i < inserts.size();) {
     std::size_t k = i;
     DxfItems run;
-    while (k < inserts.size() && inserts[k].first == inserts[i].first) ++k;
-    for (std::size_t j = i; j < k; ++j) run.insert(run.end(), inserts[j].second->begin(), inserts[j].second->end());
-    filer->insertItems(inserts[i].first, run);
+    while (k < inserts.size() && inserts[k].at == inserts[i].at) ++k;
+    for (std::size_t j = i; j < k; ++j) run.insert(run.end(), inserts[j].first, inserts[j].last);
+    filer->insertItems(inserts[i].at, run);
     i = k;
   }
   return es;
