@@ -267,6 +267,31 @@ class Reader {
   std::unordered_map<std::wstring, std::wstring> classNames_;  // upper-case DXF name -> class name
   std::unique_ptr<DxfHeaderIn> header_in_;
   std::vector<AcDbObject*> open_;                              // added here, to close at the end
+  // What the reader knows of each entity it filed, by handle, so that the
+  // passes over the whole drawing after the sections (ensureObjects,
+  // checkInsertCycles) need not open every entity again: a drawing's
+  // entities lie far apart in memory. Handles the reader did not note are
+  // looked at as before.
+  enum : std::uint8_t { kNoted = 1, kWithXData = 2, kBlockRef = 4 };
+  void noteEntity(const AcDbEntity* ent) {
+    std::uint8_t kind = kNoted;
+    if (!ent->xDataApps().empty()) kind |= kWithXData;
+    if (AcDbBlockReference::cast(ent)) kind |= kBlockRef;
+    const Adesk::UInt64 h = ent->handle().value();
+    // A list by handle while handles stay within a few times the file's
+    // groups (as a file's handles do, dense from 1), a map beyond.
+    if (h >= entityKinds_.size() && h < groups_.size() / 4 + 65536) entityKinds_.resize(h + 1 + h / 2, 0);
+    if (h < entityKinds_.size()) entityKinds_[h] = kind;
+    else entityKindsSparse_[h] = kind;
+  }
+  std::uint8_t entityKind(Adesk::UInt64 h) const {
+    if (h < entityKinds_.size()) return entityKinds_[h];
+    const auto it = entityKindsSparse_.find(h);
+    return it == entityKindsSparse_.end() ? 0 : it->second;
+  }
+  std::vector<std::uint8_t> entityKinds_;
+  std::unordered_map<Adesk::UInt64, std::uint8_t> entityKindsSparse_;
+
   // Each entity's handle and line, in reading order: looked up only to
   // name the line of a failure, so a list (a map would cost a node per
   // entity on every open).
@@ -308,6 +333,23 @@ std::wstring Reader::quote(std::string_view raw) const {
 }
 
 // ---- pass 1: groups ----------------------------------------------------------------------
+namespace {
+// A code line as a number: the usual form (blanks, up to five digits)
+// read at once, anything else as any whole number is read.
+bool readerCodeOf(std::string_view text, std::int64_t& code) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::int64_t v = 0;
+  const std::size_t digits = i;
+  while (i < text.size() && i - digits < 5 && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
+  if (i > digits && i == text.size()) {
+    code = v;
+    return true;
+  }
+  return parseDxfInt(text, code);
+}
+}  // namespace
+
 bool Reader::tokenize() {
   std::size_t pos = 0;
   int line = 0;
@@ -331,7 +373,7 @@ bool Reader::tokenize() {
   while (nextLine(codeText)) {
     const int codeLine = line;
     std::int64_t code = 0;
-    if (!parseDxfInt(codeText, code) || code < -32768 || code > 32767)
+    if (!readerCodeOf(codeText, code) || code < -32768 || code > 32767)
       return fail(codeLine, Acad::eInvalidDxfCode, L"a group code expected, found %s", quote(codeText).c_str());
     if (dxfValueKind(static_cast<int>(code)) == DxfValueKind::kInvalid)
       return fail(codeLine, Acad::eInvalidDxfCode, L"%d is not a group code", static_cast<int>(code));
@@ -896,7 +938,7 @@ const AcRxClass* Reader::classOf(const std::wstring& name) const {
 
 // A DIMENSION of a kind other than ordinate (type 6 in the low bits of 70)
 // is kept as it came.
-static bool isOtherDimension(const std::wstring& name, const DxfItems* items) {
+static bool isOtherDimension(std::wstring_view name, const DxfItems* items) {
   if (name != L"DIMENSION" || items == nullptr) return false;
   for (const DxfItem& it : *items) {
     if (it.code == 70) return (it.integer & 7) != 6;
@@ -907,8 +949,9 @@ static bool isOtherDimension(const std::wstring& name, const DxfItems* items) {
 AcDbEntity* Reader::makeEntity(const std::wstring& name, const DxfItems* items) const {
   AcDbEntity* ent = nullptr;
   const AcRxClass* cls = classOf(name);
-  const bool structural = name == L"BLOCK" || name == L"ENDBLK" || name == L"SEQEND" || name == L"VERTEX" ||
-                          name == L"POLYLINE" || isOtherDimension(name, items);
+  const std::wstring_view n = name;
+  const bool structural = n == L"BLOCK" || n == L"ENDBLK" || n == L"SEQEND" || n == L"VERTEX" || n == L"POLYLINE" ||
+                          isOtherDimension(n, items);
   if (cls && !structural && cls->isDerivedFrom(AcDbEntity::desc())) ent = AcDbEntity::cast(cls->create());
   if (auto* proxy = AcDbProxyEntity::cast(ent)) {
     delete proxy;
@@ -967,24 +1010,27 @@ bool Reader::appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const Record
 bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlockTableRecord* block) {
   RecordItems& rec = entity_;  // one for every entity: its vectors are allocated once
   if (!recordItems(recs[r], rec)) return false;
-  if (rec.name == L"VERTEX" || rec.name == L"SEQEND" || rec.name == L"ATTRIB")
+  // Compared as views: lengths first, so most names are told apart at once.
+  const std::wstring_view name = rec.name;
+  if (name == L"VERTEX" || name == L"SEQEND" || name == L"ATTRIB")
     return fail(rec.line, Acad::eBadDxfSequence, L"%s without a POLYLINE or INSERT before it", rec.name.c_str());
-  if (rec.name == L"BLOCK" || rec.name == L"ENDBLK" || rec.name == L"EOF" || rec.name == L"SECTION")
+  if (name == L"BLOCK" || name == L"ENDBLK" || name == L"EOF" || name == L"SECTION")
     return fail(rec.line, Acad::eBadDxfSequence, L"an entity expected, found 0 %s", rec.name.c_str());
 
-  bool hasParts = rec.name == L"POLYLINE";
+  const bool insert = name == L"INSERT", polyline = name == L"POLYLINE";
+  bool hasParts = polyline;
   bool paper = false, twoD = false, markers = false;
   std::int64_t plineFlags = 0;
   for (const DxfItem& it : rec.items) {
-    if (it.code == 66 && rec.name == L"INSERT") hasParts = it.integer == 1;
+    if (it.code == 66 && insert) hasParts = it.integer == 1;
     if (it.code == 67) paper = it.integer == 1;
     if (it.code == 70) plineFlags = it.integer;
     if (it.code == 100) markers = true;
-    if (it.code == 100 && it.text == L"AcDb2dPolyline") twoD = true;
+    if (it.code == 100 && polyline && it.text == L"AcDb2dPolyline") twoD = true;
   }
   // A multiple insert (rows and columns) files as an INSERT: its marker is
   // the block reference's, its counts and spacings stay with it.
-  if (rec.name == L"INSERT") {
+  if (insert) {
     for (std::size_t i = 0; i < rec.items.size(); ++i) {
       DxfItem& it = rec.items[i];
       if (it.code == 1001 || it.code == -3) break;
@@ -1006,7 +1052,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   std::vector<AcDbObjectId> partIds;
   std::size_t next = r + 1;
   if (hasParts) {
-    const std::wstring partName = rec.name == L"POLYLINE" ? L"VERTEX" : L"ATTRIB";
+    const std::wstring partName = polyline ? L"VERTEX" : L"ATTRIB";
     while (true) {
       if (next >= recs.size())
         return fail(lineOf(groups_[recs[r].end - 1]), Acad::eBadDxfSequence, L"SEQEND expected after the %s records of %s at line %d",
@@ -1038,7 +1084,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   }
 
   AcDbEntity* ent = nullptr;
-  auto* pline = rec.name == L"POLYLINE" && twoD ? new AcDb2dPolyline() : nullptr;
+  auto* pline = polyline && twoD ? new AcDb2dPolyline() : nullptr;
   if (pline) {
     ObjectAccess::setPolylineParts(pline, std::vector<AcDbObjectId>(partIds.begin(), partIds.end() - 1), partIds.back());
     ent = pline;
@@ -1048,6 +1094,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   AcDbObjectId id;
   if (!place(ent, rec, id)) return false;
   if (!fileIn(ent, rec)) return false;
+  noteEntity(ent);
   if (!block) {
     if (modelSpace_.isNull()) {
       modelSpace_ = db->modelSpaceId();
@@ -1066,6 +1113,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
     AcDbObjectId pid;
     if (!place(p, part, pid)) return false;
     if (!fileIn(p, part)) return false;
+    noteEntity(p);
     ObjectAccess::setOwner(p, id);
   }
   r = next;
@@ -1500,7 +1548,9 @@ bool Reader::ensureObjects() {
         !db->objectAt(obj->ownerId().handleValue()))
       ObjectAccess::setOwner(obj, owner->objectId());
   };
-  for (Adesk::UInt64 h : db->handles()) {
+  const std::vector<Adesk::UInt64> handles = db->handles();
+  for (Adesk::UInt64 h : handles) {
+    if (entityKind(h)) continue;  // an entity is neither
     const AcDbObject* owner = db->objectAt(h);
     if (const auto* dict = AcDbDictionary::cast(owner)) {
       for (const auto& entry : dict->entries()) adopt(entry.second, dict);
@@ -1512,7 +1562,8 @@ bool Reader::ensureObjects() {
   // An object without an owner (or whose owner names nothing) that a
   // reactor ties to an object belongs to the first such object, as the
   // programs that write it so mean: a save would otherwise leave it out.
-  for (Adesk::UInt64 h : db->handles()) {
+  for (Adesk::UInt64 h : handles) {
+    if (entityKind(h)) continue;
     AcDbObject* obj = db->objectAt(h);
     if (!obj || obj == nod || AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj) ||
         db->objectAt(obj->ownerId().handleValue()))
@@ -1534,7 +1585,8 @@ bool Reader::ensureObjects() {
                             obj->handle().text().c_str()));
   }
   // Every application that xdata names is registered.
-  for (Adesk::UInt64 h : db->handles()) {
+  for (Adesk::UInt64 h : handles) {
+    if (const std::uint8_t kind = entityKind(h); kind && !(kind & kWithXData)) continue;
     const AcDbObject* obj = db->objectAt(h);
     for (const XDataApp& a : obj->xDataApps()) {
       if (!isValidSymbolName(a.app))
@@ -1576,6 +1628,7 @@ bool Reader::checkInsertCycles() {
         continue;
       }
       const AcDbObjectId eid = top.entities[top.next++];
+      if (const std::uint8_t kind = entityKind(eid.handleValue()); kind && !(kind & kBlockRef)) continue;
       const auto* ref = AcDbBlockReference::cast(db->objectAt(eid.handleValue()));
       if (!ref) continue;
       const auto* target = AcDbBlockTableRecord::cast(db->objectAt(ref->blockTableRecord().handleValue()));

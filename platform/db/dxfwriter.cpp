@@ -64,7 +64,10 @@ class Writer {
  public:
   // asciiOnly: every character beyond ASCII as an escape (see writeDxf).
   Writer(const AcDbDatabase* db, bool asciiOnly)
-      : db_(db), serial_(db->serialNumber()), written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {
+      : db_(db),
+        serial_(db->serialNumber()),
+        written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())),
+        entities_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {
     // Texts go in the code page the header declares (the drawing's own,
     // where iconv knows it).
     if (!page_.open(db->headerVars().codepage)) page_.open(L"ANSI_1252");  // what the header then declares
@@ -130,6 +133,7 @@ class Writer {
   const DxfCodePage* text_ = nullptr;  // the code page texts are written in; null: pure ASCII
   std::int64_t serial_;
   HandleSet written_;
+  HandleSet entities_;  // every entity's handle, erased or not (plan)
   std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> children_;
   std::unordered_map<Adesk::UInt64, int> objectState_;  // 1 visiting, 2 written, 3 not
   std::vector<const AcDbBlockTableRecord*> blocks_;
@@ -195,7 +199,9 @@ bool Writer::plan() {
   const std::vector<Adesk::UInt64> handles = db_->handles();
   for (Adesk::UInt64 h : handles) {
     const AcDbObject* obj = db_->objectAt(h);
-    if (!obj || obj->isErased() || !AcDbEntity::cast(obj)) continue;
+    if (!obj || !AcDbEntity::cast(obj)) continue;
+    entities_.insert(h);
+    if (obj->isErased()) continue;
     const AcDbObjectId owner = obj->ownerId();
     if (owner.isNull() || owner.databaseSerial() != serial_) continue;
     if (AcDbEntity::cast(db_->objectAt(owner.handleValue()))) children_[owner.handleValue()].push_back(h);
@@ -235,7 +241,10 @@ bool Writer::plan() {
     return false;
   }
   written_.insert(nod_->handle().value());
-  for (Adesk::UInt64 h : handles) objectWritten(db_->objectAt(h));
+  // What is already written needs no look (entities: their objects lie far
+  // apart in memory).
+  for (Adesk::UInt64 h : handles)
+    if (!written_.count(h) && !entities_.count(h)) objectWritten(db_->objectAt(h));
   return true;
 }
 
@@ -686,10 +695,11 @@ bool Writer::run(std::string& out) {
   body += "  0\nSECTION\n  2\nOBJECTS\n";
   std::vector<const AcDbObject*> order = {nod_};
   for (Adesk::UInt64 h : db_->handles()) {
+    if (!written_.count(h) || entities_.count(h)) continue;
     const AcDbObject* obj = db_->objectAt(h);
     if (obj == nod_ || !obj || AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj))
       continue;
-    if (written_.count(h)) order.push_back(obj);
+    order.push_back(obj);
   }
   DxfItems items;
   for (const AcDbObject* obj : order) {
