@@ -332,7 +332,16 @@ DV_DEFINE_FIELDS(AcDbEntity, AcDbObject) {
 
 namespace dv {
 bool isEntitySectionCode(int code) {
-  static const std::vector<int> codes = sectionCodes(AcDbEntity::desc(), L"AcDbEntity");
-  return std::find(codes.begin(), codes.end(), code) != codes.end();
+  // By code (the reader asks for most groups of every entity).
+  static const std::vector<bool> isCode = [] {
+    std::vector<bool> table;
+    for (int c : sectionCodes(AcDbEntity::desc(), L"AcDbEntity")) {
+      if (c < 0) continue;
+      if (static_cast<std::size_t>(c) >= table.size()) table.resize(static_cast<std::size_t>(c) + 1, false);
+      table[static_cast<std::size_t>(c)] = true;
+    }
+    return table;
+  }();
+  return code >= 0 && static_cast<std::size_t>(code) < isCode.size() && isCode[static_cast<std::size_t>(code)];
 }
 }  // namespace dv

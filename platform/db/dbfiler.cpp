@@ -618,14 +618,14 @@ void AcDbDxfFiler::insertItems(std::size_t at, const dv::DxfItems& items) {
   if (items.empty()) return;
   if (at > items_.size()) at = items_.size();
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
-  if (!used_.empty()) used_.insert(used_.begin() + static_cast<std::ptrdiff_t>(at), items.size(), false);
+  if (!used_.empty()) used_.insert(used_.begin() + static_cast<std::ptrdiff_t>(at), items.size(), std::uint8_t{0});
   if (pos_ > at) pos_ += items.size();
 }
 
 void AcDbDxfFiler::markUsed(std::size_t index) {
   if (index >= items_.size()) return;
-  if (used_.size() < items_.size()) used_.resize(items_.size(), false);
-  used_[index] = true;
+  if (used_.size() < items_.size()) used_.resize(items_.size(), 0);
+  used_[index] = 1;
 }
 
 Acad::ErrorStatus AcDbDxfFiler::readItem(dv::DxfItem& item) {

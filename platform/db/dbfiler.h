@@ -354,7 +354,7 @@ class AcDbDxfFiler {
 
   // ---- which items a class took (reading) ----
   void markUsed(std::size_t index);
-  bool isUsed(std::size_t index) const { return index < used_.size() && used_[index]; }
+  bool isUsed(std::size_t index) const { return index < used_.size() && used_[index] != 0; }
 
  private:
   AcDb::FilerType type_;
@@ -368,7 +368,7 @@ class AcDbDxfFiler {
   bool pushConverted(const dv::DxfItem& item);
 
   dv::DxfItems items_;
-  std::vector<bool> used_;  // parallel to items_ once something is marked
+  std::vector<std::uint8_t> used_;  // parallel to items_ once something is marked (a byte each: set per item)
   std::size_t pos_ = 0;
   std::vector<ACHAR*> handedStrings_;
   std::vector<char*> handedChunks_;

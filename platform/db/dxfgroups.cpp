@@ -13,15 +13,22 @@
 
 namespace dv {
 
-bool appendDxfReal(double value, std::string& out) {
-  if (!std::isfinite(value)) return false;
+char* formatDxfRealAt(double value, char* at) {
+  if (!std::isfinite(value)) return nullptr;
   if (value == 0.0) value = 0.0;  // no "-0.0"
-  char buf[64];
-  char* end = std::to_chars(buf, buf + sizeof buf - 2, value).ptr;
-  if (std::find_if(buf, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+  // The shortest form takes at most 24 characters; two more for ".0".
+  char* end = std::to_chars(at, at + kDxfRealRoom - 2, value).ptr;
+  if (std::find_if(at, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
     *end++ = '.';
     *end++ = '0';
   }
+  return end;
+}
+
+bool appendDxfReal(double value, std::string& out) {
+  char buf[kDxfRealRoom];
+  char* end = formatDxfRealAt(value, buf);
+  if (!end) return false;
   out.append(buf, end);
   return true;
 }

@@ -32,6 +32,10 @@ namespace dv {
 bool formatDxfReal(double value, std::string& out);
 // The same text appended to out (nothing appended for NaN and infinities).
 bool appendDxfReal(double value, std::string& out);
+// The same text written at `at`, which has room for kDxfRealRoom bytes;
+// answers its end, or null for NaN and infinities.
+constexpr std::size_t kDxfRealRoom = 40;
+char* formatDxfRealAt(double value, char* at);
 // A value line without the blanks (spaces and tabs) around it (inline:
 // every group of a file passes through it).
 inline std::string_view trimDxfBlanks(std::string_view t) {

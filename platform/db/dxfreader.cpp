@@ -368,12 +368,36 @@ bool Reader::tokenize() {
   static constexpr std::string_view kBinaryEnd("Binary DXF\r\n\x1a\0", 14);
   if (bytes_.size() >= 22 && bytes_.substr(8, 14) == kBinaryEnd)
     return fail(0, Acad::eBadDxfSequence, L"a binary DXF file: only ASCII DXF files are read");
+  // A code line of the usual form (blanks, up to five digits, the line
+  // end) read in one go, without looking for its end first; false leaves
+  // pos as it was.
+  auto plainCodeLine = [&](std::string_view& text, std::int64_t& code) {
+    const char* const start = bytes_.data() + pos;
+    const char* p = start;
+    const char* const end = bytes_.data() + bytes_.size();
+    while (p != end && *p == ' ') ++p;
+    const char* const digits = p;
+    std::int64_t v = 0;
+    while (p != end && p - digits < 5 && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    if (p == digits) return false;
+    text = std::string_view(start, static_cast<std::size_t>(p - start));
+    if (p != end && *p == '\r') ++p;
+    if (p == end || *p != '\n') return false;
+    code = v;
+    pos = static_cast<std::size_t>(p - bytes_.data()) + 1;
+    ++line;
+    return true;
+  };
   groups_.reserve(bytes_.size() / 12);
   std::string_view codeText, value;
-  while (nextLine(codeText)) {
-    const int codeLine = line;
+  while (pos < bytes_.size()) {
     std::int64_t code = 0;
-    if (!readerCodeOf(codeText, code) || code < -32768 || code > 32767)
+    if (!plainCodeLine(codeText, code)) {
+      nextLine(codeText);
+      if (!readerCodeOf(codeText, code)) code = INT64_MIN;  // refused below
+    }
+    const int codeLine = line;
+    if (code < -32768 || code > 32767)
       return fail(codeLine, Acad::eInvalidDxfCode, L"a group code expected, found %s", quote(codeText).c_str());
     if (dxfValueKind(static_cast<int>(code)) == DxfValueKind::kInvalid)
       return fail(codeLine, Acad::eInvalidDxfCode, L"%d is not a group code", static_cast<int>(code));

@@ -67,7 +67,8 @@ class Writer {
       : db_(db),
         serial_(db->serialNumber()),
         written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())),
-        entities_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {
+        entities_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())),
+        ownersDense_(db->handseed().value() <= 4 * static_cast<Adesk::UInt64>(db->approxNumObjects()) + 65536) {
     // Texts go in the code page the header declares (the drawing's own,
     // where iconv knows it).
     if (!page_.open(db->headerVars().codepage)) page_.open(L"ANSI_1252");  // what the header then declares
@@ -134,6 +135,22 @@ class Writer {
   std::int64_t serial_;
   HandleSet written_;
   HandleSet entities_;  // every entity's handle, erased or not (plan)
+  // The owner's handle of each live entity of this database whose owner
+  // is of this database and that is no 2D polyline (plan's first pass);
+  // 0 for any other handle.
+  std::vector<Adesk::UInt64> ownerOf_;
+  std::unordered_map<Adesk::UInt64, Adesk::UInt64> ownerOfSparse_;
+  void noteOwner(Adesk::UInt64 h, Adesk::UInt64 owner) {
+    if (ownerOf_.empty() && ownersDense_) ownerOf_.resize(static_cast<std::size_t>(db_->handseed().value()), 0);
+    if (h < ownerOf_.size()) ownerOf_[h] = owner;
+    else ownerOfSparse_[h] = owner;
+  }
+  Adesk::UInt64 noted(Adesk::UInt64 h) const {
+    if (h < ownerOf_.size()) return ownerOf_[h];
+    const auto it = ownerOfSparse_.find(h);
+    return it == ownerOfSparse_.end() ? 0 : it->second;
+  }
+  bool ownersDense_ = false;
   std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> children_;
   std::unordered_map<Adesk::UInt64, int> objectState_;  // 1 visiting, 2 written, 3 not
   std::vector<const AcDbBlockTableRecord*> blocks_;
@@ -204,6 +221,7 @@ bool Writer::plan() {
     if (obj->isErased()) continue;
     const AcDbObjectId owner = obj->ownerId();
     if (owner.isNull() || owner.databaseSerial() != serial_) continue;
+    if (!AcDb2dPolyline::cast(obj)) noteOwner(h, owner.handleValue());
     if (AcDbEntity::cast(db_->objectAt(owner.handleValue()))) children_[owner.handleValue()].push_back(h);
   }
 
@@ -229,7 +247,15 @@ bool Writer::plan() {
     for (const AcDbObjectId& part : {rec->blockBeginId(), rec->blockEndId()})
       if (db_->objectAt(part.handleValue()) && part.databaseSerial() == serial_) written_.insert(part.handleValue());
     for (const AcDbObjectId& eid : rec->entityIds()) {
-      const auto* ent = AcDbEntity::cast(db_->objectAt(eid.handleValue()));
+      // An entity without parts that the first pass noted is marked from
+      // its note, without opening it again.
+      const Adesk::UInt64 h = eid.handleValue();
+      if (eid.databaseSerial() == serial_ && rec->objectId().databaseSerial() == serial_ && !children_.count(h))
+        if (const Adesk::UInt64 owner = noted(h)) {
+          if (owner == rec->objectId().handleValue()) written_.insert(h);
+          continue;
+        }
+      const auto* ent = AcDbEntity::cast(db_->objectAt(h));
       if (ent && !ent->isErased() && ent->ownerId() == rec->objectId()) markEntity(ent);
     }
   }
@@ -410,33 +436,34 @@ bool writerAllAscii(std::string_view text) {
 }
 }  // namespace
 
-void Writer::putCode(std::string& s, int code) {
+// The code line written at `at` (room for kCodeLineRoom bytes); its end.
+constexpr std::size_t kCodeLineRoom = 16;
+char* writerCodeLineAt(int code, char* at) {
   if (code >= 0 && code < WriterCodeLines::kCount) {
     const WriterCodeLines& lines = writerCodeLines();
-    s.append(lines.text[code], lines.size[code]);
-    return;
+    std::memcpy(at, lines.text[code], sizeof lines.text[code]);
+    return at + lines.size[code];
   }
-  char buf[16];
+  char buf[kCodeLineRoom];
   char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
   const auto n = static_cast<std::size_t>(end - buf);
-  if (n < 3) s.append(3 - n, ' ');
-  s.append(buf, n);
-  s += '\n';
+  for (std::size_t k = n; k < 3; ++k) *at++ = ' ';
+  std::memcpy(at, buf, n);
+  at += n;
+  *at++ = '\n';
+  return at;
 }
 
-namespace {
-void appendInt(std::string& s, std::int64_t v) {
-  char buf[24];
-  s.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+void Writer::putCode(std::string& s, int code) {
+  char buf[kCodeLineRoom];
+  s.append(buf, writerCodeLineAt(code, buf));
 }
-}  // namespace
 
 bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
   const DxfValueKind want = dxfValueKind(it.code);
   auto misfit = [&](const wchar_t* what) { return fail(obj, format(L"group %d holds %s", it.code, what)); };
   // The value goes straight after its code line; a value that cannot be
-  // written takes both back.
-  const std::size_t start = s.size();
+  // written writes neither.
   auto line = [&]() {
     putCode(s, it.code);
     return s.size();
@@ -470,53 +497,53 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
       }
       break;
     }
+    // Numbers go through one buffer: code line, value and line end appended
+    // at once.
     case DxfValueKind::kReal:
     case DxfValueKind::kPointY:
     case DxfValueKind::kPointZ: {
       double v = 0.0;
       if (it.kind == RbKind::kPoint || !it.getReal(v)) return misfit(L"no number");
-      line();
-      if (!appendDxfReal(v, s)) {
-        s.resize(start);
-        return misfit(L"a value that is not a finite number");
-      }
-      break;
+      char buf[kCodeLineRoom + kDxfRealRoom + 1];
+      char* end = formatDxfRealAt(v, writerCodeLineAt(it.code, buf));
+      if (!end) return misfit(L"a value that is not a finite number");
+      *end++ = '\n';
+      s.append(buf, end);
+      return true;
     }
     case DxfValueKind::kInt16:
     case DxfValueKind::kInt32:
     case DxfValueKind::kInt64: {
+      std::int64_t whole = it.integer;
       if (it.kind != RbKind::kShort && it.kind != RbKind::kLong && it.kind != RbKind::kInt64) {
         double v = 0.0;
         if (it.kind != RbKind::kReal || !it.getReal(v) || !(std::fabs(v) < 9.0e18) ||
             v != static_cast<double>(static_cast<std::int64_t>(v)))
           return misfit(L"no whole number");
-        line();
-        appendInt(s, static_cast<std::int64_t>(v));
-      } else {
-        line();
-        appendInt(s, it.integer);
+        whole = static_cast<std::int64_t>(v);
       }
-      break;
+      char buf[kCodeLineRoom + 24];
+      char* end = writerCodeLineAt(it.code, buf);
+      end = std::to_chars(end, buf + sizeof buf - 1, whole).ptr;
+      *end++ = '\n';
+      s.append(buf, end);
+      return true;
     }
     case DxfValueKind::kPointX: {
       if (it.kind != RbKind::kPoint) return misfit(L"no point");
-      const bool z = !it.flat && dxfValueKind(it.code + 20) == DxfValueKind::kPointZ;
-      bool finite = true;
-      putCode(s, it.code);
-      finite = finite && appendDxfReal(it.point.x, s);
-      s += '\n';
-      putCode(s, it.code + 10);
-      finite = finite && appendDxfReal(it.point.y, s);
-      s += '\n';
-      if (z) {
-        putCode(s, it.code + 20);
-        finite = finite && appendDxfReal(it.point.z, s);
-        s += '\n';
-      }
-      if (!finite || !std::isfinite(it.point.z)) {
-        s.resize(start);
+      if (!std::isfinite(it.point.x) || !std::isfinite(it.point.y) || !std::isfinite(it.point.z))
         return misfit(L"a point that is not finite");
+      const bool z = !it.flat && dxfValueKind(it.code + 20) == DxfValueKind::kPointZ;
+      char buf[3 * (kCodeLineRoom + kDxfRealRoom + 1)];
+      char* end = formatDxfRealAt(it.point.x, writerCodeLineAt(it.code, buf));
+      *end++ = '\n';
+      end = formatDxfRealAt(it.point.y, writerCodeLineAt(it.code + 10, end));
+      *end++ = '\n';
+      if (z) {
+        end = formatDxfRealAt(it.point.z, writerCodeLineAt(it.code + 20, end));
+        *end++ = '\n';
       }
+      s.append(buf, end);
       return true;
     }
     case DxfValueKind::kComment:
