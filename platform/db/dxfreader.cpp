@@ -672,7 +672,8 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
   for (std::size_t i = begin; i < end; ++i) {
     const Group& g = groups_[i];
     const int valueLine = lineOf(g) + 1;
-    DxfItem it;
+    // Made in place; a group that makes no item takes it back.
+    DxfItem& it = items.emplace_back();
     it.code = g.code;
     auto number = [&](double& v) {
       if (parseDxfReal(value(g), v)) return true;
@@ -699,6 +700,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         if (it.text.empty()) {
           // An empty handle (as some programs write): the object gets a new one.
           note(L"records with an empty handle get new handles");
+          items.pop_back();
           continue;
         }
         if (!parseHandle(it.text.c_str(), h) || h.isNull())
@@ -721,6 +723,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
           // writes): it points to nothing, so it is left out.
           note(L"pointer", format(L"pointer groups that hold no handle (first group %d %s at line %d) are left out",
                                   g.code, quote(value(g)).c_str(), valueLine));
+          items.pop_back();
           continue;
         }
         it.kind = RbKind::kName;
@@ -805,12 +808,12 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         break;
       }
       case DxfValueKind::kComment:
+        items.pop_back();
         continue;
       case DxfValueKind::kInvalid:
         return fail(lineOf(g), Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
     }
-    items.push_back(std::move(it));
-    lines.push_back(lineOf(g));
+    lines.push_back(valueLine - 1);
   }
   return true;
 }
