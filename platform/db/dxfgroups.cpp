@@ -15,7 +15,10 @@ namespace dv {
 
 char* formatDxfRealAt(double value, char* at) {
   if (!std::isfinite(value)) return nullptr;
-  if (value == 0.0) value = 0.0;  // no "-0.0"
+  if (value == 0.0) {  // the most common value, and no "-0.0"
+    std::memcpy(at, "0.0", 3);
+    return at + 3;
+  }
   // The shortest form takes at most 24 characters; two more for ".0".
   char* end = std::to_chars(at, at + kDxfRealRoom - 2, value).ptr;
   if (std::find_if(at, end, [](char c) { return c == '.' || c == 'e'; }) == end) {

@@ -85,6 +85,10 @@ void ObjectAccess::setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcD
 
 namespace {
 
+// What the value of a 0 group says to the passes that split the file, noted
+// while the line is read so that they need not read it again.
+enum class ZeroValue : std::uint8_t { kOther, kSection, kEndSec, kEof, kEmpty };
+
 // One group: its code and where its value line lies in the file. Its line
 // number follows from its place among the groups (Reader::lineOf).
 // Twelve bytes: a big file has millions of groups.
@@ -92,9 +96,12 @@ struct Group {
   std::uint32_t offLow;  // the value's first byte: offHigh * 2^32 + offLow
   std::uint32_t len;     // the value's length, without the line end
   std::int16_t code;
-  std::uint16_t offHigh;
+  std::uint16_t offHigh : 13;  // files up to 2^45 bytes
+  std::uint16_t zero : 3;      // a ZeroValue, for a 0 group
   std::uint64_t off() const { return (std::uint64_t{offHigh} << 32) | offLow; }
+  ZeroValue zeroValue() const { return static_cast<ZeroValue>(zero); }
 };
+constexpr int kGroupOffsetBits = 45;
 
 // Groups [begin, end) of one record; groups[begin] is its 0 group.
 struct Record {
@@ -410,11 +417,24 @@ bool Reader::tokenize() {
       continue;
     }
     const auto off = static_cast<std::uint64_t>(value.data() - bytes_.data());
-    if (off >> 48 || value.size() > UINT32_MAX)
+    if (off >> kGroupOffsetBits || value.size() > UINT32_MAX)
       return fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
-    groups_.push_back({static_cast<std::uint32_t>(off), static_cast<std::uint32_t>(value.size()),
-                       static_cast<std::int16_t>(code), static_cast<std::uint16_t>(off >> 32)});
-    if (code == 0 && trimDxfBlanks(value) == "EOF") {
+    ZeroValue zero = ZeroValue::kOther;
+    if (code == 0) {
+      const std::string_view what = trimDxfBlanks(value);
+      zero = what.empty()          ? ZeroValue::kEmpty
+             : what == "SECTION" ? ZeroValue::kSection
+             : what == "ENDSEC"  ? ZeroValue::kEndSec
+             : what == "EOF"     ? ZeroValue::kEof
+                                 : ZeroValue::kOther;
+    }
+    Group& added = groups_.emplace_back();
+    added.offLow = static_cast<std::uint32_t>(off);
+    added.len = static_cast<std::uint32_t>(value.size());
+    added.code = static_cast<std::int16_t>(code);
+    added.offHigh = static_cast<std::uint16_t>(off >> 32) & 0x1FFF;
+    added.zero = static_cast<std::uint16_t>(zero) & 0x7;
+    if (zero == ZeroValue::kEof) {
       // What follows the end (another program's trailer, a second copy,
       // rubbish) is no part of the drawing.
       const std::string_view rest = bytes_.substr(std::min(pos, bytes_.size()));
@@ -482,14 +502,15 @@ bool Reader::splitSections() {
     const std::string_view name = trimDxfBlanks(value(groups_[i + 1]));
     const std::size_t body = i + 2;
     std::size_t k = body;
-    while (k < n && !(groups_[k].code == 0 && (trimDxfBlanks(value(groups_[k])) == "ENDSEC" ||
-                                               trimDxfBlanks(value(groups_[k])) == "SECTION" ||
-                                               trimDxfBlanks(value(groups_[k])) == "EOF")))
-      ++k;
+    auto endsSection = [](const Group& at) {
+      const ZeroValue z = at.zeroValue();
+      return at.code == 0 && (z == ZeroValue::kEndSec || z == ZeroValue::kSection || z == ZeroValue::kEof);
+    };
+    while (k < n && !endsSection(groups_[k])) ++k;
     if (k >= n)
       return fail(lastLine_, Acad::eEndOfFile, L"the file ends inside section %s: 0 ENDSEC expected",
                   quote(name).c_str());
-    if (trimDxfBlanks(value(groups_[k])) != "ENDSEC")
+    if (groups_[k].zeroValue() != ZeroValue::kEndSec)
       return fail(lineOf(groups_[k]), Acad::eBadDxfSequence, L"0 ENDSEC of section %s expected, found 0 %s",
                   quote(name).c_str(), quote(trimDxfBlanks(value(groups_[k]))).c_str());
     Section* s = nullptr;
@@ -517,7 +538,7 @@ bool Reader::splitRecords(std::size_t begin, std::size_t end, std::vector<Record
     return fail(lineOf(groups_[begin]), Acad::eBadDxfSequence, L"group 0 expected, found group %d", groups_[begin].code);
   std::size_t start = begin;
   for (std::size_t i = begin; i <= end; ++i) {
-    if (i < end && groups_[i].code == 0 && trimDxfBlanks(value(groups_[i])).empty())
+    if (i < end && groups_[i].code == 0 && groups_[i].zeroValue() == ZeroValue::kEmpty)
       return fail(lineOf(groups_[i]) + 1, Acad::eBadDxfSequence, L"a record type expected after group 0");
     if (i == begin) continue;
     if (i == end || groups_[i].code == 0) {
