@@ -158,6 +158,17 @@ class Writer {
   std::vector<ClassRecord> classes_;
   std::unordered_set<std::wstring> layersUsed_, appsUsed_;  // upper case
   std::vector<DxfItems> spare_;
+  // An object's record name (dxfNameOf), kept by class for the classes
+  // that give it (a proxy carries its own).
+  const std::wstring& recordName(const AcDbObject* obj) {
+    const AcRxClass* cls = obj->isA();
+    auto known = namesByClass_.find(cls);
+    if (known != namesByClass_.end()) return known->second;
+    if (AcDbProxyEntity::cast(obj) || AcDbProxyObject::cast(obj)) return proxyName_ = dxfNameOf(obj);
+    return namesByClass_.emplace(cls, dxfNameOf(obj)).first->second;
+  }
+  std::unordered_map<const AcRxClass*, std::wstring> namesByClass_;
+  std::wstring proxyName_;
   static constexpr std::size_t kRecentLayers = 8;
   std::vector<std::wstring> recentLayers_;  // layers noted last (noteUse)
   std::size_t nextRecent_ = 0;
@@ -358,7 +369,7 @@ bool Writer::entityRecords(std::string& s, const AcDbEntity* ent) {
     if (!has66 && marker != items.end()) items.insert(marker + 1, DxfItem::ofInt(66, 1));
   }
   noteUse(ent, items, true);
-  if (!putRecord(s, dxfNameOf(ent), items, ent)) return false;
+  if (!putRecord(s, recordName(ent), items, ent)) return false;
   giveBack(std::move(items));
   for (const AcDbObject* part : parts) {
     const auto* pe = AcDbEntity::cast(part);
@@ -732,7 +743,7 @@ bool Writer::run(std::string& out) {
   for (const AcDbObject* obj : order) {
     if (!objectItems(obj, items)) return false;
     noteUse(obj, items, false);
-    if (!putRecord(body, dxfNameOf(obj), items, obj)) return false;
+    if (!putRecord(body, recordName(obj), items, obj)) return false;
   }
   body += "  0\nENDSEC\n";
   // Sections the platform keeps without reading them, as they came.
