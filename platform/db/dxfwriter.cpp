@@ -75,7 +75,8 @@ class Writer {
     if (!asciiOnly) text_ = &page_;
   }
 
-  bool run(std::string& out);
+  // The sections before the blocks into front, the rest into body.
+  bool run(std::string& front, std::string& body);
   Acad::ErrorStatus status = Acad::eOk;
   std::wstring message;
 
@@ -689,7 +690,7 @@ bool Writer::putTables(std::string& s) {
   return true;
 }
 
-bool Writer::run(std::string& out) {
+bool Writer::run(std::string& front, std::string& body) {
   if (!plan()) return false;
 
   // Records of the tables carry xdata too: their applications count.
@@ -706,7 +707,6 @@ bool Writer::run(std::string& out) {
   // BLOCKS, ENTITIES and OBJECTS go into one buffer, the whole file's
   // size; the sections that must come before them (the tables name what
   // the entities use) are put in front of them at the end.
-  std::string& body = out;
   body.clear();
   body.reserve(estimatedSize());
   body += "  0\nSECTION\n  2\nBLOCKS\n";
@@ -759,49 +759,58 @@ bool Writer::run(std::string& out) {
   }
   body += "  0\nEOF\n";
 
-  std::string front;
+  front.clear();
   putHeader(front);
   putClasses(front);
   if (!putTables(front)) return false;
-  body.insert(0, front);
   return status == Acad::eOk;
 }
 
-// Writes bytes to path through a temporary file in the target's folder
-// (win/safefile.h): never half written, links followed, mode kept, only a
-// regular file replaced.
-Acad::ErrorStatus writeWhole(const std::filesystem::path& path, const std::string& bytes, std::wstring* message) {
-  FileError error;
-  if (replaceFile(path.string(), bytes, error)) return Acad::eOk;
-  if (message) *message = L"cannot write " + path.wstring() + L": " + fromUtf8(error.text);
-  return Acad::eFileAccessErr;
-}
-
-}  // namespace
-
-Acad::ErrorStatus writeDxf(const AcDbDatabase* db, std::string& out, std::wstring* message) {
+// The file's text in two parts: the sections before the blocks (front)
+// and the rest (body), so that a save writes them one after the other
+// without joining them first.
+Acad::ErrorStatus writeParts(const AcDbDatabase* db, std::string& front, std::string& body, std::wstring* message) {
   if (!db) return Acad::eNoDatabase;
-  std::string text;
   for (const bool asciiOnly : {false, true}) {
     Writer w(db, asciiOnly);
-    if (!w.run(text)) {
+    if (!w.run(front, body)) {
       if (message) *message = w.message;
       return w.status == Acad::eOk ? Acad::eFilerError : w.status;
     }
     // A file whose bytes beyond ASCII happen to read as UTF-8 would be
     // read as UTF-8 (as the files of programs that write UTF-8 under any
     // header must be): it is written again in pure ASCII, escapes only.
-    const bool ascii = writerAllAscii(text);
-    if (ascii || !isValidUtf8(text)) break;
+    // The parts meet between two records, so the file is valid UTF-8
+    // when both are.
+    const bool ascii = writerAllAscii(front) && writerAllAscii(body);
+    if (ascii || !isValidUtf8(front) || !isValidUtf8(body)) break;
   }
-  out = std::move(text);
   return Acad::eOk;
 }
 
+}  // namespace
+
+Acad::ErrorStatus writeDxf(const AcDbDatabase* db, std::string& out, std::wstring* message) {
+  std::string front, body;
+  if (Acad::ErrorStatus es = writeParts(db, front, body, message); es != Acad::eOk) return es;
+  out = std::move(front);
+  out += body;
+  return Acad::eOk;
+}
+
+// Writes the file through a temporary file in the target's folder
+// (win/safefile.h): never half written, links followed, mode kept, only a
+// regular file replaced.
 Acad::ErrorStatus writeDxfFile(const AcDbDatabase* db, const std::filesystem::path& path, std::wstring* message) {
-  std::string text;
-  if (Acad::ErrorStatus es = writeDxf(db, text, message); es != Acad::eOk) return es;
-  return writeWhole(path, text, message);
+  std::string front, body;
+  if (Acad::ErrorStatus es = writeParts(db, front, body, message); es != Acad::eOk) return es;
+  FileError error;
+  FileReplacement file;
+  if (file.begin(path.string(), error) && file.write(front.data(), front.size(), error) &&
+      file.write(body.data(), body.size(), error) && file.commit(error))
+    return Acad::eOk;
+  if (message) *message = L"cannot write " + path.wstring() + L": " + fromUtf8(error.text);
+  return Acad::eFileAccessErr;
 }
 
 }  // namespace dv
