@@ -186,6 +186,7 @@ std::vector<const AcDbObject*> Writer::childrenOf(const AcDbObject* ent) const {
     if (const AcDbObject* end = peekObject(pl->sequenceEndId())) out.push_back(end);
     return out;
   }
+  if (children_.empty()) return out;  // no entity of the drawing owns others
   auto it = children_.find(ent->handle().value());
   if (it == children_.end()) return out;
   const AcDbObject* seqEnd = nullptr;
@@ -324,7 +325,7 @@ bool Writer::objectItems(const AcDbObject* obj, DxfItems& items) {
 void Writer::noteUse(const AcDbObject* obj, const DxfItems& items, bool entity) {
   bool inEntitySection = false;
   for (const DxfItem& it : items) {
-    if (it.code == 100) inEntitySection = it.text == L"AcDbEntity";
+    if (it.code == 100) inEntitySection = std::wstring_view(it.text) == L"AcDbEntity";
     if (entity && inEntitySection && it.code == 8 && it.kind == RbKind::kString &&
         std::find(recentLayers_.begin(), recentLayers_.end(), it.text) == recentLayers_.end()) {
       layersUsed_.insert(toUpper(it.text));
