@@ -67,10 +67,9 @@ constexpr Span kSpans[] = {
     {1071, 1071, R::kLong, D::kInt32},
 };
 
-// The spans laid out by code, so that a look-up (the file reader makes one
-// per group) costs an index.
-constexpr int kFirstCode = -5;
-constexpr int kLastCode = 1071;
+// The spans laid out by code (groupcodes_detail::kByCode).
+using groupcodes_detail::kFirstCode;
+using groupcodes_detail::kLastCode;
 using Table = std::array<GroupCodeKinds, kLastCode - kFirstCode + 1>;
 constexpr Table makeTable() {
   Table t{};
@@ -78,7 +77,6 @@ constexpr Table makeTable() {
     for (int c = s.first; c <= s.last; ++c) t[static_cast<std::size_t>(c - kFirstCode)] = {s.rb, s.dxf};
   return t;
 }
-constexpr Table kTable = makeTable();
 
 RbKind rtKind(int type) {
   switch (type) {
@@ -100,14 +98,15 @@ RbKind rtKind(int type) {
 
 }  // namespace
 
-GroupCodeKinds groupCodeKinds(int code) {
-  if (code >= kFirstCode && code <= kLastCode) return kTable[static_cast<std::size_t>(code - kFirstCode)];
+namespace groupcodes_detail {
+// Constant-initialised: ready before any code that runs at start-up.
+constinit const Table kByCode = makeTable();
+
+GroupCodeKinds kindsBeyondTable(int code) {
   if (code > 4999) return {rtKind(code), D::kInvalid};
   return {};
 }
-
-RbKind rbKind(int restype) { return groupCodeKinds(restype).rb; }
-DxfValueKind dxfValueKind(int code) { return groupCodeKinds(code).dxf; }
+}  // namespace groupcodes_detail
 
 int dxfValueType(int code) {
   if (code > 4999 || (code < 0 && code != -1 && code != -2 && code != -4)) return code;

@@ -34,6 +34,8 @@
 // and RTPICKS a name; the others (RTNONE, RTVOID, RTLB, RTLE, RTDOTE,
 // RTNIL, RTT, RTRESBUF) nothing.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace dv {
@@ -61,10 +63,23 @@ struct GroupCodeKinds {
   RbKind rb = RbKind::kNone;
   DxfValueKind dxf = DxfValueKind::kInvalid;
 };
+namespace groupcodes_detail {
+// The codes -5 to 1071 laid out by code (a look-up costs an index: the file
+// reader and writer make several per group), and any other code.
+constexpr int kFirstCode = -5;
+constexpr int kLastCode = 1071;
+extern const std::array<GroupCodeKinds, kLastCode - kFirstCode + 1> kByCode;
+GroupCodeKinds kindsBeyondTable(int code);
+}  // namespace groupcodes_detail
+
 // Both views of any code (group code, negative code or RT type).
-GroupCodeKinds groupCodeKinds(int code);
-RbKind rbKind(int restype);
-DxfValueKind dxfValueKind(int code);
+inline GroupCodeKinds groupCodeKinds(int code) {
+  using namespace groupcodes_detail;
+  if (code >= kFirstCode && code <= kLastCode) return kByCode[static_cast<std::size_t>(code - kFirstCode)];
+  return kindsBeyondTable(code);
+}
+inline RbKind rbKind(int restype) { return groupCodeKinds(restype).rb; }
+inline DxfValueKind dxfValueKind(int code) { return groupCodeKinds(code).dxf; }
 
 // The RT type of a group code's value: RTSTR, RT3DPOINT, RTREAL, RTSHORT,
 // RTLONG, RTINT64, RTENAME; RTNONE for a binary chunk (no RT type carries

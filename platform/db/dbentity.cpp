@@ -279,7 +279,13 @@ Acad::ErrorStatus AcDbEntity::moveGripPointsAt(const AcDbIntArray& indices, cons
 namespace {
 bool inPaperSpace(const AcDbEntity* ent) {
   const AcDbDatabase* db = ent->database();
-  return db && ent->ownerId() == db->paperSpaceId();
+  if (!db) return false;
+  // Only a block named as paper space can be it: the name is looked at
+  // first, since finding the record by name costs far more and nearly every
+  // entity is elsewhere.
+  const auto* owner = AcDbBlockTableRecord::cast(dv::peekObject(ent->ownerId()));
+  if (!owner || !dv::equalsNoCase(owner->name(), ACDB_PAPER_SPACE)) return false;
+  return ent->ownerId() == db->paperSpaceId();
 }
 }  // namespace
 
@@ -326,7 +332,16 @@ DV_DEFINE_FIELDS(AcDbEntity, AcDbObject) {
 
 namespace dv {
 bool isEntitySectionCode(int code) {
-  static const std::vector<int> codes = sectionCodes(AcDbEntity::desc(), L"AcDbEntity");
-  return std::find(codes.begin(), codes.end(), code) != codes.end();
+  // By code (the reader asks for most groups of every entity).
+  static const std::vector<bool> isCode = [] {
+    std::vector<bool> table;
+    for (int c : sectionCodes(AcDbEntity::desc(), L"AcDbEntity")) {
+      if (c < 0) continue;
+      if (static_cast<std::size_t>(c) >= table.size()) table.resize(static_cast<std::size_t>(c) + 1, false);
+      table[static_cast<std::size_t>(c)] = true;
+    }
+    return table;
+  }();
+  return code >= 0 && static_cast<std::size_t>(code) < isCode.size() && isCode[static_cast<std::size_t>(code)];
 }
 }  // namespace dv

@@ -136,7 +136,7 @@ DxfItem outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* fi
         AcDbDatabase* db = filer && filer->database() ? filer->database() : obj->database();
         name = symbolName(db ? findSymbol(db, f.table, f.fallback) : AcDbObjectId(), f.fallback);
       }
-      v = DxfItem::ofString(f.code, name.empty() ? std::wstring(f.fallback) : name);
+      v = DxfItem::ofString(f.code, name.empty() ? std::wstring(f.fallback) : std::move(name));
       break;
     }
     default:
@@ -149,7 +149,15 @@ DxfItem outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* fi
 // points and symbol names stay as the filer gave them until the section is
 // set); kBad with the filer's error set otherwise.
 ItemUse inward(const FieldDef& f, const DxfItem& it, AcDbDxfFiler* filer, DxfItem& out) {
-  out = DxfItem();
+  // Emptied in place (no new item made and moved in).
+  out.kind = RbKind::kNone;
+  out.real = 0.0;
+  out.point = AcGePoint3d();
+  out.flat = false;
+  out.integer = 0;
+  out.text.clear();
+  out.id = AcDbObjectId();
+  out.binary.clear();
   out.code = f.code;
   switch (f.kind) {
     case FieldKind::kReal:
@@ -218,13 +226,16 @@ ItemUse inward(const FieldDef& f, const DxfItem& it, AcDbDxfFiler* filer, DxfIte
 
 // One section read and checked, not yet set: each field's value in the
 // object's form (OCS points as the filer gave them), each hook's reader.
+struct SectionPlan;
 struct ReadSection {
   const SectionFields* section = nullptr;
+  const SectionPlan* plan = nullptr;
   std::vector<std::optional<DxfItem>> staged;
   std::vector<std::unique_ptr<HookReader>> hooks;
   // Ready for another section; the vectors keep their storage.
   void reset() {
     section = nullptr;
+    plan = nullptr;
     staged.clear();
     hooks.clear();
   }
@@ -266,39 +277,61 @@ class ReadLevel {
   std::size_t used_ = 0;
 };
 
-// Which field of a section takes each code (the first that claims it),
-// sorted by code; made once per section (the tables live as long as the
-// program).
-const std::vector<std::pair<int, std::size_t>>& claimTable(const SectionFields& section) {
-  static thread_local std::unordered_map<const SectionFields*, std::vector<std::pair<int, std::size_t>>> known;
+// What reading a section needs to know of its table, made once per section
+// (the tables live as long as the program): which field takes each code
+// (the first that claims it), sorted by code, and the fields each step of
+// the read looks at, so that no step walks every field of the table.
+struct SectionPlan {
+  std::vector<std::pair<int, std::size_t>> claims;
+  std::vector<std::size_t> hooks;     // structures
+  std::vector<std::size_t> symbols;   // records named in the file
+  std::vector<std::size_t> accepts;   // fields with a rule of their class
+  std::vector<std::size_t> setOrder;  // stored normals, aliases, the other stored fields
+};
+
+const SectionPlan& sectionPlan(const SectionFields& section) {
+  static thread_local std::unordered_map<const SectionFields*, SectionPlan> known;
   auto it = known.find(&section);
   if (it != known.end()) return it->second;
-  std::vector<std::pair<int, std::size_t>> table;
-  for (std::size_t i = 0; i < section.fields.size(); ++i) {
-    const FieldDef& f = section.fields[i];
+  SectionPlan plan;
+  const std::vector<FieldDef>& fields = section.fields;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef& f = fields[i];
     std::vector<int> codes;
     if (f.kind == FieldKind::kHook) codes = hookCodes(f.hook.get());
     else if (f.kind != FieldKind::kKept) codes.push_back(f.code);
     for (int code : codes)
-      if (std::none_of(table.begin(), table.end(), [&](const auto& e) { return e.first == code; }))
-        table.emplace_back(code, i);
+      if (std::none_of(plan.claims.begin(), plan.claims.end(), [&](const auto& e) { return e.first == code; }))
+        plan.claims.emplace_back(code, i);
+    if (f.kind == FieldKind::kHook) plan.hooks.push_back(i);
+    if (f.kind == FieldKind::kSymbol) plan.symbols.push_back(i);
+    if (f.accepts) plan.accepts.push_back(i);
   }
-  std::sort(table.begin(), table.end());
-  return known.emplace(&section, std::move(table)).first->second;
+  std::sort(plan.claims.begin(), plan.claims.end());
+  // Normals first: points in their coordinate system follow them. Then the
+  // aliases, so that the fields they stand for win when both came.
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].kind == FieldKind::kNormal && isStored(fields[i])) plan.setOrder.push_back(i);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (isAlias(fields[i])) plan.setOrder.push_back(i);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].kind != FieldKind::kNormal && isStored(fields[i])) plan.setOrder.push_back(i);
+  return known.emplace(&section, std::move(plan)).first->second;
 }
 
 // Reads one section and checks every value; nothing is set yet.
 bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* filer, ReadSection& read) {
   const std::vector<FieldDef>& fields = section.fields;
+  const SectionPlan& plan = sectionPlan(section);
   read.section = &section;
+  read.plan = &plan;
   std::vector<std::optional<DxfItem>>& staged = read.staged;
   std::vector<std::unique_ptr<HookReader>>& hooks = read.hooks;
   staged.resize(fields.size());
   hooks.resize(fields.size());
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].kind == FieldKind::kHook) hooks[i] = fields[i].hook->reader(obj);
+  for (std::size_t i : plan.hooks) hooks[i] = fields[i].hook->reader(obj);
 
-  const std::vector<std::pair<int, std::size_t>>& claimed = claimTable(section);
+  const std::vector<std::pair<int, std::size_t>>& claimed = plan.claims;
   readDxfSection(filer, [&](const DxfItem& it) {
     const auto c = std::lower_bound(claimed.begin(), claimed.end(), std::make_pair(it.code, std::size_t{0}));
     if (c == claimed.end() || c->first != it.code) return ItemUse::kNotMine;
@@ -306,18 +339,21 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
     const FieldDef& f = fields[i];
     if (hooks[i]) return hooks[i]->take(it, filer);
     if (f.flags & kFieldWriteOnly) return ItemUse::kUsed;  // derived: nothing to set
-    DxfItem value;
-    const ItemUse use = inward(f, it, filer, value);
-    if (use == ItemUse::kUsed) staged[i] = std::move(value);
+    // Read straight into the field's slot (a field's kinds answer kUsed or
+    // kBad, and kBad ends the read).
+    std::optional<DxfItem>& slot = staged[i];
+    if (!slot) slot.emplace();
+    const ItemUse use = inward(f, it, filer, *slot);
+    if (use != ItemUse::kUsed) slot.reset();
     return use;
   });
   if (filer->filerStatus() != Acad::eOk) return false;
 
   AcDbDatabase* db = filer->database() ? filer->database() : obj->databaseOrWorking();
   // Names of records become their ids.
-  for (std::size_t i = 0; i < fields.size(); ++i) {
+  for (std::size_t i : plan.symbols) {
     const FieldDef& f = fields[i];
-    if (f.kind != FieldKind::kSymbol || !staged[i]) continue;
+    if (!staged[i]) continue;
     const std::wstring& name = staged[i]->text;
     if (name.empty() && (f.flags & kFieldKeepBlank)) {
       staged[i].reset();
@@ -334,13 +370,13 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
     staged[i] = DxfItem::ofId(f.code, id);  // name is not used past here
   }
   // The classes' own rules, before anything is set.
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].accepts && staged[i] && !fields[i].accepts(obj, *staged[i], filer)) {
+  for (std::size_t i : plan.accepts)
+    if (staged[i] && !fields[i].accepts(obj, *staged[i], filer)) {
       if (filer->filerStatus() == Acad::eOk)
         filer->setError(Acad::eInvalidInput, L"group %d: the value is refused", fields[i].code);
       return false;
     }
-  for (std::size_t i = 0; i < fields.size(); ++i)
+  for (std::size_t i : plan.hooks)
     if (hooks[i] && !hooks[i]->check(obj, filer)) {
       if (filer->filerStatus() == Acad::eOk)
         filer->setError(Acad::eBadDxfSequence, L"group %d: the value does not fit the code", fields[i].code);
@@ -352,39 +388,31 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
 // Sets what readSection read.
 bool setSection(AcDbObject* obj, ReadSection& read, AcDbDxfFiler* filer) {
   const std::vector<FieldDef>& fields = read.section->fields;
+  const SectionPlan& plan = *read.plan;
   std::vector<std::optional<DxfItem>>& staged = read.staged;
   std::vector<std::unique_ptr<HookReader>>& hooks = read.hooks;
   AcDbDatabase* db = filer->database() ? filer->database() : obj->databaseOrWorking();
-  auto setOne = [&](std::size_t i) {
+  for (std::size_t i : plan.setOrder) {
     const FieldDef& f = fields[i];
     if (staged[i]) {
       DxfItem& v = *staged[i];
       if (f.kind == FieldKind::kOcsPoint) v.point = Ocs(f.normalOf(obj)).toWorld(v.point);
       f.set(obj, v);
-      return true;
+      continue;
     }
-    if (!(f.flags & kFieldOptional)) return true;
+    if (!(f.flags & kFieldOptional)) continue;
     if (f.absent) {
       f.absent(obj);
-      return true;
+      continue;
     }
     if (f.kind == FieldKind::kSymbol) {
       const AcDbObjectId id = findSymbol(db, f.table, f.def.text);
       if (!id.isNull()) f.set(obj, DxfItem::ofId(f.code, id));
-      return true;
+      continue;
     }
     f.set(obj, f.def);
-    return true;
-  };
-  // Normals first: points in their coordinate system follow them. Then the
-  // aliases, so that the fields they stand for win when both came.
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].kind == FieldKind::kNormal && isStored(fields[i])) setOne(i);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (isAlias(fields[i])) setOne(i);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].kind != FieldKind::kNormal && isStored(fields[i])) setOne(i);
-  for (std::size_t i = 0; i < fields.size(); ++i)
+  }
+  for (std::size_t i : plan.hooks)
     if (hooks[i] && !hooks[i]->finish(obj, filer)) {
       if (filer->filerStatus() == Acad::eOk) filer->setError(Acad::eBadDxfSequence, L"group %d: the value does not fit the code", fields[i].code);
       return false;
@@ -413,9 +441,15 @@ Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table
       f.get(obj, v);
       const bool optional = (f.flags & kFieldOptional) && !filer->includesDefaultValues();
       if (optional && atDefault(f, obj, v)) continue;
-      DxfItem out = outward(f, obj, filer, v);
+      if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && v.kind == RbKind::kName) {
+        // A record that has the default's name (a linetype "ByLayer") is
+        // left out without its name being copied first.
+        const auto* rec = AcDbSymbolTableRecord::cast(peekObject(v.id));
+        if (rec && !rec->name().empty() && equalsNoCase(rec->name(), f.def.text)) continue;
+      }
+      DxfItem out = outward(f, obj, filer, std::move(v));
       if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(out.text, f.def.text)) continue;
-      filer->writeItem(out);
+      filer->writeItem(std::move(out));
     }
   }
   return filer->filerStatus();

@@ -564,8 +564,9 @@ void AcDbDxfFiler::setError(const ACHAR* fmt, ...) {
   va_end(ap);
 }
 
-Acad::ErrorStatus AcDbDxfFiler::writeItem(const dv::DxfItem& item) {
-  // Numbers follow the kind their code carries.
+// Numbers follow the kind their code carries: the item converted, or false
+// when it stays as it is.
+bool AcDbDxfFiler::pushConverted(const dv::DxfItem& item) {
   const RbKind want = dv::rbKind(item.code);
   if (item.kind != want && (want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) {
     double v = 0;
@@ -574,10 +575,19 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(const dv::DxfItem& item) {
                                              : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal
                                                                                   ? static_cast<std::int64_t>(item.real)
                                                                                   : item.integer));
-      return status_;
+      return true;
     }
   }
-  items_.push_back(item);
+  return false;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::writeItem(const dv::DxfItem& item) {
+  if (!pushConverted(item)) items_.push_back(item);
+  return status_;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::writeItem(dv::DxfItem&& item) {
+  if (!pushConverted(item)) items_.push_back(std::move(item));
   return status_;
 }
 
@@ -591,7 +601,7 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint3d& value) {
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint2d& value) {
   dv::DxfItem it = dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, 0.0));
   it.flat = true;
-  return writeItem(it);
+  return writeItem(std::move(it));
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGeVector3d& value) {
   return writeItem(dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, value.z)));
@@ -608,14 +618,14 @@ void AcDbDxfFiler::insertItems(std::size_t at, const dv::DxfItems& items) {
   if (items.empty()) return;
   if (at > items_.size()) at = items_.size();
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
-  if (!used_.empty()) used_.insert(used_.begin() + static_cast<std::ptrdiff_t>(at), items.size(), false);
+  if (!used_.empty()) used_.insert(used_.begin() + static_cast<std::ptrdiff_t>(at), items.size(), std::uint8_t{0});
   if (pos_ > at) pos_ += items.size();
 }
 
 void AcDbDxfFiler::markUsed(std::size_t index) {
   if (index >= items_.size()) return;
-  if (used_.size() < items_.size()) used_.resize(items_.size(), false);
-  used_[index] = true;
+  if (used_.size() < items_.size()) used_.resize(items_.size(), 0);
+  used_[index] = 1;
 }
 
 Acad::ErrorStatus AcDbDxfFiler::readItem(dv::DxfItem& item) {
@@ -677,7 +687,7 @@ bool AcDbDxfFiler::atSubclassData(const ACHAR* subClassName) {
 
 namespace dv {
 
-Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<ItemUse(const DxfItem&)>& fn) {
+Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, SectionItemFn fn) {
   if (!filer) return Acad::eNullPtr;
   while (filer->filerStatus() == Acad::eOk) {
     const DxfItem* it = filer->peekItem();

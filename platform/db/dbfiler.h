@@ -35,7 +35,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/rblist.h"
@@ -289,6 +291,7 @@ class AcDbDxfFiler {
 
   // ---- writing ----
   Acad::ErrorStatus writeItem(const dv::DxfItem& item);
+  Acad::ErrorStatus writeItem(dv::DxfItem&& item);
   Acad::ErrorStatus writeItem(const resbuf& item);
   Acad::ErrorStatus writeResBuf(const resbuf& item) { return writeItem(item); }
   Acad::ErrorStatus writeItem(int code, const ACHAR* value);
@@ -351,7 +354,7 @@ class AcDbDxfFiler {
 
   // ---- which items a class took (reading) ----
   void markUsed(std::size_t index);
-  bool isUsed(std::size_t index) const { return index < used_.size() && used_[index]; }
+  bool isUsed(std::size_t index) const { return index < used_.size() && used_[index] != 0; }
 
  private:
   AcDb::FilerType type_;
@@ -362,8 +365,10 @@ class AcDbDxfFiler {
   bool withDefaults_ = false;
   bool markersOptional_ = false;
   RecordMaker recordMaker_;
+  bool pushConverted(const dv::DxfItem& item);
+
   dv::DxfItems items_;
-  std::vector<bool> used_;  // parallel to items_ once something is marked
+  std::vector<std::uint8_t> used_;  // parallel to items_ once something is marked (a byte each: set per item)
   std::size_t pos_ = 0;
   std::vector<ACHAR*> handedStrings_;
   std::vector<char*> handedChunks_;
@@ -376,10 +381,26 @@ namespace dv {
 enum class ItemUse { kUsed, kNotMine, kBad };
 inline ItemUse usedIf(bool fits) { return fits ? ItemUse::kUsed : ItemUse::kBad; }
 
+// What a section reader is handed: any callable taking an item, by
+// reference for the length of the call (nothing copied, nothing allocated;
+// every record of a file passes through it).
+class SectionItemFn {
+ public:
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, SectionItemFn>>>
+  SectionItemFn(F&& fn)  // NOLINT: taken implicitly, as a std::function would be
+      : fn_(const_cast<void*>(static_cast<const void*>(std::addressof(fn)))),
+        call_([](void* f, const DxfItem& it) -> ItemUse { return (*static_cast<std::remove_reference_t<F>*>(f))(it); }) {}
+  ItemUse operator()(const DxfItem& it) const { return call_(fn_, it); }
+
+ private:
+  void* fn_;
+  ItemUse (*call_)(void*, const DxfItem&);
+};
+
 // Reads the items of the current subclass section (see above) and hands
 // each to fn. An item fn answers kBad records eBadDxfSequence in the filer
 // and ends the read. Answers the filer status.
-Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, const std::function<ItemUse(const DxfItem&)>& fn);
+Acad::ErrorStatus readDxfSection(AcDbDxfFiler* filer, SectionItemFn fn);
 // Angles: a drawing file (kFileFiler) carries degrees, every other DXF
 // filer (the ADS entity lists) radians.
 double dxfAngleOut(const AcDbDxfFiler* filer, double radians);

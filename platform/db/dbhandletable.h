@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -40,7 +41,7 @@ class HandleTable {
     return it == sparse_.end() ? nullptr : &it->second;
   }
   const HandleSlot* find(Adesk::UInt64 h) const { return const_cast<HandleTable*>(this)->find(h); }
-  std::size_t count(Adesk::UInt64 h) const { return h < dense_.size() ? used_[h] : sparse_.count(h); }
+  std::size_t count(Adesk::UInt64 h) const { return h < dense_.size() ? (used_[h] ? 1 : 0) : sparse_.count(h); }
   AcDbObject* at(Adesk::UInt64 h) const {
     if (h < dense_.size()) return dense_[h].second;
     auto it = sparse_.find(h);
@@ -61,7 +62,7 @@ class HandleTable {
   void erase(Adesk::UInt64 h) {
     if (h < dense_.size()) {
       if (used_[h]) --count_;
-      used_[h] = false;
+      used_[h] = 0;
       dense_[h] = HandleSlot();
     } else if (sparse_.erase(h)) {
       --count_;
@@ -100,7 +101,7 @@ class HandleTable {
     if (h >= dense_.size() && h < denseLimit()) grow(h);
     ++count_;
     if (h < dense_.size()) {
-      used_[h] = true;
+      used_[h] = 1;
       dense_[h] = HandleSlot{h, nullptr};
       return &dense_[h];
     }
@@ -112,12 +113,12 @@ class HandleTable {
   void grow(Adesk::UInt64 h) {
     const std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(h) + 1, dense_.size() * 3 / 2);
     dense_.resize(size);
-    used_.resize(size, false);
+    used_.resize(size, 0);
     // Sparse handles now inside the array move into it.
     for (auto it = sparse_.begin(); it != sparse_.end();) {
       if (it->first < size) {
         dense_[it->first] = it->second;
-        used_[it->first] = true;
+        used_[it->first] = 1;
         it = sparse_.erase(it);
       } else {
         ++it;
@@ -133,7 +134,7 @@ class HandleTable {
   }
 
   std::vector<HandleSlot> dense_;
-  std::vector<bool> used_;
+  std::vector<std::uint8_t> used_;  // a byte per slot: looked at on every look-up
   std::unordered_map<Adesk::UInt64, HandleSlot> sparse_;
   std::size_t count_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "db/dbobject.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/strutil.h"
@@ -303,12 +304,12 @@ bool isXDataCode(const DxfItem& it) {
 
 // Splits items into application blocks; false when an item comes before the
 // first 1001, is no xdata item, or the braces of a block do not balance.
-bool splitXData(const DxfItems& items, std::vector<dv::XDataApp>& blocks) {
+bool splitXData(DxfItems items, std::vector<dv::XDataApp>& blocks) {
   std::size_t i = 0;
   while (i < items.size() && items[i].code == -3) ++i;
   int depth = 0;
   for (; i < items.size(); ++i) {
-    const DxfItem& it = items[i];
+    DxfItem& it = items[i];
     if (it.code == 1001) {
       if (depth != 0 || it.kind != RbKind::kString || it.text.empty()) return false;
       blocks.push_back({it.text, {}});
@@ -319,7 +320,7 @@ bool splitXData(const DxfItems& items, std::vector<dv::XDataApp>& blocks) {
       depth += it.text == L"{" ? 1 : -1;
       if (depth < 0) return false;
     }
-    blocks.back().items.push_back(it);
+    blocks.back().items.push_back(std::move(it));
   }
   return depth == 0;
 }
@@ -552,6 +553,10 @@ namespace {
 // stood in (see dbobject.h).
 std::vector<dv::KeptGroups> groupsLeftOver(const AcDbDxfFiler* filer, std::size_t end) {
   const DxfItems& items = filer->items();
+  // Most records bring nothing the classes did not take.
+  bool allUsed = true;
+  for (std::size_t i = 0; i < end && allUsed; ++i) allUsed = filer->isUsed(i);
+  if (allUsed) return {};
   const bool markerless =
       filer->markersOptional() &&
       std::none_of(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(end),
@@ -604,25 +609,35 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
   // write the record differently.
   if (filer->filerType() == AcDb::kFileFiler) {
     const DxfItems& items = filer->items();
-    std::vector<std::wstring> read;
+    // The markers the classes took (a handful: no list is allocated for them).
+    std::array<const std::wstring*, 16> taken{};
+    std::size_t takenCount = 0;
+    std::vector<const std::wstring*> more;
+    auto wasTaken = [&](const std::wstring& marker) {
+      for (std::size_t k = 0; k < takenCount; ++k)
+        if (*taken[k] == marker) return true;
+      return std::any_of(more.begin(), more.end(), [&](const std::wstring* m) { return *m == marker; });
+    };
     for (std::size_t i = 0; i < xstart; ++i) {
       if (items[i].code != 100 || items[i].kind != RbKind::kString) continue;
-      const bool again = std::find(read.begin(), read.end(), items[i].text) != read.end();
-      if (again && !filer->isUsed(i)) {
-        filer->setError(Acad::eBadDxfSequence, L"the subclass marker %s comes twice", items[i].text.c_str());
+      const std::wstring& marker = items[i].text;
+      if (filer->isUsed(i)) {
+        if (takenCount < taken.size()) taken[takenCount++] = &marker;
+        else more.push_back(&marker);
+      } else if (wasTaken(marker)) {
+        filer->setError(Acad::eBadDxfSequence, L"the subclass marker %s comes twice", marker.c_str());
         return filer->filerStatus();
       }
-      if (filer->isUsed(i)) read.push_back(items[i].text);
     }
   }
   kept_ = groupsLeftOver(filer, xstart);
   filer->setPosition(xstart);
   DxfItems rest;
   DxfItem it;
-  while (filer->readItem(it) == Acad::eOk) rest.push_back(it);
+  while (filer->readItem(it) == Acad::eOk) rest.push_back(std::move(it));
   if (rest.empty()) return filer->filerStatus();
   std::vector<dv::XDataApp> blocks;
-  if (!splitXData(rest, blocks)) {
+  if (!splitXData(filer->filerType() == AcDb::kFileFiler ? std::move(rest) : rest, blocks)) {
     filer->setError(Acad::eBadDxfSequence, L"extended data is not well formed");
     return filer->filerStatus();
   }
@@ -744,11 +759,14 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
   // The head's kept groups (reactors, applications' 102 groups) go right
   // after the handle, where files carry them.
   const std::size_t headAt = start < items.size() && items[start].code == 5 ? start + 1 : start;
-  // A kept embedded object (from a group 101 on) goes after every section
-  // the class wrote, where files carry it: written inside a section, it
-  // would hide the class's later sections from the next reading.
-  std::vector<std::pair<std::size_t, DxfItems>> inserts;
-  DxfItems embedded;
+  // Where each run of kept groups goes: [first, last) of a kept list.
+  struct Insert {
+    std::size_t at;
+    DxfItems::const_iterator first, last;
+  };
+  std::vector<Insert> inserts;
+  std::vector<Insert> tails;  // embedded objects, after everything else
+  DxfItems own;               // the entity's own common groups, see below
   for (const KeptGroups& g : obj->keptGroups()) {
     std::size_t at = items.size();
     if (g.marker.empty() && g.occurrence == 0) {
@@ -757,9 +775,14 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
       for (const Section& s : sections)
         if (s.occurrence == g.occurrence && equalsNoCase(s.marker, g.marker)) at = s.end;
     }
-    const auto tail = std::find_if(g.items.begin(), g.items.end(), [](const DxfItem& it) { return it.code == 101; });
-    embedded.insert(embedded.end(), tail, g.items.end());
-    inserts.emplace_back(at, DxfItems(g.items.begin(), tail));
+    // An embedded object (101 and what follows it) ends the record's own
+    // data: put at the end of its section, it would stand before a section
+    // the class writes after that one (TEXT's second AcDbText), which the
+    // next read would then take for part of the embedded object.
+    const auto embedded =
+        std::find_if(g.items.begin(), g.items.end(), [](const DxfItem& it) { return it.code == 101; });
+    if (embedded != g.items.begin()) inserts.push_back({at, g.items.begin(), embedded});
+    if (embedded != g.items.end()) tails.push_back({items.size(), embedded, g.items.end()});
   }
   // A common entity group kept in a later section (a second group 6 behind
   // the class's marker) is read as the entity's at the next open when the
@@ -791,27 +814,26 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
         AcDbDxfFiler full(AcDb::kFileFiler, filer->database());
         full.setIncludesDefaultValues(true);
         if (obj->dxfOutFields(&full) == Acad::eOk) {
-          DxfItems own;
           bool inEntity = false;
           for (const DxfItem& it : full.items()) {
             if (it.code == 100) inEntity = it.text == L"AcDbEntity";
             else if (inEntity && std::find(wanted.begin(), wanted.end(), it.code) != wanted.end()) own.push_back(it);
           }
-          if (!own.empty()) inserts.emplace_back(entitySection->end, std::move(own));
+          if (!own.empty()) inserts.push_back({entitySection->end, own.begin(), own.end()});
         }
       }
     }
   }
-  if (!embedded.empty()) filer->insertItems(items.size(), embedded);
+  inserts.insert(inserts.end(), tails.begin(), tails.end());
   // From the back, so that earlier positions stay valid; groups for one
   // place keep their order.
-  std::stable_sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) { return a.at > b.at; });
   for (std::size_t i = 0; i < inserts.size();) {
     std::size_t k = i;
     DxfItems run;
-    while (k < inserts.size() && inserts[k].first == inserts[i].first) ++k;
-    for (std::size_t j = i; j < k; ++j) run.insert(run.end(), inserts[j].second.begin(), inserts[j].second.end());
-    filer->insertItems(inserts[i].first, run);
+    while (k < inserts.size() && inserts[k].at == inserts[i].at) ++k;
+    for (std::size_t j = i; j < k; ++j) run.insert(run.end(), inserts[j].first, inserts[j].last);
+    filer->insertItems(inserts[i].at, run);
     i = k;
   }
   return es;

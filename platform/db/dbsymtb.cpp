@@ -55,7 +55,11 @@ bool isValidSymbolName(const std::wstring& name, bool allowStar) {
 
 AcDbObjectId findSymbol(AcDbDatabase* db, AcDb::SymbolTableKind kind, const std::wstring& name) {
   if (!db) return AcDbObjectId();
-  const auto* table = AcDbSymbolTable::cast(peekObject(db->symbolTableId(kind)));
+  const AcDbObjectId tableId = db->symbolTableId(kind);
+  // The table is the database's own: found there without the registry.
+  const auto* table = AcDbSymbolTable::cast(tableId.databaseSerial() == db->serialNumber()
+                                                ? db->objectAt(tableId.handleValue())
+                                                : peekObject(tableId));
   return table ? table->findRecord(name) : AcDbObjectId();
 }
 
@@ -149,12 +153,15 @@ void AcDbSymbolTable::buildNameIndex() const {
 }
 
 AcDbObjectId AcDbSymbolTable::findRecord(const std::wstring& name, const AcDbObjectId& skip) const {
-  // The record found last (a reader or a list names one layer over and
-  // over): live names are unique, so a live record of this table with that
-  // name is the answer.
-  if (!lastFound_.isNull() && lastFound_ != skip) {
-    const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(lastFound_));
-    if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) return lastFound_;
+  // The records found last: live names are unique, so a live record of
+  // this table with that name is the answer.
+  const AcDbDatabase* db = database();
+  for (const AcDbObjectId& recent : recentFound_) {
+    if (recent.isNull() || recent == skip) continue;
+    const auto* rec = AcDbSymbolTableRecord::cast(db && recent.databaseSerial() == db->serialNumber()
+                                                      ? db->objectAt(recent.handleValue())
+                                                      : dv::peekObject(recent));
+    if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) return recent;
   }
   if (!indexed_) buildNameIndex();
   const auto found = byName_.find(dv::toUpper(name));
@@ -163,7 +170,7 @@ AcDbObjectId AcDbSymbolTable::findRecord(const std::wstring& name, const AcDbObj
     if (id == skip) continue;
     const auto* rec = AcDbSymbolTableRecord::cast(dv::peekObject(id));
     if (rec && !rec->isErased() && rec->ownerId() == objectId() && dv::equalsNoCase(rec->name(), name)) {
-      lastFound_ = id;
+      recentFound_[nextRecent_++ % kRecentFound] = id;
       return id;
     }
   }

@@ -31,6 +31,7 @@
 // 70, the number of its live records (the drawing-file writer counts the
 // records it writes instead).
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -125,7 +126,11 @@ class AcDbSymbolTable : public AcDbObject {
   std::vector<AcDbObjectId> records_;
   mutable std::unordered_map<std::wstring, std::vector<AcDbObjectId>> byName_;
   mutable bool indexed_ = false;
-  mutable AcDbObjectId lastFound_;
+  // The records found last (a reader or a list names a few layers over and
+  // over), newest replacing the oldest.
+  static constexpr std::size_t kRecentFound = 4;
+  mutable std::array<AcDbObjectId, kRecentFound> recentFound_{};
+  mutable std::size_t nextRecent_ = 0;
 };
 
 // Walks a table's records in table order. It follows the table by id, so it

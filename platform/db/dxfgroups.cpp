@@ -13,15 +13,25 @@
 
 namespace dv {
 
-bool appendDxfReal(double value, std::string& out) {
-  if (!std::isfinite(value)) return false;
-  if (value == 0.0) value = 0.0;  // no "-0.0"
-  char buf[64];
-  char* end = std::to_chars(buf, buf + sizeof buf - 2, value).ptr;
-  if (std::find_if(buf, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+char* formatDxfRealAt(double value, char* at) {
+  if (!std::isfinite(value)) return nullptr;
+  if (value == 0.0) {  // the most common value, and no "-0.0"
+    std::memcpy(at, "0.0", 3);
+    return at + 3;
+  }
+  // The shortest form takes at most 24 characters; two more for ".0".
+  char* end = std::to_chars(at, at + kDxfRealRoom - 2, value).ptr;
+  if (std::find_if(at, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
     *end++ = '.';
     *end++ = '0';
   }
+  return end;
+}
+
+bool appendDxfReal(double value, std::string& out) {
+  char buf[kDxfRealRoom];
+  char* end = formatDxfRealAt(value, buf);
+  if (!end) return false;
   out.append(buf, end);
   return true;
 }
@@ -29,12 +39,6 @@ bool appendDxfReal(double value, std::string& out) {
 bool formatDxfReal(double value, std::string& out) {
   out.clear();
   return appendDxfReal(value, out);
-}
-
-std::string_view trimDxfBlanks(std::string_view t) {
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  return t;
 }
 
 bool parseDxfReal(std::string_view text, double& value) {

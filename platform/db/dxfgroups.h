@@ -32,8 +32,17 @@ namespace dv {
 bool formatDxfReal(double value, std::string& out);
 // The same text appended to out (nothing appended for NaN and infinities).
 bool appendDxfReal(double value, std::string& out);
-// A value line without the blanks (spaces and tabs) around it.
-std::string_view trimDxfBlanks(std::string_view text);
+// The same text written at `at`, which has room for kDxfRealRoom bytes;
+// answers its end, or null for NaN and infinities.
+constexpr std::size_t kDxfRealRoom = 40;
+char* formatDxfRealAt(double value, char* at);
+// A value line without the blanks (spaces and tabs) around it (inline:
+// every group of a file passes through it).
+inline std::string_view trimDxfBlanks(std::string_view t) {
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  return t;
+}
 // A whole value line as a number (blanks around it allowed); false for
 // anything else.
 bool parseDxfReal(std::string_view text, double& value);

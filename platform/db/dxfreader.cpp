@@ -85,6 +85,10 @@ void ObjectAccess::setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcD
 
 namespace {
 
+// What the value of a 0 group says to the passes that split the file, noted
+// while the line is read so that they need not read it again.
+enum class ZeroValue : std::uint8_t { kOther, kSection, kEndSec, kEof, kEmpty };
+
 // One group: its code and where its value line lies in the file. Its line
 // number follows from its place among the groups (Reader::lineOf).
 // Twelve bytes: a big file has millions of groups.
@@ -92,9 +96,12 @@ struct Group {
   std::uint32_t offLow;  // the value's first byte: offHigh * 2^32 + offLow
   std::uint32_t len;     // the value's length, without the line end
   std::int16_t code;
-  std::uint16_t offHigh;
+  std::uint16_t offHigh : 13;  // files up to 2^45 bytes
+  std::uint16_t zero : 3;      // a ZeroValue, for a 0 group
   std::uint64_t off() const { return (std::uint64_t{offHigh} << 32) | offLow; }
+  ZeroValue zeroValue() const { return static_cast<ZeroValue>(zero); }
 };
+constexpr int kGroupOffsetBits = 45;
 
 // Groups [begin, end) of one record; groups[begin] is its 0 group.
 struct Record {
@@ -267,7 +274,39 @@ class Reader {
   std::unordered_map<std::wstring, std::wstring> classNames_;  // upper-case DXF name -> class name
   std::unique_ptr<DxfHeaderIn> header_in_;
   std::vector<AcDbObject*> open_;                              // added here, to close at the end
-  std::unordered_map<Adesk::UInt64, int> entityLines_;
+  // What the reader knows of each entity it filed, by handle, so that the
+  // passes over the whole drawing after the sections (ensureObjects,
+  // checkInsertCycles) need not open every entity again: a drawing's
+  // entities lie far apart in memory. Handles the reader did not note are
+  // looked at as before.
+  enum : std::uint8_t { kNoted = 1, kWithXData = 2, kBlockRef = 4 };
+  void noteEntity(const AcDbEntity* ent) {
+    std::uint8_t kind = kNoted;
+    if (!ent->xDataApps().empty()) kind |= kWithXData;
+    if (AcDbBlockReference::cast(ent)) kind |= kBlockRef;
+    const Adesk::UInt64 h = ent->handle().value();
+    // A list by handle while handles stay within a few times the file's
+    // groups (as a file's handles do, dense from 1), a map beyond.
+    if (h >= entityKinds_.size() && h < groups_.size() / 4 + 65536) entityKinds_.resize(h + 1 + h / 2, 0);
+    if (h < entityKinds_.size()) entityKinds_[h] = kind;
+    else entityKindsSparse_[h] = kind;
+  }
+  std::uint8_t entityKind(Adesk::UInt64 h) const {
+    if (h < entityKinds_.size()) return entityKinds_[h];
+    const auto it = entityKindsSparse_.find(h);
+    return it == entityKindsSparse_.end() ? 0 : it->second;
+  }
+  std::vector<std::uint8_t> entityKinds_;
+  std::unordered_map<Adesk::UInt64, std::uint8_t> entityKindsSparse_;
+
+  // Each entity's handle and line, in reading order: looked up only to
+  // name the line of a failure, so a list (a map would cost a node per
+  // entity on every open).
+  std::vector<std::pair<Adesk::UInt64, int>> entityLines_;
+  int entityLine(Adesk::UInt64 h) const {
+    const auto it = std::find_if(entityLines_.begin(), entityLines_.end(), [h](const auto& e) { return e.first == h; });
+    return it == entityLines_.end() ? 0 : it->second;
+  }
   // A file whose handles leave no room: each handle it names -> its new one.
   std::unordered_map<Adesk::UInt64, Adesk::UInt64> renumbered_;
   mutable std::unordered_map<std::wstring, const AcRxClass*> classByName_;
@@ -301,6 +340,23 @@ std::wstring Reader::quote(std::string_view raw) const {
 }
 
 // ---- pass 1: groups ----------------------------------------------------------------------
+namespace {
+// A code line as a number: the usual form (blanks, up to five digits)
+// read at once, anything else as any whole number is read.
+bool readerCodeOf(std::string_view text, std::int64_t& code) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::int64_t v = 0;
+  const std::size_t digits = i;
+  while (i < text.size() && i - digits < 5 && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
+  if (i > digits && i == text.size()) {
+    code = v;
+    return true;
+  }
+  return parseDxfInt(text, code);
+}
+}  // namespace
+
 bool Reader::tokenize() {
   std::size_t pos = 0;
   int line = 0;
@@ -319,12 +375,36 @@ bool Reader::tokenize() {
   static constexpr std::string_view kBinaryEnd("Binary DXF\r\n\x1a\0", 14);
   if (bytes_.size() >= 22 && bytes_.substr(8, 14) == kBinaryEnd)
     return fail(0, Acad::eBadDxfSequence, L"a binary DXF file: only ASCII DXF files are read");
+  // A code line of the usual form (blanks, up to five digits, the line
+  // end) read in one go, without looking for its end first; false leaves
+  // pos as it was.
+  auto plainCodeLine = [&](std::string_view& text, std::int64_t& code) {
+    const char* const start = bytes_.data() + pos;
+    const char* p = start;
+    const char* const end = bytes_.data() + bytes_.size();
+    while (p != end && *p == ' ') ++p;
+    const char* const digits = p;
+    std::int64_t v = 0;
+    while (p != end && p - digits < 5 && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    if (p == digits) return false;
+    text = std::string_view(start, static_cast<std::size_t>(p - start));
+    if (p != end && *p == '\r') ++p;
+    if (p == end || *p != '\n') return false;
+    code = v;
+    pos = static_cast<std::size_t>(p - bytes_.data()) + 1;
+    ++line;
+    return true;
+  };
   groups_.reserve(bytes_.size() / 12);
   std::string_view codeText, value;
-  while (nextLine(codeText)) {
-    const int codeLine = line;
+  while (pos < bytes_.size()) {
     std::int64_t code = 0;
-    if (!parseDxfInt(codeText, code) || code < -32768 || code > 32767)
+    if (!plainCodeLine(codeText, code)) {
+      nextLine(codeText);
+      if (!readerCodeOf(codeText, code)) code = INT64_MIN;  // refused below
+    }
+    const int codeLine = line;
+    if (code < -32768 || code > 32767)
       return fail(codeLine, Acad::eInvalidDxfCode, L"a group code expected, found %s", quote(codeText).c_str());
     if (dxfValueKind(static_cast<int>(code)) == DxfValueKind::kInvalid)
       return fail(codeLine, Acad::eInvalidDxfCode, L"%d is not a group code", static_cast<int>(code));
@@ -337,11 +417,24 @@ bool Reader::tokenize() {
       continue;
     }
     const auto off = static_cast<std::uint64_t>(value.data() - bytes_.data());
-    if (off >> 48 || value.size() > UINT32_MAX)
+    if (off >> kGroupOffsetBits || value.size() > UINT32_MAX)
       return fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
-    groups_.push_back({static_cast<std::uint32_t>(off), static_cast<std::uint32_t>(value.size()),
-                       static_cast<std::int16_t>(code), static_cast<std::uint16_t>(off >> 32)});
-    if (code == 0 && trimDxfBlanks(value) == "EOF") {
+    ZeroValue zero = ZeroValue::kOther;
+    if (code == 0) {
+      const std::string_view what = trimDxfBlanks(value);
+      zero = what.empty()          ? ZeroValue::kEmpty
+             : what == "SECTION" ? ZeroValue::kSection
+             : what == "ENDSEC"  ? ZeroValue::kEndSec
+             : what == "EOF"     ? ZeroValue::kEof
+                                 : ZeroValue::kOther;
+    }
+    Group& added = groups_.emplace_back();
+    added.offLow = static_cast<std::uint32_t>(off);
+    added.len = static_cast<std::uint32_t>(value.size());
+    added.code = static_cast<std::int16_t>(code);
+    added.offHigh = static_cast<std::uint16_t>(off >> 32) & 0x1FFF;
+    added.zero = static_cast<std::uint16_t>(zero) & 0x7;
+    if (zero == ZeroValue::kEof) {
       // What follows the end (another program's trailer, a second copy,
       // rubbish) is no part of the drawing.
       const std::string_view rest = bytes_.substr(std::min(pos, bytes_.size()));
@@ -409,14 +502,15 @@ bool Reader::splitSections() {
     const std::string_view name = trimDxfBlanks(value(groups_[i + 1]));
     const std::size_t body = i + 2;
     std::size_t k = body;
-    while (k < n && !(groups_[k].code == 0 && (trimDxfBlanks(value(groups_[k])) == "ENDSEC" ||
-                                               trimDxfBlanks(value(groups_[k])) == "SECTION" ||
-                                               trimDxfBlanks(value(groups_[k])) == "EOF")))
-      ++k;
+    auto endsSection = [](const Group& at) {
+      const ZeroValue z = at.zeroValue();
+      return at.code == 0 && (z == ZeroValue::kEndSec || z == ZeroValue::kSection || z == ZeroValue::kEof);
+    };
+    while (k < n && !endsSection(groups_[k])) ++k;
     if (k >= n)
       return fail(lastLine_, Acad::eEndOfFile, L"the file ends inside section %s: 0 ENDSEC expected",
                   quote(name).c_str());
-    if (trimDxfBlanks(value(groups_[k])) != "ENDSEC")
+    if (groups_[k].zeroValue() != ZeroValue::kEndSec)
       return fail(lineOf(groups_[k]), Acad::eBadDxfSequence, L"0 ENDSEC of section %s expected, found 0 %s",
                   quote(name).c_str(), quote(trimDxfBlanks(value(groups_[k]))).c_str());
     Section* s = nullptr;
@@ -444,7 +538,7 @@ bool Reader::splitRecords(std::size_t begin, std::size_t end, std::vector<Record
     return fail(lineOf(groups_[begin]), Acad::eBadDxfSequence, L"group 0 expected, found group %d", groups_[begin].code);
   std::size_t start = begin;
   for (std::size_t i = begin; i <= end; ++i) {
-    if (i < end && groups_[i].code == 0 && trimDxfBlanks(value(groups_[i])).empty())
+    if (i < end && groups_[i].code == 0 && groups_[i].zeroValue() == ZeroValue::kEmpty)
       return fail(lineOf(groups_[i]) + 1, Acad::eBadDxfSequence, L"a record type expected after group 0");
     if (i == begin) continue;
     if (i == end || groups_[i].code == 0) {
@@ -599,7 +693,8 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
   for (std::size_t i = begin; i < end; ++i) {
     const Group& g = groups_[i];
     const int valueLine = lineOf(g) + 1;
-    DxfItem it;
+    // Made in place; a group that makes no item takes it back.
+    DxfItem& it = items.emplace_back();
     it.code = g.code;
     auto number = [&](double& v) {
       if (parseDxfReal(value(g), v)) return true;
@@ -617,10 +712,16 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
       case DxfValueKind::kHandle: {
         AcDbHandle h;
         it.kind = RbKind::kString;
+        Adesk::UInt64 plain = 0;
+        if (plainHandle(value(g), plain) && plain != 0) {  // the usual form: no text to decode
+          it.text = AcDbHandle(mapHandle(plain)).text();
+          break;
+        }
         it.text = decode(trimDxfBlanks(value(g)));
         if (it.text.empty()) {
           // An empty handle (as some programs write): the object gets a new one.
           note(L"records with an empty handle get new handles");
+          items.pop_back();
           continue;
         }
         if (!parseHandle(it.text.c_str(), h) || h.isNull())
@@ -630,6 +731,12 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         break;
       }
       case DxfValueKind::kPointer: {
+        Adesk::UInt64 plain = 0;
+        if (plainHandle(value(g), plain)) {  // the usual form: no text to decode
+          it.kind = RbKind::kName;
+          it.id = AcDbObjectId::fromParts(serial, mapHandle(plain));
+          break;
+        }
         AcDbHandle h;
         const std::wstring text = decode(trimDxfBlanks(value(g)));
         if (!parseHandle(text.c_str(), h)) {
@@ -637,6 +744,7 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
           // writes): it points to nothing, so it is left out.
           note(L"pointer", format(L"pointer groups that hold no handle (first group %d %s at line %d) are left out",
                                   g.code, quote(value(g)).c_str(), valueLine));
+          items.pop_back();
           continue;
         }
         it.kind = RbKind::kName;
@@ -721,12 +829,12 @@ bool Reader::convert(std::size_t begin, std::size_t end, DxfItems& items, std::v
         break;
       }
       case DxfValueKind::kComment:
+        items.pop_back();
         continue;
       case DxfValueKind::kInvalid:
         return fail(lineOf(g), Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
     }
-    items.push_back(std::move(it));
-    lines.push_back(lineOf(g));
+    lines.push_back(valueLine - 1);
   }
   return true;
 }
@@ -878,7 +986,7 @@ const AcRxClass* Reader::classOf(const std::wstring& name) const {
 
 // A DIMENSION of a kind other than ordinate (type 6 in the low bits of 70)
 // is kept as it came.
-static bool isOtherDimension(const std::wstring& name, const DxfItems* items) {
+static bool isOtherDimension(std::wstring_view name, const DxfItems* items) {
   if (name != L"DIMENSION" || items == nullptr) return false;
   for (const DxfItem& it : *items) {
     if (it.code == 70) return (it.integer & 7) != 6;
@@ -889,8 +997,9 @@ static bool isOtherDimension(const std::wstring& name, const DxfItems* items) {
 AcDbEntity* Reader::makeEntity(const std::wstring& name, const DxfItems* items) const {
   AcDbEntity* ent = nullptr;
   const AcRxClass* cls = classOf(name);
-  const bool structural = name == L"BLOCK" || name == L"ENDBLK" || name == L"SEQEND" || name == L"VERTEX" ||
-                          name == L"POLYLINE" || isOtherDimension(name, items);
+  const std::wstring_view n = name;
+  const bool structural = n == L"BLOCK" || n == L"ENDBLK" || n == L"SEQEND" || n == L"VERTEX" || n == L"POLYLINE" ||
+                          isOtherDimension(n, items);
   if (cls && !structural && cls->isDerivedFrom(AcDbEntity::desc())) ent = AcDbEntity::cast(cls->create());
   if (auto* proxy = AcDbProxyEntity::cast(ent)) {
     delete proxy;
@@ -939,7 +1048,7 @@ bool Reader::appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const Record
   if (es != Acad::eOk)
     return fail(rec.line, es, L"%s %s cannot be added to block %s (%s)", rec.name.c_str(),
                 ent->handle().text().c_str(), block->name().c_str(), acadErrorStatusText(es));
-  entityLines_[ent->handle().value()] = rec.line;
+  entityLines_.emplace_back(ent->handle().value(), rec.line);
   return true;
 }
 
@@ -949,24 +1058,27 @@ bool Reader::appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const Record
 bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlockTableRecord* block) {
   RecordItems& rec = entity_;  // one for every entity: its vectors are allocated once
   if (!recordItems(recs[r], rec)) return false;
-  if (rec.name == L"VERTEX" || rec.name == L"SEQEND" || rec.name == L"ATTRIB")
+  // Compared as views: lengths first, so most names are told apart at once.
+  const std::wstring_view name = rec.name;
+  if (name == L"VERTEX" || name == L"SEQEND" || name == L"ATTRIB")
     return fail(rec.line, Acad::eBadDxfSequence, L"%s without a POLYLINE or INSERT before it", rec.name.c_str());
-  if (rec.name == L"BLOCK" || rec.name == L"ENDBLK" || rec.name == L"EOF" || rec.name == L"SECTION")
+  if (name == L"BLOCK" || name == L"ENDBLK" || name == L"EOF" || name == L"SECTION")
     return fail(rec.line, Acad::eBadDxfSequence, L"an entity expected, found 0 %s", rec.name.c_str());
 
-  bool hasParts = rec.name == L"POLYLINE";
+  const bool insert = name == L"INSERT", polyline = name == L"POLYLINE";
+  bool hasParts = polyline;
   bool paper = false, twoD = false, markers = false;
   std::int64_t plineFlags = 0;
   for (const DxfItem& it : rec.items) {
-    if (it.code == 66 && rec.name == L"INSERT") hasParts = it.integer == 1;
+    if (it.code == 66 && insert) hasParts = it.integer == 1;
     if (it.code == 67) paper = it.integer == 1;
     if (it.code == 70) plineFlags = it.integer;
     if (it.code == 100) markers = true;
-    if (it.code == 100 && it.text == L"AcDb2dPolyline") twoD = true;
+    if (it.code == 100 && polyline && it.text == L"AcDb2dPolyline") twoD = true;
   }
   // A multiple insert (rows and columns) files as an INSERT: its marker is
   // the block reference's, its counts and spacings stay with it.
-  if (rec.name == L"INSERT") {
+  if (insert) {
     for (std::size_t i = 0; i < rec.items.size(); ++i) {
       DxfItem& it = rec.items[i];
       if (it.code == 1001 || it.code == -3) break;
@@ -988,7 +1100,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   std::vector<AcDbObjectId> partIds;
   std::size_t next = r + 1;
   if (hasParts) {
-    const std::wstring partName = rec.name == L"POLYLINE" ? L"VERTEX" : L"ATTRIB";
+    const std::wstring partName = polyline ? L"VERTEX" : L"ATTRIB";
     while (true) {
       if (next >= recs.size())
         return fail(lineOf(groups_[recs[r].end - 1]), Acad::eBadDxfSequence, L"SEQEND expected after the %s records of %s at line %d",
@@ -1020,7 +1132,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   }
 
   AcDbEntity* ent = nullptr;
-  auto* pline = rec.name == L"POLYLINE" && twoD ? new AcDb2dPolyline() : nullptr;
+  auto* pline = polyline && twoD ? new AcDb2dPolyline() : nullptr;
   if (pline) {
     ObjectAccess::setPolylineParts(pline, std::vector<AcDbObjectId>(partIds.begin(), partIds.end() - 1), partIds.back());
     ent = pline;
@@ -1029,11 +1141,8 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   }
   AcDbObjectId id;
   if (!place(ent, rec, id)) return false;
-  const int line = rec.line;
-  RecordItems kept;
-  kept.name = rec.name;
-  kept.line = line;
   if (!fileIn(ent, rec)) return false;
+  noteEntity(ent);
   if (!block) {
     if (modelSpace_.isNull()) {
       modelSpace_ = db->modelSpaceId();
@@ -1042,7 +1151,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
     paper = paper || ent->ownerId() == paperSpace_;
     block = AcDbBlockTableRecord::cast(db->objectAt((paper ? paperSpace_ : modelSpace_).handleValue()));
   }
-  if (!appendTo(block, ent, kept)) return false;
+  if (!appendTo(block, ent, rec)) return false;
 
   for (RecordItems& part : parts) {
     AcDbEntity* p = nullptr;
@@ -1052,6 +1161,7 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
     AcDbObjectId pid;
     if (!place(p, part, pid)) return false;
     if (!fileIn(p, part)) return false;
+    noteEntity(p);
     ObjectAccess::setOwner(p, id);
   }
   r = next;
@@ -1486,7 +1596,9 @@ bool Reader::ensureObjects() {
         !db->objectAt(obj->ownerId().handleValue()))
       ObjectAccess::setOwner(obj, owner->objectId());
   };
-  for (Adesk::UInt64 h : db->handles()) {
+  const std::vector<Adesk::UInt64> handles = db->handles();
+  for (Adesk::UInt64 h : handles) {
+    if (entityKind(h)) continue;  // an entity is neither
     const AcDbObject* owner = db->objectAt(h);
     if (const auto* dict = AcDbDictionary::cast(owner)) {
       for (const auto& entry : dict->entries()) adopt(entry.second, dict);
@@ -1498,7 +1610,8 @@ bool Reader::ensureObjects() {
   // An object without an owner (or whose owner names nothing) that a
   // reactor ties to an object belongs to the first such object, as the
   // programs that write it so mean: a save would otherwise leave it out.
-  for (Adesk::UInt64 h : db->handles()) {
+  for (Adesk::UInt64 h : handles) {
+    if (entityKind(h)) continue;
     AcDbObject* obj = db->objectAt(h);
     if (!obj || obj == nod || AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj) ||
         db->objectAt(obj->ownerId().handleValue()))
@@ -1520,11 +1633,12 @@ bool Reader::ensureObjects() {
                             obj->handle().text().c_str()));
   }
   // Every application that xdata names is registered.
-  for (Adesk::UInt64 h : db->handles()) {
+  for (Adesk::UInt64 h : handles) {
+    if (const std::uint8_t kind = entityKind(h); kind && !(kind & kWithXData)) continue;
     const AcDbObject* obj = db->objectAt(h);
     for (const XDataApp& a : obj->xDataApps()) {
       if (!isValidSymbolName(a.app))
-        return fail(entityLines_.count(h) ? entityLines_[h] : 0, Acad::eInvalidInput,
+        return fail(entityLine(h), Acad::eInvalidInput,
                     L"xdata application name %s of object %s is not valid", a.app.c_str(), obj->handle().text().c_str());
       if (ensureRecord(AcDb::kRegAppTable, a.app).isNull())
         return fail(0, Acad::eInvalidInput, L"application %s cannot be registered", a.app.c_str());
@@ -1562,6 +1676,7 @@ bool Reader::checkInsertCycles() {
         continue;
       }
       const AcDbObjectId eid = top.entities[top.next++];
+      if (const std::uint8_t kind = entityKind(eid.handleValue()); kind && !(kind & kBlockRef)) continue;
       const auto* ref = AcDbBlockReference::cast(db->objectAt(eid.handleValue()));
       if (!ref) continue;
       const auto* target = AcDbBlockTableRecord::cast(db->objectAt(ref->blockTableRecord().handleValue()));
@@ -1575,7 +1690,7 @@ bool Reader::checkInsertCycles() {
           if (on) chain += f.block->name() + L" -> ";
         }
         chain += target->name();
-        const int line = entityLines_.count(eid.handleValue()) ? entityLines_[eid.handleValue()] : 0;
+        const int line = entityLine(eid.handleValue());
         return fail(line, Acad::eSelfReference, L"INSERT %s: block %s inserts itself (%s)",
                     ref->handle().text().c_str(), target->name().c_str(), chain.c_str());
       }

@@ -64,14 +64,19 @@ class Writer {
  public:
   // asciiOnly: every character beyond ASCII as an escape (see writeDxf).
   Writer(const AcDbDatabase* db, bool asciiOnly)
-      : db_(db), serial_(db->serialNumber()), written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())) {
+      : db_(db),
+        serial_(db->serialNumber()),
+        written_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())),
+        entities_(db->handseed().value(), static_cast<std::size_t>(db->approxNumObjects())),
+        ownersDense_(db->handseed().value() <= 4 * static_cast<Adesk::UInt64>(db->approxNumObjects()) + 65536) {
     // Texts go in the code page the header declares (the drawing's own,
     // where iconv knows it).
     if (!page_.open(db->headerVars().codepage)) page_.open(L"ANSI_1252");  // what the header then declares
     if (!asciiOnly) text_ = &page_;
   }
 
-  bool run(std::string& out);
+  // The sections before the blocks into front, the rest into body.
+  bool run(std::string& front, std::string& body);
   Acad::ErrorStatus status = Acad::eOk;
   std::wstring message;
 
@@ -130,6 +135,23 @@ class Writer {
   const DxfCodePage* text_ = nullptr;  // the code page texts are written in; null: pure ASCII
   std::int64_t serial_;
   HandleSet written_;
+  HandleSet entities_;  // every entity's handle, erased or not (plan)
+  // The owner's handle of each live entity of this database whose owner
+  // is of this database and that is no 2D polyline (plan's first pass);
+  // 0 for any other handle.
+  std::vector<Adesk::UInt64> ownerOf_;
+  std::unordered_map<Adesk::UInt64, Adesk::UInt64> ownerOfSparse_;
+  void noteOwner(Adesk::UInt64 h, Adesk::UInt64 owner) {
+    if (ownerOf_.empty() && ownersDense_) ownerOf_.resize(static_cast<std::size_t>(db_->handseed().value()), 0);
+    if (h < ownerOf_.size()) ownerOf_[h] = owner;
+    else ownerOfSparse_[h] = owner;
+  }
+  Adesk::UInt64 noted(Adesk::UInt64 h) const {
+    if (h < ownerOf_.size()) return ownerOf_[h];
+    const auto it = ownerOfSparse_.find(h);
+    return it == ownerOfSparse_.end() ? 0 : it->second;
+  }
+  bool ownersDense_ = false;
   std::unordered_map<Adesk::UInt64, std::vector<Adesk::UInt64>> children_;
   std::unordered_map<Adesk::UInt64, int> objectState_;  // 1 visiting, 2 written, 3 not
   std::vector<const AcDbBlockTableRecord*> blocks_;
@@ -137,7 +159,20 @@ class Writer {
   std::vector<ClassRecord> classes_;
   std::unordered_set<std::wstring> layersUsed_, appsUsed_;  // upper case
   std::vector<DxfItems> spare_;
-  std::wstring lastLayer_;  // the layer noted last
+  // An object's record name (dxfNameOf), kept by class for the classes
+  // that give it (a proxy carries its own).
+  const std::wstring& recordName(const AcDbObject* obj) {
+    const AcRxClass* cls = obj->isA();
+    auto known = namesByClass_.find(cls);
+    if (known != namesByClass_.end()) return known->second;
+    if (AcDbProxyEntity::cast(obj) || AcDbProxyObject::cast(obj)) return proxyName_ = dxfNameOf(obj);
+    return namesByClass_.emplace(cls, dxfNameOf(obj)).first->second;
+  }
+  std::unordered_map<const AcRxClass*, std::wstring> namesByClass_;
+  std::wstring proxyName_;
+  static constexpr std::size_t kRecentLayers = 8;
+  std::vector<std::wstring> recentLayers_;  // layers noted last (noteUse)
+  std::size_t nextRecent_ = 0;
 };
 
 // ---- plan ----------------------------------------------------------------------
@@ -151,6 +186,7 @@ std::vector<const AcDbObject*> Writer::childrenOf(const AcDbObject* ent) const {
     if (const AcDbObject* end = peekObject(pl->sequenceEndId())) out.push_back(end);
     return out;
   }
+  if (children_.empty()) return out;  // no entity of the drawing owns others
   auto it = children_.find(ent->handle().value());
   if (it == children_.end()) return out;
   const AcDbObject* seqEnd = nullptr;
@@ -193,9 +229,12 @@ bool Writer::plan() {
   const std::vector<Adesk::UInt64> handles = db_->handles();
   for (Adesk::UInt64 h : handles) {
     const AcDbObject* obj = db_->objectAt(h);
-    if (!obj || obj->isErased() || !AcDbEntity::cast(obj)) continue;
+    if (!obj || !AcDbEntity::cast(obj)) continue;
+    entities_.insert(h);
+    if (obj->isErased()) continue;
     const AcDbObjectId owner = obj->ownerId();
     if (owner.isNull() || owner.databaseSerial() != serial_) continue;
+    if (!AcDb2dPolyline::cast(obj)) noteOwner(h, owner.handleValue());
     if (AcDbEntity::cast(db_->objectAt(owner.handleValue()))) children_[owner.handleValue()].push_back(h);
   }
 
@@ -221,7 +260,15 @@ bool Writer::plan() {
     for (const AcDbObjectId& part : {rec->blockBeginId(), rec->blockEndId()})
       if (db_->objectAt(part.handleValue()) && part.databaseSerial() == serial_) written_.insert(part.handleValue());
     for (const AcDbObjectId& eid : rec->entityIds()) {
-      const auto* ent = AcDbEntity::cast(db_->objectAt(eid.handleValue()));
+      // An entity without parts that the first pass noted is marked from
+      // its note, without opening it again.
+      const Adesk::UInt64 h = eid.handleValue();
+      if (eid.databaseSerial() == serial_ && rec->objectId().databaseSerial() == serial_ && !children_.count(h))
+        if (const Adesk::UInt64 owner = noted(h)) {
+          if (owner == rec->objectId().handleValue()) written_.insert(h);
+          continue;
+        }
+      const auto* ent = AcDbEntity::cast(db_->objectAt(h));
       if (ent && !ent->isErased() && ent->ownerId() == rec->objectId()) markEntity(ent);
     }
   }
@@ -233,7 +280,10 @@ bool Writer::plan() {
     return false;
   }
   written_.insert(nod_->handle().value());
-  for (Adesk::UInt64 h : handles) objectWritten(db_->objectAt(h));
+  // What is already written needs no look (entities: their objects lie far
+  // apart in memory).
+  for (Adesk::UInt64 h : handles)
+    if (!written_.count(h) && !entities_.count(h)) objectWritten(db_->objectAt(h));
   return true;
 }
 
@@ -275,10 +325,14 @@ bool Writer::objectItems(const AcDbObject* obj, DxfItems& items) {
 void Writer::noteUse(const AcDbObject* obj, const DxfItems& items, bool entity) {
   bool inEntitySection = false;
   for (const DxfItem& it : items) {
-    if (it.code == 100) inEntitySection = it.text == L"AcDbEntity";
-    if (entity && inEntitySection && it.code == 8 && it.kind == RbKind::kString && it.text != lastLayer_) {
+    if (it.code == 100) inEntitySection = std::wstring_view(it.text) == L"AcDbEntity";
+    if (entity && inEntitySection && it.code == 8 && it.kind == RbKind::kString &&
+        std::find(recentLayers_.begin(), recentLayers_.end(), it.text) == recentLayers_.end()) {
       layersUsed_.insert(toUpper(it.text));
-      lastLayer_ = it.text;  // entities after entities on one layer: noted once
+      // The layers noted last (a drawing's entities keep to a few layers):
+      // each is noted once while it stays among them.
+      if (recentLayers_.size() < kRecentLayers) recentLayers_.push_back(it.text);
+      else recentLayers_[nextRecent_++ % kRecentLayers] = it.text;
     }
     if (it.code == 1001 && it.kind == RbKind::kString) appsUsed_.insert(toUpper(it.text));
   }
@@ -308,7 +362,7 @@ bool Writer::entityRecords(std::string& s, const AcDbEntity* ent) {
   DxfItems items = takeItems();
   if (!objectItems(ent, items)) return false;
   const std::vector<const AcDbObject*> parts = childrenOf(ent);
-  if (AcDbBlockReference::cast(ent) && !parts.empty()) {
+  if (!parts.empty() && AcDbBlockReference::cast(ent)) {
     // Attributes follow: say so right after the subclass marker.
     const bool has66 = std::any_of(items.begin(), items.end(), [](const DxfItem& it) { return it.code == 66; });
     auto marker = std::find_if(items.begin(), items.end(), [](const DxfItem& it) {
@@ -317,7 +371,7 @@ bool Writer::entityRecords(std::string& s, const AcDbEntity* ent) {
     if (!has66 && marker != items.end()) items.insert(marker + 1, DxfItem::ofInt(66, 1));
   }
   noteUse(ent, items, true);
-  if (!putRecord(s, dxfNameOf(ent), items, ent)) return false;
+  if (!putRecord(s, recordName(ent), items, ent)) return false;
   giveBack(std::move(items));
   for (const AcDbObject* part : parts) {
     const auto* pe = AcDbEntity::cast(part);
@@ -359,28 +413,70 @@ bool Writer::blockRecords(std::string& s, const AcDbBlockTableRecord* rec) {
 // ---- text ---------------------------------------------------------------------------
 // A code line: the code right-aligned in three places ("  0", " 10",
 // "100", "1001").
-void Writer::putCode(std::string& s, int code) {
-  char buf[16];
-  char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
-  const auto n = static_cast<std::size_t>(end - buf);
-  if (n < 3) s.append(3 - n, ' ');
-  s.append(buf, n);
-  s += '\n';
-}
-
+// The lines of the codes a file carries (0 to 1071) are made once.
 namespace {
-void appendInt(std::string& s, std::int64_t v) {
-  char buf[24];
-  s.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+struct WriterCodeLines {
+  static constexpr int kCount = 1072;
+  char text[kCount][8] = {};
+  std::uint8_t size[kCount] = {};
+  WriterCodeLines() {
+    for (int code = 0; code < kCount; ++code) {
+      char buf[16];
+      char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+      auto n = static_cast<std::size_t>(end - buf);
+      std::size_t at = 0;
+      for (; n + at < 3; ++at) text[code][at] = ' ';
+      std::memcpy(text[code] + at, buf, n);
+      text[code][at + n] = '\n';
+      size[code] = static_cast<std::uint8_t>(at + n + 1);
+    }
+  }
+};
+const WriterCodeLines kWriterCodeLines;
+const WriterCodeLines& writerCodeLines() { return kWriterCodeLines; }
+
+// Whether text is pure ASCII, eight bytes at a time.
+bool writerAllAscii(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
 }
 }  // namespace
+
+// The code line written at `at` (room for kCodeLineRoom bytes); its end.
+constexpr std::size_t kCodeLineRoom = 16;
+char* writerCodeLineAt(int code, char* at) {
+  if (code >= 0 && code < WriterCodeLines::kCount) {
+    const WriterCodeLines& lines = writerCodeLines();
+    std::memcpy(at, lines.text[code], sizeof lines.text[code]);
+    return at + lines.size[code];
+  }
+  char buf[kCodeLineRoom];
+  char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+  const auto n = static_cast<std::size_t>(end - buf);
+  for (std::size_t k = n; k < 3; ++k) *at++ = ' ';
+  std::memcpy(at, buf, n);
+  at += n;
+  *at++ = '\n';
+  return at;
+}
+
+void Writer::putCode(std::string& s, int code) {
+  char buf[kCodeLineRoom];
+  s.append(buf, writerCodeLineAt(code, buf));
+}
 
 bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
   const DxfValueKind want = dxfValueKind(it.code);
   auto misfit = [&](const wchar_t* what) { return fail(obj, format(L"group %d holds %s", it.code, what)); };
   // The value goes straight after its code line; a value that cannot be
-  // written takes both back.
-  const std::size_t start = s.size();
+  // written writes neither.
   auto line = [&]() {
     putCode(s, it.code);
     return s.size();
@@ -414,53 +510,53 @@ bool Writer::putItem(std::string& s, const DxfItem& it, const AcDbObject* obj) {
       }
       break;
     }
+    // Numbers go through one buffer: code line, value and line end appended
+    // at once.
     case DxfValueKind::kReal:
     case DxfValueKind::kPointY:
     case DxfValueKind::kPointZ: {
       double v = 0.0;
       if (it.kind == RbKind::kPoint || !it.getReal(v)) return misfit(L"no number");
-      line();
-      if (!appendDxfReal(v, s)) {
-        s.resize(start);
-        return misfit(L"a value that is not a finite number");
-      }
-      break;
+      char buf[kCodeLineRoom + kDxfRealRoom + 1];
+      char* end = formatDxfRealAt(v, writerCodeLineAt(it.code, buf));
+      if (!end) return misfit(L"a value that is not a finite number");
+      *end++ = '\n';
+      s.append(buf, end);
+      return true;
     }
     case DxfValueKind::kInt16:
     case DxfValueKind::kInt32:
     case DxfValueKind::kInt64: {
+      std::int64_t whole = it.integer;
       if (it.kind != RbKind::kShort && it.kind != RbKind::kLong && it.kind != RbKind::kInt64) {
         double v = 0.0;
         if (it.kind != RbKind::kReal || !it.getReal(v) || !(std::fabs(v) < 9.0e18) ||
             v != static_cast<double>(static_cast<std::int64_t>(v)))
           return misfit(L"no whole number");
-        line();
-        appendInt(s, static_cast<std::int64_t>(v));
-      } else {
-        line();
-        appendInt(s, it.integer);
+        whole = static_cast<std::int64_t>(v);
       }
-      break;
+      char buf[kCodeLineRoom + 24];
+      char* end = writerCodeLineAt(it.code, buf);
+      end = std::to_chars(end, buf + sizeof buf - 1, whole).ptr;
+      *end++ = '\n';
+      s.append(buf, end);
+      return true;
     }
     case DxfValueKind::kPointX: {
       if (it.kind != RbKind::kPoint) return misfit(L"no point");
-      const bool z = !it.flat && dxfValueKind(it.code + 20) == DxfValueKind::kPointZ;
-      bool finite = true;
-      putCode(s, it.code);
-      finite = finite && appendDxfReal(it.point.x, s);
-      s += '\n';
-      putCode(s, it.code + 10);
-      finite = finite && appendDxfReal(it.point.y, s);
-      s += '\n';
-      if (z) {
-        putCode(s, it.code + 20);
-        finite = finite && appendDxfReal(it.point.z, s);
-        s += '\n';
-      }
-      if (!finite || !std::isfinite(it.point.z)) {
-        s.resize(start);
+      if (!std::isfinite(it.point.x) || !std::isfinite(it.point.y) || !std::isfinite(it.point.z))
         return misfit(L"a point that is not finite");
+      const bool z = !it.flat && dxfValueKind(it.code + 20) == DxfValueKind::kPointZ;
+      char buf[3 * (kCodeLineRoom + kDxfRealRoom + 1)];
+      char* end = formatDxfRealAt(it.point.x, writerCodeLineAt(it.code, buf));
+      *end++ = '\n';
+      end = formatDxfRealAt(it.point.y, writerCodeLineAt(it.code + 10, end));
+      *end++ = '\n';
+      if (z) {
+        end = formatDxfRealAt(it.point.z, writerCodeLineAt(it.code + 20, end));
+        *end++ = '\n';
       }
+      s.append(buf, end);
       return true;
     }
     case DxfValueKind::kComment:
@@ -595,7 +691,7 @@ bool Writer::putTables(std::string& s) {
   return true;
 }
 
-bool Writer::run(std::string& out) {
+bool Writer::run(std::string& front, std::string& body) {
   if (!plan()) return false;
 
   // Records of the tables carry xdata too: their applications count.
@@ -612,7 +708,6 @@ bool Writer::run(std::string& out) {
   // BLOCKS, ENTITIES and OBJECTS go into one buffer, the whole file's
   // size; the sections that must come before them (the tables name what
   // the entities use) are put in front of them at the end.
-  std::string& body = out;
   body.clear();
   body.reserve(estimatedSize());
   body += "  0\nSECTION\n  2\nBLOCKS\n";
@@ -639,16 +734,17 @@ bool Writer::run(std::string& out) {
   body += "  0\nSECTION\n  2\nOBJECTS\n";
   std::vector<const AcDbObject*> order = {nod_};
   for (Adesk::UInt64 h : db_->handles()) {
+    if (!written_.count(h) || entities_.count(h)) continue;
     const AcDbObject* obj = db_->objectAt(h);
     if (obj == nod_ || !obj || AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj))
       continue;
-    if (written_.count(h)) order.push_back(obj);
+    order.push_back(obj);
   }
   DxfItems items;
   for (const AcDbObject* obj : order) {
     if (!objectItems(obj, items)) return false;
     noteUse(obj, items, false);
-    if (!putRecord(body, dxfNameOf(obj), items, obj)) return false;
+    if (!putRecord(body, recordName(obj), items, obj)) return false;
   }
   body += "  0\nENDSEC\n";
   // Sections the platform keeps without reading them, as they came.
@@ -664,49 +760,58 @@ bool Writer::run(std::string& out) {
   }
   body += "  0\nEOF\n";
 
-  std::string front;
+  front.clear();
   putHeader(front);
   putClasses(front);
   if (!putTables(front)) return false;
-  body.insert(0, front);
   return status == Acad::eOk;
 }
 
-// Writes bytes to path through a temporary file in the target's folder
-// (win/safefile.h): never half written, links followed, mode kept, only a
-// regular file replaced.
-Acad::ErrorStatus writeWhole(const std::filesystem::path& path, const std::string& bytes, std::wstring* message) {
-  FileError error;
-  if (replaceFile(path.string(), bytes, error)) return Acad::eOk;
-  if (message) *message = L"cannot write " + path.wstring() + L": " + fromUtf8(error.text);
-  return Acad::eFileAccessErr;
-}
-
-}  // namespace
-
-Acad::ErrorStatus writeDxf(const AcDbDatabase* db, std::string& out, std::wstring* message) {
+// The file's text in two parts: the sections before the blocks (front)
+// and the rest (body), so that a save writes them one after the other
+// without joining them first.
+Acad::ErrorStatus writeParts(const AcDbDatabase* db, std::string& front, std::string& body, std::wstring* message) {
   if (!db) return Acad::eNoDatabase;
-  std::string text;
   for (const bool asciiOnly : {false, true}) {
     Writer w(db, asciiOnly);
-    if (!w.run(text)) {
+    if (!w.run(front, body)) {
       if (message) *message = w.message;
       return w.status == Acad::eOk ? Acad::eFilerError : w.status;
     }
     // A file whose bytes beyond ASCII happen to read as UTF-8 would be
     // read as UTF-8 (as the files of programs that write UTF-8 under any
     // header must be): it is written again in pure ASCII, escapes only.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii || !isValidUtf8(text)) break;
+    // The parts meet between two records, so the file is valid UTF-8
+    // when both are.
+    const bool ascii = writerAllAscii(front) && writerAllAscii(body);
+    if (ascii || !isValidUtf8(front) || !isValidUtf8(body)) break;
   }
-  out = std::move(text);
   return Acad::eOk;
 }
 
+}  // namespace
+
+Acad::ErrorStatus writeDxf(const AcDbDatabase* db, std::string& out, std::wstring* message) {
+  std::string front, body;
+  if (Acad::ErrorStatus es = writeParts(db, front, body, message); es != Acad::eOk) return es;
+  out = std::move(front);
+  out += body;
+  return Acad::eOk;
+}
+
+// Writes the file through a temporary file in the target's folder
+// (win/safefile.h): never half written, links followed, mode kept, only a
+// regular file replaced.
 Acad::ErrorStatus writeDxfFile(const AcDbDatabase* db, const std::filesystem::path& path, std::wstring* message) {
-  std::string text;
-  if (Acad::ErrorStatus es = writeDxf(db, text, message); es != Acad::eOk) return es;
-  return writeWhole(path, text, message);
+  std::string front, body;
+  if (Acad::ErrorStatus es = writeParts(db, front, body, message); es != Acad::eOk) return es;
+  FileError error;
+  FileReplacement file;
+  if (file.begin(path.string(), error) && file.write(front.data(), front.size(), error) &&
+      file.write(body.data(), body.size(), error) && file.commit(error))
+    return Acad::eOk;
+  if (message) *message = L"cannot write " + path.wstring() + L": " + fromUtf8(error.text);
+  return Acad::eFileAccessErr;
 }
 
 }  // namespace dv

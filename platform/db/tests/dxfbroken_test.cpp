@@ -309,6 +309,33 @@ TEST(DxfFuzzFindings, ADimensionStyleWithoutItsTextStyleSavesTheSameEachTime) {
   EXPECT_EQ(count340(first), count340(second));
 }
 
+// Found by fuzzing (the file is the fuzzer's): a TEXT whose second AcDbText
+// section follows a stray 101 group kept that group ahead of the section it
+// writes after its first, so the saved file read the section's marker as
+// part of the embedded object and refused it ("the subclass marker AcDbText
+// comes twice"). Saved and opened again and again, the file stays the same.
+TEST(DxfFuzzFindings, ATextWithAStray101SavesAndOpensTheSameEachTime) {
+  std::unique_ptr<AcDbDatabase> read;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-text-after-101.dxf", read,
+                            &msg),
+            Acad::eOk)
+      << dv::toUtf8(msg);
+  std::string first;
+  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
+  // The embedded groups stand after the class's second section.
+  EXPECT_NE(first.find("100\nAcDbText\n101\nAcDbText\n 73\n1\n"), std::string::npos);
+  std::string saved = first;
+  for (int round = 0; round < 2; ++round) {
+    std::unique_ptr<AcDbDatabase> back;
+    ASSERT_EQ(dv::readDxf(saved, back, &msg), Acad::eOk) << "round " << round << ": " << dv::toUtf8(msg);
+    std::string again;
+    ASSERT_EQ(dv::writeDxf(back.get(), again, &msg), Acad::eOk) << dv::toUtf8(msg);
+    EXPECT_EQ(again, first) << "round " << round;
+    saved = again;
+  }
+}
+
 TEST_F(DxfBroken, RandomDamageNeverCrashesAndWhatOpensSavesAndOpensAgain) {
   // Lines deleted, doubled, swapped, replaced by odd values, the file cut:
   // each damaged file gives an error with a message, or a drawing that
