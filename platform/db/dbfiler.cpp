@@ -564,7 +564,9 @@ void AcDbDxfFiler::setError(const ACHAR* fmt, ...) {
   va_end(ap);
 }
 
-Acad::ErrorStatus AcDbDxfFiler::writeItem(const dv::DxfItem& item) {
+Acad::ErrorStatus AcDbDxfFiler::writeItem(const dv::DxfItem& item) { return writeItem(dv::DxfItem(item)); }
+
+Acad::ErrorStatus AcDbDxfFiler::writeItem(dv::DxfItem&& item) {
   // Numbers follow the kind their code carries.
   const RbKind want = dv::rbKind(item.code);
   if (item.kind != want && (want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) {
@@ -577,7 +579,7 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(const dv::DxfItem& item) {
       return status_;
     }
   }
-  items_.push_back(item);
+  items_.push_back(std::move(item));
   return status_;
 }
 
@@ -591,7 +593,7 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint3d& value) {
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint2d& value) {
   dv::DxfItem it = dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, 0.0));
   it.flat = true;
-  return writeItem(it);
+  return writeItem(std::move(it));
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGeVector3d& value) {
   return writeItem(dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, value.z)));

@@ -289,6 +289,7 @@ class AcDbDxfFiler {
 
   // ---- writing ----
   Acad::ErrorStatus writeItem(const dv::DxfItem& item);
+  Acad::ErrorStatus writeItem(dv::DxfItem&& item);
   Acad::ErrorStatus writeItem(const resbuf& item);
   Acad::ErrorStatus writeResBuf(const resbuf& item) { return writeItem(item); }
   Acad::ErrorStatus writeItem(int code, const ACHAR* value);
