@@ -38,7 +38,7 @@ void appendValue(RbChain& out, const Value& v, int depth) {
   switch (v->type) {
     case Type::kInt: out.add(intRb(intOf(v))); return;
     case Type::kReal: out.add(rbNewReal(RTREAL, realOf(v))); return;
-    case Type::kStr: out.add(rbNewString(RTSTR, strOf(v))); return;
+    case Type::kStr: out.add(rbNewString(RTSTR, std::wstring(strOf(v)))); return;
     case Type::kEname: out.add(rbNewName(RTENAME, nameOf(v).name)); return;
     case Type::kPickset: out.add(rbNewName(RTPICKS, nameOf(v).name)); return;
     case Type::kSym:
@@ -259,7 +259,7 @@ resbuf* groupRb(const Value& item, bool inXdata) {
   switch (rbKind(code)) {
     case RbKind::kString:
       if (!isType(v, Type::kStr)) badGroup(item);
-      return rbNewString(code, strOf(v));
+      return rbNewString(code, std::wstring(strOf(v)));
     case RbKind::kReal:
       // A number that is not finite has no place in a drawing.
       if (!isNumber(v) || !std::isfinite(numOf(v))) badGroup(item);
@@ -289,7 +289,7 @@ resbuf* groupRb(const Value& item, bool inXdata) {
     }
     case RbKind::kBinary: {
       if (!isType(v, Type::kStr)) badGroup(item);
-      const std::wstring& hex = strOf(v);
+      const std::wstring_view hex = strOf(v);
       if (hex.size() % 2 != 0 || hex.size() / 2 > SHRT_MAX) badGroup(item);
       std::string bytes;
       for (std::size_t i = 0; i < hex.size(); i += 2) {
@@ -465,7 +465,7 @@ resbuf* alistToRb(const Value& alist) {
       for (const Value& app : apps) {
         std::vector<Value> parts;
         if (!listItems(app, parts) || parts.empty() || !isType(parts[0], Type::kStr)) badGroup(item);
-        out.add(rbNewString(1001, strOf(parts[0])));
+        out.add(rbNewString(1001, std::wstring(strOf(parts[0]))));
         for (std::size_t i = 1; i < parts.size(); ++i) out.add(groupRb(parts[i], true));
       }
       continue;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -57,7 +58,13 @@ void destroyValueAtom(const Obj* o) noexcept {
   switch (o->type) {
     case Type::kInt: delete static_cast<const IntObj*>(o); return;
     case Type::kReal: delete static_cast<const RealObj*>(o); return;
-    case Type::kStr: delete static_cast<const StrObj*>(o); return;
+    case Type::kStr: {
+      auto* str = const_cast<StrObj*>(static_cast<const StrObj*>(o));
+      const std::size_t bytes = StrObj::bytesFor(str->size);
+      str->~StrObj();
+      giveCell(str, bytes);
+      return;
+    }
     case Type::kSym: delete static_cast<const Symbol*>(o); return;
     case Type::kSubr: delete static_cast<const SubrObj*>(o); return;
     case Type::kUsubr: delete static_cast<const UsubrObj*>(o); return;
@@ -68,32 +75,47 @@ void destroyValueAtom(const Obj* o) noexcept {
   }
 }
 
+// The objects a walk of an entity list frees by the thousand, freed without
+// a call; the others through destroyValueAtom.
+inline void freeAtom(const Obj* o) noexcept {
+  switch (o->type) {
+    case Type::kReal: giveCell(const_cast<Obj*>(o), sizeof(RealObj)); return;
+    case Type::kEname:
+    case Type::kPickset: giveCell(const_cast<Obj*>(o), sizeof(NameObj)); return;
+    default: destroyValueAtom(o); return;
+  }
+}
+
+std::vector<const Obj*>* g_releasePending = nullptr;  // made once, never destroyed
+bool g_releasing = false;
+
 }  // namespace
 
 // Freeing a list of any length or depth takes constant stack: a cell's cdr
-// is followed in the loop, and a car that is a cell waits in `pending`, as
-// does everything a dying function's body releases while the loop runs.
+// is followed in the loop, and a car that is a cell waits in the pending
+// list, as does everything a dying function's body releases while the loop
+// runs.
 void releaseObj(const Obj* o) noexcept {
-  static std::vector<const Obj*>& pending = *new std::vector<const Obj*>;
-  static bool running = false;
-  if (running) {
+  if (!g_releasePending) g_releasePending = new std::vector<const Obj*>;
+  std::vector<const Obj*>& pending = *g_releasePending;
+  if (g_releasing) {
     pending.push_back(o);
     return;
   }
-  running = true;
+  g_releasing = true;
   for (;;) {
     while (o) {
       if (o->type != Type::kList) {
-        destroyValueAtom(o);
+        freeAtom(o);
         break;
       }
       auto* cell = const_cast<Cons*>(static_cast<const Cons*>(o));
       const Obj* car = cell->car.release();
       const Obj* cdr = cell->cdr.release();
-      delete cell;
+      giveCell(cell, sizeof(Cons));
       if (car && --car->refs == 0) {
         if (car->type == Type::kList || car->type == Type::kUsubr) pending.push_back(car);
-        else destroyValueAtom(car);
+        else freeAtom(car);
       }
       o = cdr && --cdr->refs == 0 ? cdr : nullptr;
     }
@@ -101,7 +123,7 @@ void releaseObj(const Obj* o) noexcept {
     o = pending.back();
     pending.pop_back();
   }
-  running = false;
+  g_releasing = false;
 }
 
 // ---- making values -------------------------------------------------------------
@@ -119,6 +141,15 @@ constinit const std::array<IntObj, kHigh - kLow + 1> table =
 }  // namespace smallints
 
 Value makeIntObj(std::int32_t v) { return makeObj<IntObj>(v); }
+
+Value makeStr(std::wstring_view v) {
+  if (v.size() >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  auto* str = new (takeCell(StrObj::bytesFor(v.size()))) StrObj(static_cast<std::uint32_t>(v.size()));
+  auto* out = const_cast<wchar_t*>(str->chars());
+  std::char_traits<wchar_t>::copy(out, v.data(), v.size());
+  out[v.size()] = L'\0';
+  return Value(str);
+}
 Value makeList(std::vector<Value>&& items, Value tail) {
   Value list = std::move(tail);
   for (auto it = items.rbegin(); it != items.rend(); ++it) list = makeCons(std::move(*it), std::move(list));
@@ -196,7 +227,7 @@ std::wstring realToText(double v) {
 
 namespace {
 
-std::wstring quoteString(const std::wstring& s) {
+std::wstring quoteString(std::wstring_view s) {
   std::wstring out = L"\"";
   for (wchar_t c : s) {
     switch (c) {
@@ -233,7 +264,10 @@ void print(std::wstring& out, const Value& v, bool readable, int depth) {
   switch (v->type) {
     case Type::kInt: out += std::to_wstring(intOf(v)); return;
     case Type::kReal: out += realToText(realOf(v)); return;
-    case Type::kStr: out += readable ? quoteString(strOf(v)) : strOf(v); return;
+    case Type::kStr:
+      if (readable) out += quoteString(strOf(v));
+      else out += strOf(v);
+      return;
     case Type::kSym: out += symOf(v).name; return;
     case Type::kSubr: out += L"#<SUBR " + static_cast<const SubrObj&>(*v).builtin->name + L">"; return;
     case Type::kUsubr: out += L"#<USUBR " + static_cast<const UsubrObj&>(*v).name + L">"; return;

@@ -141,7 +141,7 @@ inline void poison(void*, std::size_t) {}
 inline void unpoison(void*, std::size_t) {}
 #endif
 inline constexpr std::size_t kGrain = 8;
-inline constexpr std::size_t kClasses = 8;  // cells of 8 to 64 bytes
+inline constexpr std::size_t kClasses = 16;  // cells of 8 to 128 bytes
 struct Free {
   Free* next;
 };
@@ -193,9 +193,15 @@ struct RealObj : Obj, Pooled<RealObj> {
   explicit RealObj(double v) : Obj(Type::kReal), value(v) {}
   double value;
 };
-struct StrObj : Obj, Pooled<StrObj> {
-  explicit StrObj(std::wstring v) : Obj(Type::kStr), value(std::move(v)) {}
-  std::wstring value;
+// A string: its characters follow the object in the same cell, with a NUL
+// after them so that they can be handed on as a C string (makeStr).
+struct StrObj : Obj {
+  explicit StrObj(std::uint32_t n) : Obj(Type::kStr), size(n) {}
+  const std::uint32_t size;  // characters, the NUL after them not counted
+  const wchar_t* chars() const { return reinterpret_cast<const wchar_t*>(this + 1); }
+  std::wstring_view view() const { return {chars(), size}; }
+  // The cell a string of n characters takes.
+  static constexpr std::size_t bytesFor(std::size_t n) { return sizeof(StrObj) + (n + 1) * sizeof(wchar_t); }
 };
 struct Builtin {
   std::wstring name;  // upper case
@@ -262,7 +268,7 @@ inline Value makeInt(std::int32_t v) {
   return Value(&smallints::table[v - smallints::kLow]);
 }
 inline Value makeReal(double v) { return makeObj<RealObj>(v); }
-inline Value makeStr(std::wstring v) { return makeObj<StrObj>(std::move(v)); }
+Value makeStr(std::wstring_view v);
 inline Value makeCons(Value car, Value cdr) { return makeObj<Cons>(std::move(car), std::move(cdr)); }
 // Makes a list front to back: each add puts a cell at its end (the cells
 // are the builder's alone until take hands the list out).
@@ -312,7 +318,9 @@ inline bool isFunction(const Value& v) {
 inline const Cons& asCons(const Value& v) { return static_cast<const Cons&>(*v); }
 inline std::int32_t intOf(const Value& v) { return static_cast<const IntObj&>(*v).value; }
 inline double realOf(const Value& v) { return static_cast<const RealObj&>(*v).value; }
-inline const std::wstring& strOf(const Value& v) { return static_cast<const StrObj&>(*v).value; }
+inline std::wstring_view strOf(const Value& v) { return static_cast<const StrObj&>(*v).view(); }
+// The same as a C string (it ends at the first NUL it holds).
+inline const wchar_t* strChars(const Value& v) { return static_cast<const StrObj&>(*v).chars(); }
 inline const Symbol& symOf(const Value& v) { return static_cast<const Symbol&>(*v); }
 inline const NameObj& nameOf(const Value& v) { return static_cast<const NameObj&>(*v); }
 // A number as a double (the caller checked isNumber).

@@ -262,6 +262,13 @@ TEST(Eval, Strings) {
       {L"(strcat \"a\" 1)", L"error: bad argument type: stringp: 1 in (STRCAT \"a\" 1)"},
       {L"(strlen \"abc\" \"de\")", L"5"},
       {L"(strlen)", L"0"},
+      // A string keeps a NUL it holds, and a long one its every character.
+      {L"(strlen \"a\\000b\")", L"3"},
+      {L"\"a\\000b\"", L"\"a\\000b\""},
+      {L"(setq s (strcat \"0123456789\" \"0123456789\" \"0123456789\" \"0123456789\")) (strlen (strcat s s s s))", L"160"},
+      {L"(setq s (strcat \"0123456789\" \"0123456789\" \"0123456789\" \"0123456789\")) (substr (strcat s s s s \"end\") 159)",
+       L"\"89end\""},
+      {L"(list (eq \"ab\" \"ab\") (equal \"ab\" \"ab\"))", L"(nil T)"},
       {L"(substr \"abcdef\" 2 3)", L"\"bcd\""},
       {L"(substr \"abcdef\" 4)", L"\"def\""},
       {L"(substr \"abc\" 5)", L"\"\""},
