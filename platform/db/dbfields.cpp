@@ -137,7 +137,7 @@ void outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer
         AcDbDatabase* db = filer && filer->database() ? filer->database() : obj->database();
         name = symbolName(db ? findSymbol(db, f.table, f.fallback) : AcDbObjectId(), f.fallback);
       }
-      v = DxfItem::ofString(f.code, name.empty() ? std::wstring(f.fallback) : name);
+      v = DxfItem::ofString(f.code, name.empty() ? std::wstring(f.fallback) : std::move(name));
       break;
     }
     default:
