@@ -106,7 +106,7 @@ Interp::Slot& Interp::slot(const Symbol& sym) {
 }
 
 Value Interp::value(const Symbol& sym) const {
-  if (&sym == symT().get()) return symT();
+  if (&sym == t_) return symT();
   if (const Slot* s = boundSlot(sym)) return s->value;
   if (auto b = findBuiltin(sym.name)) return makeObj<SubrObj>(b);
   if (findLispFunction(sym.name)) return makeObj<ExsubrObj>(sym.name);
@@ -116,7 +116,7 @@ Value Interp::value(const Symbol& sym) const {
 bool Interp::isBound(const Symbol& sym) const { return boundSlot(sym) != nullptr; }
 
 void Interp::setValue(const Symbol& sym, Value v) {
-  if (&sym == symT().get()) fail(L"attempt to set a constant: T");
+  if (&sym == t_) fail(L"attempt to set a constant: T");
   Slot& s = slot(sym);
   s.value = std::move(v);
   s.bound = true;
@@ -140,7 +140,7 @@ Interp::Bindings::~Bindings() {
 }
 
 void Interp::Bindings::bind(const Symbol& sym, Value v) {
-  if (&sym == symT().get()) fail(L"attempt to set a constant: T");
+  if (&sym == in_.t_) fail(L"attempt to set a constant: T");
   const Slot* s = in_.boundSlot(sym);
   saved_.emplace_back(&sym, s ? std::optional<Value>(s->value) : std::nullopt);
   in_.setValue(sym, std::move(v));
@@ -335,7 +335,7 @@ void markSpecialForms() {
 
 }  // namespace
 
-Interp::Interp() {
+Interp::Interp() : t_(symT().get()) {
   markSpecialForms();
   builtins();
 }

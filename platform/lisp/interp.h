@@ -99,6 +99,7 @@ class Interp {
   std::size_t argDepth_ = 0;
   int depth_ = 0;
   const char* stackLow_ = nullptr;  // where the stack ends, for the depth guard
+  const Obj* const t_;              // the symbol T, which never takes a value
 };
 
 // A user function from a parameter list (params [/ locals]) and a body.
