@@ -82,10 +82,16 @@ void addBuiltin(BuiltinTable& table, std::wstring_view name, BuiltinFn fn) {
   auto b = std::make_shared<Builtin>();
   b->name = toUpper(name);
   b->fn = std::move(fn);
-  // The symbol of the name points at its function (the table keeps it
-  // alive, and a replaced function is replaced there too).
+  // The symbol of the name points at its function. A call in progress holds
+  // only that pointer, so a function replaced while it runs is kept (the
+  // replacing is rare: registrations at start-up, tests).
   intern(b->name)->builtin = b.get();
-  table[b->name] = std::move(b);
+  auto& slot = table[b->name];
+  if (slot) {
+    static auto& retired = *new std::vector<std::shared_ptr<const Builtin>>;
+    retired.push_back(std::move(slot));
+  }
+  slot = std::move(b);
 }
 
 void registerBuiltin(std::wstring_view name, BuiltinFn fn) { addBuiltin(builtins(), name, std::move(fn)); }

@@ -403,6 +403,13 @@ TEST(Eval, BuiltinsRegisteredFromOtherFiles) {
   });
   EXPECT_EQ(L"(42 T)", run(L"(list (test-twice 21) (boundp 'TEST-TWICE))"));
   EXPECT_EQ(L"error: bad argument type: fixnump: \"x\" in (TEST-TWICE \"x\")", run(L"(test-twice \"x\")"));
+  // A function replaced while it runs finishes its call; the next call
+  // finds the new one.
+  dv::lisp::registerBuiltin(L"Test-Swap", [tag = std::wstring(L"old")](dv::lisp::Interp&, const dv::lisp::Args&) {
+    dv::lisp::registerBuiltin(L"Test-Swap", [](dv::lisp::Interp&, const dv::lisp::Args&) { return dv::lisp::makeStr(L"new"); });
+    return dv::lisp::makeStr(tag);
+  });
+  EXPECT_EQ(L"(\"old\" \"new\")", run(L"(list (test-swap) (test-swap))"));
   EXPECT_EQ(L"(2 4)", run(L"(mapcar 'test-twice '(1 2))"));
 }
 
