@@ -150,7 +150,7 @@ extern Free* freeLists[kClasses];
 void* refill(std::size_t cls);
 }  // namespace cells
 
-inline void* takeCell(std::size_t size) {
+[[gnu::always_inline]] inline void* takeCell(std::size_t size) {
   const std::size_t cls = (size - 1) / cells::kGrain;
   if (cls >= cells::kClasses) return ::operator new(size);
   cells::Free* cell = cells::freeLists[cls];
@@ -159,7 +159,7 @@ inline void* takeCell(std::size_t size) {
   cells::freeLists[cls] = cell->next;
   return cell;
 }
-inline void giveCell(void* p, std::size_t size) noexcept {
+[[gnu::always_inline]] inline void giveCell(void* p, std::size_t size) noexcept {
   const std::size_t cls = (size - 1) / cells::kGrain;
   if (cls >= cells::kClasses) {
     ::operator delete(p);
@@ -249,7 +249,7 @@ struct NameObj : Obj, Pooled<NameObj> {
 
 // A new object of the LISP heap as a value.
 template <typename T, typename... A>
-Ref<const T> makeObj(A&&... args) {
+[[gnu::always_inline]] inline Ref<const T> makeObj(A&&... args) {
   return Ref<const T>(new T(std::forward<A>(args)...));
 }
 
@@ -267,9 +267,9 @@ inline Value makeInt(std::int32_t v) {
   if (v < smallints::kLow || v > smallints::kHigh) return makeIntObj(v);
   return Value(&smallints::table[v - smallints::kLow]);
 }
-inline Value makeReal(double v) { return makeObj<RealObj>(v); }
+[[gnu::always_inline]] inline Value makeReal(double v) { return makeObj<RealObj>(v); }
 Value makeStr(std::wstring_view v);
-inline Value makeCons(Value car, Value cdr) { return makeObj<Cons>(std::move(car), std::move(cdr)); }
+[[gnu::always_inline]] inline Value makeCons(Value car, Value cdr) { return makeObj<Cons>(std::move(car), std::move(cdr)); }
 // Makes a list front to back: each add puts a cell at its end (the cells
 // are the builder's alone until take hands the list out).
 class ListBuilder {
