@@ -103,22 +103,29 @@ void releaseObj(const Obj* o) noexcept {
     return;
   }
   g_releasing = true;
-  for (;;) {
-    while (o) {
-      if (o->type != Type::kList) {
-        freeAtom(o);
-        break;
+  // Frees the cells of a chain and the atoms they alone hold; a car that is
+  // a cell of its own is freed the same way at once when `inner` (the items
+  // of an entity list, its points), deeper ones wait in the pending list.
+  auto freeChain = [&pending](const Obj* p, bool inner, auto& self) -> void {
+    while (p) {
+      if (p->type != Type::kList) {
+        freeAtom(p);
+        return;
       }
-      auto* cell = const_cast<Cons*>(static_cast<const Cons*>(o));
+      auto* cell = const_cast<Cons*>(static_cast<const Cons*>(p));
       const Obj* car = cell->car.release();
       const Obj* cdr = cell->cdr.release();
       giveCell(cell, sizeof(Cons));
       if (car && --car->refs == 0) {
-        if (car->type == Type::kList || car->type == Type::kUsubr) pending.push_back(car);
+        if (car->type == Type::kList && inner) self(car, false, self);
+        else if (car->type == Type::kList || car->type == Type::kUsubr) pending.push_back(car);
         else freeAtom(car);
       }
-      o = cdr && --cdr->refs == 0 ? cdr : nullptr;
+      p = cdr && --cdr->refs == 0 ? cdr : nullptr;
     }
+  };
+  for (;;) {
+    freeChain(o, true, freeChain);
     if (pending.empty()) break;
     o = pending.back();
     pending.pop_back();

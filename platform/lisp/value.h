@@ -263,7 +263,7 @@ inline constexpr std::int32_t kLow = -64, kHigh = 1100;
 extern const std::array<IntObj, kHigh - kLow + 1> table;
 }  // namespace smallints
 Value makeIntObj(std::int32_t v);  // any integer, as a new object
-inline Value makeInt(std::int32_t v) {
+[[gnu::always_inline]] inline Value makeInt(std::int32_t v) {
   if (v < smallints::kLow || v > smallints::kHigh) return makeIntObj(v);
   return Value(&smallints::table[v - smallints::kLow]);
 }
