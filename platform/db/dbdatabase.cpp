@@ -302,11 +302,15 @@ Acad::ErrorStatus AcDbDatabase::getGroupDictionary(AcDbDictionary*& dict, AcDb::
   return acdbOpenObject(dict, groupDictionaryId(), mode);
 }
 
+// The names are made once (and kept through exit): every entity list asks
+// whether its entity is in paper space.
 AcDbObjectId AcDbDatabase::modelSpaceId() const {
-  return dv::findSymbol(const_cast<AcDbDatabase*>(this), AcDb::kBlockTable, ACDB_MODEL_SPACE);
+  static const std::wstring& name = *new std::wstring(ACDB_MODEL_SPACE);
+  return dv::findSymbol(const_cast<AcDbDatabase*>(this), AcDb::kBlockTable, name);
 }
 AcDbObjectId AcDbDatabase::paperSpaceId() const {
-  return dv::findSymbol(const_cast<AcDbDatabase*>(this), AcDb::kBlockTable, ACDB_PAPER_SPACE);
+  static const std::wstring& name = *new std::wstring(ACDB_PAPER_SPACE);
+  return dv::findSymbol(const_cast<AcDbDatabase*>(this), AcDb::kBlockTable, name);
 }
 
 // ---- header variables ------------------------------------------------------------------

@@ -115,8 +115,9 @@ bool atDefault(const FieldDef& f, const AcDbObject* obj, const DxfItem& value) {
   }
 }
 
-// The object form of a field's value as the filer carries it.
-DxfItem outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer, DxfItem v) {
+// The object form of a field's value turned, in place, into the form the
+// filer carries.
+void outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer, DxfItem& v) {
   v.code = f.code;
   switch (f.kind) {
     case FieldKind::kAngle:
@@ -142,7 +143,6 @@ DxfItem outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* fi
     default:
       break;
   }
-  return v;
 }
 
 // Checks one item for a field and answers it in the object's form (OCS
@@ -447,9 +447,9 @@ Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table
         const auto* rec = AcDbSymbolTableRecord::cast(peekObject(v.id));
         if (rec && !rec->name().empty() && equalsNoCase(rec->name(), f.def.text)) continue;
       }
-      DxfItem out = outward(f, obj, filer, std::move(v));
-      if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(out.text, f.def.text)) continue;
-      filer->writeItem(std::move(out));
+      outward(f, obj, filer, v);
+      if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(v.text, f.def.text)) continue;
+      filer->writeItem(std::move(v));
     }
   }
   return filer->filerStatus();

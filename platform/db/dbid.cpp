@@ -13,9 +13,10 @@ AcDbHandle::AcDbHandle(const ACHAR* hexText) { dv::parseHandle(hexText, *this); 
 std::wstring AcDbHandle::text() const {
   static const wchar_t digits[] = L"0123456789ABCDEF";
   if (value_ == 0) return L"0";
-  std::wstring s;
-  for (Adesk::UInt64 v = value_; v; v >>= 4) s.insert(s.begin(), digits[v & 0xF]);
-  return s;
+  wchar_t buf[16];
+  wchar_t* p = buf + 16;
+  for (Adesk::UInt64 v = value_; v; v >>= 4) *--p = digits[v & 0xF];
+  return std::wstring(p, buf + 16);
 }
 
 bool AcDbHandle::getIntoAsciiBuffer(ACHAR* buf, std::size_t size) const {

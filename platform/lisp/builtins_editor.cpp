@@ -40,7 +40,7 @@ constexpr std::size_t kAnswerChars = 2048;
 Value getvar(Interp&, const Args& a) {
   checkArgCount(a, 1, 1);
   resbuf rb{};
-  if (acedGetVar(argStr(a[0]).c_str(), &rb) != RTNORM) return nullptr;
+  if (acedGetVar(argChars(a[0]), &rb) != RTNORM) return nullptr;
   rb.rbnext = nullptr;
   Value v = rbToValue(&rb);
   if (rb.restype == RTSTR) free(rb.resval.rstring);
@@ -49,7 +49,7 @@ Value getvar(Interp&, const Args& a) {
 
 Value setvar(Interp& in, const Args& a) {
   checkArgCount(a, 2, 2);
-  const std::wstring& name = argStr(a[0]);
+  const std::wstring name(argStr(a[0]));
   RbPtr value(valueToRb(a[1]));
   if (acedSetVar(name.c_str(), value.get()) != RTNORM)
     fail(L"variable setting rejected: \"" + name + L"\" " + toText(a[1], true));
@@ -66,12 +66,12 @@ Value command(Interp&, const Args& a) {
 Value initget(Interp&, const Args& a) {
   checkArgCount(a, 0, 2);
   int bits = 0;
-  const std::wstring* keywords = nullptr;
+  const wchar_t* keywords = nullptr;
   for (const Value& v : a) {
     if (isType(v, Type::kInt)) bits = argInt(v);
-    else keywords = &argStr(v);
+    else keywords = argChars(v);
   }
-  acedInitGet(bits, keywords ? keywords->c_str() : nullptr);
+  acedInitGet(bits, keywords);
   return nullptr;
 }
 
@@ -91,7 +91,7 @@ Value answer(int rc, const Value& value) {
 // The prompt argument: the one string among the arguments, if any.
 const ACHAR* promptOf(const Args& a) {
   for (const Value& v : a)
-    if (isType(v, Type::kStr)) return strOf(v).c_str();
+    if (isType(v, Type::kStr)) return strChars(v);
   return nullptr;
 }
 
@@ -112,21 +112,21 @@ Value getpoint(Interp&, const Args& a) {
 Value getint(Interp&, const Args& a) {
   checkArgCount(a, 0, 1);
   int v = 0;
-  const int rc = acedGetInt(a.empty() ? nullptr : argStr(a[0]).c_str(), &v);
+  const int rc = acedGetInt(a.empty() ? nullptr : argChars(a[0]), &v);
   return answer(rc, makeInt(v));
 }
 
 Value getreal(Interp&, const Args& a) {
   checkArgCount(a, 0, 1);
   double v = 0.0;
-  const int rc = acedGetReal(a.empty() ? nullptr : argStr(a[0]).c_str(), &v);
+  const int rc = acedGetReal(a.empty() ? nullptr : argChars(a[0]), &v);
   return answer(rc, makeReal(v));
 }
 
 Value getkword(Interp&, const Args& a) {
   checkArgCount(a, 0, 1);
   std::vector<ACHAR> buf(kAnswerChars, 0);
-  const int rc = acedGetKword(a.empty() ? nullptr : argStr(a[0]).c_str(), buf.data(), buf.size());
+  const int rc = acedGetKword(a.empty() ? nullptr : argChars(a[0]), buf.data(), buf.size());
   return answer(rc, makeStr(buf.data()));
 }
 

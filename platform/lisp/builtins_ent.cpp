@@ -36,7 +36,7 @@ Value entget(Interp&, const Args& a) {
   const ads_name& e = argEname(a[0]);
   std::vector<std::wstring> patterns;
   if (a.size() == 2)
-    for (const Value& app : argList(a[1])) patterns.push_back(argStr(app));
+    for (const Value& app : argList(a[1])) patterns.emplace_back(argStr(app));
   AcDbObjectId id;
   if (!dv::liveObjectOf(e, &id)) return nullptr;
   // One vector for every call: a walk of the drawing allocates it once. A
@@ -99,30 +99,30 @@ Value entlast(Interp&, const Args& a) {
 Value handent(Interp&, const Args& a) {
   checkArgCount(a, 1, 1);
   ads_name e = {0, 0};
-  return nameOrNil(acdbHandEnt(argStr(a[0]).c_str(), e), e);
+  return nameOrNil(acdbHandEnt(argChars(a[0]), e), e);
 }
 
 Value tblsearch(Interp&, const Args& a) {
   checkArgCount(a, 2, 3);
   const bool setnext = a.size() == 3 && truthy(a[2]);
-  return listOf(acdbTblSearch(argStr(a[0]).c_str(), argStr(a[1]).c_str(), setnext ? 1 : 0));
+  return listOf(acdbTblSearch(argChars(a[0]), argChars(a[1]), setnext ? 1 : 0));
 }
 
 Value tblnext(Interp&, const Args& a) {
   checkArgCount(a, 1, 2);
   const bool rewind = a.size() == 2 && truthy(a[1]);
-  return listOf(acdbTblNext(argStr(a[0]).c_str(), rewind ? 1 : 0));
+  return listOf(acdbTblNext(argChars(a[0]), rewind ? 1 : 0));
 }
 
 Value tblobjname(Interp&, const Args& a) {
   checkArgCount(a, 2, 2);
   ads_name e = {0, 0};
-  return nameOrNil(acdbTblObjName(argStr(a[0]).c_str(), argStr(a[1]).c_str(), e), e);
+  return nameOrNil(acdbTblObjName(argChars(a[0]), argChars(a[1]), e), e);
 }
 
 Value regapp(Interp&, const Args& a) {
   checkArgCount(a, 1, 1);
-  return acdbRegApp(argStr(a[0]).c_str()) == RTNORM ? a[0] : nullptr;
+  return acdbRegApp(argChars(a[0])) == RTNORM ? a[0] : nullptr;
 }
 
 const BuiltinRegistrar kEntityBuiltins[] = {

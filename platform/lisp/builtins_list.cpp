@@ -52,7 +52,13 @@ void addListBuiltins(BuiltinTable& t) {
     return items[static_cast<std::size_t>(n)];
   });
   addBuiltin(t, L"length", [](Interp&, const Args& a) {
-    return makeInt(static_cast<std::int32_t>(argList(one(a)).size()));
+    const Value& list = one(a);
+    if (list && !isCons(list)) badArgType(L"listp", list);
+    std::int32_t n = 0;
+    const Obj* p = list.get();
+    for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get()) ++n;
+    if (p) fail(L"bad list: " + toText(list, true));
+    return makeInt(n);
   });
   addBuiltin(t, L"append", [](Interp&, const Args& a) {
     std::vector<Value> all;

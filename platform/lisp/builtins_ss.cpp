@@ -57,7 +57,7 @@ Value ssget(Interp&, const Args& a) {
   RbChain polygon;
   std::size_t i = 0;
   if (i < a.size() && isType(a[i], Type::kStr)) {
-    mode = strOf(a[i++]);
+    mode = std::wstring(strOf(a[i++]));
     hasMode = true;
     const int n = pointArgs(mode);
     if (n < 0) {

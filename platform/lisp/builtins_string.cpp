@@ -97,7 +97,7 @@ void addStringBuiltins(BuiltinTable& t) {
   });
   addBuiltin(t, L"substr", [](Interp&, const Args& a) {
     checkArgCount(a, 2, 3);
-    const std::wstring& s = argStr(a[0]);
+    const std::wstring_view s = argStr(a[0]);
     const std::int32_t start = argInt(a[1]);
     if (start < 1) badArgValue(L"substr start", a[1]);
     std::int32_t len = -1;
@@ -111,7 +111,7 @@ void addStringBuiltins(BuiltinTable& t) {
   });
   addBuiltin(t, L"strcase", [](Interp&, const Args& a) {
     checkArgCount(a, 1, 2);
-    const std::wstring& s = argStr(a[0]);
+    const std::wstring_view s = argStr(a[0]);
     return makeStr(a.size() == 2 && truthy(a[1]) ? toLower(s) : toUpper(s));
   });
   addBuiltin(t, L"itoa", [](Interp&, const Args& a) {

@@ -38,9 +38,14 @@ double argNumber(const Value& v) {
   return numOf(v);
 }
 
-const std::wstring& argStr(const Value& v) {
+std::wstring_view argStr(const Value& v) {
   if (!isType(v, Type::kStr)) badArgType(L"stringp", v);
   return strOf(v);
+}
+
+const wchar_t* argChars(const Value& v) {
+  if (!isType(v, Type::kStr)) badArgType(L"stringp", v);
+  return strChars(v);
 }
 
 const ads_name& argEname(const Value& v) {

@@ -52,7 +52,8 @@ void checkArgCount(const Args& args, int min, int max);
 // the host's "bad argument type" error for anything else.
 std::int32_t argInt(const Value& v);         // fixnump
 double argNumber(const Value& v);            // numberp
-const std::wstring& argStr(const Value& v);  // stringp
+std::wstring_view argStr(const Value& v);    // stringp
+const wchar_t* argChars(const Value& v);     // stringp, as a C string
 const Symbol& argSym(const Value& v);        // symbolp
 const ads_name& argEname(const Value& v);    // lentityp
 // A point: a list of two or three numbers; a 2D point gets z 0. `is3d`

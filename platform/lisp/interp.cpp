@@ -45,8 +45,11 @@ const char* stackLow() {
 class DepthGuard {
  public:
   explicit DepthGuard(Interp& in) : depth_(in.depth_) {
+    // The stack's end is looked up when an evaluation starts (on the thread
+    // that runs it) and kept for the calls inside it.
+    if (depth_ == 0) in.stackLow_ = stackLow();
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    const char* low = stackLow();
+    const char* low = in.stackLow_;
     if (depth_ >= kMaxDepth || (low && here - low < kStackReserve)) fail(L"internal stack limit reached");
     ++depth_;
   }
@@ -79,7 +82,16 @@ void addBuiltin(BuiltinTable& table, std::wstring_view name, BuiltinFn fn) {
   auto b = std::make_shared<Builtin>();
   b->name = toUpper(name);
   b->fn = std::move(fn);
-  table[b->name] = std::move(b);
+  // The symbol of the name points at its function. A call in progress holds
+  // only that pointer, so a function replaced while it runs is kept (the
+  // replacing is rare: registrations at start-up, tests).
+  intern(b->name)->builtin = b.get();
+  auto& slot = table[b->name];
+  if (slot) {
+    static auto& retired = *new std::vector<std::shared_ptr<const Builtin>>;
+    retired.push_back(std::move(slot));
+  }
+  slot = std::move(b);
 }
 
 void registerBuiltin(std::wstring_view name, BuiltinFn fn) { addBuiltin(builtins(), name, std::move(fn)); }
@@ -94,88 +106,132 @@ std::shared_ptr<const Builtin> findBuiltin(std::wstring_view name) {
 }
 
 // ---- symbols ------------------------------------------------------------------
+Interp::Slot& Interp::slot(const Symbol& sym) {
+  if (sym.id >= slots_.size()) slots_.resize(std::max<std::size_t>(sym.id + 1, slots_.size() * 2));
+  return slots_[sym.id];
+}
+
 Value Interp::value(const Symbol& sym) const {
-  if (&sym == symT().get()) return symT();
-  auto it = values_.find(&sym);
-  if (it != values_.end()) return it->second;
-  if (auto b = findBuiltin(sym.name)) return std::make_shared<SubrObj>(b);
-  if (findLispFunction(sym.name)) return std::make_shared<ExsubrObj>(sym.name);
+  if (&sym == t_) return symT();
+  if (const Slot* s = boundSlot(sym)) return s->value;
+  if (auto b = findBuiltin(sym.name)) return makeObj<SubrObj>(b);
+  if (findLispFunction(sym.name)) return makeObj<ExsubrObj>(sym.name);
   return nullptr;
 }
 
-bool Interp::isBound(const Symbol& sym) const { return values_.count(&sym) != 0; }
+bool Interp::isBound(const Symbol& sym) const { return boundSlot(sym) != nullptr; }
 
 void Interp::setValue(const Symbol& sym, Value v) {
-  if (&sym == symT().get()) fail(L"attempt to set a constant: T");
-  values_[&sym] = std::move(v);
+  if (&sym == t_) fail(L"attempt to set a constant: T");
+  Slot& s = slot(sym);
+  s.value = std::move(v);
+  s.bound = true;
 }
 
-void Interp::unbind(const Symbol& sym) { values_.erase(&sym); }
+void Interp::unbind(const Symbol& sym) {
+  if (sym.id >= slots_.size()) return;
+  Slot& s = slots_[sym.id];
+  s.bound = false;
+  s.value = nullptr;
+}
 
 Value Interp::value(std::wstring_view name) const { return value(*intern(name)); }
 void Interp::setValue(std::wstring_view name, Value v) { setValue(*intern(name), std::move(v)); }
 
 Interp::Bindings::~Bindings() {
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-    if (it->second) in_.values_[it->first] = std::move(*it->second);
-    else in_.values_.erase(it->first);
+    if (it->second) in_.setValue(*it->first, std::move(*it->second));
+    else in_.unbind(*it->first);
   }
 }
 
 void Interp::Bindings::bind(const Symbol& sym, Value v) {
-  if (&sym == symT().get()) fail(L"attempt to set a constant: T");
-  auto it = in_.values_.find(&sym);
-  saved_.emplace_back(&sym, it == in_.values_.end() ? std::nullopt : std::optional<Value>(it->second));
-  in_.values_[&sym] = std::move(v);
+  if (&sym == in_.t_) fail(L"attempt to set a constant: T");
+  const Slot* s = in_.boundSlot(sym);
+  saved_.emplace_back(&sym, s ? std::optional<Value>(s->value) : std::nullopt);
+  in_.setValue(sym, std::move(v));
 }
+
+// The vector a call gathers its arguments in: its nesting level's, emptied
+// again when the call ends.
+class ArgFrame {
+ public:
+  explicit ArgFrame(Interp& in) : in_(in) {
+    if (in.argDepth_ == in.argFrames_.size()) in.argFrames_.push_back(std::make_unique<Args>());
+    args_ = in.argFrames_[in.argDepth_++].get();
+  }
+  ~ArgFrame() {
+    args_->clear();
+    --in_.argDepth_;
+  }
+  ArgFrame(const ArgFrame&) = delete;
+  ArgFrame& operator=(const ArgFrame&) = delete;
+  Args& args() { return *args_; }
+
+ private:
+  Interp& in_;
+  Args* args_;
+};
 
 // ---- special forms ---------------------------------------------------------------
 namespace {
 
-using SpecialForm = Value (*)(Interp&, const Value& args);
-
-std::vector<Value> formArgs(const Value& args) {
-  std::vector<Value> items;
-  if (!listItems(args, items)) fail(L"bad list: " + toText(args, true));
-  return items;
+// How many items a special form's arguments hold; "bad list" for a list
+// that ends in a dotted tail.
+std::size_t sfFormLength(const Value& args) {
+  std::size_t n = 0;
+  Value::element_type* p = args.get();
+  while (p && p->type == Type::kList) {
+    ++n;
+    p = static_cast<const Cons*>(p)->cdr.get();
+  }
+  if (p) fail(L"bad list: " + toText(args, true));
+  return n;
 }
+
+// The item after p (p a cell of a proper list).
+const Value& sfNext(const Value& p) { return asCons(p).cdr; }
 
 Value sfQuote(Interp&, const Value& args) {
-  auto a = formArgs(args);
-  if (a.empty()) tooFewArgs();
-  if (a.size() > 1) tooManyArgs();
-  return a[0];
+  const std::size_t n = sfFormLength(args);
+  if (n == 0) tooFewArgs();
+  if (n > 1) tooManyArgs();
+  return asCons(args).car;
 }
 
-bool isLambdaList(const Value& v) { return isCons(v) && asCons(v).car == Value(intern(L"LAMBDA")); }
+bool isLambdaList(const Value& v) {
+  static const Obj* const lambda = intern(L"LAMBDA").get();
+  return isCons(v) && asCons(v).car.get() == lambda;
+}
 
 Value sfFunction(Interp& in, const Value& args) {
-  auto a = formArgs(args);
-  if (a.size() != 1) a.empty() ? tooFewArgs() : tooManyArgs();
-  if (isLambdaList(a[0])) return in.eval(a[0]);
-  if (isSymbol(a[0])) return in.functionOf(a[0]);
-  return a[0];
+  const std::size_t n = sfFormLength(args);
+  if (n != 1) n == 0 ? tooFewArgs() : tooManyArgs();
+  const Value& a = asCons(args).car;
+  if (isLambdaList(a)) return in.eval(a);
+  if (isSymbol(a)) return in.functionOf(a);
+  return a;
 }
 
 Value sfSetq(Interp& in, const Value& args) {
-  auto a = formArgs(args);
-  if (a.empty() || a.size() % 2 != 0) tooFewArgs();
+  const std::size_t n = sfFormLength(args);
+  if (n == 0 || n % 2 != 0) tooFewArgs();
   Value last;
-  for (std::size_t i = 0; i < a.size(); i += 2) {
-    const Symbol& sym = argSym(a[i]);
-    last = in.eval(a[i + 1]);
+  for (const Value* p = &args; *p; p = &sfNext(sfNext(*p))) {
+    const Symbol& sym = argSym(asCons(*p).car);
+    last = in.eval(asCons(sfNext(*p)).car);
     in.setValue(sym, last);
   }
   return last;
 }
 
 Value sfDefun(Interp& in, const Value& args) {
-  auto a = formArgs(args);
-  if (a.size() < 2) tooFewArgs();
-  const Symbol& name = argSym(a[0]);
-  Value fn = makeUserFunction(name.name, a[1], cdr(cdr(args)));
-  in.setValue(name, fn);
-  return a[0];
+  if (sfFormLength(args) < 2) tooFewArgs();
+  const Value& name = asCons(args).car;
+  const Symbol& sym = argSym(name);
+  Value fn = makeUserFunction(sym.name, asCons(sfNext(args)).car, sfNext(sfNext(args)));
+  in.setValue(sym, fn);
+  return name;
 }
 
 Value sfLambda(Interp&, const Value& args) {
@@ -184,15 +240,18 @@ Value sfLambda(Interp&, const Value& args) {
 }
 
 Value sfIf(Interp& in, const Value& args) {
-  auto a = formArgs(args);
-  if (a.size() < 2) tooFewArgs();
-  if (a.size() > 3) tooManyArgs();
-  if (truthy(in.eval(a[0]))) return in.eval(a[1]);
-  return a.size() == 3 ? in.eval(a[2]) : nullptr;
+  const std::size_t n = sfFormLength(args);
+  if (n < 2) tooFewArgs();
+  if (n > 3) tooManyArgs();
+  const Value& then = sfNext(args);
+  if (truthy(in.eval(asCons(args).car))) return in.eval(asCons(then).car);
+  return n == 3 ? in.eval(asCons(sfNext(then)).car) : nullptr;
 }
 
 Value sfCond(Interp& in, const Value& args) {
-  for (const Value& clause : formArgs(args)) {
+  sfFormLength(args);
+  for (const Value* p = &args; *p; p = &sfNext(*p)) {
+    const Value& clause = asCons(*p).car;
     if (!clause) continue;
     if (!isCons(clause)) badArgType(L"consp", clause);
     Value test = in.eval(asCons(clause).car);
@@ -214,11 +273,10 @@ Value sfWhile(Interp& in, const Value& args) {
 }
 
 Value sfForeach(Interp& in, const Value& args) {
-  auto a = formArgs(args);
-  if (a.size() < 2) tooFewArgs();
-  const Symbol& var = argSym(a[0]);
-  const std::vector<Value> items = argList(in.eval(a[1]));
-  const Value body = cdr(cdr(args));
+  if (sfFormLength(args) < 2) tooFewArgs();
+  const Symbol& var = argSym(asCons(args).car);
+  const std::vector<Value> items = argList(in.eval(asCons(sfNext(args)).car));
+  const Value body = sfNext(sfNext(args));
   Value last;
   Interp::Bindings bindings(in);
   bindings.bind(var, nullptr);
@@ -244,23 +302,25 @@ Value sfRepeat(Interp& in, const Value& args) {
 Value sfProgn(Interp& in, const Value& args) { return in.evalBody(args); }
 
 Value sfAnd(Interp& in, const Value& args) {
-  for (const Value& form : formArgs(args)) {
-    if (!truthy(in.eval(form))) return nullptr;
+  sfFormLength(args);
+  for (const Value* p = &args; *p; p = &sfNext(*p)) {
+    if (!truthy(in.eval(asCons(*p).car))) return nullptr;
   }
   return symT();
 }
 
 Value sfOr(Interp& in, const Value& args) {
-  for (const Value& form : formArgs(args)) {
-    if (truthy(in.eval(form))) return symT();
+  sfFormLength(args);
+  for (const Value* p = &args; *p; p = &sfNext(*p)) {
+    if (truthy(in.eval(asCons(*p).car))) return symT();
   }
   return nullptr;
 }
 
-const std::unordered_map<const Obj*, SpecialForm>& specialForms() {
-  static const std::unordered_map<const Obj*, SpecialForm> forms = [] {
-    std::unordered_map<const Obj*, SpecialForm> m;
-    auto add = [&m](const wchar_t* name, SpecialForm f) { m[intern(name).get()] = f; };
+// Marks the symbols of the special forms (once).
+void markSpecialForms() {
+  static const bool done = [] {
+    auto add = [](const wchar_t* name, SpecialFormFn f) { intern(name)->special = f; };
     add(L"QUOTE", sfQuote);
     add(L"FUNCTION", sfFunction);
     add(L"SETQ", sfSetq);
@@ -274,15 +334,20 @@ const std::unordered_map<const Obj*, SpecialForm>& specialForms() {
     add(L"PROGN", sfProgn);
     add(L"AND", sfAnd);
     add(L"OR", sfOr);
-    return m;
+    return true;
   }();
-  return forms;
+  (void)done;
 }
 
 }  // namespace
 
+Interp::Interp() : t_(symT().get()) {
+  markSpecialForms();
+  builtins();
+}
+
 Value makeUserFunction(std::wstring name, const Value& params, const Value& body) {
-  auto fn = std::make_shared<UsubrObj>();
+  auto fn = std::make_unique<UsubrObj>();
   fn->name = std::move(name);
   bool locals = false;
   const Obj* slash = intern(L"/").get();
@@ -292,11 +357,10 @@ Value makeUserFunction(std::wstring name, const Value& params, const Value& body
       continue;
     }
     if (!isSymbol(p) || p == symT()) badArgType(L"symbolp", p);
-    auto sym = std::static_pointer_cast<const Symbol>(p);
-    (locals ? fn->locals : fn->params).push_back(std::move(sym));
+    (locals ? fn->locals : fn->params).push_back(refCast<const Symbol>(p));
   }
   fn->body = body;
-  return fn;
+  return Value(fn.release());
 }
 
 // ---- evaluation -------------------------------------------------------------------
@@ -314,22 +378,19 @@ Value Interp::eval(const Value& form) {
 
 Value Interp::evalBody(const Value& forms) {
   Value last;
-  Value p = forms;
-  while (isCons(p)) {
-    last = eval(asCons(p).car);
-    p = asCons(p).cdr;
-  }
+  for (const Obj* p = forms.get(); p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get())
+    last = eval(static_cast<const Cons*>(p)->car);
   return last;
 }
 
 Value Interp::functionOf(const Value& head) {
   if (isSymbol(head)) {
     const Symbol& sym = symOf(head);
-    auto it = values_.find(&sym);
-    if (it != values_.end() && (isFunction(it->second) || isLambdaList(it->second))) return it->second;
-    if (auto b = findBuiltin(sym.name)) return std::make_shared<SubrObj>(b);
-    if (findLispFunction(sym.name)) return std::make_shared<ExsubrObj>(sym.name);
-    if (it != values_.end() && it->second) fail(L"bad function: " + toText(it->second, true));
+    const Slot* own = boundSlot(sym);
+    if (own && (isFunction(own->value) || isLambdaList(own->value))) return own->value;
+    if (auto b = findBuiltin(sym.name)) return makeObj<SubrObj>(b);
+    if (findLispFunction(sym.name)) return makeObj<ExsubrObj>(sym.name);
+    if (own && own->value) fail(L"bad function: " + toText(own->value, true));
     fail(L"no function definition: " + sym.name);
   }
   if (isCons(head)) {
@@ -344,27 +405,24 @@ Value Interp::evalCall(const Value& form) {
   DepthGuard guard(*this);
   try {
     pollUserBreak();
-    const Value& head = asCons(form).car;
-    if (isSymbol(head)) {
-      const auto& forms = specialForms();
-      auto sf = forms.find(head.get());
-      if (sf != forms.end()) return sf->second(*this, asCons(form).cdr);
-    }
+    const Cons& call = asCons(form);
+    const Value& head = call.car;
     // A built-in the symbol does not shadow is called as it is, without a
     // function value made for the call (what functionOf would answer).
-    std::shared_ptr<const Builtin> builtin;
+    const Builtin* builtin = nullptr;
     if (isSymbol(head)) {
       const Symbol& sym = symOf(head);
-      auto it = values_.find(&sym);
-      if (it == values_.end() || !(isFunction(it->second) || isLambdaList(it->second))) builtin = findBuiltin(sym.name);
+      if (sym.special) return sym.special(*this, call.cdr);
+      builtin = sym.builtin;
+      if (const Slot* own = builtin ? boundSlot(sym) : nullptr; own && (isFunction(own->value) || isLambdaList(own->value)))
+        builtin = nullptr;
     }
     Value fn = builtin ? nullptr : functionOf(head);
-    Args args;
-    Value p = asCons(form).cdr;
-    while (isCons(p)) {
-      args.push_back(eval(asCons(p).car));
-      p = asCons(p).cdr;
-    }
+    ArgFrame frame(*this);
+    Args& args = frame.args();
+    const Obj* p = call.cdr.get();
+    for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get())
+      args.push_back(eval(static_cast<const Cons*>(p)->car));
     if (p) fail(L"bad list: " + toText(form, true));
     return builtin ? builtin->fn(*this, args) : apply(fn, args);
   } catch (LispError& e) {

@@ -22,10 +22,11 @@
 // fails with "Function cancelled"; evalText and evalFile then stop, whatever
 // onError says, and take the break.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "lisp/error.h"
 #include "lisp/value.h"
@@ -34,7 +35,7 @@ namespace dv::lisp {
 
 class Interp {
  public:
-  Interp() = default;
+  Interp();
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;
 
@@ -76,11 +77,29 @@ class Interp {
 
  private:
   friend class DepthGuard;
+  friend class ArgFrame;
   Value evalCall(const Value& form);
   Value callUser(const UsubrObj& fn, const Args& args);
 
-  std::unordered_map<const Symbol*, Value> values_;
+  // A symbol's value, at the symbol's number.
+  struct Slot {
+    Value value;
+    bool bound = false;
+  };
+  const Slot* boundSlot(const Symbol& sym) const {
+    return sym.id < slots_.size() && slots_[sym.id].bound ? &slots_[sym.id] : nullptr;
+  }
+  Slot& slot(const Symbol& sym);
+
+  std::vector<Slot> slots_;
+  // The argument vectors of the calls in progress, one per nesting level,
+  // kept with their capacity from call to call (each on its own, so that
+  // a deeper call's vector never moves one a caller still reads).
+  std::vector<std::unique_ptr<Args>> argFrames_;
+  std::size_t argDepth_ = 0;
   int depth_ = 0;
+  const char* stackLow_ = nullptr;  // where the stack ends, for the depth guard
+  const Obj* const t_;              // the symbol T, which never takes a value
 };
 
 // A user function from a parameter list (params [/ locals]) and a body.

@@ -38,7 +38,7 @@ void appendValue(RbChain& out, const Value& v, int depth) {
   switch (v->type) {
     case Type::kInt: out.add(intRb(intOf(v))); return;
     case Type::kReal: out.add(rbNewReal(RTREAL, realOf(v))); return;
-    case Type::kStr: out.add(rbNewString(RTSTR, strOf(v))); return;
+    case Type::kStr: out.add(rbNewString(RTSTR, std::wstring(strOf(v)))); return;
     case Type::kEname: out.add(rbNewName(RTENAME, nameOf(v).name)); return;
     case Type::kPickset: out.add(rbNewName(RTPICKS, nameOf(v).name)); return;
     case Type::kSym:
@@ -259,7 +259,7 @@ resbuf* groupRb(const Value& item, bool inXdata) {
   switch (rbKind(code)) {
     case RbKind::kString:
       if (!isType(v, Type::kStr)) badGroup(item);
-      return rbNewString(code, strOf(v));
+      return rbNewString(code, std::wstring(strOf(v)));
     case RbKind::kReal:
       // A number that is not finite has no place in a drawing.
       if (!isNumber(v) || !std::isfinite(numOf(v))) badGroup(item);
@@ -289,7 +289,7 @@ resbuf* groupRb(const Value& item, bool inXdata) {
     }
     case RbKind::kBinary: {
       if (!isType(v, Type::kStr)) badGroup(item);
-      const std::wstring& hex = strOf(v);
+      const std::wstring_view hex = strOf(v);
       if (hex.size() % 2 != 0 || hex.size() / 2 > SHRT_MAX) badGroup(item);
       std::string bytes;
       for (std::size_t i = 0; i < hex.size(); i += 2) {
@@ -319,14 +319,14 @@ resbuf* valueToRb(const Value& v) {
   return out.release();
 }
 
-Value itemsToList(const DxfItems& items) {
-  if (items.empty()) return nullptr;
-  // The chain DxfItem::toResbuf would make, on the stack side: strings and
-  // binary chunks point into the items instead of being copied.
-  // One chain for every call (the conversion calls nothing that could
-  // come back here).
-  static thread_local std::vector<resbuf> chain;
-  chain.resize(items.size());
+namespace {
+
+// The chain DxfItem::toResbuf would make, read by RbReader: strings and
+// binary chunks point into the items instead of being copied. Used for the
+// rare list with an item that is no group code, so that it fails (or reads)
+// as the chain does.
+Value entListThroughChain(const DxfItems& items) {
+  std::vector<resbuf> chain(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const DxfItem& it = items[i];
     resbuf& rb = chain[i];
@@ -356,6 +356,93 @@ Value itemsToList(const DxfItems& items) {
   return rbToList(chain.data());
 }
 
+// Whether a class files a point code as a 2D point, remembered for the
+// last code asked (a polyline asks for its vertices' 10 again and again).
+class EntListFlatPoints {
+ public:
+  bool operator()(const AcRxClass* cls, int code) {
+    if (cls != cls_ || code != code_) {
+      cls_ = cls;
+      code_ = code;
+      flat_ = flatPointCode(cls, code);
+    }
+    return flat_;
+  }
+
+ private:
+  const AcRxClass* cls_ = nullptr;
+  int code_ = -100;
+  bool flat_ = false;
+};
+
+// One group of an entity list as RbReader::readGroup makes it from the
+// item's result buffer.
+Value entListGroup(const DxfItem& it, const AcRxClass*& entityClass, EntListFlatPoints& flat) {
+  const int code = it.code;
+  switch (rbKind(code)) {
+    case RbKind::kString:
+      if (code == 0) entityClass = classOfRecord(it.text);
+      return makeCons(makeInt(code), makeStr(it.text));
+    case RbKind::kReal: return makeCons(makeInt(code), makeReal(it.real));
+    case RbKind::kShort: return makeCons(makeInt(code), makeInt(static_cast<short>(it.integer)));
+    case RbKind::kLong: return makeCons(makeInt(code), makeInt(static_cast<std::int32_t>(it.integer)));
+    case RbKind::kInt64: return makeCons(makeInt(code), int64Value(it.integer));
+    case RbKind::kName: {
+      ads_name name;
+      if (!idToAdsName(it.id, name)) ads_name_clear(name);
+      return makeCons(makeInt(code), makeEname(name));
+    }
+    case RbKind::kBinary: {
+      // As the chain carries it: the length in a short.
+      const ads_binary b{static_cast<short>(it.binary.size()),
+                         it.binary.empty() ? nullptr : reinterpret_cast<char*>(const_cast<std::uint8_t*>(it.binary.data()))};
+      return makeCons(makeInt(code), makeStr(hexBytes(b)));
+    }
+    case RbKind::kPoint: {
+      Value z = flat(entityClass, code) ? nullptr : makeCons(makeReal(it.point.z), nullptr);
+      return makeCons(makeInt(code), makeCons(makeReal(it.point.x), makeCons(makeReal(it.point.y), std::move(z))));
+    }
+    case RbKind::kNone: break;
+  }
+  fail(L"malformed result list: group code " + std::to_wstring(code) + L" carries no value");
+}
+
+}  // namespace
+
+Value itemsToList(const DxfItems& items) {
+  if (items.empty()) return nullptr;
+  for (const DxfItem& it : items)
+    if (!isGroupCode(it.code)) return entListThroughChain(items);
+  ListBuilder list;
+  const AcRxClass* entityClass = nullptr;
+  EntListFlatPoints flat;
+  const AcRxClass* none = nullptr;
+  std::size_t i = 0;
+  while (i < items.size()) {
+    if (items[i].code != -3) {
+      list.add(entListGroup(items[i++], entityClass, flat));
+      continue;
+    }
+    // (-3 ("APP" groups...) ...) from -3, then 1001 heads and their items.
+    ++i;
+    ListBuilder xdata, app;
+    xdata.add(makeInt(-3));
+    for (; i < items.size() && isXdataCode(items[i].code); ++i) {
+      const DxfItem& it = items[i];
+      if (it.code == 1001) {
+        if (!app.empty()) xdata.add(app.take());
+        app.add(makeStr(it.text));
+        continue;
+      }
+      if (app.empty()) fail(L"malformed result list: xdata before its 1001 application name");
+      app.add(entListGroup(it, none, flat));
+    }
+    if (!app.empty()) xdata.add(app.take());
+    list.add(xdata.take());
+  }
+  return list.take();
+}
+
 Value rbToList(const resbuf* list) {
   RbReader reader(list);
   return reader.readItems(false, 0);
@@ -378,7 +465,7 @@ resbuf* alistToRb(const Value& alist) {
       for (const Value& app : apps) {
         std::vector<Value> parts;
         if (!listItems(app, parts) || parts.empty() || !isType(parts[0], Type::kStr)) badGroup(item);
-        out.add(rbNewString(1001, strOf(parts[0])));
+        out.add(rbNewString(1001, std::wstring(strOf(parts[0]))));
         for (std::size_t i = 1; i < parts.size(); ++i) out.add(groupRb(parts[i], true));
       }
       continue;

@@ -1,53 +1,162 @@
 #include "lisp/value.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "base/strutil.h"
 #include "lisp/error.h"
 
 namespace dv::lisp {
 
-// Children of dying cells wait here instead of being destroyed from inside
-// their parent's destructor, so freeing a list of any length or depth takes
-// constant stack.
-Cons::~Cons() {
-  static thread_local std::vector<Value>* pending = nullptr;
-  if (pending) {
-    if (car) pending->push_back(std::move(car));
-    if (cdr) pending->push_back(std::move(cdr));
-    return;
+// ---- the heap of values ---------------------------------------------------------
+namespace cells {
+
+Free* freeLists[kClasses] = {};
+
+namespace {
+constexpr std::size_t kBlockBytes = 64 * 1024;
+// Every block made, so that they stay reachable; never destroyed, as
+// values held by static objects die during exit.
+std::vector<void*>& cellBlocks() {
+  static auto* blocks = new std::vector<void*>;
+  return *blocks;
+}
+}  // namespace
+
+void* refill(std::size_t cls) {
+  const std::size_t size = (cls + 1) * kGrain;
+  const std::size_t count = kBlockBytes / size;
+  auto* block = static_cast<char*>(std::malloc(size * count));
+  if (!block) throw std::bad_alloc();
+  cellBlocks().push_back(block);
+  // The first cell is the caller's; the others make the free list.
+  Free* head = freeLists[cls];
+  for (std::size_t i = count; i-- > 1;) {
+    auto* cell = reinterpret_cast<Free*>(block + i * size);
+    cell->next = head;
+    head = cell;
   }
-  std::vector<Value> stack;
-  pending = &stack;
-  if (car) stack.push_back(std::move(car));
-  if (cdr) stack.push_back(std::move(cdr));
-  while (!stack.empty()) {
-    Value v = std::move(stack.back());
-    stack.pop_back();
-    v.reset();  // a cell freed here pushes its own children
-  }
-  pending = nullptr;
+  freeLists[cls] = head;
+  poison(block + size, size * (count - 1));
+  return block;
 }
 
-// Small integers (every group code of an entity list among them) are made
-// once and shared: values never change, and eq compares integers by value.
-Value makeInt(std::int32_t v) {
-  constexpr std::int32_t kLow = -64, kHigh = 1100;
-  if (v < kLow || v > kHigh) return std::make_shared<IntObj>(v);
-  static const std::vector<Value> shared = [] {
-    std::vector<Value> all;
-    all.reserve(kHigh - kLow + 1);
-    for (std::int32_t i = kLow; i <= kHigh; ++i) all.push_back(std::make_shared<IntObj>(i));
-    return all;
-  }();
-  return shared[static_cast<std::size_t>(v - kLow)];
+}  // namespace cells
+
+namespace {
+
+// Destroys one object through its type. A cell is not destroyed here
+// (releaseObj takes its children first).
+void destroyValueAtom(const Obj* o) noexcept {
+  switch (o->type) {
+    case Type::kInt: delete static_cast<const IntObj*>(o); return;
+    case Type::kReal: delete static_cast<const RealObj*>(o); return;
+    case Type::kStr: {
+      auto* str = const_cast<StrObj*>(static_cast<const StrObj*>(o));
+      const std::size_t bytes = StrObj::bytesFor(str->size);
+      str->~StrObj();
+      giveCell(str, bytes);
+      return;
+    }
+    case Type::kSym: delete static_cast<const Symbol*>(o); return;
+    case Type::kSubr: delete static_cast<const SubrObj*>(o); return;
+    case Type::kUsubr: delete static_cast<const UsubrObj*>(o); return;
+    case Type::kExsubr: delete static_cast<const ExsubrObj*>(o); return;
+    case Type::kEname:
+    case Type::kPickset: delete static_cast<const NameObj*>(o); return;
+    case Type::kList: return;
+  }
 }
-Value makeReal(double v) { return std::make_shared<RealObj>(v); }
-Value makeStr(std::wstring v) { return std::make_shared<StrObj>(std::move(v)); }
-Value makeCons(Value a, Value d) { return std::make_shared<Cons>(std::move(a), std::move(d)); }
+
+// The objects a walk of an entity list frees by the thousand, freed without
+// a call; the others through destroyValueAtom.
+inline void freeAtom(const Obj* o) noexcept {
+  switch (o->type) {
+    case Type::kReal: giveCell(const_cast<Obj*>(o), sizeof(RealObj)); return;
+    case Type::kEname:
+    case Type::kPickset: giveCell(const_cast<Obj*>(o), sizeof(NameObj)); return;
+    default: destroyValueAtom(o); return;
+  }
+}
+
+std::vector<const Obj*>* g_releasePending = nullptr;  // made once, never destroyed
+bool g_releasing = false;
+
+}  // namespace
+
+// Freeing a list of any length or depth takes constant stack: a cell's cdr
+// is followed in the loop, and a car that is a cell waits in the pending
+// list, as does everything a dying function's body releases while the loop
+// runs.
+void releaseObj(const Obj* o) noexcept {
+  if (!g_releasePending) g_releasePending = new std::vector<const Obj*>;
+  std::vector<const Obj*>& pending = *g_releasePending;
+  if (g_releasing) {
+    pending.push_back(o);
+    return;
+  }
+  g_releasing = true;
+  // Frees the cells of a chain and the atoms they alone hold; a car that is
+  // a cell of its own is freed the same way at once when `inner` (the items
+  // of an entity list, its points), deeper ones wait in the pending list.
+  auto freeChain = [&pending](const Obj* p, bool inner, auto& self) -> void {
+    while (p) {
+      if (p->type != Type::kList) {
+        freeAtom(p);
+        return;
+      }
+      auto* cell = const_cast<Cons*>(static_cast<const Cons*>(p));
+      const Obj* car = cell->car.release();
+      const Obj* cdr = cell->cdr.release();
+      giveCell(cell, sizeof(Cons));
+      if (car && --car->refs == 0) {
+        if (car->type == Type::kList && inner) self(car, false, self);
+        else if (car->type == Type::kList || car->type == Type::kUsubr) pending.push_back(car);
+        else freeAtom(car);
+      }
+      p = cdr && --cdr->refs == 0 ? cdr : nullptr;
+    }
+  };
+  for (;;) {
+    freeChain(o, true, freeChain);
+    if (pending.empty()) break;
+    o = pending.back();
+    pending.pop_back();
+  }
+  g_releasing = false;
+}
+
+// ---- making values -------------------------------------------------------------
+
+namespace smallints {
+namespace {
+template <std::size_t... I>
+constexpr std::array<IntObj, sizeof...(I)> smallIntObjects(std::index_sequence<I...>) {
+  return {IntObj(kLow + static_cast<std::int32_t>(I), 1)...};
+}
+}  // namespace
+// Constant-initialised, so that they are there before any code runs.
+constinit const std::array<IntObj, kHigh - kLow + 1> table =
+    smallIntObjects(std::make_index_sequence<kHigh - kLow + 1>());
+}  // namespace smallints
+
+Value makeIntObj(std::int32_t v) { return makeObj<IntObj>(v); }
+
+Value makeStr(std::wstring_view v) {
+  if (v.size() >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  auto* str = new (takeCell(StrObj::bytesFor(v.size()))) StrObj(static_cast<std::uint32_t>(v.size()));
+  auto* out = const_cast<wchar_t*>(str->chars());
+  std::char_traits<wchar_t>::copy(out, v.data(), v.size());
+  out[v.size()] = L'\0';
+  return Value(str);
+}
 Value makeList(std::vector<Value>&& items, Value tail) {
   Value list = std::move(tail);
   for (auto it = items.rbegin(); it != items.rend(); ++it) list = makeCons(std::move(*it), std::move(list));
@@ -59,16 +168,15 @@ Value makeList(const std::vector<Value>& items, Value tail) {
   for (auto it = items.rbegin(); it != items.rend(); ++it) list = makeCons(*it, std::move(list));
   return list;
 }
-Value makeEname(const ads_name name) { return std::make_shared<NameObj>(Type::kEname, name); }
-Value makePickset(const ads_name name) { return std::make_shared<NameObj>(Type::kPickset, name); }
 Value makeBool(bool b) { return b ? symT() : nullptr; }
 
-std::shared_ptr<const Symbol> intern(std::wstring_view name) {
-  static std::unordered_map<std::wstring, std::shared_ptr<const Symbol>> table;
+// Symbols live as long as the program: the table is never destroyed.
+Ref<const Symbol> intern(std::wstring_view name) {
+  static auto& table = *new std::unordered_map<std::wstring, Ref<const Symbol>>;
   std::wstring key = toUpper(name);
   auto it = table.find(key);
   if (it != table.end()) return it->second;
-  auto sym = std::make_shared<const Symbol>(key);
+  auto sym = makeObj<Symbol>(key, static_cast<std::uint32_t>(table.size()));
   table.emplace(std::move(key), sym);
   return sym;
 }
@@ -126,7 +234,7 @@ std::wstring realToText(double v) {
 
 namespace {
 
-std::wstring quoteString(const std::wstring& s) {
+std::wstring quoteString(std::wstring_view s) {
   std::wstring out = L"\"";
   for (wchar_t c : s) {
     switch (c) {
@@ -163,7 +271,10 @@ void print(std::wstring& out, const Value& v, bool readable, int depth) {
   switch (v->type) {
     case Type::kInt: out += std::to_wstring(intOf(v)); return;
     case Type::kReal: out += realToText(realOf(v)); return;
-    case Type::kStr: out += readable ? quoteString(strOf(v)) : strOf(v); return;
+    case Type::kStr:
+      if (readable) out += quoteString(strOf(v));
+      else out += strOf(v);
+      return;
     case Type::kSym: out += symOf(v).name; return;
     case Type::kSubr: out += L"#<SUBR " + static_cast<const SubrObj&>(*v).builtin->name + L">"; return;
     case Type::kUsubr: out += L"#<USUBR " + static_cast<const UsubrObj&>(*v).name + L">"; return;

@@ -1,21 +1,32 @@
 #pragma once
 // LISP values.
 //
-// A value is a shared pointer to an immutable object; nil is the null
-// pointer. Nothing ever changes a cons cell after it is made, so lists can be
-// shared freely and no cycle can form. Symbols are interned: one object per
-// name, names kept in upper case (the reader folds case), so two symbols are
-// the same symbol exactly when their pointers are equal.
+// A value is a counted reference (Ref) to an immutable object; nil is the
+// null reference. Nothing ever changes a cons cell after it is made, so
+// lists can be shared freely and no cycle can form. Symbols are interned:
+// one object per name, names kept in upper case (the reader folds case), so
+// two symbols are the same symbol exactly when their pointers are equal.
+//
+// The count lives in the object and is not atomic: values belong to the
+// thread that evaluates LISP, as the interpreter, the symbol table and the
+// built-in table do. Cells, numbers, strings and names come from pools of
+// cells of their size (value.cpp), so making and dropping the values of an
+// entity list costs no trip through malloc per value.
 //
 // Integers are 32 bits and wrap on overflow as the host's LISP does; an
 // integer literal out of that range reads as a real. Entity names and
 // selection sets are values of their own that carry an ads_name.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ads/adscodes.h"
@@ -25,46 +36,193 @@ namespace dv::lisp {
 enum class Type { kInt, kReal, kStr, kSym, kList, kSubr, kUsubr, kExsubr, kEname, kPickset };
 
 struct Obj {
-  explicit Obj(Type t) : type(t) {}
-  virtual ~Obj() = default;
+  explicit constexpr Obj(Type t, std::uint32_t held = 0) : type(t), refs(held) {}
   Obj(const Obj&) = delete;
   Obj& operator=(const Obj&) = delete;
   const Type type;
+  // References held by Ref values; the object goes when it drops to zero.
+  mutable std::uint32_t refs;
+
+ protected:
+  // Objects are destroyed through their type (releaseObj), never through a
+  // pointer to Obj.
+  ~Obj() = default;
 };
 
-using Value = std::shared_ptr<const Obj>;
+// Frees an object whose count reached zero (and what only it held).
+void releaseObj(const Obj* o) noexcept;
+
+// A counted reference to an object of the LISP heap.
+template <typename T>
+class Ref {
+ public:
+  using element_type = T;
+  constexpr Ref() noexcept = default;
+  constexpr Ref(std::nullptr_t) noexcept {}  // NOLINT: nil converts implicitly, as for a pointer
+  // A new reference to p (which may be held by other references already).
+  explicit Ref(T* p) noexcept : p_(p) { retain(); }
+  Ref(const Ref& o) noexcept : p_(o.p_) { retain(); }
+  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& o) noexcept : p_(o.get()) {  // NOLINT: as a pointer to a derived class converts
+    retain();
+  }
+  template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(Ref<U>&& o) noexcept : p_(o.release()) {}  // NOLINT
+  ~Ref() { drop(); }
+  Ref& operator=(const Ref& o) noexcept {
+    Ref(o).swap(*this);
+    return *this;
+  }
+  Ref& operator=(Ref&& o) noexcept {
+    Ref(std::move(o)).swap(*this);
+    return *this;
+  }
+  Ref& operator=(std::nullptr_t) noexcept {
+    reset();
+    return *this;
+  }
+  void reset() noexcept { Ref().swap(*this); }
+  void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
+  // Gives up the reference without dropping it: the caller now holds it.
+  T* release() noexcept { return std::exchange(p_, nullptr); }
+  // Takes over a reference the caller holds (the count does not change).
+  static Ref adopt(T* p) noexcept {
+    Ref r;
+    r.p_ = p;
+    return r;
+  }
+
+  T* get() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  T* operator->() const noexcept { return p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  friend bool operator==(const Ref& a, const Ref& b) noexcept { return a.p_ == b.p_; }
+  friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+
+ private:
+  void retain() const noexcept {
+    if (p_) ++p_->refs;
+  }
+  void drop() noexcept {
+    if (p_ && --p_->refs == 0) releaseObj(p_);
+  }
+  T* p_ = nullptr;
+};
+
+// A reference of another static type to the same object (the caller knows
+// its type).
+template <typename T, typename U>
+Ref<T> refCast(const Ref<U>& r) noexcept {
+  return Ref<T>(static_cast<T*>(r.get()));
+}
+
+// new and delete of the small value classes go to pools of cells of their
+// size: a free list per size (rounded up to 8 bytes), refilled from blocks
+// that are never given back (value.cpp). Inline, as making and dropping a
+// value is the interpreter's commonest work.
+namespace cells {
+#if defined(__SANITIZE_ADDRESS__)
+#define DV_LISP_CELLS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DV_LISP_CELLS_ASAN 1
+#endif
+#endif
+#ifdef DV_LISP_CELLS_ASAN
+extern "C" void __asan_poison_memory_region(void const volatile* addr, std::size_t size);
+extern "C" void __asan_unpoison_memory_region(void const volatile* addr, std::size_t size);
+// A free cell is poisoned, so that a value used after it was freed is
+// reported as it would be with malloc.
+inline void poison(void* p, std::size_t n) { __asan_poison_memory_region(p, n); }
+inline void unpoison(void* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+inline void poison(void*, std::size_t) {}
+inline void unpoison(void*, std::size_t) {}
+#endif
+inline constexpr std::size_t kGrain = 8;
+inline constexpr std::size_t kClasses = 16;  // cells of 8 to 128 bytes
+struct Free {
+  Free* next;
+};
+extern Free* freeLists[kClasses];
+// Fills the free list of a size class from a new block and takes one cell.
+void* refill(std::size_t cls);
+}  // namespace cells
+
+[[gnu::always_inline]] inline void* takeCell(std::size_t size) {
+  const std::size_t cls = (size - 1) / cells::kGrain;
+  if (cls >= cells::kClasses) return ::operator new(size);
+  cells::Free* cell = cells::freeLists[cls];
+  if (!cell) return cells::refill(cls);
+  cells::unpoison(cell, (cls + 1) * cells::kGrain);
+  cells::freeLists[cls] = cell->next;
+  return cell;
+}
+[[gnu::always_inline]] inline void giveCell(void* p, std::size_t size) noexcept {
+  const std::size_t cls = (size - 1) / cells::kGrain;
+  if (cls >= cells::kClasses) {
+    ::operator delete(p);
+    return;
+  }
+  auto* cell = static_cast<cells::Free*>(p);
+  cell->next = cells::freeLists[cls];
+  cells::freeLists[cls] = cell;
+  cells::poison(cell, (cls + 1) * cells::kGrain);
+}
+template <typename Self>
+struct Pooled {
+  static void* operator new(std::size_t size) { return takeCell(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { giveCell(p, size); }
+};
+
+using Value = Ref<const Obj>;
 using Args = std::vector<Value>;
 
 class Interp;
 // A built-in function: receives its evaluated arguments.
 using BuiltinFn = std::function<Value(Interp&, const Args&)>;
+// A special form: receives its unevaluated arguments (the form's cdr).
+using SpecialFormFn = Value (*)(Interp&, const Value& args);
 
-struct IntObj : Obj {
-  explicit IntObj(std::int32_t v) : Obj(Type::kInt), value(v) {}
+struct IntObj : Obj, Pooled<IntObj> {
+  explicit constexpr IntObj(std::int32_t v, std::uint32_t held = 0) : Obj(Type::kInt, held), value(v) {}
   std::int32_t value;
 };
-struct RealObj : Obj {
+struct RealObj : Obj, Pooled<RealObj> {
   explicit RealObj(double v) : Obj(Type::kReal), value(v) {}
   double value;
 };
+// A string: its characters follow the object in the same cell, with a NUL
+// after them so that they can be handed on as a C string (makeStr).
 struct StrObj : Obj {
-  explicit StrObj(std::wstring v) : Obj(Type::kStr), value(std::move(v)) {}
-  std::wstring value;
-};
-struct Symbol : Obj {
-  explicit Symbol(std::wstring n) : Obj(Type::kSym), name(std::move(n)) {}
-  std::wstring name;  // upper case
-};
-struct Cons : Obj {
-  Cons(Value a, Value d) : Obj(Type::kList), car(std::move(a)), cdr(std::move(d)) {}
-  // Frees long or deeply nested lists without deep recursion.
-  ~Cons() override;
-  Value car;
-  Value cdr;
+  explicit StrObj(std::uint32_t n) : Obj(Type::kStr), size(n) {}
+  const std::uint32_t size;  // characters, the NUL after them not counted
+  const wchar_t* chars() const { return reinterpret_cast<const wchar_t*>(this + 1); }
+  std::wstring_view view() const { return {chars(), size}; }
+  // The cell a string of n characters takes.
+  static constexpr std::size_t bytesFor(std::size_t n) { return sizeof(StrObj) + (n + 1) * sizeof(wchar_t); }
 };
 struct Builtin {
   std::wstring name;  // upper case
   BuiltinFn fn;
+};
+struct Symbol : Obj {
+  Symbol(std::wstring n, std::uint32_t i) : Obj(Type::kSym), name(std::move(n)), id(i) {}
+  std::wstring name;  // upper case
+  // Symbols are numbered from 0 as they are interned: an interpreter keeps
+  // a symbol's value at this index.
+  const std::uint32_t id;
+  // What a call with this symbol at its head finds without a look-up by
+  // name: the special form, and the built-in function of the name (both
+  // kept current by their tables).
+  mutable SpecialFormFn special = nullptr;
+  mutable const Builtin* builtin = nullptr;
+};
+struct Cons : Obj, Pooled<Cons> {
+  Cons(Value a, Value d) : Obj(Type::kList), car(std::move(a)), cdr(std::move(d)) {}
+  Value car;
+  Value cdr;
 };
 struct SubrObj : Obj {
   explicit SubrObj(std::shared_ptr<const Builtin> b) : Obj(Type::kSubr), builtin(std::move(b)) {}
@@ -74,8 +232,8 @@ struct SubrObj : Obj {
 struct UsubrObj : Obj {
   UsubrObj() : Obj(Type::kUsubr) {}
   std::wstring name;  // the defun name, or "LAMBDA"
-  std::vector<std::shared_ptr<const Symbol>> params;
-  std::vector<std::shared_ptr<const Symbol>> locals;
+  std::vector<Ref<const Symbol>> params;
+  std::vector<Ref<const Symbol>> locals;
   Value body;  // list of forms
 };
 // A function that a module defined: looked up by name in the current
@@ -84,24 +242,67 @@ struct ExsubrObj : Obj {
   explicit ExsubrObj(std::wstring n) : Obj(Type::kExsubr), name(std::move(n)) {}
   std::wstring name;  // upper case
 };
-struct NameObj : Obj {
+struct NameObj : Obj, Pooled<NameObj> {
   NameObj(Type t, const ads_name n) : Obj(t) { ads_name_set(n, name); }
   ads_name name;
 };
 
+// A new object of the LISP heap as a value.
+template <typename T, typename... A>
+[[gnu::always_inline]] inline Ref<const T> makeObj(A&&... args) {
+  return Ref<const T>(new T(std::forward<A>(args)...));
+}
+
 // ---- making values ----------------------------------------------------------
-Value makeInt(std::int32_t v);
-Value makeReal(double v);
-Value makeStr(std::wstring v);
-Value makeCons(Value car, Value cdr);
+// Small integers (every group code of an entity list among them) are made
+// once and shared: values never change, and eq compares integers by value.
+// They are static objects that hold a reference of their own, so they are
+// never freed.
+namespace smallints {
+inline constexpr std::int32_t kLow = -64, kHigh = 1100;
+extern const std::array<IntObj, kHigh - kLow + 1> table;
+}  // namespace smallints
+Value makeIntObj(std::int32_t v);  // any integer, as a new object
+[[gnu::always_inline]] inline Value makeInt(std::int32_t v) {
+  if (v < smallints::kLow || v > smallints::kHigh) return makeIntObj(v);
+  return Value(&smallints::table[v - smallints::kLow]);
+}
+[[gnu::always_inline]] inline Value makeReal(double v) { return makeObj<RealObj>(v); }
+Value makeStr(std::wstring_view v);
+[[gnu::always_inline]] inline Value makeCons(Value car, Value cdr) { return makeObj<Cons>(std::move(car), std::move(cdr)); }
+// Makes a list front to back: each add puts a cell at its end (the cells
+// are the builder's alone until take hands the list out).
+class ListBuilder {
+ public:
+  void add(Value item) {
+    Cons* cell = new Cons(std::move(item), nullptr);
+    Value held(cell);
+    if (last_) last_->cdr = std::move(held);
+    else head_ = std::move(held);
+    last_ = cell;
+  }
+  bool empty() const { return !last_; }
+  // The list, ending in tail (nil for a proper list); the builder is empty
+  // again.
+  Value take(Value tail = nullptr) {
+    if (!last_) return tail;
+    last_->cdr = std::move(tail);
+    last_ = nullptr;
+    return std::move(head_);
+  }
+
+ private:
+  Value head_;
+  Cons* last_ = nullptr;
+};
 Value makeList(const std::vector<Value>& items, Value tail = nullptr);
 // The same, taking the items over (no reference counts change).
 Value makeList(std::vector<Value>&& items, Value tail = nullptr);
-Value makeEname(const ads_name name);
-Value makePickset(const ads_name name);
+inline Value makeEname(const ads_name name) { return makeObj<NameObj>(Type::kEname, name); }
+inline Value makePickset(const ads_name name) { return makeObj<NameObj>(Type::kPickset, name); }
 Value makeBool(bool b);  // T or nil
 // The interned symbol of a name (folded to upper case).
-std::shared_ptr<const Symbol> intern(std::wstring_view name);
+Ref<const Symbol> intern(std::wstring_view name);
 const Value& symT();
 const Value& symQuote();
 
@@ -117,7 +318,9 @@ inline bool isFunction(const Value& v) {
 inline const Cons& asCons(const Value& v) { return static_cast<const Cons&>(*v); }
 inline std::int32_t intOf(const Value& v) { return static_cast<const IntObj&>(*v).value; }
 inline double realOf(const Value& v) { return static_cast<const RealObj&>(*v).value; }
-inline const std::wstring& strOf(const Value& v) { return static_cast<const StrObj&>(*v).value; }
+inline std::wstring_view strOf(const Value& v) { return static_cast<const StrObj&>(*v).view(); }
+// The same as a C string (it ends at the first NUL it holds).
+inline const wchar_t* strChars(const Value& v) { return static_cast<const StrObj&>(*v).chars(); }
 inline const Symbol& symOf(const Value& v) { return static_cast<const Symbol&>(*v); }
 inline const NameObj& nameOf(const Value& v) { return static_cast<const NameObj&>(*v); }
 // A number as a double (the caller checked isNumber).

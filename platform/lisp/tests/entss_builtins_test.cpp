@@ -200,13 +200,16 @@ TEST_F(LispEntTest, NumbersThatAreNotFiniteAreBadGroups) {
 TEST_F(LispEntTest, EntgetListsWhatTheResultBuffersOfAcdbEntGetGive) {
   addSampleBlock();
   ASSERT_EQ(registerApp(L"WIRDIR"), Acad::eOk);
+  ASSERT_EQ(registerApp(L"WIROIL"), Acad::eOk);
   for (const enttest::Sample& s : enttest::entitySamples()) {
     SCOPED_TRACE(s.name);
     const AcDbObjectId id = append(s.make(db.get()));
     AcDbObject* obj = nullptr;
     ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForWrite), Acad::eOk);
     const ads_point at = {1.0, 2.0, 3.0};
-    dv::RbPtr x(acutBuildList(1001, L"WIRDIR", 1000, L"cw", 1010, at, 1071, 7L, 0));
+    const ads_binary chunk = {3, const_cast<char*>("\x01\xab\xff")};
+    dv::RbPtr x(acutBuildList(1001, L"WIRDIR", 1000, L"cw", 1010, at, 1071, 7L, 1004, &chunk, 1001, L"WIROIL",
+                              1040, 2.5, 1070, 3, 0));
     ASSERT_EQ(obj->setXData(x.get()), Acad::eOk);
     obj->close();
     for (const AcDbObjectId& part : partsOf(id)) {

@@ -262,6 +262,13 @@ TEST(Eval, Strings) {
       {L"(strcat \"a\" 1)", L"error: bad argument type: stringp: 1 in (STRCAT \"a\" 1)"},
       {L"(strlen \"abc\" \"de\")", L"5"},
       {L"(strlen)", L"0"},
+      // A string keeps a NUL it holds, and a long one its every character.
+      {L"(strlen \"a\\000b\")", L"3"},
+      {L"\"a\\000b\"", L"\"a\\000b\""},
+      {L"(setq s (strcat \"0123456789\" \"0123456789\" \"0123456789\" \"0123456789\")) (strlen (strcat s s s s))", L"160"},
+      {L"(setq s (strcat \"0123456789\" \"0123456789\" \"0123456789\" \"0123456789\")) (substr (strcat s s s s \"end\") 159)",
+       L"\"89end\""},
+      {L"(list (eq \"ab\" \"ab\") (equal \"ab\" \"ab\"))", L"(nil T)"},
       {L"(substr \"abcdef\" 2 3)", L"\"bcd\""},
       {L"(substr \"abcdef\" 4)", L"\"def\""},
       {L"(substr \"abc\" 5)", L"\"\""},
@@ -396,6 +403,13 @@ TEST(Eval, BuiltinsRegisteredFromOtherFiles) {
   });
   EXPECT_EQ(L"(42 T)", run(L"(list (test-twice 21) (boundp 'TEST-TWICE))"));
   EXPECT_EQ(L"error: bad argument type: fixnump: \"x\" in (TEST-TWICE \"x\")", run(L"(test-twice \"x\")"));
+  // A function replaced while it runs finishes its call; the next call
+  // finds the new one.
+  dv::lisp::registerBuiltin(L"Test-Swap", [tag = std::wstring(L"old")](dv::lisp::Interp&, const dv::lisp::Args&) {
+    dv::lisp::registerBuiltin(L"Test-Swap", [](dv::lisp::Interp&, const dv::lisp::Args&) { return dv::lisp::makeStr(L"new"); });
+    return dv::lisp::makeStr(tag);
+  });
+  EXPECT_EQ(L"(\"old\" \"new\")", run(L"(list (test-swap) (test-swap))"));
   EXPECT_EQ(L"(2 4)", run(L"(mapcar 'test-twice '(1 2))"));
 }
 
