@@ -278,11 +278,6 @@ Acad::ErrorStatus AcDbEntity::moveGripPointsAt(const AcDbIntArray& indices, cons
 // ---- filing -----------------------------------------------------------------------------------
 namespace {
 bool inPaperSpace(const AcDbEntity* ent) {
-  // Only the block named *Paper_Space is paper space: an entity whose owner
-  // has another name is told apart without a look-up in the block table
-  // (every entity list asks).
-  const auto* owner = AcDbSymbolTableRecord::cast(dv::peekObject(ent->ownerId()));
-  if (owner && !dv::equalsNoCase(owner->name(), ACDB_PAPER_SPACE)) return false;
   const AcDbDatabase* db = ent->database();
   if (!db) return false;
   // Only a block named as paper space can be it: the name is looked at
