@@ -152,9 +152,15 @@ void newSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name name) {
     }
     keyed = std::move(once);
   }
+  std::vector<AcDbObjectId> ordered;
+  ordered.reserve(keyed.size());
+  for (const auto& [k, id] : keyed) ordered.push_back(id);
+  newSelectionSetInOrder(std::move(ordered), name);
+}
+
+void newSelectionSetInOrder(std::vector<AcDbObjectId>&& ids, ads_name name) {
   Set set;
-  set.ids.reserve(keyed.size());
-  for (const auto& [k, id] : keyed) set.ids.push_back(id);
+  set.ids = std::move(ids);
   const std::int64_t serial = table().nextSerial++;
   table().sets[serial] = std::move(set);
   name[0] = serial;

@@ -50,6 +50,9 @@ namespace dv {
 
 // A new set holding ids (put in database order); its name goes to `name`.
 void newSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name name);
+// The same for ids that are in database order already, each once (what a
+// selection finds): taken over as they are, with no order worked out.
+void newSelectionSetInOrder(std::vector<AcDbObjectId>&& ids, ads_name name);
 // The members of a live set, or null.
 const std::vector<AcDbObjectId>* selectionSetMembers(const ads_name name);
 // How many sets are live (tests check that callers free theirs).

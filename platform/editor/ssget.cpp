@@ -250,7 +250,10 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
     return RTERROR;
   }
   if (found.empty()) return RTERROR;
-  dv::newSelectionSet(found, ss);
+  // Every mode but a run of scripted picks finds its entities in database
+  // order, each once; the picks are put in order and kept once.
+  if (mode.empty() && !p1) dv::newSelectionSet(found, ss);
+  else dv::newSelectionSetInOrder(std::move(found), ss);
   return RTNORM;
 }
 
