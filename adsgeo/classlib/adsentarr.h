@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -249,7 +250,6 @@ class CAdsResbufEntityArr {
             m_arr[static_cast<INT_PTR>(i)].SetGeData(other);
             changed = true;
           }
-          entities[j].Del();
           alive[j] = 0;
           if (!covers) {
             grown = true;
@@ -259,6 +259,20 @@ class CAdsResbufEntityArr {
       }
       if (changed) m_arr[static_cast<INT_PTR>(i)].Modify();
     }
+    // The removed elements' entities are erased once the scan is done, in
+    // the order of their names (the drawing's order) rather than in the
+    // scattered order the scan removes them: nothing in the scan looks at
+    // an erased entity, and walking the drawing forward keeps a large
+    // erasure from missing the cache at every entity.
+    std::vector<std::size_t> removed;
+    for (std::size_t k = 0; k < n; ++k)
+      if (!alive[k]) removed.push_back(k);
+    std::sort(removed.begin(), removed.end(), [&](std::size_t a, std::size_t b) {
+      const std::int64_t* x = entities[a].m_name.name();
+      const std::int64_t* y = entities[b].m_name.name();
+      return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1];
+    });
+    for (const std::size_t k : removed) entities[k].Del();
     INT_PTR kept = 0;
     for (std::size_t k = 0; k < n; ++k)
       if (alive[k]) {

@@ -124,10 +124,11 @@ int JoinLinesAndArcs(const ads_name set, double tolerance, ads_name out) {
   CAdsResbufArcs arcs;
   const long count = pieces.Length();
   for (long i = 0; i < count; ++i) {
+    // Read once, with the extended data the collections keep.
     CAdsResbufEntity member;
-    member.init(pieces[i], 0);
-    if (member.isLine()) lines.Add(member);
-    else if (member.isArc()) arcs.Add(member);
+    member.init(pieces[i], 1);
+    if (member.isLine()) lines.AddRead(member);
+    else if (member.isArc()) arcs.AddRead(member);
   }
   CAdsResbufPolylines joined;
   joined.join(lines, arcs, tolerance);

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <unordered_set>
 
+#include "base/rbpool.h"
 #include "base/strutil.h"
 
 namespace dv {
@@ -26,7 +28,8 @@ void freeNode(resbuf* rb) {
     default:
       break;
   }
-  std::free(rb);
+  if constexpr (kRbNodesPooled) rbPoolGive(rb);
+  else std::free(rb);
 }
 }  // namespace
 
@@ -214,8 +217,16 @@ std::wstring rbToString(const resbuf* list) {
 }  // namespace dv
 
 resbuf* acutNewRb(int restype) {
-  auto* rb = static_cast<resbuf*>(std::calloc(1, sizeof(resbuf)));
-  if (!rb) return nullptr;
+  resbuf* rb = nullptr;
+  if constexpr (dv::kRbNodesPooled) {
+    void* node = dv::rbPoolTake();
+    if (!node) return nullptr;
+    rb = new (node) resbuf;
+    std::memset(rb, 0, sizeof(resbuf));
+  } else {
+    rb = static_cast<resbuf*>(std::calloc(1, sizeof(resbuf)));
+    if (!rb) return nullptr;
+  }
   rb->restype = static_cast<short>(restype);
   return rb;
 }

@@ -4,7 +4,8 @@
 //
 // Ownership: every resbuf comes from acutNewRb (or acutBuildList) and is
 // released with acutRelRb, which also frees the string or binary chunk it
-// holds (the kinds of base/groupcodes.h say which restypes hold one).
+// holds (the kinds of base/groupcodes.h say which restypes hold one); a
+// node is never free()d, it may come from the pool of base/rbpool.h.
 // Strings in result buffers are allocated with acutNewString (malloc) and
 // freed with free(); chunks with malloc and free(). Name buffers the
 // database hands out (getName and the like) are new[]-allocated and

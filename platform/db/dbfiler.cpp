@@ -650,7 +650,9 @@ Acad::ErrorStatus AcDbDxfFiler::readItem(resbuf* item) {
   if (it.kind == RbKind::kBinary && rb->resval.rbinary.buf) handedChunks_.push_back(rb->resval.rbinary.buf);
   item->restype = rb->restype;
   item->resval = rb->resval;
-  std::free(rb);  // the node only; its value now lives in *item
+  // The node only: its value now lives in *item.
+  rb->restype = RTNONE;
+  acutRelRb(rb);
   return Acad::eOk;
 }
 
