@@ -369,6 +369,10 @@ class AcDbDxfFiler {
   bool markersOptional_ = false;
   RecordMaker recordMaker_;
   bool pushConverted(const dv::DxfItem& item);
+  // A new empty item at the end of the list for a typed writer to fill,
+  // then brought into the form its code carries (what pushConverted makes).
+  dv::DxfItem& addItem();
+  void settleLastItem();
 
   dv::DxfItems items_;
   std::vector<std::uint8_t> used_;  // parallel to items_ once something is marked (a byte each: set per item)
