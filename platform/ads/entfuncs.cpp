@@ -29,7 +29,11 @@ AcDbObject* liveObjectOf(const ads_name name, AcDbObjectId* idOut) {
   return obj;
 }
 
-std::wstring listTypeName(const AcDbObject* obj) { return toUpper(dxfNameOf(obj)); }
+std::wstring listTypeName(const AcDbObject* obj) {
+  std::wstring name = dxfNameOf(obj);
+  toUpperInPlace(name);
+  return name;
+}
 
 bool splitEntityList(const resbuf* list, EntityList& out, std::wstring* why) {
   auto refuse = [&](const std::wstring& reason) {
