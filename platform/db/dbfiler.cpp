@@ -627,30 +627,43 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(dv::DxfItem&& item) {
 }
 
 Acad::ErrorStatus AcDbDxfFiler::writeItem(const resbuf& item) { return writeItem(dv::DxfItem::fromResbuf(&item)); }
-// The typed writers fill their item where it will stay, then bring it into
-// the form its code carries as writeItem(DxfItem) does.
+// The typed writers fill their item where it stays, then bring it into the
+// form its code carries as writeItem(DxfItem) does. Each takes its value
+// before adding the item: the value may live in an item of this very list,
+// which the addition can move.
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const ACHAR* value) {
+  std::wstring text(value ? value : L"");
+  return writeItem(code, std::move(text));
+}
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const std::wstring& value) {
+  std::wstring text(value);
+  return writeItem(code, std::move(text));
+}
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, std::wstring&& value) {
   dv::DxfItem& it = addItem();
   it.code = code;
   it.kind = RbKind::kString;
-  it.text = value ? value : L"";
+  it.text = std::move(value);
   settleLastItem();
   return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint3d& value) {
-  dv::fillPoint(addItem(), code, value);
+  const AcGePoint3d p = value;
+  dv::fillPoint(addItem(), code, p);
   settleLastItem();
   return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint2d& value) {
+  const AcGePoint3d p(value.x, value.y, 0.0);
   dv::DxfItem& it = addItem();
-  dv::fillPoint(it, code, AcGePoint3d(value.x, value.y, 0.0));
+  dv::fillPoint(it, code, p);
   it.flat = true;
   settleLastItem();
   return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGeVector3d& value) {
-  dv::fillPoint(addItem(), code, AcGePoint3d(value.x, value.y, value.z));
+  const AcGePoint3d p(value.x, value.y, value.z);
+  dv::fillPoint(addItem(), code, p);
   settleLastItem();
   return status_;
 }
@@ -665,7 +678,8 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, Adesk::Int32 value) {
   return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcDbObjectId& id) {
-  dv::fillId(addItem(), code, id);
+  const AcDbObjectId copy = id;
+  dv::fillId(addItem(), code, copy);
   settleLastItem();
   return status_;
 }

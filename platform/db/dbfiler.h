@@ -297,10 +297,8 @@ class AcDbDxfFiler {
   Acad::ErrorStatus writeItem(int code, const ACHAR* value);
   // The whole string, a NUL character in it included (a file writes it as
   // \U+0000, so that it reads back).
-  Acad::ErrorStatus writeItem(int code, const std::wstring& value) { return writeItem(dv::DxfItem::ofString(code, value)); }
-  Acad::ErrorStatus writeItem(int code, std::wstring&& value) {
-    return writeItem(dv::DxfItem::ofString(code, std::move(value)));
-  }
+  Acad::ErrorStatus writeItem(int code, const std::wstring& value);
+  Acad::ErrorStatus writeItem(int code, std::wstring&& value);
   Acad::ErrorStatus writeItem(int code, const AcGePoint3d& value);
   Acad::ErrorStatus writeItem(int code, const AcGePoint2d& value);
   Acad::ErrorStatus writeItem(int code, const AcGeVector3d& value);
