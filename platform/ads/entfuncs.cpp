@@ -29,7 +29,11 @@ AcDbObject* liveObjectOf(const ads_name name, AcDbObjectId* idOut) {
   return obj;
 }
 
-std::wstring listTypeName(const AcDbObject* obj) { return toUpper(dxfNameOf(obj)); }
+std::wstring listTypeName(const AcDbObject* obj) {
+  std::wstring name = dxfNameOf(obj);
+  toUpperInPlace(name);
+  return name;
+}
 
 bool splitEntityList(const resbuf* list, EntityList& out, std::wstring* why) {
   auto refuse = [&](const std::wstring& reason) {
@@ -110,8 +114,14 @@ void entityListItems(const AcDbObjectId& id, DxfItems& items, bool withXData,
   const AcDbObject* obj = peekObject(id);
   if (!obj || obj->isErased()) return;
   // The head, then the object's fields written right behind it.
-  items.push_back(DxfItem::ofId(-1, id));
-  items.push_back(DxfItem::ofString(0, listTypeName(obj)));
+  DxfItem& name = items.emplace_back();
+  name.code = -1;
+  name.kind = RbKind::kName;
+  name.id = id;
+  DxfItem& type = items.emplace_back();
+  type.code = 0;
+  type.kind = RbKind::kString;
+  type.text = listTypeName(obj);
   AcDbDxfFiler filer(std::move(items), AcDb::kBagFiler, obj->database());
   filer.setIncludesDefaultValues(withDefaults);
   const bool written = writeObjectFields(obj, &filer) == Acad::eOk;

@@ -301,8 +301,12 @@ wchar_t upperOf(wchar_t c) {
 
 std::wstring toUpper(std::wstring_view text) {
   std::wstring out(text);
-  for (auto& c : out) c = upperOf(c);
+  toUpperInPlace(out);
   return out;
+}
+
+void toUpperInPlace(std::wstring& text) {
+  for (auto& c : text) c = upperOf(c);
 }
 
 std::wstring toLower(std::wstring_view text) {

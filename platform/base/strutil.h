@@ -22,6 +22,8 @@ std::wstring formatV(const ACHAR* fmt, va_list args);
 std::wstring format(const ACHAR* fmt, ...);
 
 std::wstring toUpper(std::wstring_view text);
+// The same folding done in place (no copy made).
+void toUpperInPlace(std::wstring& text);
 std::wstring toLower(std::wstring_view text);
 bool equalsNoCase(std::wstring_view a, std::wstring_view b);
 

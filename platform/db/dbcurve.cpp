@@ -7,6 +7,14 @@ DV_RX_DEFINE_ABSTRACT(AcDbCurve, AcDbEntity)
 namespace dv {
 
 Ocs::Ocs(const AcGeVector3d& normal) {
+  // Most entities lie in the XY plane: their axes are the world's, exactly
+  // what the arbitrary-axis rule below computes for +Z.
+  if (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) {
+    x = AcGeVector3d::kXAxis;
+    y = AcGeVector3d::kYAxis;
+    z = AcGeVector3d::kZAxis;
+    return;
+  }
   z = normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal();
   x = z.perpVector();
   y = z.crossProduct(x).normal();

@@ -19,6 +19,10 @@ namespace {
 struct DatabaseRegistry {
   std::int64_t last = 0;
   std::unordered_map<std::int64_t, AcDbDatabase*> live;
+  // The database found last: a walk resolves id after id of one drawing.
+  // Dropped when that database goes.
+  std::int64_t lastSerial = 0;
+  AcDbDatabase* lastDb = nullptr;
 };
 DatabaseRegistry& databases() {
   static DatabaseRegistry* r = new DatabaseRegistry();
@@ -30,9 +34,13 @@ DatabaseRegistry& databases() {
 namespace dv {
 
 AcDbDatabase* databaseBySerial(std::int64_t serial) {
-  auto& live = databases().live;
-  auto it = live.find(serial);
-  return it == live.end() ? nullptr : it->second;
+  DatabaseRegistry& reg = databases();
+  if (reg.lastDb && reg.lastSerial == serial) return reg.lastDb;
+  auto it = reg.live.find(serial);
+  if (it == reg.live.end()) return nullptr;
+  reg.lastSerial = serial;
+  reg.lastDb = it->second;
+  return it->second;
 }
 
 std::vector<AcDbDatabase*> liveDatabases() {
@@ -94,7 +102,9 @@ AcDbDatabase::AcDbDatabase(bool buildDefault, bool) {
 AcDbDatabase::~AcDbDatabase() {
   destroying_ = true;
   if (acdbHostApplicationServices()->workingDatabase() == this) acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-  databases().live.erase(serial_);
+  DatabaseRegistry& reg = databases();
+  reg.live.erase(serial_);
+  if (reg.lastDb == this) reg.lastDb = nullptr;
   spatial_.reset();
   objects_.forEachBackward([](Adesk::UInt64, AcDbObject* obj) {
     if (!obj) return;

@@ -318,8 +318,10 @@ namespace {
 bool isNumeric(RbKind k) { return k == RbKind::kReal || k == RbKind::kShort || k == RbKind::kLong || k == RbKind::kInt64; }
 }  // namespace
 
-DxfItem DxfItem::ofReal(int code, double v) {
-  DxfItem it;
+namespace {
+// The makers below fill a fresh item in place: the filer's writers fill the
+// one they add to their list, so that no item is built and then moved.
+void fillReal(DxfItem& it, int code, double v) {
   it.code = code;
   const RbKind k = rbKind(code);
   if (k == RbKind::kShort || k == RbKind::kLong || k == RbKind::kInt64) {
@@ -329,19 +331,15 @@ DxfItem DxfItem::ofReal(int code, double v) {
     it.kind = RbKind::kReal;
     it.real = v;
   }
-  return it;
 }
 
-DxfItem DxfItem::ofPoint(int code, const AcGePoint3d& p) {
-  DxfItem it;
+void fillPoint(DxfItem& it, int code, const AcGePoint3d& p) {
   it.code = code;
   it.kind = RbKind::kPoint;
   it.point = p;
-  return it;
 }
 
-DxfItem DxfItem::ofInt(int code, std::int64_t v) {
-  DxfItem it;
+void fillInt(DxfItem& it, int code, std::int64_t v) {
   it.code = code;
   const RbKind k = rbKind(code);
   if (k == RbKind::kReal) {
@@ -357,6 +355,30 @@ DxfItem DxfItem::ofInt(int code, std::int64_t v) {
     it.kind = k == RbKind::kInt64 ? k : RbKind::kLong;
     it.integer = v;
   }
+}
+
+void fillId(DxfItem& it, int code, const AcDbObjectId& id) {
+  it.code = code;
+  it.kind = RbKind::kName;
+  it.id = id;
+}
+}  // namespace
+
+DxfItem DxfItem::ofReal(int code, double v) {
+  DxfItem it;
+  fillReal(it, code, v);
+  return it;
+}
+
+DxfItem DxfItem::ofPoint(int code, const AcGePoint3d& p) {
+  DxfItem it;
+  fillPoint(it, code, p);
+  return it;
+}
+
+DxfItem DxfItem::ofInt(int code, std::int64_t v) {
+  DxfItem it;
+  fillInt(it, code, v);
   return it;
 }
 
@@ -370,9 +392,7 @@ DxfItem DxfItem::ofString(int code, std::wstring s) {
 
 DxfItem DxfItem::ofId(int code, const AcDbObjectId& id) {
   DxfItem it;
-  it.code = code;
-  it.kind = RbKind::kName;
-  it.id = id;
+  fillId(it, code, id);
   return it;
 }
 
@@ -566,6 +586,21 @@ void AcDbDxfFiler::setError(const ACHAR* fmt, ...) {
 
 // Numbers follow the kind their code carries: the item converted, or false
 // when it stays as it is.
+dv::DxfItem& AcDbDxfFiler::addItem() { return items_.emplace_back(); }
+
+void AcDbDxfFiler::settleLastItem() {
+  dv::DxfItem& item = items_.back();
+  const RbKind want = dv::rbKind(item.code);
+  if (item.kind == want || !(want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) return;
+  double v = 0;
+  if (!item.getReal(v)) return;
+  dv::DxfItem converted = want == RbKind::kReal ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
+                                                : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal
+                                                                                    ? static_cast<std::int64_t>(item.real)
+                                                                                    : item.integer);
+  item = std::move(converted);
+}
+
 bool AcDbDxfFiler::pushConverted(const dv::DxfItem& item) {
   const RbKind want = dv::rbKind(item.code);
   if (item.kind != want && (want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) {
@@ -592,26 +627,61 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(dv::DxfItem&& item) {
 }
 
 Acad::ErrorStatus AcDbDxfFiler::writeItem(const resbuf& item) { return writeItem(dv::DxfItem::fromResbuf(&item)); }
+// The typed writers fill their item where it stays, then bring it into the
+// form its code carries as writeItem(DxfItem) does. Each takes its value
+// before adding the item: the value may live in an item of this very list,
+// which the addition can move.
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const ACHAR* value) {
-  return writeItem(dv::DxfItem::ofString(code, value ? value : L""));
+  std::wstring text(value ? value : L"");
+  return writeItem(code, std::move(text));
+}
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const std::wstring& value) {
+  std::wstring text(value);
+  return writeItem(code, std::move(text));
+}
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, std::wstring&& value) {
+  dv::DxfItem& it = addItem();
+  it.code = code;
+  it.kind = RbKind::kString;
+  it.text = std::move(value);
+  settleLastItem();
+  return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint3d& value) {
-  return writeItem(dv::DxfItem::ofPoint(code, value));
+  const AcGePoint3d p = value;
+  dv::fillPoint(addItem(), code, p);
+  settleLastItem();
+  return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint2d& value) {
-  dv::DxfItem it = dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, 0.0));
+  const AcGePoint3d p(value.x, value.y, 0.0);
+  dv::DxfItem& it = addItem();
+  dv::fillPoint(it, code, p);
   it.flat = true;
-  return writeItem(std::move(it));
+  settleLastItem();
+  return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGeVector3d& value) {
-  return writeItem(dv::DxfItem::ofPoint(code, AcGePoint3d(value.x, value.y, value.z)));
+  const AcGePoint3d p(value.x, value.y, value.z);
+  dv::fillPoint(addItem(), code, p);
+  settleLastItem();
+  return status_;
 }
-Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, double value) { return writeItem(dv::DxfItem::ofReal(code, value)); }
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, double value) {
+  dv::fillReal(addItem(), code, value);
+  settleLastItem();
+  return status_;
+}
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, Adesk::Int32 value) {
-  return writeItem(dv::DxfItem::ofInt(code, value));
+  dv::fillInt(addItem(), code, value);
+  settleLastItem();
+  return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcDbObjectId& id) {
-  return writeItem(dv::DxfItem::ofId(code, id));
+  const AcDbObjectId copy = id;
+  dv::fillId(addItem(), code, copy);
+  settleLastItem();
+  return status_;
 }
 
 void AcDbDxfFiler::insertItems(std::size_t at, const dv::DxfItems& items) {

@@ -297,10 +297,8 @@ class AcDbDxfFiler {
   Acad::ErrorStatus writeItem(int code, const ACHAR* value);
   // The whole string, a NUL character in it included (a file writes it as
   // \U+0000, so that it reads back).
-  Acad::ErrorStatus writeItem(int code, const std::wstring& value) { return writeItem(dv::DxfItem::ofString(code, value)); }
-  Acad::ErrorStatus writeItem(int code, std::wstring&& value) {
-    return writeItem(dv::DxfItem::ofString(code, std::move(value)));
-  }
+  Acad::ErrorStatus writeItem(int code, const std::wstring& value);
+  Acad::ErrorStatus writeItem(int code, std::wstring&& value);
   Acad::ErrorStatus writeItem(int code, const AcGePoint3d& value);
   Acad::ErrorStatus writeItem(int code, const AcGePoint2d& value);
   Acad::ErrorStatus writeItem(int code, const AcGeVector3d& value);
@@ -369,6 +367,10 @@ class AcDbDxfFiler {
   bool markersOptional_ = false;
   RecordMaker recordMaker_;
   bool pushConverted(const dv::DxfItem& item);
+  // A new empty item at the end of the list for a typed writer to fill,
+  // then brought into the form its code carries (what pushConverted makes).
+  dv::DxfItem& addItem();
+  void settleLastItem();
 
   dv::DxfItems items_;
   std::vector<std::uint8_t> used_;  // parallel to items_ once something is marked (a byte each: set per item)

@@ -26,3 +26,22 @@ TEST_F(DbTest, NewDatabaseHoldsWhatADrawingNeeds) {
     EXPECT_EQ(obj->numReaders(), 0);
   }
 }
+
+// Ids are resolved through the database found last; once that database is
+// gone its ids must go stale at once, and a newer database must not answer
+// for them.
+TEST_F(DbTest, IdsOfADeletedDatabaseGoStaleRightAfterUse) {
+  auto other = std::make_unique<AcDbDatabase>();
+  const AcDbObjectId id = other->modelSpaceId();
+  ASSERT_NE(dv::peekObject(id), nullptr);
+  EXPECT_EQ(id.database(), other.get());
+  other.reset();
+  EXPECT_EQ(dv::peekObject(id), nullptr);
+  EXPECT_EQ(id.database(), nullptr);
+  AcDbObject* obj = nullptr;
+  EXPECT_EQ(acdbOpenObject(obj, id, AcDb::kForRead), Acad::ePermanentlyErased);
+  auto newer = std::make_unique<AcDbDatabase>();
+  EXPECT_EQ(dv::peekObject(id), nullptr);
+  // The fixture's database is still found after the other one was.
+  EXPECT_NE(dv::peekObject(db->modelSpaceId()), nullptr);
+}

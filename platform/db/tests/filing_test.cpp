@@ -445,3 +445,33 @@ TEST(DwgFiler, ReadingInAnotherOrderIsAnErrorNotGarbage) {
   acutDelBuffer(s);
   EXPECT_EQ(f.readDouble(&d), Acad::eEndOfFile);
 }
+
+// The typed writers add their item to the list in place; a value taken from
+// an item of that same list must be copied before the list grows (ASan
+// reports the read of a moved list otherwise), and lands converted to the
+// form its code carries.
+TEST(DxfFilerWrites, ValuesFromTheFilersOwnListSurviveItsGrowth) {
+  const std::wstring text = L"a text long enough to live on the heap";
+  const AcGePoint3d point(1, 2, 3);
+  // A filer whose list is full, so that the next write moves it.
+  auto fullFiler = [&] {
+    dv::DxfItems start{dv::DxfItem::ofString(1, text), dv::DxfItem::ofPoint(10, point)};
+    start.shrink_to_fit();
+    return std::make_unique<AcDbDxfFiler>(std::move(start), AcDb::kBagFiler);
+  };
+  const std::vector<std::function<void(AcDbDxfFiler&)>> writes{
+      [](AcDbDxfFiler& f) { f.writeItem(1, f.items()[0].text); },
+      [](AcDbDxfFiler& f) { f.writeItem(1, f.items()[0].text.c_str()); },
+      [](AcDbDxfFiler& f) { f.writeItem(10, f.items()[1].point); },
+  };
+  for (const auto& write : writes) {
+    auto f = fullFiler();
+    write(*f);
+    ASSERT_EQ(f->items().size(), 3u);
+    EXPECT_EQ(f->items()[2], f->items()[2].code == 1 ? dv::DxfItem::ofString(1, text) : dv::DxfItem::ofPoint(10, point));
+  }
+  auto f = fullFiler();
+  f->writeItem(40, Adesk::Int32(7));  // a real code given an integer
+  EXPECT_EQ(f->items().back().kind, dv::RbKind::kReal);
+  EXPECT_EQ(f->items().back().real, 7.0);
+}
