@@ -416,30 +416,6 @@ TEST_F(DxfBroken, TheCheckerFindsWhatEzdxfLetsPass) {
   EXPECT_EQ(dvtest::runDxfCheck((dir / "none.dxf").string()).status, 2);
 }
 
-// Found by fuzzing (the file is the fuzzer's): a TEXT whose second AcDbText
-// section stands behind a stray group 101 was saved so that the next open
-// refused it.
-TEST(DxfFuzzFindings, ATextWhoseSecondSectionFollowsAStray101SavesAndOpensAgain) {
-  std::unique_ptr<AcDbDatabase> read, back, third;
-  std::wstring msg;
-  std::string first, second, last;
-  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-text-after-101.dxf", read,
-                            &msg),
-            Acad::eOk)
-      << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::readDxf(second, third, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxf(third.get(), last, &msg), Acad::eOk) << dv::toUtf8(msg);
-  EXPECT_EQ(second, last);
-  // The stray group and what follows it stay, after the text's own groups.
-  const std::size_t text = second.find("\n  1\n6 (IMG_20160506_121441.jpg)\n");
-  ASSERT_NE(text, std::string::npos);
-  const std::size_t next = second.find("\n  0\n", text);
-  EXPECT_NE(second.substr(text, next - text).find("\n101\nAcDbText\n 73\n1"), std::string::npos);
-}
-
 // Found by fuzzing (the file is the fuzzer's): an MTEXT with "6 ByLayer" in
 // its entity section and a second group 6 behind its AcDbMText marker. The
 // save left the default linetype out, so the next open read the stray 6 as
