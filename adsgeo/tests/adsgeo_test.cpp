@@ -26,17 +26,6 @@ const wchar_t* const kNames[] = {
     L"qev_dimension",  L"qev_sortwcarea", L"qev_wcselect",      L"qev_wcfillet", L"qev_sortwcarea_ss",
 };
 
-// The functions whose workers are built (their argument checks answer the
-// calls above).
-bool isBuilt(const std::wstring& name) {
-  for (const wchar_t* built : {L"qev_delxdata", L"qev_ipolyline", L"qev_partlts", L"qev_dorvane_atol", L"qev_dimension",
-                                L"qev_textexp", L"qev_chkside",
-                                L"qev_sortwcarea", L"qev_sortwcarea_ss", L"qev_ipartang",
-                                L"qev_wcselect", L"qev_parthat", L"qev_qcircle", L"qev_mcdchk"}) {
-    if (name == built) return true;
-  }
-  return false;
-}
 
 bool isCommand(const std::wstring& name) { return name.size() > 2 && (name[1] == L':'); }
 
@@ -90,15 +79,10 @@ TEST_F(AdsgeoTest, EveryFunctionAnswersNilWithoutALispErrorWhateverItsArguments)
         EXPECT_TRUE(std::regex_match(transcript(), kStamp)) << dv::toUtf8(transcript());
       } else if (n == L"qev_wcnc" || n == L"qev_mcnc") {
         EXPECT_TRUE(transcript().starts_with(L"[box] ")) << dv::toUtf8(call);  // the argument check's box
-      } else if (isBuilt(n)) {
-        EXPECT_EQ(transcript().find(L"not available yet"), std::wstring::npos) << dv::toUtf8(call);
-      } else if (n == L"qev_iddup" || n == L"qev_ijoin" || n == L"qev_linepline_del" || n == L"qev_ifixp" ||
-                 n == L"qev_wcfillet") {
-        // Refused before any work (qev_linepline_del and qev_wcfillet with a
-        // message box).
-        EXPECT_EQ(transcript().find(L"not available"), std::wstring::npos) << dv::toUtf8(call);
       } else {
-        EXPECT_EQ(transcript(), L"\n" + n + L": not available yet") << dv::toUtf8(call);
+        // Refused by the argument checks before any work (some with a
+        // message box); no worker is a placeholder.
+        EXPECT_EQ(transcript().find(L"not available"), std::wstring::npos) << dv::toUtf8(call);
       }
     }
   }

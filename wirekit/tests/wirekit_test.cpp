@@ -57,21 +57,6 @@ const Function kFunctions[] = {
     {L"qev_key_unfold", 44, Result::kNothing},     {L"qev_key_unbend", 45, Result::kNothing},
 };
 
-// The functions that work now (and so print no "not available" line).
-bool isBuilt(const std::wstring& name) {
-  static const std::vector<std::wstring> built = {
-      L"qev_2pr",      L"qev_cirppr",     L"qev_cirptr",
-      L"qev_redraw",   L"qev_ssfree",     L"qev_chkpio",    L"qev_wpath",      L"qev_layon",      L"qev_layoff",
-      L"qev_layset",   L"qev_layonly",    L"qev_layonlyon", L"qev_layonlyoff", L"qev_chklayer",   L"qev_freeze",
-      L"qev_offlay",   L"qev_onlay",      L"qev_lockesc",   L"qev_escon",      L"qev_sortbom",    L"qev_sortpoint",
-      L"qev_sortstr",  L"qev_key_wtblr",  L"qev_xytblr",    L"qev_xyaxis",
-      L"qev_punch_no", L"qev_key_sortwiretext", L"qev_sslbush",
-      L"qev_atool",    L"qev_key_unfold", L"qev_key_unbend", L"qev_openfile",  L"qev_plot",
-      L"qev_awpath",   L"qev_adir",       L"qev_arpoil",     L"qev_wcirbox",   L"qev_wcpw",
-      L"qev_pstr",     L"qev_4line",
-      L"qev_key_linearc", L"qev_linkpolyline", L"qev_spline", L"qev_spop", L"qev_op_offset", L"qev_poffset"};
-  return std::find(built.begin(), built.end(), name) != built.end();
-}
 
 // Built functions whose result these argument lists decide (the sorts take
 // any strings and points they are given, the extreme points any entity);
@@ -137,7 +122,7 @@ TEST_F(WirekitTest, EveryFunctionIsDefinedUnderItsCodeInEveryDrawing) {
   EXPECT_EQ(host->faults(), std::vector<std::wstring>{});
 }
 
-TEST_F(WirekitTest, WithoutWorkersEveryFunctionGivesItsEmptyResultAndLeavesTheDrawingAlone) {
+TEST_F(WirekitTest, BadArgumentsGiveEachFunctionsEmptyResultAndLeaveTheDrawingAlone) {
   const std::wstring before = drawingText();
   const std::vector<std::wstring> argumentLists = {L"", L" 1 \"x\" '(1 2) nil 2.5", L" e \"LAYER\"", L" ss ss"};
   for (const Function& f : kFunctions) {
@@ -171,8 +156,7 @@ TEST_F(WirekitTest, WithoutWorkersEveryFunctionGivesItsEmptyResultAndLeavesTheDr
           break;
         }
       }
-      const std::size_t lines = countOf(dv::transcript(), L"\n" + name + L": not available yet");
-      EXPECT_EQ(lines, isBuilt(name) ? 0u : 1u) << dv::toUtf8(dv::transcript());
+      EXPECT_EQ(countOf(dv::transcript(), L"not available yet"), 0u) << dv::toUtf8(dv::transcript());
     }
   }
   EXPECT_EQ(dv::selectionSetCount(), 0u);  // every set made was freed, SS by (qev_ssfree ss ss)
