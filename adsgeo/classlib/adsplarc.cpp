@@ -309,28 +309,32 @@ int CAdsResbufPolyline::fillet0Ex(int i, double r, int replace) {
 
 // ---- nearest distances ------------------------------------------------------------------------
 
+namespace {
+
+// Keeps the least of distance(piece, a, b) over the pieces, with its two
+// points in p and q; an equal distance later does not replace it.
+template <class Piece, class Distance>
+void keepNearest(const CArray<Piece, const Piece&>& pieces, Distance distance, double& best, CGePiont& p, CGePiont& q) {
+  CGePiont a, b;
+  for (int k = 0; k < pieces.GetSize(); ++k) {
+    const double d = distance(pieces[k], a, b);
+    if (d < best) {
+      best = d;
+      p = a;
+      q = b;
+    }
+  }
+}
+
+}  // namespace
+
 double CAdsResbufPolyline::getNearestDist(const CAdsResbufPolyline& other, CGePiont& p, CGePiont& q) const {
   CArray<CGeLine, const CGeLine&> lines;
   CArray<CGeArc, const CGeArc&> arcs;
   other.Explode(lines, arcs);
   double best = kGeFarAway;
-  CGePiont a, b;
-  for (int k = 0; k < lines.GetSize(); ++k) {
-    const double d = getNearestDist(lines[k], a, b);
-    if (d < best) {
-      best = d;
-      p = a;
-      q = b;
-    }
-  }
-  for (int k = 0; k < arcs.GetSize(); ++k) {
-    const double d = getNearestDist(arcs[k], a, b);
-    if (d < best) {
-      best = d;
-      p = a;
-      q = b;
-    }
-  }
+  keepNearest(lines, [&](const CGeLine& l, CGePiont& a, CGePiont& b) { return getNearestDist(l, a, b); }, best, p, q);
+  keepNearest(arcs, [&](const CGeArc& c, CGePiont& a, CGePiont& b) { return getNearestDist(c, a, b); }, best, p, q);
   return best;
 }
 
@@ -339,40 +343,21 @@ double CAdsResbufPolyline::getNearestDist(const CGeArc& arc, CGePiont& p, CGePio
   CArray<CGeArc, const CGeArc&> arcs;
   Explode(lines, arcs);
   double best = kGeFarAway;
-  CGePiont a, b;
-  for (int k = 0; k < lines.GetSize(); ++k) {
-    const double d = lines[k].getNearestDistSegToArc(arc, a, b);
-    if (d < best) {
-      best = d;
-      p = a;
-      q = b;
-    }
-  }
-  for (int k = 0; k < arcs.GetSize(); ++k) {
-    const double d = arcs[k].getNearestDistArcToArc(arc, a, b);
-    if (d < best) {
-      best = d;
-      p = a;
-      q = b;
-    }
-  }
+  keepNearest(lines, [&](const CGeLine& l, CGePiont& a, CGePiont& b) { return l.getNearestDistSegToArc(arc, a, b); },
+              best, p, q);
+  keepNearest(arcs, [&](const CGeArc& c, CGePiont& a, CGePiont& b) { return c.getNearestDistArcToArc(arc, a, b); },
+              best, p, q);
   return best;
 }
 
+// The distances to a circle and to a line measure the line segments only.
 double CAdsResbufPolyline::getNearestDist(const CGeCircle& circle, CGePiont& p, CGePiont& q) const {
   CArray<CGeLine, const CGeLine&> lines;
   CArray<CGeArc, const CGeArc&> arcs;
   Explode(lines, arcs);
   double best = kGeFarAway;
-  CGePiont a, b;
-  for (int k = 0; k < lines.GetSize(); ++k) {
-    const double d = lines[k].getNearestDistSegToCircle(circle, a, b);
-    if (d < best) {
-      best = d;
-      p = a;
-      q = b;
-    }
-  }
+  keepNearest(lines, [&](const CGeLine& l, CGePiont& a, CGePiont& b) { return l.getNearestDistSegToCircle(circle, a, b); },
+              best, p, q);
   return best;
 }
 
@@ -381,15 +366,8 @@ double CAdsResbufPolyline::getNearestDist(const CGeLine& line, CGePiont& p, CGeP
   CArray<CGeArc, const CGeArc&> arcs;
   Explode(lines, arcs);
   double best = kGeFarAway;
-  CGePiont a, b;
-  for (int k = 0; k < lines.GetSize(); ++k) {
-    const double d = lines[k].getNearestDistSegToSeg(line, a, b);
-    if (d < best) {
-      best = d;
-      p = a;
-      q = b;
-    }
-  }
+  keepNearest(lines, [&](const CGeLine& l, CGePiont& a, CGePiont& b) { return l.getNearestDistSegToSeg(line, a, b); },
+              best, p, q);
   return best;
 }
 

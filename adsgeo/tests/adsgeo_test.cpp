@@ -3,15 +3,14 @@
 // loading it beside the other modules.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
+#include "db/tests/dxfcheck.h"
 #include "host/tests/testkit/modulehost.h"
 #include "lisp/extcall.h"
 
@@ -119,21 +118,17 @@ TEST_F(AdsgeoTest, ACodeOutsideTheTableRunsNothingAndStillAnswersNil) {
 TEST(AdsgeoProgram, LoadsBesideTheOtherModules) {
   const fs::path dir = fs::path(::testing::TempDir()) / ("adsgeo_program_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const fs::path dorvane = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
-  const std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + dorvane.string() +
-                          "' -e '(list (type qev_iddup) (type qev_wpath) (type mark_list))' -e '(c:tes)'"
-                          " -e '(qev_ifixp (ssadd) 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 \"N\" \"\" 0.0 170)'"
-                          " -e '(command \"SETTOLDISC\")' >out.txt 2>err.txt";
-  const int raw = std::system(cmd.c_str());
-  std::ifstream in(dir / "out.txt");
-  std::stringstream out;
-  out << in.rdbuf();
+  const dvtest::CommandResult run = dvtest::runDorvane(
+      dir.string(),
+      "-e '(list (type qev_iddup) (type qev_wpath) (type mark_list))' -e '(c:tes)'"
+      " -e '(qev_ifixp (ssadd) 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 \"N\" \"\" 0.0 170)'"
+      " -e '(command \"SETTOLDISC\")'");
   fs::remove_all(dir);
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << out.str();
-  EXPECT_NE(out.str().find("(EXRXSUBR EXRXSUBR EXRXSUBR)"), std::string::npos) << out.str();
-  EXPECT_TRUE(std::regex_search(out.str(), std::regex(R"(\n\w+ ver \d{4}Y\d\dM\d\dD \d\d:\d\d:\d\d\n)"))) << out.str();
-  EXPECT_NE(out.str().find("ob_ang"), std::string::npos) << out.str();  // qev_ifixp refuses an integer angle
+  const std::string& out = run.output;
+  EXPECT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("(EXRXSUBR EXRXSUBR EXRXSUBR)"), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n\w+ ver \d{4}Y\d\dM\d\dD \d\d:\d\d:\d\d\n)"))) << out;
+  EXPECT_NE(out.find("ob_ang"), std::string::npos) << out;  // qev_ifixp refuses an integer angle
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // qev_dorvane_atol on drawings the tests make.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "db/tests/dxfcheck.h"
 #include "host/tests/testkit/modulehost.h"
 
 namespace {
@@ -274,13 +274,10 @@ TEST_F(PropCmds, DorvaneAtolOutputLoadedByTheProgramRunsNothing) {
              "E 7 ; (princ \"x\")\n\"quoted\" (princ \"x\")");
   ASSERT_EQ(eval(L"(qev_dorvane_atol \"" + lispPath("hostile.txt") + L"\" \"" + lispPath("out.lsp") + L"\")"), L"5");
   writeBytes(dir_ / "base.lsp", "(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 9.0 0.0 0.0)))\n");
-  const fs::path dorvane = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
-  const std::string cmd = "cd '" + dir_.string() + "' && timeout 120 '" + dorvane.string() +
-                          "' -f base.lsp -f out.lsp -e '(list C D E Z (cdr (assoc 11 (entget (entlast)))))' >run.txt 2>&1";
-  const int raw = std::system(cmd.c_str());
-  const std::string out = readBytes(dir_ / "run.txt");
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << out;
+  const dvtest::CommandResult run =
+      dvtest::runDorvane(dir_.string(), "-f base.lsp -f out.lsp -e '(list C D E Z (cdr (assoc 11 (entget (entlast)))))'");
+  const std::string& out = run.output;
+  EXPECT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find(R"X(("(entdel (entlast))" "\") (entdel (entlast)) (setq Z \"" "7 ; (princ \"x\")" nil (9.0 0.0 0.0)))X"),
             std::string::npos)
       << out;

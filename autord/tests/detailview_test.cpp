@@ -216,10 +216,7 @@ TEST(DetailViewRun, TheDorvaneProgramDimensionsAViewInTrueSizes) {
 (qev_mxyadim ss)
 (princ (strcat "\nstill " (itoa (sslength ss))))
 )";
-  const fs::path program = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
-  const std::string run = dvtest::commandOutput("cd '" + dir.string() + "' && timeout 120 '" + program.string() +
-                                                "' --dorvane install -f job.lsp -o out.dxf 2>&1")
-                              .output;
+  const std::string run = dvtest::runDorvane(dir.string(), "--dorvane install -f job.lsp -o out.dxf").output;
   EXPECT_NE(run.find("still 2"), std::string::npos) << run;
   dvtest::checkDxf((dir / "out.dxf").string());
   std::ofstream(dir / "read.py") << "import sys, ezdxf\n"

@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "db/tests/dxfcheck.h"
@@ -19,13 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(AutordRun, AScriptDimensionsPointsAndMovesTheOrigin) {
   const fs::path dir = fs::path(::testing::TempDir()) / ("autord_run_" + std::to_string(::getpid()));
@@ -44,13 +34,9 @@ TEST(AutordRun, AScriptDimensionsPointsAndMovesTheOrigin) {
 (qev_mnndim '(220 10) '(220 60))
 (qev_dimbaspoint 5 '(0 0) '(1 1))
 )";
-  const fs::path program = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
-  const std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + program.string() +
-                          "' --dorvane install -f job.lsp -o out.dxf >run.txt 2>&1";
-  const int raw = std::system(cmd.c_str());
-  const std::string out = slurp(dir / "run.txt");
-  ASSERT_TRUE(WIFEXITED(raw)) << out;
-  ASSERT_EQ(WEXITSTATUS(raw), 0) << out;
+  const dvtest::CommandResult run = dvtest::runDorvane(dir.string(), "--dorvane install -f job.lsp -o out.dxf");
+  const std::string& out = run.output;
+  ASSERT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find("still 2"), std::string::npos) << out;
   EXPECT_NE(out.find("Parameter(ads_name) error!"), std::string::npos) << out;
   dvtest::checkDxf((dir / "out.dxf").string());

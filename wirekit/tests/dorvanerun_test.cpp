@@ -3,14 +3,11 @@
 // drawing, which the independent reader (ezdxf) then reads back.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "db/tests/dxfcheck.h"
@@ -18,13 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class DorvaneRunTest : public ::testing::Test {
  protected:
@@ -59,13 +49,9 @@ TEST_F(DorvaneRunTest, AScriptDrawsCallsTheToolsAndSaves) {
 (princ (strcat "\nsorted " (car (qev_sortstr '("10" "9" "9.5")))))
 (qev_lockesc)
 )";
-  const fs::path program = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
-  const std::string cmd = "cd '" + dir.string() + "' && timeout 120 '" + program.string() +
-                          "' -f job.lsp -o out.dxf >run.txt 2>&1";
-  const int raw = std::system(cmd.c_str());
-  const std::string out = slurp(dir / "run.txt");
-  ASSERT_TRUE(WIFEXITED(raw)) << out;
-  ASSERT_EQ(WEXITSTATUS(raw), 0) << out;
+  const dvtest::CommandResult run = dvtest::runDorvane(dir.string(), "-f job.lsp -o out.dxf");
+  const std::string& out = run.output;
+  ASSERT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find("inside 3\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\nfrozen -P7,-P7DIM"), std::string::npos) << out;
   EXPECT_NE(out.find("\nlevels 5"), std::string::npos) << out;  // y 0, 10, 20, 30, 60

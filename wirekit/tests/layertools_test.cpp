@@ -3,12 +3,10 @@
 // prompts while the lock is set.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "base/session.h"
@@ -254,16 +252,9 @@ TEST_F(LayerToolsTest, TheEscLockKeepsEscFromPromptsAndPollsUntilReleased) {
 }
 
 TEST_F(LayerToolsTest, ALockLeftAtTheEndOfARunLeavesNoFilterBehind) {
-  const fs::path program = fs::path(DORVANE_BINARY_DIR) / "bin" / "dorvane";
-  const fs::path out = install / "out.txt";
-  const std::string cmd = "timeout 60 '" + program.string() + "' -e '(qev_lockesc)' -e '(qev_lockesc)' >'" +
-                          out.string() + "' 2>&1";
-  const int raw = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  std::stringstream text;
-  text << std::ifstream(out).rdbuf();
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << text.str();
-  EXPECT_EQ(text.str().find("filter"), std::string::npos) << text.str();
+  const dvtest::CommandResult run = dvtest::runDorvane(install.string(), "-e '(qev_lockesc)' -e '(qev_lockesc)'", 60);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("filter"), std::string::npos) << run.output;
 
   // And in the host: the module unloads cleanly with the lock set.
   eval(L"(qev_lockesc)");

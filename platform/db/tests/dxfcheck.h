@@ -36,6 +36,14 @@ inline CommandResult commandOutput(const std::string& cmd) {
   return r;
 }
 
+// The dorvane program of this build run in `dir` with `args` (shell words,
+// quoted by the caller), at most `seconds` long: what it prints (standard
+// output and error) and its exit status.
+inline CommandResult runDorvane(const std::string& dir, const std::string& args, int seconds = 120) {
+  return commandOutput("cd '" + dir + "' && timeout " + std::to_string(seconds) + " '" DORVANE_BINARY_DIR
+                       "/bin/dorvane' " + args + " 2>&1");
+}
+
 // The checker's verdict and report, without judging it.
 inline DxfCheckResult runDxfCheck(const std::string& path) {
   std::string quoted = "'";
