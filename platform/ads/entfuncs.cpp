@@ -147,6 +147,68 @@ void entityListItems(const AcDbObjectId& id, DxfItems& items, bool withXData,
   }
 }
 
+namespace {
+// The type name a list shows for obj. A walk of a drawing lists thousands
+// of objects of a handful of classes: the upper-case name of the last class
+// asked is kept (a proxy shows its original name and is not kept).
+const std::wstring& listTypeNameKept(const AcDbObject* obj) {
+  static thread_local const AcRxClass* cls = nullptr;
+  static thread_local std::wstring name;
+  static thread_local std::wstring proxyName;
+  if (obj->isA() == cls) return name;
+  if (AcDbProxyEntity::cast(obj) || AcDbProxyObject::cast(obj)) return proxyName = listTypeName(obj);
+  name = listTypeName(obj);
+  cls = obj->isA();
+  return name;
+}
+
+void putXData(const AcDbObject* obj, DxfItemSink& sink, const std::vector<std::wstring>& appPatterns) {
+  bool marked = false;
+  for (const XDataApp& app : obj->xDataApps()) {
+    const bool wanted = std::any_of(appPatterns.begin(), appPatterns.end(),
+                                    [&](const std::wstring& p) { return wcMatch(app.app, p); });
+    if (!wanted) continue;
+    if (!marked) {
+      DxfItem mark;
+      mark.code = -3;
+      sink.put(mark);
+      marked = true;
+    }
+    sink.put(DxfItem::ofString(1001, app.app));
+    for (const DxfItem& it : app.items) sink.put(it);
+  }
+}
+}  // namespace
+
+EntityListed entityListTo(const AcDbObjectId& id, DxfItemSink& sink, DxfItems& fallback, bool withXData,
+                          const std::vector<std::wstring>& appPatterns) {
+  const AcDbObject* obj = peekObject(id);
+  if (!obj || obj->isErased()) return EntityListed::kNone;
+  if (!obj->keptGroups().empty()) {
+    entityListItems(id, fallback, withXData, appPatterns);
+    return fallback.empty() ? EntityListed::kNone : EntityListed::kItems;
+  }
+  AcDbDxfFiler filer(AcDb::kBagFiler, obj->database());
+  filer.setSink(&sink);
+  DxfItem head;
+  head.code = -1;
+  head.kind = RbKind::kName;
+  head.id = id;
+  filer.writeItem(head);
+  // The type's item keeps its text's room from call to call.
+  static thread_local DxfItem type = [] {
+    DxfItem t;
+    t.code = 0;
+    t.kind = RbKind::kString;
+    return t;
+  }();
+  type.text.assign(listTypeNameKept(obj));
+  filer.writeItem(type);
+  if (writeObjectFields(obj, &filer) != Acad::eOk) return EntityListed::kNone;
+  if (withXData) putXData(obj, sink, appPatterns);
+  return EntityListed::kStreamed;
+}
+
 std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* db) {
   std::vector<AcDbObjectId> out;
   if (!db) return out;
@@ -286,13 +348,59 @@ int answerName(const AcDbObjectId& id, ads_name result) {
 // ---- the ADS calls -------------------------------------------------------------------------
 resbuf* acdbEntGet(const ads_name ent) { return acdbEntGetX(ent, nullptr); }
 
+namespace {
+// An entity list made straight into a result-buffer chain.
+class EntGetRbSink final : public dv::DxfItemSink {
+ public:
+  void put(const DxfItem& item) override {
+    resbuf* rb = item.toResbuf();
+    if (tail_) tail_->rbnext = rb;
+    else head_.reset(rb);
+    tail_ = rb;
+  }
+  void insert(std::size_t at, const DxfItems& items) override {
+    resbuf** link = &head_.rb;
+    for (std::size_t i = 0; i < at && *link; ++i) link = &(*link)->rbnext;
+    for (const DxfItem& it : items) {
+      resbuf* rb = it.toResbuf();
+      rb->rbnext = *link;
+      if (!rb->rbnext) tail_ = rb;
+      *link = rb;
+      link = &rb->rbnext;
+    }
+  }
+  resbuf* release() {
+    tail_ = nullptr;
+    return std::exchange(head_.rb, nullptr);
+  }
+
+ private:
+  struct Owned {
+    resbuf* rb = nullptr;
+    void reset(resbuf* p) {
+      if (rb) acutRelRb(rb);
+      rb = p;
+    }
+    ~Owned() { reset(nullptr); }
+  } head_;
+  resbuf* tail_ = nullptr;
+};
+}  // namespace
+
 resbuf* acdbEntGetX(const ads_name ent, const resbuf* apps) {
   AcDbObjectId id;
   if (!dv::liveObjectOf(ent, &id)) return nullptr;
   std::vector<std::wstring> patterns;
   for (const resbuf* p = apps; p; p = p->rbnext)
     if (p->restype == RTSTR && p->resval.rstring) patterns.emplace_back(p->resval.rstring);
-  return dv::dxfItemsToList(dv::entityListItems(id, !patterns.empty(), patterns));
+  EntGetRbSink sink;
+  DxfItems fallback;
+  switch (dv::entityListTo(id, sink, fallback, !patterns.empty(), patterns)) {
+    case dv::EntityListed::kStreamed: return sink.release();
+    case dv::EntityListed::kItems: return dv::dxfItemsToList(fallback);
+    case dv::EntityListed::kNone: break;
+  }
+  return nullptr;
 }
 
 int acdbEntMod(const resbuf* ent) {

@@ -88,6 +88,15 @@ DxfItems entityListItems(const AcDbObjectId& id, bool withXData = false,
 void entityListItems(const AcDbObjectId& id, DxfItems& out, bool withXData = false,
                      const std::vector<std::wstring>& appPatterns = {}, bool withDefaults = false);
 
+// The same list handed item by item to sink (see DxfItemSink), with no
+// list of items made on the way: what entget and acdbEntGet use. An object
+// that keeps groups it did not understand (put back among its sections once
+// everything is written) is listed into fallback instead. kNone: no live
+// object, or it could not be listed (the sink may hold part of a list).
+enum class EntityListed { kNone, kStreamed, kItems };
+EntityListed entityListTo(const AcDbObjectId& id, DxfItemSink& sink, DxfItems& fallback, bool withXData = false,
+                          const std::vector<std::wstring>& appPatterns = {});
+
 // Main entities of model space in database order, erased ones left out.
 std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* db);
 

@@ -561,7 +561,25 @@ resbuf* dxfItemsToList(const DxfItems& items) {
 }  // namespace dv
 
 // ---- DXF filer ------------------------------------------------------------------
+namespace {
+thread_local dv::DxfItem t_sinkScratch;
+thread_local bool t_sinkScratchHeld = false;
+}  // namespace
+
+void AcDbDxfFiler::setSink(dv::DxfItemSink* sink) {
+  sink_ = sink;
+  if (!sink || scratch_) return;
+  if (!t_sinkScratchHeld) {
+    t_sinkScratchHeld = heldThreadScratch_ = true;
+    scratch_ = &t_sinkScratch;
+  } else {
+    ownScratch_ = std::make_unique<dv::DxfItem>();
+    scratch_ = ownScratch_.get();
+  }
+}
+
 AcDbDxfFiler::~AcDbDxfFiler() {
+  if (heldThreadScratch_) t_sinkScratchHeld = false;
   for (ACHAR* s : handedStrings_) std::free(s);
   for (char* c : handedChunks_) std::free(c);
 }
@@ -586,19 +604,45 @@ void AcDbDxfFiler::setError(const ACHAR* fmt, ...) {
 
 // Numbers follow the kind their code carries: the item converted, or false
 // when it stays as it is.
-dv::DxfItem& AcDbDxfFiler::addItem() { return items_.emplace_back(); }
+dv::DxfItem& AcDbDxfFiler::addItem() {
+  if (!sink_) return items_.emplace_back();
+  // The scratch item keeps the room its text had: filling it again costs no
+  // allocation. Only what a kind's reader looks at needs clearing.
+  scratch_->kind = RbKind::kNone;
+  scratch_->flat = false;
+  scratch_->text.clear();
+  scratch_->binary.clear();
+  return *scratch_;
+}
+
+void AcDbDxfFiler::emit(const dv::DxfItem& item) {
+  if (item.code == 100) sinkSection_ = handed_ + 1;
+  ++handed_;
+  sink_->put(item);
+}
+
+std::size_t AcDbDxfFiler::sectionStart() const {
+  if (sink_) return sinkSection_;
+  std::size_t head = items_.size();
+  while (head > 0 && items_[head - 1].code != 100) --head;
+  return head;
+}
 
 void AcDbDxfFiler::settleLastItem() {
-  dv::DxfItem& item = items_.back();
+  dv::DxfItem& item = sink_ ? *scratch_ : items_.back();
   const RbKind want = dv::rbKind(item.code);
-  if (item.kind == want || !(want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) return;
-  double v = 0;
-  if (!item.getReal(v)) return;
-  dv::DxfItem converted = want == RbKind::kReal ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
-                                                : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal
-                                                                                    ? static_cast<std::int64_t>(item.real)
-                                                                                    : item.integer);
-  item = std::move(converted);
+  if (item.kind != want && (want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) {
+    double v = 0;
+    if (item.getReal(v)) {
+      dv::DxfItem converted = want == RbKind::kReal
+                                  ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
+                                  : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal
+                                                                      ? static_cast<std::int64_t>(item.real)
+                                                                      : item.integer);
+      item = std::move(converted);
+    }
+  }
+  if (sink_) emit(item);
 }
 
 bool AcDbDxfFiler::pushConverted(const dv::DxfItem& item) {
@@ -606,10 +650,13 @@ bool AcDbDxfFiler::pushConverted(const dv::DxfItem& item) {
   if (item.kind != want && (want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) {
     double v = 0;
     if (item.getReal(v)) {
-      items_.push_back(want == RbKind::kReal ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
-                                             : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal
-                                                                                  ? static_cast<std::int64_t>(item.real)
-                                                                                  : item.integer));
+      dv::DxfItem converted = want == RbKind::kReal
+                                  ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
+                                  : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal
+                                                                      ? static_cast<std::int64_t>(item.real)
+                                                                      : item.integer);
+      if (sink_) emit(converted);
+      else items_.push_back(std::move(converted));
       return true;
     }
   }
@@ -617,12 +664,16 @@ bool AcDbDxfFiler::pushConverted(const dv::DxfItem& item) {
 }
 
 Acad::ErrorStatus AcDbDxfFiler::writeItem(const dv::DxfItem& item) {
-  if (!pushConverted(item)) items_.push_back(item);
+  if (pushConverted(item)) return status_;
+  if (sink_) emit(item);
+  else items_.push_back(item);
   return status_;
 }
 
 Acad::ErrorStatus AcDbDxfFiler::writeItem(dv::DxfItem&& item) {
-  if (!pushConverted(item)) items_.push_back(std::move(item));
+  if (pushConverted(item)) return status_;
+  if (sink_) emit(item);
+  else items_.push_back(std::move(item));
   return status_;
 }
 
@@ -632,18 +683,31 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(const resbuf& item) { return writeItem
 // before adding the item: the value may live in an item of this very list,
 // which the addition can move.
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const ACHAR* value) {
+  if (sink_) return writeItem(code, std::wstring_view(value ? value : L""));
   std::wstring text(value ? value : L"");
   return writeItem(code, std::move(text));
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const std::wstring& value) {
+  if (sink_) return writeItem(code, std::wstring_view(value));
   std::wstring text(value);
   return writeItem(code, std::move(text));
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, std::wstring&& value) {
+  if (sink_) return writeItem(code, std::wstring_view(value));
   dv::DxfItem& it = addItem();
   it.code = code;
   it.kind = RbKind::kString;
   it.text = std::move(value);
+  settleLastItem();
+  return status_;
+}
+// For a sink: the text copied into the scratch item's room.
+Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, std::wstring_view value) {
+  if (!sink_) return writeItem(code, std::wstring(value));
+  dv::DxfItem& it = addItem();
+  it.code = code;
+  it.kind = RbKind::kString;
+  it.text.assign(value);
   settleLastItem();
   return status_;
 }
@@ -686,6 +750,13 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcDbObjectId& id) {
 
 void AcDbDxfFiler::insertItems(std::size_t at, const dv::DxfItems& items) {
   if (items.empty()) return;
+  if (sink_) {
+    if (at > handed_) at = handed_;
+    sink_->insert(at, items);
+    handed_ += items.size();
+    if (sinkSection_ > at) sinkSection_ += items.size();
+    return;
+  }
   if (at > items_.size()) at = items_.size();
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
   if (!used_.empty()) used_.insert(used_.begin() + static_cast<std::ptrdiff_t>(at), items.size(), std::uint8_t{0});

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -244,6 +245,19 @@ using DxfItems = std::vector<DxfItem>;
 
 // A readable form of items, for messages and test failures.
 std::wstring dxfItemsToString(const DxfItems& items);
+
+// Where a bag filer hands each item as it is written, in place of keeping
+// it: an entity list goes straight into the values its caller makes of it
+// (LISP values, result buffers), with no list of items in between. The item
+// is lent for the call only (the filer fills one item again and again).
+class DxfItemSink {
+ public:
+  virtual ~DxfItemSink() = default;
+  virtual void put(const DxfItem& item) = 0;
+  // Items placed before the at'th item handed so far (a class writes head
+  // groups of its section after the section's first fields).
+  virtual void insert(std::size_t at, const DxfItems& items) = 0;
+};
 // Result-buffer lists and items, both ways.
 DxfItems dxfItemsFromList(const resbuf* list);
 resbuf* dxfItemsToList(const DxfItems& items);
@@ -299,6 +313,7 @@ class AcDbDxfFiler {
   // \U+0000, so that it reads back).
   Acad::ErrorStatus writeItem(int code, const std::wstring& value);
   Acad::ErrorStatus writeItem(int code, std::wstring&& value);
+  Acad::ErrorStatus writeItem(int code, std::wstring_view value);
   Acad::ErrorStatus writeItem(int code, const AcGePoint3d& value);
   Acad::ErrorStatus writeItem(int code, const AcGePoint2d& value);
   Acad::ErrorStatus writeItem(int code, const AcGeVector3d& value);
@@ -343,6 +358,15 @@ class AcDbDxfFiler {
   const dv::DxfItem* peekItem() const { return atEOF() ? nullptr : &items_[pos_]; }
 
   const dv::DxfItems& items() const { return items_; }
+  // Written items go to sink (see dv::DxfItemSink) instead of the filer's
+  // list, which stays empty. Set it before anything is written.
+  void setSink(dv::DxfItemSink* sink);
+  bool hasSink() const { return sink_ != nullptr; }
+  // How many items were written so far, and where the section of the last
+  // subclass marker written starts (the index after the marker; 0 without
+  // one).
+  std::size_t writtenCount() const { return sink_ ? handed_ : items_.size(); }
+  std::size_t sectionStart() const;
   dv::DxfItems takeItems() {
     used_.clear();
     return std::move(items_);
@@ -371,6 +395,18 @@ class AcDbDxfFiler {
   // then brought into the form its code carries (what pushConverted makes).
   dv::DxfItem& addItem();
   void settleLastItem();
+  // Hands an item to the sink.
+  void emit(const dv::DxfItem& item);
+
+  dv::DxfItemSink* sink_ = nullptr;
+  // The item the typed writers fill for the sink: the thread's one item,
+  // which keeps the room its text had from list to list (a filer made while
+  // another one uses it gets an item of its own).
+  dv::DxfItem* scratch_ = nullptr;
+  std::unique_ptr<dv::DxfItem> ownScratch_;
+  bool heldThreadScratch_ = false;
+  std::size_t handed_ = 0;        // items handed to the sink
+  std::size_t sinkSection_ = 0;   // sectionStart() while a sink takes the items
 
   dv::DxfItems items_;
   std::vector<std::uint8_t> used_;  // parallel to items_ once something is marked (a byte each: set per item)

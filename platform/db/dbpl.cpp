@@ -442,10 +442,7 @@ class LwVertices final : public dv::FieldHook {
 
   void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
     const auto* pl = static_cast<const AcDbPolyline*>(obj);
-    const dv::DxfItems& items = filer->items();
-    std::size_t head = items.size();
-    while (head > 0 && items[head - 1].code != 100) --head;
-    filer->insertItems(head, {DxfItem::ofInt(kCountCode, pl->numVerts()),
+    filer->insertItems(filer->sectionStart(), {DxfItem::ofInt(kCountCode, pl->numVerts()),
                               DxfItem::ofInt(kFlagsCode, (pl->isClosed() ? kClosedFlag : 0) |
                                                              (pl->hasPlinegen() ? kPlinegenFlag : 0)),
                               DxfItem::ofReal(kConstantWidthCode, pl->constantWidth())});

@@ -12,6 +12,8 @@
 // error ("bad argument type: lentityp: ..."); so is a list group whose value
 // does not fit its code ("bad DXF group: ...").
 
+#include <optional>
+
 #include "ads/entfuncs.h"
 #include "ads/entlist.h"
 #include "ads/rbutil.h"
@@ -42,16 +44,29 @@ Value entget(Interp&, const Args& a) {
   // One vector for every call: a walk of the drawing allocates it once. A
   // module's entity may list itself through LISP while it is listed: that
   // inner call gets a vector of its own.
-  static thread_local DxfItems shared;
+  static thread_local EntListBuilder shared;
+  static thread_local DxfItems sharedItems;
   static thread_local bool busy = false;
-  DxfItems own;
-  DxfItems& items = busy ? own : shared;
+  std::optional<EntListBuilder> own;
+  DxfItems ownItems;
+  EntListBuilder& list = busy ? own.emplace() : shared;
+  DxfItems& items = busy ? ownItems : sharedItems;
   struct Hold {
     bool& flag;
     bool was;
-    ~Hold() { flag = was; }
-  } hold{busy, busy};
+    EntListBuilder& list;
+    ~Hold() {
+      flag = was;
+      list.clear();
+    }
+  } hold{busy, busy, list};
   busy = true;
+  switch (dv::entityListTo(id, list, items, !patterns.empty(), patterns)) {
+    case dv::EntityListed::kNone: return nullptr;
+    case dv::EntityListed::kItems: return itemsToList(items);
+    case dv::EntityListed::kStreamed: break;
+  }
+  if (!list.needsChain()) return list.take();
   dv::entityListItems(id, items, !patterns.empty(), patterns);
   return itemsToList(items);
 }

@@ -1,5 +1,6 @@
 #include "lisp/rbconv.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cwchar>
@@ -319,6 +320,25 @@ resbuf* valueToRb(const Value& v) {
   return out.release();
 }
 
+// Whether a class files a point code as a 2D point, remembered for the
+// last code asked (a polyline asks for its vertices' 10 again and again).
+class EntListFlatPoints {
+ public:
+  bool operator()(const AcRxClass* cls, int code) {
+    if (cls != cls_ || code != code_) {
+      cls_ = cls;
+      code_ = code;
+      flat_ = flatPointCode(cls, code);
+    }
+    return flat_;
+  }
+
+ private:
+  const AcRxClass* cls_ = nullptr;
+  int code_ = -100;
+  bool flat_ = false;
+};
+
 namespace {
 
 // The chain DxfItem::toResbuf would make, read by RbReader: strings and
@@ -356,24 +376,6 @@ Value entListThroughChain(const DxfItems& items) {
   return rbToList(chain.data());
 }
 
-// Whether a class files a point code as a 2D point, remembered for the
-// last code asked (a polyline asks for its vertices' 10 again and again).
-class EntListFlatPoints {
- public:
-  bool operator()(const AcRxClass* cls, int code) {
-    if (cls != cls_ || code != code_) {
-      cls_ = cls;
-      code_ = code;
-      flat_ = flatPointCode(cls, code);
-    }
-    return flat_;
-  }
-
- private:
-  const AcRxClass* cls_ = nullptr;
-  int code_ = -100;
-  bool flat_ = false;
-};
 
 // One group of an entity list as RbReader::readGroup makes it from the
 // item's result buffer.
@@ -441,6 +443,195 @@ Value itemsToList(const DxfItems& items) {
     list.add(xdata.take());
   }
   return list.take();
+}
+
+// ---- entity lists made item by item ------------------------------------------------
+struct EntListBuilder::State {
+  // The list's cells, front to back; they are the builder's alone until
+  // take hands the list out, so a head group can still be linked in.
+  Value head;
+  Cons* last = nullptr;
+  std::size_t count = 0;
+  const AcRxClass* entityClass = nullptr;
+  EntListFlatPoints flat;
+  bool inXData = false;
+  ListBuilder xdata, app;
+  // Groups that come back list after list in the same form are made once
+  // and shared while they keep coming (values never change): the type and
+  // the class it names, layers, subclass markers, the owner, the extrusion
+  // direction and reals such as zero widths and bulges.
+  static constexpr std::size_t kKept = 4;
+  struct KeptText {
+    std::array<Value, kKept> pair{};  // (code . "text")
+    std::array<const AcRxClass*, kKept> cls{};
+    std::size_t next = 0;
+  };
+  KeptText types, layers, markers;
+  struct KeptReal {
+    int code = 0;
+    double value = 0.0;
+    Value pair;
+  };
+  std::array<KeptReal, 16> reals{};
+  struct KeptName {
+    AcDbObjectId id;
+    int code = 0;
+    Value pair;
+  };
+  KeptName owner;
+  Value normal;  // (210 0.0 0.0 1.0)
+
+  // The kept (code . "text") of it, made when missing.
+  Value keptText(KeptText& kept, const DxfItem& it) {
+    for (std::size_t k = 0; k < kKept; ++k) {
+      const Value& p = kept.pair[k];
+      if (p && strOf(asCons(p).cdr) == it.text) {
+        if (it.code == 0) entityClass = kept.cls[k];
+        return p;
+      }
+    }
+    const std::size_t k = kept.next;
+    kept.next = (k + 1) % kKept;
+    kept.pair[k] = makeCons(makeInt(it.code), makeStr(it.text));
+    kept.cls[k] = it.code == 0 ? classOfRecord(it.text) : nullptr;
+    if (it.code == 0) entityClass = kept.cls[k];
+    return kept.pair[k];
+  }
+
+  Value group(const DxfItem& it) {
+    switch (it.kind) {
+      case RbKind::kString:
+        if (rbKind(it.code) != RbKind::kString) break;
+        if (it.code == 0) return keptText(types, it);
+        if (it.code == 8) return keptText(layers, it);
+        if (it.code == 100) return keptText(markers, it);
+        break;
+      case RbKind::kReal: {
+        if (rbKind(it.code) != RbKind::kReal) break;
+        KeptReal& k = reals[(static_cast<unsigned>(it.code) * 7u + static_cast<unsigned>(it.real == 0.0 ? 0 : 1)) % reals.size()];
+        if (k.pair && k.code == it.code && std::bit_cast<std::uint64_t>(k.value) == std::bit_cast<std::uint64_t>(it.real))
+          return k.pair;
+        Value made = entListGroup(it, entityClass, flat);
+        if (it.real == 0.0 || it.real == 1.0) {
+          k.code = it.code;
+          k.value = it.real;
+          k.pair = made;
+        }
+        return made;
+      }
+      case RbKind::kName:
+        if (it.code != 330 || rbKind(it.code) != RbKind::kName) break;
+        if (owner.pair && owner.id == it.id) return owner.pair;
+        owner.id = it.id;
+        return owner.pair = entListGroup(it, entityClass, flat);
+      case RbKind::kPoint:
+        if (it.code != 210 || rbKind(it.code) != RbKind::kPoint || it.point != AcGePoint3d(0.0, 0.0, 1.0) ||
+            flat(entityClass, it.code))
+          break;
+        if (!normal) normal = entListGroup(it, entityClass, flat);
+        return normal;
+      default:
+        break;
+    }
+    return entListGroup(it, entityClass, flat);
+  }
+
+  void add(Value item) {
+    Cons* cell = new Cons(std::move(item), nullptr);
+    Value held(cell);
+    if (last) last->cdr = std::move(held);
+    else head = std::move(held);
+    last = cell;
+    ++count;
+  }
+
+  void closeXData() {
+    if (!inXData) return;
+    if (!app.empty()) xdata.add(app.take());
+    add(xdata.take());
+    inXData = false;
+  }
+
+  void reset() {
+    head = nullptr;
+    last = nullptr;
+    count = 0;
+    inXData = false;
+    xdata.take();
+    app.take();
+    entityClass = nullptr;
+  }
+};
+
+EntListBuilder::EntListBuilder() : st_(new State) {}
+EntListBuilder::~EntListBuilder() { delete st_; }
+
+void EntListBuilder::put(const DxfItem& it) {
+  State& st = *st_;
+  if (!isGroupCode(it.code)) {
+    odd_ = true;
+    return;
+  }
+  if (st.inXData) {
+    if (isXdataCode(it.code)) {
+      if (it.code == 1001) {
+        if (!st.app.empty()) st.xdata.add(st.app.take());
+        st.app.add(makeStr(it.text));
+        return;
+      }
+      if (st.app.empty()) fail(L"malformed result list: xdata before its 1001 application name");
+      const AcRxClass* none = nullptr;
+      st.app.add(entListGroup(it, none, st.flat));
+      return;
+    }
+    st.closeXData();
+  }
+  if (it.code == -3) {
+    st.inXData = true;
+    st.xdata.add(makeInt(-3));
+    return;
+  }
+  st.add(st.group(it));
+}
+
+void EntListBuilder::insert(std::size_t at, const DxfItems& items) {
+  State& st = *st_;
+  if (items.empty()) return;
+  if (at >= st.count) {
+    for (const DxfItem& it : items) put(it);
+    return;
+  }
+  for (const DxfItem& it : items)
+    if (!isGroupCode(it.code) || it.code == -3 || isXdataCode(it.code)) {
+      odd_ = true;
+      return;
+    }
+  // The cell the new groups follow (none: they go in front).
+  Cons* before = nullptr;
+  for (std::size_t i = 0; i < at; ++i)
+    before = const_cast<Cons*>(static_cast<const Cons*>(before ? before->cdr.get() : st.head.get()));
+  ListBuilder made;
+  for (const DxfItem& it : items) made.add(st.group(it));
+  Value& link = before ? before->cdr : st.head;
+  link = made.take(std::move(link));
+  st.count += items.size();
+}
+
+Value EntListBuilder::take() {
+  State& st = *st_;
+  if (odd_) {
+    clear();
+    return nullptr;
+  }
+  st.closeXData();
+  Value list = std::move(st.head);
+  st.reset();
+  return list;
+}
+
+void EntListBuilder::clear() {
+  st_->reset();
+  odd_ = false;
 }
 
 Value rbToList(const resbuf* list) {

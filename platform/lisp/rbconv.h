@@ -51,6 +51,33 @@ Value rbToValue(const resbuf* list);
 // made straight from the items without a result-buffer chain.
 Value itemsToList(const DxfItems& items);
 
+// The same list made from items handed one by one (dv::entityListTo), with
+// no list of items in between. One builder serves list after list: the
+// strings that come back in every list (type names, subclass markers,
+// layers) are made once and shared while they keep coming.
+class EntListBuilder final : public DxfItemSink {
+ public:
+  EntListBuilder();
+  ~EntListBuilder() override;
+  EntListBuilder(const EntListBuilder&) = delete;
+  EntListBuilder& operator=(const EntListBuilder&) = delete;
+  void put(const DxfItem& item) override;
+  void insert(std::size_t at, const DxfItems& items) override;
+  // The list, or nil after a group code a list cannot carry (see
+  // needsChain); the builder is empty again.
+  Value take();
+  // Drops what was put.
+  void clear();
+  // Whether an item was no group code: the caller makes the list from the
+  // items instead, which fails as a result-buffer list would.
+  bool needsChain() const { return odd_; }
+
+ private:
+  struct State;
+  State* st_;
+  bool odd_ = false;
+};
+
 // An association list of DXF groups ((0 . "LINE") (10 1.0 2.0 0.0) ...) as
 // group-code result buffers, the reverse of rbToList (acdbEntMake and
 // acdbEntMod lists). Group 0 gets restype 0. Integers are accepted for

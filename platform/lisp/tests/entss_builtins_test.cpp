@@ -68,6 +68,64 @@ TEST_F(LispEntTest, ListsAsLispSeesThem) {
   EXPECT_EQ(run(L"(list (assoc 62 (entget (entlast))) (assoc 6 (entget (entlast))))"), L"(nil nil)");
 }
 
+// entget and acdbEntGetX make their lists straight from the object's
+// fields; they must be the lists made from the object's items, for every
+// class, a head group placed back in its section (an elevated polyline's 90,
+// 70 and 43 go before its 38), extended data, and groups an object keeps
+// from its file.
+TEST_F(LispEntTest, StreamedListsAreTheItemLists) {
+  addSampleBlock();
+  std::vector<AcDbObjectId> ids;
+  for (const enttest::Sample& s : enttest::entitySamples())
+    for (const AcDbObjectId& part : partsOf(append(s.make(db.get())))) ids.push_back(part);
+  auto* raised = new AcDbPolyline();
+  raised->addVertexAt(0, AcGePoint2d(0, 0), 0.25);
+  raised->addVertexAt(1, AcGePoint2d(3, 0));
+  raised->setElevation(2.5);
+  raised->setThickness(1.5);
+  const AcDbObjectId raisedId = append(raised);
+  ids.push_back(raisedId);
+  ASSERT_EQ(run(L"(regapp \"DVLIST\")"), L"\"DVLIST\"");
+  ASSERT_NE(run(L"(entmod (append (entget (entlast)) '((-3 (\"DVLIST\" (1000 . \"x\") (1010 1.0 2.0 3.0))))))"), L"nil");
+  // An object with groups its class does not take, kept from its file.
+  std::unique_ptr<AcDbDatabase> read;
+  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-stray-linetype.dxf", read), Acad::eOk);
+  std::vector<AcDbObjectId> readIds = dv::modelSpaceEntities(read.get());
+  ASSERT_FALSE(readIds.empty());
+  bool sawKept = false;
+  for (const AcDbObjectId& id : readIds) sawKept = sawKept || !dv::peekObject(id)->keptGroups().empty();
+  EXPECT_TRUE(sawKept);
+  ids.insert(ids.end(), readIds.begin(), readIds.end());
+
+  for (const AcDbObjectId& id : ids) {
+    SCOPED_TRACE(dv::toUtf8(dv::dxfItemsToString(dv::entityListItems(id, true, {L"*"}))));
+    ads_name e;
+    nameOf(id, e);
+    for (const bool xdata : {false, true}) {
+      const std::vector<std::wstring> apps = xdata ? std::vector<std::wstring>{L"*"} : std::vector<std::wstring>{};
+      const dv::DxfItems items = dv::entityListItems(id, xdata, apps);
+      // LISP.
+      const dv::lisp::Value want = dv::lisp::itemsToList(items);
+      // (entget e) or (entget e '("*")), with the name as a value: the
+      // drawing read from the file is not the working one.
+      using namespace dv::lisp;
+      std::vector<Value> form{intern(L"ENTGET"), makeEname(e)};
+      if (xdata) form.push_back(makeList({symQuote(), makeList({makeStr(L"*")})}));
+      const Value got = current().eval(makeList(form));
+      EXPECT_EQ(toText(got, true), toText(want, true));
+      // Result buffers.
+      resbuf app{nullptr, RTSTR, {}};
+      app.resval.rstring = const_cast<ACHAR*>(L"*");
+      dv::RbPtr chain(acdbEntGetX(e, xdata ? &app : nullptr));
+      EXPECT_TRUE(enttest::sameItems(dv::dxfItemsFromList(chain.get()), items));
+    }
+  }
+  // The raised polyline's head groups stand before its elevation.
+  EXPECT_EQ(run(L"(mapcar 'car (cdr (member '(100 . \"AcDbPolyline\") (entget (handent \"" + handleOf(raisedId) +
+                L"\")))))"),
+            L"(90 70 43 38 39 10 40 41 42 10 40 41 42)");
+}
+
 TEST_F(LispEntTest, EntmodIdiomsChangeTheEntity) {
   append(new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 2.0));
   // subst of a group that is there, and append of one that is not.
