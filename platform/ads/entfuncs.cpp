@@ -1,6 +1,7 @@
 #include "ads/entfuncs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -149,17 +150,25 @@ void entityListItems(const AcDbObjectId& id, DxfItems& items, bool withXData,
 
 namespace {
 // The type name a list shows for obj. A walk of a drawing lists thousands
-// of objects of a handful of classes: the upper-case name of the last class
-// asked is kept (a proxy shows its original name and is not kept).
+// of objects of a handful of classes: the upper-case names of the last
+// classes asked are kept (a proxy shows its original name, never kept).
 const std::wstring& listTypeNameKept(const AcDbObject* obj) {
-  static thread_local const AcRxClass* cls = nullptr;
-  static thread_local std::wstring name;
+  struct Kept {
+    const AcRxClass* cls = nullptr;
+    std::wstring name;
+  };
+  static thread_local std::array<Kept, 8> kept;
+  static thread_local std::size_t next = 0;
   static thread_local std::wstring proxyName;
-  if (obj->isA() == cls) return name;
+  const AcRxClass* cls = obj->isA();
+  for (const Kept& k : kept)
+    if (k.cls == cls) return k.name;
   if (AcDbProxyEntity::cast(obj) || AcDbProxyObject::cast(obj)) return proxyName = listTypeName(obj);
-  name = listTypeName(obj);
-  cls = obj->isA();
-  return name;
+  Kept& k = kept[next];
+  next = (next + 1) % kept.size();
+  k.cls = cls;
+  k.name = listTypeName(obj);
+  return k.name;
 }
 
 void putXData(const AcDbObject* obj, DxfItemSink& sink, const std::vector<std::wstring>& appPatterns) {

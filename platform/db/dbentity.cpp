@@ -295,7 +295,7 @@ DV_DEFINE_FIELDS(AcDbEntity, AcDbObject) {
                                        {
                                            dv::field(67, K::kInt,
                                                      [](const AcDbObject* o, DxfItem& it) {
-                                                       it = DxfItem::ofInt(67, inPaperSpace(static_cast<const AcDbEntity*>(o)) ? 1 : 0);
+                                                       it.setInt(67, inPaperSpace(static_cast<const AcDbEntity*>(o)) ? 1 : 0);
                                                      },
                                                      nullptr, dv::kFieldWriteOnly)
                                                .orDefault(0),
@@ -311,7 +311,7 @@ DV_DEFINE_FIELDS(AcDbEntity, AcDbObject) {
                                            dv::field<&AcDbEntity::ltscale_>(48, K::kReal, dv::kFieldPositive).orDefault(1.0),
                                            dv::field(60, K::kInt,
                                                      [](const AcDbObject* o, DxfItem& it) {
-                                                       it = DxfItem::ofInt(60, static_cast<const AcDbEntity*>(o)->visibility_);
+                                                       it.setInt(60, static_cast<const AcDbEntity*>(o)->visibility_);
                                                      },
                                                      [](AcDbObject* o, const DxfItem& it) {
                                                        static_cast<AcDbEntity*>(o)->visibility_ =

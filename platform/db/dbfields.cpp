@@ -130,14 +130,19 @@ void outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer
       v.flat = true;
       break;
     case FieldKind::kSymbol: {
-      std::wstring name = symbolName(v.id, f.fallback);
-      if (v.id.isNull() && f.fallback && *f.fallback) {
+      const auto* rec = AcDbSymbolTableRecord::cast(peekObject(v.id));
+      if (!rec && v.id.isNull() && f.fallback && *f.fallback) {
         // The fallback as the drawing spells its record ("CONTINUOUS"), so
         // that reading it back names the same record the same way.
         AcDbDatabase* db = filer && filer->database() ? filer->database() : obj->database();
-        name = symbolName(db ? findSymbol(db, f.table, f.fallback) : AcDbObjectId(), f.fallback);
+        if (db) rec = AcDbSymbolTableRecord::cast(peekObject(findSymbol(db, f.table, f.fallback)));
       }
-      v = DxfItem::ofString(f.code, name.empty() ? std::wstring(f.fallback) : std::move(name));
+      // The name copied into the item's own room (the item may be used
+      // field after field).
+      v.kind = RbKind::kString;
+      v.id = AcDbObjectId();
+      if (rec && !rec->name().empty()) v.text.assign(rec->name());
+      else v.text.assign(f.fallback ? f.fallback : L"");
       break;
     }
     default:
@@ -429,6 +434,10 @@ std::map<const AcRxClass*, const ClassFields& (*)()>& registry() {
 
 // ---- filing -------------------------------------------------------------------------------
 Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
+  // One item for every field: a sink is lent it and it keeps its text's
+  // room; a list takes what it holds over.
+  DxfItem v;
+  const bool lent = filer->hasSink();
   for (const SectionFields& section : table.sections) {
     filer->writeItem(100, section.marker);
     for (const FieldDef& f : section.fields) {
@@ -437,7 +446,8 @@ Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table
         f.hook->dxfOut(obj, filer);
         continue;
       }
-      DxfItem v;
+      v.kind = RbKind::kNone;
+      v.flat = false;
       f.get(obj, v);
       const bool optional = (f.flags & kFieldOptional) && !filer->includesDefaultValues();
       if (optional && atDefault(f, obj, v)) continue;
@@ -449,7 +459,8 @@ Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table
       }
       outward(f, obj, filer, v);
       if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(v.text, f.def.text)) continue;
-      filer->writeItem(std::move(v));
+      if (lent) filer->writeItem(static_cast<const DxfItem&>(v));
+      else filer->writeItem(std::move(v));
     }
   }
   return filer->filerStatus();

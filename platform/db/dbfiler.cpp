@@ -390,6 +390,8 @@ DxfItem DxfItem::ofString(int code, std::wstring s) {
   return it;
 }
 
+void DxfItem::setInt(int code, std::int64_t v) { fillInt(*this, code, v); }
+
 DxfItem DxfItem::ofId(int code, const AcDbObjectId& id) {
   DxfItem it;
   fillId(it, code, id);
@@ -732,11 +734,22 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGeVector3d& value) {
   return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, double value) {
+  if (sink_) {
+    // Filled in its code's form: nothing left to settle.
+    dv::fillReal(*scratch_, code, value);
+    emit(*scratch_);
+    return status_;
+  }
   dv::fillReal(addItem(), code, value);
   settleLastItem();
   return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, Adesk::Int32 value) {
+  if (sink_) {
+    dv::fillInt(*scratch_, code, value);
+    emit(*scratch_);
+    return status_;
+  }
   dv::fillInt(addItem(), code, value);
   settleLastItem();
   return status_;

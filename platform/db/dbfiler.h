@@ -223,6 +223,8 @@ struct DxfItem {
   static DxfItem ofInt(int code, std::int64_t v);  // kind from the code (short or long)
   static DxfItem ofString(int code, std::wstring s);
   static DxfItem ofId(int code, const AcDbObjectId& id);
+  // ofInt's value filled into this item (its other fields as they are).
+  void setInt(int code, std::int64_t v);
   // From one result buffer (its restype as the code; names become ids).
   static DxfItem fromResbuf(const resbuf* rb);
   // A new result buffer with restype = code (ids become entity names).

@@ -21,12 +21,18 @@ std::wstring AcDbHandle::text() const {
 
 bool AcDbHandle::getIntoAsciiBuffer(ACHAR* buf, std::size_t size) const {
   if (!buf || size == 0) return false;
-  const std::wstring s = text();
-  if (s.size() + 1 > size) {
+  static const wchar_t digits[] = L"0123456789ABCDEF";
+  wchar_t text[16];
+  wchar_t* p = text + 16;
+  if (value_ == 0) *--p = L'0';
+  for (Adesk::UInt64 v = value_; v; v >>= 4) *--p = digits[v & 0xF];
+  const auto n = static_cast<std::size_t>(text + 16 - p);
+  if (n + 1 > size) {
     buf[0] = 0;
     return false;
   }
-  std::wmemcpy(buf, s.c_str(), s.size() + 1);
+  std::wmemcpy(buf, p, n);
+  buf[n] = 0;
   return true;
 }
 

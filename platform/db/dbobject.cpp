@@ -657,7 +657,11 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
 }
 
 Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
-  if (handle_) filer->writeItem(5, AcDbHandle(handle_).text());
+  if (handle_) {
+    ACHAR text[24];
+    AcDbHandle(handle_).getIntoAsciiBuffer(text, std::size(text));
+    filer->writeItem(5, std::wstring_view(text));
+  }
   if (!extDict_.isNull()) {
     filer->writeItem(102, L"{ACAD_XDICTIONARY");
     filer->writeItem(360, extDict_);

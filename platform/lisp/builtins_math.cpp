@@ -126,6 +126,15 @@ Value power(const Value& base, const Value& exponent) {
   return makeReal(r);
 }
 
+// (1+ x) and (1- x): what (+ x 1) and (- x 1) answer, without a list of
+// arguments made for it (loops count with them).
+Value step(const Args& a, int by) {
+  checkArgCount(a, 1, 1);
+  checkNumbers(a);
+  if (a[0]->type == Type::kInt) return makeInt(wrap(static_cast<std::int64_t>(intOf(a[0])) + by));
+  return makeReal(realOf(a[0]) + by);
+}
+
 // Numbers compare as numbers and strings as strings (by character code).
 int compare(const Value& x, const Value& y) {
   if (isNumber(x) && isNumber(y)) {
@@ -170,14 +179,8 @@ void addMathBuiltins(BuiltinTable& t) {
   addBuiltin(t, L"-", [](Interp&, const Args& a) { return arith(a, Op::kSub); });
   addBuiltin(t, L"*", [](Interp&, const Args& a) { return arith(a, Op::kMul); });
   addBuiltin(t, L"/", [](Interp&, const Args& a) { return arith(a, Op::kDiv); });
-  addBuiltin(t, L"1+", [](Interp&, const Args& a) {
-    checkArgCount(a, 1, 1);
-    return arith({a[0], makeInt(1)}, Op::kAdd);
-  });
-  addBuiltin(t, L"1-", [](Interp&, const Args& a) {
-    checkArgCount(a, 1, 1);
-    return arith({a[0], makeInt(1)}, Op::kSub);
-  });
+  addBuiltin(t, L"1+", [](Interp&, const Args& a) { return step(a, 1); });
+  addBuiltin(t, L"1-", [](Interp&, const Args& a) { return step(a, -1); });
   addBuiltin(t, L"rem", [](Interp&, const Args& a) { return remainder(a); });
   addBuiltin(t, L"abs", [](Interp&, const Args& a) {
     checkArgCount(a, 1, 1);

@@ -325,18 +325,24 @@ resbuf* valueToRb(const Value& v) {
 class EntListFlatPoints {
  public:
   bool operator()(const AcRxClass* cls, int code) {
-    if (cls != cls_ || code != code_) {
-      cls_ = cls;
-      code_ = code;
-      flat_ = flatPointCode(cls, code);
-    }
-    return flat_;
+    for (const Known& k : known_)
+      if (k.cls == cls && k.code == code) return k.flat;
+    Known& k = known_[next_];
+    next_ = (next_ + 1) % known_.size();
+    k = {cls, code, flatPointCode(cls, code)};
+    return k.flat;
   }
 
  private:
-  const AcRxClass* cls_ = nullptr;
-  int code_ = -100;
-  bool flat_ = false;
+  // The answers for the last few (class, code) pairs asked: a walk of a
+  // drawing asks for the same handful again and again.
+  struct Known {
+    const AcRxClass* cls = nullptr;
+    int code = -100;
+    bool flat = false;
+  };
+  std::array<Known, 8> known_{};
+  std::size_t next_ = 0;
 };
 
 namespace {
