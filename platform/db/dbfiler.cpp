@@ -706,21 +706,25 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, std::wstring&& value) {
 // For a sink: the text copied into the scratch item's room.
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, std::wstring_view value) {
   if (!sink_) return writeItem(code, std::wstring(value));
-  dv::DxfItem& it = addItem();
+  // Text, a point or a name stays as it is written (no number to bring into
+  // its code's form): the sink's writers hand the item on at once.
+  dv::DxfItem& it = *scratch_;
   it.code = code;
   it.kind = RbKind::kString;
   it.text.assign(value);
-  settleLastItem();
+  emit(it);
   return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint3d& value) {
   const AcGePoint3d p = value;
+  if (sink_) return emitPoint(code, p, false);
   dv::fillPoint(addItem(), code, p);
   settleLastItem();
   return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint2d& value) {
   const AcGePoint3d p(value.x, value.y, 0.0);
+  if (sink_) return emitPoint(code, p, true);
   dv::DxfItem& it = addItem();
   dv::fillPoint(it, code, p);
   it.flat = true;
@@ -729,8 +733,16 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGePoint2d& value) {
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGeVector3d& value) {
   const AcGePoint3d p(value.x, value.y, value.z);
+  if (sink_) return emitPoint(code, p, false);
   dv::fillPoint(addItem(), code, p);
   settleLastItem();
+  return status_;
+}
+Acad::ErrorStatus AcDbDxfFiler::emitPoint(int code, const AcGePoint3d& p, bool flat) {
+  dv::DxfItem& it = *scratch_;
+  dv::fillPoint(it, code, p);
+  it.flat = flat;
+  emit(it);
   return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, double value) {
@@ -756,6 +768,11 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, Adesk::Int32 value) {
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcDbObjectId& id) {
   const AcDbObjectId copy = id;
+  if (sink_) {
+    dv::fillId(*scratch_, code, copy);
+    emit(*scratch_);
+    return status_;
+  }
   dv::fillId(addItem(), code, copy);
   settleLastItem();
   return status_;

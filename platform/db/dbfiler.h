@@ -399,6 +399,7 @@ class AcDbDxfFiler {
   void settleLastItem();
   // Hands an item to the sink.
   void emit(const dv::DxfItem& item);
+  Acad::ErrorStatus emitPoint(int code, const AcGePoint3d& p, bool flat);
 
   dv::DxfItemSink* sink_ = nullptr;
   // The item the typed writers fill for the sink: the thread's one item,
