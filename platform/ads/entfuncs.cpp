@@ -101,6 +101,39 @@ void placeEntityGroups(DxfItems& fields) {
   fields = std::move(rest);
 }
 
+namespace {
+// A sink that keeps the items in a list.
+class ItemsSink final : public DxfItemSink {
+ public:
+  explicit ItemsSink(DxfItems& items) : items_(items) {}
+  void put(const DxfItem& item) override { items_.push_back(item); }
+  void insert(std::size_t at, const DxfItems& items) override {
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(at, items_.size())), items.begin(), items.end());
+  }
+
+ private:
+  DxfItems& items_;
+};
+
+// After -3, each wanted application's 1001 group and items.
+void putXData(const AcDbObject* obj, DxfItemSink& sink, const std::vector<std::wstring>& appPatterns) {
+  bool marked = false;
+  for (const XDataApp& app : obj->xDataApps()) {
+    const bool wanted = std::any_of(appPatterns.begin(), appPatterns.end(),
+                                    [&](const std::wstring& p) { return wcMatch(app.app, p); });
+    if (!wanted) continue;
+    if (!marked) {
+      DxfItem mark;
+      mark.code = -3;
+      sink.put(mark);
+      marked = true;
+    }
+    sink.put(DxfItem::ofString(1001, app.app));
+    for (const DxfItem& it : app.items) sink.put(it);
+  }
+}
+}  // namespace
+
 // ---- lists of objects --------------------------------------------------------------------
 DxfItems entityListItems(const AcDbObjectId& id, bool withXData, const std::vector<std::wstring>& appPatterns,
                          bool withDefaults) {
@@ -132,20 +165,8 @@ void entityListItems(const AcDbObjectId& id, DxfItems& items, bool withXData,
     return;
   }
   if (!withXData) return;
-  bool marked = false;
-  for (const XDataApp& app : obj->xDataApps()) {
-    const bool wanted = std::any_of(appPatterns.begin(), appPatterns.end(),
-                                    [&](const std::wstring& p) { return wcMatch(app.app, p); });
-    if (!wanted) continue;
-    if (!marked) {
-      DxfItem mark;
-      mark.code = -3;
-      items.push_back(mark);
-      marked = true;
-    }
-    items.push_back(DxfItem::ofString(1001, app.app));
-    items.insert(items.end(), app.items.begin(), app.items.end());
-  }
+  ItemsSink into(items);
+  putXData(obj, into, appPatterns);
 }
 
 namespace {
@@ -171,22 +192,6 @@ const std::wstring& listTypeNameKept(const AcDbObject* obj) {
   return k.name;
 }
 
-void putXData(const AcDbObject* obj, DxfItemSink& sink, const std::vector<std::wstring>& appPatterns) {
-  bool marked = false;
-  for (const XDataApp& app : obj->xDataApps()) {
-    const bool wanted = std::any_of(appPatterns.begin(), appPatterns.end(),
-                                    [&](const std::wstring& p) { return wcMatch(app.app, p); });
-    if (!wanted) continue;
-    if (!marked) {
-      DxfItem mark;
-      mark.code = -3;
-      sink.put(mark);
-      marked = true;
-    }
-    sink.put(DxfItem::ofString(1001, app.app));
-    for (const DxfItem& it : app.items) sink.put(it);
-  }
-}
 }  // namespace
 
 EntityListed entityListTo(const AcDbObjectId& id, DxfItemSink& sink, DxfItems& fallback, bool withXData,

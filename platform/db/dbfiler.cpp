@@ -630,39 +630,34 @@ std::size_t AcDbDxfFiler::sectionStart() const {
   return head;
 }
 
+namespace {
+// A number written under a code that carries another kind of number, in
+// the code's kind (false: the item stays as it is).
+bool inCodeForm(const dv::DxfItem& item, dv::DxfItem& out) {
+  const RbKind want = dv::rbKind(item.code);
+  if (item.kind == want || !(want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) return false;
+  double v = 0;
+  if (!item.getReal(v)) return false;
+  out = want == RbKind::kReal
+            ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
+            : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal ? static_cast<std::int64_t>(item.real) : item.integer);
+  return true;
+}
+}  // namespace
+
 void AcDbDxfFiler::settleLastItem() {
   dv::DxfItem& item = sink_ ? *scratch_ : items_.back();
-  const RbKind want = dv::rbKind(item.code);
-  if (item.kind != want && (want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) {
-    double v = 0;
-    if (item.getReal(v)) {
-      dv::DxfItem converted = want == RbKind::kReal
-                                  ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
-                                  : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal
-                                                                      ? static_cast<std::int64_t>(item.real)
-                                                                      : item.integer);
-      item = std::move(converted);
-    }
-  }
+  dv::DxfItem converted;
+  if (inCodeForm(item, converted)) item = std::move(converted);
   if (sink_) emit(item);
 }
 
 bool AcDbDxfFiler::pushConverted(const dv::DxfItem& item) {
-  const RbKind want = dv::rbKind(item.code);
-  if (item.kind != want && (want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) {
-    double v = 0;
-    if (item.getReal(v)) {
-      dv::DxfItem converted = want == RbKind::kReal
-                                  ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
-                                  : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal
-                                                                      ? static_cast<std::int64_t>(item.real)
-                                                                      : item.integer);
-      if (sink_) emit(converted);
-      else items_.push_back(std::move(converted));
-      return true;
-    }
-  }
-  return false;
+  dv::DxfItem converted;
+  if (!inCodeForm(item, converted)) return false;
+  if (sink_) emit(converted);
+  else items_.push_back(std::move(converted));
+  return true;
 }
 
 Acad::ErrorStatus AcDbDxfFiler::writeItem(const dv::DxfItem& item) {
