@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/strutil.h"
 
@@ -632,31 +633,29 @@ std::size_t AcDbDxfFiler::sectionStart() const {
 
 namespace {
 // A number written under a code that carries another kind of number, in
-// the code's kind (false: the item stays as it is).
-bool inCodeForm(const dv::DxfItem& item, dv::DxfItem& out) {
+// the code's kind (none: the item stays as it is).
+std::optional<dv::DxfItem> inCodeForm(const dv::DxfItem& item) {
   const RbKind want = dv::rbKind(item.code);
-  if (item.kind == want || !(want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) return false;
+  if (item.kind == want || !(want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) return std::nullopt;
   double v = 0;
-  if (!item.getReal(v)) return false;
-  out = want == RbKind::kReal
-            ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
-            : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal ? static_cast<std::int64_t>(item.real) : item.integer);
-  return true;
+  if (!item.getReal(v)) return std::nullopt;
+  return want == RbKind::kReal
+             ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
+             : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal ? static_cast<std::int64_t>(item.real) : item.integer);
 }
 }  // namespace
 
 void AcDbDxfFiler::settleLastItem() {
   dv::DxfItem& item = sink_ ? *scratch_ : items_.back();
-  dv::DxfItem converted;
-  if (inCodeForm(item, converted)) item = std::move(converted);
+  if (std::optional<dv::DxfItem> converted = inCodeForm(item)) item = std::move(*converted);
   if (sink_) emit(item);
 }
 
 bool AcDbDxfFiler::pushConverted(const dv::DxfItem& item) {
-  dv::DxfItem converted;
-  if (!inCodeForm(item, converted)) return false;
-  if (sink_) emit(converted);
-  else items_.push_back(std::move(converted));
+  std::optional<dv::DxfItem> converted = inCodeForm(item);
+  if (!converted) return false;
+  if (sink_) emit(*converted);
+  else items_.push_back(std::move(*converted));
   return true;
 }
 
