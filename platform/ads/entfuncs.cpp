@@ -366,11 +366,11 @@ namespace {
 // An entity list made straight into a result-buffer chain.
 class EntGetRbSink final : public dv::DxfItemSink {
  public:
-  void put(const DxfItem& item) override {
-    resbuf* rb = item.toResbuf();
-    if (tail_) tail_->rbnext = rb;
-    else head_.reset(rb);
-    tail_ = rb;
+  void put(const DxfItem& item) override { add(item.toResbuf()); }
+  void putMarker(const wchar_t* marker) override {
+    resbuf* rb = acutNewRb(100);
+    if (rb) rb->resval.rstring = acutNewString(marker);
+    add(rb);
   }
   void insert(std::size_t at, const DxfItems& items) override {
     resbuf** link = &head_.rb;
@@ -389,6 +389,13 @@ class EntGetRbSink final : public dv::DxfItemSink {
   }
 
  private:
+  void add(resbuf* rb) {
+    if (!rb) return;
+    if (tail_) tail_->rbnext = rb;
+    else head_.reset(rb);
+    tail_ = rb;
+  }
+
   struct Owned {
     resbuf* rb = nullptr;
     void reset(resbuf* p) {

@@ -439,7 +439,7 @@ Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table
   DxfItem v;
   const bool lent = filer->hasSink();
   for (const SectionFields& section : table.sections) {
-    filer->writeItem(100, section.marker);
+    filer->writeMarker(section.marker);
     for (const FieldDef& f : section.fields) {
       if (f.kind == FieldKind::kKept || (f.flags & kFieldReadOnly)) continue;
       if (f.kind == FieldKind::kHook) {

@@ -624,6 +624,15 @@ void AcDbDxfFiler::emit(const dv::DxfItem& item) {
   sink_->put(item);
 }
 
+void dv::DxfItemSink::putMarker(const wchar_t* marker) { put(DxfItem::ofString(100, marker ? marker : L"")); }
+
+Acad::ErrorStatus AcDbDxfFiler::writeMarker(const ACHAR* marker) {
+  if (!sink_) return writeItem(100, marker);
+  sinkSection_ = ++handed_;
+  sink_->putMarker(marker ? marker : L"");
+  return status_;
+}
+
 std::size_t AcDbDxfFiler::sectionStart() const {
   if (sink_) return sinkSection_;
   std::size_t head = items_.size();

@@ -259,6 +259,10 @@ class DxfItemSink {
   // Items placed before the at'th item handed so far (a class writes head
   // groups of its section after the section's first fields).
   virtual void insert(std::size_t at, const DxfItems& items) = 0;
+  // A subclass marker (group 100) whose text lives as long as the program
+  // (a class's table): a sink may keep what it made of it by the text's
+  // address, checking the text.
+  virtual void putMarker(const wchar_t* marker);
 };
 // Result-buffer lists and items, both ways.
 DxfItems dxfItemsFromList(const resbuf* list);
@@ -338,6 +342,9 @@ class AcDbDxfFiler {
   Acad::ErrorStatus writeInt8(int code, Adesk::Int8 value) { return writeItem(code, Adesk::Int32(value)); }
   Acad::ErrorStatus writeBool(int code, bool value) { return writeItem(code, Adesk::Int32(value ? 1 : 0)); }
   Acad::ErrorStatus writeObjectId(int code, const AcDbObjectId& id) { return writeItem(code, id); }
+  // A subclass marker (100) from a class's table, which lives as long as
+  // the program (see DxfItemSink::putMarker).
+  Acad::ErrorStatus writeMarker(const ACHAR* marker);
 
   // ---- reading ----
   // Fills *item from the next item and moves on; eEndOfFile at the end.

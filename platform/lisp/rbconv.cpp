@@ -473,6 +473,13 @@ struct EntListBuilder::State {
     std::size_t next = 0;
   };
   KeptText types, layers, markers;
+  // Markers of class tables by their text's address (the text checked too).
+  struct KeptMarker {
+    const wchar_t* text = nullptr;
+    Value pair;
+  };
+  std::array<KeptMarker, 8> tableMarkers{};
+  std::size_t nextTableMarker = 0;
   struct KeptReal {
     int code = 0;
     double value = 0.0;
@@ -598,6 +605,21 @@ void EntListBuilder::put(const DxfItem& it) {
     return;
   }
   st.add(st.group(it));
+}
+
+void EntListBuilder::putMarker(const wchar_t* marker) {
+  State& st = *st_;
+  if (st.inXData) st.closeXData();
+  for (const State::KeptMarker& k : st.tableMarkers)
+    if (k.text == marker && std::wcscmp(strChars(asCons(k.pair).cdr), marker) == 0) {
+      st.add(k.pair);
+      return;
+    }
+  State::KeptMarker& k = st.tableMarkers[st.nextTableMarker];
+  st.nextTableMarker = (st.nextTableMarker + 1) % st.tableMarkers.size();
+  k.text = marker;
+  k.pair = makeCons(makeInt(100), makeStr(marker));
+  st.add(k.pair);
 }
 
 void EntListBuilder::insert(std::size_t at, const DxfItems& items) {

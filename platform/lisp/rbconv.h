@@ -63,6 +63,7 @@ class EntListBuilder final : public DxfItemSink {
   EntListBuilder& operator=(const EntListBuilder&) = delete;
   void put(const DxfItem& item) override;
   void insert(std::size_t at, const DxfItems& items) override;
+  void putMarker(const wchar_t* marker) override;
   // The list, or nil after a group code a list cannot carry (see
   // needsChain); the builder is empty again.
   Value take();
