@@ -24,7 +24,7 @@
 #include "adsentities.h"
 #include "adspline.h"
 #include "ads/ads.h"
-#include "ge/geboxindex.h"
+#include "adsboxgrid.h"
 #include "getolerance.h"
 #include "mfc/carray.h"
 
@@ -90,13 +90,6 @@ inline bool planBox(const CGePline&, dv::Box2d&) { return false; }
 // Generous against every tolerance test of the kinds (a point on a line,
 // equal centres and radii): it only widens the search.
 constexpr double kOverlapReachFactor = 4.0;
-
-// Index entries that can no longer be candidates (elements erased, or at
-// or before the one being scanned) stay in the box index until a search
-// meets more of them than this beyond twice its candidates; that search
-// takes them out. So a search never wades through many of them more than
-// once, and the common few are skipped rather than taken out one by one.
-constexpr std::size_t kStaleEntrySlack = 32;
 
 // Whether flattening the element would write back exactly what its list
 // holds: every Z it sets to 0 is +0 already. Kinds whose To2D writes
@@ -191,12 +184,13 @@ class CAdsResbufEntityArr {
   // with the kind, the count and the number erased.
   //
   // The same steps as RemoveOverlapAt for i = 0, 1, ..., but the later
-  // elements that can cover or merge with element i are found through a box
-  // index rather than by comparing with every one, an element that grows is
-  // written once, with its final geometry, when its revisits are done, and
-  // removed elements are dropped from the array once at the end. Element
-  // i's own entry keeps its first box: only later elements are candidates,
-  // and they never look back at it.
+  // elements that can cover or merge with element i are found through a
+  // grid of plan boxes (adsboxgrid.h) rather than by comparing with every
+  // one, an element that grows is written once, with its final geometry,
+  // when its revisits are done, and removed elements are dropped from the
+  // array once at the end. The grid holds the elements after the one being
+  // scanned that are still there, each with its first box: a later element
+  // keeps its geometry until it is removed.
   void RemoveOverlap(int report) {
     const INT_PTR count = m_arr.GetSize();
     if (report && count > 0)
@@ -208,7 +202,8 @@ class CAdsResbufEntityArr {
     std::vector<CAdsEntity> entities(n);
     std::vector<char> alive(n, 1);
     std::vector<char> boxed(n, 0);
-    std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> entries;
+    std::vector<std::pair<adsgrid::BoxGrid::Key, dv::Box2d>> entries;
+    entries.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
       m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
       entities[k] = m_arr[static_cast<INT_PTR>(k)].getAdsEntity();
@@ -218,30 +213,25 @@ class CAdsResbufEntityArr {
         entries.emplace_back(k, box);
       }
     }
-    dv::BoxIndex2d index;
-    index.build(std::move(entries));
+    adsgrid::BoxGrid index;
+    index.build(entries);
     const double reach = CTolerance::getTolerance() * adsentarr::kOverlapReachFactor;
-    std::vector<dv::BoxIndex2d::Key> found;
-    std::vector<dv::BoxIndex2d::Key> candidates;
-    std::vector<dv::BoxIndex2d::Key> stale;
+    std::vector<adsgrid::BoxGrid::Key> candidates;
     for (std::size_t i = 0; i < n; ++i) {
       if (!alive[i] || !boxed[i]) continue;
+      // Elements at or before i are never candidates again.
+      index.remove(i);
       bool grown = true;
       bool changed = false;
       while (grown) {  // a grown element is scanned again
         grown = false;
         dv::Box2d box;
         adsentarr::planBox(geometry[i], box);
-        found.clear();
-        index.query(box.grown(reach), found);
         candidates.clear();
-        stale.clear();
-        for (const dv::BoxIndex2d::Key j : found) (j > i && alive[j] ? candidates : stale).push_back(j);
-        if (stale.size() > 2 * candidates.size() + adsentarr::kStaleEntrySlack)
-          for (const dv::BoxIndex2d::Key j : stale) index.remove(j);
+        index.query(box.grown(reach), candidates);
         // From the last element down, as the step-by-step scan meets them.
         std::sort(candidates.begin(), candidates.end(), std::greater<>());
-        for (const dv::BoxIndex2d::Key j : candidates) {
+        for (const adsgrid::BoxGrid::Key j : candidates) {
           TGe other = geometry[j];
           const bool covers = geometry[i].overlap(other);
           if (!covers && !other.overlap(geometry[i]) && !other.Union(geometry[i])) continue;
@@ -251,6 +241,7 @@ class CAdsResbufEntityArr {
             changed = true;
           }
           alive[j] = 0;
+          index.remove(j);
           if (!covers) {
             grown = true;
             break;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "adsentarr.h"
-#include "ge/geboxindex.h"
+#include "adsboxgrid.h"
 #include "getolerance.h"
 
 namespace {
@@ -157,8 +157,8 @@ int CAdsResbufPolyline::join(int atStart, const CAdsResbufPolyline& other, int f
 }
 
 // Builds the same chains as joinOne called until both collections are
-// empty, with the ends of the remaining elements in a box index instead of
-// a scan of all of them per step. Elements are numbered lines first, then
+// empty, with the ends of the remaining elements in a grid of cells
+// (adsboxgrid.h) instead of a scan of all of them per step. Elements are numbered lines first, then
 // arcs, each in collection order, so the lowest number among equally near
 // candidates is the one the scan would take. Only ends within the meeting
 // reach of a chain end are looked at: when none of them lies within that
@@ -170,7 +170,7 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
   std::vector<CGePiont> starts(static_cast<std::size_t>(total));
   std::vector<CGePiont> ends(static_cast<std::size_t>(total));
   std::vector<char> alive(static_cast<std::size_t>(total), 1);
-  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> entries;
+  std::vector<std::pair<adsgrid::BoxGrid::Key, dv::Box2d>> entries;
   entries.reserve(static_cast<std::size_t>(total) * 2);
   for (INT_PTR k = 0; k < total; ++k) {
     const auto at = static_cast<std::size_t>(k);
@@ -188,8 +188,8 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
     entries.emplace_back(2 * at, pointBox(starts[at]));
     entries.emplace_back(2 * at + 1, pointBox(ends[at]));
   }
-  dv::BoxIndex2d index;
-  index.build(std::move(entries));
+  adsgrid::BoxGrid index;
+  index.build(entries);
   auto retire = [&](INT_PTR k) {
     const auto at = static_cast<std::size_t>(k);
     alive[at] = 0;
@@ -201,7 +201,7 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
     return arcs.m_arr[k - lineCount];
   };
   const double reach = (tol > 0.0 ? tol : 0.0) * kMeetReachFactor + kMeetReachMargin;
-  std::vector<dv::BoxIndex2d::Key> found;
+  std::vector<adsgrid::BoxGrid::Key> found;
 
   INT_PTR nextSeed = 0;
   while (true) {
@@ -232,7 +232,7 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
       INT_PTR best = -1;
       double bestDistance = kNoJoinDistance;
       int bestAtStart = 0;
-      for (const dv::BoxIndex2d::Key key : found) {
+      for (const adsgrid::BoxGrid::Key key : found) {
         const auto k = static_cast<INT_PTR>(key / 2);
         int at = 0;
         const double d = chain.getNearestDistance(first, last, starts[static_cast<std::size_t>(k)],
