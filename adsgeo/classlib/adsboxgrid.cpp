@@ -43,9 +43,7 @@ bool BoxGrid::span(const dv::Box2d& box, CellSpan& s) const {
 void BoxGrid::build(const std::vector<std::pair<Key, dv::Box2d>>& entries) {
   Key keys = 0;
   for (const auto& e : entries) keys = std::max(keys, e.first + 1);
-  boxes_.assign(keys, dv::Box2d());
-  live_.assign(keys, 0);
-  seen_.assign(keys, 0);
+  state_.assign(keys, kGone);
   search_ = 0;
   liveCount_ = entries.size();
 
@@ -55,8 +53,7 @@ void BoxGrid::build(const std::vector<std::pair<Key, dv::Box2d>>& entries) {
   std::vector<double> extents;
   extents.reserve(entries.size());
   for (const auto& [key, box] : entries) {
-    boxes_[key] = box;
-    live_[key] = 1;
+    state_[key] = 0;
     if (!gridBoxFinite(box)) continue;
     minX = std::min(minX, box.min.x);
     minY = std::min(minY, box.min.y);
@@ -82,56 +79,75 @@ void BoxGrid::build(const std::vector<std::pair<Key, dv::Box2d>>& entries) {
   columns_ = static_cast<std::int64_t>(std::floor(width / cell_)) + 1;
   rows_ = static_cast<std::int64_t>(std::floor(height / cell_)) + 1;
 
-  // Counted, then filled: each cell's entries side by side, the large
-  // boxes' after all cells.
+  // Each entry's cells as (cell, entry) pairs sorted by cell, then the
+  // cells' lists laid out in that order, the large boxes' after all cells:
+  // the pairs are written and read in order, where filling the cells entry
+  // by entry would touch the cell arrays all over.
   const auto cells = static_cast<std::size_t>(columns_ * rows_);
-  std::vector<std::size_t> counts(cells + 1, 0);
-  std::size_t large = 0;
-  auto forCells = [&](const dv::Box2d& box, auto&& inCell, auto&& inLarge) {
+  std::vector<std::uint64_t> pairs;
+  pairs.reserve(entries.size());
+  std::vector<std::uint32_t> large;
+  for (std::size_t e = 0; e < entries.size(); ++e) {
     CellSpan s{};
-    if (!span(box, s) || (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) > kGridMaxCellsPerBox) {
-      inLarge();
-      return;
+    if (!span(entries[e].second, s) || (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) > kGridMaxCellsPerBox) {
+      large.push_back(static_cast<std::uint32_t>(e));
+      continue;
     }
     for (std::int64_t y = s.y0; y <= s.y1; ++y)
-      for (std::int64_t x = s.x0; x <= s.x1; ++x) inCell(static_cast<std::size_t>(y * columns_ + x));
-  };
-  for (const auto& e : entries) forCells(e.second, [&](std::size_t c) { ++counts[c]; }, [&] { ++large; });
+      for (std::int64_t x = s.x0; x <= s.x1; ++x)
+        pairs.push_back(static_cast<std::uint64_t>(y * columns_ + x) << 32 | static_cast<std::uint64_t>(e));
+  }
+  std::sort(pairs.begin(), pairs.end());
   cellStart_.assign(cells, 0);
   cellEnd_.assign(cells, 0);
-  std::size_t at = 0;
+  items_.clear();
+  items_.reserve(pairs.size() + large.size());
+  std::size_t next = 0;
   for (std::size_t c = 0; c < cells; ++c) {
-    cellStart_[c] = cellEnd_[c] = at;
-    at += counts[c];
+    cellStart_[c] = items_.size();
+    for (; next < pairs.size() && (pairs[next] >> 32) == c; ++next) {
+      const auto& entry = entries[pairs[next] & 0xFFFFFFFFu];
+      items_.push_back(Item{entry.first, entry.second});
+    }
+    cellEnd_[c] = items_.size();
   }
-  largeStart_ = largeEnd_ = at;
-  items_.assign(at + large, 0);
-  for (const auto& e : entries)
-    forCells(e.second, [&](std::size_t c) { items_[cellEnd_[c]++] = e.first; }, [&] { items_[largeEnd_++] = e.first; });
+  largeStart_ = items_.size();
+  for (const std::uint32_t e : large) items_.push_back(Item{entries[e].first, entries[e].second});
+  largeEnd_ = items_.size();
 }
 
 void BoxGrid::remove(Key key) {
-  if (key >= live_.size() || !live_[key]) return;
-  live_[key] = 0;
+  if (key >= state_.size() || state_[key] == kGone) return;
+  state_[key] = kGone;
   --liveCount_;
 }
 
 std::size_t BoxGrid::scan(std::size_t begin, std::size_t end, const dv::Box2d& box, std::vector<Key>& out) {
   std::size_t kept = begin;
   for (std::size_t k = begin; k < end; ++k) {
-    const Key key = items_[k];
-    if (!live_[key]) continue;
-    items_[kept++] = key;
-    if (seen_[key] == search_ || !gridBoxesMeet(boxes_[key], box)) continue;
-    seen_[key] = search_;
-    out.push_back(key);
+    const Item& item = items_[k];
+    if (!gridBoxesMeet(item.box, box)) {
+      // Taken out entries are dropped only when met: their state is not
+      // read for the boxes a search passes by.
+      if (kept != k) items_[kept] = item;
+      ++kept;
+      continue;
+    }
+    std::uint32_t& state = state_[item.key];
+    if (state == kGone) continue;
+    if (kept != k) items_[kept] = item;
+    ++kept;
+    if (state == search_) continue;
+    state = search_;
+    out.push_back(item.key);
   }
   return kept;
 }
 
 void BoxGrid::query(const dv::Box2d& box, std::vector<Key>& out) {
-  if (++search_ == 0) {  // the counter wrapped: forget every earlier search
-    std::fill(seen_.begin(), seen_.end(), 0);
+  if (++search_ == kGone) {  // the counter wrapped: forget every earlier search
+    for (std::uint32_t& state : state_)
+      if (state != kGone) state = 0;
     search_ = 1;
   }
   if (cellStart_.empty()) return;  // never built
@@ -141,8 +157,11 @@ void BoxGrid::query(const dv::Box2d& box, std::vector<Key>& out) {
   // finite) is cheaper to test against every entry.
   if (!finite || static_cast<double>(s.x1 - s.x0 + 1) * static_cast<double>(s.y1 - s.y0 + 1) >
                      kGridCellsPerBox * static_cast<double>(liveCount_) + kGridSpareCells) {
-    for (Key key = 0; key < live_.size(); ++key)
-      if (live_[key] && gridBoxesMeet(boxes_[key], box)) out.push_back(key);
+    for (const Item& item : items_)
+      if (state_[item.key] != kGone && state_[item.key] != search_ && gridBoxesMeet(item.box, box)) {
+        state_[item.key] = search_;
+        out.push_back(item.key);
+      }
     return;
   }
   for (std::int64_t y = s.y0; y <= s.y1; ++y)

@@ -31,8 +31,9 @@ class BoxGrid {
  public:
   using Key = std::uint64_t;
 
-  // Replaces the contents by the entries; keys are small numbers (the
-  // grid keeps a slot per key up to the largest), each given at most once.
+  // Replaces the contents by the entries (fewer than 2^32 of them); keys
+  // are small numbers (the grid keeps a slot per key up to the largest),
+  // each given at most once.
   void build(const std::vector<std::pair<Key, dv::Box2d>>& entries);
   // Takes a key out; later searches no longer answer it.
   void remove(Key key);
@@ -51,16 +52,24 @@ class BoxGrid {
   // the front; returns the new end of the list.
   std::size_t scan(std::size_t begin, std::size_t end, const dv::Box2d& box, std::vector<Key>& out);
 
+  // An entry of a cell's list: the key with its box, so that a search
+  // reads the boxes of a cell side by side.
+  struct Item {
+    Key key;
+    dv::Box2d box;
+  };
+  // A key's state: kGone once taken out, else the last search that
+  // answered it.
+  static constexpr std::uint32_t kGone = 0xFFFFFFFFu;
+
   double originX_ = 0.0, originY_ = 0.0, cell_ = 1.0;
   std::int64_t columns_ = 0, rows_ = 0;
   // Cell c's entries are items_[cellStart_[c], cellEnd_[c]); the large
   // boxes' follow at items_[largeStart_, largeEnd_).
   std::vector<std::size_t> cellStart_, cellEnd_;
   std::size_t largeStart_ = 0, largeEnd_ = 0;
-  std::vector<Key> items_;
-  std::vector<dv::Box2d> boxes_;     // by key
-  std::vector<char> live_;           // by key
-  std::vector<std::uint32_t> seen_;  // by key: the last search that answered it
+  std::vector<Item> items_;
+  std::vector<std::uint32_t> state_;  // by key; kGone for keys never given
   std::uint32_t search_ = 0;
   std::size_t liveCount_ = 0;
 };
