@@ -181,7 +181,10 @@ class CAdsResbufEntityArr {
 
   // Removes duplicates and overlaps from the collection and the drawing.
   // With `report` set and a non-empty collection, one command-line line
-  // with the kind, the count and the number erased.
+  // with the kind, the count and the number erased. With `flatten` set,
+  // the collection is first flattened as To2D does it, in the same pass
+  // that reads the geometry: a large collection's lists are walked once
+  // rather than twice.
   //
   // The same steps as RemoveOverlapAt for i = 0, 1, ..., but the later
   // elements that can cover or merge with element i are found through a
@@ -191,7 +194,7 @@ class CAdsResbufEntityArr {
   // array once at the end. The grid holds the elements after the one being
   // scanned that are still there, each with its first box: a later element
   // keeps its geometry until it is removed.
-  void RemoveOverlap(int report) {
+  void RemoveOverlap(int report, int flatten = 0) {
     const INT_PTR count = m_arr.GetSize();
     if (report && count > 0)
       acutPrintf(L"%10s  =%5d ", static_cast<const wchar_t*>(m_arr[0].getClassName()), static_cast<int>(count));
@@ -205,6 +208,7 @@ class CAdsResbufEntityArr {
     std::vector<std::pair<adsgrid::BoxGrid::Key, dv::Box2d>> entries;
     entries.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
+      if (flatten && !adsentarr::isFlat(m_arr[static_cast<INT_PTR>(k)])) m_arr[static_cast<INT_PTR>(k)].To2D();
       m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
       entities[k] = m_arr[static_cast<INT_PTR>(k)].getAdsEntity();
       dv::Box2d box;
@@ -237,7 +241,6 @@ class CAdsResbufEntityArr {
           if (!covers && !other.overlap(geometry[i]) && !other.Union(geometry[i])) continue;
           if (!covers) {
             geometry[i] = other;
-            m_arr[static_cast<INT_PTR>(i)].SetGeData(other);
             changed = true;
           }
           alive[j] = 0;
@@ -248,7 +251,10 @@ class CAdsResbufEntityArr {
           }
         }
       }
-      if (changed) m_arr[static_cast<INT_PTR>(i)].Modify();
+      if (changed) {
+        m_arr[static_cast<INT_PTR>(i)].SetGeData(geometry[i]);
+        m_arr[static_cast<INT_PTR>(i)].Modify();
+      }
     }
     // The removed elements' entities are erased once the scan is done, in
     // the order of their names (the drawing's order) rather than in the

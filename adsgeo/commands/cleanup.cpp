@@ -92,19 +92,16 @@ void RemoveDuplicateEntities(const ads_name set, int polylines, int circles, int
   polylineSet.Delete();
   explodeKeepingProperties(polylineSet, lines, arcs);
 
-  arcs.To2D();
-  lines.To2D();
-  circleSet.To2D();
-  pointSet.To2D();
-
+  // Lines, arcs, circles and points are flattened to Z = 0 as their
+  // overlaps are looked for.
   CAdsSelectionSets result(0);
-  lines.RemoveOverlap(report);
+  lines.RemoveOverlap(report, 1);
   lines.getSS(result);
-  arcs.RemoveOverlap(report);
+  arcs.RemoveOverlap(report, 1);
   arcs.getSS(result);
-  circleSet.RemoveOverlap(report);
+  circleSet.RemoveOverlap(report, 1);
   circleSet.getSS(result);
-  pointSet.RemoveOverlap(report);
+  pointSet.RemoveOverlap(report, 1);
   pointSet.getSS(result);
   insertSet.RemoveOverlap(report);
   insertSet.getSS(result);
