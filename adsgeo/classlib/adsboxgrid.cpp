@@ -22,6 +22,8 @@ bool gridBoxFinite(const dv::Box2d& b) {
 // spread of the boxes.
 constexpr double kGridCellsPerBox = 4.0;
 constexpr double kGridSpareCells = 64.0;
+// Bits of the cell number the build's radix sort takes a pass.
+constexpr unsigned kGridRadixBits = 11;
 
 }  // namespace
 
@@ -79,41 +81,57 @@ void BoxGrid::build(const std::vector<std::pair<Key, dv::Box2d>>& entries) {
   columns_ = static_cast<std::int64_t>(std::floor(width / cell_)) + 1;
   rows_ = static_cast<std::int64_t>(std::floor(height / cell_)) + 1;
 
-  // Each entry's cells as (cell, entry) pairs sorted by cell, then the
-  // cells' lists laid out in that order, the large boxes' after all cells:
-  // the pairs are written and read in order, where filling the cells entry
-  // by entry would touch the cell arrays all over.
+  // Each entry's cells as (cell, item) records, put in cell order by a
+  // radix sort, then laid out cell by cell, the large boxes' after all
+  // cells: every pass reads and writes the records in order, where filling
+  // the cells entry by entry would touch the cell arrays all over.
   const auto cells = static_cast<std::size_t>(columns_ * rows_);
-  std::vector<std::uint64_t> pairs;
-  pairs.reserve(entries.size());
-  std::vector<std::uint32_t> large;
-  for (std::size_t e = 0; e < entries.size(); ++e) {
+  std::vector<CellItem> records;
+  records.reserve(entries.size());
+  std::vector<Item> large;
+  for (const auto& [key, box] : entries) {
     CellSpan s{};
-    if (!span(entries[e].second, s) || (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) > kGridMaxCellsPerBox) {
-      large.push_back(static_cast<std::uint32_t>(e));
+    if (!span(box, s) || (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) > kGridMaxCellsPerBox) {
+      large.push_back(Item{key, box});
       continue;
     }
     for (std::int64_t y = s.y0; y <= s.y1; ++y)
       for (std::int64_t x = s.x0; x <= s.x1; ++x)
-        pairs.push_back(static_cast<std::uint64_t>(y * columns_ + x) << 32 | static_cast<std::uint64_t>(e));
+        records.push_back(CellItem{static_cast<std::size_t>(y * columns_ + x), Item{key, box}});
   }
-  std::sort(pairs.begin(), pairs.end());
+  sortByCell(records, cells);
   cellStart_.assign(cells, 0);
   cellEnd_.assign(cells, 0);
   items_.clear();
-  items_.reserve(pairs.size() + large.size());
+  items_.reserve(records.size() + large.size());
   std::size_t next = 0;
   for (std::size_t c = 0; c < cells; ++c) {
     cellStart_[c] = items_.size();
-    for (; next < pairs.size() && (pairs[next] >> 32) == c; ++next) {
-      const auto& entry = entries[pairs[next] & 0xFFFFFFFFu];
-      items_.push_back(Item{entry.first, entry.second});
-    }
+    for (; next < records.size() && records[next].cell == c; ++next) items_.push_back(records[next].item);
     cellEnd_[c] = items_.size();
   }
   largeStart_ = items_.size();
-  for (const std::uint32_t e : large) items_.push_back(Item{entries[e].first, entries[e].second});
+  items_.insert(items_.end(), large.begin(), large.end());
   largeEnd_ = items_.size();
+}
+
+void BoxGrid::sortByCell(std::vector<CellItem>& records, std::size_t cells) {
+  // Least significant digit first, kGridRadixBits a pass, each pass stable.
+  std::vector<CellItem> other(records.size());
+  std::vector<std::size_t> starts(std::size_t{1} << kGridRadixBits);
+  for (unsigned shift = 0; shift < 64 && (cells - 1) >> shift != 0; shift += kGridRadixBits) {
+    const std::size_t mask = (std::size_t{1} << kGridRadixBits) - 1;
+    std::fill(starts.begin(), starts.end(), 0);
+    for (const CellItem& r : records) ++starts[(r.cell >> shift) & mask];
+    std::size_t at = 0;
+    for (std::size_t& start : starts) {
+      const std::size_t count = start;
+      start = at;
+      at += count;
+    }
+    for (const CellItem& r : records) other[starts[(r.cell >> shift) & mask]++] = r;
+    records.swap(other);
+  }
 }
 
 void BoxGrid::remove(Key key) {

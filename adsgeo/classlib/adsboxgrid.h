@@ -31,9 +31,8 @@ class BoxGrid {
  public:
   using Key = std::uint64_t;
 
-  // Replaces the contents by the entries (fewer than 2^32 of them); keys
-  // are small numbers (the grid keeps a slot per key up to the largest),
-  // each given at most once.
+  // Replaces the contents by the entries; keys are small numbers (the
+  // grid keeps a slot per key up to the largest), each given at most once.
   void build(const std::vector<std::pair<Key, dv::Box2d>>& entries);
   // Takes a key out; later searches no longer answer it.
   void remove(Key key);
@@ -58,6 +57,12 @@ class BoxGrid {
     Key key;
     dv::Box2d box;
   };
+  struct CellItem {
+    std::size_t cell;
+    Item item;
+  };
+  // Puts the records in cell order, keeping the order within a cell.
+  static void sortByCell(std::vector<CellItem>& records, std::size_t cells);
   // A key's state: kGone once taken out, else the last search that
   // answered it.
   static constexpr std::uint32_t kGone = 0xFFFFFFFFu;
