@@ -115,6 +115,15 @@ template <class TEnt>
 bool isFlat(const TEnt&) {
   return false;
 }
+// The same answers from the geometry the element's list gives.
+inline bool flatGeometry(const CGeLine& g) { return flatZ(g.m_ptStart.z) && flatZ(g.m_ptEnd.z); }
+inline bool flatGeometry(const CGeCircle& g) { return flatZ(g.m_ptCenter.z); }
+inline bool flatGeometry(const CGeArc& g) { return flatZ(g.m_ptCenter.z); }
+inline bool flatGeometry(const CGePiont& g) { return flatZ(g.z); }
+template <class TGe>
+bool flatGeometry(const TGe&) {
+  return false;
+}
 
 }  // namespace adsentarr
 
@@ -208,8 +217,11 @@ class CAdsResbufEntityArr {
     std::vector<std::pair<adsgrid::BoxGrid::Key, dv::Box2d>> entries;
     entries.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
-      if (flatten && !adsentarr::isFlat(m_arr[static_cast<INT_PTR>(k)])) m_arr[static_cast<INT_PTR>(k)].To2D();
       m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
+      if (flatten && !adsentarr::flatGeometry(geometry[k])) {
+        m_arr[static_cast<INT_PTR>(k)].To2D();
+        m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
+      }
       entities[k] = m_arr[static_cast<INT_PTR>(k)].getAdsEntity();
       dv::Box2d box;
       if (adsentarr::planBox(geometry[k], box)) {
