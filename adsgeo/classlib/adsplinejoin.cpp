@@ -170,17 +170,20 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
   std::vector<CGePiont> starts(static_cast<std::size_t>(total));
   std::vector<CGePiont> ends(static_cast<std::size_t>(total));
   std::vector<char> alive(static_cast<std::size_t>(total), 1);
+  // Each element's geometry, read from its list once.
+  std::vector<CGeLine> lineGeometry(static_cast<std::size_t>(lineCount));
+  std::vector<CGeArc> arcGeometry(static_cast<std::size_t>(total - lineCount));
   std::vector<std::pair<adsgrid::BoxGrid::Key, dv::Box2d>> entries;
   entries.reserve(static_cast<std::size_t>(total) * 2);
   for (INT_PTR k = 0; k < total; ++k) {
     const auto at = static_cast<std::size_t>(k);
     if (k < lineCount) {
-      CGeLine line;
+      CGeLine& line = lineGeometry[at];
       lines.m_arr[k].GetGeData(line);
       starts[at] = line.m_ptStart;
       ends[at] = line.m_ptEnd;
     } else {
-      CGeArc arc;
+      CGeArc& arc = arcGeometry[static_cast<std::size_t>(k - lineCount)];
       arcs.m_arr[k - lineCount].GetGeData(arc);
       starts[at] = arc.getStartPoint();
       ends[at] = arc.getEndPoint();
@@ -213,15 +216,8 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
     CAdsEntity made;
     chain.Create(made);
     const CAdsResbufEntity seed = entityOf(seedNumber);
-    if (seedNumber < lineCount) {
-      CGeLine line;
-      lines.m_arr[seedNumber].GetGeData(line);
-      chain.SetGeData(line);
-    } else {
-      CGeArc arc;
-      arcs.m_arr[seedNumber - lineCount].GetGeData(arc);
-      chain.SetGeData(arc, 0);
-    }
+    if (seedNumber < lineCount) chain.SetGeData(lineGeometry[static_cast<std::size_t>(seedNumber)]);
+    else chain.SetGeData(arcGeometry[static_cast<std::size_t>(seedNumber - lineCount)], 0);
     while (true) {
       CGePiont first, last;
       chain.getPointAt(0, first);
@@ -246,15 +242,8 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
       if (best < 0 || bestDistance > reach) break;
       const int where = bestAtStart == 1 ? 1 : 2;
       int joinedOne = 0;
-      if (best < lineCount) {
-        CGeLine line;
-        lines.m_arr[best].GetGeData(line);
-        joinedOne = chain.join(line, where, tol);
-      } else {
-        CGeArc arc;
-        arcs.m_arr[best - lineCount].GetGeData(arc);
-        joinedOne = chain.join(arc, where, tol);
-      }
+      if (best < lineCount) joinedOne = chain.join(lineGeometry[static_cast<std::size_t>(best)], where, tol);
+      else joinedOne = chain.join(arcGeometry[static_cast<std::size_t>(best - lineCount)], where, tol);
       if (!joinedOne) break;
       entityOf(best).Del();
       retire(best);
