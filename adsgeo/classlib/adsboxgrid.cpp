@@ -43,8 +43,8 @@ bool BoxGrid::span(const dv::Box2d& box, CellSpan& s) const {
 }
 
 void BoxGrid::build(const std::vector<std::pair<Key, dv::Box2d>>& entries) {
-  Key keys = 0;
-  for (const auto& e : entries) keys = std::max(keys, e.first + 1);
+  std::size_t keys = 0;
+  for (const auto& e : entries) keys = std::max(keys, static_cast<std::size_t>(e.first) + 1);
   state_.assign(keys, kGone);
   search_ = 0;
   liveCount_ = entries.size();
@@ -76,61 +76,62 @@ void BoxGrid::build(const std::vector<std::pair<Key, dv::Box2d>>& entries) {
   }
   cell_ = std::max({median, std::sqrt(width * height / std::max(count, 1.0)), std::max(width, height) / std::max(count, 1.0)});
   if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+  // (Cell numbers stay far below 2^32 for any number of boxes that fits
+  // in memory.)
   const double cellLimit = kGridCellsPerBox * count + kGridSpareCells;
   while ((std::floor(width / cell_) + 1.0) * (std::floor(height / cell_) + 1.0) > cellLimit) cell_ *= 2.0;
   columns_ = static_cast<std::int64_t>(std::floor(width / cell_)) + 1;
   rows_ = static_cast<std::int64_t>(std::floor(height / cell_)) + 1;
 
-  // Each entry's cells as (cell, item) records, put in cell order by a
-  // radix sort, then laid out cell by cell, the large boxes' after all
-  // cells: every pass reads and writes the records in order, where filling
-  // the cells entry by entry would touch the cell arrays all over.
+  // Each entry once for each of its cells, put in cell order by a radix
+  // sort, the large boxes' after all cells: every pass reads and writes
+  // the items in order, where filling the cells entry by entry would touch
+  // the cell arrays all over.
   const auto cells = static_cast<std::size_t>(columns_ * rows_);
-  std::vector<CellItem> records;
-  records.reserve(entries.size());
+  items_.clear();
+  items_.reserve(entries.size());
   std::vector<Item> large;
   for (const auto& [key, box] : entries) {
     CellSpan s{};
     if (!span(box, s) || (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) > kGridMaxCellsPerBox) {
-      large.push_back(Item{key, box});
+      large.push_back(Item{key, 0, box});
       continue;
     }
     for (std::int64_t y = s.y0; y <= s.y1; ++y)
       for (std::int64_t x = s.x0; x <= s.x1; ++x)
-        records.push_back(CellItem{static_cast<std::size_t>(y * columns_ + x), Item{key, box}});
+        items_.push_back(Item{key, static_cast<std::uint32_t>(y * columns_ + x), box});
   }
-  sortByCell(records, cells);
+  sortByCell(items_, cells);
   cellStart_.assign(cells, 0);
   cellEnd_.assign(cells, 0);
-  items_.clear();
-  items_.reserve(records.size() + large.size());
   std::size_t next = 0;
   for (std::size_t c = 0; c < cells; ++c) {
-    cellStart_[c] = items_.size();
-    for (; next < records.size() && records[next].cell == c; ++next) items_.push_back(records[next].item);
-    cellEnd_[c] = items_.size();
+    cellStart_[c] = next;
+    while (next < items_.size() && items_[next].cell == c) ++next;
+    cellEnd_[c] = next;
   }
   largeStart_ = items_.size();
   items_.insert(items_.end(), large.begin(), large.end());
   largeEnd_ = items_.size();
 }
 
-void BoxGrid::sortByCell(std::vector<CellItem>& records, std::size_t cells) {
+void BoxGrid::sortByCell(std::vector<Item>& items, std::size_t cells) {
   // Least significant digit first, kGridRadixBits a pass, each pass stable.
-  std::vector<CellItem> other(records.size());
+  std::vector<Item> other;
   std::vector<std::size_t> starts(std::size_t{1} << kGridRadixBits);
-  for (unsigned shift = 0; shift < 64 && (cells - 1) >> shift != 0; shift += kGridRadixBits) {
-    const std::size_t mask = (std::size_t{1} << kGridRadixBits) - 1;
+  for (unsigned shift = 0; shift < 32 && (cells - 1) >> shift != 0; shift += kGridRadixBits) {
+    const std::uint32_t mask = (std::uint32_t{1} << kGridRadixBits) - 1;
     std::fill(starts.begin(), starts.end(), 0);
-    for (const CellItem& r : records) ++starts[(r.cell >> shift) & mask];
+    for (const Item& item : items) ++starts[(item.cell >> shift) & mask];
     std::size_t at = 0;
     for (std::size_t& start : starts) {
       const std::size_t count = start;
       start = at;
       at += count;
     }
-    for (const CellItem& r : records) other[starts[(r.cell >> shift) & mask]++] = r;
-    records.swap(other);
+    other.resize(items.size());
+    for (const Item& item : items) other[starts[(item.cell >> shift) & mask]++] = item;
+    items.swap(other);
   }
 }
 

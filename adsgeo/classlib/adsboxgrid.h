@@ -29,10 +29,11 @@ constexpr std::int64_t kGridMaxCellsPerBox = 64;
 
 class BoxGrid {
  public:
-  using Key = std::uint64_t;
+  using Key = std::uint32_t;
 
   // Replaces the contents by the entries; keys are small numbers (the
-  // grid keeps a slot per key up to the largest), each given at most once.
+  // grid keeps a slot per key up to the largest: the numbers of elements
+  // in memory), each given at most once.
   void build(const std::vector<std::pair<Key, dv::Box2d>>& entries);
   // Takes a key out; later searches no longer answer it.
   void remove(Key key);
@@ -52,17 +53,15 @@ class BoxGrid {
   std::size_t scan(std::size_t begin, std::size_t end, const dv::Box2d& box, std::vector<Key>& out);
 
   // An entry of a cell's list: the key with its box, so that a search
-  // reads the boxes of a cell side by side.
+  // reads the boxes of a cell side by side, and the cell (while the grid
+  // is built).
   struct Item {
     Key key;
+    std::uint32_t cell;
     dv::Box2d box;
   };
-  struct CellItem {
-    std::size_t cell;
-    Item item;
-  };
-  // Puts the records in cell order, keeping the order within a cell.
-  static void sortByCell(std::vector<CellItem>& records, std::size_t cells);
+  // Puts the items in cell order, keeping the order within a cell.
+  static void sortByCell(std::vector<Item>& items, std::size_t cells);
   // A key's state: kGone once taken out, else the last search that
   // answered it.
   static constexpr std::uint32_t kGone = 0xFFFFFFFFu;

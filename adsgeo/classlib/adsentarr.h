@@ -226,7 +226,7 @@ class CAdsResbufEntityArr {
       dv::Box2d box;
       if (adsentarr::planBox(geometry[k], box)) {
         boxed[k] = 1;
-        entries.emplace_back(k, box);
+        entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(k), box);
       }
     }
     adsgrid::BoxGrid index;
@@ -236,7 +236,7 @@ class CAdsResbufEntityArr {
     for (std::size_t i = 0; i < n; ++i) {
       if (!alive[i] || !boxed[i]) continue;
       // Elements at or before i are never candidates again.
-      index.remove(i);
+      index.remove(static_cast<adsgrid::BoxGrid::Key>(i));
       bool grown = true;
       bool changed = false;
       while (grown) {  // a grown element is scanned again

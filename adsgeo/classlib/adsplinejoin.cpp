@@ -188,16 +188,16 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
       starts[at] = arc.getStartPoint();
       ends[at] = arc.getEndPoint();
     }
-    entries.emplace_back(2 * at, pointBox(starts[at]));
-    entries.emplace_back(2 * at + 1, pointBox(ends[at]));
+    entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(2 * at), pointBox(starts[at]));
+    entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(2 * at + 1), pointBox(ends[at]));
   }
   adsgrid::BoxGrid index;
   index.build(entries);
   auto retire = [&](INT_PTR k) {
     const auto at = static_cast<std::size_t>(k);
     alive[at] = 0;
-    index.remove(2 * at);
-    index.remove(2 * at + 1);
+    index.remove(static_cast<adsgrid::BoxGrid::Key>(2 * at));
+    index.remove(static_cast<adsgrid::BoxGrid::Key>(2 * at + 1));
   };
   auto entityOf = [&](INT_PTR k) -> CAdsResbufEntity& {
     if (k < lineCount) return lines.m_arr[k];

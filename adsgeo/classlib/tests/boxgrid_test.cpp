@@ -31,15 +31,16 @@ void ExpectSameAnswers(const Entries& entries, const std::vector<dv::Box2d>& sea
   adsgrid::BoxGrid grid;
   grid.build(entries);
   dv::BoxIndex2d index;
-  index.build(entries);
+  index.build(std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>>(entries.begin(), entries.end()));
   std::mt19937 rnd(seed);
   for (const dv::Box2d& search : searches) {
-    std::vector<adsgrid::BoxGrid::Key> fromGrid, fromIndex;
+    std::vector<adsgrid::BoxGrid::Key> fromGrid;
+    std::vector<dv::BoxIndex2d::Key> fromIndex;
     grid.query(search, fromGrid);
     index.query(search, fromIndex);
     // Each key at most once, even when its box lies over several cells.
     const std::vector<adsgrid::BoxGrid::Key> answered = Sorted(fromGrid);
-    EXPECT_EQ(answered, Sorted(fromIndex));
+    EXPECT_EQ(answered, Sorted(std::vector<adsgrid::BoxGrid::Key>(fromIndex.begin(), fromIndex.end())));
     EXPECT_EQ(std::adjacent_find(answered.begin(), answered.end()), answered.end());
     if (!entries.empty()) {
       const auto key = entries[rnd() % entries.size()].first;
