@@ -24,7 +24,7 @@
 #include "adsentities.h"
 #include "adspline.h"
 #include "ads/ads.h"
-#include "ge/geboxindex.h"
+#include "adsboxgrid.h"
 #include "getolerance.h"
 #include "mfc/carray.h"
 
@@ -91,13 +91,6 @@ inline bool planBox(const CGePline&, dv::Box2d&) { return false; }
 // equal centres and radii): it only widens the search.
 constexpr double kOverlapReachFactor = 4.0;
 
-// Index entries that can no longer be candidates (elements erased, or at
-// or before the one being scanned) stay in the box index until a search
-// meets more of them than this beyond twice its candidates; that search
-// takes them out. So a search never wades through many of them more than
-// once, and the common few are skipped rather than taken out one by one.
-constexpr std::size_t kStaleEntrySlack = 32;
-
 // Whether flattening the element would write back exactly what its list
 // holds: every Z it sets to 0 is +0 already. Kinds whose To2D writes
 // nothing, or that are not listed, answer false and go through To2D.
@@ -120,6 +113,15 @@ inline bool isFlat(const CAdsResbufPoint& e) {
 }
 template <class TEnt>
 bool isFlat(const TEnt&) {
+  return false;
+}
+// The same answers from the geometry the element's list gives.
+inline bool flatGeometry(const CGeLine& g) { return flatZ(g.m_ptStart.z) && flatZ(g.m_ptEnd.z); }
+inline bool flatGeometry(const CGeCircle& g) { return flatZ(g.m_ptCenter.z); }
+inline bool flatGeometry(const CGeArc& g) { return flatZ(g.m_ptCenter.z); }
+inline bool flatGeometry(const CGePiont& g) { return flatZ(g.z); }
+template <class TGe>
+bool flatGeometry(const TGe&) {
   return false;
 }
 
@@ -188,16 +190,20 @@ class CAdsResbufEntityArr {
 
   // Removes duplicates and overlaps from the collection and the drawing.
   // With `report` set and a non-empty collection, one command-line line
-  // with the kind, the count and the number erased.
+  // with the kind, the count and the number erased. With `flatten` set,
+  // the collection is first flattened as To2D does it, in the same pass
+  // that reads the geometry: a large collection's lists are walked once
+  // rather than twice.
   //
   // The same steps as RemoveOverlapAt for i = 0, 1, ..., but the later
-  // elements that can cover or merge with element i are found through a box
-  // index rather than by comparing with every one, an element that grows is
-  // written once, with its final geometry, when its revisits are done, and
-  // removed elements are dropped from the array once at the end. Element
-  // i's own entry keeps its first box: only later elements are candidates,
-  // and they never look back at it.
-  void RemoveOverlap(int report) {
+  // elements that can cover or merge with element i are found through a
+  // grid of plan boxes (adsboxgrid.h) rather than by comparing with every
+  // one, an element that grows is written once, with its final geometry,
+  // when its revisits are done, and removed elements are dropped from the
+  // array once at the end. The grid holds the elements after the one being
+  // scanned that are still there, each with its first box: a later element
+  // keeps its geometry until it is removed.
+  void RemoveOverlap(int report, int flatten = 0) {
     const INT_PTR count = m_arr.GetSize();
     if (report && count > 0)
       acutPrintf(L"%10s  =%5d ", static_cast<const wchar_t*>(m_arr[0].getClassName()), static_cast<int>(count));
@@ -208,56 +214,59 @@ class CAdsResbufEntityArr {
     std::vector<CAdsEntity> entities(n);
     std::vector<char> alive(n, 1);
     std::vector<char> boxed(n, 0);
-    std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> entries;
+    std::vector<std::pair<adsgrid::BoxGrid::Key, dv::Box2d>> entries;
+    entries.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
       m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
+      if (flatten && !adsentarr::flatGeometry(geometry[k])) {
+        m_arr[static_cast<INT_PTR>(k)].To2D();
+        m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
+      }
       entities[k] = m_arr[static_cast<INT_PTR>(k)].getAdsEntity();
       dv::Box2d box;
       if (adsentarr::planBox(geometry[k], box)) {
         boxed[k] = 1;
-        entries.emplace_back(k, box);
+        entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(k), box);
       }
     }
-    dv::BoxIndex2d index;
-    index.build(std::move(entries));
+    adsgrid::BoxGrid index;
+    index.build(entries);
     const double reach = CTolerance::getTolerance() * adsentarr::kOverlapReachFactor;
-    std::vector<dv::BoxIndex2d::Key> found;
-    std::vector<dv::BoxIndex2d::Key> candidates;
-    std::vector<dv::BoxIndex2d::Key> stale;
+    std::vector<adsgrid::BoxGrid::Key> candidates;
     for (std::size_t i = 0; i < n; ++i) {
       if (!alive[i] || !boxed[i]) continue;
+      // Elements at or before i are never candidates again.
+      index.remove(static_cast<adsgrid::BoxGrid::Key>(i));
       bool grown = true;
       bool changed = false;
       while (grown) {  // a grown element is scanned again
         grown = false;
         dv::Box2d box;
         adsentarr::planBox(geometry[i], box);
-        found.clear();
-        index.query(box.grown(reach), found);
         candidates.clear();
-        stale.clear();
-        for (const dv::BoxIndex2d::Key j : found) (j > i && alive[j] ? candidates : stale).push_back(j);
-        if (stale.size() > 2 * candidates.size() + adsentarr::kStaleEntrySlack)
-          for (const dv::BoxIndex2d::Key j : stale) index.remove(j);
+        index.query(box.grown(reach), candidates);
         // From the last element down, as the step-by-step scan meets them.
         std::sort(candidates.begin(), candidates.end(), std::greater<>());
-        for (const dv::BoxIndex2d::Key j : candidates) {
+        for (const adsgrid::BoxGrid::Key j : candidates) {
           TGe other = geometry[j];
           const bool covers = geometry[i].overlap(other);
           if (!covers && !other.overlap(geometry[i]) && !other.Union(geometry[i])) continue;
           if (!covers) {
             geometry[i] = other;
-            m_arr[static_cast<INT_PTR>(i)].SetGeData(other);
             changed = true;
           }
           alive[j] = 0;
+          index.remove(j);
           if (!covers) {
             grown = true;
             break;
           }
         }
       }
-      if (changed) m_arr[static_cast<INT_PTR>(i)].Modify();
+      if (changed) {
+        m_arr[static_cast<INT_PTR>(i)].SetGeData(geometry[i]);
+        m_arr[static_cast<INT_PTR>(i)].Modify();
+      }
     }
     // The removed elements' entities are erased once the scan is done, in
     // the order of their names (the drawing's order) rather than in the

@@ -112,10 +112,18 @@ double CAdsResbufArc::GetEndAngle() const {
 }
 
 void CAdsResbufArc::GetGeData(CGeArc& arc) const {
-  arc.m_ptCenter = GetPointCenter().GePoint();
+  // GetPointCenter, GetStartAngle and GetEndAngle, with the normal looked
+  // up once (it is the last group when present, so each lookup walks the
+  // whole list).
+  const bool flip = mirrored();
+  CAdsGePoint3d centre = GetPointStart();
+  if (flip) centre.x = -centre.x;
+  arc.m_ptCenter = centre.GePoint();
   arc.m_dRadius = GetRadius();
-  arc.SetStartAngle(GetStartAngle());
-  arc.m_dEndAngle = GetEndAngle();
+  arc.SetStartAngle(flip ? CGeAngle(std::numbers::pi - GetDouble(kDxfEndAngle, 0)).normalized()
+                         : GetDouble(kDxfStartAngle, 0));
+  arc.m_dEndAngle =
+      flip ? CGeAngle(3.0 * std::numbers::pi - GetDouble(kDxfStartAngle, 0)).normalized() : GetDouble(kDxfEndAngle, 0);
 }
 
 void CAdsResbufArc::SetGeData(const CGeArc& arc) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "adsentarr.h"
-#include "ge/geboxindex.h"
+#include "adsboxgrid.h"
 #include "getolerance.h"
 
 namespace {
@@ -157,8 +157,8 @@ int CAdsResbufPolyline::join(int atStart, const CAdsResbufPolyline& other, int f
 }
 
 // Builds the same chains as joinOne called until both collections are
-// empty, with the ends of the remaining elements in a box index instead of
-// a scan of all of them per step. Elements are numbered lines first, then
+// empty, with the ends of the remaining elements in a grid of cells
+// (adsboxgrid.h) instead of a scan of all of them per step. Elements are numbered lines first, then
 // arcs, each in collection order, so the lowest number among equally near
 // candidates is the one the scan would take. Only ends within the meeting
 // reach of a chain end are looked at: when none of them lies within that
@@ -170,38 +170,41 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
   std::vector<CGePiont> starts(static_cast<std::size_t>(total));
   std::vector<CGePiont> ends(static_cast<std::size_t>(total));
   std::vector<char> alive(static_cast<std::size_t>(total), 1);
-  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> entries;
+  // Each element's geometry, read from its list once.
+  std::vector<CGeLine> lineGeometry(static_cast<std::size_t>(lineCount));
+  std::vector<CGeArc> arcGeometry(static_cast<std::size_t>(total - lineCount));
+  std::vector<std::pair<adsgrid::BoxGrid::Key, dv::Box2d>> entries;
   entries.reserve(static_cast<std::size_t>(total) * 2);
   for (INT_PTR k = 0; k < total; ++k) {
     const auto at = static_cast<std::size_t>(k);
     if (k < lineCount) {
-      CGeLine line;
+      CGeLine& line = lineGeometry[at];
       lines.m_arr[k].GetGeData(line);
       starts[at] = line.m_ptStart;
       ends[at] = line.m_ptEnd;
     } else {
-      CGeArc arc;
+      CGeArc& arc = arcGeometry[static_cast<std::size_t>(k - lineCount)];
       arcs.m_arr[k - lineCount].GetGeData(arc);
       starts[at] = arc.getStartPoint();
       ends[at] = arc.getEndPoint();
     }
-    entries.emplace_back(2 * at, pointBox(starts[at]));
-    entries.emplace_back(2 * at + 1, pointBox(ends[at]));
+    entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(2 * at), pointBox(starts[at]));
+    entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(2 * at + 1), pointBox(ends[at]));
   }
-  dv::BoxIndex2d index;
-  index.build(std::move(entries));
+  adsgrid::BoxGrid index;
+  index.build(entries);
   auto retire = [&](INT_PTR k) {
     const auto at = static_cast<std::size_t>(k);
     alive[at] = 0;
-    index.remove(2 * at);
-    index.remove(2 * at + 1);
+    index.remove(static_cast<adsgrid::BoxGrid::Key>(2 * at));
+    index.remove(static_cast<adsgrid::BoxGrid::Key>(2 * at + 1));
   };
   auto entityOf = [&](INT_PTR k) -> CAdsResbufEntity& {
     if (k < lineCount) return lines.m_arr[k];
     return arcs.m_arr[k - lineCount];
   };
   const double reach = (tol > 0.0 ? tol : 0.0) * kMeetReachFactor + kMeetReachMargin;
-  std::vector<dv::BoxIndex2d::Key> found;
+  std::vector<adsgrid::BoxGrid::Key> found;
 
   INT_PTR nextSeed = 0;
   while (true) {
@@ -213,15 +216,8 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
     CAdsEntity made;
     chain.Create(made);
     const CAdsResbufEntity seed = entityOf(seedNumber);
-    if (seedNumber < lineCount) {
-      CGeLine line;
-      lines.m_arr[seedNumber].GetGeData(line);
-      chain.SetGeData(line);
-    } else {
-      CGeArc arc;
-      arcs.m_arr[seedNumber - lineCount].GetGeData(arc);
-      chain.SetGeData(arc, 0);
-    }
+    if (seedNumber < lineCount) chain.SetGeData(lineGeometry[static_cast<std::size_t>(seedNumber)]);
+    else chain.SetGeData(arcGeometry[static_cast<std::size_t>(seedNumber - lineCount)], 0);
     while (true) {
       CGePiont first, last;
       chain.getPointAt(0, first);
@@ -232,7 +228,7 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
       INT_PTR best = -1;
       double bestDistance = kNoJoinDistance;
       int bestAtStart = 0;
-      for (const dv::BoxIndex2d::Key key : found) {
+      for (const adsgrid::BoxGrid::Key key : found) {
         const auto k = static_cast<INT_PTR>(key / 2);
         int at = 0;
         const double d = chain.getNearestDistance(first, last, starts[static_cast<std::size_t>(k)],
@@ -246,15 +242,8 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
       if (best < 0 || bestDistance > reach) break;
       const int where = bestAtStart == 1 ? 1 : 2;
       int joinedOne = 0;
-      if (best < lineCount) {
-        CGeLine line;
-        lines.m_arr[best].GetGeData(line);
-        joinedOne = chain.join(line, where, tol);
-      } else {
-        CGeArc arc;
-        arcs.m_arr[best - lineCount].GetGeData(arc);
-        joinedOne = chain.join(arc, where, tol);
-      }
+      if (best < lineCount) joinedOne = chain.join(lineGeometry[static_cast<std::size_t>(best)], where, tol);
+      else joinedOne = chain.join(arcGeometry[static_cast<std::size_t>(best - lineCount)], where, tol);
       if (!joinedOne) break;
       entityOf(best).Del();
       retire(best);

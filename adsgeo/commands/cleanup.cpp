@@ -67,8 +67,10 @@ class CallArgs {
 
 void RemoveDuplicateEntities(const ads_name set, int polylines, int circles, int inserts, int points, int texts,
                              int linesAndArcs, ads_name out, int report) {
-  CAdsSelectionSets members;
-  if (members.AddSS(CAdsName(set)) != RTNORM) return;
+  // The members are read from the caller's set itself: a copy of a large
+  // set costs a copy of its membership table.
+  Adesk::Int32 count = 0;
+  if (acedSSLength(set, &count) != RTNORM) return;
   CAdsResbufLines lines;
   CAdsResbufArcs arcs;
   CAdsResbufCircles circleSet;
@@ -76,11 +78,12 @@ void RemoveDuplicateEntities(const ads_name set, int polylines, int circles, int
   CAdsResbufPoints pointSet;
   CAdsResbufBlockInserts insertSet;
   CAdsResbufTexts textSet;
-  const long count = members.Length();
-  for (long i = 0; i < count; ++i) {
+  for (Adesk::Int32 i = 0; i < count; ++i) {
+    ads_name name;
+    if (acedSSName(set, i, name) != RTNORM) continue;
     // Read once, with the extended data the collections keep.
     CAdsResbufEntity member;
-    member.init(members[i], 1);
+    member.init(CAdsName(name), 1);
     if (texts && member.isText()) textSet.AddRead(member);
     else if (inserts && member.isInsert()) insertSet.AddRead(member);
     else if (points && member.isPoint()) pointSet.AddRead(member);
@@ -92,19 +95,16 @@ void RemoveDuplicateEntities(const ads_name set, int polylines, int circles, int
   polylineSet.Delete();
   explodeKeepingProperties(polylineSet, lines, arcs);
 
-  arcs.To2D();
-  lines.To2D();
-  circleSet.To2D();
-  pointSet.To2D();
-
+  // Lines, arcs, circles and points are flattened to Z = 0 as their
+  // overlaps are looked for.
   CAdsSelectionSets result(0);
-  lines.RemoveOverlap(report);
+  lines.RemoveOverlap(report, 1);
   lines.getSS(result);
-  arcs.RemoveOverlap(report);
+  arcs.RemoveOverlap(report, 1);
   arcs.getSS(result);
-  circleSet.RemoveOverlap(report);
+  circleSet.RemoveOverlap(report, 1);
   circleSet.getSS(result);
-  pointSet.RemoveOverlap(report);
+  pointSet.RemoveOverlap(report, 1);
   pointSet.getSS(result);
   insertSet.RemoveOverlap(report);
   insertSet.getSS(result);

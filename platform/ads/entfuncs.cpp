@@ -266,45 +266,80 @@ using Section = std::pair<std::wstring, int>;
 // Codes that stand for a whole structure (dv::dependentCodes): when the
 // list gives the first code, the object's items of the others are not
 // carried over either.
-DxfItems mergeForModify(const DxfItems& current, const DxfItems& given, const AcRxClass* cls) {
-  std::set<int> covered;
-  for (const DxfItem& it : given) {
-    if (it.code == 100) continue;
-    covered.insert(it.code);
-    for (int dep : dv::dependentCodes(cls, it.code)) covered.insert(dep);
-  }
-  // Where each marker occurrence of the given list stands.
-  std::vector<Section> givenSections(given.size());
-  std::map<std::wstring, int> seen;
+DxfItems mergeForModify(const DxfItems& current, DxfItems given, const AcRxClass* cls) {
+  // The codes the given list covers: its own, then each structure's
+  // dependents, asked once a code.
+  std::vector<int> covered;
+  covered.reserve(given.size());
+  for (const DxfItem& it : given)
+    if (it.code != 100) covered.push_back(it.code);
+  std::sort(covered.begin(), covered.end());
+  covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+  const std::size_t ownCodes = covered.size();
+  for (std::size_t c = 0; c < ownCodes; ++c)
+    for (int dep : dv::dependentCodes(cls, covered[c])) covered.push_back(dep);
+  std::sort(covered.begin(), covered.end());
+  covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+  auto isCovered = [&](int code) { return std::binary_search(covered.begin(), covered.end(), code); };
+
+  // The sections of a list in order: each marker's name (upper case) and
+  // which occurrence of that name it is.
+  struct Marker {
+    Section section;
+    std::size_t at;  // the marker's position in its list
+  };
+  auto occurrence = [](std::vector<std::pair<std::wstring, int>>& counts, const std::wstring& name) {
+    for (auto& [seenName, count] : counts)
+      if (seenName == name) return count++;
+    counts.emplace_back(name, 1);
+    return 0;
+  };
+  std::vector<Marker> givenMarkers;
+  std::vector<std::pair<std::wstring, int>> givenCounts;
   for (std::size_t i = 0; i < given.size(); ++i)
-    if (given[i].code == 100) givenSections[i] = {dv::toUpper(given[i].text), seen[dv::toUpper(given[i].text)]++};
+    if (given[i].code == 100) {
+      std::wstring name = dv::toUpper(given[i].text);
+      const int n = occurrence(givenCounts, name);
+      givenMarkers.push_back({{std::move(name), n}, i});
+    }
+  // The given marker a section of the object's list follows: the same
+  // occurrence of its name, else the first of that name; -1 (the front)
+  // for the head section or a name the given list lacks.
   auto markerIndex = [&](const Section& s) -> long {
     if (s.first.empty()) return -1;
     long firstOfName = -1;
-    for (std::size_t i = 0; i < given.size(); ++i) {
-      if (given[i].code != 100 || givenSections[i].first != s.first) continue;
-      if (givenSections[i].second == s.second) return static_cast<long>(i);
-      if (firstOfName < 0) firstOfName = static_cast<long>(i);
+    for (const Marker& m : givenMarkers) {
+      if (m.section.first != s.first) continue;
+      if (m.section.second == s.second) return static_cast<long>(m.at);
+      if (firstOfName < 0) firstOfName = static_cast<long>(m.at);
     }
     return firstOfName;
   };
-  // The carried-over items, by the given item they follow (-1: the front).
-  std::map<long, DxfItems> carried;
-  Section section{L"", 0};
-  std::map<std::wstring, int> curSeen;
+
+  // The carried-over items with the given item they follow, in the
+  // object's order; then laid out by that item, keeping the order.
+  std::vector<std::pair<long, const DxfItem*>> carried;
+  std::vector<std::pair<std::wstring, int>> currentCounts;
+  long follows = -1;
   for (const DxfItem& it : current) {
     if (it.code == 100) {
-      section = {dv::toUpper(it.text), curSeen[dv::toUpper(it.text)]++};
+      std::wstring name = dv::toUpper(it.text);
+      const int n = occurrence(currentCounts, name);
+      follows = markerIndex({std::move(name), n});
       continue;
     }
-    if (covered.count(it.code)) continue;
-    carried[markerIndex(section)].push_back(it);
+    if (!isCovered(it.code)) carried.emplace_back(follows, &it);
   }
-  DxfItems out = carried[-1];
+  std::stable_sort(carried.begin(), carried.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  DxfItems out;
+  out.reserve(given.size() + carried.size());
+  std::size_t next = 0;
+  for (; next < carried.size() && carried[next].first < 0; ++next) out.push_back(*carried[next].second);
   for (std::size_t i = 0; i < given.size(); ++i) {
-    out.push_back(given[i]);
-    if (auto c = carried.find(static_cast<long>(i)); c != carried.end())
-      out.insert(out.end(), c->second.begin(), c->second.end());
+    out.push_back(std::move(given[i]));
+    for (; next < carried.size() && carried[next].first == static_cast<long>(i); ++next)
+      out.push_back(*carried[next].second);
   }
   return out;
 }
@@ -439,7 +474,7 @@ int acdbEntMod(const resbuf* ent) {
   if (AcDbEntity::cast(peek)) dv::placeEntityGroups(list.fields);
   AcDbDxfFiler current(AcDb::kBagFiler, peek->database());
   if (dv::writeObjectFields(peek, &current) != Acad::eOk) return RTERROR;
-  DxfItems merged = mergeForModify(current.items(), list.fields, peek->isA());
+  DxfItems merged = mergeForModify(current.items(), std::move(list.fields), peek->isA());
   merged.insert(merged.end(), list.xdata.begin(), list.xdata.end());
 
   AcDbObject* obj = nullptr;

@@ -37,6 +37,13 @@ SharedPool& sharedPool() {
 struct ThreadFreeList {
   PoolNode* head;
 };
+// The library is loaded with the program, never opened later, so its
+// thread-local data can take the initial-exec model: taking and giving a
+// node reads the list's place from the thread pointer, without a call that
+// looks it up (there are millions of them).
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local ThreadFreeList threadFree{nullptr};
 
 struct PoolFlusher {

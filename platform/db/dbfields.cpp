@@ -523,38 +523,58 @@ Acad::ErrorStatus dwgInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbD
 // ---- questions ------------------------------------------------------------------------------
 void registerClassFields(const AcRxClass* cls, const ClassFields& (*table)()) { registry()[cls] = table; }
 
+namespace {
+// Calls fn with each section of cls and its parents, the root's first;
+// fn answers true to stop. Walks the chain without collecting it: entmod
+// asks this for every code of every list it is given.
+template <class Fn>
+bool visitSections(const AcRxClass* cls, Fn&& fn) {
+  if (!cls) return false;
+  if (visitSections(cls->myParent(), fn)) return true;
+  auto t = registry().find(cls);
+  if (t == registry().end()) return false;
+  for (const SectionFields& s : t->second().sections)
+    if (fn(s)) return true;
+  return false;
+}
+}  // namespace
+
 std::vector<const SectionFields*> sectionsOf(const AcRxClass* cls) {
-  std::vector<const AcRxClass*> chain;
-  for (const AcRxClass* c = cls; c; c = c->myParent()) chain.push_back(c);
   std::vector<const SectionFields*> out;
-  for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
-    auto t = registry().find(*c);
-    if (t == registry().end()) continue;
-    for (const SectionFields& s : t->second().sections) out.push_back(&s);
-  }
+  visitSections(cls, [&](const SectionFields& s) {
+    out.push_back(&s);
+    return false;
+  });
   return out;
 }
 
 std::vector<int> dependentCodes(const AcRxClass* cls, int code) {
-  for (const SectionFields* s : sectionsOf(cls))
-    for (const FieldDef& f : s->fields)
+  std::vector<int> out;
+  visitSections(cls, [&](const SectionFields& s) {
+    for (const FieldDef& f : s.fields)
       if (f.kind == FieldKind::kHook) {
         const std::vector<int> codes = f.hook->codes();
-        if (!codes.empty() && codes.front() == code) return f.hook->dependents();
+        if (!codes.empty() && codes.front() == code) {
+          out = f.hook->dependents();
+          return true;
+        }
       }
-  return {};
+    return false;
+  });
+  return out;
 }
 
 bool isFlatPointCode(const AcRxClass* cls, int code) {
-  for (const SectionFields* s : sectionsOf(cls))
-    for (const FieldDef& f : s->fields) {
+  return visitSections(cls, [&](const SectionFields& s) {
+    for (const FieldDef& f : s.fields) {
       if (f.kind == FieldKind::kPoint2d && f.code == code) return true;
       if (f.kind == FieldKind::kHook) {
         const std::vector<int> flat = f.hook->flatCodes();
         if (std::find(flat.begin(), flat.end(), code) != flat.end()) return true;
       }
     }
-  return false;
+    return false;
+  });
 }
 
 std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker) {

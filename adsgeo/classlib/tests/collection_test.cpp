@@ -434,7 +434,18 @@ TEST_F(Collections, LongRowsOfTouchingPiecesMergeAsTheStepByStepScanMerges) {
   }
 }
 
-TEST_F(Collections, To2DFlattensEveryRaisedElementAndWritesNoFlatOne) {
+// Flattening by To2D and by the overlap removal's flatten flag, which does
+// it in the pass that reads the geometry.
+class Flattening : public Collections, public ::testing::WithParamInterface<bool> {
+ protected:
+  template <class TArr>
+  static void flatten(TArr& collection) {
+    if (GetParam()) collection.RemoveOverlap(0, 1);
+    else collection.To2D();
+  }
+};
+
+TEST_P(Flattening, EveryRaisedElementIsFlattenedAndNoFlatOneWritten) {
   CAdsResbufLines lines;
   lines.Add(line(P(0, 0, 0), P(5, 0, 2)));  // only the end raised
   lines.Add(line(P(0, 1, -3), P(5, 1, 0)));  // only the start lowered
@@ -458,9 +469,9 @@ TEST_F(Collections, To2DFlattensEveryRaisedElementAndWritesNoFlatOne) {
 
   AcDbDatabase* db = acdbCurDwg();
   const std::uint64_t before = db->changeCount();
-  lines.To2D();
-  arcs.To2D();
-  points.To2D();
+  flatten(lines);
+  flatten(arcs);
+  flatten(points);
   EXPECT_GT(db->changeCount(), before);
   for (const CAdsResbufLine& l : lines.m_arr) {
     const CGeLine g = lineOf(l);
@@ -491,10 +502,24 @@ TEST_F(Collections, To2DFlattensEveryRaisedElementAndWritesNoFlatOne) {
 
   // Everything flat now: a second pass changes nothing in the drawing.
   const std::uint64_t flat = db->changeCount();
-  lines.To2D();
-  arcs.To2D();
-  points.To2D();
+  flatten(lines);
+  flatten(arcs);
+  flatten(points);
   EXPECT_EQ(db->changeCount(), flat);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, Flattening, ::testing::Values(false, true));
+
+TEST_F(Collections, OverlapsAreLookedForAfterFlattening) {
+  // The same line once raised, once flat: one line once both are flat.
+  CAdsResbufLines lines;
+  lines.Add(line(P(0, 5, 3), P(5, 5, 3)));
+  lines.Add(line(P(0, 5), P(5, 5)));
+  lines.RemoveOverlap(0, 1);
+  ASSERT_EQ(lines.m_arr.GetSize(), 1);
+  const CGeLine kept = lineOf(lines.m_arr[0]);
+  EXPECT_EQ(kept.m_ptStart.z, 0.0);
+  EXPECT_EQ(kept.m_ptEnd.z, 0.0);
 }
 
 }  // namespace
