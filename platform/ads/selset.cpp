@@ -191,9 +191,9 @@ int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result) {
   Set* set = setOf(sname);
   if (!set) return RTERROR;
   if (!ename) {
-    const Set copy = *set;  // the new set may move the table's storage
+    Set copy = *set;  // the new set may move the table's storage
     const std::int64_t serial = table().nextSerial++;
-    table().sets[serial] = copy;
+    table().sets[serial] = std::move(copy);
     result[0] = serial;
     result[1] = kSetTag;
     return RTNORM;
