@@ -98,7 +98,9 @@ void CGePiont::Print(const CString& caption) const {
 // ---- CGeAngle ---------------------------------------------------------------
 
 double CGeAngle::normalized() const {
-  double r = std::fmod(m_dAngle, kGeFullTurn);
+  // fmod gives an angle already in [0, full turn) back as it is: most
+  // angles are, and fmod is dear.
+  double r = m_dAngle >= 0.0 && m_dAngle < kGeFullTurn ? m_dAngle : std::fmod(m_dAngle, kGeFullTurn);
   if (CTolDouble(r) == kGeFullTurn) r -= kGeFullTurn;
   if (CTolDouble(r) < 0.0) r += kGeFullTurn;
   return r;

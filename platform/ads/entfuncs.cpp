@@ -42,6 +42,9 @@ bool splitEntityList(const resbuf* list, EntityList& out, std::wstring* why) {
     return false;
   };
   out = EntityList();
+  std::size_t count = 0;
+  for (const resbuf* p = list; p; p = p->rbnext) ++count;
+  out.fields.reserve(count);
   bool inXData = false;
   for (const resbuf* p = list; p; p = p->rbnext) {
     const int code = p->restype;
@@ -87,9 +90,16 @@ void placeEntityGroups(DxfItems& fields) {
   std::size_t from = begin == fields.end() ? 0 : static_cast<std::size_t>(begin - fields.begin()) + 1;
   std::size_t to = from;
   while (to < fields.size() && !isMarker(fields[to])) ++to;
+  // Most lists bring the entity's groups in its section: nothing to move.
+  auto outside = [&](std::size_t i) {
+    return (i < from || i >= to) && isEntityCode(fields[i].code) && !isMarker(fields[i]);
+  };
+  bool anyOutside = false;
+  for (std::size_t i = 0; i < fields.size() && !anyOutside; ++i) anyOutside = outside(i);
+  if (!anyOutside) return;
   DxfItems moved, rest;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if ((i < from || i >= to) && isEntityCode(fields[i].code) && !isMarker(fields[i])) moved.push_back(fields[i]);
+    if (outside(i)) moved.push_back(fields[i]);
     else rest.push_back(fields[i]);
   }
   if (moved.empty()) return;

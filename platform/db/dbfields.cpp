@@ -553,7 +553,7 @@ std::vector<int> dependentCodes(const AcRxClass* cls, int code) {
   visitSections(cls, [&](const SectionFields& s) {
     for (const FieldDef& f : s.fields)
       if (f.kind == FieldKind::kHook) {
-        const std::vector<int> codes = f.hook->codes();
+        const std::vector<int>& codes = hookCodes(f.hook.get());
         if (!codes.empty() && codes.front() == code) {
           out = f.hook->dependents();
           return true;
