@@ -7,18 +7,12 @@
 double CTolerance::m_dTolerance = 1e-06;
 double CTolerance::m_dBulge = 0.01;
 
-double CTolerance::getTolerance() { return m_dTolerance; }
-
 double CTolerance::setTolerance(double tol) {
   m_dTolerance = tol;
   return m_dTolerance;
 }
 
 double CTolerance::getBulge() { return m_dBulge; }
-
-bool CTolDouble::operator==(const CTolDouble& b) const {
-  return std::fabs(m_dValue - b.m_dValue) < CTolerance::getTolerance();
-}
 
 int CGeBase::QuadraticEquation(double a, double b, double c, double& root1, double& root2) {
   const double tol = CTolerance::getTolerance();

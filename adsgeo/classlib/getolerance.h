@@ -14,6 +14,8 @@
 // - CGeBase: the root of the geometry value classes, with the quadratic
 //   solver behind every line-circle and circle-circle intersection.
 
+#include <cmath>
+
 #include "mfc/cobject.h"
 #include "mfc/cstring.h"
 
@@ -39,7 +41,8 @@ class CGeBase : public CObject {
 
 class CTolerance : public CGeBase {
  public:
-  static double getTolerance();
+  // Inline: every tolerance comparison of the geometry asks for it.
+  static double getTolerance() { return m_dTolerance; }
   // Stores tol and answers the stored (new) value.
   static double setTolerance(double tol);
   static double getBulge();
@@ -53,7 +56,7 @@ class CTolDouble {
  public:
   CTolDouble(double value) : m_dValue(value) {}  // NOLINT: converts on purpose
 
-  bool operator==(const CTolDouble& b) const;
+  bool operator==(const CTolDouble& b) const { return std::fabs(m_dValue - b.m_dValue) < CTolerance::getTolerance(); }
   bool operator!=(const CTolDouble& b) const { return !(*this == b); }
   bool operator<(const CTolDouble& b) const { return !(*this == b) && m_dValue < b.m_dValue; }
   bool operator<=(const CTolDouble& b) const { return *this == b || m_dValue < b.m_dValue; }

@@ -549,19 +549,28 @@ std::vector<const SectionFields*> sectionsOf(const AcRxClass* cls) {
 }
 
 std::vector<int> dependentCodes(const AcRxClass* cls, int code) {
-  std::vector<int> out;
-  visitSections(cls, [&](const SectionFields& s) {
-    for (const FieldDef& f : s.fields)
-      if (f.kind == FieldKind::kHook) {
-        const std::vector<int>& codes = hookCodes(f.hook.get());
-        if (!codes.empty() && codes.front() == code) {
-          out = f.hook->dependents();
-          return true;
+  // The structures of each class asked (its hooks' lead codes and their
+  // dependents), gathered once: entmod asks for every code of its list, and
+  // the tables live as long as the program.
+  using Leads = std::vector<std::pair<int, std::vector<int>>>;
+  static thread_local std::unordered_map<const AcRxClass*, Leads> known;
+  auto it = known.find(cls);
+  if (it == known.end()) {
+    Leads leads;
+    visitSections(cls, [&](const SectionFields& s) {
+      for (const FieldDef& f : s.fields)
+        if (f.kind == FieldKind::kHook) {
+          const std::vector<int>& codes = hookCodes(f.hook.get());
+          if (!codes.empty()) leads.emplace_back(codes.front(), f.hook->dependents());
         }
-      }
-    return false;
-  });
-  return out;
+      return false;
+    });
+    it = known.emplace(cls, std::move(leads)).first;
+  }
+  // The first hook that leads with the code, as the sections list them.
+  for (const auto& [lead, dependents] : it->second)
+    if (lead == code) return dependents;
+  return {};
 }
 
 bool isFlatPointCode(const AcRxClass* cls, int code) {
