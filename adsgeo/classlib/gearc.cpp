@@ -151,9 +151,11 @@ bool CGeArc::isBetween(const double& angle) const {
   // it would be infinite, so every angle is between.
   if (m_dRadius == 0.0) return true;
   CPushVar angular(CTolerance::getTolerance() / m_dRadius);
-  const CGeAngle s(m_dStartAngle), e(m_dEndAngle), q(angle);
-  if (s < e) return q >= s && q <= e;
-  return !(q > e && q < s);
+  // The comparisons of CGeAngle, with each angle reduced into the turn once.
+  const double s = CGeAngle(m_dStartAngle).normalized(), e = CGeAngle(m_dEndAngle).normalized(),
+               q = CGeAngle(angle).normalized();
+  if (CTolDouble(s) < e) return CTolDouble(q) >= s && CTolDouble(q) <= e;
+  return !(CTolDouble(q) > e && CTolDouble(q) < s);
 }
 
 bool CGeArc::OnLine(const CGePiont& p) const {

@@ -459,7 +459,7 @@ Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table
       }
       outward(f, obj, filer, v);
       if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(v.text, f.def.text)) continue;
-      if (lent) filer->writeItem(static_cast<const DxfItem&>(v));
+      if (lent) filer->writeLentItem(v);
       else filer->writeItem(std::move(v));
     }
   }

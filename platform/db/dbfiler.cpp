@@ -641,44 +641,51 @@ std::size_t AcDbDxfFiler::sectionStart() const {
 }
 
 namespace {
-// A number written under a code that carries another kind of number, in
-// the code's kind (none: the item stays as it is).
-std::optional<dv::DxfItem> inCodeForm(const dv::DxfItem& item) {
+// A number written under a code that carries another kind of number:
+// brought into the code's kind.
+bool needsNumberForm(const dv::DxfItem& item) {
   const RbKind want = dv::rbKind(item.code);
-  if (item.kind == want || !(want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong)) return std::nullopt;
-  double v = 0;
-  if (!item.getReal(v)) return std::nullopt;
-  return want == RbKind::kReal
-             ? dv::DxfItem::ofReal(item.code, item.kind == RbKind::kReal ? item.real : v)
-             : dv::DxfItem::ofInt(item.code, item.kind == RbKind::kReal ? static_cast<std::int64_t>(item.real) : item.integer);
+  return item.kind != want && (want == RbKind::kReal || want == RbKind::kShort || want == RbKind::kLong) &&
+         dv::isNumeric(item.kind);
+}
+void toNumberForm(dv::DxfItem& item) {
+  if (!needsNumberForm(item)) return;
+  if (dv::rbKind(item.code) == RbKind::kReal) {
+    item.real = static_cast<double>(item.integer);
+    item.kind = RbKind::kReal;
+  } else {
+    item.setInt(item.code, item.kind == RbKind::kReal ? static_cast<std::int64_t>(item.real) : item.integer);
+  }
 }
 }  // namespace
 
 void AcDbDxfFiler::settleLastItem() {
   dv::DxfItem& item = sink_ ? *scratch_ : items_.back();
-  if (std::optional<dv::DxfItem> converted = inCodeForm(item)) item = std::move(*converted);
+  toNumberForm(item);
   if (sink_) emit(item);
 }
 
-bool AcDbDxfFiler::pushConverted(const dv::DxfItem& item) {
-  std::optional<dv::DxfItem> converted = inCodeForm(item);
-  if (!converted) return false;
-  if (sink_) emit(*converted);
-  else items_.push_back(std::move(*converted));
-  return true;
-}
-
 Acad::ErrorStatus AcDbDxfFiler::writeItem(const dv::DxfItem& item) {
-  if (pushConverted(item)) return status_;
+  if (needsNumberForm(item)) {
+    dv::DxfItem converted = item;
+    return writeItem(std::move(converted));
+  }
   if (sink_) emit(item);
   else items_.push_back(item);
   return status_;
 }
 
 Acad::ErrorStatus AcDbDxfFiler::writeItem(dv::DxfItem&& item) {
-  if (pushConverted(item)) return status_;
+  toNumberForm(item);
   if (sink_) emit(item);
   else items_.push_back(std::move(item));
+  return status_;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::writeLentItem(dv::DxfItem& item) {
+  if (!sink_) return writeItem(static_cast<const dv::DxfItem&>(item));
+  toNumberForm(item);
+  emit(item);
   return status_;
 }
 

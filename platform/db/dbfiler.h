@@ -312,6 +312,9 @@ class AcDbDxfFiler {
   // ---- writing ----
   Acad::ErrorStatus writeItem(const dv::DxfItem& item);
   Acad::ErrorStatus writeItem(dv::DxfItem&& item);
+  // The item brought into its code's form where it is and handed to the
+  // sink (a list without a sink gets a copy): the caller fills it again.
+  Acad::ErrorStatus writeLentItem(dv::DxfItem& item);
   Acad::ErrorStatus writeItem(const resbuf& item);
   Acad::ErrorStatus writeResBuf(const resbuf& item) { return writeItem(item); }
   Acad::ErrorStatus writeItem(int code, const ACHAR* value);
@@ -399,9 +402,8 @@ class AcDbDxfFiler {
   bool withDefaults_ = false;
   bool markersOptional_ = false;
   RecordMaker recordMaker_;
-  bool pushConverted(const dv::DxfItem& item);
   // A new empty item at the end of the list for a typed writer to fill,
-  // then brought into the form its code carries (what pushConverted makes).
+  // then brought into the form its code carries.
   dv::DxfItem& addItem();
   void settleLastItem();
   // Hands an item to the sink.
