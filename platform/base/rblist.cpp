@@ -93,7 +93,7 @@ resbuf* rbCopy(const resbuf* list) {
 
 resbuf* rbNewString(int restype, const std::wstring& text) {
   resbuf* rb = acutNewRb(restype);
-  rb->resval.rstring = acutNewString(text.c_str());
+  rb->resval.rstring = newStringCopy(text);
   return rb;
 }
 resbuf* rbNewReal(int restype, double value) {
@@ -241,11 +241,13 @@ int acutRelRb(resbuf* rb) {
   return RTNORM;
 }
 
-ACHAR* acutNewString(const ACHAR* text) {
-  if (!text) text = L"";
-  const std::size_t n = std::wcslen(text) + 1;
-  auto* s = static_cast<ACHAR*>(std::malloc(n * sizeof(ACHAR)));
-  if (s) std::wmemcpy(s, text, n);
+ACHAR* acutNewString(const ACHAR* text) { return dv::newStringCopy(text ? text : L""); }
+
+ACHAR* dv::newStringCopy(std::wstring_view text) {
+  auto* s = static_cast<ACHAR*>(std::malloc((text.size() + 1) * sizeof(ACHAR)));
+  if (!s) return nullptr;
+  std::wmemcpy(s, text.data(), text.size());
+  s[text.size()] = L'\0';
   return s;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/groupcodes.h"
 #include "base/resbuf.h"
@@ -34,6 +35,8 @@ void acutDelBuffer(ACHAR*& buffer);
 ACHAR* acutNewBuffer(std::size_t chars);
 
 namespace dv {
+// What acutNewString makes, from a text whose length is known.
+ACHAR* newStringCopy(std::wstring_view text);
 // A new[] copy of text, as the database hands out names (getName, layer(),
 // textString()); released with acutDelBuffer.
 ACHAR* newBufferCopy(const std::wstring& text);

@@ -434,7 +434,7 @@ resbuf* DxfItem::toResbuf() const {
     case RbKind::kShort: rb->resval.rint = static_cast<short>(integer); break;
     case RbKind::kLong: rb->resval.rlong = static_cast<std::int32_t>(integer); break;
     case RbKind::kInt64: rb->resval.mnInt64 = integer; break;
-    case RbKind::kString: rb->resval.rstring = acutNewString(text.c_str()); break;
+    case RbKind::kString: rb->resval.rstring = newStringCopy(text); break;
     case RbKind::kName:
       if (!idToAdsName(id, rb->resval.rlname)) ads_name_clear(rb->resval.rlname);
       break;
