@@ -494,6 +494,14 @@ struct EntListBuilder::State {
   KeptName owner;
   Value normal;  // (210 0.0 0.0 1.0)
 
+  // Exactly (0 0 1), bit for bit: a normal within the tolerance of +Z is
+  // another value.
+  static bool isPlusZ(const AcGePoint3d& p) {
+    return std::bit_cast<std::uint64_t>(p.x) == std::bit_cast<std::uint64_t>(0.0) &&
+           std::bit_cast<std::uint64_t>(p.y) == std::bit_cast<std::uint64_t>(0.0) &&
+           std::bit_cast<std::uint64_t>(p.z) == std::bit_cast<std::uint64_t>(1.0);
+  }
+
   // The kept (code . "text") of it, made when missing.
   Value keptText(KeptText& kept, const DxfItem& it) {
     for (std::size_t k = 0; k < kKept; ++k) {
@@ -538,8 +546,7 @@ struct EntListBuilder::State {
         owner.id = it.id;
         return owner.pair = entListGroup(it, entityClass, flat);
       case RbKind::kPoint:
-        if (it.code != 210 || rbKind(it.code) != RbKind::kPoint || it.point != AcGePoint3d(0.0, 0.0, 1.0) ||
-            flat(entityClass, it.code))
+        if (it.code != 210 || rbKind(it.code) != RbKind::kPoint || !isPlusZ(it.point) || flat(entityClass, it.code))
           break;
         if (!normal) normal = entListGroup(it, entityClass, flat);
         return normal;

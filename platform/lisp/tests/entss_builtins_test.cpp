@@ -85,6 +85,10 @@ TEST_F(LispEntTest, StreamedListsAreTheItemLists) {
   raised->setThickness(1.5);
   const AcDbObjectId raisedId = append(raised);
   ids.push_back(raisedId);
+  // A normal off +Z by less than the tolerance is its own value.
+  const AcDbObjectId tiltedId =
+      append(new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d(0, 1e-12, 1).normal(), 2.0));
+  ids.push_back(tiltedId);
   ASSERT_EQ(run(L"(regapp \"DVLIST\")"), L"\"DVLIST\"");
   ASSERT_NE(run(L"(entmod (append (entget (entlast)) '((-3 (\"DVLIST\" (1000 . \"x\") (1010 1.0 2.0 3.0))))))"), L"nil");
   // An object with groups its class does not take, kept from its file.
@@ -120,6 +124,8 @@ TEST_F(LispEntTest, StreamedListsAreTheItemLists) {
       EXPECT_TRUE(enttest::sameItems(dv::dxfItemsFromList(chain.get()), items));
     }
   }
+  EXPECT_EQ(run(L"(cadr (assoc 210 (entget (handent \"" + handleOf(tiltedId) + L"\"))))"), L"0.0");
+  EXPECT_NE(run(L"(caddr (assoc 210 (entget (handent \"" + handleOf(tiltedId) + L"\"))))"), L"0.0");
   // The raised polyline's head groups stand before its elevation.
   EXPECT_EQ(run(L"(mapcar 'car (cdr (member '(100 . \"AcDbPolyline\") (entget (handent \"" + handleOf(raisedId) +
                 L"\")))))"),
