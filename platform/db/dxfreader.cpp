@@ -1587,13 +1587,20 @@ bool Reader::ensureObjects() {
     }
     open_.push_back(groups);
   }
+  // Whether an object's owner is another object of the drawing: one that
+  // names itself has none (the save, which follows owners, would leave it
+  // out, and the next read would find the drawing without it).
+  auto ownedByAnother = [&](const AcDbObject* obj) {
+    const AcDbObject* owner = db->objectAt(obj->ownerId().handleValue());
+    return owner && owner != obj;
+  };
   // An object a dictionary lists whose owner is none (or names no object)
   // belongs to the dictionary; so does one that a dictionary kept as a
   // proxy (a dictionary class the platform lacks) lists under 350 or 360.
   auto adopt = [&](const AcDbObjectId& entry, const AcDbObject* owner) {
     AcDbObject* obj = db->objectAt(entry.handleValue());
     if (obj && obj != nod && obj != owner && !AcDbSymbolTable::cast(obj) && !AcDbEntity::cast(obj) &&
-        !db->objectAt(obj->ownerId().handleValue()))
+        !ownedByAnother(obj))
       ObjectAccess::setOwner(obj, owner->objectId());
   };
   const std::vector<Adesk::UInt64> handles = db->handles();
@@ -1614,7 +1621,7 @@ bool Reader::ensureObjects() {
     if (entityKind(h)) continue;
     AcDbObject* obj = db->objectAt(h);
     if (!obj || obj == nod || AcDbEntity::cast(obj) || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj) ||
-        db->objectAt(obj->ownerId().handleValue()))
+        ownedByAnother(obj))
       continue;
     AcDbObjectId owner;
     for (const KeptGroups& g : obj->keptGroups()) {

@@ -435,3 +435,27 @@ TEST(DxfFuzzFindings, AStrayCommonGroupBehindTheClassMarkerStaysWhereItWas) {
   EXPECT_TRUE(dv::findSymbol(back.get(), AcDb::kLinetypeTable, L"62.88889300318722").isNull());
   EXPECT_NE(second.find("  6\nByLayer\n100\nAcDbMText\n"), std::string::npos);
 }
+
+// Found by fuzzing (the file is the fuzzer's): the group dictionary names
+// itself as its owner. The save follows owners, so it left the dictionary
+// out, and the next open made a new one. An object cannot own itself: the
+// dictionary that lists it takes it.
+TEST(DxfFuzzFindings, AnObjectThatNamesItselfAsOwnerBelongsToItsDictionary) {
+  std::unique_ptr<AcDbDatabase> read, back;
+  std::wstring msg;
+  std::string first, second;
+  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-self-owned-dictionary.dxf",
+                            read, &msg),
+            Acad::eOk)
+      << dv::toUtf8(msg);
+  const auto* nod = AcDbDictionary::cast(dv::peekObject(read->namedObjectsDictionaryId()));
+  ASSERT_NE(nod, nullptr);
+  AcDbObjectId groups;
+  ASSERT_EQ(nod->getAt(L"ACAD_GROUP", groups), Acad::eOk);
+  EXPECT_EQ(groups.handle().text(), L"D");
+  EXPECT_EQ(dv::peekObject(groups)->ownerId(), nod->objectId());
+  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_EQ(first, second);
+}
