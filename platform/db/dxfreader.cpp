@@ -997,8 +997,13 @@ static bool isOtherDimension(std::wstring_view name, const DxfItems* items) {
 AcDbEntity* Reader::makeEntity(const std::wstring& name, const DxfItems* items) const {
   AcDbEntity* ent = nullptr;
   const AcRxClass* cls = classOf(name);
+  // Classes are found by name in any case, so these names are compared in
+  // any case too: a "BLOcK" among a block's entities is no block head, and
+  // is kept as it came (a BLOCK made of it would end the block at the next
+  // reading).
   const std::wstring_view n = name;
-  const bool structural = n == L"BLOCK" || n == L"ENDBLK" || n == L"SEQEND" || n == L"VERTEX" || n == L"POLYLINE" ||
+  const auto is = [&](const wchar_t* s) { return equalsNoCase(n, s); };
+  const bool structural = is(L"BLOCK") || is(L"ENDBLK") || is(L"SEQEND") || is(L"VERTEX") || is(L"POLYLINE") ||
                           isOtherDimension(n, items);
   if (cls && !structural && cls->isDerivedFrom(AcDbEntity::desc())) ent = AcDbEntity::cast(cls->create());
   if (auto* proxy = AcDbProxyEntity::cast(ent)) {

@@ -459,3 +459,22 @@ TEST(DxfFuzzFindings, AnObjectThatNamesItselfAsOwnerBelongsToItsDictionary) {
   ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
   EXPECT_EQ(first, second);
 }
+
+// Found by fuzzing (the file is the fuzzer's): "0 BLOcK" among a block's
+// entities. Classes are found by name in any case, so it was made a block
+// head and saved as "0 BLOCK", which the next open took for the start of
+// another block. It is kept as it came, in its own spelling.
+TEST(DxfFuzzFindings, AMixedCaseBlockHeadAmongEntitiesIsKeptAsItCame) {
+  std::unique_ptr<AcDbDatabase> read, back;
+  std::wstring msg;
+  std::string first, second;
+  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-mixed-case-block.dxf", read,
+                            &msg),
+            Acad::eOk)
+      << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_NE(first.find("\nBLOcK\n"), std::string::npos);
+  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_EQ(first, second);
+}
