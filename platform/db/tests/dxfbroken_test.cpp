@@ -287,20 +287,31 @@ TEST_F(DxfBroken, AKeptThreeBeforeAnEmptiedGroupIsWrittenWhole) {
   EXPECT_EQ(dv::readDxf(saved, again, &msg), Acad::eOk) << dv::toUtf8(msg);
 }
 
+// A fuzzer's file (platform/db/tests/data) read, saved, read back and
+// saved again.
+struct SavedTwice {
+  std::unique_ptr<AcDbDatabase> read;
+  std::string first, second;
+};
+void saveTwice(const char* fixture, SavedTwice& out) {
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/" + fixture, out.read, &msg),
+            Acad::eOk)
+      << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(out.read.get(), out.first, &msg), Acad::eOk) << dv::toUtf8(msg);
+  std::unique_ptr<AcDbDatabase> back;
+  ASSERT_EQ(dv::readDxf(out.first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(back.get(), out.second, &msg), Acad::eOk) << dv::toUtf8(msg);
+}
+
 // Found by fuzzing (the file is the fuzzer's): a dimension style whose text
 // style pointer names nothing the file holds lost it at the first save and
 // wrote "340 0" at the second, so no two saves agreed.
 TEST(DxfFuzzFindings, ADimensionStyleWithoutItsTextStyleSavesTheSameEachTime) {
-  std::unique_ptr<AcDbDatabase> read, back;
-  std::wstring msg;
-  std::string first, second;
-  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-dimstyle-textstyle.dxf",
-                            read, &msg),
-            Acad::eOk)
-      << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-dimstyle-textstyle.dxf", saved));
+  const std::string& first = saved.first;
+  const std::string& second = saved.second;
   auto count340 = [](const std::string& t) {
     std::size_t n = 0;
     for (std::size_t at = t.find("\n340\n"); at != std::string::npos; at = t.find("\n340\n", at + 1)) ++n;
@@ -421,19 +432,13 @@ TEST_F(DxfBroken, TheCheckerFindsWhatEzdxfLetsPass) {
 // save left the default linetype out, so the next open read the stray 6 as
 // the linetype and made a record for it: no two saves agreed.
 TEST(DxfFuzzFindings, AStrayCommonGroupBehindTheClassMarkerStaysWhereItWas) {
-  std::unique_ptr<AcDbDatabase> read, back;
-  std::wstring msg;
-  std::string first, second;
-  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-stray-linetype.dxf", read,
-                            &msg),
-            Acad::eOk)
-      << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
-  EXPECT_EQ(first, second);
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-stray-linetype.dxf", saved));
+  EXPECT_EQ(saved.first, saved.second);
+  std::unique_ptr<AcDbDatabase> back;
+  ASSERT_EQ(dv::readDxf(saved.first, back), Acad::eOk);
   EXPECT_TRUE(dv::findSymbol(back.get(), AcDb::kLinetypeTable, L"62.88889300318722").isNull());
-  EXPECT_NE(second.find("  6\nByLayer\n100\nAcDbMText\n"), std::string::npos);
+  EXPECT_NE(saved.second.find("  6\nByLayer\n100\nAcDbMText\n"), std::string::npos);
 }
 
 // Found by fuzzing (the file is the fuzzer's): the group dictionary names
@@ -441,23 +446,15 @@ TEST(DxfFuzzFindings, AStrayCommonGroupBehindTheClassMarkerStaysWhereItWas) {
 // out, and the next open made a new one. An object cannot own itself: the
 // dictionary that lists it takes it.
 TEST(DxfFuzzFindings, AnObjectThatNamesItselfAsOwnerBelongsToItsDictionary) {
-  std::unique_ptr<AcDbDatabase> read, back;
-  std::wstring msg;
-  std::string first, second;
-  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-self-owned-dictionary.dxf",
-                            read, &msg),
-            Acad::eOk)
-      << dv::toUtf8(msg);
-  const auto* nod = AcDbDictionary::cast(dv::peekObject(read->namedObjectsDictionaryId()));
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-self-owned-dictionary.dxf", saved));
+  const auto* nod = AcDbDictionary::cast(dv::peekObject(saved.read->namedObjectsDictionaryId()));
   ASSERT_NE(nod, nullptr);
   AcDbObjectId groups;
   ASSERT_EQ(nod->getAt(L"ACAD_GROUP", groups), Acad::eOk);
   EXPECT_EQ(groups.handle().text(), L"D");
   EXPECT_EQ(dv::peekObject(groups)->ownerId(), nod->objectId());
-  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
-  EXPECT_EQ(first, second);
+  EXPECT_EQ(saved.first, saved.second);
 }
 
 // Found by fuzzing (the file is the fuzzer's): "0 BLOcK" among a block's
@@ -465,16 +462,8 @@ TEST(DxfFuzzFindings, AnObjectThatNamesItselfAsOwnerBelongsToItsDictionary) {
 // head and saved as "0 BLOCK", which the next open took for the start of
 // another block. It is kept as it came, in its own spelling.
 TEST(DxfFuzzFindings, AMixedCaseBlockHeadAmongEntitiesIsKeptAsItCame) {
-  std::unique_ptr<AcDbDatabase> read, back;
-  std::wstring msg;
-  std::string first, second;
-  ASSERT_EQ(dv::readDxfFile(std::string(DORVANE_SOURCE_DIR) + "/platform/db/tests/data/fuzz-mixed-case-block.dxf", read,
-                            &msg),
-            Acad::eOk)
-      << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxf(read.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
-  EXPECT_NE(first.find("\nBLOcK\n"), std::string::npos);
-  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
-  EXPECT_EQ(first, second);
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-mixed-case-block.dxf", saved));
+  EXPECT_NE(saved.first.find("\nBLOcK\n"), std::string::npos);
+  EXPECT_EQ(saved.first, saved.second);
 }
