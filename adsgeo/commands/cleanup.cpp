@@ -11,30 +11,6 @@ namespace {
 constexpr int kPolygonMeshFlag = 16;
 constexpr int kPolyfaceMeshFlag = 64;
 
-// Explodes every polyline into new LINE and ARC entities that carry its
-// layer, colour and linetype, and appends them to the collections.
-void explodeKeepingProperties(const CAdsResbufPolylines& polylines, CAdsResbufLines& lines, CAdsResbufArcs& arcs) {
-  for (INT_PTR i = 0; i < polylines.m_arr.GetSize(); ++i) {
-    const CAdsResbufPolyline& source = polylines.m_arr[i];
-    CArray<CGeLine, const CGeLine&> lineGeometry;
-    CArray<CGeArc, const CGeArc&> arcGeometry;
-    source.Explode(lineGeometry, arcGeometry);
-    CAdsResbufLines newLines;
-    CAdsResbufArcs newArcs;
-    newLines.Create(lineGeometry);
-    newArcs.Create(arcGeometry);
-    for (CAdsResbufLine& piece : newLines.m_arr) {
-      CopyDrawingProperties(piece, source);
-      piece.Modify();
-      lines.m_arr.Add(piece);
-    }
-    for (CAdsResbufArc& piece : newArcs.m_arr) {
-      CopyDrawingProperties(piece, source);
-      piece.Modify();
-      arcs.m_arr.Add(piece);
-    }
-  }
-}
 
 // Reads the next argument as a "Y" flag; RTERROR when missing or no string.
 int nextYesFlag(const resbuf*& item, int& flag) {
@@ -65,6 +41,29 @@ class CallArgs {
 
 }  // namespace
 
+void ExplodeKeepingProperties(const CAdsResbufPolylines& polylines, CAdsResbufLines& lines, CAdsResbufArcs& arcs) {
+  for (INT_PTR i = 0; i < polylines.m_arr.GetSize(); ++i) {
+    const CAdsResbufPolyline& source = polylines.m_arr[i];
+    CArray<CGeLine, const CGeLine&> lineGeometry;
+    CArray<CGeArc, const CGeArc&> arcGeometry;
+    source.Explode(lineGeometry, arcGeometry);
+    CAdsResbufLines newLines;
+    CAdsResbufArcs newArcs;
+    newLines.Create(lineGeometry);
+    newArcs.Create(arcGeometry);
+    for (CAdsResbufLine& piece : newLines.m_arr) {
+      CopyDrawingProperties(piece, source);
+      piece.Modify();
+      lines.m_arr.Add(piece);
+    }
+    for (CAdsResbufArc& piece : newArcs.m_arr) {
+      CopyDrawingProperties(piece, source);
+      piece.Modify();
+      arcs.m_arr.Add(piece);
+    }
+  }
+}
+
 void RemoveDuplicateEntities(const ads_name set, int polylines, int circles, int inserts, int points, int texts,
                              int linesAndArcs, ads_name out, int report) {
   // The members are read from the caller's set itself: a copy of a large
@@ -93,7 +92,7 @@ void RemoveDuplicateEntities(const ads_name set, int polylines, int circles, int
     else if (linesAndArcs && member.isArc()) arcs.AddRead(member);
   }
   polylineSet.Delete();
-  explodeKeepingProperties(polylineSet, lines, arcs);
+  ExplodeKeepingProperties(polylineSet, lines, arcs);
 
   // Lines, arcs, circles and points are flattened to Z = 0 as their
   // overlaps are looked for.

@@ -5,7 +5,11 @@
 // close together (qev_linepline_del).
 
 #include "ads/adscodes.h"
+#include "adsentarr.h"
 
+// Explodes every polyline into new LINE and ARC entities that carry its
+// layer, colour and linetype, and appends them to the collections.
+void ExplodeKeepingProperties(const CAdsResbufPolylines& polylines, CAdsResbufLines& lines, CAdsResbufArcs& arcs);
 // Removes duplicates and overlaps among the set's members of the kinds whose
 // flags are set (LWPOLYLINE, CIRCLE, INSERT, POINT, TEXT, LINE and ARC);
 // LWPOLYLINEs are first exploded into LINE and ARC entities on the

@@ -25,7 +25,7 @@ CGeArc Arc(const CGePiont& centre, double r, double start, double end) {
 }
 
 class Collections : public dvtest::ModuleHostTest {
- protected:
+ public:  // the helpers serve the functions shared by several tests too
   Collections() : ModuleHostTest({}, AtStart::kDrawing) {}
 
   template <class TEnt, class TGe>
@@ -305,6 +305,55 @@ TEST_F(Collections, ExplodeAppendsEverySegmentClosingOneIncluded) {
   EXPECT_EQ(lines.GetSize() + arcs.GetSize(), 5);  // appended: 2 before, 3 now
 }
 
+// The lines and arcs left in the drawing after overlap removal of the
+// pieces: by the indexed RemoveOverlap, or by RemoveOverlapAt for
+// i = 0, 1, ... (the step-by-step scan). The entities are deleted again.
+struct Removed {
+  std::vector<CGeLine> lines;
+  std::vector<CGeArc> arcs;
+};
+Removed removeOverlaps(const std::vector<CGeLine>& pieces, const std::vector<CGeArc>& arcPieces, bool indexed) {
+  Removed out;
+  CAdsResbufLines lines;
+  CAdsResbufArcs arcs;
+  for (const CGeLine& l : pieces) lines.Add(Collections::line(l.m_ptStart, l.m_ptEnd));
+  for (const CGeArc& a : arcPieces) arcs.Add(Collections::make<CAdsResbufArc>(a));
+  if (indexed) {
+    lines.RemoveOverlap(0);
+    arcs.RemoveOverlap(0);
+  } else {
+    for (int i = 0; i < static_cast<int>(lines.m_arr.GetSize()); ++i) lines.RemoveOverlapAt(i);
+    for (int i = 0; i < static_cast<int>(arcs.m_arr.GetSize()); ++i) arcs.RemoveOverlapAt(i);
+  }
+  for (const CAdsResbufLine& l : lines.m_arr) {
+    EXPECT_TRUE(Collections::alive(l));
+    out.lines.push_back(Collections::lineOf(l));
+  }
+  for (const CAdsResbufArc& a : arcs.m_arr) {
+    CAdsResbufArc drawn;  // as written to the drawing
+    drawn.init(a.getAdsEntity(), 0);
+    CGeArc g;
+    drawn.GetGeData(g);
+    out.arcs.push_back(g);
+  }
+  lines.Delete();
+  arcs.Delete();
+  return out;
+}
+
+void expectSame(const Removed& a, const Removed& b) {
+  ASSERT_EQ(a.lines.size(), b.lines.size());
+  for (std::size_t k = 0; k < a.lines.size(); ++k) {
+    EXPECT_TRUE(Near(a.lines[k].m_ptStart, b.lines[k].m_ptStart)) << k;
+    EXPECT_TRUE(Near(a.lines[k].m_ptEnd, b.lines[k].m_ptEnd)) << k;
+  }
+  ASSERT_EQ(a.arcs.size(), b.arcs.size());
+  for (std::size_t k = 0; k < a.arcs.size(); ++k) {
+    EXPECT_NEAR(a.arcs[k].m_dStartAngle, b.arcs[k].m_dStartAngle, 1e-12) << k;
+    EXPECT_NEAR(a.arcs[k].m_dEndAngle, b.arcs[k].m_dEndAngle, 1e-12) << k;
+  }
+}
+
 TEST_F(Collections, IndexedRemovalMatchesTheStepByStepScan) {
   // Collinear pieces on a few rows (touching, overlapping, covered, apart)
   // and arcs of a few circles; the indexed RemoveOverlap must leave what
@@ -322,41 +371,9 @@ TEST_F(Collections, IndexedRemovalMatchesTheStepByStepScan) {
     pieces.emplace_back(next() % 2 ? P(a, row) : P(b, row), next() % 2 ? P(b, row) : P(a, row));
     arcPieces.push_back(Arc(P(0, 0), 1.0 + k % 2, next() * kPi / 10, next() * kPi / 10 + 0.5));
   }
-  std::vector<CGeLine> lineResults[2];
-  std::vector<CGeArc> arcResults[2];
-  for (int run = 0; run < 2; ++run) {
-    CAdsResbufLines lines;
-    CAdsResbufArcs arcs;
-    for (const CGeLine& l : pieces) lines.Add(line(l.m_ptStart, l.m_ptEnd));
-    for (const CGeArc& a : arcPieces) arcs.Add(make<CAdsResbufArc>(a));
-    if (run == 0) {
-      lines.RemoveOverlap(0);
-      arcs.RemoveOverlap(0);
-    } else {
-      for (int i = 0; i < static_cast<int>(lines.m_arr.GetSize()); ++i) lines.RemoveOverlapAt(i);
-      for (int i = 0; i < static_cast<int>(arcs.m_arr.GetSize()); ++i) arcs.RemoveOverlapAt(i);
-    }
-    for (const CAdsResbufLine& l : lines.m_arr) {
-      ASSERT_TRUE(alive(l));
-      lineResults[run].push_back(lineOf(l));
-    }
-    for (const CAdsResbufArc& a : arcs.m_arr) {
-      CGeArc g;
-      a.GetGeData(g);
-      arcResults[run].push_back(g);
-    }
-  }
-  EXPECT_LT(lineResults[0].size(), pieces.size());
-  ASSERT_EQ(lineResults[0].size(), lineResults[1].size());
-  for (std::size_t k = 0; k < lineResults[0].size(); ++k) {
-    EXPECT_TRUE(Near(lineResults[0][k].m_ptStart, lineResults[1][k].m_ptStart)) << k;
-    EXPECT_TRUE(Near(lineResults[0][k].m_ptEnd, lineResults[1][k].m_ptEnd)) << k;
-  }
-  ASSERT_EQ(arcResults[0].size(), arcResults[1].size());
-  for (std::size_t k = 0; k < arcResults[0].size(); ++k) {
-    EXPECT_NEAR(arcResults[0][k].m_dStartAngle, arcResults[1][k].m_dStartAngle, 1e-12) << k;
-    EXPECT_NEAR(arcResults[0][k].m_dEndAngle, arcResults[1][k].m_dEndAngle, 1e-12) << k;
-  }
+  const Removed indexed = removeOverlaps(pieces, arcPieces, true), scanned = removeOverlaps(pieces, arcPieces, false);
+  EXPECT_LT(indexed.lines.size(), pieces.size());
+  expectSame(indexed, scanned);
 }
 
 TEST_F(Collections, LongRowsOfTouchingPiecesMergeAsTheStepByStepScanMerges) {
@@ -392,46 +409,10 @@ TEST_F(Collections, LongRowsOfTouchingPiecesMergeAsTheStepByStepScanMerges) {
   for (std::size_t k = arcPieces.size() - 1; k > 0; --k)
     std::swap(arcPieces[k], arcPieces[next(std::uint32_t(k + 1))]);
 
-  std::vector<CGeLine> lineResults[2];
-  std::vector<CGeArc> arcResults[2];
-  for (int run = 0; run < 2; ++run) {
-    CAdsResbufLines lines;
-    CAdsResbufArcs arcs;
-    for (const CGeLine& l : pieces) lines.Add(line(l.m_ptStart, l.m_ptEnd));
-    for (const CGeArc& a : arcPieces) arcs.Add(make<CAdsResbufArc>(a));
-    if (run == 0) {
-      lines.RemoveOverlap(0);
-      arcs.RemoveOverlap(0);
-    } else {
-      for (int i = 0; i < static_cast<int>(lines.m_arr.GetSize()); ++i) lines.RemoveOverlapAt(i);
-      for (int i = 0; i < static_cast<int>(arcs.m_arr.GetSize()); ++i) arcs.RemoveOverlapAt(i);
-    }
-    for (const CAdsResbufLine& l : lines.m_arr) {
-      ASSERT_TRUE(alive(l));
-      lineResults[run].push_back(lineOf(l));  // as written to the drawing
-    }
-    for (const CAdsResbufArc& a : arcs.m_arr) {
-      CAdsResbufArc drawn;
-      drawn.init(a.getAdsEntity(), 0);
-      CGeArc g;
-      drawn.GetGeData(g);
-      arcResults[run].push_back(g);
-    }
-    lines.Delete();
-    arcs.Delete();
-  }
-  ASSERT_EQ(lineResults[0].size(), lineResults[1].size());
-  EXPECT_LT(lineResults[0].size(), pieces.size() / 2);
-  for (std::size_t k = 0; k < lineResults[0].size(); ++k) {
-    EXPECT_TRUE(Near(lineResults[0][k].m_ptStart, lineResults[1][k].m_ptStart)) << k;
-    EXPECT_TRUE(Near(lineResults[0][k].m_ptEnd, lineResults[1][k].m_ptEnd)) << k;
-  }
-  ASSERT_EQ(arcResults[0].size(), arcResults[1].size());
-  EXPECT_LT(arcResults[0].size(), 4u);
-  for (std::size_t k = 0; k < arcResults[0].size(); ++k) {
-    EXPECT_NEAR(arcResults[0][k].m_dStartAngle, arcResults[1][k].m_dStartAngle, 1e-12) << k;
-    EXPECT_NEAR(arcResults[0][k].m_dEndAngle, arcResults[1][k].m_dEndAngle, 1e-12) << k;
-  }
+  const Removed indexed = removeOverlaps(pieces, arcPieces, true), scanned = removeOverlaps(pieces, arcPieces, false);
+  EXPECT_LT(indexed.lines.size(), pieces.size() / 2);
+  EXPECT_LT(indexed.arcs.size(), 4u);
+  expectSame(indexed, scanned);
 }
 
 // Flattening by To2D and by the overlap removal's flatten flag, which does

@@ -87,25 +87,7 @@ class JoinPipeline : public dvtest::ModuleHostTest {
       else if (member.isArc()) arcs.Add(member);
     }
     polylines.Delete();
-    for (const CAdsResbufPolyline& source : polylines.m_arr) {
-      CArray<CGeLine, const CGeLine&> lineGeometry;
-      CArray<CGeArc, const CGeArc&> arcGeometry;
-      source.Explode(lineGeometry, arcGeometry);
-      CAdsResbufLines newLines;
-      CAdsResbufArcs newArcs;
-      newLines.Create(lineGeometry);
-      newArcs.Create(arcGeometry);
-      for (CAdsResbufLine& piece : newLines.m_arr) {
-        CopyDrawingProperties(piece, source);
-        piece.Modify();
-        lines.m_arr.Add(piece);
-      }
-      for (CAdsResbufArc& piece : newArcs.m_arr) {
-        CopyDrawingProperties(piece, source);
-        piece.Modify();
-        arcs.m_arr.Add(piece);
-      }
-    }
+    ExplodeKeepingProperties(polylines, lines, arcs);
     for (CAdsResbufArc& a : arcs.m_arr) a.To2D();
     for (CAdsResbufLine& l : lines.m_arr) l.To2D();
     for (int i = 0; i < static_cast<int>(lines.m_arr.GetSize()); ++i) lines.RemoveOverlapAt(i);
