@@ -214,20 +214,8 @@ EntityListed entityListTo(const AcDbObjectId& id, DxfItemSink& sink, DxfItems& f
   }
   AcDbDxfFiler filer(AcDb::kBagFiler, obj->database());
   filer.setSink(&sink);
-  DxfItem head;
-  head.code = -1;
-  head.kind = RbKind::kName;
-  head.id = id;
-  filer.writeItem(head);
-  // The type's item keeps its text's room from call to call.
-  static thread_local DxfItem type = [] {
-    DxfItem t;
-    t.code = 0;
-    t.kind = RbKind::kString;
-    return t;
-  }();
-  type.text.assign(listTypeNameKept(obj));
-  filer.writeItem(type);
+  filer.writeItem(-1, id);
+  filer.writeItem(0, std::wstring_view(listTypeNameKept(obj)));
   if (writeObjectFields(obj, &filer) != Acad::eOk) return EntityListed::kNone;
   if (withXData) putXData(obj, sink, appPatterns);
   return EntityListed::kStreamed;
@@ -416,6 +404,43 @@ class EntGetRbSink final : public dv::DxfItemSink {
     resbuf* rb = acutNewRb(100);
     if (rb) rb->resval.rstring = acutNewString(marker);
     add(rb);
+  }
+  // The typed groups as DxfItem::toResbuf makes them, without the item.
+  void putReal(int code, double value) override {
+    if (resbuf* rb = acutNewRb(code)) {
+      rb->resval.rreal = value;
+      add(rb);
+    }
+  }
+  void putInt(int code, std::int64_t value) override {
+    resbuf* rb = acutNewRb(code);
+    if (!rb) return;
+    switch (dv::rbKind(code)) {
+      case RbKind::kShort: rb->resval.rint = static_cast<short>(value); break;
+      case RbKind::kLong: rb->resval.rlong = static_cast<std::int32_t>(value); break;
+      default: rb->resval.mnInt64 = value; break;
+    }
+    add(rb);
+  }
+  void putPoint(int code, const AcGePoint3d& value, bool) override {
+    if (resbuf* rb = acutNewRb(code)) {
+      rb->resval.rpoint[0] = value.x;
+      rb->resval.rpoint[1] = value.y;
+      rb->resval.rpoint[2] = value.z;
+      add(rb);
+    }
+  }
+  void putText(int code, std::wstring_view text) override {
+    if (resbuf* rb = acutNewRb(code)) {
+      rb->resval.rstring = dv::newStringCopy(text);
+      add(rb);
+    }
+  }
+  void putName(int code, const AcDbObjectId& id) override {
+    if (resbuf* rb = acutNewRb(code)) {
+      if (!dv::idToAdsName(id, rb->resval.rlname)) ads_name_clear(rb->resval.rlname);
+      add(rb);
+    }
   }
   void insert(std::size_t at, const DxfItems& items) override {
     resbuf** link = &head_.rb;

@@ -619,12 +619,74 @@ dv::DxfItem& AcDbDxfFiler::addItem() {
 }
 
 void AcDbDxfFiler::emit(const dv::DxfItem& item) {
-  if (item.code == 100) sinkSection_ = handed_ + 1;
-  ++handed_;
-  sink_->put(item);
+  noteHanded(item.code);
+  if (item.kind != dv::rbKind(item.code)) {
+    sink_->put(item);
+    return;
+  }
+  // In its code's form: handed typed, so that the sink reads no item.
+  switch (item.kind) {
+    case RbKind::kReal: sink_->putReal(item.code, item.real); break;
+    case RbKind::kShort:
+    case RbKind::kLong:
+    case RbKind::kInt64: sink_->putInt(item.code, item.integer); break;
+    case RbKind::kPoint: sink_->putPoint(item.code, item.point, item.flat); break;
+    case RbKind::kString: sink_->putText(item.code, item.text); break;
+    case RbKind::kName: sink_->putName(item.code, item.id); break;
+    default: sink_->put(item); break;
+  }
 }
 
+namespace {
+// The item a sink's default typed put fills (it is put before the next
+// one is filled; a sink that puts again from its put gets an item of its
+// own).
+dv::DxfItem& sinkDefaultItem() {
+  thread_local dv::DxfItem item;
+  item.flat = false;
+  item.text.clear();
+  item.binary.clear();
+  return item;
+}
+}  // namespace
+
 void dv::DxfItemSink::putMarker(const wchar_t* marker) { put(DxfItem::ofString(100, marker ? marker : L"")); }
+void dv::DxfItemSink::putReal(int code, double value) {
+  DxfItem it;
+  it.code = code;
+  it.kind = RbKind::kReal;
+  it.real = value;
+  put(it);
+}
+void dv::DxfItemSink::putInt(int code, std::int64_t value) {
+  DxfItem it;
+  it.code = code;
+  it.kind = rbKind(code);
+  it.integer = value;
+  put(it);
+}
+void dv::DxfItemSink::putPoint(int code, const AcGePoint3d& value, bool flat) {
+  DxfItem it;
+  it.code = code;
+  it.kind = RbKind::kPoint;
+  it.point = value;
+  it.flat = flat;
+  put(it);
+}
+void dv::DxfItemSink::putText(int code, std::wstring_view text) {
+  DxfItem& it = sinkDefaultItem();
+  it.code = code;
+  it.kind = RbKind::kString;
+  it.text.assign(text);
+  put(it);
+}
+void dv::DxfItemSink::putName(int code, const AcDbObjectId& id) {
+  DxfItem it;
+  it.code = code;
+  it.kind = RbKind::kName;
+  it.id = id;
+  put(it);
+}
 
 Acad::ErrorStatus AcDbDxfFiler::writeMarker(const ACHAR* marker) {
   if (!sink_) return writeItem(100, marker);
@@ -718,6 +780,11 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, std::wstring_view value) {
   if (!sink_) return writeItem(code, std::wstring(value));
   // Text, a point or a name stays as it is written (no number to bring into
   // its code's form): the sink's writers hand the item on at once.
+  if (dv::rbKind(code) == RbKind::kString) {
+    noteHanded(code);
+    sink_->putText(code, value);
+    return status_;
+  }
   dv::DxfItem& it = *scratch_;
   it.code = code;
   it.kind = RbKind::kString;
@@ -749,6 +816,11 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcGeVector3d& value) {
   return status_;
 }
 Acad::ErrorStatus AcDbDxfFiler::emitPoint(int code, const AcGePoint3d& p, bool flat) {
+  if (dv::rbKind(code) == RbKind::kPoint) {
+    noteHanded(code);
+    sink_->putPoint(code, p, flat);
+    return status_;
+  }
   dv::DxfItem& it = *scratch_;
   dv::fillPoint(it, code, p);
   it.flat = flat;
@@ -757,6 +829,11 @@ Acad::ErrorStatus AcDbDxfFiler::emitPoint(int code, const AcGePoint3d& p, bool f
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, double value) {
   if (sink_) {
+    if (dv::rbKind(code) == RbKind::kReal) {
+      noteHanded(code);
+      sink_->putReal(code, value);
+      return status_;
+    }
     // Filled in its code's form: nothing left to settle.
     dv::fillReal(*scratch_, code, value);
     emit(*scratch_);
@@ -779,6 +856,11 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, Adesk::Int32 value) {
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcDbObjectId& id) {
   const AcDbObjectId copy = id;
   if (sink_) {
+    if (dv::rbKind(code) == RbKind::kName) {
+      noteHanded(code);
+      sink_->putName(code, copy);
+      return status_;
+    }
     dv::fillId(*scratch_, code, copy);
     emit(*scratch_);
     return status_;

@@ -263,6 +263,15 @@ class DxfItemSink {
   // (a class's table): a sink may keep what it made of it by the text's
   // address, checking the text.
   virtual void putMarker(const wchar_t* marker);
+  // One group whose value is already in the form its code carries (a real
+  // under a real code, and so on), handed without an item: a sink that
+  // makes its values at once need not read one. The defaults fill an item
+  // and put it.
+  virtual void putReal(int code, double value);
+  virtual void putInt(int code, std::int64_t value);  // a short, long or 64-bit code
+  virtual void putPoint(int code, const AcGePoint3d& value, bool flat);
+  virtual void putText(int code, std::wstring_view text);
+  virtual void putName(int code, const AcDbObjectId& id);
 };
 // Result-buffer lists and items, both ways.
 DxfItems dxfItemsFromList(const resbuf* list);
@@ -408,6 +417,11 @@ class AcDbDxfFiler {
   void settleLastItem();
   // Hands an item to the sink.
   void emit(const dv::DxfItem& item);
+  // Counts a group handed to the sink (typed or as an item).
+  void noteHanded(int code) {
+    if (code == 100) sinkSection_ = handed_ + 1;
+    ++handed_;
+  }
   Acad::ErrorStatus emitPoint(int code, const AcGePoint3d& p, bool flat);
 
   dv::DxfItemSink* sink_ = nullptr;

@@ -502,58 +502,82 @@ struct EntListBuilder::State {
            std::bit_cast<std::uint64_t>(p.z) == std::bit_cast<std::uint64_t>(1.0);
   }
 
-  // The kept (code . "text") of it, made when missing.
-  Value keptText(KeptText& kept, const DxfItem& it) {
+  // The kept (code . "text"), made when missing.
+  Value keptText(KeptText& kept, int code, std::wstring_view text) {
     for (std::size_t k = 0; k < kKept; ++k) {
       const Value& p = kept.pair[k];
-      if (p && strOf(asCons(p).cdr) == it.text) {
-        if (it.code == 0) entityClass = kept.cls[k];
+      if (p && strOf(asCons(p).cdr) == text) {
+        if (code == 0) entityClass = kept.cls[k];
         return p;
       }
     }
     const std::size_t k = kept.next;
     kept.next = (k + 1) % kKept;
-    kept.pair[k] = makeCons(makeInt(it.code), makeStr(it.text));
-    kept.cls[k] = it.code == 0 ? classOfRecord(it.text) : nullptr;
-    if (it.code == 0) entityClass = kept.cls[k];
+    kept.pair[k] = makeCons(makeInt(code), makeStr(text));
+    kept.cls[k] = code == 0 ? classOfRecord(std::wstring(text)) : nullptr;
+    if (code == 0) entityClass = kept.cls[k];
     return kept.pair[k];
   }
 
-  Value group(const DxfItem& it) {
-    switch (it.kind) {
-      case RbKind::kString:
-        if (rbKind(it.code) != RbKind::kString) break;
-        if (it.code == 0) return keptText(types, it);
-        if (it.code == 8) return keptText(layers, it);
-        if (it.code == 100) return keptText(markers, it);
-        break;
-      case RbKind::kReal: {
-        if (rbKind(it.code) != RbKind::kReal) break;
-        KeptReal& k = reals[(static_cast<unsigned>(it.code) * 7u + static_cast<unsigned>(it.real == 0.0 ? 0 : 1)) % reals.size()];
-        if (k.pair && k.code == it.code && std::bit_cast<std::uint64_t>(k.value) == std::bit_cast<std::uint64_t>(it.real))
-          return k.pair;
-        Value made = entListGroup(it, entityClass, flat);
-        if (it.real == 0.0 || it.real == 1.0) {
-          k.code = it.code;
-          k.value = it.real;
-          k.pair = made;
-        }
-        return made;
-      }
-      case RbKind::kName:
-        if (it.code != 330 || rbKind(it.code) != RbKind::kName) break;
-        if (owner.pair && owner.id == it.id) return owner.pair;
-        owner.id = it.id;
-        return owner.pair = entListGroup(it, entityClass, flat);
-      case RbKind::kPoint:
-        if (it.code != 210 || rbKind(it.code) != RbKind::kPoint || !isPlusZ(it.point) || flat(entityClass, it.code))
-          break;
-        if (!normal) normal = entListGroup(it, entityClass, flat);
-        return normal;
-      default:
-        break;
+  // The groups of each kind, the value in its code's form (rbKind(code)
+  // is the kind): what entListGroup makes, shared where it repeats.
+  Value text(int code, std::wstring_view value) {
+    if (code == 0) return keptText(types, code, value);
+    if (code == 8) return keptText(layers, code, value);
+    if (code == 100) return keptText(markers, code, value);
+    return makeCons(makeInt(code), makeStr(value));
+  }
+  Value real(int code, double value) {
+    KeptReal& k = reals[(static_cast<unsigned>(code) * 7u + static_cast<unsigned>(value == 0.0 ? 0 : 1)) % reals.size()];
+    if (k.pair && k.code == code && std::bit_cast<std::uint64_t>(k.value) == std::bit_cast<std::uint64_t>(value))
+      return k.pair;
+    Value made = makeCons(makeInt(code), makeReal(value));
+    if (value == 0.0 || value == 1.0) {
+      k.code = code;
+      k.value = value;
+      k.pair = made;
     }
-    return entListGroup(it, entityClass, flat);
+    return made;
+  }
+  Value name(int code, const AcDbObjectId& id) {
+    if (code == 330 && owner.pair && owner.id == id) return owner.pair;
+    ads_name n;
+    if (!idToAdsName(id, n)) ads_name_clear(n);
+    Value made = makeCons(makeInt(code), makeEname(n));
+    if (code == 330) {
+      owner.id = id;
+      owner.pair = made;
+    }
+    return made;
+  }
+  Value point(int code, const AcGePoint3d& p) {
+    const bool flatPoint = flat(entityClass, code);
+    if (code == 210 && !flatPoint && isPlusZ(p)) {
+      if (!normal) normal = pointGroup(code, p, false);
+      return normal;
+    }
+    return pointGroup(code, p, flatPoint);
+  }
+  static Value pointGroup(int code, const AcGePoint3d& p, bool flatPoint) {
+    Value z = flatPoint ? nullptr : makeCons(makeReal(p.z), nullptr);
+    return makeCons(makeInt(code), makeCons(makeReal(p.x), makeCons(makeReal(p.y), std::move(z))));
+  }
+
+  Value group(const DxfItem& it) {
+    if (it.kind != rbKind(it.code)) return entListGroup(it, entityClass, flat);
+    switch (it.kind) {
+      case RbKind::kString: return text(it.code, it.text);
+      case RbKind::kReal: return real(it.code, it.real);
+      case RbKind::kName: return name(it.code, it.id);
+      case RbKind::kPoint: return point(it.code, it.point);
+      default: return entListGroup(it, entityClass, flat);
+    }
+  }
+
+  // Whether a typed group of code goes straight onto the list: not inside
+  // extended data, and a group code of the kind it is handed as.
+  bool direct(int code, RbKind kind) const {
+    return !inXData && isGroupCode(code) && code != -3 && rbKind(code) == kind;
   }
 
   void add(Value item) {
@@ -612,6 +636,36 @@ void EntListBuilder::put(const DxfItem& it) {
     return;
   }
   st.add(st.group(it));
+}
+
+void EntListBuilder::putReal(int code, double value) {
+  if (!st_->direct(code, RbKind::kReal)) return DxfItemSink::putReal(code, value);
+  st_->add(st_->real(code, value));
+}
+
+void EntListBuilder::putInt(int code, std::int64_t value) {
+  const RbKind kind = rbKind(code);
+  if (kind != RbKind::kShort && kind != RbKind::kLong && kind != RbKind::kInt64) return DxfItemSink::putInt(code, value);
+  if (!st_->direct(code, kind)) return DxfItemSink::putInt(code, value);
+  Value v = kind == RbKind::kShort  ? makeInt(static_cast<short>(value))
+            : kind == RbKind::kLong ? makeInt(static_cast<std::int32_t>(value))
+                                    : int64Value(value);
+  st_->add(makeCons(makeInt(code), std::move(v)));
+}
+
+void EntListBuilder::putPoint(int code, const AcGePoint3d& value, bool flat) {
+  if (!st_->direct(code, RbKind::kPoint)) return DxfItemSink::putPoint(code, value, flat);
+  st_->add(st_->point(code, value));
+}
+
+void EntListBuilder::putText(int code, std::wstring_view text) {
+  if (!st_->direct(code, RbKind::kString)) return DxfItemSink::putText(code, text);
+  st_->add(st_->text(code, text));
+}
+
+void EntListBuilder::putName(int code, const AcDbObjectId& id) {
+  if (!st_->direct(code, RbKind::kName)) return DxfItemSink::putName(code, id);
+  st_->add(st_->name(code, id));
 }
 
 void EntListBuilder::putMarker(const wchar_t* marker) {

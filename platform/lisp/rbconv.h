@@ -64,6 +64,11 @@ class EntListBuilder final : public DxfItemSink {
   void put(const DxfItem& item) override;
   void insert(std::size_t at, const DxfItems& items) override;
   void putMarker(const wchar_t* marker) override;
+  void putReal(int code, double value) override;
+  void putInt(int code, std::int64_t value) override;
+  void putPoint(int code, const AcGePoint3d& value, bool flat) override;
+  void putText(int code, std::wstring_view text) override;
+  void putName(int code, const AcDbObjectId& id) override;
   // The list, or nil after a group code a list cannot carry (see
   // needsChain); the builder is empty again.
   Value take();

@@ -117,6 +117,7 @@ TEST_F(LispEntTest, StreamedListsAreTheItemLists) {
       if (xdata) form.push_back(makeList({symQuote(), makeList({makeStr(L"*")})}));
       const Value got = current().eval(makeList(form));
       EXPECT_EQ(toText(got, true), toText(want, true));
+      EXPECT_TRUE(equalValues(got, want));  // every digit, not just the printed ones
       // Result buffers.
       resbuf app{nullptr, RTSTR, {}};
       app.resval.rstring = const_cast<ACHAR*>(L"*");
