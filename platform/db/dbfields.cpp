@@ -115,6 +115,20 @@ bool atDefault(const FieldDef& f, const AcDbObject* obj, const DxfItem& value) {
   }
 }
 
+// The name a symbol field files for the record id names: the record's
+// name, else the fallback as the drawing spells its record ("CONTINUOUS"),
+// so that reading it back names the same record the same way.
+std::wstring_view symbolNameOut(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer,
+                                const AcDbObjectId& id) {
+  const auto* rec = AcDbSymbolTableRecord::cast(peekObject(id));
+  if (!rec && id.isNull() && f.fallback && *f.fallback) {
+    AcDbDatabase* db = filer && filer->database() ? filer->database() : obj->database();
+    if (db) rec = AcDbSymbolTableRecord::cast(peekObject(findSymbol(db, f.table, f.fallback)));
+  }
+  if (rec && !rec->name().empty()) return rec->name();
+  return f.fallback ? f.fallback : L"";
+}
+
 // The object form of a field's value turned, in place, into the form the
 // filer carries.
 void outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer, DxfItem& v) {
@@ -130,19 +144,12 @@ void outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer
       v.flat = true;
       break;
     case FieldKind::kSymbol: {
-      const auto* rec = AcDbSymbolTableRecord::cast(peekObject(v.id));
-      if (!rec && v.id.isNull() && f.fallback && *f.fallback) {
-        // The fallback as the drawing spells its record ("CONTINUOUS"), so
-        // that reading it back names the same record the same way.
-        AcDbDatabase* db = filer && filer->database() ? filer->database() : obj->database();
-        if (db) rec = AcDbSymbolTableRecord::cast(peekObject(findSymbol(db, f.table, f.fallback)));
-      }
       // The name copied into the item's own room (the item may be used
       // field after field).
+      const std::wstring_view name = symbolNameOut(f, obj, filer, v.id);
       v.kind = RbKind::kString;
       v.id = AcDbObjectId();
-      if (rec && !rec->name().empty()) v.text.assign(rec->name());
-      else v.text.assign(f.fallback ? f.fallback : L"");
+      v.text.assign(name);
       break;
     }
     default:
@@ -434,10 +441,15 @@ std::map<const AcRxClass*, const ClassFields& (*)()>& registry() {
 
 // ---- filing -------------------------------------------------------------------------------
 Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
-  // One item for every field: a sink is lent it and it keeps its text's
-  // room; a list takes what it holds over.
-  DxfItem v;
+  // One item for every field: a sink is lent the thread's item, which
+  // keeps its text's room from object to object (a hook that files another
+  // object runs between fields, when the item holds nothing); a list takes
+  // what its own item holds over.
+  thread_local DxfItem lentItem;
+  DxfItem ownItem;
   const bool lent = filer->hasSink();
+  DxfItem& v = lent ? lentItem : ownItem;
+  const bool defaultsLeftOut = !filer->includesDefaultValues();
   for (const SectionFields& section : table.sections) {
     filer->writeMarker(section.marker);
     for (const FieldDef& f : section.fields) {
@@ -446,16 +458,29 @@ Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table
         f.hook->dxfOut(obj, filer);
         continue;
       }
+      const bool optional = (f.flags & kFieldOptional) && defaultsLeftOut;
+      // A member at its default is left out without its value being taken.
+      if (optional && !f.isDefault && f.memberIsDefault && f.memberIsDefault(obj, f)) continue;
       v.kind = RbKind::kNone;
       v.flat = false;
       f.get(obj, v);
-      const bool optional = (f.flags & kFieldOptional) && !filer->includesDefaultValues();
       if (optional && atDefault(f, obj, v)) continue;
-      if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && v.kind == RbKind::kName) {
-        // A record that has the default's name (a linetype "ByLayer") is
-        // left out without its name being copied first.
-        const auto* rec = AcDbSymbolTableRecord::cast(peekObject(v.id));
-        if (rec && !rec->name().empty() && equalsNoCase(rec->name(), f.def.text)) continue;
+      if (f.kind == FieldKind::kSymbol && v.kind == RbKind::kName) {
+        // The record's name is looked at where it is: a record that has
+        // the default's name (a linetype "ByLayer") is left out, and a sink
+        // is handed the name without a copy.
+        const std::wstring_view name = symbolNameOut(f, obj, filer, v.id);
+        if (optional && !f.isDefault && equalsNoCase(name, f.def.text)) continue;
+        if (lent) {
+          filer->writeItem(f.code, name);
+          continue;
+        }
+        v.code = f.code;
+        v.kind = RbKind::kString;
+        v.id = AcDbObjectId();
+        v.text.assign(name);
+        filer->writeItem(std::move(v));
+        continue;
       }
       outward(f, obj, filer, v);
       if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(v.text, f.def.text)) continue;

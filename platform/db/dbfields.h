@@ -150,6 +150,33 @@ void fromItem(const DxfItem& it, T& v) {
   }
 }
 
+// Whether a member's value is the field's default `d` as the filing
+// compares them (a whole number with a whole default, a real, point or
+// vector coordinate by coordinate, a string by its characters, an id by
+// value; an optional id without a default of its own when it is null). A
+// record named by a symbol field is compared by name later: never here.
+template <class T>
+bool memberAtDefault(const T& v, const DxfItem& d, FieldKind kind) {
+  const bool wholeDefault = d.kind == RbKind::kShort || d.kind == RbKind::kLong || d.kind == RbKind::kInt64;
+  if constexpr (std::is_same_v<T, double>) {
+    return d.kind == RbKind::kReal && v == d.real;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return wholeDefault && (v ? 1 : 0) == d.integer;
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+    return wholeDefault && static_cast<std::int64_t>(v) == d.integer;
+  } else if constexpr (std::is_same_v<T, std::wstring>) {
+    return d.kind == RbKind::kString && v == d.text;
+  } else if constexpr (std::is_same_v<T, AcGePoint3d> || std::is_same_v<T, AcGeVector3d>) {
+    return d.kind == RbKind::kPoint && v.x == d.point.x && v.y == d.point.y && v.z == d.point.z;
+  } else if constexpr (std::is_same_v<T, AcGePoint2d>) {
+    return d.kind == RbKind::kPoint && v.x == d.point.x && v.y == d.point.y && d.point.z == 0.0;
+  } else {
+    if (kind == FieldKind::kSymbol) return false;
+    if (kind == FieldKind::kId && d.kind != RbKind::kName) return v.isNull();
+    return d.kind == RbKind::kName && v == d.id;
+  }
+}
+
 template <auto M>
 struct Member;
 template <class C, class T, T C::*M>
@@ -184,6 +211,9 @@ struct FieldDef {
   // and what leaving the field out does (else the default is set).
   bool (*isDefault)(const AcDbObject*) = nullptr;
   void (*absent)(AcDbObject*) = nullptr;
+  // A member field: whether the member holds the default, asked before its
+  // value is taken (true only where the filing would find it at default).
+  bool (*memberIsDefault)(const AcDbObject*, const FieldDef&) = nullptr;
   // kOcsPoint: the normal whose coordinate system the file uses.
   AcGeVector3d (*normalOf)(const AcDbObject*) = nullptr;
   // The class's own rule (see above): a test of a value read (in the
@@ -293,6 +323,9 @@ FieldDef field(int code, FieldKind kind, unsigned flags = 0) {
   f.flags = flags;
   f.get = [](const AcDbObject* o, DxfItem& it) { fields_detail::toItem(static_cast<const C*>(o)->*M, it); };
   f.set = [](AcDbObject* o, const DxfItem& it) { fields_detail::fromItem(it, static_cast<C*>(o)->*M); };
+  f.memberIsDefault = [](const AcDbObject* o, const FieldDef& self) {
+    return fields_detail::memberAtDefault(static_cast<const C*>(o)->*M, self.def, self.kind);
+  };
   return f;
 }
 

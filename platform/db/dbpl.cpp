@@ -442,10 +442,20 @@ class LwVertices final : public dv::FieldHook {
 
   void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
     const auto* pl = static_cast<const AcDbPolyline*>(obj);
-    filer->insertItems(filer->sectionStart(), {DxfItem::ofInt(kCountCode, pl->numVerts()),
-                              DxfItem::ofInt(kFlagsCode, (pl->isClosed() ? kClosedFlag : 0) |
-                                                             (pl->hasPlinegen() ? kPlinegenFlag : 0)),
-                              DxfItem::ofReal(kConstantWidthCode, pl->constantWidth())});
+    const std::int64_t count = pl->numVerts();
+    const std::int64_t flags = (pl->isClosed() ? kClosedFlag : 0) | (pl->hasPlinegen() ? kPlinegenFlag : 0);
+    const double width = pl->constantWidth();
+    // The head groups lead the section: written in place when nothing of
+    // the section came before them.
+    const std::size_t at = filer->sectionStart();
+    if (at == filer->writtenCount()) {
+      filer->writeItem(kCountCode, static_cast<Adesk::Int32>(count));
+      filer->writeItem(kFlagsCode, static_cast<Adesk::Int32>(flags));
+      filer->writeItem(kConstantWidthCode, width);
+    } else {
+      filer->insertItems(at, {DxfItem::ofInt(kCountCode, count), DxfItem::ofInt(kFlagsCode, flags),
+                              DxfItem::ofReal(kConstantWidthCode, width)});
+    }
     for (const PathVertex& v : pl->path().v) {
       filer->writeItem(kPointCode, v.pt);
       filer->writeItem(kStartWidthCode, v.startWidth);
