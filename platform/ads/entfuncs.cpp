@@ -22,8 +22,9 @@ namespace dv {
 AcDbDatabase* workingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
 AcDbObject* liveObjectOf(const ads_name name, AcDbObjectId* idOut) {
-  AcDbObjectId id;
-  if (!name || !adsNameToId(name, id)) return nullptr;
+  if (!name) return nullptr;
+  // The object looked up once: a name that names no object is no id.
+  const AcDbObjectId id = AcDbObjectId::fromParts(name[0], static_cast<Adesk::UInt64>(name[1]));
   AcDbObject* obj = peekObject(id);
   if (!obj || obj->isErased()) return nullptr;
   if (idOut) *idOut = id;
@@ -206,7 +207,11 @@ const std::wstring& listTypeNameKept(const AcDbObject* obj) {
 
 EntityListed entityListTo(const AcDbObjectId& id, DxfItemSink& sink, DxfItems& fallback, bool withXData,
                           const std::vector<std::wstring>& appPatterns) {
-  const AcDbObject* obj = peekObject(id);
+  return entityListTo(peekObject(id), id, sink, fallback, withXData, appPatterns);
+}
+
+EntityListed entityListTo(const AcDbObject* obj, const AcDbObjectId& id, DxfItemSink& sink, DxfItems& fallback,
+                          bool withXData, const std::vector<std::wstring>& appPatterns) {
   if (!obj || obj->isErased()) return EntityListed::kNone;
   if (!obj->keptGroups().empty()) {
     entityListItems(id, fallback, withXData, appPatterns);
@@ -480,13 +485,14 @@ class EntGetRbSink final : public dv::DxfItemSink {
 
 resbuf* acdbEntGetX(const ads_name ent, const resbuf* apps) {
   AcDbObjectId id;
-  if (!dv::liveObjectOf(ent, &id)) return nullptr;
+  const AcDbObject* obj = dv::liveObjectOf(ent, &id);
+  if (!obj) return nullptr;
   std::vector<std::wstring> patterns;
   for (const resbuf* p = apps; p; p = p->rbnext)
     if (p->restype == RTSTR && p->resval.rstring) patterns.emplace_back(p->resval.rstring);
   EntGetRbSink sink;
   DxfItems fallback;
-  switch (dv::entityListTo(id, sink, fallback, !patterns.empty(), patterns)) {
+  switch (dv::entityListTo(obj, id, sink, fallback, !patterns.empty(), patterns)) {
     case dv::EntityListed::kStreamed: return sink.release();
     case dv::EntityListed::kItems: return dv::dxfItemsToList(fallback);
     case dv::EntityListed::kNone: break;

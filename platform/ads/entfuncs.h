@@ -96,6 +96,9 @@ void entityListItems(const AcDbObjectId& id, DxfItems& out, bool withXData = fal
 enum class EntityListed { kNone, kStreamed, kItems };
 EntityListed entityListTo(const AcDbObjectId& id, DxfItemSink& sink, DxfItems& fallback, bool withXData = false,
                           const std::vector<std::wstring>& appPatterns = {});
+// The same for the object the caller has looked up (obj is id's object).
+EntityListed entityListTo(const AcDbObject* obj, const AcDbObjectId& id, DxfItemSink& sink, DxfItems& fallback,
+                          bool withXData = false, const std::vector<std::wstring>& appPatterns = {});
 
 // Main entities of model space in database order, erased ones left out.
 std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* db);

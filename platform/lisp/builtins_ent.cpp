@@ -40,7 +40,8 @@ Value entget(Interp&, const Args& a) {
   if (a.size() == 2)
     for (const Value& app : argList(a[1])) patterns.emplace_back(argStr(app));
   AcDbObjectId id;
-  if (!dv::liveObjectOf(e, &id)) return nullptr;
+  const AcDbObject* obj = dv::liveObjectOf(e, &id);
+  if (!obj) return nullptr;
   // One vector for every call: a walk of the drawing allocates it once. A
   // module's entity may list itself through LISP while it is listed: that
   // inner call gets a vector of its own.
@@ -61,7 +62,7 @@ Value entget(Interp&, const Args& a) {
     }
   } hold{busy, busy, list};
   busy = true;
-  switch (dv::entityListTo(id, list, items, !patterns.empty(), patterns)) {
+  switch (dv::entityListTo(obj, id, list, items, !patterns.empty(), patterns)) {
     case dv::EntityListed::kNone: return nullptr;
     case dv::EntityListed::kItems: return itemsToList(items);
     case dv::EntityListed::kStreamed: break;
