@@ -284,7 +284,12 @@ bool inPaperSpace(const AcDbEntity* ent) {
   // first, since finding the record by name costs far more and nearly every
   // entity is elsewhere.
   const auto* owner = AcDbBlockTableRecord::cast(dv::peekObject(ent->ownerId()));
-  if (!owner || !dv::equalsNoCase(owner->name(), ACDB_PAPER_SPACE)) return false;
+  if (!owner) return false;
+  // The second letter tells model space and most blocks from it at once.
+  static constexpr std::wstring_view kPaper = ACDB_PAPER_SPACE;
+  const std::wstring& name = owner->name();
+  if (name.size() != kPaper.size() || (name[1] != L'P' && name[1] != L'p')) return false;
+  if (!dv::equalsNoCase(name, kPaper)) return false;
   return ent->ownerId() == db->paperSpaceId();
 }
 }  // namespace

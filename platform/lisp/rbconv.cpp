@@ -325,11 +325,16 @@ resbuf* valueToRb(const Value& v) {
 class EntListFlatPoints {
  public:
   bool operator()(const AcRxClass* cls, int code) {
+    if (last_ && last_->cls == cls && last_->code == code) return last_->flat;
     for (const Known& k : known_)
-      if (k.cls == cls && k.code == code) return k.flat;
+      if (k.cls == cls && k.code == code) {
+        last_ = &k;
+        return k.flat;
+      }
     Known& k = known_[next_];
     next_ = (next_ + 1) % known_.size();
     k = {cls, code, flatPointCode(cls, code)};
+    last_ = &k;
     return k.flat;
   }
 
@@ -343,6 +348,7 @@ class EntListFlatPoints {
   };
   std::array<Known, 8> known_{};
   std::size_t next_ = 0;
+  const Known* last_ = nullptr;  // the answer given last (asked again first)
 };
 
 namespace {
