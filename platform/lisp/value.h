@@ -182,6 +182,7 @@ using Args = std::vector<Value>;
 class Interp;
 // A built-in function: receives its evaluated arguments.
 using BuiltinFn = std::function<Value(Interp&, const Args&)>;
+using BuiltinPtr = Value (*)(Interp&, const Args&);
 // A special form: receives its unevaluated arguments (the form's cdr).
 using SpecialFormFn = Value (*)(Interp&, const Value& args);
 
@@ -206,6 +207,9 @@ struct StrObj : Obj {
 struct Builtin {
   std::wstring name;  // upper case
   BuiltinFn fn;
+  // fn's function when it holds a plain function (most do), so that a call
+  // costs one indirect call.
+  BuiltinPtr direct = nullptr;
 };
 struct Symbol : Obj {
   Symbol(std::wstring n, std::uint32_t i) : Obj(Type::kSym), name(std::move(n)), id(i) {}
