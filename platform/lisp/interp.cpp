@@ -222,13 +222,16 @@ Value sfFunction(Interp& in, const Value& args) {
 Value sfSetq(Interp& in, const Value& args) {
   const std::size_t n = sfFormLength(args);
   if (n == 0 || n % 2 != 0) tooFewArgs();
-  Value last;
-  for (const Value* p = &args; *p; p = &sfNext(sfNext(*p))) {
+  for (const Value* p = &args;; p = &sfNext(sfNext(*p))) {
     const Symbol& sym = argSym(asCons(*p).car);
-    last = in.eval(asCons(sfNext(*p)).car);
-    in.setValue(sym, last);
+    Value v = in.eval(asCons(sfNext(*p)).car);
+    // Only the last pair's value is the answer.
+    if (!sfNext(sfNext(*p))) {
+      in.setValue(sym, v);
+      return v;
+    }
+    in.setValue(sym, std::move(v));
   }
-  return last;
 }
 
 Value sfDefun(Interp& in, const Value& args) {

@@ -141,6 +141,12 @@ void freeList(const Obj* list, std::vector<const Obj*>& pending) noexcept {
 // everything a dying function's body releases while the loop runs waits in
 // the pending list.
 void releaseObj(const Obj* o) noexcept {
+  // A number, string or name holds nothing: it goes back to its pool at
+  // once, whatever else is being freed.
+  if (o->type != Type::kList && o->type != Type::kUsubr && o->type != Type::kSubr) {
+    freeAtom(o);
+    return;
+  }
   if (!g_releasePending) g_releasePending = new std::vector<const Obj*>;
   std::vector<const Obj*>& pending = *g_releasePending;
   if (g_releasing) {

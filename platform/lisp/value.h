@@ -268,7 +268,7 @@ extern const std::array<IntObj, kHigh - kLow + 1> table;
 }  // namespace smallints
 Value makeIntObj(std::int32_t v);  // any integer, as a new object
 [[gnu::always_inline]] inline Value makeInt(std::int32_t v) {
-  if (v < smallints::kLow || v > smallints::kHigh) return makeIntObj(v);
+  if (v < smallints::kLow || v > smallints::kHigh) return makeObj<IntObj>(v);
   return Value(&smallints::table[v - smallints::kLow]);
 }
 [[gnu::always_inline]] inline Value makeReal(double v) { return makeObj<RealObj>(v); }
