@@ -184,8 +184,8 @@ TEST(Eval, FreeingAListKeepsWhatOthersStillHold) {
   EXPECT_EQ(L"nil", run(L"(setq f nil keep nil)"));
   EXPECT_EQ(L"(\"shared\" 123457)", run(L"(list s (1+ big))"));
   // Lists made and dropped over and over reuse their cells.
-  EXPECT_EQ(L"20000", run(L"(setq i 0 n 0) (while (< i 20000) (setq d (list (cons 1 \"a\") (list 10 1.0 2.0 big)"
-                          L" (cons -1 (ssadd)) (list (list i))) n (+ n (length (car d))) i (1+ i))) i"));
+  EXPECT_EQ(L"(20000 80000)", run(L"(setq i 0 n 0) (while (< i 20000) (setq d (list (cons 1 \"a\") (list 10 1.0 2.0 big)"
+                          L" (cons -1 (ssadd)) (list (list i))) n (+ n (length d)) i (1+ i))) (list i n)"));
 }
 
 TEST(Eval, PredicatesAndComparison) {
