@@ -420,8 +420,14 @@ Value Interp::evalCall(const Value& form) {
     ArgFrame frame(*this);
     Args& args = frame.args();
     const Obj* p = call.cdr.get();
-    for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get())
-      args.push_back(eval(static_cast<const Cons*>(p)->car));
+    for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get()) {
+      // A bound symbol's value is copied in place, with no value made and
+      // moved for it.
+      const Value& arg = static_cast<const Cons*>(p)->car;
+      const Slot* bound = arg && arg->type == Type::kSym ? boundSlot(static_cast<const Symbol&>(*arg)) : nullptr;
+      if (bound) args.emplace_back(bound->value);
+      else args.emplace_back(eval(arg));
+    }
     if (p) fail(L"bad list: " + toText(form, true));
     if (builtin) return builtin->direct ? builtin->direct(*this, args) : builtin->fn(*this, args);
     return apply(fn, args);
