@@ -39,20 +39,21 @@ void addCarCdr(BuiltinTable& t) {
 
 void addListBuiltins(BuiltinTable& t) {
   addCarCdr(t);
-  addBuiltin(t, L"list", [](Interp&, const Args& a) { return makeList(a); });
-  addBuiltin(t, L"cons", [](Interp&, const Args& a) {
+  addBuiltin(t, L"list", +[](Interp&, const Args& a) { return makeList(a); });
+  addBuiltin(t, L"cons", +[](Interp&, const Args& a) {
     checkArgCount(a, 2, 2);
     return makeCons(a[0], a[1]);
   });
-  addBuiltin(t, L"nth", [](Interp&, const Args& a) -> Value {
+  addBuiltin(t, L"nth", +[](Interp&, const Args& a) -> Value {
     checkArgCount(a, 2, 2);
     std::int32_t n = argInt(a[0]);
     const auto items = argList(a[1]);
     if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return nullptr;
     return items[static_cast<std::size_t>(n)];
   });
-  addBuiltin(t, L"length", [](Interp&, const Args& a) {
-    const Value& list = one(a);
+  addBuiltin(t, L"length", +[](Interp&, const Args& a) {
+    checkArgCount(a, 1, 1);
+    const Value& list = a[0];
     if (list && !isCons(list)) badArgType(L"listp", list);
     std::int32_t n = 0;
     const Obj* p = list.get();
@@ -60,7 +61,7 @@ void addListBuiltins(BuiltinTable& t) {
     if (p) fail(L"bad list: " + toText(list, true));
     return makeInt(n);
   });
-  addBuiltin(t, L"append", [](Interp&, const Args& a) {
+  addBuiltin(t, L"append", +[](Interp&, const Args& a) {
     std::vector<Value> all;
     for (const Value& list : a) {
       auto items = argList(list);
@@ -68,18 +69,18 @@ void addListBuiltins(BuiltinTable& t) {
     }
     return makeList(all);
   });
-  addBuiltin(t, L"reverse", [](Interp&, const Args& a) {
+  addBuiltin(t, L"reverse", +[](Interp&, const Args& a) {
     auto items = argList(one(a));
     return makeList(std::vector<Value>(items.rbegin(), items.rend()));
   });
-  addBuiltin(t, L"assoc", [](Interp&, const Args& a) -> Value {
+  addBuiltin(t, L"assoc", +[](Interp&, const Args& a) -> Value {
     checkArgCount(a, 2, 2);
     for (const Value& item : argList(a[1])) {
       if (isCons(item) && equalValues(asCons(item).car, a[0])) return item;
     }
     return nullptr;
   });
-  addBuiltin(t, L"member", [](Interp&, const Args& a) -> Value {
+  addBuiltin(t, L"member", +[](Interp&, const Args& a) -> Value {
     checkArgCount(a, 2, 2);
     argList(a[1]);
     for (Value p = a[1]; isCons(p); p = asCons(p).cdr) {
@@ -87,11 +88,11 @@ void addListBuiltins(BuiltinTable& t) {
     }
     return nullptr;
   });
-  addBuiltin(t, L"last", [](Interp&, const Args& a) -> Value {
+  addBuiltin(t, L"last", +[](Interp&, const Args& a) -> Value {
     auto items = argList(one(a));
     return items.empty() ? nullptr : items.back();
   });
-  addBuiltin(t, L"subst", [](Interp&, const Args& a) {
+  addBuiltin(t, L"subst", +[](Interp&, const Args& a) {
     checkArgCount(a, 3, 3);
     auto items = argList(a[2]);
     for (Value& item : items) {
@@ -99,7 +100,7 @@ void addListBuiltins(BuiltinTable& t) {
     }
     return makeList(items);
   });
-  addBuiltin(t, L"mapcar", [](Interp& in, const Args& a) {
+  addBuiltin(t, L"mapcar", +[](Interp& in, const Args& a) {
     checkArgCount(a, 2, -1);
     std::vector<std::vector<Value>> lists;
     std::size_t n = static_cast<std::size_t>(-1);
@@ -115,40 +116,40 @@ void addListBuiltins(BuiltinTable& t) {
     }
     return makeList(out);
   });
-  addBuiltin(t, L"apply", [](Interp& in, const Args& a) {
+  addBuiltin(t, L"apply", +[](Interp& in, const Args& a) {
     checkArgCount(a, 2, 2);
     return in.apply(a[0], argList(a[1]));
   });
-  addBuiltin(t, L"eval", [](Interp& in, const Args& a) { return in.eval(one(a)); });
-  addBuiltin(t, L"read", [](Interp&, const Args& a) -> Value {
+  addBuiltin(t, L"eval", +[](Interp& in, const Args& a) { return in.eval(one(a)); });
+  addBuiltin(t, L"read", +[](Interp&, const Args& a) -> Value {
     checkArgCount(a, 0, 1);
     if (a.empty()) return nullptr;
     return readFirst(argStr(a[0]));
   });
 
-  addBuiltin(t, L"not", [](Interp&, const Args& a) { return makeBool(!one(a)); });
-  addBuiltin(t, L"null", [](Interp&, const Args& a) { return makeBool(!one(a)); });
-  addBuiltin(t, L"atom", [](Interp&, const Args& a) { return makeBool(!isCons(one(a))); });
-  addBuiltin(t, L"listp", [](Interp&, const Args& a) {
+  addBuiltin(t, L"not", +[](Interp&, const Args& a) { return makeBool(!one(a)); });
+  addBuiltin(t, L"null", +[](Interp&, const Args& a) { return makeBool(!one(a)); });
+  addBuiltin(t, L"atom", +[](Interp&, const Args& a) { return makeBool(!isCons(one(a))); });
+  addBuiltin(t, L"listp", +[](Interp&, const Args& a) {
     const Value& v = one(a);
     return makeBool(!v || isCons(v));
   });
-  addBuiltin(t, L"numberp", [](Interp&, const Args& a) { return makeBool(isNumber(one(a))); });
-  addBuiltin(t, L"type", [](Interp&, const Args& a) -> Value {
+  addBuiltin(t, L"numberp", +[](Interp&, const Args& a) { return makeBool(isNumber(one(a))); });
+  addBuiltin(t, L"type", +[](Interp&, const Args& a) -> Value {
     const Value& v = one(a);
     if (!v) return nullptr;
     return intern(typeName(v));
   });
-  addBuiltin(t, L"boundp", [](Interp& in, const Args& a) -> Value {
+  addBuiltin(t, L"boundp", +[](Interp& in, const Args& a) -> Value {
     const Value& v = one(a);
     if (!v) return nullptr;
     return makeBool(truthy(in.value(argSym(v))));
   });
-  addBuiltin(t, L"eq", [](Interp&, const Args& a) {
+  addBuiltin(t, L"eq", +[](Interp&, const Args& a) {
     checkArgCount(a, 2, 2);
     return makeBool(eqValues(a[0], a[1]));
   });
-  addBuiltin(t, L"equal", [](Interp&, const Args& a) {
+  addBuiltin(t, L"equal", +[](Interp&, const Args& a) {
     checkArgCount(a, 2, 3);
     const double fuzz = a.size() == 3 ? argNumber(a[2]) : 0.0;
     return makeBool(equalValues(a[0], a[1], fuzz));

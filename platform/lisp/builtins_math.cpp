@@ -33,6 +33,19 @@ void checkNumbers(const Args& a) {
 enum class Op { kAdd, kSub, kMul, kDiv };
 
 Value arith(const Args& a, Op op) {
+  // Two integers, the commonest case (counters, sums), answer without the
+  // general walks below; what they answer is the same.
+  if (a.size() == 2 && isType(a[0], Type::kInt) && isType(a[1], Type::kInt)) {
+    const std::int64_t x = intOf(a[0]), y = intOf(a[1]);
+    switch (op) {
+      case Op::kAdd: return makeInt(wrap(x + y));
+      case Op::kSub: return makeInt(wrap(x - y));
+      case Op::kMul: return makeInt(wrap(x * y));
+      case Op::kDiv:
+        if (y == 0) fail(L"divide by zero");
+        return makeInt(wrap(x / y));
+    }
+  }
   checkNumbers(a);
   if (a.empty()) return makeInt(0);
   if (a.size() == 1 && op == Op::kSub) {
@@ -129,6 +142,7 @@ Value power(const Value& base, const Value& exponent) {
 // (1+ x) and (1- x): what (+ x 1) and (- x 1) answer, without a list of
 // arguments made for it (loops count with them).
 Value step(const Args& a, int by) {
+  if (a.size() == 1 && isType(a[0], Type::kInt)) return makeInt(wrap(static_cast<std::int64_t>(intOf(a[0])) + by));
   checkArgCount(a, 1, 1);
   checkNumbers(a);
   if (a[0]->type == Type::kInt) return makeInt(wrap(static_cast<std::int64_t>(intOf(a[0])) + by));
@@ -147,19 +161,43 @@ int compare(const Value& x, const Value& y) {
   badArgType(isNumber(x) ? L"numberp" : L"stringp", y);
 }
 
+// A comparison built-in: Pred tells from compare's answer whether a pair is
+// in order. A plain function, so that a call costs no std::function.
 template <typename Pred>
-BuiltinFn comparison(Pred pred) {
-  return [pred](Interp&, const Args& a) -> Value {
-    checkArgCount(a, 1, -1);
-    for (const Value& v : a) {
-      if (!isNumber(v) && !isType(v, Type::kStr)) badArgType(L"numberp", v);
-    }
-    for (std::size_t i = 0; i + 1 < a.size(); ++i) {
-      if (!pred(compare(a[i], a[i + 1]))) return nullptr;
-    }
-    return symT();
-  };
+Value comparison(Interp&, const Args& a) {
+  constexpr Pred pred;
+  // Two integers (loop tests) answer without the general walks.
+  if (a.size() == 2 && isType(a[0], Type::kInt) && isType(a[1], Type::kInt)) {
+    const std::int32_t x = intOf(a[0]), y = intOf(a[1]);
+    return pred(x < y ? -1 : x > y) ? symT() : nullptr;
+  }
+  checkArgCount(a, 1, -1);
+  for (const Value& v : a) {
+    if (!isNumber(v) && !isType(v, Type::kStr)) badArgType(L"numberp", v);
+  }
+  for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+    if (!pred(compare(a[i], a[i + 1]))) return nullptr;
+  }
+  return symT();
 }
+struct InOrderEq {
+  constexpr bool operator()(int c) const { return c == 0; }
+};
+struct InOrderNe {
+  constexpr bool operator()(int c) const { return c != 0; }
+};
+struct InOrderLt {
+  constexpr bool operator()(int c) const { return c < 0; }
+};
+struct InOrderGt {
+  constexpr bool operator()(int c) const { return c > 0; }
+};
+struct InOrderLe {
+  constexpr bool operator()(int c) const { return c <= 0; }
+};
+struct InOrderGe {
+  constexpr bool operator()(int c) const { return c >= 0; }
+};
 
 Value mathFn(const Args& a, double (*fn)(double)) {
   checkArgCount(a, 1, 1);
@@ -175,22 +213,22 @@ Value pointValue(const double p[3], bool is3d) {
 }  // namespace
 
 void addMathBuiltins(BuiltinTable& t) {
-  addBuiltin(t, L"+", [](Interp&, const Args& a) { return arith(a, Op::kAdd); });
-  addBuiltin(t, L"-", [](Interp&, const Args& a) { return arith(a, Op::kSub); });
-  addBuiltin(t, L"*", [](Interp&, const Args& a) { return arith(a, Op::kMul); });
-  addBuiltin(t, L"/", [](Interp&, const Args& a) { return arith(a, Op::kDiv); });
-  addBuiltin(t, L"1+", [](Interp&, const Args& a) { return step(a, 1); });
-  addBuiltin(t, L"1-", [](Interp&, const Args& a) { return step(a, -1); });
-  addBuiltin(t, L"rem", [](Interp&, const Args& a) { return remainder(a); });
-  addBuiltin(t, L"abs", [](Interp&, const Args& a) {
+  addBuiltin(t, L"+", +[](Interp&, const Args& a) { return arith(a, Op::kAdd); });
+  addBuiltin(t, L"-", +[](Interp&, const Args& a) { return arith(a, Op::kSub); });
+  addBuiltin(t, L"*", +[](Interp&, const Args& a) { return arith(a, Op::kMul); });
+  addBuiltin(t, L"/", +[](Interp&, const Args& a) { return arith(a, Op::kDiv); });
+  addBuiltin(t, L"1+", +[](Interp&, const Args& a) { return step(a, 1); });
+  addBuiltin(t, L"1-", +[](Interp&, const Args& a) { return step(a, -1); });
+  addBuiltin(t, L"rem", +[](Interp&, const Args& a) { return remainder(a); });
+  addBuiltin(t, L"abs", +[](Interp&, const Args& a) {
     checkArgCount(a, 1, 1);
     argNumber(a[0]);
     if (a[0]->type == Type::kInt) return makeInt(wrap(std::llabs(intOf(a[0]))));
     return makeReal(std::fabs(realOf(a[0])));
   });
-  addBuiltin(t, L"max", [](Interp&, const Args& a) { return extremum(a, true); });
-  addBuiltin(t, L"min", [](Interp&, const Args& a) { return extremum(a, false); });
-  addBuiltin(t, L"fix", [](Interp&, const Args& a) {
+  addBuiltin(t, L"max", +[](Interp&, const Args& a) { return extremum(a, true); });
+  addBuiltin(t, L"min", +[](Interp&, const Args& a) { return extremum(a, false); });
+  addBuiltin(t, L"fix", +[](Interp&, const Args& a) {
     checkArgCount(a, 1, 1);
     const double v = argNumber(a[0]);
     if (a[0]->type == Type::kInt) return a[0];
@@ -199,47 +237,47 @@ void addMathBuiltins(BuiltinTable& t) {
     if (truncated < -2147483648.0 || truncated > 2147483647.0 || std::isnan(truncated)) return makeReal(truncated);
     return makeInt(static_cast<std::int32_t>(truncated));
   });
-  addBuiltin(t, L"float", [](Interp&, const Args& a) {
+  addBuiltin(t, L"float", +[](Interp&, const Args& a) {
     checkArgCount(a, 1, 1);
     return makeReal(argNumber(a[0]));
   });
-  addBuiltin(t, L"sqrt", [](Interp&, const Args& a) {
+  addBuiltin(t, L"sqrt", +[](Interp&, const Args& a) {
     checkArgCount(a, 1, 1);
     const double v = argNumber(a[0]);
     if (v < 0.0) undefinedFor(a[0]);
     return makeReal(std::sqrt(v));
   });
-  addBuiltin(t, L"sin", [](Interp&, const Args& a) { return mathFn(a, std::sin); });
-  addBuiltin(t, L"cos", [](Interp&, const Args& a) { return mathFn(a, std::cos); });
-  addBuiltin(t, L"exp", [](Interp&, const Args& a) { return mathFn(a, std::exp); });
-  addBuiltin(t, L"log", [](Interp&, const Args& a) {
+  addBuiltin(t, L"sin", +[](Interp&, const Args& a) { return mathFn(a, std::sin); });
+  addBuiltin(t, L"cos", +[](Interp&, const Args& a) { return mathFn(a, std::cos); });
+  addBuiltin(t, L"exp", +[](Interp&, const Args& a) { return mathFn(a, std::exp); });
+  addBuiltin(t, L"log", +[](Interp&, const Args& a) {
     checkArgCount(a, 1, 1);
     const double v = argNumber(a[0]);
     if (v <= 0.0) undefinedFor(a[0]);
     return makeReal(std::log(v));
   });
-  addBuiltin(t, L"atan", [](Interp&, const Args& a) {
+  addBuiltin(t, L"atan", +[](Interp&, const Args& a) {
     checkArgCount(a, 1, 2);
     const double y = argNumber(a[0]);
     return makeReal(a.size() == 2 ? std::atan2(y, argNumber(a[1])) : std::atan(y));
   });
-  addBuiltin(t, L"expt", [](Interp&, const Args& a) {
+  addBuiltin(t, L"expt", +[](Interp&, const Args& a) {
     checkArgCount(a, 2, 2);
     checkNumbers(a);
     return power(a[0], a[1]);
   });
 
-  addBuiltin(t, L"=", comparison([](int c) { return c == 0; }));
-  addBuiltin(t, L"/=", comparison([](int c) { return c != 0; }));
-  addBuiltin(t, L"<", comparison([](int c) { return c < 0; }));
-  addBuiltin(t, L">", comparison([](int c) { return c > 0; }));
-  addBuiltin(t, L"<=", comparison([](int c) { return c <= 0; }));
-  addBuiltin(t, L">=", comparison([](int c) { return c >= 0; }));
+  addBuiltin(t, L"=", comparison<InOrderEq>);
+  addBuiltin(t, L"/=", comparison<InOrderNe>);
+  addBuiltin(t, L"<", comparison<InOrderLt>);
+  addBuiltin(t, L">", comparison<InOrderGt>);
+  addBuiltin(t, L"<=", comparison<InOrderLe>);
+  addBuiltin(t, L">=", comparison<InOrderGe>);
 
   // Points: a 2D point has z 0; distance and angle work in the XY plane when
   // either point is 2D (angle always does); polar keeps the dimension of
   // its base point.
-  addBuiltin(t, L"distance", [](Interp&, const Args& a) {
+  addBuiltin(t, L"distance", +[](Interp&, const Args& a) {
     checkArgCount(a, 2, 2);
     double p1[3], p2[3];
     bool d1 = false, d2 = false;
@@ -248,14 +286,14 @@ void addMathBuiltins(BuiltinTable& t) {
     if (!d1 || !d2) p1[2] = p2[2] = 0.0;
     return makeReal(acutDistance(p1, p2));
   });
-  addBuiltin(t, L"angle", [](Interp&, const Args& a) {
+  addBuiltin(t, L"angle", +[](Interp&, const Args& a) {
     checkArgCount(a, 2, 2);
     double p1[3], p2[3];
     argPoint(a[0], p1);
     argPoint(a[1], p2);
     return makeReal(acutAngle(p1, p2));
   });
-  addBuiltin(t, L"polar", [](Interp&, const Args& a) {
+  addBuiltin(t, L"polar", +[](Interp&, const Args& a) {
     checkArgCount(a, 3, 3);
     double base[3], out[3];
     bool is3d = false;

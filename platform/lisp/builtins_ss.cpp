@@ -97,9 +97,14 @@ Value ssget(Interp&, const Args& a) {
 Value ssname(Interp&, const Args& a) {
   checkArgCount(a, 2, 2);
   const ads_name& ss = argSet(a[0]);
+  ads_name e = {0, 0};
+  // An integer index (every loop's counter) needs no check of a whole real.
+  if (isType(a[1], Type::kInt)) {
+    const std::int32_t i = intOf(a[1]);
+    return i >= 0 && acedSSName(ss, i, e) == RTNORM ? makeEname(e) : nullptr;
+  }
   const double index = argNumber(a[1]);
   if (index < 0 || index != std::floor(index) || index > 2147483647.0) return nullptr;
-  ads_name e = {0, 0};
   return acedSSName(ss, static_cast<Adesk::Int32>(index), e) == RTNORM ? makeEname(e) : nullptr;
 }
 

@@ -1,7 +1,5 @@
 #include "lisp/error.h"
 
-#include "base/userbreak.h"
-
 namespace dv::lisp {
 
 void fail(std::wstring message) { throw LispError(std::move(message)); }
@@ -18,26 +16,6 @@ void tooFewArgs() { fail(L"too few arguments"); }
 void tooManyArgs() { fail(L"too many arguments"); }
 void cancelled() { fail(L"Function cancelled"); }
 
-void pollUserBreak() {
-  if (pollBreak()) cancelled();
-}
-
-void checkArgCount(const Args& args, int min, int max) {
-  const int n = static_cast<int>(args.size());
-  if (n < min) tooFewArgs();
-  if (max >= 0 && n > max) tooManyArgs();
-}
-
-std::int32_t argInt(const Value& v) {
-  if (!isType(v, Type::kInt)) badArgType(L"fixnump", v);
-  return intOf(v);
-}
-
-double argNumber(const Value& v) {
-  if (!isNumber(v)) badArgType(L"numberp", v);
-  return numOf(v);
-}
-
 std::wstring_view argStr(const Value& v) {
   if (!isType(v, Type::kStr)) badArgType(L"stringp", v);
   return strOf(v);
@@ -51,11 +29,6 @@ const wchar_t* argChars(const Value& v) {
 const ads_name& argEname(const Value& v) {
   if (!isType(v, Type::kEname)) badArgType(L"lentityp", v);
   return nameOf(v).name;
-}
-
-const Symbol& argSym(const Value& v) {
-  if (!isSymbol(v)) badArgType(L"symbolp", v);
-  return symOf(v);
 }
 
 void argPoint(const Value& v, double out[3], bool* is3d) {

@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 
+#include "base/userbreak.h"
 #include "lisp/value.h"
 
 namespace dv::lisp {
@@ -44,17 +45,34 @@ class LispError : public std::exception {
 [[noreturn]] void cancelled();
 // Fails with "Function cancelled" while the user's break is pending
 // (base/userbreak.h); each call counts as one poll.
-void pollUserBreak();
+inline void pollUserBreak() {
+  if (pollBreak()) [[unlikely]]
+    cancelled();
+}
 // Throws unless min <= args.size() <= max (max < 0: no upper limit).
-void checkArgCount(const Args& args, int min, int max);
+inline void checkArgCount(const Args& args, int min, int max) {
+  const auto n = static_cast<std::ptrdiff_t>(args.size());
+  if (n < min) tooFewArgs();
+  if (max >= 0 && n > max) tooManyArgs();
+}
 
 // Argument readers for built-in functions: each checks the type and throws
 // the host's "bad argument type" error for anything else.
-std::int32_t argInt(const Value& v);         // fixnump
-double argNumber(const Value& v);            // numberp
+inline std::int32_t argInt(const Value& v) {  // fixnump
+  if (!isType(v, Type::kInt)) badArgType(L"fixnump", v);
+  return intOf(v);
+}
+inline double argNumber(const Value& v) {  // numberp
+  if (isType(v, Type::kInt)) return intOf(v);
+  if (!isType(v, Type::kReal)) badArgType(L"numberp", v);
+  return realOf(v);
+}
 std::wstring_view argStr(const Value& v);    // stringp
 const wchar_t* argChars(const Value& v);     // stringp, as a C string
-const Symbol& argSym(const Value& v);        // symbolp
+inline const Symbol& argSym(const Value& v) {  // symbolp
+  if (!isSymbol(v)) badArgType(L"symbolp", v);
+  return symOf(v);
+}
 const ads_name& argEname(const Value& v);    // lentityp
 // A point: a list of two or three numbers; a 2D point gets z 0. `is3d`
 // tells which it was.

@@ -47,10 +47,13 @@ class DepthGuard {
   explicit DepthGuard(Interp& in) : depth_(in.depth_) {
     // The stack's end is looked up when an evaluation starts (on the thread
     // that runs it) and kept for the calls inside it.
-    if (depth_ == 0) in.stackLow_ = stackLow();
-    const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    const char* low = in.stackLow_;
-    if (depth_ >= kMaxDepth || (low && here - low < kStackReserve)) fail(L"internal stack limit reached");
+    if (depth_ == 0) {
+      const char* low = stackLow();
+      in.stackFloor_ = low ? reinterpret_cast<std::uintptr_t>(low) + kStackReserve : 0;
+    }
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (here < in.stackFloor_ || depth_ >= kMaxDepth) [[unlikely]]
+      fail(L"internal stack limit reached");
     ++depth_;
   }
   ~DepthGuard() { --depth_; }
@@ -82,6 +85,8 @@ void addBuiltin(BuiltinTable& table, std::wstring_view name, BuiltinFn fn) {
   auto b = std::make_shared<Builtin>();
   b->name = toUpper(name);
   b->fn = std::move(fn);
+  // A plain function is called without going through std::function.
+  if (const BuiltinPtr* plain = b->fn.target<BuiltinPtr>()) b->direct = *plain;
   // The symbol of the name points at its function. A call in progress holds
   // only that pointer, so a function replaced while it runs is kept (the
   // replacing is rare: registrations at start-up, tests).
@@ -121,7 +126,7 @@ Value Interp::value(const Symbol& sym) const {
 
 bool Interp::isBound(const Symbol& sym) const { return boundSlot(sym) != nullptr; }
 
-void Interp::setValue(const Symbol& sym, Value v) {
+void Interp::setValueSlow(const Symbol& sym, Value v) {
   if (&sym == t_) fail(L"attempt to set a constant: T");
   Slot& s = slot(sym);
   s.value = std::move(v);
@@ -157,7 +162,8 @@ void Interp::Bindings::bind(const Symbol& sym, Value v) {
 class ArgFrame {
  public:
   explicit ArgFrame(Interp& in) : in_(in) {
-    if (in.argDepth_ == in.argFrames_.size()) in.argFrames_.push_back(std::make_unique<Args>());
+    if (in.argDepth_ == in.argFrames_.size()) [[unlikely]]
+      in.argFrames_.push_back(std::make_unique<Args>());
     args_ = in.argFrames_[in.argDepth_++].get();
   }
   ~ArgFrame() {
@@ -216,13 +222,16 @@ Value sfFunction(Interp& in, const Value& args) {
 Value sfSetq(Interp& in, const Value& args) {
   const std::size_t n = sfFormLength(args);
   if (n == 0 || n % 2 != 0) tooFewArgs();
-  Value last;
-  for (const Value* p = &args; *p; p = &sfNext(sfNext(*p))) {
+  for (const Value* p = &args;; p = &sfNext(sfNext(*p))) {
     const Symbol& sym = argSym(asCons(*p).car);
-    last = in.eval(asCons(sfNext(*p)).car);
-    in.setValue(sym, last);
+    Value v = in.eval(asCons(sfNext(*p)).car);
+    // Only the last pair's value is the answer.
+    if (!sfNext(sfNext(*p))) {
+      in.setValue(sym, v);
+      return v;
+    }
+    in.setValue(sym, std::move(v));
   }
-  return last;
 }
 
 Value sfDefun(Interp& in, const Value& args) {
@@ -265,9 +274,11 @@ Value sfCond(Interp& in, const Value& args) {
 Value sfWhile(Interp& in, const Value& args) {
   if (!isCons(args)) tooFewArgs();
   Value last;
-  while (truthy(in.eval(asCons(args).car))) {
+  const Value& test = asCons(args).car;
+  const Value& body = asCons(args).cdr;
+  while (truthy(in.eval(test))) {
     pollUserBreak();
-    last = in.evalBody(asCons(args).cdr);
+    last = in.evalBody(body);
   }
   return last;
 }
@@ -364,18 +375,6 @@ Value makeUserFunction(std::wstring name, const Value& params, const Value& body
 }
 
 // ---- evaluation -------------------------------------------------------------------
-Value Interp::eval(const Value& form) {
-  if (!form) return nullptr;
-  switch (form->type) {
-    case Type::kSym:
-      return value(symOf(form));
-    case Type::kList:
-      return evalCall(form);
-    default:
-      return form;
-  }
-}
-
 Value Interp::evalBody(const Value& forms) {
   Value last;
   for (const Obj* p = forms.get(); p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get())
@@ -406,25 +405,32 @@ Value Interp::evalCall(const Value& form) {
   try {
     pollUserBreak();
     const Cons& call = asCons(form);
-    const Value& head = call.car;
+    const Obj* head = call.car.get();
     // A built-in the symbol does not shadow is called as it is, without a
     // function value made for the call (what functionOf would answer).
     const Builtin* builtin = nullptr;
-    if (isSymbol(head)) {
-      const Symbol& sym = symOf(head);
+    if (head && head->type == Type::kSym) {
+      const auto& sym = static_cast<const Symbol&>(*head);
       if (sym.special) return sym.special(*this, call.cdr);
       builtin = sym.builtin;
       if (const Slot* own = builtin ? boundSlot(sym) : nullptr; own && (isFunction(own->value) || isLambdaList(own->value)))
         builtin = nullptr;
     }
-    Value fn = builtin ? nullptr : functionOf(head);
+    Value fn = builtin ? nullptr : functionOf(call.car);
     ArgFrame frame(*this);
     Args& args = frame.args();
     const Obj* p = call.cdr.get();
-    for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get())
-      args.push_back(eval(static_cast<const Cons*>(p)->car));
+    for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get()) {
+      // A bound symbol's value is copied in place, with no value made and
+      // moved for it.
+      const Value& arg = static_cast<const Cons*>(p)->car;
+      const Slot* bound = arg && arg->type == Type::kSym ? boundSlot(static_cast<const Symbol&>(*arg)) : nullptr;
+      if (bound) args.emplace_back(bound->value);
+      else args.emplace_back(eval(arg));
+    }
     if (p) fail(L"bad list: " + toText(form, true));
-    return builtin ? builtin->fn(*this, args) : apply(fn, args);
+    if (builtin) return builtin->direct ? builtin->direct(*this, args) : builtin->fn(*this, args);
+    return apply(fn, args);
   } catch (LispError& e) {
     if (!e.hasForm()) e.setForm(form);
     throw;
@@ -434,8 +440,10 @@ Value Interp::evalCall(const Value& form) {
 Value Interp::apply(const Value& fn, const Args& args) {
   if (!fn) fail(L"bad function: nil");
   switch (fn->type) {
-    case Type::kSubr:
-      return static_cast<const SubrObj&>(*fn).builtin->fn(*this, args);
+    case Type::kSubr: {
+      const Builtin& b = *static_cast<const SubrObj&>(*fn).builtin;
+      return b.direct ? b.direct(*this, args) : b.fn(*this, args);
+    }
     case Type::kUsubr:
       return callUser(static_cast<const UsubrObj&>(*fn), args);
     case Type::kExsubr:

@@ -22,6 +22,7 @@
 // fails with "Function cancelled"; evalText and evalFile then stop, whatever
 // onError says, and take the break.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,8 +40,19 @@ class Interp {
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;
 
-  // Evaluates one form.
-  Value eval(const Value& form);
+  // Evaluates one form. Inline: a bound symbol and a self-evaluating atom
+  // (most arguments of a call) cost no call.
+  Value eval(const Value& form) {
+    const Obj* o = form.get();
+    if (!o) return nullptr;
+    if (o->type == Type::kSym) {
+      const auto& sym = static_cast<const Symbol&>(*o);
+      if (const Slot* s = boundSlot(sym)) return s->value;
+      return value(sym);
+    }
+    if (o->type == Type::kList) return evalCall(form);
+    return form;
+  }
   // Calls a function on arguments that are already evaluated. fn may be a
   // SUBR, USUBR or EXRXSUBR value, a symbol that names one, or a list
   // (LAMBDA params body...).
@@ -52,7 +64,17 @@ class Interp {
   // Symbol values. An unbound symbol reads as nil.
   Value value(const Symbol& sym) const;
   bool isBound(const Symbol& sym) const;
-  void setValue(const Symbol& sym, Value v);
+  void setValue(const Symbol& sym, Value v) {
+    // T is never bound (setValueSlow refuses it), so a symbol with a slot
+    // is never T.
+    if (sym.id < slots_.size() && &sym != t_) {
+      Slot& s = slots_[sym.id];
+      s.value = std::move(v);
+      s.bound = true;
+      return;
+    }
+    setValueSlow(sym, std::move(v));
+  }
   void unbind(const Symbol& sym);
   Value value(std::wstring_view name) const;
   void setValue(std::wstring_view name, Value v);
@@ -79,6 +101,7 @@ class Interp {
   friend class DepthGuard;
   friend class ArgFrame;
   Value evalCall(const Value& form);
+  void setValueSlow(const Symbol& sym, Value v);
   Value callUser(const UsubrObj& fn, const Args& args);
 
   // A symbol's value, at the symbol's number.
@@ -98,7 +121,9 @@ class Interp {
   std::vector<std::unique_ptr<Args>> argFrames_;
   std::size_t argDepth_ = 0;
   int depth_ = 0;
-  const char* stackLow_ = nullptr;  // where the stack ends, for the depth guard
+  // The lowest address a call may start at: the end of the stack plus the
+  // reserve kept free below the deepest call (0 when the end is unknown).
+  std::uintptr_t stackFloor_ = 0;
   const Obj* const t_;              // the symbol T, which never takes a value
 };
 

@@ -75,27 +75,78 @@ void destroyValueAtom(const Obj* o) noexcept {
   }
 }
 
-// The objects a walk of an entity list frees by the thousand, freed without
-// a call; the others through destroyValueAtom.
-inline void freeAtom(const Obj* o) noexcept {
+// Frees an atom whose count reached zero. The kinds an entity list holds by
+// the thousand (reals, strings, entity names, integers outside the shared
+// range) go straight back to their pools; the others through
+// destroyValueAtom, whose destructors may release further values.
+[[gnu::always_inline]] inline void freeAtom(const Obj* o) noexcept {
   switch (o->type) {
+    case Type::kInt: giveCell(const_cast<Obj*>(o), sizeof(IntObj)); return;
     case Type::kReal: giveCell(const_cast<Obj*>(o), sizeof(RealObj)); return;
+    case Type::kStr: giveCell(const_cast<Obj*>(o), StrObj::bytesFor(static_cast<const StrObj*>(o)->size)); return;
     case Type::kEname:
     case Type::kPickset: giveCell(const_cast<Obj*>(o), sizeof(NameObj)); return;
     default: destroyValueAtom(o); return;
   }
 }
 
+// Drops one reference that a dying cell held; answers the object when that
+// was its last one and it is a cell (the caller frees it), frees an atom at
+// once, and sends what only destroyValueAtom may free (a user function,
+// whose body can be deep) to the pending list.
+[[gnu::always_inline]] inline const Obj* dropHeld(const Obj* o, std::vector<const Obj*>& pending) noexcept {
+  if (!o || --o->refs != 0) return nullptr;
+  if (o->type == Type::kList) return o;
+  if (o->type == Type::kUsubr) pending.push_back(o);
+  else freeAtom(o);
+  return nullptr;
+}
+
+// Gives a cell back to its pool. Its car and cdr have been dropped by hand:
+// a Cons holds only those two references, so nothing else needs its
+// destructor.
+[[gnu::always_inline]] inline void giveCons(const Obj* o) noexcept {
+  giveCell(const_cast<Obj*>(o), sizeof(Cons));
+}
+
 std::vector<const Obj*>* g_releasePending = nullptr;  // made once, never destroyed
 bool g_releasing = false;
 
+// Frees a list whose count reached zero, and what only it held: the spine is
+// followed in the loop, and an item that is a list (an entity list's pairs
+// and points) has its own spine freed the same way at once; a list inside
+// such an item waits in the pending list, so the stack stays constant.
+void freeList(const Obj* list, std::vector<const Obj*>& pending) noexcept {
+  const Obj* p = list;
+  while (p) {
+    const auto* cell = static_cast<const Cons*>(p);
+    const Obj* item = dropHeld(cell->car.get(), pending);
+    const Obj* next = dropHeld(cell->cdr.get(), pending);
+    giveCons(cell);
+    // The item's spine: its cars that are lists wait.
+    while (item) {
+      const auto* inner = static_cast<const Cons*>(item);
+      if (const Obj* deeper = dropHeld(inner->car.get(), pending)) pending.push_back(deeper);
+      const Obj* rest = dropHeld(inner->cdr.get(), pending);
+      giveCons(inner);
+      item = rest;
+    }
+    p = next;
+  }
+}
+
 }  // namespace
 
-// Freeing a list of any length or depth takes constant stack: a cell's cdr
-// is followed in the loop, and a car that is a cell waits in the pending
-// list, as does everything a dying function's body releases while the loop
-// runs.
+// Freeing a list of any length or depth takes constant stack (freeList), and
+// everything a dying function's body releases while the loop runs waits in
+// the pending list.
 void releaseObj(const Obj* o) noexcept {
+  // A number, string or name holds nothing: it goes back to its pool at
+  // once, whatever else is being freed.
+  if (o->type != Type::kList && o->type != Type::kUsubr && o->type != Type::kSubr) {
+    freeAtom(o);
+    return;
+  }
   if (!g_releasePending) g_releasePending = new std::vector<const Obj*>;
   std::vector<const Obj*>& pending = *g_releasePending;
   if (g_releasing) {
@@ -103,29 +154,9 @@ void releaseObj(const Obj* o) noexcept {
     return;
   }
   g_releasing = true;
-  // Frees the cells of a chain and the atoms they alone hold; a car that is
-  // a cell of its own is freed the same way at once when `inner` (the items
-  // of an entity list, its points), deeper ones wait in the pending list.
-  auto freeChain = [&pending](const Obj* p, bool inner, auto& self) -> void {
-    while (p) {
-      if (p->type != Type::kList) {
-        freeAtom(p);
-        return;
-      }
-      auto* cell = const_cast<Cons*>(static_cast<const Cons*>(p));
-      const Obj* car = cell->car.release();
-      const Obj* cdr = cell->cdr.release();
-      giveCell(cell, sizeof(Cons));
-      if (car && --car->refs == 0) {
-        if (car->type == Type::kList && inner) self(car, false, self);
-        else if (car->type == Type::kList || car->type == Type::kUsubr) pending.push_back(car);
-        else freeAtom(car);
-      }
-      p = cdr && --cdr->refs == 0 ? cdr : nullptr;
-    }
-  };
   for (;;) {
-    freeChain(o, true, freeChain);
+    if (o->type == Type::kList) freeList(o, pending);
+    else freeAtom(o);
     if (pending.empty()) break;
     o = pending.back();
     pending.pop_back();

@@ -182,6 +182,7 @@ using Args = std::vector<Value>;
 class Interp;
 // A built-in function: receives its evaluated arguments.
 using BuiltinFn = std::function<Value(Interp&, const Args&)>;
+using BuiltinPtr = Value (*)(Interp&, const Args&);
 // A special form: receives its unevaluated arguments (the form's cdr).
 using SpecialFormFn = Value (*)(Interp&, const Value& args);
 
@@ -206,6 +207,9 @@ struct StrObj : Obj {
 struct Builtin {
   std::wstring name;  // upper case
   BuiltinFn fn;
+  // fn's function when it holds a plain function (most do), so that a call
+  // costs one indirect call.
+  BuiltinPtr direct = nullptr;
 };
 struct Symbol : Obj {
   Symbol(std::wstring n, std::uint32_t i) : Obj(Type::kSym), name(std::move(n)), id(i) {}
@@ -264,7 +268,7 @@ extern const std::array<IntObj, kHigh - kLow + 1> table;
 }  // namespace smallints
 Value makeIntObj(std::int32_t v);  // any integer, as a new object
 [[gnu::always_inline]] inline Value makeInt(std::int32_t v) {
-  if (v < smallints::kLow || v > smallints::kHigh) return makeIntObj(v);
+  if (v < smallints::kLow || v > smallints::kHigh) return makeObj<IntObj>(v);
   return Value(&smallints::table[v - smallints::kLow]);
 }
 [[gnu::always_inline]] inline Value makeReal(double v) { return makeObj<RealObj>(v); }

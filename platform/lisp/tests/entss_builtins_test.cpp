@@ -202,6 +202,9 @@ TEST_F(LispEntTest, SelectionFormsAndSetFunctions) {
   EXPECT_EQ(run(L"(eq (ssadd a ss) ss)"), L"T");
   EXPECT_EQ(run(L"(list (sslength ss) (eq (ssname ss 0) (entlast)) (eq (ssname ss 1.0) a) (ssname ss 2))"),
             L"(2 T T nil)");
+  EXPECT_EQ(run(L"(list (ssname ss -1) (ssname ss 0.5) (ssname ss 2147483647) (ssname ss 3e9))"), L"(nil nil nil nil)");
+  EXPECT_EQ(run(L"(ssname ss \"0\")"), L"error: bad argument type: numberp: \"0\" in (SSNAME SS \"0\")");
+  EXPECT_EQ(run(L"(ssname 0 ss)"), L"error: bad argument type: lselsetp: 0 in (SSNAME 0 SS)");
   EXPECT_EQ(run(L"(eq (ssmemb a ss) a)"), L"T");
   EXPECT_EQ(run(L"(progn (ssdel a ss) (list (ssmemb a ss) (ssdel a ss) (sslength ss)))"), L"(nil nil 1)");
   EXPECT_EQ(run(L"(sslength (ssadd))"), L"0");

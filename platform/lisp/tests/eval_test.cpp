@@ -168,6 +168,26 @@ TEST(Eval, ListFunctions) {
   EXPECT_CASES(cases);
 }
 
+// Freeing a value frees only what no other value holds: lists of every kind
+// of item, dotted tails, a user function inside a list (whose body is freed
+// after the list), integers beyond the shared ones, and lists nested deeper
+// than an entity list's points.
+TEST(Eval, FreeingAListKeepsWhatOthersStillHold) {
+  lisptest::FreshDocument doc;
+  run(L"(setq s \"shared\" big 123456 pt (list 1.5 2.5 3.5)"
+      L"      x (list (list 10 1.0 s (list big (list pt s))) (cons 8 s) (cons 5 big) (lambda (q) (list q s pt))"
+      L"              (list (list (list (list \"deep\")))) (cons 'a 'b) 2.5 nil (ssadd))"
+      L"      keep (nth 1 x) f (nth 3 x))");
+  EXPECT_EQ(L"nil", run(L"(setq x nil)"));
+  EXPECT_EQ(L"((8 . \"shared\") \"shared\" 123456 (1.5 2.5 3.5))", run(L"(list keep s big pt)"));
+  EXPECT_EQ(L"(7 \"shared\" (1.5 2.5 3.5))", run(L"(f 7)"));
+  EXPECT_EQ(L"nil", run(L"(setq f nil keep nil)"));
+  EXPECT_EQ(L"(\"shared\" 123457)", run(L"(list s (1+ big))"));
+  // Lists made and dropped over and over reuse their cells.
+  EXPECT_EQ(L"(20000 80000)", run(L"(setq i 0 n 0) (while (< i 20000) (setq d (list (cons 1 \"a\") (list 10 1.0 2.0 big)"
+                          L" (cons -1 (ssadd)) (list (list i))) n (+ n (length d)) i (1+ i))) (list i n)"));
+}
+
 TEST(Eval, PredicatesAndComparison) {
   const Case cases[] = {
       {L"(list (not nil) (not 0) (null nil) (null '(1)))", L"(T nil T nil)"},
@@ -212,6 +232,16 @@ TEST(Eval, Arithmetic) {
       {L"(* 65536 65536)", L"0"},
       {L"(/ -2147483648 -1)", L"-2147483648"},
       {L"(- -2147483648)", L"-2147483648"},
+      // Two integers take a shorter road; they answer as any other call.
+      {L"(- -2147483648 1)", L"2147483647"},
+      {L"(* -2147483648 -1)", L"-2147483648"},
+      {L"(/ 7 -2)", L"-3"},
+      {L"(/ 0 0)", L"error: divide by zero in (/ 0 0)"},
+      {L"(list (1+ 2147483647) (1- -2147483648) (1+ 1100) (1- -64))", L"(-2147483648 2147483647 1101 -65)"},
+      {L"(1+ \"a\")", L"error: bad argument type: numberp: \"a\" in (1+ \"a\")"},
+      {L"(1+ 1 2)", L"error: too many arguments in (1+ 1 2)"},
+      {L"(1-)", L"error: too few arguments in (1-)"},
+      {L"(list (< -2147483648 2147483647) (> 1 1) (>= 1 1) (= 3 3) (/= 3 3) (< 2 1.5))", L"(T nil T T nil nil)"},
       {L"(+ 1 \"a\")", L"error: bad argument type: numberp: \"a\" in (+ 1 \"a\")"},
       {L"(+ 1 nil)", L"error: bad argument type: numberp: nil in (+ 1 nil)"},
       {L"(1+ 5)", L"6"},
