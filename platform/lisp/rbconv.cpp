@@ -533,17 +533,17 @@ struct EntListBuilder::State {
     if (code == 100) return keptText(markers, code, value);
     return makeCons(makeInt(code), makeStr(value));
   }
-  Value real(int code, double value) {
+  // Zeros and ones (widths, bulges, scales) are kept; other values, such
+  // as coordinates, seldom repeat.
+  [[gnu::always_inline]] Value real(int code, double value) {
+    if (value != 0.0 && value != 1.0) return makeCons(makeInt(code), makeReal(value));
     KeptReal& k = reals[(static_cast<unsigned>(code) * 7u + static_cast<unsigned>(value == 0.0 ? 0 : 1)) % reals.size()];
     if (k.pair && k.code == code && std::bit_cast<std::uint64_t>(k.value) == std::bit_cast<std::uint64_t>(value))
       return k.pair;
-    Value made = makeCons(makeInt(code), makeReal(value));
-    if (value == 0.0 || value == 1.0) {
-      k.code = code;
-      k.value = value;
-      k.pair = made;
-    }
-    return made;
+    k.code = code;
+    k.value = value;
+    k.pair = makeCons(makeInt(code), makeReal(value));
+    return k.pair;
   }
   Value name(int code, const AcDbObjectId& id) {
     if (code == 330 && owner.pair && owner.id == id) return owner.pair;
@@ -556,7 +556,7 @@ struct EntListBuilder::State {
     }
     return made;
   }
-  Value point(int code, const AcGePoint3d& p) {
+  [[gnu::always_inline]] Value point(int code, const AcGePoint3d& p) {
     const bool flatPoint = flat(entityClass, code);
     if (code == 210 && !flatPoint && isPlusZ(p)) {
       if (!normal) normal = pointGroup(code, p, false);
@@ -564,7 +564,7 @@ struct EntListBuilder::State {
     }
     return pointGroup(code, p, flatPoint);
   }
-  static Value pointGroup(int code, const AcGePoint3d& p, bool flatPoint) {
+  [[gnu::always_inline]] static Value pointGroup(int code, const AcGePoint3d& p, bool flatPoint) {
     Value z = flatPoint ? nullptr : makeCons(makeReal(p.z), nullptr);
     return makeCons(makeInt(code), makeCons(makeReal(p.x), makeCons(makeReal(p.y), std::move(z))));
   }
@@ -586,14 +586,16 @@ struct EntListBuilder::State {
     return !inXData && isGroupCode(code) && code != -3 && rbKind(code) == kind;
   }
 
-  void add(Value item) {
+  // The list's next cell, holding item. The link it goes into is empty:
+  // the new cell is swapped in, with no old value to drop.
+  [[gnu::always_inline]] void add(Value&& item) {
     Cons* cell = new Cons(std::move(item), nullptr);
     Value held(cell);
-    if (last) last->cdr = std::move(held);
-    else head = std::move(held);
+    (last ? last->cdr : head).swap(held);
     last = cell;
     ++count;
   }
+  void add(const Value& item) { add(Value(item)); }
 
   void closeXData() {
     if (!inXData) return;
