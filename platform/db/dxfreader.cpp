@@ -1074,9 +1074,13 @@ bool Reader::readEntity(const std::vector<Record>& recs, std::size_t& r, AcDbBlo
   bool hasParts = polyline;
   bool paper = false, twoD = false, markers = false;
   std::int64_t plineFlags = 0;
+  int markersSeen = 0;
   for (const DxfItem& it : rec.items) {
+    if (it.code == 100) ++markersSeen;
     if (it.code == 66 && insert) hasParts = it.integer == 1;
-    if (it.code == 67) paper = it.integer == 1;
+    // The paper-space flag is a group of the entity's common section: a 67
+    // past the class's own marker (among a proxy's kept groups) is data.
+    if (it.code == 67 && markersSeen < 2) paper = it.integer == 1;
     if (it.code == 70) plineFlags = it.integer;
     if (it.code == 100) markers = true;
     if (it.code == 100 && polyline && it.text == L"AcDb2dPolyline") twoD = true;

@@ -457,6 +457,23 @@ TEST(DxfFuzzFindings, AnObjectThatNamesItselfAsOwnerBelongsToItsDictionary) {
   EXPECT_EQ(saved.first, saved.second);
 }
 
+// Found by fuzzing (the file is the fuzzer's): a record of an unknown type
+// in model space whose kept groups carry another entity's "330 18" and
+// "67 1". The reader took the record's last 67, so the entity moved to paper
+// space when the saved file was opened again. The flag belongs to the
+// entity's common section; one among a class's own groups is kept as data.
+TEST(DxfFuzzFindings, APaperSpaceFlagAmongAProxysGroupsLeavesItInModelSpace) {
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-proxy-paper-flag.dxf", saved));
+  std::unique_ptr<AcDbDatabase> back;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxf(saved.first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  const AcDbObject* proxy = back->objectAt(0x16);
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->ownerId(), back->modelSpaceId());
+  EXPECT_EQ(saved.first, saved.second);
+}
+
 // Found by fuzzing (the file is the fuzzer's): "0 BLOcK" among a block's
 // entities. Classes are found by name in any case, so it was made a block
 // head and saved as "0 BLOCK", which the next open took for the start of
