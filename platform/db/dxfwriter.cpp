@@ -196,7 +196,10 @@ std::vector<const AcDbObject*> Writer::childrenOf(const AcDbObject* ent) const {
     if (AcDbSequenceEnd::cast(c)) seqEnd = c;
     else out.push_back(c);
   }
-  if (seqEnd && !out.empty()) out.push_back(seqEnd);
+  // A block reference without attributes carries no 66 and takes no
+  // SEQEND; any other entity with parts (a POLYLINE the platform keeps as a
+  // proxy) is read up to its SEQEND, vertices or none.
+  if (seqEnd && (!out.empty() || !AcDbBlockReference::cast(ent))) out.push_back(seqEnd);
   return out;
 }
 

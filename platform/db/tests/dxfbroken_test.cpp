@@ -474,6 +474,21 @@ TEST(DxfFuzzFindings, APaperSpaceFlagAmongAProxysGroupsLeavesItInModelSpace) {
   EXPECT_EQ(saved.first, saved.second);
 }
 
+// Found by fuzzing (the file is the fuzzer's): a POLYLINE with a vertex's
+// marker (kept as a proxy) and no vertices before its SEQEND. The save left
+// a lone SEQEND out, as for a block reference without attributes, and the
+// saved file did not open ("SEQEND expected after the VERTEX records").
+TEST(DxfFuzzFindings, AProxyPolylineWithoutVerticesKeepsItsSequenceEnd) {
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-proxy-polyline-without-vertices.dxf", saved));
+  const std::size_t head = saved.first.find("  0\nPOLYLINE\n  5\n3B\n");
+  ASSERT_NE(head, std::string::npos);
+  const std::size_t next = saved.first.find("  0\n", head + 1);
+  ASSERT_NE(next, std::string::npos);
+  EXPECT_EQ(std::string_view(saved.first).substr(next, 11), "  0\nSEQEND\n");
+  EXPECT_EQ(saved.first, saved.second);
+}
+
 // Found by fuzzing (the file is the fuzzer's): "0 BLOcK" among a block's
 // entities. Classes are found by name in any case, so it was made a block
 // head and saved as "0 BLOCK", which the next open took for the start of
