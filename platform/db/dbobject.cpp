@@ -572,6 +572,9 @@ std::vector<dv::KeptGroups> groupsLeftOver(const AcDbDxfFiler* filer, std::size_
   std::wstring marker;
   int occurrence = 0;
   std::vector<std::pair<std::wstring, int>> seen;  // marker -> how often so far
+  // Without markers, a group from an embedded object's 101 on stays in the
+  // embedded object's run, a common code among them included.
+  bool embedded = false;
   for (std::size_t i = 0; i < end; ++i) {
     const DxfItem& it = items[i];
     if (it.code == 100 && it.kind == RbKind::kString) {
@@ -580,9 +583,10 @@ std::vector<dv::KeptGroups> groupsLeftOver(const AcDbDxfFiler* filer, std::size_
       if (s == seen.end()) s = seen.insert(seen.end(), {marker, 0});
       occurrence = s->second++;
     }
+    if (it.code == 101) embedded = true;
     if (filer->isUsed(i)) continue;
     if (markerless) {
-      if (dv::isEntitySectionCode(it.code)) keep(L"AcDbEntity", 0, it);
+      if (!embedded && dv::isEntitySectionCode(it.code)) keep(L"AcDbEntity", 0, it);
       else keep(L"", -1, it);
     } else {
       keep(marker, occurrence, it);

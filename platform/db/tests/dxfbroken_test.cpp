@@ -489,6 +489,17 @@ TEST(DxfFuzzFindings, AProxyPolylineWithoutVerticesKeepsItsSequenceEnd) {
   EXPECT_EQ(saved.first, saved.second);
 }
 
+// Found by fuzzing (the fuzzer's file, cut down to the groups that matter):
+// a BLOCK record without markers holding an embedded object (101) with a
+// group 6 in it. The 6 was kept as the entity's own and written before the
+// block's marker, where the next open took it for the linetype.
+TEST(DxfFuzzFindings, ACommonCodeInsideAMarkerlessEmbeddedObjectStaysInIt) {
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-markerless-embedded-object.dxf", saved));
+  EXPECT_NE(saved.first.find("101\n.\n  6\n\n  0\nENDBLK\n"), std::string::npos);
+  EXPECT_EQ(saved.first, saved.second);
+}
+
 // Found by fuzzing (the file is the fuzzer's): "0 BLOcK" among a block's
 // entities. Classes are found by name in any case, so it was made a block
 // head and saved as "0 BLOCK", which the next open took for the start of
