@@ -411,42 +411,11 @@ class EntGetRbSink final : public dv::DxfItemSink {
     add(rb);
   }
   // The typed groups as DxfItem::toResbuf makes them, without the item.
-  void putReal(int code, double value) override {
-    if (resbuf* rb = acutNewRb(code)) {
-      rb->resval.rreal = value;
-      add(rb);
-    }
-  }
-  void putInt(int code, std::int64_t value) override {
-    resbuf* rb = acutNewRb(code);
-    if (!rb) return;
-    switch (dv::rbKind(code)) {
-      case RbKind::kShort: rb->resval.rint = static_cast<short>(value); break;
-      case RbKind::kLong: rb->resval.rlong = static_cast<std::int32_t>(value); break;
-      default: rb->resval.mnInt64 = value; break;
-    }
-    add(rb);
-  }
-  void putPoint(int code, const AcGePoint3d& value, bool) override {
-    if (resbuf* rb = acutNewRb(code)) {
-      rb->resval.rpoint[0] = value.x;
-      rb->resval.rpoint[1] = value.y;
-      rb->resval.rpoint[2] = value.z;
-      add(rb);
-    }
-  }
-  void putText(int code, std::wstring_view text) override {
-    if (resbuf* rb = acutNewRb(code)) {
-      rb->resval.rstring = dv::newStringCopy(text);
-      add(rb);
-    }
-  }
-  void putName(int code, const AcDbObjectId& id) override {
-    if (resbuf* rb = acutNewRb(code)) {
-      if (!dv::idToAdsName(id, rb->resval.rlname)) ads_name_clear(rb->resval.rlname);
-      add(rb);
-    }
-  }
+  void putReal(int code, double value) override { add(dv::newRealRb(code, value)); }
+  void putInt(int code, std::int64_t value) override { add(dv::newWholeRb(code, value)); }
+  void putPoint(int code, const AcGePoint3d& value, bool) override { add(dv::newPointRb(code, value)); }
+  void putText(int code, std::wstring_view text) override { add(dv::newTextRb(code, text)); }
+  void putName(int code, const AcDbObjectId& id) override { add(dv::newNameRb(code, id)); }
   void insert(std::size_t at, const DxfItems& items) override {
     resbuf** link = &head_.rb;
     for (std::size_t i = 0; i < at && *link; ++i) link = &(*link)->rbnext;

@@ -421,23 +421,58 @@ DxfItem DxfItem::fromResbuf(const resbuf* rb) {
   return it;
 }
 
+resbuf* newRealRb(int code, double value) {
+  resbuf* rb = acutNewRb(code);
+  if (rb) rb->resval.rreal = value;
+  return rb;
+}
+namespace {
+void setWhole(resbuf* rb, RbKind kind, std::int64_t value) {
+  switch (kind) {
+    case RbKind::kShort: rb->resval.rint = static_cast<short>(value); break;
+    case RbKind::kLong: rb->resval.rlong = static_cast<std::int32_t>(value); break;
+    default: rb->resval.mnInt64 = value; break;
+  }
+}
+}  // namespace
+resbuf* newWholeRb(int code, std::int64_t value) {
+  resbuf* rb = acutNewRb(code);
+  if (rb) setWhole(rb, rbKind(code), value);
+  return rb;
+}
+resbuf* newPointRb(int code, const AcGePoint3d& value) {
+  resbuf* rb = acutNewRb(code);
+  if (!rb) return nullptr;
+  rb->resval.rpoint[0] = value.x;
+  rb->resval.rpoint[1] = value.y;
+  rb->resval.rpoint[2] = value.z;
+  return rb;
+}
+resbuf* newTextRb(int code, std::wstring_view text) {
+  resbuf* rb = acutNewRb(code);
+  if (rb) rb->resval.rstring = newStringCopy(text);
+  return rb;
+}
+resbuf* newNameRb(int code, const AcDbObjectId& id) {
+  resbuf* rb = acutNewRb(code);
+  if (rb && !idToAdsName(id, rb->resval.rlname)) ads_name_clear(rb->resval.rlname);
+  return rb;
+}
+
 resbuf* DxfItem::toResbuf() const {
+  switch (kind) {
+    case RbKind::kReal: return newRealRb(code, real);
+    case RbKind::kPoint: return newPointRb(code, point);
+    case RbKind::kString: return newTextRb(code, text);
+    case RbKind::kName: return newNameRb(code, id);
+    default: break;
+  }
   resbuf* rb = acutNewRb(code);
   if (!rb) return nullptr;
   switch (kind) {
-    case RbKind::kReal: rb->resval.rreal = real; break;
-    case RbKind::kPoint:
-      rb->resval.rpoint[0] = point.x;
-      rb->resval.rpoint[1] = point.y;
-      rb->resval.rpoint[2] = point.z;
-      break;
-    case RbKind::kShort: rb->resval.rint = static_cast<short>(integer); break;
-    case RbKind::kLong: rb->resval.rlong = static_cast<std::int32_t>(integer); break;
-    case RbKind::kInt64: rb->resval.mnInt64 = integer; break;
-    case RbKind::kString: rb->resval.rstring = newStringCopy(text); break;
-    case RbKind::kName:
-      if (!idToAdsName(id, rb->resval.rlname)) ads_name_clear(rb->resval.rlname);
-      break;
+    case RbKind::kShort:
+    case RbKind::kLong:
+    case RbKind::kInt64: setWhole(rb, kind, integer); break;
     case RbKind::kBinary:
       rb->resval.rbinary.clen = static_cast<short>(binary.size());
       rb->resval.rbinary.buf = nullptr;
@@ -446,7 +481,7 @@ resbuf* DxfItem::toResbuf() const {
         std::memcpy(rb->resval.rbinary.buf, binary.data(), binary.size());
       }
       break;
-    case RbKind::kNone: break;
+    default: break;
   }
   return rb;
 }
@@ -637,56 +672,17 @@ void AcDbDxfFiler::emit(const dv::DxfItem& item) {
   }
 }
 
-namespace {
-// The item a sink's default typed put fills (it is put before the next
-// one is filled; a sink that puts again from its put gets an item of its
-// own).
-dv::DxfItem& sinkDefaultItem() {
-  thread_local dv::DxfItem item;
-  item.flat = false;
-  item.text.clear();
-  item.binary.clear();
-  return item;
-}
-}  // namespace
-
+// The base sink's typed puts: the item the filer would have filled.
 void dv::DxfItemSink::putMarker(const wchar_t* marker) { put(DxfItem::ofString(100, marker ? marker : L"")); }
-void dv::DxfItemSink::putReal(int code, double value) {
-  DxfItem it;
-  it.code = code;
-  it.kind = RbKind::kReal;
-  it.real = value;
-  put(it);
-}
-void dv::DxfItemSink::putInt(int code, std::int64_t value) {
-  DxfItem it;
-  it.code = code;
-  it.kind = rbKind(code);
-  it.integer = value;
-  put(it);
-}
+void dv::DxfItemSink::putReal(int code, double value) { put(DxfItem::ofReal(code, value)); }
+void dv::DxfItemSink::putInt(int code, std::int64_t value) { put(DxfItem::ofInt(code, value)); }
 void dv::DxfItemSink::putPoint(int code, const AcGePoint3d& value, bool flat) {
-  DxfItem it;
-  it.code = code;
-  it.kind = RbKind::kPoint;
-  it.point = value;
+  DxfItem it = DxfItem::ofPoint(code, value);
   it.flat = flat;
   put(it);
 }
-void dv::DxfItemSink::putText(int code, std::wstring_view text) {
-  DxfItem& it = sinkDefaultItem();
-  it.code = code;
-  it.kind = RbKind::kString;
-  it.text.assign(text);
-  put(it);
-}
-void dv::DxfItemSink::putName(int code, const AcDbObjectId& id) {
-  DxfItem it;
-  it.code = code;
-  it.kind = RbKind::kName;
-  it.id = id;
-  put(it);
-}
+void dv::DxfItemSink::putText(int code, std::wstring_view text) { put(DxfItem::ofString(code, std::wstring(text))); }
+void dv::DxfItemSink::putName(int code, const AcDbObjectId& id) { put(DxfItem::ofId(code, id)); }
 
 Acad::ErrorStatus AcDbDxfFiler::writeMarker(const ACHAR* marker) {
   if (!sink_) return writeItem(100, marker);

@@ -273,6 +273,15 @@ class DxfItemSink {
   virtual void putText(int code, std::wstring_view text);
   virtual void putName(int code, const AcDbObjectId& id);
 };
+// One group's new result buffer (restype = code) for a value of each kind,
+// as DxfItem::toResbuf makes it: a whole number is stored as its code's
+// kind (short, long or 64-bit) carries it, an id as an entity name (cleared
+// when it names no object). Null when no buffer could be had.
+resbuf* newRealRb(int code, double value);
+resbuf* newWholeRb(int code, std::int64_t value);
+resbuf* newPointRb(int code, const AcGePoint3d& value);
+resbuf* newTextRb(int code, std::wstring_view text);
+resbuf* newNameRb(int code, const AcDbObjectId& id);
 // Result-buffer lists and items, both ways.
 DxfItems dxfItemsFromList(const resbuf* list);
 resbuf* dxfItemsToList(const DxfItems& items);

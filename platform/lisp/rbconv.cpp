@@ -389,6 +389,19 @@ Value entListThroughChain(const DxfItems& items) {
 }
 
 
+// A whole-number group's value as its code's kind carries it.
+Value wholeValue(RbKind kind, std::int64_t v) {
+  if (kind == RbKind::kShort) return makeInt(static_cast<short>(v));
+  if (kind == RbKind::kLong) return makeInt(static_cast<std::int32_t>(v));
+  return int64Value(v);
+}
+
+// A point group: (code x y z), or (code x y) for a 2D point.
+[[gnu::always_inline]] inline Value pointGroup(int code, const AcGePoint3d& p, bool flatPoint) {
+  Value z = flatPoint ? nullptr : makeCons(makeReal(p.z), nullptr);
+  return makeCons(makeInt(code), makeCons(makeReal(p.x), makeCons(makeReal(p.y), std::move(z))));
+}
+
 // One group of an entity list as RbReader::readGroup makes it from the
 // item's result buffer.
 Value entListGroup(const DxfItem& it, const AcRxClass*& entityClass, EntListFlatPoints& flat) {
@@ -398,9 +411,9 @@ Value entListGroup(const DxfItem& it, const AcRxClass*& entityClass, EntListFlat
       if (code == 0) entityClass = classOfRecord(it.text);
       return makeCons(makeInt(code), makeStr(it.text));
     case RbKind::kReal: return makeCons(makeInt(code), makeReal(it.real));
-    case RbKind::kShort: return makeCons(makeInt(code), makeInt(static_cast<short>(it.integer)));
-    case RbKind::kLong: return makeCons(makeInt(code), makeInt(static_cast<std::int32_t>(it.integer)));
-    case RbKind::kInt64: return makeCons(makeInt(code), int64Value(it.integer));
+    case RbKind::kShort:
+    case RbKind::kLong:
+    case RbKind::kInt64: return makeCons(makeInt(code), wholeValue(rbKind(code), it.integer));
     case RbKind::kName: {
       ads_name name;
       if (!idToAdsName(it.id, name)) ads_name_clear(name);
@@ -412,10 +425,7 @@ Value entListGroup(const DxfItem& it, const AcRxClass*& entityClass, EntListFlat
                          it.binary.empty() ? nullptr : reinterpret_cast<char*>(const_cast<std::uint8_t*>(it.binary.data()))};
       return makeCons(makeInt(code), makeStr(hexBytes(b)));
     }
-    case RbKind::kPoint: {
-      Value z = flat(entityClass, code) ? nullptr : makeCons(makeReal(it.point.z), nullptr);
-      return makeCons(makeInt(code), makeCons(makeReal(it.point.x), makeCons(makeReal(it.point.y), std::move(z))));
-    }
+    case RbKind::kPoint: return pointGroup(code, it.point, flat(entityClass, code));
     case RbKind::kNone: break;
   }
   fail(L"malformed result list: group code " + std::to_wstring(code) + L" carries no value");
@@ -564,10 +574,6 @@ struct EntListBuilder::State {
     }
     return pointGroup(code, p, flatPoint);
   }
-  [[gnu::always_inline]] static Value pointGroup(int code, const AcGePoint3d& p, bool flatPoint) {
-    Value z = flatPoint ? nullptr : makeCons(makeReal(p.z), nullptr);
-    return makeCons(makeInt(code), makeCons(makeReal(p.x), makeCons(makeReal(p.y), std::move(z))));
-  }
 
   Value group(const DxfItem& it) {
     if (it.kind != rbKind(it.code)) return entListGroup(it, entityClass, flat);
@@ -655,10 +661,7 @@ void EntListBuilder::putInt(int code, std::int64_t value) {
   const RbKind kind = rbKind(code);
   if (kind != RbKind::kShort && kind != RbKind::kLong && kind != RbKind::kInt64) return DxfItemSink::putInt(code, value);
   if (!st_->direct(code, kind)) return DxfItemSink::putInt(code, value);
-  Value v = kind == RbKind::kShort  ? makeInt(static_cast<short>(value))
-            : kind == RbKind::kLong ? makeInt(static_cast<std::int32_t>(value))
-                                    : int64Value(value);
-  st_->add(makeCons(makeInt(code), std::move(v)));
+  st_->add(makeCons(makeInt(code), wholeValue(kind, value)));
 }
 
 void EntListBuilder::putPoint(int code, const AcGePoint3d& value, bool flat) {
