@@ -1603,13 +1603,32 @@ bool Reader::ensureObjects() {
     const AcDbObject* owner = db->objectAt(obj->ownerId().handleValue());
     return owner && owner != obj;
   };
+  // Whether a save writes obj by its owners: the chain of owners reaches
+  // the named-object dictionary, a symbol table or record, or an entity
+  // (what the writer starts from); an owner that names nothing or closes a
+  // loop ends it unwritten.
+  std::vector<const AcDbObject*> chain;
+  auto ownersSaved = [&](const AcDbObject* obj) {
+    chain.clear();
+    for (; obj; obj = db->objectAt(obj->ownerId().handleValue())) {
+      if (obj == nod || AcDbSymbolTable::cast(obj) || AcDbSymbolTableRecord::cast(obj) || AcDbEntity::cast(obj))
+        return true;
+      if (std::find(chain.begin(), chain.end(), obj) != chain.end()) return false;
+      chain.push_back(obj);
+    }
+    return false;
+  };
   // An object a dictionary lists whose owner is none (or names no object)
   // belongs to the dictionary; so does one that a dictionary kept as a
   // proxy (a dictionary class the platform lacks) lists under 350 or 360.
+  // So does one whose owners a save would not write while the dictionary's
+  // it would: the save would leave the object out and the dictionary's
+  // entry with it.
   auto adopt = [&](const AcDbObjectId& entry, const AcDbObject* owner) {
     AcDbObject* obj = db->objectAt(entry.handleValue());
-    if (obj && obj != nod && obj != owner && !AcDbSymbolTable::cast(obj) && !AcDbEntity::cast(obj) &&
-        !ownedByAnother(obj))
+    if (!obj || obj == nod || obj == owner || AcDbSymbolTable::cast(obj) || AcDbEntity::cast(obj)) return;
+    if (!ownedByAnother(obj) ||
+        (obj->ownerId() != owner->objectId() && !ownersSaved(obj) && ownersSaved(owner)))
       ObjectAccess::setOwner(obj, owner->objectId());
   };
   const std::vector<Adesk::UInt64> handles = db->handles();

@@ -500,6 +500,24 @@ TEST(DxfFuzzFindings, ACommonCodeInsideAMarkerlessEmbeddedObjectStaysInIt) {
   EXPECT_EQ(saved.first, saved.second);
 }
 
+// Found by fuzzing (the fuzzer's file, cut down to the groups that matter):
+// the group dictionary's owner is a record of an unknown type that has no
+// owner itself. The save follows owners, so it left both out, with the
+// named-object dictionary's entry, and the next open made a new group
+// dictionary. The dictionary that lists it, which the save writes, takes it.
+TEST(DxfFuzzFindings, AnObjectWhoseOwnersAreNotSavedBelongsToItsDictionary) {
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-dictionary-entry-owned-by-orphan.dxf", saved));
+  const auto* nod = AcDbDictionary::cast(dv::peekObject(saved.read->namedObjectsDictionaryId()));
+  ASSERT_NE(nod, nullptr);
+  AcDbObjectId groups;
+  ASSERT_EQ(nod->getAt(L"ACAD_GROUP", groups), Acad::eOk);
+  EXPECT_EQ(groups.handle().text(), L"C");
+  EXPECT_EQ(dv::peekObject(groups)->ownerId(), nod->objectId());
+  EXPECT_NE(saved.first.find("  0\nDICTIONARY\n  5\nC\n"), std::string::npos);
+  EXPECT_EQ(saved.first, saved.second);
+}
+
 // Found by fuzzing (the file is the fuzzer's): "0 BLOcK" among a block's
 // entities. Classes are found by name in any case, so it was made a block
 // head and saved as "0 BLOCK", which the next open took for the start of
