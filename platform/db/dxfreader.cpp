@@ -261,9 +261,10 @@ class Reader {
     bool present = false;
   };
   Section header_, classes_, tables_, blocks_, entities_, objects_;
-  // Sections the reader does not know (kept and written back), and header
-  // variables found outside the HEADER section.
-  std::vector<std::pair<std::wstring, Section>> otherSections_;
+  // Sections the reader does not know (kept and written back; each
+  // section's name is the group before its body, decoded once the code
+  // page is known), and header variables found outside the HEADER section.
+  std::vector<Section> otherSections_;
   std::vector<Section> strayHeader_;
 
   std::unordered_map<Adesk::UInt64, BlockParts> partsByOwner_;
@@ -523,7 +524,7 @@ bool Reader::splitSections() {
     else if (name != "THUMBNAILIMAGE") {
       // A section of a newer version or another program (ACDSDATA, ...):
       // kept as it came and written back.
-      otherSections_.push_back({decode(name), {body, k, lineOf(groups_[i + 1]), true}});
+      otherSections_.push_back({body, k, lineOf(groups_[i + 1]), true});
     }
     if (s) {
       if (s->present) return fail(lineOf(groups_[i + 1]), Acad::eBadDxfSequence, L"section %s comes twice", quote(name).c_str());
@@ -1738,11 +1739,11 @@ bool Reader::checkInsertCycles() {
 bool Reader::readOtherSections() {
   if (otherSections_.empty()) return true;
   auto sections = std::make_shared<std::vector<std::pair<std::wstring, DxfItems>>>();
-  for (const auto& [name, sec] : otherSections_) {
+  for (const Section& sec : otherSections_) {
     DxfItems items;
     std::vector<int> lines;
     if (!convert(sec.begin, sec.end, items, lines)) return false;
-    sections->emplace_back(name, std::move(items));
+    sections->emplace_back(decode(trimDxfBlanks(value(groups_[sec.begin - 1]))), std::move(items));
   }
   HeaderVars vars = db->headerVars();
   vars.sections = std::move(sections);

@@ -518,6 +518,20 @@ TEST(DxfFuzzFindings, AnObjectWhoseOwnersAreNotSavedBelongsToItsDictionary) {
   EXPECT_EQ(saved.first, saved.second);
 }
 
+// Found by fuzzing (cut down to the groups that matter): the name of a
+// section the reader does not know, in a file of code page 932, was decoded
+// before the header's code page was known. Its half-width katakana came in
+// as a degree sign, which each save and open turned into other characters.
+TEST(DxfFuzzFindings, AnUnknownSectionsNameIsReadInTheFilesCodePage) {
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-section-name-in-code-page.dxf", saved));
+  const auto& sections = saved.read->headerVars().sections;
+  ASSERT_TRUE(sections && sections->size() == 1);
+  EXPECT_EQ(sections->front().first, std::wstring(L"CLA\0`\uFF70\0\u00810SSES", 13));
+  EXPECT_NE(saved.first.find("`\xB0"), std::string::npos);
+  EXPECT_EQ(saved.first, saved.second);
+}
+
 // Found by fuzzing (the file is the fuzzer's): "0 BLOcK" among a block's
 // entities. Classes are found by name in any case, so it was made a block
 // head and saved as "0 BLOCK", which the next open took for the start of
