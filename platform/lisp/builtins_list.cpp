@@ -35,6 +35,20 @@ void addCarCdr(BuiltinTable& t) {
   }
 }
 
+// length's shortcut: a proper list (nil included); anything else goes to
+// the function, which reports it.
+bool lengthOf(const Value& list, Value& out) {
+  std::int32_t n = 0;
+  const Obj* p = list.get();
+  while (p) {
+    if (p->type != Type::kList) return false;
+    ++n;
+    p = static_cast<const Cons*>(p)->cdr.get();
+  }
+  out = makeInt(n);
+  return true;
+}
+
 }  // namespace
 
 void addListBuiltins(BuiltinTable& t) {
@@ -51,16 +65,19 @@ void addListBuiltins(BuiltinTable& t) {
     if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return nullptr;
     return items[static_cast<std::size_t>(n)];
   });
-  addBuiltin(t, L"length", +[](Interp&, const Args& a) {
-    checkArgCount(a, 1, 1);
-    const Value& list = a[0];
-    if (list && !isCons(list)) badArgType(L"listp", list);
-    std::int32_t n = 0;
-    const Obj* p = list.get();
-    for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get()) ++n;
-    if (p) fail(L"bad list: " + toText(list, true));
-    return makeInt(n);
-  });
+  addBuiltin(
+      t, L"length",
+      +[](Interp&, const Args& a) {
+        checkArgCount(a, 1, 1);
+        const Value& list = a[0];
+        if (list && !isCons(list)) badArgType(L"listp", list);
+        std::int32_t n = 0;
+        const Obj* p = list.get();
+        for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get()) ++n;
+        if (p) fail(L"bad list: " + toText(list, true));
+        return makeInt(n);
+      },
+      {lengthOf, nullptr});
   addBuiltin(t, L"append", +[](Interp&, const Args& a) {
     std::vector<Value> all;
     for (const Value& list : a) {

@@ -34,6 +34,21 @@
 
 namespace dv::lisp {
 
+// A shortcut a built-in function may have for calls of one or two
+// arguments (registered with it, lisp/builtins.h): it answers the commonest
+// cases (two integers for +, a list for length) without the argument vector
+// a call otherwise gathers. It sets `out` to what the function would answer
+// and gives true, or gives false, and the function is then called with the
+// same arguments (which answers, or reports the error). A shortcut never
+// evaluates LISP nor changes a symbol's value: the arguments it reads may be
+// the variables' own values, not copies.
+using Shortcut1 = bool (*)(const Value& a, Value& out);
+using Shortcut2 = bool (*)(const Value& a, const Value& b, Value& out);
+struct Shortcuts {
+  Shortcut1 one = nullptr;
+  Shortcut2 two = nullptr;
+};
+
 class Interp {
  public:
   Interp();
@@ -101,6 +116,22 @@ class Interp {
   friend class DepthGuard;
   friend class ArgFrame;
   Value evalCall(const Value& form);
+  // Whether the symbol's own value is a function, which a call then calls
+  // rather than the built-in of the name.
+  [[gnu::always_inline]] inline bool shadowed(const Symbol& sym) const;
+  // Calls with a shortcut of the built-in fn when the call's arguments
+  // (args, unevaluated) suit one, setting `out`; false, with nothing
+  // evaluated, when none suits.
+  [[gnu::always_inline]] inline bool tryShortcut(const Builtin& fn, Shortcuts shortcuts, const Value& args, Value& out);
+  // An argument's value for a shortcut: a bound variable's own value or the
+  // form itself when it evaluates to itself, else its value put in `own`.
+  [[gnu::always_inline]] inline const Value& argValue(const Value& form, Value& own);
+  // Calls a built-in on the arguments of a call (form).
+  [[gnu::noinline]] Value callBuiltinOn(const Builtin& fn, const Value& form);
+  // Calls a built-in on one or two arguments evaluated already.
+  [[gnu::noinline]] Value callBuiltinWith(const Builtin& fn, const Value& a, const Value* b);
+  // A call whose head is no built-in (a user or module function, a lambda).
+  [[gnu::noinline]] Value callFunction(const Value& form);
   void setValueSlow(const Symbol& sym, Value v);
   Value callUser(const UsubrObj& fn, const Args& args);
 
@@ -109,7 +140,7 @@ class Interp {
     Value value;
     bool bound = false;
   };
-  const Slot* boundSlot(const Symbol& sym) const {
+  [[gnu::always_inline]] const Slot* boundSlot(const Symbol& sym) const {
     return sym.id < slots_.size() && slots_[sym.id].bound ? &slots_[sym.id] : nullptr;
   }
   Slot& slot(const Symbol& sym);

@@ -443,6 +443,31 @@ TEST(Eval, BuiltinsRegisteredFromOtherFiles) {
   EXPECT_EQ(L"(2 4)", run(L"(mapcar 'test-twice '(1 2))"));
 }
 
+// Calls of one or two arguments may take a built-in's shortcut, which reads
+// the variables' own values instead of copies: what it answers must be what
+// the function answers, whatever the arguments do.
+TEST(Eval, ShortcutCallsAnswerAsTheFunctions) {
+  const Case cases[] = {
+      // A later argument that changes the first one's variable.
+      {L"(setq x 1) (list (+ x (setq x 10)) x)", L"(11 10)"},
+      {L"(setq x 5) (list (< x (progn (setq x 1) 3)) x)", L"(nil 1)"},
+      {L"(setq l '(1 2)) (list (length (progn (setq l nil) '(7))) l)", L"(1 nil)"},
+      // Unbound variables, T, nil and literals as arguments.
+      {L"(< unbound-x 1)", L"error: bad argument type: numberp: nil in (< UNBOUND-X 1)"},
+      {L"(list (length nil) (1+ -65) (< -1 0) (length (quote (T))))", L"(0 -64 T 1)"},
+      // What a shortcut leaves to the function: reals, strings, errors.
+      {L"(setq r 1.5 s \"a\") (list (+ r 1) (< s \"b\") (1+ r))", L"(2.5 T 2.5)"},
+      {L"(setq z 0) (/ 7 z)", L"error: divide by zero in (/ 7 Z)"},
+      {L"(setq d '(1 . 2)) (length d)", L"error: bad list: (1 . 2) in (LENGTH D)"},
+      {L"(+ 1 2 . 3)", L"error: bad list: (+ 1 2 . 3) in (+ 1 2 . 3)"},
+      {L"(1+ (car nil) . 2)", L"error: bad list: (1+ (CAR nil) . 2) in (1+ (CAR nil) . 2)"},
+      // A function value of the symbol's own is called instead.
+      {L"(defun 1+ (v) (list 'mine v)) (setq i 1) (1+ i)", L"(MINE 1)"},
+      {L"(setq < 5) (< 1 2)", L"T"},
+  };
+  EXPECT_CASES(cases);
+}
+
 TEST(Eval, DocumentsKeepTheirOwnSymbols) {
   int docA = 0, docB = 0;
   dv::setCurrentLispDocument(&docA);
