@@ -124,7 +124,10 @@ std::shared_ptr<const Builtin> findBuiltin(std::wstring_view name) {
 
 // ---- symbols ------------------------------------------------------------------
 Interp::Slot& Interp::slot(const Symbol& sym) {
-  if (sym.id >= slots_.size()) slots_.resize(std::max<std::size_t>(sym.id + 1, slots_.size() * 2));
+  if (sym.id >= slots_.size()) {
+    slots_.resize(std::max<std::size_t>(sym.id + 1, slots_.size() * 2));
+    slotCount_ = static_cast<std::uint32_t>(slots_.size());
+  }
   return slots_[sym.id];
 }
 
@@ -233,13 +236,25 @@ Value sfFunction(Interp& in, const Value& args) {
 }
 
 Value sfSetq(Interp& in, const Value& args) {
-  const std::size_t n = sfFormLength(args);
-  if (n == 0 || n % 2 != 0) tooFewArgs();
-  for (const Value* p = &args;; p = &sfNext(sfNext(*p))) {
-    const Symbol& sym = argSym(asCons(*p).car);
-    Value v = in.eval(asCons(sfNext(*p)).car);
+  // The form's shape is checked before anything is evaluated or set: pairs
+  // of a proper list.
+  const Obj* p = args.get();
+  if (!p) tooFewArgs();
+  for (const Obj* q = p; q;) {
+    if (q->type != Type::kList) fail(L"bad list: " + toText(args, true));
+    q = static_cast<const Cons*>(q)->cdr.get();
+    if (!q) tooFewArgs();
+    if (q->type != Type::kList) fail(L"bad list: " + toText(args, true));
+    q = static_cast<const Cons*>(q)->cdr.get();
+  }
+  for (;;) {
+    const Cons& name = static_cast<const Cons&>(*p);
+    const Cons& expr = static_cast<const Cons&>(*name.cdr);
+    const Symbol& sym = argSym(name.car);
+    Value v = in.eval(expr.car);
+    p = expr.cdr.get();
     // Only the last pair's value is the answer.
-    if (!sfNext(sfNext(*p))) {
+    if (!p) {
       in.setValue(sym, v);
       return v;
     }

@@ -82,8 +82,8 @@ class Interp {
   void setValue(const Symbol& sym, Value v) {
     // T is never bound (setValueSlow refuses it), so a symbol with a slot
     // is never T.
-    if (sym.id < slots_.size() && &sym != t_) {
-      Slot& s = slots_[sym.id];
+    if (sym.id < slotCount_ && &sym != t_) {
+      Slot& s = slots_.data()[sym.id];
       s.value = std::move(v);
       s.bound = true;
       return;
@@ -141,11 +141,14 @@ class Interp {
     bool bound = false;
   };
   [[gnu::always_inline]] const Slot* boundSlot(const Symbol& sym) const {
-    return sym.id < slots_.size() && slots_[sym.id].bound ? &slots_[sym.id] : nullptr;
+    if (sym.id >= slotCount_) return nullptr;
+    const Slot* s = slots_.data() + sym.id;
+    return s->bound ? s : nullptr;
   }
   Slot& slot(const Symbol& sym);
 
   std::vector<Slot> slots_;
+  std::uint32_t slotCount_ = 0;  // slots_.size(), kept for the look-ups of every variable
   // The argument vectors of the calls in progress, one per nesting level,
   // kept with their capacity from call to call (each on its own, so that
   // a deeper call's vector never moves one a caller still reads).

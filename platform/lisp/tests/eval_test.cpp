@@ -31,6 +31,11 @@ TEST(Eval, SpecialForms) {
       {L"(setq a)", L"error: too few arguments in (SETQ A)"},
       {L"(setq 1 2)", L"error: bad argument type: symbolp: 1 in (SETQ 1 2)"},
       {L"(setq t 2)", L"error: attempt to set a constant: T in (SETQ T 2)"},
+      // The shape is checked before anything is set.
+      {L"(setq a 1 b)", L"error: too few arguments in (SETQ A 1 B)"},
+      {L"(setq a 1 b 2 . c)", L"error: bad list: (A 1 B 2 . C) in (SETQ A 1 B 2 . C)"},
+      {L"(setq a . 1)", L"error: bad list: (A . 1) in (SETQ A . 1)"},
+      {L"(setq a 1 b . 2)", L"error: bad list: (A 1 B . 2) in (SETQ A 1 B . 2)"},
       {L"(quote (a b))", L"(A B)"},
       {L"(if nil 1 2)", L"2"},
       {L"(if 0 1 2)", L"1"},
@@ -70,6 +75,10 @@ TEST(Eval, SpecialForms) {
       {L"(setq #opoint '((1.0 2.0 0))) (car #opoint)", L"(1.0 2.0 0)"},
   };
   EXPECT_CASES(cases);
+  // A malformed setq sets nothing, not even its first pair.
+  lisptest::FreshDocument doc;
+  EXPECT_FALSE(dv::lisp::evalText(L"(setq a 5)\n(setq a 1 b)", dv::lisp::OnError::kContinue).ok);
+  EXPECT_EQ(L"5", run(L"a"));
 }
 
 TEST(Eval, DefunLocalsAreDynamicAndRestored) {
