@@ -37,24 +37,23 @@ void addCarCdr(BuiltinTable& t) {
 
 // length's shortcut: a proper list (nil included); anything else goes to
 // the function, which reports it.
-bool lengthOf(const Value& list, Value& out) {
+const Obj* lengthOf(const Value& list) {
   // Two cells a turn: entity lists are long enough for it to count.
   std::int32_t n = 0;
   const Obj* p = list.get();
   for (;;) {
     if (!p) break;
-    if (p->type != Type::kList) return false;
+    if (p->type != Type::kList) return declined();
     p = static_cast<const Cons*>(p)->cdr.get();
     if (!p) {
       n += 1;
       break;
     }
-    if (p->type != Type::kList) return false;
+    if (p->type != Type::kList) return declined();
     p = static_cast<const Cons*>(p)->cdr.get();
     n += 2;
   }
-  out = makeInt(n);
-  return true;
+  return makeInt(n).release();
 }
 
 }  // namespace

@@ -203,36 +203,31 @@ struct InOrderGe {
 // above answer; anything else (a real, a division by zero, an error) goes to
 // the function.
 template <Op op>
-bool arith2(const Value& a, const Value& b, Value& out) {
-  if (!isType(a, Type::kInt) || !isType(b, Type::kInt)) return false;
+const Obj* arith2(const Value& a, const Value& b) {
+  if (!isType(a, Type::kInt) || !isType(b, Type::kInt)) return declined();
   const std::int64_t x = intOf(a), y = intOf(b);
   switch (op) {
-    case Op::kAdd: out = makeInt(wrap(x + y)); break;
-    case Op::kSub: out = makeInt(wrap(x - y)); break;
-    case Op::kMul: out = makeInt(wrap(x * y)); break;
-    case Op::kDiv:
-      if (y == 0) return false;
-      out = makeInt(wrap(x / y));
-      break;
+    case Op::kAdd: return makeInt(wrap(x + y)).release();
+    case Op::kSub: return makeInt(wrap(x - y)).release();
+    case Op::kMul: return makeInt(wrap(x * y)).release();
+    case Op::kDiv: return y == 0 ? declined() : makeInt(wrap(x / y)).release();
   }
-  return true;
+  return declined();
 }
 
 template <int by>
-bool step1(const Value& a, Value& out) {
-  if (!isType(a, Type::kInt)) return false;
-  out = makeInt(wrap(static_cast<std::int64_t>(intOf(a)) + by));
-  return true;
+const Obj* step1(const Value& a) {
+  if (!isType(a, Type::kInt)) return declined();
+  return makeInt(wrap(static_cast<std::int64_t>(intOf(a)) + by)).release();
 }
 
 template <typename Pred>
-bool compare2(const Value& a, const Value& b, Value& out) {
-  if (!isType(a, Type::kInt) || !isType(b, Type::kInt)) return false;
+const Obj* compare2(const Value& a, const Value& b) {
+  if (!isType(a, Type::kInt) || !isType(b, Type::kInt)) return declined();
   static const Value& t = symT();
   constexpr Pred pred;
   const std::int32_t x = intOf(a), y = intOf(b);
-  if (pred(x < y ? -1 : x > y)) out = t;
-  return true;
+  return pred(x < y ? -1 : x > y) ? Value(t).release() : nullptr;
 }
 
 Value mathFn(const Args& a, double (*fn)(double)) {

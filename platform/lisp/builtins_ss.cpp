@@ -111,16 +111,14 @@ Value ssname(Interp&, const Args& a) {
 
 // ssname's shortcut: a set and an integer index, answered from the set's
 // members (named as acedSSName names them).
-bool ssnameAt(const Value& set, const Value& index, Value& out) {
-  if (!isType(set, Type::kPickset) || !isType(index, Type::kInt)) return false;
+const Obj* ssnameAt(const Value& set, const Value& index) {
+  if (!isType(set, Type::kPickset) || !isType(index, Type::kInt)) return declined();
   const std::int32_t i = intOf(index);
   const std::vector<AcDbObjectId>* members = selectionSetMembers(nameOf(set).name);
-  if (members && i >= 0 && static_cast<std::size_t>(i) < members->size()) {
-    const AcDbObjectId& id = (*members)[static_cast<std::size_t>(i)];
-    const ads_name e = {id.databaseSerial(), static_cast<std::int64_t>(id.handleValue())};
-    out = makeEname(e);
-  }
-  return true;
+  if (!members || i < 0 || static_cast<std::size_t>(i) >= members->size()) return nullptr;
+  const AcDbObjectId& id = (*members)[static_cast<std::size_t>(i)];
+  const ads_name e = {id.databaseSerial(), static_cast<std::int64_t>(id.handleValue())};
+  return makeEname(e).release();
 }
 
 Value sslength(Interp&, const Args& a) {
@@ -150,11 +148,10 @@ Value ssmemb(Interp&, const Args& a) {
   return acedSSMemb(argEname(a[0]), argSet(a[1])) == RTNORM ? a[0] : nullptr;
 }
 
-bool sslengthOf(const Value& set, Value& out) {
-  if (!isType(set, Type::kPickset)) return false;
-  if (const std::vector<AcDbObjectId>* members = selectionSetMembers(nameOf(set).name))
-    out = makeInt(static_cast<std::int32_t>(members->size()));
-  return true;
+const Obj* sslengthOf(const Value& set) {
+  if (!isType(set, Type::kPickset)) return declined();
+  const std::vector<AcDbObjectId>* members = selectionSetMembers(nameOf(set).name);
+  return members ? makeInt(static_cast<std::int32_t>(members->size())).release() : nullptr;
 }
 
 const BuiltinRegistrar kSelectionSetBuiltins[] = {

@@ -448,8 +448,10 @@ Value Interp::functionOf(const Value& head) {
       if (const Builtin* builtin = sym.builtin; builtin && !shadowed(sym)) {
         if (sym.id < kShortcutSymbols) {
           const Shortcuts cuts = g_shortcuts[sym.id];
-          Value out;
-          if ((cuts.one || cuts.two) && tryShortcut(*builtin, cuts, call.cdr, out)) return out;
+          if (cuts.one || cuts.two) {
+            if (const Obj* answer = tryShortcut(*builtin, cuts, call.cdr); answer != declined())
+              return Value::adopt(answer);
+          }
         }
         return callBuiltinOn(*builtin, form);
       }
@@ -478,22 +480,22 @@ const Value& Interp::argValue(const Value& form, Value& own) {
   return form;
 }
 
-bool Interp::tryShortcut(const Builtin& fn, Shortcuts cuts, const Value& args, Value& out) {
+const Obj* Interp::tryShortcut(const Builtin& fn, Shortcuts cuts, const Value& args) {
   // Only a proper list of one or two arguments that a shortcut takes; any
   // other call (a dotted list among them) goes the usual way, with nothing
   // evaluated yet.
   const Obj* p = args.get();
-  if (!p || p->type != Type::kList) return false;
+  if (!p || p->type != Type::kList) return declined();
   const Cons& first = static_cast<const Cons&>(*p);
   const Obj* rest = first.cdr.get();
   if (!rest) {
-    if (!cuts.one) return false;
+    if (!cuts.one) return declined();
     Value own;
     const Value& a = argValue(first.car, own);
-    if (!cuts.one(a, out)) out = callBuiltinWith(fn, a, nullptr);
-    return true;
+    const Obj* answer = cuts.one(a);
+    return answer != declined() ? answer : callBuiltinWith(fn, a, nullptr).release();
   }
-  if (rest->type != Type::kList || static_cast<const Cons*>(rest)->cdr || !cuts.two) return false;
+  if (rest->type != Type::kList || static_cast<const Cons*>(rest)->cdr || !cuts.two) return declined();
   Value ownA, ownB;
   const Value* a = &argValue(first.car, ownA);
   const Value& second = static_cast<const Cons*>(rest)->car;
@@ -504,8 +506,8 @@ bool Interp::tryShortcut(const Builtin& fn, Shortcuts cuts, const Value& args, V
     a = &ownA;
   }
   const Value& b = argValue(second, ownB);
-  if (!cuts.two(*a, b, out)) out = callBuiltinWith(fn, *a, &b);
-  return true;
+  const Obj* answer = cuts.two(*a, b);
+  return answer != declined() ? answer : callBuiltinWith(fn, *a, &b).release();
 }
 
 Value Interp::callBuiltinOn(const Builtin& fn, const Value& form) {

@@ -37,17 +37,24 @@ namespace dv::lisp {
 // A shortcut a built-in function may have for calls of one or two
 // arguments (registered with it, lisp/builtins.h): it answers the commonest
 // cases (two integers for +, a list for length) without the argument vector
-// a call otherwise gathers. It sets `out` to what the function would answer
-// and gives true, or gives false, and the function is then called with the
-// same arguments (which answers, or reports the error). A shortcut never
-// evaluates LISP nor changes a symbol's value: the arguments it reads may be
-// the variables' own values, not copies.
-using Shortcut1 = bool (*)(const Value& a, Value& out);
-using Shortcut2 = bool (*)(const Value& a, const Value& b, Value& out);
+// a call otherwise gathers. It answers what the function would, as a
+// reference it gives to the caller (Ref::release; nullptr for nil), or
+// declined(), and the function is then called with the same arguments
+// (which answers, or reports the error). A shortcut never evaluates LISP
+// nor changes a symbol's value: the arguments it reads may be the
+// variables' own values, not copies.
+using Shortcut1 = const Obj* (*)(const Value& a);
+using Shortcut2 = const Obj* (*)(const Value& a, const Value& b);
 struct Shortcuts {
   Shortcut1 one = nullptr;
   Shortcut2 two = nullptr;
 };
+// A shortcut's answer that leaves the call to the function: an address no
+// value has (never read).
+inline const Obj* declined() {
+  static const char tag = 0;
+  return reinterpret_cast<const Obj*>(&tag);
+}
 
 class Interp {
  public:
@@ -120,9 +127,9 @@ class Interp {
   // rather than the built-in of the name.
   [[gnu::always_inline]] inline bool shadowed(const Symbol& sym) const;
   // Calls with a shortcut of the built-in fn when the call's arguments
-  // (args, unevaluated) suit one, setting `out`; false, with nothing
-  // evaluated, when none suits.
-  [[gnu::always_inline]] inline bool tryShortcut(const Builtin& fn, Shortcuts shortcuts, const Value& args, Value& out);
+  // (args, unevaluated) suit one: the answer as a reference given to the
+  // caller, or declined(), with nothing evaluated, when none suits.
+  [[gnu::always_inline]] inline const Obj* tryShortcut(const Builtin& fn, Shortcuts shortcuts, const Value& args);
   // An argument's value for a shortcut: a bound variable's own value or the
   // form itself when it evaluates to itself, else its value put in `own`.
   [[gnu::always_inline]] inline const Value& argValue(const Value& form, Value& own);
