@@ -532,7 +532,8 @@ Value Interp::callFunction(const Value& form) {
   ArgFrame frame(*this);
   Args& args = frame.args();
   const Obj* p = call.cdr.get();
-  for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get()) args.emplace_back(eval(static_cast<const Cons*>(p)->car));
+  for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get())
+    args.emplace_back(eval(static_cast<const Cons*>(p)->car));
   if (p) fail(L"bad list: " + toText(form, true));
   return apply(fn, args);
 }
