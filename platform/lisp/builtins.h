@@ -20,7 +20,16 @@ struct BuiltinNameHash {
 using BuiltinTable =
     std::unordered_map<std::wstring, std::shared_ptr<const Builtin>, BuiltinNameHash, std::equal_to<>>;
 
-void addBuiltin(BuiltinTable& table, std::wstring_view name, BuiltinFn fn);
+// Adds (or replaces) a built-in, with the shortcuts it has (interp.h); a
+// replaced built-in's shortcuts go with it.
+void addBuiltin(BuiltinTable& table, std::wstring_view name, BuiltinFn fn, Shortcuts shortcuts = {});
+// registerBuiltin for the built-ins of this folder that have shortcuts.
+void registerBuiltin(std::wstring_view name, BuiltinFn fn, Shortcuts shortcuts);
+struct BuiltinWithShortcuts {
+  BuiltinWithShortcuts(std::wstring_view name, BuiltinFn fn, Shortcuts shortcuts) {
+    registerBuiltin(name, std::move(fn), shortcuts);
+  }
+};
 
 void addListBuiltins(BuiltinTable& table);    // builtins_list.cpp
 void addMathBuiltins(BuiltinTable& table);    // builtins_math.cpp

@@ -35,6 +35,27 @@ void addCarCdr(BuiltinTable& t) {
   }
 }
 
+// length's shortcut: a proper list (nil included); anything else goes to
+// the function, which reports it.
+const Obj* lengthOf(const Value& list) {
+  // Two cells a turn: entity lists are long enough for it to count.
+  std::int32_t n = 0;
+  const Obj* p = list.get();
+  for (;;) {
+    if (!p) break;
+    if (p->type != Type::kList) return declined();
+    p = static_cast<const Cons*>(p)->cdr.get();
+    if (!p) {
+      n += 1;
+      break;
+    }
+    if (p->type != Type::kList) return declined();
+    p = static_cast<const Cons*>(p)->cdr.get();
+    n += 2;
+  }
+  return makeInt(n).release();
+}
+
 }  // namespace
 
 void addListBuiltins(BuiltinTable& t) {
@@ -51,16 +72,19 @@ void addListBuiltins(BuiltinTable& t) {
     if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return nullptr;
     return items[static_cast<std::size_t>(n)];
   });
-  addBuiltin(t, L"length", +[](Interp&, const Args& a) {
-    checkArgCount(a, 1, 1);
-    const Value& list = a[0];
-    if (list && !isCons(list)) badArgType(L"listp", list);
-    std::int32_t n = 0;
-    const Obj* p = list.get();
-    for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get()) ++n;
-    if (p) fail(L"bad list: " + toText(list, true));
-    return makeInt(n);
-  });
+  addBuiltin(
+      t, L"length",
+      +[](Interp&, const Args& a) {
+        checkArgCount(a, 1, 1);
+        const Value& list = a[0];
+        if (list && !isCons(list)) badArgType(L"listp", list);
+        std::int32_t n = 0;
+        const Obj* p = list.get();
+        for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get()) ++n;
+        if (p) fail(L"bad list: " + toText(list, true));
+        return makeInt(n);
+      },
+      {lengthOf, nullptr});
   addBuiltin(t, L"append", +[](Interp&, const Args& a) {
     std::vector<Value> all;
     for (const Value& list : a) {

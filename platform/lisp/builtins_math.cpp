@@ -199,6 +199,37 @@ struct InOrderGe {
   constexpr bool operator()(int c) const { return c >= 0; }
 };
 
+// Shortcuts (interp.h) for calls on integers, answering what the functions
+// above answer; anything else (a real, a division by zero, an error) goes to
+// the function.
+template <Op op>
+const Obj* arith2(const Value& a, const Value& b) {
+  if (!isType(a, Type::kInt) || !isType(b, Type::kInt)) return declined();
+  const std::int64_t x = intOf(a), y = intOf(b);
+  switch (op) {
+    case Op::kAdd: return makeInt(wrap(x + y)).release();
+    case Op::kSub: return makeInt(wrap(x - y)).release();
+    case Op::kMul: return makeInt(wrap(x * y)).release();
+    case Op::kDiv: return y == 0 ? declined() : makeInt(wrap(x / y)).release();
+  }
+  return declined();
+}
+
+template <int by>
+const Obj* step1(const Value& a) {
+  if (!isType(a, Type::kInt)) return declined();
+  return makeInt(wrap(static_cast<std::int64_t>(intOf(a)) + by)).release();
+}
+
+template <typename Pred>
+const Obj* compare2(const Value& a, const Value& b) {
+  if (!isType(a, Type::kInt) || !isType(b, Type::kInt)) return declined();
+  static const Value& t = symT();
+  constexpr Pred pred;
+  const std::int32_t x = intOf(a), y = intOf(b);
+  return pred(x < y ? -1 : x > y) ? Value(t).release() : nullptr;
+}
+
 Value mathFn(const Args& a, double (*fn)(double)) {
   checkArgCount(a, 1, 1);
   return makeReal(fn(argNumber(a[0])));
@@ -213,12 +244,12 @@ Value pointValue(const double p[3], bool is3d) {
 }  // namespace
 
 void addMathBuiltins(BuiltinTable& t) {
-  addBuiltin(t, L"+", +[](Interp&, const Args& a) { return arith(a, Op::kAdd); });
-  addBuiltin(t, L"-", +[](Interp&, const Args& a) { return arith(a, Op::kSub); });
-  addBuiltin(t, L"*", +[](Interp&, const Args& a) { return arith(a, Op::kMul); });
-  addBuiltin(t, L"/", +[](Interp&, const Args& a) { return arith(a, Op::kDiv); });
-  addBuiltin(t, L"1+", +[](Interp&, const Args& a) { return step(a, 1); });
-  addBuiltin(t, L"1-", +[](Interp&, const Args& a) { return step(a, -1); });
+  addBuiltin(t, L"+", +[](Interp&, const Args& a) { return arith(a, Op::kAdd); }, {nullptr, arith2<Op::kAdd>});
+  addBuiltin(t, L"-", +[](Interp&, const Args& a) { return arith(a, Op::kSub); }, {nullptr, arith2<Op::kSub>});
+  addBuiltin(t, L"*", +[](Interp&, const Args& a) { return arith(a, Op::kMul); }, {nullptr, arith2<Op::kMul>});
+  addBuiltin(t, L"/", +[](Interp&, const Args& a) { return arith(a, Op::kDiv); }, {nullptr, arith2<Op::kDiv>});
+  addBuiltin(t, L"1+", +[](Interp&, const Args& a) { return step(a, 1); }, {step1<1>, nullptr});
+  addBuiltin(t, L"1-", +[](Interp&, const Args& a) { return step(a, -1); }, {step1<-1>, nullptr});
   addBuiltin(t, L"rem", +[](Interp&, const Args& a) { return remainder(a); });
   addBuiltin(t, L"abs", +[](Interp&, const Args& a) {
     checkArgCount(a, 1, 1);
@@ -267,12 +298,12 @@ void addMathBuiltins(BuiltinTable& t) {
     return power(a[0], a[1]);
   });
 
-  addBuiltin(t, L"=", comparison<InOrderEq>);
-  addBuiltin(t, L"/=", comparison<InOrderNe>);
-  addBuiltin(t, L"<", comparison<InOrderLt>);
-  addBuiltin(t, L">", comparison<InOrderGt>);
-  addBuiltin(t, L"<=", comparison<InOrderLe>);
-  addBuiltin(t, L">=", comparison<InOrderGe>);
+  addBuiltin(t, L"=", comparison<InOrderEq>, {nullptr, compare2<InOrderEq>});
+  addBuiltin(t, L"/=", comparison<InOrderNe>, {nullptr, compare2<InOrderNe>});
+  addBuiltin(t, L"<", comparison<InOrderLt>, {nullptr, compare2<InOrderLt>});
+  addBuiltin(t, L">", comparison<InOrderGt>, {nullptr, compare2<InOrderGt>});
+  addBuiltin(t, L"<=", comparison<InOrderLe>, {nullptr, compare2<InOrderLe>});
+  addBuiltin(t, L">=", comparison<InOrderGe>, {nullptr, compare2<InOrderGe>});
 
   // Points: a 2D point has z 0; distance and angle work in the XY plane when
   // either point is 2D (angle always does); polar keeps the dimension of

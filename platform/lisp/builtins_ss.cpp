@@ -18,6 +18,7 @@
 #include "ads/rbutil.h"
 #include "ads/selset.h"
 #include "base/strutil.h"
+#include "lisp/builtins.h"
 #include "lisp/interp.h"
 #include "lisp/rbconv.h"
 
@@ -108,6 +109,18 @@ Value ssname(Interp&, const Args& a) {
   return acedSSName(ss, static_cast<Adesk::Int32>(index), e) == RTNORM ? makeEname(e) : nullptr;
 }
 
+// ssname's shortcut: a set and an integer index, answered from the set's
+// members (named as acedSSName names them).
+const Obj* ssnameAt(const Value& set, const Value& index) {
+  if (!isType(set, Type::kPickset) || !isType(index, Type::kInt)) return declined();
+  const std::int32_t i = intOf(index);
+  const std::vector<AcDbObjectId>* members = selectionSetMembers(nameOf(set).name);
+  if (!members || i < 0 || static_cast<std::size_t>(i) >= members->size()) return nullptr;
+  const AcDbObjectId& id = (*members)[static_cast<std::size_t>(i)];
+  const ads_name e = {id.databaseSerial(), static_cast<std::int64_t>(id.handleValue())};
+  return makeEname(e).release();
+}
+
 Value sslength(Interp&, const Args& a) {
   checkArgCount(a, 1, 1);
   Adesk::Int32 n = 0;
@@ -135,9 +148,18 @@ Value ssmemb(Interp&, const Args& a) {
   return acedSSMemb(argEname(a[0]), argSet(a[1])) == RTNORM ? a[0] : nullptr;
 }
 
+const Obj* sslengthOf(const Value& set) {
+  if (!isType(set, Type::kPickset)) return declined();
+  const std::vector<AcDbObjectId>* members = selectionSetMembers(nameOf(set).name);
+  return members ? makeInt(static_cast<std::int32_t>(members->size())).release() : nullptr;
+}
+
 const BuiltinRegistrar kSelectionSetBuiltins[] = {
-    {L"ssget", ssget}, {L"ssname", ssname}, {L"sslength", sslength},
-    {L"ssadd", ssadd}, {L"ssdel", ssdel},   {L"ssmemb", ssmemb},
+    {L"ssget", ssget}, {L"ssadd", ssadd}, {L"ssdel", ssdel}, {L"ssmemb", ssmemb},
+};
+const BuiltinWithShortcuts kSelectionSetShortcutBuiltins[] = {
+    {L"ssname", ssname, {nullptr, ssnameAt}},
+    {L"sslength", sslength, {sslengthOf, nullptr}},
 };
 
 }  // namespace

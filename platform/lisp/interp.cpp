@@ -67,6 +67,13 @@ class DepthGuard {
 // ---- built-in table -----------------------------------------------------------
 namespace {
 
+// The built-ins' shortcuts at their symbols' numbers. The built-ins are
+// registered at start-up, before most symbols are read, so their numbers
+// are small; a built-in of a later symbol simply has none. Zero-initialized,
+// so registrations of any file's static initialization may fill it.
+constexpr std::uint32_t kShortcutSymbols = 4096;
+Shortcuts g_shortcuts[kShortcutSymbols];
+
 BuiltinTable& builtins() {
   static BuiltinTable table = [] {
     BuiltinTable t;
@@ -81,7 +88,7 @@ BuiltinTable& builtins() {
 
 }  // namespace
 
-void addBuiltin(BuiltinTable& table, std::wstring_view name, BuiltinFn fn) {
+void addBuiltin(BuiltinTable& table, std::wstring_view name, BuiltinFn fn, Shortcuts shortcuts) {
   auto b = std::make_shared<Builtin>();
   b->name = toUpper(name);
   b->fn = std::move(fn);
@@ -90,7 +97,9 @@ void addBuiltin(BuiltinTable& table, std::wstring_view name, BuiltinFn fn) {
   // The symbol of the name points at its function. A call in progress holds
   // only that pointer, so a function replaced while it runs is kept (the
   // replacing is rare: registrations at start-up, tests).
-  intern(b->name)->builtin = b.get();
+  const auto sym = intern(b->name);
+  sym->builtin = b.get();
+  if (sym->id < kShortcutSymbols) g_shortcuts[sym->id] = shortcuts;
   auto& slot = table[b->name];
   if (slot) {
     static auto& retired = *new std::vector<std::shared_ptr<const Builtin>>;
@@ -100,6 +109,9 @@ void addBuiltin(BuiltinTable& table, std::wstring_view name, BuiltinFn fn) {
 }
 
 void registerBuiltin(std::wstring_view name, BuiltinFn fn) { addBuiltin(builtins(), name, std::move(fn)); }
+void registerBuiltin(std::wstring_view name, BuiltinFn fn, Shortcuts shortcuts) {
+  addBuiltin(builtins(), name, std::move(fn), shortcuts);
+}
 
 std::shared_ptr<const Builtin> findBuiltin(std::wstring_view name) {
   auto& table = builtins();
@@ -112,7 +124,10 @@ std::shared_ptr<const Builtin> findBuiltin(std::wstring_view name) {
 
 // ---- symbols ------------------------------------------------------------------
 Interp::Slot& Interp::slot(const Symbol& sym) {
-  if (sym.id >= slots_.size()) slots_.resize(std::max<std::size_t>(sym.id + 1, slots_.size() * 2));
+  if (sym.id >= slots_.size()) {
+    slots_.resize(std::max<std::size_t>(sym.id + 1, slots_.size() * 2));
+    slotCount_ = static_cast<std::uint32_t>(slots_.size());
+  }
   return slots_[sym.id];
 }
 
@@ -161,12 +176,12 @@ void Interp::Bindings::bind(const Symbol& sym, Value v) {
 // again when the call ends.
 class ArgFrame {
  public:
-  explicit ArgFrame(Interp& in) : in_(in) {
+  [[gnu::always_inline]] explicit ArgFrame(Interp& in) : in_(in) {
     if (in.argDepth_ == in.argFrames_.size()) [[unlikely]]
-      in.argFrames_.push_back(std::make_unique<Args>());
+      grow(in);
     args_ = in.argFrames_[in.argDepth_++].get();
   }
-  ~ArgFrame() {
+  [[gnu::always_inline]] ~ArgFrame() {
     args_->clear();
     --in_.argDepth_;
   }
@@ -175,6 +190,7 @@ class ArgFrame {
   Args& args() { return *args_; }
 
  private:
+  [[gnu::noinline]] static void grow(Interp& in) { in.argFrames_.push_back(std::make_unique<Args>()); }
   Interp& in_;
   Args* args_;
 };
@@ -220,13 +236,25 @@ Value sfFunction(Interp& in, const Value& args) {
 }
 
 Value sfSetq(Interp& in, const Value& args) {
-  const std::size_t n = sfFormLength(args);
-  if (n == 0 || n % 2 != 0) tooFewArgs();
-  for (const Value* p = &args;; p = &sfNext(sfNext(*p))) {
-    const Symbol& sym = argSym(asCons(*p).car);
-    Value v = in.eval(asCons(sfNext(*p)).car);
+  // The form's shape is checked before anything is evaluated or set: pairs
+  // of a proper list.
+  const Obj* p = args.get();
+  if (!p) tooFewArgs();
+  for (const Obj* q = p; q;) {
+    if (q->type != Type::kList) fail(L"bad list: " + toText(args, true));
+    q = static_cast<const Cons*>(q)->cdr.get();
+    if (!q) tooFewArgs();
+    if (q->type != Type::kList) fail(L"bad list: " + toText(args, true));
+    q = static_cast<const Cons*>(q)->cdr.get();
+  }
+  for (;;) {
+    const Cons& name = static_cast<const Cons&>(*p);
+    const Cons& expr = static_cast<const Cons&>(*name.cdr);
+    const Symbol& sym = argSym(name.car);
+    Value v = in.eval(expr.car);
+    p = expr.cdr.get();
     // Only the last pair's value is the answer.
-    if (!sfNext(sfNext(*p))) {
+    if (!p) {
       in.setValue(sym, v);
       return v;
     }
@@ -278,7 +306,8 @@ Value sfWhile(Interp& in, const Value& args) {
   const Value& body = asCons(args).cdr;
   while (truthy(in.eval(test))) {
     pollUserBreak();
-    last = in.evalBody(body);
+    for (const Obj* p = body.get(); p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get())
+      last = in.eval(static_cast<const Cons*>(p)->car);
   }
   return last;
 }
@@ -375,6 +404,11 @@ Value makeUserFunction(std::wstring name, const Value& params, const Value& body
 }
 
 // ---- evaluation -------------------------------------------------------------------
+bool Interp::shadowed(const Symbol& sym) const {
+  const Slot* own = boundSlot(sym);
+  return own && (isFunction(own->value) || isLambdaList(own->value));
+}
+
 Value Interp::evalBody(const Value& forms) {
   Value last;
   for (const Obj* p = forms.get(); p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get())
@@ -400,41 +434,116 @@ Value Interp::functionOf(const Value& head) {
   fail(L"bad function: " + toText(head, true));
 }
 
-Value Interp::evalCall(const Value& form) {
+[[gnu::flatten]] Value Interp::evalCall(const Value& form) {
   DepthGuard guard(*this);
   try {
     pollUserBreak();
     const Cons& call = asCons(form);
     const Obj* head = call.car.get();
-    // A built-in the symbol does not shadow is called as it is, without a
-    // function value made for the call (what functionOf would answer).
-    const Builtin* builtin = nullptr;
     if (head && head->type == Type::kSym) {
       const auto& sym = static_cast<const Symbol&>(*head);
       if (sym.special) return sym.special(*this, call.cdr);
-      builtin = sym.builtin;
-      if (const Slot* own = builtin ? boundSlot(sym) : nullptr; own && (isFunction(own->value) || isLambdaList(own->value)))
-        builtin = nullptr;
+      // A built-in the symbol does not shadow is called as it is, without a
+      // function value made for the call (what functionOf would answer).
+      if (const Builtin* builtin = sym.builtin; builtin && !shadowed(sym)) {
+        if (sym.id < kShortcutSymbols) {
+          const Shortcuts cuts = g_shortcuts[sym.id];
+          if (cuts.one || cuts.two) {
+            if (const Obj* answer = tryShortcut(*builtin, cuts, call.cdr); answer != declined())
+              return Value::adopt(answer);
+          }
+        }
+        return callBuiltinOn(*builtin, form);
+      }
     }
-    Value fn = builtin ? nullptr : functionOf(call.car);
-    ArgFrame frame(*this);
-    Args& args = frame.args();
-    const Obj* p = call.cdr.get();
-    for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get()) {
-      // A bound symbol's value is copied in place, with no value made and
-      // moved for it.
-      const Value& arg = static_cast<const Cons*>(p)->car;
-      const Slot* bound = arg && arg->type == Type::kSym ? boundSlot(static_cast<const Symbol&>(*arg)) : nullptr;
-      if (bound) args.emplace_back(bound->value);
-      else args.emplace_back(eval(arg));
-    }
-    if (p) fail(L"bad list: " + toText(form, true));
-    if (builtin) return builtin->direct ? builtin->direct(*this, args) : builtin->fn(*this, args);
-    return apply(fn, args);
+    return callFunction(form);
   } catch (LispError& e) {
     if (!e.hasForm()) e.setForm(form);
     throw;
   }
+}
+
+const Value& Interp::argValue(const Value& form, Value& own) {
+  const Obj* o = form.get();
+  if (o) {
+    if (o->type == Type::kSym) {
+      const auto& sym = static_cast<const Symbol&>(*o);
+      if (const Slot* s = boundSlot(sym)) return s->value;
+      own = value(sym);
+      return own;
+    }
+    if (o->type == Type::kList) {
+      own = evalCall(form);
+      return own;
+    }
+  }
+  return form;
+}
+
+const Obj* Interp::tryShortcut(const Builtin& fn, Shortcuts cuts, const Value& args) {
+  // Only a proper list of one or two arguments that a shortcut takes; any
+  // other call (a dotted list among them) goes the usual way, with nothing
+  // evaluated yet.
+  const Obj* p = args.get();
+  if (!p || p->type != Type::kList) return declined();
+  const Cons& first = static_cast<const Cons&>(*p);
+  const Obj* rest = first.cdr.get();
+  if (!rest) {
+    if (!cuts.one) return declined();
+    Value own;
+    const Value& a = argValue(first.car, own);
+    const Obj* answer = cuts.one(a);
+    return answer != declined() ? answer : callBuiltinWith(fn, a, nullptr).release();
+  }
+  if (rest->type != Type::kList || static_cast<const Cons*>(rest)->cdr || !cuts.two) return declined();
+  Value ownA, ownB;
+  const Value* a = &argValue(first.car, ownA);
+  const Value& second = static_cast<const Cons*>(rest)->car;
+  // A second argument that calls a function may change the first one's
+  // variable (or move the variables): the first is kept as a copy then.
+  if (a != &ownA && isCons(second)) {
+    ownA = *a;
+    a = &ownA;
+  }
+  const Value& b = argValue(second, ownB);
+  const Obj* answer = cuts.two(*a, b);
+  return answer != declined() ? answer : callBuiltinWith(fn, *a, &b).release();
+}
+
+Value Interp::callBuiltinOn(const Builtin& fn, const Value& form) {
+  ArgFrame frame(*this);
+  Args& args = frame.args();
+  const Obj* p = asCons(form).cdr.get();
+  for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get()) {
+    // A bound symbol's value is copied in place, with no value made and
+    // moved for it.
+    const Value& arg = static_cast<const Cons*>(p)->car;
+    const Slot* bound = arg && arg->type == Type::kSym ? boundSlot(static_cast<const Symbol&>(*arg)) : nullptr;
+    if (bound) args.emplace_back(bound->value);
+    else args.emplace_back(eval(arg));
+  }
+  if (p) fail(L"bad list: " + toText(form, true));
+  return fn.direct ? fn.direct(*this, args) : fn.fn(*this, args);
+}
+
+Value Interp::callFunction(const Value& form) {
+  const Cons& call = asCons(form);
+  Value fn = functionOf(call.car);
+  ArgFrame frame(*this);
+  Args& args = frame.args();
+  const Obj* p = call.cdr.get();
+  for (; p && p->type == Type::kList; p = static_cast<const Cons*>(p)->cdr.get())
+    args.emplace_back(eval(static_cast<const Cons*>(p)->car));
+  if (p) fail(L"bad list: " + toText(form, true));
+  return apply(fn, args);
+}
+
+Value Interp::callBuiltinWith(const Builtin& fn, const Value& a, const Value* b) {
+  ArgFrame frame(*this);
+  Args& args = frame.args();
+  args.push_back(a);
+  if (b) args.push_back(*b);
+  return fn.direct ? fn.direct(*this, args) : fn.fn(*this, args);
 }
 
 Value Interp::apply(const Value& fn, const Args& args) {

@@ -34,6 +34,28 @@
 
 namespace dv::lisp {
 
+// A shortcut a built-in function may have for calls of one or two
+// arguments (registered with it, lisp/builtins.h): it answers the commonest
+// cases (two integers for +, a list for length) without the argument vector
+// a call otherwise gathers. It answers what the function would, as a
+// reference it gives to the caller (Ref::release; nullptr for nil), or
+// declined(), and the function is then called with the same arguments
+// (which answers, or reports the error). A shortcut never evaluates LISP
+// nor changes a symbol's value: the arguments it reads may be the
+// variables' own values, not copies.
+using Shortcut1 = const Obj* (*)(const Value& a);
+using Shortcut2 = const Obj* (*)(const Value& a, const Value& b);
+struct Shortcuts {
+  Shortcut1 one = nullptr;
+  Shortcut2 two = nullptr;
+};
+// A shortcut's answer that leaves the call to the function: an address no
+// value has (never read).
+inline const Obj* declined() {
+  static const char tag = 0;
+  return reinterpret_cast<const Obj*>(&tag);
+}
+
 class Interp {
  public:
   Interp();
@@ -67,8 +89,8 @@ class Interp {
   void setValue(const Symbol& sym, Value v) {
     // T is never bound (setValueSlow refuses it), so a symbol with a slot
     // is never T.
-    if (sym.id < slots_.size() && &sym != t_) {
-      Slot& s = slots_[sym.id];
+    if (sym.id < slotCount_ && &sym != t_) {
+      Slot& s = slots_.data()[sym.id];
       s.value = std::move(v);
       s.bound = true;
       return;
@@ -101,6 +123,22 @@ class Interp {
   friend class DepthGuard;
   friend class ArgFrame;
   Value evalCall(const Value& form);
+  // Whether the symbol's own value is a function, which a call then calls
+  // rather than the built-in of the name.
+  [[gnu::always_inline]] inline bool shadowed(const Symbol& sym) const;
+  // Calls with a shortcut of the built-in fn when the call's arguments
+  // (args, unevaluated) suit one: the answer as a reference given to the
+  // caller, or declined(), with nothing evaluated, when none suits.
+  [[gnu::always_inline]] inline const Obj* tryShortcut(const Builtin& fn, Shortcuts shortcuts, const Value& args);
+  // An argument's value for a shortcut: a bound variable's own value or the
+  // form itself when it evaluates to itself, else its value put in `own`.
+  [[gnu::always_inline]] inline const Value& argValue(const Value& form, Value& own);
+  // Calls a built-in on the arguments of a call (form).
+  [[gnu::noinline]] Value callBuiltinOn(const Builtin& fn, const Value& form);
+  // Calls a built-in on one or two arguments evaluated already.
+  [[gnu::noinline]] Value callBuiltinWith(const Builtin& fn, const Value& a, const Value* b);
+  // A call whose head is no built-in (a user or module function, a lambda).
+  [[gnu::noinline]] Value callFunction(const Value& form);
   void setValueSlow(const Symbol& sym, Value v);
   Value callUser(const UsubrObj& fn, const Args& args);
 
@@ -109,12 +147,15 @@ class Interp {
     Value value;
     bool bound = false;
   };
-  const Slot* boundSlot(const Symbol& sym) const {
-    return sym.id < slots_.size() && slots_[sym.id].bound ? &slots_[sym.id] : nullptr;
+  [[gnu::always_inline]] const Slot* boundSlot(const Symbol& sym) const {
+    if (sym.id >= slotCount_) return nullptr;
+    const Slot* s = slots_.data() + sym.id;
+    return s->bound ? s : nullptr;
   }
   Slot& slot(const Symbol& sym);
 
   std::vector<Slot> slots_;
+  std::uint32_t slotCount_ = 0;  // slots_.size(), kept for the look-ups of every variable
   // The argument vectors of the calls in progress, one per nesting level,
   // kept with their capacity from call to call (each on its own, so that
   // a deeper call's vector never moves one a caller still reads).

@@ -31,6 +31,11 @@ TEST(Eval, SpecialForms) {
       {L"(setq a)", L"error: too few arguments in (SETQ A)"},
       {L"(setq 1 2)", L"error: bad argument type: symbolp: 1 in (SETQ 1 2)"},
       {L"(setq t 2)", L"error: attempt to set a constant: T in (SETQ T 2)"},
+      // The shape is checked before anything is set.
+      {L"(setq a 1 b)", L"error: too few arguments in (SETQ A 1 B)"},
+      {L"(setq a 1 b 2 . c)", L"error: bad list: (A 1 B 2 . C) in (SETQ A 1 B 2 . C)"},
+      {L"(setq a . 1)", L"error: bad list: (A . 1) in (SETQ A . 1)"},
+      {L"(setq a 1 b . 2)", L"error: bad list: (A 1 B . 2) in (SETQ A 1 B . 2)"},
       {L"(quote (a b))", L"(A B)"},
       {L"(if nil 1 2)", L"2"},
       {L"(if 0 1 2)", L"1"},
@@ -70,6 +75,10 @@ TEST(Eval, SpecialForms) {
       {L"(setq #opoint '((1.0 2.0 0))) (car #opoint)", L"(1.0 2.0 0)"},
   };
   EXPECT_CASES(cases);
+  // A malformed setq sets nothing, not even its first pair.
+  lisptest::FreshDocument doc;
+  EXPECT_FALSE(dv::lisp::evalText(L"(setq a 5)\n(setq a 1 b)", dv::lisp::OnError::kContinue).ok);
+  EXPECT_EQ(L"5", run(L"a"));
 }
 
 TEST(Eval, DefunLocalsAreDynamicAndRestored) {
@@ -441,6 +450,31 @@ TEST(Eval, BuiltinsRegisteredFromOtherFiles) {
   });
   EXPECT_EQ(L"(\"old\" \"new\")", run(L"(list (test-swap) (test-swap))"));
   EXPECT_EQ(L"(2 4)", run(L"(mapcar 'test-twice '(1 2))"));
+}
+
+// Calls of one or two arguments may take a built-in's shortcut, which reads
+// the variables' own values instead of copies: what it answers must be what
+// the function answers, whatever the arguments do.
+TEST(Eval, ShortcutCallsAnswerAsTheFunctions) {
+  const Case cases[] = {
+      // A later argument that changes the first one's variable.
+      {L"(setq x 1) (list (+ x (setq x 10)) x)", L"(11 10)"},
+      {L"(setq x 5) (list (< x (progn (setq x 1) 3)) x)", L"(nil 1)"},
+      {L"(setq l '(1 2)) (list (length (progn (setq l nil) '(7))) l)", L"(1 nil)"},
+      // Unbound variables, T, nil and literals as arguments.
+      {L"(< unbound-x 1)", L"error: bad argument type: numberp: nil in (< UNBOUND-X 1)"},
+      {L"(list (length nil) (1+ -65) (< -1 0) (length (quote (T))))", L"(0 -64 T 1)"},
+      // What a shortcut leaves to the function: reals, strings, errors.
+      {L"(setq r 1.5 s \"a\") (list (+ r 1) (< s \"b\") (1+ r))", L"(2.5 T 2.5)"},
+      {L"(setq z 0) (/ 7 z)", L"error: divide by zero in (/ 7 Z)"},
+      {L"(setq d '(1 . 2)) (length d)", L"error: bad list: (1 . 2) in (LENGTH D)"},
+      {L"(+ 1 2 . 3)", L"error: bad list: (+ 1 2 . 3) in (+ 1 2 . 3)"},
+      {L"(1+ (car nil) . 2)", L"error: bad list: (1+ (CAR nil) . 2) in (1+ (CAR nil) . 2)"},
+      // A function value of the symbol's own is called instead.
+      {L"(defun 1+ (v) (list 'mine v)) (setq i 1) (1+ i)", L"(MINE 1)"},
+      {L"(setq < 5) (< 1 2)", L"T"},
+  };
+  EXPECT_CASES(cases);
 }
 
 TEST(Eval, DocumentsKeepTheirOwnSymbols) {
