@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <dlfcn.h>
 #include <map>
 #include <unordered_map>
 
@@ -321,34 +322,31 @@ resbuf* valueToRb(const Value& v) {
 }
 
 // Whether a class files a point code as a 2D point, remembered for the
-// last code asked (a polyline asks for its vertices' 10 again and again).
+// (class, code) pairs asked lately in a small table by both: a walk of a
+// drawing asks for the same handful again and again.
 class EntListFlatPoints {
  public:
-  bool operator()(const AcRxClass* cls, int code) {
-    if (last_ && last_->cls == cls && last_->code == code) return last_->flat;
-    for (const Known& k : known_)
-      if (k.cls == cls && k.code == code) {
-        last_ = &k;
-        return k.flat;
-      }
-    Known& k = known_[next_];
-    next_ = (next_ + 1) % known_.size();
-    k = {cls, code, flatPointCode(cls, code)};
-    last_ = &k;
-    return k.flat;
+  [[gnu::always_inline]] bool operator()(const AcRxClass* cls, int code) {
+    Known& k = known_[slotOf(cls, code)];
+    if (k.cls == cls && k.code == code) return k.flat;
+    return lookUp(k, cls, code);
   }
 
  private:
-  // The answers for the last few (class, code) pairs asked: a walk of a
-  // drawing asks for the same handful again and again.
   struct Known {
     const AcRxClass* cls = nullptr;
-    int code = -100;
+    int code = -100;  // no code: the empty slot answers nothing
     bool flat = false;
   };
-  std::array<Known, 8> known_{};
-  std::size_t next_ = 0;
-  const Known* last_ = nullptr;  // the answer given last (asked again first)
+  static std::size_t slotOf(const AcRxClass* cls, int code) {
+    const auto key = reinterpret_cast<std::uintptr_t>(cls) ^ static_cast<std::uintptr_t>(static_cast<unsigned>(code));
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 60);
+  }
+  bool lookUp(Known& k, const AcRxClass* cls, int code) {
+    k = {cls, code, flatPointCode(cls, code)};
+    return k.flat;
+  }
+  std::array<Known, 16> known_{};
 };
 
 namespace {
@@ -468,12 +466,38 @@ Value itemsToList(const DxfItems& items) {
 }
 
 // ---- entity lists made item by item ------------------------------------------------
+namespace {
+
+// Whether a text lies in the image of the code that runs this (its string
+// literals): such a text neither changes nor goes while this code runs. A
+// module's text may go with its module, and another text take its address.
+bool inOwnImage(const void* text) {
+  static const char anchor = 0;
+  static const void* const own = [] {
+    Dl_info info{};
+    return dladdr(&anchor, &info) ? info.dli_fbase : nullptr;
+  }();
+  Dl_info info{};
+  return own && dladdr(text, &info) && info.dli_fbase == own;
+}
+
+}  // namespace
+
 struct EntListBuilder::State {
-  // The list's cells, front to back; they are the builder's alone until
+  State() = default;
+  ~State() { dropItems(); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // The list's cells, front to back: head holds the first (the builder's
+  // reference), each cell the next. They are the builder's alone until
   // take hands the list out, so a head group can still be linked in.
-  Value head;
+  const Obj* head = nullptr;
   Cons* last = nullptr;
   std::size_t count = 0;
+  // The entity being listed, which the caller found live: its own name
+  // (-1) needs no look-up.
+  AcDbObjectId subject;
   const AcRxClass* entityClass = nullptr;
   EntListFlatPoints flat;
   bool inXData = false;
@@ -489,13 +513,16 @@ struct EntListBuilder::State {
     std::size_t next = 0;
   };
   KeptText types, layers, markers;
-  // Markers of class tables by their text's address (the text checked too).
+  // Markers of class tables by their text's address, two ways to a set: a
+  // text in this code's own image is the marker it was; another one is
+  // checked, since its module may have gone and another text come.
   struct KeptMarker {
     const wchar_t* text = nullptr;
+    bool certain = false;
     Value pair;
   };
-  std::array<KeptMarker, 8> tableMarkers{};
-  std::size_t nextTableMarker = 0;
+  static constexpr std::size_t kMarkerSets = 16;
+  std::array<std::array<KeptMarker, 2>, kMarkerSets> tableMarkers{};
   struct KeptReal {
     int code = 0;
     double value = 0.0;
@@ -518,111 +545,150 @@ struct EntListBuilder::State {
            std::bit_cast<std::uint64_t>(p.z) == std::bit_cast<std::uint64_t>(1.0);
   }
 
+  // The groups below answer a new reference the caller holds (see the held
+  // makers of lisp/value.h).
+
   // The kept (code . "text"), made when missing.
-  Value keptText(KeptText& kept, int code, std::wstring_view text) {
+  const Obj* keptText(KeptText& kept, int code, std::wstring_view text) {
     for (std::size_t k = 0; k < kKept; ++k) {
       const Value& p = kept.pair[k];
       if (p && strOf(asCons(p).cdr) == text) {
         if (code == 0) entityClass = kept.cls[k];
-        return p;
+        return retainHeld(p.get());
       }
     }
     const std::size_t k = kept.next;
     kept.next = (k + 1) % kKept;
-    kept.pair[k] = makeCons(makeInt(code), makeStr(text));
+    kept.pair[k] = Value::adopt(heldStrPair(code, text));
     kept.cls[k] = code == 0 ? classOfRecord(std::wstring(text)) : nullptr;
     if (code == 0) entityClass = kept.cls[k];
-    return kept.pair[k];
+    return retainHeld(kept.pair[k].get());
   }
 
   // The groups of each kind, the value in its code's form (rbKind(code)
   // is the kind): what entListGroup makes, shared where it repeats.
-  Value text(int code, std::wstring_view value) {
+  const Obj* text(int code, std::wstring_view value) {
     if (code == 0) return keptText(types, code, value);
     if (code == 8) return keptText(layers, code, value);
     if (code == 100) return keptText(markers, code, value);
-    return makeCons(makeInt(code), makeStr(value));
+    return heldStrPair(code, value);
   }
   // Zeros and ones (widths, bulges, scales) are kept; other values, such
   // as coordinates, seldom repeat.
-  [[gnu::always_inline]] Value real(int code, double value) {
-    if (value != 0.0 && value != 1.0) return makeCons(makeInt(code), makeReal(value));
-    KeptReal& k = reals[(static_cast<unsigned>(code) * 7u + static_cast<unsigned>(value == 0.0 ? 0 : 1)) % reals.size()];
+  [[gnu::always_inline]] const Obj* real(int code, double value) {
+    // Compared bit for bit: -0.0 is another value, made afresh.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (bits != std::bit_cast<std::uint64_t>(0.0) && bits != std::bit_cast<std::uint64_t>(1.0))
+      return heldRealPair(code, value);
+    KeptReal& k = reals[(static_cast<unsigned>(code) * 7u + static_cast<unsigned>(bits != 0)) % reals.size()];
     if (k.pair && k.code == code && std::bit_cast<std::uint64_t>(k.value) == std::bit_cast<std::uint64_t>(value))
-      return k.pair;
+      return retainHeld(k.pair.get());
+    k.pair = Value::adopt(heldRealPair(code, value));
     k.code = code;
     k.value = value;
-    k.pair = makeCons(makeInt(code), makeReal(value));
-    return k.pair;
+    return retainHeld(k.pair.get());
   }
-  Value name(int code, const AcDbObjectId& id) {
-    if (code == 330 && owner.pair && owner.id == id) return owner.pair;
+  const Obj* name(int code, const AcDbObjectId& id) {
+    if (code == 330 && owner.pair && owner.id == id) return retainHeld(owner.pair.get());
     ads_name n;
-    if (!idToAdsName(id, n)) ads_name_clear(n);
-    Value made = makeCons(makeInt(code), makeEname(n));
+    if (code == -1 && id == subject && !id.isNull()) {
+      n[0] = id.databaseSerial();
+      n[1] = static_cast<std::int64_t>(id.handleValue());
+    } else if (!idToAdsName(id, n)) {
+      ads_name_clear(n);
+    }
+    const Obj* made = heldEnamePair(code, n);
     if (code == 330) {
       owner.id = id;
-      owner.pair = made;
+      owner.pair = Value::adopt(retainHeld(made));
     }
     return made;
   }
-  [[gnu::always_inline]] Value point(int code, const AcGePoint3d& p) {
+  [[gnu::always_inline]] const Obj* point(int code, const AcGePoint3d& p) {
     const bool flatPoint = flat(entityClass, code);
     if (code == 210 && !flatPoint && isPlusZ(p)) {
-      if (!normal) normal = pointGroup(code, p, false);
-      return normal;
+      if (!normal) normal = Value::adopt(heldPoint(code, p.x, p.y, &p.z));
+      return retainHeld(normal.get());
     }
-    return pointGroup(code, p, flatPoint);
+    return heldPoint(code, p.x, p.y, flatPoint ? nullptr : &p.z);
   }
 
-  Value group(const DxfItem& it) {
-    if (it.kind != rbKind(it.code)) return entListGroup(it, entityClass, flat);
+  const Obj* group(const DxfItem& it) {
+    if (it.kind != rbKind(it.code) || !isSmallCode(it.code)) return entListGroup(it, entityClass, flat).release();
     switch (it.kind) {
       case RbKind::kString: return text(it.code, it.text);
       case RbKind::kReal: return real(it.code, it.real);
       case RbKind::kName: return name(it.code, it.id);
       case RbKind::kPoint: return point(it.code, it.point);
-      default: return entListGroup(it, entityClass, flat);
+      default: return entListGroup(it, entityClass, flat).release();
     }
   }
 
+  // Group codes the held makers take (a shared integer); every code that
+  // carries a value is one.
+  static bool isSmallCode(int code) { return code >= -5 && code <= smallints::kHigh; }
   // Whether a typed group of code goes straight onto the list: not inside
   // extended data, and a group code of the kind it is handed as.
-  bool direct(int code, RbKind kind) const {
-    return !inXData && isGroupCode(code) && code != -3 && rbKind(code) == kind;
+  [[gnu::always_inline]] bool direct(int code, RbKind kind) const {
+    return !inXData && isSmallCode(code) && rbKind(code) == kind;
   }
 
-  // The list's next cell, holding item. The link it goes into is empty:
-  // the new cell is swapped in, with no old value to drop.
-  [[gnu::always_inline]] void add(Value&& item) {
-    Cons* cell = new Cons(std::move(item), nullptr);
-    Value held(cell);
-    (last ? last->cdr : head).swap(held);
+  // The list's next cell, holding item (a reference it takes over, also
+  // when no cell can be had).
+  [[gnu::always_inline]] void add(const Obj* item) {
+    void* memory;
+    try {
+      memory = takeCell(sizeof(Cons));
+    } catch (...) {
+      releaseHeld(item);
+      throw;
+    }
+    Cons* cell = ::new (memory) Cons(Cons::Adopt{}, item, nullptr);
+    if (last) {
+      last->cdr.adoptIntoNil(cell);  // the last cell ended the list
+    } else {
+      head = cell;
+    }
     last = cell;
     ++count;
   }
-  void add(const Value& item) { add(Value(item)); }
 
   void closeXData() {
     if (!inXData) return;
     if (!app.empty()) xdata.add(app.take());
-    add(xdata.take());
+    add(xdata.take().release());
     inXData = false;
   }
 
-  void reset() {
-    head = nullptr;
+  // The list of the groups put; the builder holds none again.
+  Value takeList() {
+    closeXData();
+    const Obj* list = std::exchange(head, nullptr);
     last = nullptr;
     count = 0;
+    return Value::adopt(list);
+  }
+
+  void dropItems() noexcept {
+    releaseHeld(std::exchange(head, nullptr));
+    last = nullptr;
+    count = 0;
+  }
+
+  void reset() {
+    dropItems();
     inXData = false;
     xdata.take();
     app.take();
     entityClass = nullptr;
+    subject = AcDbObjectId();
   }
 };
 
 EntListBuilder::EntListBuilder() : st_(new State) {}
 EntListBuilder::~EntListBuilder() { delete st_; }
+
+void EntListBuilder::setSubject(const AcDbObjectId& id) { st_->subject = id; }
 
 void EntListBuilder::put(const DxfItem& it) {
   State& st = *st_;
@@ -661,7 +727,7 @@ void EntListBuilder::putInt(int code, std::int64_t value) {
   const RbKind kind = rbKind(code);
   if (kind != RbKind::kShort && kind != RbKind::kLong && kind != RbKind::kInt64) return DxfItemSink::putInt(code, value);
   if (!st_->direct(code, kind)) return DxfItemSink::putInt(code, value);
-  st_->add(makeCons(makeInt(code), wholeValue(kind, value)));
+  st_->add(heldPair(code, wholeValue(kind, value).release()));
 }
 
 void EntListBuilder::putPoint(int code, const AcGePoint3d& value, bool flat) {
@@ -682,16 +748,21 @@ void EntListBuilder::putName(int code, const AcDbObjectId& id) {
 void EntListBuilder::putMarker(const wchar_t* marker) {
   State& st = *st_;
   if (st.inXData) st.closeXData();
-  for (const State::KeptMarker& k : st.tableMarkers)
-    if (k.text == marker && std::wcscmp(strChars(asCons(k.pair).cdr), marker) == 0) {
-      st.add(k.pair);
+  const auto key = reinterpret_cast<std::uintptr_t>(marker);
+  auto& set = st.tableMarkers[(key * 0x9E3779B97F4A7C15ull) >> 60];
+  static_assert(State::kMarkerSets == 16);
+  for (const State::KeptMarker& k : set)
+    if (k.text == marker && (k.certain || std::wcscmp(strChars(asCons(k.pair).cdr), marker) == 0)) {
+      st.add(retainHeld(k.pair.get()));
       return;
     }
-  State::KeptMarker& k = st.tableMarkers[st.nextTableMarker];
-  st.nextTableMarker = (st.nextTableMarker + 1) % st.tableMarkers.size();
+  // The newest in the first way.
+  set[1] = std::move(set[0]);
+  State::KeptMarker& k = set[0];
+  k.pair = Value::adopt(heldStrPair(100, marker));
   k.text = marker;
-  k.pair = makeCons(makeInt(100), makeStr(marker));
-  st.add(k.pair);
+  k.certain = inOwnImage(marker);
+  st.add(retainHeld(k.pair.get()));
 }
 
 void EntListBuilder::insert(std::size_t at, const DxfItems& items) {
@@ -709,11 +780,11 @@ void EntListBuilder::insert(std::size_t at, const DxfItems& items) {
   // The cell the new groups follow (none: they go in front).
   Cons* before = nullptr;
   for (std::size_t i = 0; i < at; ++i)
-    before = const_cast<Cons*>(static_cast<const Cons*>(before ? before->cdr.get() : st.head.get()));
+    before = const_cast<Cons*>(static_cast<const Cons*>(before ? before->cdr.get() : st.head));
   ListBuilder made;
-  for (const DxfItem& it : items) made.add(st.group(it));
-  Value& link = before ? before->cdr : st.head;
-  link = made.take(std::move(link));
+  for (const DxfItem& it : items) made.add(Value::adopt(st.group(it)));
+  if (before) before->cdr = made.take(std::move(before->cdr));
+  else st.head = made.take(Value::adopt(st.head)).release();
   st.count += items.size();
 }
 
@@ -723,8 +794,7 @@ Value EntListBuilder::take() {
     clear();
     return nullptr;
   }
-  st.closeXData();
-  Value list = std::move(st.head);
+  Value list = st.takeList();
   st.reset();
   return list;
 }

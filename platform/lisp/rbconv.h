@@ -69,6 +69,9 @@ class EntListBuilder final : public DxfItemSink {
   void putPoint(int code, const AcGePoint3d& value, bool flat) override;
   void putText(int code, std::wstring_view text) override;
   void putName(int code, const AcDbObjectId& id) override;
+  // The entity about to be listed, which the caller found live: its own
+  // name (group -1) is made without a look-up. Until take or clear.
+  void setSubject(const AcDbObjectId& id);
   // The list, or nil after a group code a list cannot carry (see
   // needsChain); the builder is empty again.
   Value take();
