@@ -56,23 +56,29 @@ Value entget(Interp&, const Args& a) {
   static thread_local EntGetScratch shared;
   std::unique_ptr<EntGetScratch> own;
   EntGetScratch& scratch = shared.busy ? *(own = std::make_unique<EntGetScratch>()) : shared;
+  // The builder is left empty however the call ends (take empties it).
   struct Hold {
     EntGetScratch& scratch;
+    bool taken = false;
     ~Hold() {
       scratch.busy = false;
-      scratch.list.clear();
+      if (!taken) scratch.list.clear();
     }
   } hold{scratch};
   scratch.busy = true;
   EntListBuilder& list = scratch.list;
   DxfItems& items = scratch.items;
-  list.setSubject(id);
+  list.setSubject(id, a[0]);
   switch (dv::entityListTo(obj, id, list, items, !patterns.empty(), patterns)) {
     case dv::EntityListed::kNone: return nullptr;
     case dv::EntityListed::kItems: return itemsToList(items);
     case dv::EntityListed::kStreamed: break;
   }
-  if (!list.needsChain()) return list.take();
+  if (!list.needsChain()) {
+    Value made = list.take();
+    hold.taken = true;
+    return made;
+  }
   dv::entityListItems(id, items, !patterns.empty(), patterns);
   return itemsToList(items);
 }

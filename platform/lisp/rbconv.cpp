@@ -3,6 +3,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <dlfcn.h>
 #include <map>
@@ -322,14 +323,23 @@ resbuf* valueToRb(const Value& v) {
 }
 
 // Whether a class files a point code as a 2D point, remembered for the
-// (class, code) pairs asked lately in a small table by both: a walk of a
-// drawing asks for the same handful again and again.
+// (class, code) pairs asked lately, two to a set of a small table by both:
+// a walk of a drawing asks for the same handful again and again.
 class EntListFlatPoints {
  public:
   [[gnu::always_inline]] bool operator()(const AcRxClass* cls, int code) {
-    Known& k = known_[slotOf(cls, code)];
-    if (k.cls == cls && k.code == code) return k.flat;
-    return lookUp(k, cls, code);
+    bool flat = false;
+    if (known(cls, code, flat)) return flat;
+    return lookUp(cls, code);
+  }
+  // The answer when it is at hand, without a look-up.
+  [[gnu::always_inline]] bool known(const AcRxClass* cls, int code, bool& flat) const {
+    for (const Known& k : sets_[setOf(cls, code)])
+      if (k.cls == cls && k.code == code) {
+        flat = k.flat;
+        return true;
+      }
+    return false;
   }
 
  private:
@@ -338,15 +348,21 @@ class EntListFlatPoints {
     int code = -100;  // no code: the empty slot answers nothing
     bool flat = false;
   };
-  static std::size_t slotOf(const AcRxClass* cls, int code) {
+  static constexpr std::size_t kSets = 32;
+  static std::size_t setOf(const AcRxClass* cls, int code) {
     const auto key = reinterpret_cast<std::uintptr_t>(cls) ^ static_cast<std::uintptr_t>(static_cast<unsigned>(code));
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 60);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 59);
   }
-  bool lookUp(Known& k, const AcRxClass* cls, int code) {
-    k = {cls, code, flatPointCode(cls, code)};
-    return k.flat;
+  // Asks the class, and keeps the answer in the first way (the one there
+  // moves to the second).
+  bool lookUp(const AcRxClass* cls, int code) {
+    auto& set = sets_[setOf(cls, code)];
+    set[1] = set[0];
+    set[0] = {cls, code, flatPointCode(cls, code)};
+    return set[0].flat;
   }
-  std::array<Known, 16> known_{};
+  static_assert(kSets == 32);  // setOf keeps the top five bits
+  std::array<std::array<Known, 2>, kSets> sets_{};
 };
 
 namespace {
@@ -483,21 +499,36 @@ bool inOwnImage(const void* text) {
 
 }  // namespace
 
+namespace {
+// What each code from -5 to 1071 carries (rbKind), laid out by code for the
+// puts' check; every code is a shared integer (smallints).
+constexpr int kFirstListCode = -5;
+const std::array<RbKind, 1072 - kFirstListCode> kListKinds = [] {
+  static_assert(kFirstListCode >= smallints::kLow && 1071 <= smallints::kHigh);
+  std::array<RbKind, 1072 - kFirstListCode> kinds{};
+  for (std::size_t i = 0; i < kinds.size(); ++i) kinds[i] = rbKind(static_cast<int>(i) + kFirstListCode);
+  return kinds;
+}();
+}  // namespace
+
 struct EntListBuilder::State {
   State() = default;
   ~State() { dropItems(); }
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
-  // The list's cells, front to back: head holds the first (the builder's
-  // reference), each cell the next. They are the builder's alone until
-  // take hands the list out, so a head group can still be linked in.
-  const Obj* head = nullptr;
-  Cons* last = nullptr;
-  std::size_t count = 0;
+  // The list's cells, front to back, hang from the anchor's cdr (the
+  // builder's reference), each cell holding the next; last is the last
+  // cell (the anchor while there is none). They are the builder's alone
+  // until take hands the list out, so a head group can still be linked in.
+  Cons anchor{nullptr, nullptr};
+  Cons* last = &anchor;
   // The entity being listed, which the caller found live: its own name
   // (-1) needs no look-up.
   AcDbObjectId subject;
+  // Its entity name, when the caller has one (the caller's value, alive
+  // until take or clear; the list takes references of its own).
+  const Obj* subjectName = nullptr;
   const AcRxClass* entityClass = nullptr;
   EntListFlatPoints flat;
   bool inXData = false;
@@ -536,6 +567,13 @@ struct EntListBuilder::State {
   };
   KeptName owner;
   Value normal;  // (210 0.0 0.0 1.0)
+
+  static constexpr std::uint64_t kZeroBits = std::bit_cast<std::uint64_t>(0.0);
+  static constexpr std::uint64_t kOneBits = std::bit_cast<std::uint64_t>(1.0);
+  // The slot of a kept zero or one.
+  [[gnu::always_inline]] KeptReal& keptReal(int code, std::uint64_t bits) {
+    return reals[(static_cast<unsigned>(code) * 2u + static_cast<unsigned>(bits != kZeroBits)) % reals.size()];
+  }
 
   // Exactly (0 0 1), bit for bit: a normal within the tolerance of +Z is
   // another value.
@@ -578,9 +616,8 @@ struct EntListBuilder::State {
   [[gnu::always_inline]] const Obj* real(int code, double value) {
     // Compared bit for bit: -0.0 is another value, made afresh.
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    if (bits != std::bit_cast<std::uint64_t>(0.0) && bits != std::bit_cast<std::uint64_t>(1.0))
-      return heldRealPair(code, value);
-    KeptReal& k = reals[(static_cast<unsigned>(code) * 7u + static_cast<unsigned>(bits != 0)) % reals.size()];
+    if (bits != kZeroBits && bits != kOneBits) return heldRealPair(code, value);
+    KeptReal& k = keptReal(code, bits);
     if (k.pair && k.code == code && std::bit_cast<std::uint64_t>(k.value) == std::bit_cast<std::uint64_t>(value))
       return retainHeld(k.pair.get());
     k.pair = Value::adopt(heldRealPair(code, value));
@@ -590,6 +627,7 @@ struct EntListBuilder::State {
   }
   const Obj* name(int code, const AcDbObjectId& id) {
     if (code == 330 && owner.pair && owner.id == id) return retainHeld(owner.pair.get());
+    if (code == -1 && id == subject && subjectName) return heldPair(code, retainHeld(subjectName));
     ads_name n;
     if (code == -1 && id == subject && !id.isNull()) {
       n[0] = id.databaseSerial();
@@ -628,9 +666,11 @@ struct EntListBuilder::State {
   // carries a value is one.
   static bool isSmallCode(int code) { return code >= -5 && code <= smallints::kHigh; }
   // Whether a typed group of code goes straight onto the list: not inside
-  // extended data, and a group code of the kind it is handed as.
+  // extended data, and a group code of the kind it is handed as (the rare
+  // code beyond the table takes the item's way).
   [[gnu::always_inline]] bool direct(int code, RbKind kind) const {
-    return !inXData && isSmallCode(code) && rbKind(code) == kind;
+    const auto at = static_cast<unsigned>(code - kFirstListCode);
+    return !inXData && at < kListKinds.size() && kListKinds[at] == kind;
   }
 
   // The list's next cell, holding item (a reference it takes over, also
@@ -643,15 +683,158 @@ struct EntListBuilder::State {
       releaseHeld(item);
       throw;
     }
-    Cons* cell = ::new (memory) Cons(Cons::Adopt{}, item, nullptr);
-    if (last) {
-      last->cdr.adoptIntoNil(cell);  // the last cell ended the list
-    } else {
-      head = cell;
-    }
-    last = cell;
-    ++count;
+    link(memory, item);
   }
+
+  // ---- the puts' fast paths ----
+  // Each makes its group and links it when the pools hold every cell it
+  // needs and what it shares is at hand, with no call, so that a put saves
+  // no registers. Otherwise it makes nothing and answers false, and the put
+  // takes the general path, which may grow the pools and look things up.
+  static constexpr std::size_t kConsCells = (sizeof(Cons) - 1) / cells::kGrain;
+  static constexpr std::size_t kRealCells = (sizeof(RealObj) - 1) / cells::kGrain;
+  static_assert((sizeof(NameObj) - 1) / cells::kGrain == kConsCells);
+
+  // Makes the list's next cell in memory, holding item.
+  [[gnu::always_inline]] void link(void* memory, const Obj* item) noexcept {
+    Cons* cell = ::new (memory) Cons(Cons::Adopt{}, item, nullptr);
+    last->cdr.adoptIntoNil(cell);  // the last cell ended the list
+    last = cell;
+  }
+  // A kept group, shared once more.
+  [[gnu::always_inline]] bool linkKept(const Value& kept) noexcept {
+    void* spine[1];
+    if (!cells::tryTakeCells(kConsCells, spine)) return false;
+    link(spine[0], retainHeld(kept.get()));
+    return true;
+  }
+  [[gnu::always_inline]] bool realFast(int code, double value) noexcept {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (bits == kZeroBits || bits == kOneBits) {
+      const KeptReal& k = keptReal(code, bits);
+      return k.pair && k.code == code && std::bit_cast<std::uint64_t>(k.value) == bits && linkKept(k.pair);
+    }
+    void* cell[2];  // the pair's and the list's
+    void* number[1];
+    if (!cells::tryTakeCells(kConsCells, cell)) return false;
+    if (!cells::tryTakeCells(kRealCells, number)) {
+      cells::untakeCells(kConsCells, cell);
+      return false;
+    }
+    link(cell[1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), ::new (number[0]) RealObj(value, 1)));
+    return true;
+  }
+  template <std::size_t Reals>
+  [[gnu::always_inline]] bool pointOf(int code, const AcGePoint3d& p) noexcept {
+    void* cell[Reals + 2];  // the group's and the list's
+    void* number[Reals];
+    if (!cells::tryTakeCells(kConsCells, cell)) return false;
+    if (!cells::tryTakeCells(kRealCells, number)) {
+      cells::untakeCells(kConsCells, cell);
+      return false;
+    }
+    const Obj* rest = nullptr;
+    if constexpr (Reals == 3) rest = ::new (cell[3]) Cons(Cons::Adopt{}, ::new (number[2]) RealObj(p.z, 1), rest);
+    rest = ::new (cell[2]) Cons(Cons::Adopt{}, ::new (number[1]) RealObj(p.y, 1), rest);
+    rest = ::new (cell[1]) Cons(Cons::Adopt{}, ::new (number[0]) RealObj(p.x, 1), rest);
+    link(cell[Reals + 1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), rest));
+    return true;
+  }
+  [[gnu::always_inline]] bool pointFast(int code, const AcGePoint3d& p) noexcept {
+    bool flatPoint = false;
+    if (!flat.known(entityClass, code, flatPoint)) return false;
+    if (code == 210 && !flatPoint && isPlusZ(p)) return normal && linkKept(normal);
+    return flatPoint ? pointOf<2>(code, p) : pointOf<3>(code, p);
+  }
+  [[gnu::always_inline]] bool nameFast(int code, const AcDbObjectId& id) noexcept {
+    if (code == 330) return owner.pair && owner.id == id && linkKept(owner.pair);
+    if (code != -1 || id != subject || id.isNull()) return false;
+    if (subjectName) {
+      void* pair[2];  // the pair's and the list's
+      if (!cells::tryTakeCells(kConsCells, pair)) return false;
+      link(pair[1], ::new (pair[0]) Cons(Cons::Adopt{}, heldSmallInt(code), retainHeld(subjectName)));
+      return true;
+    }
+    void* cell[3];  // the name's, the pair's and the list's
+    if (!cells::tryTakeCells(kConsCells, cell)) return false;
+    const ads_name n = {id.databaseSerial(), static_cast<std::int64_t>(id.handleValue())};
+    link(cell[2], ::new (cell[1]) Cons(Cons::Adopt{}, heldSmallInt(code), ::new (cell[0]) NameObj(Type::kEname, n, 1)));
+    return true;
+  }
+  // A kept text, or a new short one.
+  [[gnu::always_inline]] bool textFast(int code, std::wstring_view text) noexcept {
+    KeptText* kept = code == 0 ? &types : code == 8 ? &layers : code == 100 ? &markers : nullptr;
+    if (!kept) return freshTextFast(code, text);
+    for (std::size_t k = 0; k < kKept; ++k) {
+      const Value& p = kept->pair[k];
+      if (p && sameText(static_cast<const StrObj&>(*asCons(p).cdr), text)) {
+        if (!linkKept(p)) return false;
+        if (code == 0) entityClass = kept->cls[k];
+        return true;
+      }
+    }
+    return false;
+  }
+  // Whether a string holds text, compared here rather than by a call.
+  // Two characters at a time.
+  [[gnu::always_inline]] static bool sameText(const StrObj& str, std::wstring_view text) noexcept {
+    static_assert(sizeof(wchar_t) == 4);
+    std::size_t n = text.size();
+    if (str.size != n) return false;
+    const wchar_t* a = str.chars();
+    const wchar_t* b = text.data();
+    for (; n >= 2; n -= 2, a += 2, b += 2) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a, sizeof x);
+      std::memcpy(&y, b, sizeof y);
+      if (x != y) return false;
+    }
+    return n == 0 || *a == *b;
+  }
+  // A new (code . "text") with no call, for a short text (a handle).
+  [[gnu::always_inline]] bool freshTextFast(int code, std::wstring_view text) noexcept {
+    constexpr std::size_t kLongest = 16;
+    const std::size_t n = text.size();
+    if (n > kLongest) return false;
+    const std::size_t cls = (StrObj::bytesFor(n) - 1) / cells::kGrain;
+    void* cell[2];  // the pair's and the list's
+    void* chars[1];
+    if (!cells::tryTakeCells(kConsCells, cell)) return false;
+    if (!cells::tryTakeCells(cls, chars)) {
+      cells::untakeCells(kConsCells, cell);
+      return false;
+    }
+    auto* str = ::new (chars[0]) StrObj(static_cast<std::uint32_t>(n), 1);
+    auto* out = const_cast<wchar_t*>(str->chars());
+    const wchar_t* in = text.data();
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+      std::uint64_t two;
+      std::memcpy(&two, in + i, sizeof two);
+      std::memcpy(out + i, &two, sizeof two);
+    }
+    if (i < n) out[i] = in[i];
+    out[n] = L'\0';
+    link(cell[1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), str));
+    return true;
+  }
+  [[gnu::always_inline]] bool markerFast(const wchar_t* marker) noexcept {
+    if (inXData) return false;
+    for (const KeptMarker& k : markerSet(marker))
+      if (k.text == marker && k.certain) return linkKept(k.pair);
+    return false;
+  }
+  [[gnu::always_inline]] std::array<KeptMarker, 2>& markerSet(const wchar_t* marker) {
+    static_assert(kMarkerSets == 16);
+    const auto key = reinterpret_cast<std::uintptr_t>(marker);
+    return tableMarkers[(key * 0x9E3779B97F4A7C15ull) >> 60];
+  }
+
+  // The general paths, out of the puts' way.
+  [[gnu::noinline]] void addReal(int code, double value) { add(real(code, value)); }
+  [[gnu::noinline]] void addPoint(int code, const AcGePoint3d& p) { add(point(code, p)); }
+  [[gnu::noinline]] void addName(int code, const AcDbObjectId& id) { add(name(code, id)); }
+  [[gnu::noinline]] void addText(int code, std::wstring_view value) { add(text(code, value)); }
 
   void closeXData() {
     if (!inXData) return;
@@ -663,16 +846,14 @@ struct EntListBuilder::State {
   // The list of the groups put; the builder holds none again.
   Value takeList() {
     closeXData();
-    const Obj* list = std::exchange(head, nullptr);
-    last = nullptr;
-    count = 0;
-    return Value::adopt(list);
+    Value list = std::move(anchor.cdr);
+    last = &anchor;
+    return list;
   }
 
   void dropItems() noexcept {
-    releaseHeld(std::exchange(head, nullptr));
-    last = nullptr;
-    count = 0;
+    anchor.cdr = nullptr;
+    last = &anchor;
   }
 
   void reset() {
@@ -682,13 +863,21 @@ struct EntListBuilder::State {
     app.take();
     entityClass = nullptr;
     subject = AcDbObjectId();
+    subjectName = nullptr;
   }
 };
 
 EntListBuilder::EntListBuilder() : st_(new State) {}
 EntListBuilder::~EntListBuilder() { delete st_; }
 
-void EntListBuilder::setSubject(const AcDbObjectId& id) { st_->subject = id; }
+void EntListBuilder::setSubject(const AcDbObjectId& id, const Value& name) {
+  State& st = *st_;
+  st.subject = id;
+  // Values never change: the caller's name is the list's when it names
+  // the same entity.
+  const ads_name n = {id.databaseSerial(), static_cast<std::int64_t>(id.handleValue())};
+  st.subjectName = isType(name, Type::kEname) && ads_name_equal(nameOf(name).name, n) ? name.get() : nullptr;
+}
 
 void EntListBuilder::put(const DxfItem& it) {
   State& st = *st_;
@@ -719,8 +908,9 @@ void EntListBuilder::put(const DxfItem& it) {
 }
 
 void EntListBuilder::putReal(int code, double value) {
-  if (!st_->direct(code, RbKind::kReal)) return DxfItemSink::putReal(code, value);
-  st_->add(st_->real(code, value));
+  State& st = *st_;
+  if (!st.direct(code, RbKind::kReal)) [[unlikely]] return DxfItemSink::putReal(code, value);
+  if (!st.realFast(code, value)) [[unlikely]] return st.addReal(code, value);
 }
 
 void EntListBuilder::putInt(int code, std::int64_t value) {
@@ -731,26 +921,33 @@ void EntListBuilder::putInt(int code, std::int64_t value) {
 }
 
 void EntListBuilder::putPoint(int code, const AcGePoint3d& value, bool flat) {
-  if (!st_->direct(code, RbKind::kPoint)) return DxfItemSink::putPoint(code, value, flat);
-  st_->add(st_->point(code, value));
+  State& st = *st_;
+  if (!st.direct(code, RbKind::kPoint)) [[unlikely]] return DxfItemSink::putPoint(code, value, flat);
+  if (!st.pointFast(code, value)) [[unlikely]] return st.addPoint(code, value);
 }
 
 void EntListBuilder::putText(int code, std::wstring_view text) {
-  if (!st_->direct(code, RbKind::kString)) return DxfItemSink::putText(code, text);
-  st_->add(st_->text(code, text));
+  State& st = *st_;
+  if (!st.direct(code, RbKind::kString)) [[unlikely]] return DxfItemSink::putText(code, text);
+  if (!st.textFast(code, text)) return st.addText(code, text);
 }
 
 void EntListBuilder::putName(int code, const AcDbObjectId& id) {
-  if (!st_->direct(code, RbKind::kName)) return DxfItemSink::putName(code, id);
-  st_->add(st_->name(code, id));
+  State& st = *st_;
+  if (!st.direct(code, RbKind::kName)) [[unlikely]] return DxfItemSink::putName(code, id);
+  if (!st.nameFast(code, id)) [[unlikely]] return st.addName(code, id);
 }
 
 void EntListBuilder::putMarker(const wchar_t* marker) {
   State& st = *st_;
+  if (st.markerFast(marker)) [[likely]] return;
+  putMarkerMade(marker);
+}
+
+void EntListBuilder::putMarkerMade(const wchar_t* marker) {
+  State& st = *st_;
   if (st.inXData) st.closeXData();
-  const auto key = reinterpret_cast<std::uintptr_t>(marker);
-  auto& set = st.tableMarkers[(key * 0x9E3779B97F4A7C15ull) >> 60];
-  static_assert(State::kMarkerSets == 16);
+  auto& set = st.markerSet(marker);
   for (const State::KeptMarker& k : set)
     if (k.text == marker && (k.certain || std::wcscmp(strChars(asCons(k.pair).cdr), marker) == 0)) {
       st.add(retainHeld(k.pair.get()));
@@ -768,7 +965,12 @@ void EntListBuilder::putMarker(const wchar_t* marker) {
 void EntListBuilder::insert(std::size_t at, const DxfItems& items) {
   State& st = *st_;
   if (items.empty()) return;
-  if (at >= st.count) {
+  // The cell the new groups follow: the at'th (the anchor for none); the
+  // last one when the list has no more, and they go at its end.
+  Cons* before = &st.anchor;
+  for (std::size_t i = 0; i < at && before != st.last; ++i)
+    before = const_cast<Cons*>(static_cast<const Cons*>(before->cdr.get()));
+  if (before == st.last) {
     for (const DxfItem& it : items) put(it);
     return;
   }
@@ -777,15 +979,9 @@ void EntListBuilder::insert(std::size_t at, const DxfItems& items) {
       odd_ = true;
       return;
     }
-  // The cell the new groups follow (none: they go in front).
-  Cons* before = nullptr;
-  for (std::size_t i = 0; i < at; ++i)
-    before = const_cast<Cons*>(static_cast<const Cons*>(before ? before->cdr.get() : st.head));
   ListBuilder made;
   for (const DxfItem& it : items) made.add(Value::adopt(st.group(it)));
-  if (before) before->cdr = made.take(std::move(before->cdr));
-  else st.head = made.take(Value::adopt(st.head)).release();
-  st.count += items.size();
+  before->cdr = made.take(std::move(before->cdr));
 }
 
 Value EntListBuilder::take() {
@@ -795,7 +991,10 @@ Value EntListBuilder::take() {
     return nullptr;
   }
   Value list = st.takeList();
-  st.reset();
+  // What the list left: the entity it was of (extended data was closed).
+  st.entityClass = nullptr;
+  st.subject = AcDbObjectId();
+  st.subjectName = nullptr;
   return list;
 }
 

@@ -232,12 +232,15 @@ std::vector<const Obj*>* g_releasePending = nullptr;  // made once, never destro
 bool g_releasing = false;
 }  // namespace
 
+namespace {
+
+// Frees a list, a function or another atom that destroyValueAtom frees.
 // Freeing a list of any length or depth takes constant stack (freeList), and
 // everything a dying function's body releases while the loop runs waits in
 // the pending list.
-void releaseObj(const Obj* o) noexcept {
-  // A number, string or name holds nothing: it goes back to its pool at
-  // once, whatever else is being freed.
+[[gnu::noinline]] void releaseHolder(const Obj* o) noexcept {
+  // A string, symbol or module function holds no value: it goes at once,
+  // whatever else is being freed.
   if (o->type != Type::kList && o->type != Type::kUsubr && o->type != Type::kSubr) {
     freeAtom(o);
     return;
@@ -257,6 +260,18 @@ void releaseObj(const Obj* o) noexcept {
     pending.pop_back();
   }
   g_releasing = false;
+}
+
+}  // namespace
+
+void releaseObj(const Obj* o) noexcept {
+  // A number or a name goes back to its pool at once (the commonest case,
+  // kept free of the work of the others).
+  if (const std::size_t cls = kAtomCellClass[static_cast<std::size_t>(o->type)]) [[likely]] {
+    giveClassCell(o, cls - 1);
+    return;
+  }
+  releaseHolder(o);
 }
 
 // ---- making values -------------------------------------------------------------

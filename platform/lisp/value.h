@@ -326,32 +326,46 @@ Value makeBool(bool b);  // T or nil
 namespace cells {
 // Adds a new block's cells to the free list of a size class.
 void grow(std::size_t cls);
-// N cells of one size, all or none: the free list is walked first, and
-// only when it holds N cells are they taken.
+// N cells of a size class when its free list holds them, without growing
+// the pool: false, and nothing taken, otherwise. The list is walked first,
+// and only when it holds N cells are they taken.
+namespace detail {
+// Steps along the free list while it has cells, unrolled: out[I] for each I.
+template <std::size_t N, std::size_t... I>
+[[gnu::always_inline]] inline bool walkCells(Free*& cell, std::size_t bytes, void* (&out)[N],
+                                             std::index_sequence<I...>) noexcept {
+  return ((cell ? (unpoison(cell, bytes), out[I] = cell, cell = cell->next, true) : false) && ...);
+}
+}  // namespace detail
+template <std::size_t N>
+[[gnu::always_inline]] inline bool tryTakeCells(std::size_t cls, void* (&out)[N]) noexcept {
+  static_assert(N > 0);
+  const std::size_t bytes = (cls + 1) * kGrain;
+  Free* cell = freeLists[cls];
+  if (detail::walkCells(cell, bytes, out, std::make_index_sequence<N>())) [[likely]] {
+    freeLists[cls] = cell;
+    return true;
+  }
+  // Back as they were: the cells walked are poisoned again.
+  for (Free* walked = freeLists[cls]; walked;) {
+    Free* next = walked->next;
+    poison(walked, bytes);
+    walked = next;
+  }
+  return false;
+}
+// Puts back the cells that the last tryTakeCells of their class took, before
+// anything was made in them or taken from the class since.
+template <std::size_t N>
+[[gnu::always_inline]] inline void untakeCells(std::size_t cls, void* (&taken)[N]) noexcept {
+  freeLists[cls] = static_cast<Free*>(taken[0]);
+  for (void* cell : taken) poison(cell, (cls + 1) * kGrain);
+}
+// N cells of one size, all or none, the pool grown when it runs short.
 template <std::size_t N>
 [[gnu::always_inline]] inline void takeCells(std::size_t size, void* (&out)[N]) {
   const std::size_t cls = (size - 1) / kGrain;
-  const std::size_t bytes = (cls + 1) * kGrain;
-  static_assert(N > 0);
-  for (;;) {
-    Free* cell = freeLists[cls];
-    // Unrolled: each step takes the next cell while there is one.
-    const bool all = [&]<std::size_t... I>(std::index_sequence<I...>) {
-      return ((cell ? (unpoison(cell, bytes), out[I] = cell, cell = cell->next, true) : false) && ...);
-    }(std::make_index_sequence<N>());
-    if (all) [[likely]] {
-      freeLists[cls] = cell;
-      return;
-    }
-    // Back as they were: the cells walked are poisoned again.
-    Free* walked = freeLists[cls];
-    for (std::size_t i = 0; i < N && walked; ++i) {
-      Free* next = walked->next;
-      poison(walked, bytes);
-      walked = next;
-    }
-    grow(cls);
-  }
+  while (!tryTakeCells(cls, out)) grow(cls);
 }
 }  // namespace cells
 // Drops a reference held as a raw pointer (nil is nothing to drop).
