@@ -668,9 +668,12 @@ struct EntListBuilder::State {
   // Whether a typed group of code goes straight onto the list: not inside
   // extended data, and a group code of the kind it is handed as (the rare
   // code beyond the table takes the item's way).
-  [[gnu::always_inline]] bool direct(int code, RbKind kind) const {
+  [[gnu::always_inline]] bool direct(int code, RbKind kind) const { return directKind(code) == kind; }
+  // The kind a typed group of code goes straight onto the list as; kNone
+  // when it does not.
+  [[gnu::always_inline]] RbKind directKind(int code) const {
     const auto at = static_cast<unsigned>(code - kFirstListCode);
-    return !inXData && at < kListKinds.size() && kListKinds[at] == kind;
+    return !inXData && at < kListKinds.size() ? kListKinds[at] : RbKind::kNone;
   }
 
   // The list's next cell, holding item (a reference it takes over, also
@@ -722,6 +725,18 @@ struct EntListBuilder::State {
       return false;
     }
     link(cell[1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), ::new (number[0]) RealObj(value, 1)));
+    return true;
+  }
+  // A whole number as its code's kind carries it, when that is a shared
+  // integer (flags, counts).
+  [[gnu::always_inline]] bool intFast(int code, RbKind kind, std::int64_t value) noexcept {
+    const std::int64_t v = kind == RbKind::kShort  ? static_cast<short>(value)
+                           : kind == RbKind::kLong ? static_cast<std::int32_t>(value)
+                                                   : value;
+    if (v < smallints::kLow || v > smallints::kHigh) return false;
+    void* cell[2];  // the pair's and the list's
+    if (!cells::tryTakeCells(kConsCells, cell)) return false;
+    link(cell[1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), heldSmallInt(static_cast<std::int32_t>(v))));
     return true;
   }
   template <std::size_t Reals>
@@ -835,6 +850,9 @@ struct EntListBuilder::State {
   [[gnu::noinline]] void addPoint(int code, const AcGePoint3d& p) { add(point(code, p)); }
   [[gnu::noinline]] void addName(int code, const AcDbObjectId& id) { add(name(code, id)); }
   [[gnu::noinline]] void addText(int code, std::wstring_view value) { add(text(code, value)); }
+  [[gnu::noinline]] void addInt(int code, RbKind kind, std::int64_t value) {
+    add(heldPair(code, wholeValue(kind, value).release()));
+  }
 
   void closeXData() {
     if (!inXData) return;
@@ -914,10 +932,11 @@ void EntListBuilder::putReal(int code, double value) {
 }
 
 void EntListBuilder::putInt(int code, std::int64_t value) {
-  const RbKind kind = rbKind(code);
-  if (kind != RbKind::kShort && kind != RbKind::kLong && kind != RbKind::kInt64) return DxfItemSink::putInt(code, value);
-  if (!st_->direct(code, kind)) return DxfItemSink::putInt(code, value);
-  st_->add(heldPair(code, wholeValue(kind, value).release()));
+  State& st = *st_;
+  const RbKind kind = st.directKind(code);
+  if (kind != RbKind::kShort && kind != RbKind::kLong && kind != RbKind::kInt64) [[unlikely]]
+    return DxfItemSink::putInt(code, value);
+  if (!st.intFast(code, kind, value)) return st.addInt(code, kind, value);
 }
 
 void EntListBuilder::putPoint(int code, const AcGePoint3d& value, bool flat) {

@@ -224,6 +224,13 @@ TEST(RbConv, EntListBuilderSharesOnlyWhatRepeatsUnchanged) {
     EXPECT_FALSE(std::signbit(realOf(asCons(groups[2]).cdr)));
     EXPECT_EQ(toText(groups[3], true), L"(41 . 1.0)");
   }
+  // Whole numbers as their code's kind carries them, shared or not.
+  b.putInt(70, 3);
+  b.putInt(70, 40000);  // a short
+  b.putInt(90, 70000);
+  b.putInt(90, -65);
+  b.putInt(160, 5000000000);  // beyond 32 bits: a real
+  EXPECT_EQ(toText(b.take(), true), L"((70 . 3) (70 . -25536) (90 . 70000) (90 . -65) (160 . 5.0e+09))");
   std::wstring handle;
   for (std::size_t n = 0; n <= 18; ++n) {
     b.putText(5, handle);
