@@ -321,14 +321,12 @@ Value makeBool(bool b);  // T or nil
 // is given) or to Value::adopt. No count goes up and down on the way.
 //
 // The memory of a value is taken before anything is made in it: should a
-// pool be unable to grow (std::bad_alloc), a maker leaves everything as it
-// was, the references it was to take over still the caller's.
+// pool be unable to grow (std::bad_alloc), nothing is left half made;
+// heldPair drops the value it was to take over, the other makers leave
+// theirs the caller's.
 namespace cells {
 // Adds a new block's cells to the free list of a size class.
 void grow(std::size_t cls);
-// N cells of a size class when its free list holds them, without growing
-// the pool: false, and nothing taken, otherwise. The list is walked first,
-// and only when it holds N cells are they taken.
 namespace detail {
 // Steps along the free list while it has cells, unrolled: out[I] for each I.
 template <std::size_t N, std::size_t... I>
@@ -337,6 +335,9 @@ template <std::size_t N, std::size_t... I>
   return ((cell ? (unpoison(cell, bytes), out[I] = cell, cell = cell->next, true) : false) && ...);
 }
 }  // namespace detail
+// N cells of a size class when its free list holds them, without growing
+// the pool: false, and nothing taken, otherwise. The list is walked first,
+// and only when it holds N cells are they taken.
 template <std::size_t N>
 [[gnu::always_inline]] inline bool tryTakeCells(std::size_t cls, void* (&out)[N]) noexcept {
   static_assert(N > 0);
