@@ -12,7 +12,7 @@
 // error ("bad argument type: lentityp: ..."); so is a list group whose value
 // does not fit its code ("bad DXF group: ...").
 
-#include <optional>
+#include <memory>
 
 #include "ads/entfuncs.h"
 #include "ads/entlist.h"
@@ -31,6 +31,15 @@ Value listOf(resbuf* rb) {
 
 Value nameOrNil(int rc, const ads_name name) { return rc == RTNORM ? makeEname(name) : nullptr; }
 
+// The builder and the vector of items an entget works with: one of each
+// per thread serves call after call, so that a walk of the drawing
+// allocates them once.
+struct EntGetScratch {
+  EntListBuilder list;
+  DxfItems items;
+  bool busy = false;
+};
+
 // What acdbEntGetX answers, made into LISP values straight from the
 // entity's items.
 Value entget(Interp&, const Args& a) {
@@ -42,32 +51,34 @@ Value entget(Interp&, const Args& a) {
   AcDbObjectId id;
   const AcDbObject* obj = dv::liveObjectOf(e, &id);
   if (!obj) return nullptr;
-  // One vector for every call: a walk of the drawing allocates it once. A
-  // module's entity may list itself through LISP while it is listed: that
-  // inner call gets a vector of its own.
-  static thread_local EntListBuilder shared;
-  static thread_local DxfItems sharedItems;
-  static thread_local bool busy = false;
-  std::optional<EntListBuilder> own;
-  DxfItems ownItems;
-  EntListBuilder& list = busy ? own.emplace() : shared;
-  DxfItems& items = busy ? ownItems : sharedItems;
+  // A module's entity may list itself through LISP while it is listed:
+  // that inner call gets a scratch of its own.
+  static thread_local EntGetScratch shared;
+  std::unique_ptr<EntGetScratch> own;
+  EntGetScratch& scratch = shared.busy ? *(own = std::make_unique<EntGetScratch>()) : shared;
+  // The builder is left empty however the call ends (take empties it).
   struct Hold {
-    bool& flag;
-    bool was;
-    EntListBuilder& list;
+    EntGetScratch& scratch;
+    bool taken = false;
     ~Hold() {
-      flag = was;
-      list.clear();
+      scratch.busy = false;
+      if (!taken) scratch.list.clear();
     }
-  } hold{busy, busy, list};
-  busy = true;
+  } hold{scratch};
+  scratch.busy = true;
+  EntListBuilder& list = scratch.list;
+  DxfItems& items = scratch.items;
+  list.setSubject(id, a[0]);
   switch (dv::entityListTo(obj, id, list, items, !patterns.empty(), patterns)) {
     case dv::EntityListed::kNone: return nullptr;
     case dv::EntityListed::kItems: return itemsToList(items);
     case dv::EntityListed::kStreamed: break;
   }
-  if (!list.needsChain()) return list.take();
+  if (!list.needsChain()) {
+    Value made = list.take();
+    hold.taken = true;
+    return made;
+  }
   dv::entityListItems(id, items, !patterns.empty(), patterns);
   return itemsToList(items);
 }

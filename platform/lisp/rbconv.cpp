@@ -3,7 +3,9 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
+#include <dlfcn.h>
 #include <map>
 #include <unordered_map>
 
@@ -321,34 +323,46 @@ resbuf* valueToRb(const Value& v) {
 }
 
 // Whether a class files a point code as a 2D point, remembered for the
-// last code asked (a polyline asks for its vertices' 10 again and again).
+// (class, code) pairs asked lately, two to a set of a small table by both:
+// a walk of a drawing asks for the same handful again and again.
 class EntListFlatPoints {
  public:
-  bool operator()(const AcRxClass* cls, int code) {
-    if (last_ && last_->cls == cls && last_->code == code) return last_->flat;
-    for (const Known& k : known_)
+  [[gnu::always_inline]] bool operator()(const AcRxClass* cls, int code) {
+    bool flat = false;
+    if (known(cls, code, flat)) return flat;
+    return lookUp(cls, code);
+  }
+  // The answer when it is at hand, without a look-up.
+  [[gnu::always_inline]] bool known(const AcRxClass* cls, int code, bool& flat) const {
+    for (const Known& k : sets_[setOf(cls, code)])
       if (k.cls == cls && k.code == code) {
-        last_ = &k;
-        return k.flat;
+        flat = k.flat;
+        return true;
       }
-    Known& k = known_[next_];
-    next_ = (next_ + 1) % known_.size();
-    k = {cls, code, flatPointCode(cls, code)};
-    last_ = &k;
-    return k.flat;
+    return false;
   }
 
  private:
-  // The answers for the last few (class, code) pairs asked: a walk of a
-  // drawing asks for the same handful again and again.
   struct Known {
     const AcRxClass* cls = nullptr;
-    int code = -100;
+    int code = -100;  // no code: the empty slot answers nothing
     bool flat = false;
   };
-  std::array<Known, 8> known_{};
-  std::size_t next_ = 0;
-  const Known* last_ = nullptr;  // the answer given last (asked again first)
+  static constexpr std::size_t kSets = 32;
+  static std::size_t setOf(const AcRxClass* cls, int code) {
+    const auto key = reinterpret_cast<std::uintptr_t>(cls) ^ static_cast<std::uintptr_t>(static_cast<unsigned>(code));
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 59);
+  }
+  // Asks the class, and keeps the answer in the first way (the one there
+  // moves to the second).
+  bool lookUp(const AcRxClass* cls, int code) {
+    auto& set = sets_[setOf(cls, code)];
+    set[1] = set[0];
+    set[0] = {cls, code, flatPointCode(cls, code)};
+    return set[0].flat;
+  }
+  static_assert(kSets == 32);  // setOf keeps the top five bits
+  std::array<std::array<Known, 2>, kSets> sets_{};
 };
 
 namespace {
@@ -468,12 +482,53 @@ Value itemsToList(const DxfItems& items) {
 }
 
 // ---- entity lists made item by item ------------------------------------------------
+namespace {
+
+// Whether a text lies in the image of the code that runs this (its string
+// literals): such a text neither changes nor goes while this code runs. A
+// module's text may go with its module, and another text take its address.
+bool inOwnImage(const void* text) {
+  static const char anchor = 0;
+  static const void* const own = [] {
+    Dl_info info{};
+    return dladdr(&anchor, &info) ? info.dli_fbase : nullptr;
+  }();
+  Dl_info info{};
+  return own && dladdr(text, &info) && info.dli_fbase == own;
+}
+
+}  // namespace
+
+namespace {
+// What each code from -5 to 1071 carries (rbKind), laid out by code for the
+// puts' check; every code is a shared integer (smallints).
+constexpr int kFirstListCode = -5;
+const std::array<RbKind, 1072 - kFirstListCode> kListKinds = [] {
+  static_assert(kFirstListCode >= smallints::kLow && 1071 <= smallints::kHigh);
+  std::array<RbKind, 1072 - kFirstListCode> kinds{};
+  for (std::size_t i = 0; i < kinds.size(); ++i) kinds[i] = rbKind(static_cast<int>(i) + kFirstListCode);
+  return kinds;
+}();
+}  // namespace
+
 struct EntListBuilder::State {
-  // The list's cells, front to back; they are the builder's alone until
-  // take hands the list out, so a head group can still be linked in.
-  Value head;
-  Cons* last = nullptr;
-  std::size_t count = 0;
+  State() = default;
+  ~State() { dropItems(); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // The list's cells, front to back, hang from the anchor's cdr (the
+  // builder's reference), each cell holding the next; last is the last
+  // cell (the anchor while there is none). They are the builder's alone
+  // until take hands the list out, so a head group can still be linked in.
+  Cons anchor{nullptr, nullptr};
+  Cons* last = &anchor;
+  // The entity being listed, which the caller found live: its own name
+  // (-1) needs no look-up.
+  AcDbObjectId subject;
+  // Its entity name, when the caller has one (the caller's value, alive
+  // until take or clear; the list takes references of its own).
+  const Obj* subjectName = nullptr;
   const AcRxClass* entityClass = nullptr;
   EntListFlatPoints flat;
   bool inXData = false;
@@ -489,13 +544,16 @@ struct EntListBuilder::State {
     std::size_t next = 0;
   };
   KeptText types, layers, markers;
-  // Markers of class tables by their text's address (the text checked too).
+  // Markers of class tables by their text's address, two ways to a set: a
+  // text in this code's own image is the marker it was; another one is
+  // checked, since its module may have gone and another text come.
   struct KeptMarker {
     const wchar_t* text = nullptr;
+    bool certain = false;
     Value pair;
   };
-  std::array<KeptMarker, 8> tableMarkers{};
-  std::size_t nextTableMarker = 0;
+  static constexpr std::size_t kMarkerSets = 16;
+  std::array<std::array<KeptMarker, 2>, kMarkerSets> tableMarkers{};
   struct KeptReal {
     int code = 0;
     double value = 0.0;
@@ -510,6 +568,13 @@ struct EntListBuilder::State {
   KeptName owner;
   Value normal;  // (210 0.0 0.0 1.0)
 
+  static constexpr std::uint64_t kZeroBits = std::bit_cast<std::uint64_t>(0.0);
+  static constexpr std::uint64_t kOneBits = std::bit_cast<std::uint64_t>(1.0);
+  // The slot of a kept zero or one.
+  [[gnu::always_inline]] KeptReal& keptReal(int code, std::uint64_t bits) {
+    return reals[(static_cast<unsigned>(code) * 2u + static_cast<unsigned>(bits != kZeroBits)) % reals.size()];
+  }
+
   // Exactly (0 0 1), bit for bit: a normal within the tolerance of +Z is
   // another value.
   static bool isPlusZ(const AcGePoint3d& p) {
@@ -518,111 +583,319 @@ struct EntListBuilder::State {
            std::bit_cast<std::uint64_t>(p.z) == std::bit_cast<std::uint64_t>(1.0);
   }
 
+  // The groups below answer a new reference the caller holds (see the held
+  // makers of lisp/value.h).
+
   // The kept (code . "text"), made when missing.
-  Value keptText(KeptText& kept, int code, std::wstring_view text) {
+  const Obj* keptText(KeptText& kept, int code, std::wstring_view text) {
     for (std::size_t k = 0; k < kKept; ++k) {
       const Value& p = kept.pair[k];
       if (p && strOf(asCons(p).cdr) == text) {
         if (code == 0) entityClass = kept.cls[k];
-        return p;
+        return retainHeld(p.get());
       }
     }
     const std::size_t k = kept.next;
     kept.next = (k + 1) % kKept;
-    kept.pair[k] = makeCons(makeInt(code), makeStr(text));
+    kept.pair[k] = Value::adopt(heldStrPair(code, text));
     kept.cls[k] = code == 0 ? classOfRecord(std::wstring(text)) : nullptr;
     if (code == 0) entityClass = kept.cls[k];
-    return kept.pair[k];
+    return retainHeld(kept.pair[k].get());
   }
 
   // The groups of each kind, the value in its code's form (rbKind(code)
   // is the kind): what entListGroup makes, shared where it repeats.
-  Value text(int code, std::wstring_view value) {
+  const Obj* text(int code, std::wstring_view value) {
     if (code == 0) return keptText(types, code, value);
     if (code == 8) return keptText(layers, code, value);
     if (code == 100) return keptText(markers, code, value);
-    return makeCons(makeInt(code), makeStr(value));
+    return heldStrPair(code, value);
   }
   // Zeros and ones (widths, bulges, scales) are kept; other values, such
   // as coordinates, seldom repeat.
-  [[gnu::always_inline]] Value real(int code, double value) {
-    if (value != 0.0 && value != 1.0) return makeCons(makeInt(code), makeReal(value));
-    KeptReal& k = reals[(static_cast<unsigned>(code) * 7u + static_cast<unsigned>(value == 0.0 ? 0 : 1)) % reals.size()];
+  [[gnu::always_inline]] const Obj* real(int code, double value) {
+    // Compared bit for bit: -0.0 is another value, made afresh.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (bits != kZeroBits && bits != kOneBits) return heldRealPair(code, value);
+    KeptReal& k = keptReal(code, bits);
     if (k.pair && k.code == code && std::bit_cast<std::uint64_t>(k.value) == std::bit_cast<std::uint64_t>(value))
-      return k.pair;
+      return retainHeld(k.pair.get());
+    k.pair = Value::adopt(heldRealPair(code, value));
     k.code = code;
     k.value = value;
-    k.pair = makeCons(makeInt(code), makeReal(value));
-    return k.pair;
+    return retainHeld(k.pair.get());
   }
-  Value name(int code, const AcDbObjectId& id) {
-    if (code == 330 && owner.pair && owner.id == id) return owner.pair;
+  const Obj* name(int code, const AcDbObjectId& id) {
+    if (code == 330 && owner.pair && owner.id == id) return retainHeld(owner.pair.get());
+    if (code == -1 && id == subject && subjectName) return heldPair(code, retainHeld(subjectName));
     ads_name n;
-    if (!idToAdsName(id, n)) ads_name_clear(n);
-    Value made = makeCons(makeInt(code), makeEname(n));
+    if (code == -1 && id == subject && !id.isNull()) {
+      n[0] = id.databaseSerial();
+      n[1] = static_cast<std::int64_t>(id.handleValue());
+    } else if (!idToAdsName(id, n)) {
+      ads_name_clear(n);
+    }
+    const Obj* made = heldEnamePair(code, n);
     if (code == 330) {
       owner.id = id;
-      owner.pair = made;
+      owner.pair = Value::adopt(retainHeld(made));
     }
     return made;
   }
-  [[gnu::always_inline]] Value point(int code, const AcGePoint3d& p) {
+  [[gnu::always_inline]] const Obj* point(int code, const AcGePoint3d& p) {
     const bool flatPoint = flat(entityClass, code);
     if (code == 210 && !flatPoint && isPlusZ(p)) {
-      if (!normal) normal = pointGroup(code, p, false);
-      return normal;
+      if (!normal) normal = Value::adopt(heldPoint(code, p.x, p.y, &p.z));
+      return retainHeld(normal.get());
     }
-    return pointGroup(code, p, flatPoint);
+    return heldPoint(code, p.x, p.y, flatPoint ? nullptr : &p.z);
   }
 
-  Value group(const DxfItem& it) {
-    if (it.kind != rbKind(it.code)) return entListGroup(it, entityClass, flat);
+  const Obj* group(const DxfItem& it) {
+    if (it.kind != rbKind(it.code) || !isSmallCode(it.code)) return entListGroup(it, entityClass, flat).release();
     switch (it.kind) {
       case RbKind::kString: return text(it.code, it.text);
       case RbKind::kReal: return real(it.code, it.real);
       case RbKind::kName: return name(it.code, it.id);
       case RbKind::kPoint: return point(it.code, it.point);
-      default: return entListGroup(it, entityClass, flat);
+      default: return entListGroup(it, entityClass, flat).release();
     }
   }
 
+  // Group codes the held makers take (a shared integer); every code that
+  // carries a value is one.
+  static bool isSmallCode(int code) { return code >= -5 && code <= smallints::kHigh; }
   // Whether a typed group of code goes straight onto the list: not inside
-  // extended data, and a group code of the kind it is handed as.
-  bool direct(int code, RbKind kind) const {
-    return !inXData && isGroupCode(code) && code != -3 && rbKind(code) == kind;
+  // extended data, and a group code of the kind it is handed as (the rare
+  // code beyond the table takes the item's way).
+  [[gnu::always_inline]] bool direct(int code, RbKind kind) const { return directKind(code) == kind; }
+  // The kind a typed group of code goes straight onto the list as; kNone
+  // when it does not.
+  [[gnu::always_inline]] RbKind directKind(int code) const {
+    const auto at = static_cast<unsigned>(code - kFirstListCode);
+    return !inXData && at < kListKinds.size() ? kListKinds[at] : RbKind::kNone;
   }
 
-  // The list's next cell, holding item. The link it goes into is empty:
-  // the new cell is swapped in, with no old value to drop.
-  [[gnu::always_inline]] void add(Value&& item) {
-    Cons* cell = new Cons(std::move(item), nullptr);
-    Value held(cell);
-    (last ? last->cdr : head).swap(held);
-    last = cell;
-    ++count;
+  // The list's next cell, holding item (a reference it takes over, also
+  // when no cell can be had).
+  [[gnu::always_inline]] void add(const Obj* item) {
+    void* memory;
+    try {
+      memory = takeCell(sizeof(Cons));
+    } catch (...) {
+      releaseHeld(item);
+      throw;
+    }
+    link(memory, item);
   }
-  void add(const Value& item) { add(Value(item)); }
+
+  // ---- the puts' fast paths ----
+  // Each makes its group and links it when the pools hold every cell it
+  // needs and what it shares is at hand, with no call, so that a put saves
+  // no registers. Otherwise it makes nothing and answers false, and the put
+  // takes the general path, which may grow the pools and look things up.
+  static constexpr std::size_t kConsCells = (sizeof(Cons) - 1) / cells::kGrain;
+  static constexpr std::size_t kRealCells = (sizeof(RealObj) - 1) / cells::kGrain;
+  static_assert((sizeof(NameObj) - 1) / cells::kGrain == kConsCells);
+
+  // Makes the list's next cell in memory, holding item.
+  [[gnu::always_inline]] void link(void* memory, const Obj* item) noexcept {
+    Cons* cell = ::new (memory) Cons(Cons::Adopt{}, item, nullptr);
+    last->cdr.adoptIntoNil(cell);  // the last cell ended the list
+    last = cell;
+  }
+  // A kept group, shared once more.
+  [[gnu::always_inline]] bool linkKept(const Value& kept) noexcept {
+    void* spine[1];
+    if (!cells::tryTakeCells(kConsCells, spine)) return false;
+    link(spine[0], retainHeld(kept.get()));
+    return true;
+  }
+  [[gnu::always_inline]] bool realFast(int code, double value) noexcept {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (bits == kZeroBits || bits == kOneBits) {
+      const KeptReal& k = keptReal(code, bits);
+      return k.pair && k.code == code && std::bit_cast<std::uint64_t>(k.value) == bits && linkKept(k.pair);
+    }
+    void* cell[2];  // the pair's and the list's
+    void* number[1];
+    if (!cells::tryTakeCells(kConsCells, cell)) return false;
+    if (!cells::tryTakeCells(kRealCells, number)) {
+      cells::untakeCells(kConsCells, cell);
+      return false;
+    }
+    link(cell[1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), ::new (number[0]) RealObj(value, 1)));
+    return true;
+  }
+  // A whole number as its code's kind carries it, when that is a shared
+  // integer (flags, counts).
+  [[gnu::always_inline]] bool intFast(int code, RbKind kind, std::int64_t value) noexcept {
+    const std::int64_t v = kind == RbKind::kShort  ? static_cast<short>(value)
+                           : kind == RbKind::kLong ? static_cast<std::int32_t>(value)
+                                                   : value;
+    if (v < smallints::kLow || v > smallints::kHigh) return false;
+    void* cell[2];  // the pair's and the list's
+    if (!cells::tryTakeCells(kConsCells, cell)) return false;
+    link(cell[1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), heldSmallInt(static_cast<std::int32_t>(v))));
+    return true;
+  }
+  template <std::size_t Reals>
+  [[gnu::always_inline]] bool pointOf(int code, const AcGePoint3d& p) noexcept {
+    void* cell[Reals + 2];  // the group's and the list's
+    void* number[Reals];
+    if (!cells::tryTakeCells(kConsCells, cell)) return false;
+    if (!cells::tryTakeCells(kRealCells, number)) {
+      cells::untakeCells(kConsCells, cell);
+      return false;
+    }
+    const Obj* rest = nullptr;
+    if constexpr (Reals == 3) rest = ::new (cell[3]) Cons(Cons::Adopt{}, ::new (number[2]) RealObj(p.z, 1), rest);
+    rest = ::new (cell[2]) Cons(Cons::Adopt{}, ::new (number[1]) RealObj(p.y, 1), rest);
+    rest = ::new (cell[1]) Cons(Cons::Adopt{}, ::new (number[0]) RealObj(p.x, 1), rest);
+    link(cell[Reals + 1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), rest));
+    return true;
+  }
+  [[gnu::always_inline]] bool pointFast(int code, const AcGePoint3d& p) noexcept {
+    bool flatPoint = false;
+    if (!flat.known(entityClass, code, flatPoint)) return false;
+    if (code == 210 && !flatPoint && isPlusZ(p)) return normal && linkKept(normal);
+    return flatPoint ? pointOf<2>(code, p) : pointOf<3>(code, p);
+  }
+  [[gnu::always_inline]] bool nameFast(int code, const AcDbObjectId& id) noexcept {
+    if (code == 330) return owner.pair && owner.id == id && linkKept(owner.pair);
+    if (code != -1 || id != subject || id.isNull()) return false;
+    if (subjectName) {
+      void* pair[2];  // the pair's and the list's
+      if (!cells::tryTakeCells(kConsCells, pair)) return false;
+      link(pair[1], ::new (pair[0]) Cons(Cons::Adopt{}, heldSmallInt(code), retainHeld(subjectName)));
+      return true;
+    }
+    void* cell[3];  // the name's, the pair's and the list's
+    if (!cells::tryTakeCells(kConsCells, cell)) return false;
+    const ads_name n = {id.databaseSerial(), static_cast<std::int64_t>(id.handleValue())};
+    link(cell[2], ::new (cell[1]) Cons(Cons::Adopt{}, heldSmallInt(code), ::new (cell[0]) NameObj(Type::kEname, n, 1)));
+    return true;
+  }
+  // A kept text, or a new short one.
+  [[gnu::always_inline]] bool textFast(int code, std::wstring_view text) noexcept {
+    KeptText* kept = code == 0 ? &types : code == 8 ? &layers : code == 100 ? &markers : nullptr;
+    if (!kept) return freshTextFast(code, text);
+    for (std::size_t k = 0; k < kKept; ++k) {
+      const Value& p = kept->pair[k];
+      if (p && sameText(static_cast<const StrObj&>(*asCons(p).cdr), text)) {
+        if (!linkKept(p)) return false;
+        if (code == 0) entityClass = kept->cls[k];
+        return true;
+      }
+    }
+    return false;
+  }
+  // Whether a string holds text, compared here rather than by a call.
+  // Two characters at a time.
+  [[gnu::always_inline]] static bool sameText(const StrObj& str, std::wstring_view text) noexcept {
+    static_assert(sizeof(wchar_t) == 4);
+    std::size_t n = text.size();
+    if (str.size != n) return false;
+    const wchar_t* a = str.chars();
+    const wchar_t* b = text.data();
+    for (; n >= 2; n -= 2, a += 2, b += 2) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a, sizeof x);
+      std::memcpy(&y, b, sizeof y);
+      if (x != y) return false;
+    }
+    return n == 0 || *a == *b;
+  }
+  // A new (code . "text") with no call, for a short text (a handle).
+  [[gnu::always_inline]] bool freshTextFast(int code, std::wstring_view text) noexcept {
+    constexpr std::size_t kLongest = 16;
+    const std::size_t n = text.size();
+    if (n > kLongest) return false;
+    const std::size_t cls = (StrObj::bytesFor(n) - 1) / cells::kGrain;
+    void* cell[2];  // the pair's and the list's
+    void* chars[1];
+    if (!cells::tryTakeCells(kConsCells, cell)) return false;
+    if (!cells::tryTakeCells(cls, chars)) {
+      cells::untakeCells(kConsCells, cell);
+      return false;
+    }
+    auto* str = ::new (chars[0]) StrObj(static_cast<std::uint32_t>(n), 1);
+    auto* out = const_cast<wchar_t*>(str->chars());
+    const wchar_t* in = text.data();
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+      std::uint64_t two;
+      std::memcpy(&two, in + i, sizeof two);
+      std::memcpy(out + i, &two, sizeof two);
+    }
+    if (i < n) out[i] = in[i];
+    out[n] = L'\0';
+    link(cell[1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), str));
+    return true;
+  }
+  [[gnu::always_inline]] bool markerFast(const wchar_t* marker) noexcept {
+    if (inXData) return false;
+    for (const KeptMarker& k : markerSet(marker))
+      if (k.text == marker && k.certain) return linkKept(k.pair);
+    return false;
+  }
+  [[gnu::always_inline]] std::array<KeptMarker, 2>& markerSet(const wchar_t* marker) {
+    static_assert(kMarkerSets == 16);
+    const auto key = reinterpret_cast<std::uintptr_t>(marker);
+    return tableMarkers[(key * 0x9E3779B97F4A7C15ull) >> 60];
+  }
+
+  // The general paths, out of the puts' way.
+  [[gnu::noinline]] void addReal(int code, double value) { add(real(code, value)); }
+  [[gnu::noinline]] void addPoint(int code, const AcGePoint3d& p) { add(point(code, p)); }
+  [[gnu::noinline]] void addName(int code, const AcDbObjectId& id) { add(name(code, id)); }
+  [[gnu::noinline]] void addText(int code, std::wstring_view value) { add(text(code, value)); }
+  [[gnu::noinline]] void addInt(int code, RbKind kind, std::int64_t value) {
+    add(heldPair(code, wholeValue(kind, value).release()));
+  }
 
   void closeXData() {
     if (!inXData) return;
     if (!app.empty()) xdata.add(app.take());
-    add(xdata.take());
+    add(xdata.take().release());
     inXData = false;
   }
 
+  // The list of the groups put; the builder holds none again.
+  Value takeList() {
+    closeXData();
+    Value list = std::move(anchor.cdr);
+    last = &anchor;
+    return list;
+  }
+
+  void dropItems() noexcept {
+    anchor.cdr = nullptr;
+    last = &anchor;
+  }
+
   void reset() {
-    head = nullptr;
-    last = nullptr;
-    count = 0;
+    dropItems();
     inXData = false;
     xdata.take();
     app.take();
     entityClass = nullptr;
+    subject = AcDbObjectId();
+    subjectName = nullptr;
   }
 };
 
 EntListBuilder::EntListBuilder() : st_(new State) {}
 EntListBuilder::~EntListBuilder() { delete st_; }
+
+void EntListBuilder::setSubject(const AcDbObjectId& id, const Value& name) {
+  State& st = *st_;
+  st.subject = id;
+  // Values never change: the caller's name is the list's when it names
+  // the same entity.
+  const ads_name n = {id.databaseSerial(), static_cast<std::int64_t>(id.handleValue())};
+  st.subjectName = isType(name, Type::kEname) && ads_name_equal(nameOf(name).name, n) ? name.get() : nullptr;
+}
 
 void EntListBuilder::put(const DxfItem& it) {
   State& st = *st_;
@@ -653,51 +926,70 @@ void EntListBuilder::put(const DxfItem& it) {
 }
 
 void EntListBuilder::putReal(int code, double value) {
-  if (!st_->direct(code, RbKind::kReal)) return DxfItemSink::putReal(code, value);
-  st_->add(st_->real(code, value));
+  State& st = *st_;
+  if (!st.direct(code, RbKind::kReal)) [[unlikely]] return DxfItemSink::putReal(code, value);
+  if (!st.realFast(code, value)) [[unlikely]] return st.addReal(code, value);
 }
 
 void EntListBuilder::putInt(int code, std::int64_t value) {
-  const RbKind kind = rbKind(code);
-  if (kind != RbKind::kShort && kind != RbKind::kLong && kind != RbKind::kInt64) return DxfItemSink::putInt(code, value);
-  if (!st_->direct(code, kind)) return DxfItemSink::putInt(code, value);
-  st_->add(makeCons(makeInt(code), wholeValue(kind, value)));
+  State& st = *st_;
+  const RbKind kind = st.directKind(code);
+  if (kind != RbKind::kShort && kind != RbKind::kLong && kind != RbKind::kInt64) [[unlikely]]
+    return DxfItemSink::putInt(code, value);
+  if (!st.intFast(code, kind, value)) return st.addInt(code, kind, value);
 }
 
 void EntListBuilder::putPoint(int code, const AcGePoint3d& value, bool flat) {
-  if (!st_->direct(code, RbKind::kPoint)) return DxfItemSink::putPoint(code, value, flat);
-  st_->add(st_->point(code, value));
+  State& st = *st_;
+  if (!st.direct(code, RbKind::kPoint)) [[unlikely]] return DxfItemSink::putPoint(code, value, flat);
+  if (!st.pointFast(code, value)) [[unlikely]] return st.addPoint(code, value);
 }
 
 void EntListBuilder::putText(int code, std::wstring_view text) {
-  if (!st_->direct(code, RbKind::kString)) return DxfItemSink::putText(code, text);
-  st_->add(st_->text(code, text));
+  State& st = *st_;
+  if (!st.direct(code, RbKind::kString)) [[unlikely]] return DxfItemSink::putText(code, text);
+  if (!st.textFast(code, text)) return st.addText(code, text);
 }
 
 void EntListBuilder::putName(int code, const AcDbObjectId& id) {
-  if (!st_->direct(code, RbKind::kName)) return DxfItemSink::putName(code, id);
-  st_->add(st_->name(code, id));
+  State& st = *st_;
+  if (!st.direct(code, RbKind::kName)) [[unlikely]] return DxfItemSink::putName(code, id);
+  if (!st.nameFast(code, id)) [[unlikely]] return st.addName(code, id);
 }
 
 void EntListBuilder::putMarker(const wchar_t* marker) {
   State& st = *st_;
+  if (st.markerFast(marker)) [[likely]] return;
+  putMarkerMade(marker);
+}
+
+void EntListBuilder::putMarkerMade(const wchar_t* marker) {
+  State& st = *st_;
   if (st.inXData) st.closeXData();
-  for (const State::KeptMarker& k : st.tableMarkers)
-    if (k.text == marker && std::wcscmp(strChars(asCons(k.pair).cdr), marker) == 0) {
-      st.add(k.pair);
+  auto& set = st.markerSet(marker);
+  for (const State::KeptMarker& k : set)
+    if (k.text == marker && (k.certain || std::wcscmp(strChars(asCons(k.pair).cdr), marker) == 0)) {
+      st.add(retainHeld(k.pair.get()));
       return;
     }
-  State::KeptMarker& k = st.tableMarkers[st.nextTableMarker];
-  st.nextTableMarker = (st.nextTableMarker + 1) % st.tableMarkers.size();
+  // The newest in the first way.
+  set[1] = std::move(set[0]);
+  State::KeptMarker& k = set[0];
+  k.pair = Value::adopt(heldStrPair(100, marker));
   k.text = marker;
-  k.pair = makeCons(makeInt(100), makeStr(marker));
-  st.add(k.pair);
+  k.certain = inOwnImage(marker);
+  st.add(retainHeld(k.pair.get()));
 }
 
 void EntListBuilder::insert(std::size_t at, const DxfItems& items) {
   State& st = *st_;
   if (items.empty()) return;
-  if (at >= st.count) {
+  // The cell the new groups follow: the at'th (the anchor for none); the
+  // last one when the list has no more, and they go at its end.
+  Cons* before = &st.anchor;
+  for (std::size_t i = 0; i < at && before != st.last; ++i)
+    before = const_cast<Cons*>(static_cast<const Cons*>(before->cdr.get()));
+  if (before == st.last) {
     for (const DxfItem& it : items) put(it);
     return;
   }
@@ -706,15 +998,9 @@ void EntListBuilder::insert(std::size_t at, const DxfItems& items) {
       odd_ = true;
       return;
     }
-  // The cell the new groups follow (none: they go in front).
-  Cons* before = nullptr;
-  for (std::size_t i = 0; i < at; ++i)
-    before = const_cast<Cons*>(static_cast<const Cons*>(before ? before->cdr.get() : st.head.get()));
   ListBuilder made;
-  for (const DxfItem& it : items) made.add(st.group(it));
-  Value& link = before ? before->cdr : st.head;
-  link = made.take(std::move(link));
-  st.count += items.size();
+  for (const DxfItem& it : items) made.add(Value::adopt(st.group(it)));
+  before->cdr = made.take(std::move(before->cdr));
 }
 
 Value EntListBuilder::take() {
@@ -723,9 +1009,11 @@ Value EntListBuilder::take() {
     clear();
     return nullptr;
   }
-  st.closeXData();
-  Value list = std::move(st.head);
-  st.reset();
+  Value list = st.takeList();
+  // What the list left: the entity it was of (extended data was closed).
+  st.entityClass = nullptr;
+  st.subject = AcDbObjectId();
+  st.subjectName = nullptr;
   return list;
 }
 

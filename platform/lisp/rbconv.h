@@ -69,6 +69,11 @@ class EntListBuilder final : public DxfItemSink {
   void putPoint(int code, const AcGePoint3d& value, bool flat) override;
   void putText(int code, std::wstring_view text) override;
   void putName(int code, const AcDbObjectId& id) override;
+  // The entity about to be listed, which the caller found live, and the
+  // entity name value that names it (or nil; the caller keeps it alive
+  // until take or clear): its own name (group -1) is that value, or one
+  // made without a look-up. Until take or clear.
+  void setSubject(const AcDbObjectId& id, const Value& name = nullptr);
   // The list, or nil after a group code a list cannot carry (see
   // needsChain); the builder is empty again.
   Value take();
@@ -79,6 +84,8 @@ class EntListBuilder final : public DxfItemSink {
   bool needsChain() const { return odd_; }
 
  private:
+  // putMarker's general path: the kept pair checked or made.
+  void putMarkerMade(const wchar_t* marker);
   struct State;
   State* st_;
   bool odd_ = false;

@@ -48,6 +48,8 @@ void* refill(std::size_t cls) {
   return block;
 }
 
+void grow(std::size_t cls) { giveCell(refill(cls), (cls + 1) * kGrain); }
+
 }  // namespace cells
 
 namespace {
@@ -75,74 +77,170 @@ void destroyValueAtom(const Obj* o) noexcept {
   }
 }
 
+// The size class of the cell of each kind of atom that goes straight back
+// to its pool, plus one (0: a string, whose cell fits its characters, or a
+// kind only destroyValueAtom frees).
+constexpr std::uint8_t kAtomCellClass[] = {
+    (sizeof(IntObj) - 1) / cells::kGrain + 1,   // kInt
+    (sizeof(RealObj) - 1) / cells::kGrain + 1,  // kReal
+    0, 0, 0, 0, 0, 0,                           // kStr, kSym, kList, kSubr, kUsubr, kExsubr
+    (sizeof(NameObj) - 1) / cells::kGrain + 1,  // kEname
+    (sizeof(NameObj) - 1) / cells::kGrain + 1,  // kPickset
+};
+static_assert(std::size(kAtomCellClass) == static_cast<std::size_t>(Type::kPickset) + 1 &&
+              static_cast<int>(Type::kReal) == 1 && static_cast<int>(Type::kEname) == 8);
+
+// Gives a cell of size class cls back to its pool.
+[[gnu::always_inline]] inline void giveClassCell(const Obj* o, std::size_t cls) noexcept {
+  auto* cell = reinterpret_cast<cells::Free*>(const_cast<Obj*>(o));
+  cell->next = cells::freeLists[cls];
+  cells::freeLists[cls] = cell;
+  cells::poison(cell, (cls + 1) * cells::kGrain);
+}
+
 // Frees an atom whose count reached zero. The kinds an entity list holds by
 // the thousand (reals, strings, entity names, integers outside the shared
 // range) go straight back to their pools; the others through
 // destroyValueAtom, whose destructors may release further values.
 [[gnu::always_inline]] inline void freeAtom(const Obj* o) noexcept {
-  switch (o->type) {
-    case Type::kInt: giveCell(const_cast<Obj*>(o), sizeof(IntObj)); return;
-    case Type::kReal: giveCell(const_cast<Obj*>(o), sizeof(RealObj)); return;
-    case Type::kStr: giveCell(const_cast<Obj*>(o), StrObj::bytesFor(static_cast<const StrObj*>(o)->size)); return;
-    case Type::kEname:
-    case Type::kPickset: giveCell(const_cast<Obj*>(o), sizeof(NameObj)); return;
-    default: destroyValueAtom(o); return;
+  if (const std::size_t cls = kAtomCellClass[static_cast<std::size_t>(o->type)]) {
+    giveClassCell(o, cls - 1);
+    return;
   }
+  if (o->type == Type::kStr) {
+    giveCell(const_cast<Obj*>(o), StrObj::bytesFor(static_cast<const StrObj*>(o)->size));
+    return;
+  }
+  destroyValueAtom(o);
 }
 
-// Drops one reference that a dying cell held; answers the object when that
-// was its last one and it is a cell (the caller frees it), frees an atom at
-// once, and sends what only destroyValueAtom may free (a user function,
-// whose body can be deep) to the pending list.
-[[gnu::always_inline]] inline const Obj* dropHeld(const Obj* o, std::vector<const Obj*>& pending) noexcept {
-  if (!o || --o->refs != 0) return nullptr;
-  if (o->type == Type::kList) return o;
-  if (o->type == Type::kUsubr) pending.push_back(o);
-  else freeAtom(o);
-  return nullptr;
-}
+constexpr std::size_t kNumberClass = (sizeof(RealObj) - 1) / cells::kGrain;
+constexpr std::size_t kConsClass = (sizeof(Cons) - 1) / cells::kGrain;
+static_assert((sizeof(IntObj) - 1) / cells::kGrain == kNumberClass &&
+              (sizeof(NameObj) - 1) / cells::kGrain == kConsClass);
 
-// Gives a cell back to its pool. Its car and cdr have been dropped by hand:
-// a Cons holds only those two references, so nothing else needs its
-// destructor.
-[[gnu::always_inline]] inline void giveCons(const Obj* o) noexcept {
-  giveCell(const_cast<Obj*>(o), sizeof(Cons));
-}
+// The free lists of the two sizes a list is made of (numbers; cells and
+// entity names), held apart while one list is freed, so that giving a cell
+// back costs a store: the pools see them again when the list is done, or
+// before anything else might touch the pools.
+class FreeHeads {
+ public:
+  FreeHeads() : numbers_(cells::freeLists[kNumberClass]), conses_(cells::freeLists[kConsClass]) {}
+  FreeHeads(const FreeHeads&) = delete;
+  FreeHeads& operator=(const FreeHeads&) = delete;
+  ~FreeHeads() { store(); }
+  void store() noexcept {
+    cells::freeLists[kNumberClass] = numbers_;
+    cells::freeLists[kConsClass] = conses_;
+  }
+  void load() noexcept {
+    numbers_ = cells::freeLists[kNumberClass];
+    conses_ = cells::freeLists[kConsClass];
+  }
+  [[gnu::always_inline]] void giveNumber(const Obj* o) noexcept { push(numbers_, o, kNumberClass); }
+  [[gnu::always_inline]] void giveCons(const Obj* o) noexcept { push(conses_, o, kConsClass); }
 
-std::vector<const Obj*>* g_releasePending = nullptr;  // made once, never destroyed
-bool g_releasing = false;
+ private:
+  [[gnu::always_inline]] static void push(cells::Free*& head, const Obj* o, std::size_t cls) noexcept {
+    auto* cell = reinterpret_cast<cells::Free*>(const_cast<Obj*>(o));
+    cell->next = head;
+    head = cell;
+    cells::poison(cell, (cls + 1) * cells::kGrain);
+  }
+  cells::Free* numbers_;
+  cells::Free* conses_;
+};
+
+// An atom (not a cell) whose last reference a dying cell held: a number
+// or a name goes onto its free list, a string back to its pool; what only
+// destroyValueAtom may free waits in the pending list when it may be deep
+// (a user function's body), or is destroyed with the pools seen as they
+// are.
+[[gnu::always_inline]] inline void freeHeldAtom(const Obj* o, FreeHeads& heads,
+                                                std::vector<const Obj*>& pending) noexcept {
+  const Type t = o->type;
+  if (t == Type::kReal || t == Type::kInt) {
+    heads.giveNumber(o);
+    return;
+  }
+  if (t == Type::kEname || t == Type::kPickset) {
+    heads.giveCons(o);
+    return;
+  }
+  if (t == Type::kStr) {
+    const std::size_t bytes = StrObj::bytesFor(static_cast<const StrObj*>(o)->size);
+    const std::size_t cls = (bytes - 1) / cells::kGrain;
+    if (cls == kNumberClass) heads.giveNumber(o);
+    else if (cls == kConsClass) heads.giveCons(o);
+    else giveCell(const_cast<Obj*>(o), bytes);
+    return;
+  }
+  if (t == Type::kUsubr) {
+    pending.push_back(o);
+    return;
+  }
+  heads.store();
+  destroyValueAtom(o);
+  heads.load();
+}
 
 // Frees a list whose count reached zero, and what only it held: the spine is
 // followed in the loop, and an item that is a list (an entity list's pairs
 // and points) has its own spine freed the same way at once; a list inside
 // such an item waits in the pending list, so the stack stays constant.
+// Shared values (small integers, kept groups) only lose a reference.
 void freeList(const Obj* list, std::vector<const Obj*>& pending) noexcept {
-  const Obj* p = list;
-  while (p) {
-    const auto* cell = static_cast<const Cons*>(p);
-    const Obj* item = dropHeld(cell->car.get(), pending);
-    const Obj* next = dropHeld(cell->cdr.get(), pending);
-    giveCons(cell);
-    // The item's spine: its cars that are lists wait.
-    while (item) {
-      const auto* inner = static_cast<const Cons*>(item);
-      if (const Obj* deeper = dropHeld(inner->car.get(), pending)) pending.push_back(deeper);
-      const Obj* rest = dropHeld(inner->cdr.get(), pending);
-      giveCons(inner);
-      item = rest;
+  FreeHeads heads;
+  const auto* cell = static_cast<const Cons*>(list);
+  for (;;) {
+    const Obj* item = cell->car.get();
+    const Obj* next = cell->cdr.get();
+    heads.giveCons(cell);
+    if (item && --item->refs == 0) {
+      if (item->type != Type::kList) {
+        freeHeldAtom(item, heads, pending);
+      } else {
+        // The item's spine: its cars that are lists wait.
+        const auto* inner = static_cast<const Cons*>(item);
+        for (;;) {
+          const Obj* head = inner->car.get();
+          const Obj* rest = inner->cdr.get();
+          heads.giveCons(inner);
+          if (head && --head->refs == 0) {
+            if (head->type == Type::kList) pending.push_back(head);
+            else freeHeldAtom(head, heads, pending);
+          }
+          if (!rest || --rest->refs != 0) break;
+          if (rest->type != Type::kList) {
+            freeHeldAtom(rest, heads, pending);
+            break;
+          }
+          inner = static_cast<const Cons*>(rest);
+        }
+      }
     }
-    p = next;
+    if (!next || --next->refs != 0) return;
+    if (next->type != Type::kList) {
+      freeHeldAtom(next, heads, pending);
+      return;
+    }
+    cell = static_cast<const Cons*>(next);
   }
 }
 
+std::vector<const Obj*>* g_releasePending = nullptr;  // made once, never destroyed
+bool g_releasing = false;
 }  // namespace
 
+namespace {
+
+// Frees a list, a function or another atom that destroyValueAtom frees.
 // Freeing a list of any length or depth takes constant stack (freeList), and
 // everything a dying function's body releases while the loop runs waits in
 // the pending list.
-void releaseObj(const Obj* o) noexcept {
-  // A number, string or name holds nothing: it goes back to its pool at
-  // once, whatever else is being freed.
+[[gnu::noinline]] void releaseHolder(const Obj* o) noexcept {
+  // A string, symbol or module function holds no value: it goes at once,
+  // whatever else is being freed.
   if (o->type != Type::kList && o->type != Type::kUsubr && o->type != Type::kSubr) {
     freeAtom(o);
     return;
@@ -164,6 +262,18 @@ void releaseObj(const Obj* o) noexcept {
   g_releasing = false;
 }
 
+}  // namespace
+
+void releaseObj(const Obj* o) noexcept {
+  // A number or a name goes back to its pool at once (the commonest case,
+  // kept free of the work of the others).
+  if (const std::size_t cls = kAtomCellClass[static_cast<std::size_t>(o->type)]) [[likely]] {
+    giveClassCell(o, cls - 1);
+    return;
+  }
+  releaseHolder(o);
+}
+
 // ---- making values -------------------------------------------------------------
 
 namespace smallints {
@@ -180,14 +290,7 @@ constinit const std::array<IntObj, kHigh - kLow + 1> table =
 
 Value makeIntObj(std::int32_t v) { return makeObj<IntObj>(v); }
 
-Value makeStr(std::wstring_view v) {
-  if (v.size() >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  auto* str = new (takeCell(StrObj::bytesFor(v.size()))) StrObj(static_cast<std::uint32_t>(v.size()));
-  auto* out = const_cast<wchar_t*>(str->chars());
-  std::char_traits<wchar_t>::copy(out, v.data(), v.size());
-  out[v.size()] = L'\0';
-  return Value(str);
-}
+Value makeStr(std::wstring_view v) { return Value::adopt(heldStr(v)); }
 Value makeList(std::vector<Value>&& items, Value tail) {
   Value list = std::move(tail);
   for (auto it = items.rbegin(); it != items.rend(); ++it) list = makeCons(std::move(*it), std::move(list));

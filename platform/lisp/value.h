@@ -86,6 +86,9 @@ class Ref {
   void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
   // Gives up the reference without dropping it: the caller now holds it.
   T* release() noexcept { return std::exchange(p_, nullptr); }
+  // Makes a nil reference refer to p, taking over a reference the caller
+  // holds (the count does not change; nothing is dropped).
+  void adoptIntoNil(T* p) noexcept { p_ = p; }
   // Takes over a reference the caller holds (the count does not change).
   static Ref adopt(T* p) noexcept {
     Ref r;
@@ -172,8 +175,8 @@ void* refill(std::size_t cls);
 }
 template <typename Self>
 struct Pooled {
-  static void* operator new(std::size_t size) { return takeCell(size); }
-  static void operator delete(void* p, std::size_t size) noexcept { giveCell(p, size); }
+  [[gnu::always_inline]] static void* operator new(std::size_t size) { return takeCell(size); }
+  [[gnu::always_inline]] static void operator delete(void* p, std::size_t size) noexcept { giveCell(p, size); }
 };
 
 using Value = Ref<const Obj>;
@@ -191,13 +194,13 @@ struct IntObj : Obj, Pooled<IntObj> {
   std::int32_t value;
 };
 struct RealObj : Obj, Pooled<RealObj> {
-  explicit RealObj(double v) : Obj(Type::kReal), value(v) {}
+  explicit RealObj(double v, std::uint32_t held = 0) : Obj(Type::kReal, held), value(v) {}
   double value;
 };
 // A string: its characters follow the object in the same cell, with a NUL
 // after them so that they can be handed on as a C string (makeStr).
 struct StrObj : Obj {
-  explicit StrObj(std::uint32_t n) : Obj(Type::kStr), size(n) {}
+  explicit StrObj(std::uint32_t n, std::uint32_t held = 0) : Obj(Type::kStr, held), size(n) {}
   const std::uint32_t size;  // characters, the NUL after them not counted
   const wchar_t* chars() const { return reinterpret_cast<const wchar_t*>(this + 1); }
   std::wstring_view view() const { return {chars(), size}; }
@@ -225,6 +228,11 @@ struct Symbol : Obj {
 };
 struct Cons : Obj, Pooled<Cons> {
   Cons(Value a, Value d) : Obj(Type::kList), car(std::move(a)), cdr(std::move(d)) {}
+  // A cell that takes over references its maker holds (no count changes),
+  // itself held once by that maker (see heldCons).
+  struct Adopt {};
+  Cons(Adopt, const Obj* a, const Obj* d) noexcept
+      : Obj(Type::kList, 1), car(Value::adopt(a)), cdr(Value::adopt(d)) {}
   Value car;
   Value cdr;
 };
@@ -247,7 +255,7 @@ struct ExsubrObj : Obj {
   std::wstring name;  // upper case
 };
 struct NameObj : Obj, Pooled<NameObj> {
-  NameObj(Type t, const ads_name n) : Obj(t) { ads_name_set(n, name); }
+  NameObj(Type t, const ads_name n, std::uint32_t held = 0) : Obj(t, held) { ads_name_set(n, name); }
   ads_name name;
 };
 
@@ -305,6 +313,163 @@ Value makeList(std::vector<Value>&& items, Value tail = nullptr);
 inline Value makeEname(const ads_name name) { return makeObj<NameObj>(Type::kEname, name); }
 inline Value makePickset(const ads_name name) { return makeObj<NameObj>(Type::kPickset, name); }
 Value makeBool(bool b);  // T or nil
+
+// ---- making values by the thousand ------------------------------------------
+// For code that makes many values at once (an entity list): each maker
+// answers a new object already held once by its caller, as a raw pointer to
+// hand on to a cell made with heldCons (which takes over both references it
+// is given) or to Value::adopt. No count goes up and down on the way.
+//
+// The memory of a value is taken before anything is made in it: should a
+// pool be unable to grow (std::bad_alloc), nothing is left half made;
+// heldPair drops the value it was to take over, the other makers leave
+// theirs the caller's.
+namespace cells {
+// Adds a new block's cells to the free list of a size class.
+void grow(std::size_t cls);
+namespace detail {
+// Steps along the free list while it has cells, unrolled: out[I] for each I.
+template <std::size_t N, std::size_t... I>
+[[gnu::always_inline]] inline bool walkCells(Free*& cell, std::size_t bytes, void* (&out)[N],
+                                             std::index_sequence<I...>) noexcept {
+  return ((cell ? (unpoison(cell, bytes), out[I] = cell, cell = cell->next, true) : false) && ...);
+}
+}  // namespace detail
+// N cells of a size class when its free list holds them, without growing
+// the pool: false, and nothing taken, otherwise. The list is walked first,
+// and only when it holds N cells are they taken.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool tryTakeCells(std::size_t cls, void* (&out)[N]) noexcept {
+  static_assert(N > 0);
+  const std::size_t bytes = (cls + 1) * kGrain;
+  Free* cell = freeLists[cls];
+  if (detail::walkCells(cell, bytes, out, std::make_index_sequence<N>())) [[likely]] {
+    freeLists[cls] = cell;
+    return true;
+  }
+  // Back as they were: the cells walked are poisoned again.
+  for (Free* walked = freeLists[cls]; walked;) {
+    Free* next = walked->next;
+    poison(walked, bytes);
+    walked = next;
+  }
+  return false;
+}
+// Puts back the cells that the last tryTakeCells of their class took, before
+// anything was made in them or taken from the class since.
+template <std::size_t N>
+[[gnu::always_inline]] inline void untakeCells(std::size_t cls, void* (&taken)[N]) noexcept {
+  freeLists[cls] = static_cast<Free*>(taken[0]);
+  for (void* cell : taken) poison(cell, (cls + 1) * kGrain);
+}
+// N cells of one size, all or none, the pool grown when it runs short.
+template <std::size_t N>
+[[gnu::always_inline]] inline void takeCells(std::size_t size, void* (&out)[N]) {
+  const std::size_t cls = (size - 1) / kGrain;
+  while (!tryTakeCells(cls, out)) grow(cls);
+}
+}  // namespace cells
+// Drops a reference held as a raw pointer (nil is nothing to drop).
+[[gnu::always_inline]] inline void releaseHeld(const Obj* o) noexcept {
+  if (o && --o->refs == 0) releaseObj(o);
+}
+// Another reference to an object held already.
+[[gnu::always_inline]] inline const Obj* retainHeld(const Obj* o) noexcept {
+  if (o) ++o->refs;
+  return o;
+}
+// The shared object of an integer from smallints::kLow to kHigh (the
+// caller checked the range).
+[[gnu::always_inline]] inline const Obj* heldSmallInt(std::int32_t v) noexcept {
+  return retainHeld(&smallints::table[v - smallints::kLow]);
+}
+[[gnu::always_inline]] inline const Obj* heldInt(std::int32_t v) {
+  if (v < smallints::kLow || v > smallints::kHigh) return new IntObj(v, 1);
+  return heldSmallInt(v);
+}
+[[gnu::always_inline]] inline const Obj* heldReal(double v) { return new RealObj(v, 1); }
+[[gnu::always_inline]] inline const Obj* heldEname(const ads_name name) { return new NameObj(Type::kEname, name, 1); }
+// A string; its cell holds the characters and a NUL after them.
+[[gnu::always_inline]] inline const Obj* heldStr(std::wstring_view v) {
+  if (v.size() >= UINT32_MAX) throw std::bad_alloc();
+  auto* str = ::new (takeCell(StrObj::bytesFor(v.size()))) StrObj(static_cast<std::uint32_t>(v.size()), 1);
+  auto* out = const_cast<wchar_t*>(str->chars());
+  std::char_traits<wchar_t>::copy(out, v.data(), v.size());
+  out[v.size()] = L'\0';
+  return str;
+}
+// A cell of car and cdr, which it takes over (on std::bad_alloc they stay
+// the caller's).
+[[gnu::always_inline]] inline const Obj* heldCons(const Obj* car, const Obj* cdr) {
+  return new Cons(Cons::Adopt{}, car, cdr);
+}
+// (code . value), taking over value (also when it fails). code must be a
+// shared integer (from smallints::kLow to kHigh), as every group code up to
+// 1100 is.
+[[gnu::always_inline]] inline const Obj* heldPair(std::int32_t code, const Obj* value) {
+  void* cell;
+  try {
+    cell = takeCell(sizeof(Cons));
+  } catch (...) {
+    releaseHeld(value);
+    throw;
+  }
+  return ::new (cell) Cons(Cons::Adopt{}, heldSmallInt(code), value);
+}
+namespace detail {
+// (code . value) with a value made by make(): the cell is taken first, so
+// that a failure leaves nothing made.
+template <typename Make>
+[[gnu::always_inline]] inline const Obj* heldPairMade(std::int32_t code, Make&& make) {
+  void* cell = takeCell(sizeof(Cons));
+  const Obj* value;
+  try {
+    value = make();
+  } catch (...) {
+    giveCell(cell, sizeof(Cons));
+    throw;
+  }
+  return ::new (cell) Cons(Cons::Adopt{}, heldSmallInt(code), value);
+}
+}  // namespace detail
+// (code . value) for a real, a string and an entity name; code as for
+// heldPair.
+[[gnu::always_inline]] inline const Obj* heldRealPair(std::int32_t code, double v) {
+  return detail::heldPairMade(code, [v] { return heldReal(v); });
+}
+[[gnu::always_inline]] inline const Obj* heldStrPair(std::int32_t code, std::wstring_view v) {
+  return detail::heldPairMade(code, [v] { return heldStr(v); });
+}
+[[gnu::always_inline]] inline const Obj* heldEnamePair(std::int32_t code, const ads_name name) {
+  return detail::heldPairMade(code, [name] { return heldEname(name); });
+}
+namespace detail {
+template <std::size_t Reals>
+[[gnu::always_inline]] inline const Obj* heldPoint(std::int32_t code, const double (&v)[3]) {
+  static_assert(Reals == 2 || Reals == 3);
+  void* cell[Reals + 1];
+  void* num[Reals];
+  cells::takeCells(sizeof(Cons), cell);
+  try {
+    cells::takeCells(sizeof(RealObj), num);
+  } catch (...) {
+    for (void* c : cell) giveCell(c, sizeof(Cons));
+    throw;
+  }
+  const Obj* rest = nullptr;
+  if constexpr (Reals == 3) rest = ::new (cell[3]) Cons(Cons::Adopt{}, ::new (num[2]) RealObj(v[2], 1), rest);
+  rest = ::new (cell[2]) Cons(Cons::Adopt{}, ::new (num[1]) RealObj(v[1], 1), rest);
+  rest = ::new (cell[1]) Cons(Cons::Adopt{}, ::new (num[0]) RealObj(v[0], 1), rest);
+  return ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), rest);
+}
+}  // namespace detail
+// (code x y z), or (code x y) without z: three or four cells and two or
+// three reals made at once. code as for heldPair.
+[[gnu::always_inline]] inline const Obj* heldPoint(std::int32_t code, double x, double y, const double* z) {
+  const double v[3] = {x, y, z ? *z : 0.0};
+  return z ? detail::heldPoint<3>(code, v) : detail::heldPoint<2>(code, v);
+}
+
 // The interned symbol of a name (folded to upper case).
 Ref<const Symbol> intern(std::wstring_view name);
 const Value& symT();

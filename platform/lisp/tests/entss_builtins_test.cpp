@@ -133,6 +133,36 @@ TEST_F(LispEntTest, StreamedListsAreTheItemLists) {
             L"(90 70 43 38 39 10 40 41 42 10 40 41 42)");
 }
 
+// Lists are made the same however full the pools of cells are: with the
+// free lists of numbers and of cells holding none to a few cells, a group
+// finds some of its cells and not all, and takes the pools' longer way.
+TEST_F(LispEntTest, ListsAreTheSameWhenThePoolsRunShort) {
+  addSampleBlock();
+  std::vector<AcDbObjectId> ids;
+  for (const enttest::Sample& s : enttest::entitySamples())
+    for (const AcDbObjectId& part : partsOf(append(s.make(db.get())))) ids.push_back(part);
+  using namespace dv::lisp;
+  std::vector<std::wstring> want;
+  for (const AcDbObjectId& id : ids) want.push_back(toText(itemsToList(dv::entityListItems(id, false, {})), true));
+  const std::size_t sizes[] = {sizeof(RealObj), sizeof(Cons)};
+  for (const std::size_t size : sizes)
+    for (const std::size_t have : {0u, 1u, 2u, 3u, 5u}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, " + std::to_string(have) + " cells");
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        ads_name e;
+        nameOf(ids[i], e);
+        const Value form = makeList({intern(L"ENTGET"), makeEname(e)});
+        // The free list of the size holds exactly `have` cells (the others
+        // stay in their blocks, unused).
+        void* cell[5];
+        for (std::size_t k = 0; k < have; ++k) cell[k] = takeCell(size);
+        cells::freeLists[(size - 1) / cells::kGrain] = nullptr;
+        for (std::size_t k = 0; k < have; ++k) giveCell(cell[k], size);
+        EXPECT_EQ(toText(current().eval(form), true), want[i]);
+      }
+    }
+}
+
 TEST_F(LispEntTest, EntmodIdiomsChangeTheEntity) {
   append(new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 2.0));
   // subst of a group that is there, and append of one that is not.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ads/rbutil.h"
 #include "db/dbfields.h"
 #include "db/rxobject.h"
@@ -197,5 +199,119 @@ TEST(RbConv, AssociationListsToDxfGroupsAndBack) {
     FAIL();
   } catch (const LispError& e) {
     EXPECT_EQ(L"bad DXF group: (62 . \"red\")", e.message());
+  }
+}
+
+// The entity-list builder shares the groups that come back unchanged and
+// makes the others afresh: a kept text must not answer for another of the
+// same length, nor +0.0 for -0.0; new strings of every short length keep
+// every character.
+TEST(RbConv, EntListBuilderSharesOnlyWhatRepeatsUnchanged) {
+  EntListBuilder b;
+  const wchar_t* layers[] = {L"A", L"B", L"AB", L"AC", L"ABC", L"ABD", L"", L"ABCD", L"ABCE", L"ABCD"};
+  for (const wchar_t* layer : layers) {
+    b.putText(8, layer);
+    b.putReal(40, -0.0);
+    b.putReal(40, 0.0);
+    b.putReal(41, 1.0);
+    const Value list = b.take();
+    SCOPED_TRACE(toText(list, true));
+    std::vector<Value> groups;
+    ASSERT_TRUE(listItems(list, groups));
+    ASSERT_EQ(groups.size(), 4u);
+    EXPECT_EQ(strOf(asCons(groups[0]).cdr), layer);
+    EXPECT_TRUE(std::signbit(realOf(asCons(groups[1]).cdr)));
+    EXPECT_FALSE(std::signbit(realOf(asCons(groups[2]).cdr)));
+    EXPECT_EQ(toText(groups[3], true), L"(41 . 1.0)");
+  }
+  // Whole numbers as their code's kind carries them, shared or not.
+  b.putInt(70, 3);
+  b.putInt(70, 40000);  // a short
+  b.putInt(90, 70000);
+  b.putInt(90, -65);
+  b.putInt(160, 5000000000);  // beyond 32 bits: a real
+  EXPECT_EQ(toText(b.take(), true), L"((70 . 3) (70 . -25536) (90 . 70000) (90 . -65) (160 . 5.0e+09))");
+  std::wstring handle;
+  for (std::size_t n = 0; n <= 18; ++n) {
+    b.putText(5, handle);
+    EXPECT_EQ(toText(b.take(), true), L"((5 . \"" + handle + L"\"))");
+    handle += L"0123456789ABCDEFGHIJ"[n];
+  }
+}
+
+// Head groups go before the group they are placed at, in front of all of
+// them, or at the end when the list is shorter.
+TEST(RbConv, EntListBuilderPlacesHeadGroups) {
+  EntListBuilder b;
+  b.putInt(62, 1);
+  b.putInt(70, 2);
+  b.insert(0, {dv::DxfItem::ofInt(90, 9)});
+  b.insert(2, {dv::DxfItem::ofReal(43, 0.5), dv::DxfItem::ofReal(44, 0.0)});
+  b.insert(9, {dv::DxfItem::ofReal(38, 1.0)});
+  b.putInt(71, 3);
+  EXPECT_EQ(toText(b.take(), true), L"((90 . 9) (62 . 1) (43 . 0.5) (44 . 0.0) (70 . 2) (38 . 1.0) (71 . 3))");
+  // The builder is empty again.
+  b.putInt(62, 4);
+  EXPECT_EQ(toText(b.take(), true), L"((62 . 4))");
+}
+
+// A subclass marker is kept by its text's address; a text outside the
+// program's image (a module's, which may go and leave its address to
+// another text) is read again each time.
+TEST(RbConv, EntListBuilderChecksMarkersItCannotTrust) {
+  EntListBuilder b;
+  std::wstring moduleText = L"DvModuleSubclass";
+  wchar_t* marker = moduleText.data();
+  b.putMarker(marker);
+  EXPECT_EQ(toText(b.take(), true), L"((100 . \"DvModuleSubclass\"))");
+  moduleText[0] = L'X';
+  b.putMarker(marker);
+  b.putMarker(L"AcDbEntity");
+  b.putMarker(L"AcDbEntity");
+  EXPECT_EQ(toText(b.take(), true), L"((100 . \"XvModuleSubclass\") (100 . \"AcDbEntity\") (100 . \"AcDbEntity\"))");
+}
+
+// The entity's own name: the caller's value when it names the entity, one
+// made from the id otherwise; without a subject, as the item path makes it
+// (a name of no live object is cleared).
+TEST(RbConv, EntListBuilderNamesItsSubject) {
+  const AcDbObjectId id = AcDbObjectId::fromParts(7, 0x2a);
+  const ads_name same = {7, 0x2a}, other = {7, 0x2b};
+  EntListBuilder b;
+  for (const Value& name : {makeEname(same), makeEname(other), makePickset(same), Value()}) {
+    b.setSubject(id, name);
+    b.putName(-1, id);
+    EXPECT_EQ(toText(b.take(), true), L"((-1 . <Entity name: 2a>))") << toText(name, true);
+  }
+  b.putName(-1, id);
+  EXPECT_EQ(toText(b.take(), true), L"((-1 . <Entity name: 0>))");
+}
+
+// Freeing a list of every kind of value gives each cell back to the pool of
+// its size once: values made afterwards, two sets alive at once, keep what
+// was put in them.
+TEST(RbConv, FreedListsLeaveThePoolsSound) {
+  lisptest::FreshDocument doc;
+  const ads_name en = {1, 0x1f}, ss = {3, 0};
+  auto make = [&] {
+    std::vector<Value> items;
+    for (std::size_t n = 0; n <= 40; ++n) items.push_back(makeStr(std::wstring(n, static_cast<wchar_t>(L'a' + n % 26))));
+    items.push_back(makeReal(1.5));
+    items.push_back(makeInt(5000));
+    items.push_back(makeInt(7));
+    items.push_back(makeEname(en));
+    items.push_back(makePickset(ss));
+    items.push_back(intern(L"dvsym"));
+    items.push_back(eval(L"(lambda (x) (list x \"body\" 2.5))"));
+    items.push_back(makeList({makeStr(L"in"), makeList({makeReal(2.5), makeStr(L"deep")}), makeInt(-3)}));
+    items.push_back(makeCons(makeInt(1), makeReal(2.0)));
+    items.push_back(eval(L"'(10 1.0 2.0 3.0)"));
+    return makeList(std::move(items));
+  };
+  const std::wstring want = toText(make(), true);
+  for (int round = 0; round < 3; ++round) {
+    Value a = make(), b = make();
+    EXPECT_EQ(toText(a, true), want);
+    EXPECT_EQ(toText(b, true), want);
   }
 }
