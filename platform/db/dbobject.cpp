@@ -661,17 +661,20 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
 }
 
 Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
+  // 5 carries text, 330 a name: handed on as they are.
   if (handle_) {
-    ACHAR text[24];
-    AcDbHandle(handle_).getIntoAsciiBuffer(text, std::size(text));
-    filer->writeItem(5, std::wstring_view(text));
+    // The handle's hexadecimal digits (AcDbHandle's text), made in place.
+    ACHAR text[16];
+    ACHAR* p = std::end(text);
+    for (Adesk::UInt64 v = handle_; v; v >>= 4) *--p = L"0123456789ABCDEF"[v & 0xF];
+    filer->putText(5, std::wstring_view(p, static_cast<std::size_t>(std::end(text) - p)));
   }
   if (!extDict_.isNull()) {
     filer->writeItem(102, L"{ACAD_XDICTIONARY");
     filer->writeItem(360, extDict_);
     filer->writeItem(102, L"}");
   }
-  filer->writeItem(330, ownerId_);
+  filer->putName(330, ownerId_);
   return filer->filerStatus();
 }
 
