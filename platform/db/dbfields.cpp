@@ -43,15 +43,6 @@ FieldDef& FieldDef::orDefault(const wchar_t* name) {
 
 ClassFields::ClassFields(std::vector<SectionFields> s) : sections(std::move(s)) { planWrites(); }
 
-void ClassFields::planWrites() {
-  steps_.clear();
-  for (const SectionFields& section : sections) {
-    steps_.push_back({section.marker, nullptr});
-    for (const FieldDef& f : section.fields)
-      if (f.kind != FieldKind::kKept && !(f.flags & kFieldReadOnly)) steps_.push_back({nullptr, &f});
-  }
-}
-
 FieldDef field(int code, FieldKind kind, void (*get)(const AcDbObject*, DxfItem&),
                void (*set)(AcDbObject*, const DxfItem&), unsigned flags) {
   FieldDef f;
@@ -604,16 +595,32 @@ void writeThroughItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* fi
   else writeThroughOwnItem(obj, f, filer, defaultsLeftOut);
 }
 
-inline void writeField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
-  if (f.write) f.write(obj, f, filer, defaultsLeftOut);
-  else writeOtherField(obj, f, filer, defaultsLeftOut);
-}
+bool isWritten(const FieldDef& f) { return f.kind != FieldKind::kKept && !(f.flags & kFieldReadOnly); }
 }  // namespace
+
+void ClassFields::planWrites() {
+  steps_.clear();
+  for (const SectionFields& section : sections) {
+    steps_.push_back({section.marker, nullptr, nullptr});
+    for (const FieldDef& f : section.fields)
+      if (isWritten(f)) steps_.push_back({nullptr, &f, f.write ? f.write : &writeOtherField});
+  }
+}
 
 Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
   const bool defaultsLeftOut = !filer->includesDefaultValues();
-  for (const ClassFields::WriteStep& step : table.writeSteps()) {
-    if (step.field) writeField(obj, *step.field, filer, defaultsLeftOut);
+  const std::vector<ClassFields::WriteStep>& steps = table.writeSteps();
+  if (steps.empty() && !table.sections.empty()) {
+    // A table whose sections were set after it was made.
+    for (const SectionFields& section : table.sections) {
+      filer->writeMarker(section.marker);
+      for (const FieldDef& f : section.fields)
+        if (isWritten(f)) (f.write ? f.write : &writeOtherField)(obj, f, filer, defaultsLeftOut);
+    }
+    return filer->filerStatus();
+  }
+  for (const ClassFields::WriteStep& step : steps) {
+    if (step.write) step.write(obj, *step.field, filer, defaultsLeftOut);
     else filer->writeMarker(step.marker);
   }
   return filer->filerStatus();
