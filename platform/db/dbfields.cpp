@@ -147,19 +147,26 @@ KeptLookups& keptLookups() {
 
 // The symbol-table record id names (null when it names none), looked up
 // in db when the id is db's.
-const AcDbSymbolTableRecord* symbolRecord(const AcDbObjectId& id, const AcDbDatabase* db) {
+[[gnu::noinline]] const AcDbSymbolTableRecord* symbolRecordLookedUp(const AcDbObjectId& id, const AcDbDatabase* db) {
   if (!db || id.databaseSerial() != db->serialNumber()) return AcDbSymbolTableRecord::cast(peekObject(id));
   KeptLookups& kept = keptLookups();
   const std::uint64_t changes = db->changeCount();
   const Adesk::UInt64 handle = id.handleValue();
-  for (const KeptLookup& k : kept.byId)
-    if (k.handle == handle && k.serial == id.databaseSerial() && k.changes == changes) return k.record;
   KeptLookup& k = kept.byId[kept.nextById++ % kKeptLookups];
   k.serial = id.databaseSerial();
   k.changes = changes;
   k.handle = handle;
   k.record = AcDbSymbolTableRecord::cast(db->objectAt(handle));
   return k.record;
+}
+
+inline const AcDbSymbolTableRecord* symbolRecord(const AcDbObjectId& id, const AcDbDatabase* db) {
+  if (db && id.databaseSerial() == db->serialNumber()) {
+    const std::uint64_t changes = db->changeCount();
+    for (const KeptLookup& k : keptLookups().byId)
+      if (k.handle == id.handleValue() && k.serial == id.databaseSerial() && k.changes == changes) return k.record;
+  }
+  return symbolRecordLookedUp(id, db);
 }
 
 // The live record of the table named `name` (findSymbol), for a name of a
@@ -183,9 +190,19 @@ AcDbObjectId symbolNamed(AcDbDatabase* db, AcDb::SymbolTableKind table, const st
 // The name a symbol field files for the record id names: the record's
 // name, else the fallback as the drawing spells its record ("CONTINUOUS"),
 // so that reading it back names the same record the same way.
-std::wstring_view symbolNameOut(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer,
-                                const AcDbObjectId& id) {
+[[gnu::noinline]] std::wstring_view fallbackNameOut(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer,
+                                                   const AcDbObjectId& id, const AcDbSymbolTableRecord* rec);
+
+inline std::wstring_view symbolNameOut(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer,
+                                       const AcDbObjectId& id) {
   const AcDbSymbolTableRecord* rec = symbolRecord(id, obj->database());
+  if (rec && !rec->name().empty()) return rec->name();
+  return fallbackNameOut(f, obj, filer, id, rec);
+}
+
+// The name without a record of one (see symbolNameOut).
+std::wstring_view fallbackNameOut(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer,
+                                  const AcDbObjectId& id, const AcDbSymbolTableRecord* rec) {
   if (!rec && id.isNull() && f.fallback && *f.fallback) {
     AcDbDatabase* db = filer && filer->database() ? filer->database() : obj->database();
     if (db) rec = AcDbSymbolTableRecord::cast(peekObject(findSymbol(db, f.table, f.fallback)));

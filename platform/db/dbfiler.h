@@ -379,17 +379,17 @@ class AcDbDxfFiler {
   // (kShort, kLong or kInt64).
   void putReal(int code, double value) {
     if (!sink_) return addReal(code, value);
-    noteHanded(code);
+    ++handed_;  // never a marker: 100 carries text
     sink_->putReal(code, value);
   }
   void putWhole(int code, dv::RbKind kind, std::int64_t value) {
     if (!sink_) return addWhole(code, kind, value);
-    noteHanded(code);
+    ++handed_;  // never a marker: 100 carries text
     sink_->putInt(code, value);
   }
   void putPoint(int code, const AcGePoint3d& value, bool flat) {
     if (!sink_) return addPoint(code, value, flat);
-    noteHanded(code);
+    ++handed_;  // never a marker: 100 carries text
     sink_->putPoint(code, value, flat);
   }
   void putText(int code, std::wstring_view text) {
@@ -399,7 +399,7 @@ class AcDbDxfFiler {
   }
   void putName(int code, const AcDbObjectId& id) {
     if (!sink_) return addName(code, id);
-    noteHanded(code);
+    ++handed_;  // never a marker: 100 carries text
     sink_->putName(code, id);
   }
 
