@@ -41,7 +41,6 @@ FieldDef& FieldDef::orDefault(const wchar_t* name) {
   return *this;
 }
 
-ClassFields::ClassFields(std::vector<SectionFields> s) : sections(std::move(s)) { planWrites(); }
 
 FieldDef field(int code, FieldKind kind, void (*get)(const AcDbObject*, DxfItem&),
                void (*set)(AcDbObject*, const DxfItem&), unsigned flags) {
@@ -615,9 +614,8 @@ void writeThroughItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* fi
 bool isWritten(const FieldDef& f) { return f.kind != FieldKind::kKept && !(f.flags & kFieldReadOnly); }
 }  // namespace
 
-void ClassFields::planWrites() {
-  steps_.clear();
-  for (const SectionFields& section : sections) {
+ClassFields::ClassFields(std::vector<SectionFields> list) : sections_(std::move(list)) {
+  for (const SectionFields& section : sections_) {
     steps_.push_back({section.marker, nullptr, nullptr});
     for (const FieldDef& f : section.fields)
       if (isWritten(f)) steps_.push_back({nullptr, &f, f.write ? f.write : &writeOtherField});
@@ -626,17 +624,7 @@ void ClassFields::planWrites() {
 
 Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
   const bool defaultsLeftOut = !filer->includesDefaultValues();
-  const std::vector<ClassFields::WriteStep>& steps = table.writeSteps();
-  if (steps.empty() && !table.sections.empty()) {
-    // A table whose sections were set after it was made.
-    for (const SectionFields& section : table.sections) {
-      filer->writeMarker(section.marker);
-      for (const FieldDef& f : section.fields)
-        if (isWritten(f)) (f.write ? f.write : &writeOtherField)(obj, f, filer, defaultsLeftOut);
-    }
-    return filer->filerStatus();
-  }
-  for (const ClassFields::WriteStep& step : steps) {
+  for (const ClassFields::WriteStep& step : table.writeSteps()) {
     if (step.write) step.write(obj, *step.field, filer, defaultsLeftOut);
     else filer->writeMarker(step.marker);
   }
@@ -648,7 +636,7 @@ Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbD
   // that a value refused in a later section (TEXT's second AcDbText) leaves
   // the object as it was.
   ReadLevel read;
-  for (const SectionFields& section : table.sections) {
+  for (const SectionFields& section : table.sections()) {
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (section.markerOptional && filer->filerType() != AcDb::kBagFiler) {
       if (!filer->atSubclassData(section.marker)) continue;
@@ -663,7 +651,7 @@ Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbD
 }
 
 Acad::ErrorStatus dwgOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer) {
-  for (const SectionFields& section : table.sections)
+  for (const SectionFields& section : table.sections())
     for (const FieldDef& f : section.fields) {
       if (f.kind == FieldKind::kHook) {
         f.hook->dwgOut(obj, filer);
@@ -678,7 +666,7 @@ Acad::ErrorStatus dwgOutFieldsOf(const AcDbObject* obj, const ClassFields& table
 }
 
 Acad::ErrorStatus dwgInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer) {
-  for (const SectionFields& section : table.sections)
+  for (const SectionFields& section : table.sections())
     for (const FieldDef& f : section.fields) {
       if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
       if (f.kind == FieldKind::kHook) {
@@ -710,7 +698,7 @@ bool visitSections(const AcRxClass* cls, Fn&& fn) {
   if (visitSections(cls->myParent(), fn)) return true;
   auto t = registry().find(cls);
   if (t == registry().end()) return false;
-  for (const SectionFields& s : t->second().sections)
+  for (const SectionFields& s : t->second().sections())
     if (fn(s)) return true;
   return false;
 }

@@ -312,24 +312,22 @@ struct SectionFields {
   bool markerOptional = false;
 };
 
-// The sections one class adds to its parent's. A table is made once and
-// not changed afterwards (its sections are public for reading).
+// The sections one class adds to its parent's, fixed when the table is made.
 class ClassFields {
  public:
   ClassFields() = default;
   // Tables are written as braced lists of sections.
-  ClassFields(std::vector<SectionFields> s);  // NOLINT(google-explicit-constructor)
-  ClassFields(const ClassFields& other) : sections(other.sections) { planWrites(); }
+  ClassFields(std::vector<SectionFields> list);  // NOLINT(google-explicit-constructor)
+  ClassFields(const ClassFields& other) : ClassFields(other.sections_) {}
   ClassFields& operator=(const ClassFields& other) {
-    sections = other.sections;
-    planWrites();
+    if (this != &other) *this = ClassFields(other.sections_);
     return *this;
   }
-  ClassFields(ClassFields&&) = default;
+  ClassFields(ClassFields&&) = default;  // the steps point into the sections' own storage
   ClassFields& operator=(ClassFields&&) = default;
   ~ClassFields() = default;
 
-  std::vector<SectionFields> sections;
+  const std::vector<SectionFields>& sections() const { return sections_; }
 
   // What the DXF filing writes, in order: each section's marker, then the
   // fields of it that files and lists get (kept codes and read-only fields
@@ -343,10 +341,9 @@ class ClassFields {
   const std::vector<WriteStep>& writeSteps() const { return steps_; }
 
  private:
-  void planWrites();
+  std::vector<SectionFields> sections_;
   std::vector<WriteStep> steps_;
 };
-
 
 // ---- member fields written straight to the filer ----------------------------------
 namespace fields_detail {
@@ -433,7 +430,7 @@ using Writer = void (*)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool)
 // The writer of member M as field `kind` under `code`, where the general
 // way would hand the value on as it is (its kind is the code's, once a
 // whole number is cut to a short code's 16 bits); null elsewhere (a number
-// the code carries as another kind, a 64-bit code, an OCS 2D point).
+// the code carries as another kind, a 64-bit code, a 2D point in an OCS).
 template <auto M>
 Writer writerFor(int code, FieldKind kind) {
   using T = typename Member<M>::Type;
@@ -446,8 +443,7 @@ Writer writerFor(int code, FieldKind kind) {
   } else if constexpr (std::is_same_v<T, std::wstring>) {
     if (k == RbKind::kString && kind == FieldKind::kString) return &writeTextMember<M>;
   } else if constexpr (std::is_same_v<T, AcGePoint3d> || std::is_same_v<T, AcGeVector3d>) {
-    if (k == RbKind::kPoint && kind != FieldKind::kOcsPoint && kind != FieldKind::kSymbol) return &writePointMember<M>;
-    if (k == RbKind::kPoint && kind == FieldKind::kOcsPoint && std::is_same_v<T, AcGePoint3d>) return &writePointMember<M>;
+    if (k == RbKind::kPoint && kind != FieldKind::kSymbol) return &writePointMember<M>;
   } else if constexpr (std::is_same_v<T, AcGePoint2d>) {
     if (k == RbKind::kPoint && kind != FieldKind::kOcsPoint) return &writePointMember<M>;
   } else {
