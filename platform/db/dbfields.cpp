@@ -611,14 +611,33 @@ void writeThroughItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* fi
   else writeThroughOwnItem(obj, f, filer, defaultsLeftOut);
 }
 
+// A structure: its hook files it.
+void writeHookField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool) { f.hook->dxfOut(obj, filer); }
+
+// An optional field with a test of its default of its own (defaultWhen)
+// and no writer: the test comes first.
+void writeTestedField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
+  if (defaultsLeftOut && f.isDefault(obj)) return;
+  if (filer->hasSink()) writeThroughLentItem(obj, f, filer, defaultsLeftOut);
+  else writeThroughOwnItem(obj, f, filer, defaultsLeftOut);
+}
+
 bool isWritten(const FieldDef& f) { return f.kind != FieldKind::kKept && !(f.flags & kFieldReadOnly); }
+
+// How a step writes field f (see ClassFields::WriteStep).
+ClassFields::WriteStep::Writer writerOf(const FieldDef& f) {
+  if (f.write) return f.write;
+  if (f.kind == FieldKind::kHook) return &writeHookField;
+  if ((f.flags & kFieldOptional) && f.isDefault) return &writeTestedField;
+  return &writeOtherField;
+}
 }  // namespace
 
 ClassFields::ClassFields(std::vector<SectionFields> list) : sections_(std::move(list)) {
   for (const SectionFields& section : sections_) {
     steps_.push_back({section.marker, nullptr, nullptr});
     for (const FieldDef& f : section.fields)
-      if (isWritten(f)) steps_.push_back({nullptr, &f, f.write ? f.write : &writeOtherField});
+      if (isWritten(f)) steps_.push_back({nullptr, &f, writerOf(f)});
   }
 }
 

@@ -332,11 +332,12 @@ class ClassFields {
   // What the DXF filing writes, in order: each section's marker, then the
   // fields of it that files and lists get (kept codes and read-only fields
   // left out). A step holds a marker, or a field with the function that
-  // writes it (its own writer, or the general way).
+  // writes it (its own writer, its hook, or the general way).
   struct WriteStep {
+    using Writer = void (*)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool);
     const wchar_t* marker = nullptr;
     const FieldDef* field = nullptr;
-    void (*write)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool) = nullptr;
+    Writer write = nullptr;
   };
   const std::vector<WriteStep>& writeSteps() const { return steps_; }
 
