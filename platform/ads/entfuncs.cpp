@@ -219,8 +219,9 @@ EntityListed entityListTo(const AcDbObject* obj, const AcDbObjectId& id, DxfItem
   }
   AcDbDxfFiler filer(AcDb::kBagFiler, obj->database());
   filer.setSink(&sink);
-  filer.writeItem(-1, id);
-  filer.writeItem(0, std::wstring_view(listTypeNameKept(obj)));
+  // -1 is a name, 0 text: handed on as they are.
+  filer.putName(-1, id);
+  filer.putText(0, listTypeNameKept(obj));
   if (writeObjectFields(obj, &filer) != Acad::eOk) return EntityListed::kNone;
   if (withXData) putXData(obj, sink, appPatterns);
   return EntityListed::kStreamed;

@@ -266,6 +266,7 @@ Acad::ErrorStatus AcDbDatabase::setHandseed(const AcDbHandle& seed) {
 
 void AcDbDatabase::setSymbolTableId(AcDb::SymbolTableKind kind, AcDbObjectId id) {
   if (kind >= 0 && kind < AcDb::kSymbolTableKinds) tableIds_[kind] = id;
+  noteChange();  // look-ups in the tables may answer otherwise now
 }
 
 // ---- tables and dictionaries -----------------------------------------------------------
@@ -312,15 +313,14 @@ Acad::ErrorStatus AcDbDatabase::getGroupDictionary(AcDbDictionary*& dict, AcDb::
   return acdbOpenObject(dict, groupDictionaryId(), mode);
 }
 
-// The names are made once (and kept through exit): every entity list asks
-// whether its entity is in paper space.
-AcDbObjectId AcDbDatabase::modelSpaceId() const {
-  static const std::wstring& name = *new std::wstring(ACDB_MODEL_SPACE);
-  return dv::findSymbol(const_cast<AcDbDatabase*>(this), AcDb::kBlockTable, name);
-}
-AcDbObjectId AcDbDatabase::paperSpaceId() const {
-  static const std::wstring& name = *new std::wstring(ACDB_PAPER_SPACE);
-  return dv::findSymbol(const_cast<AcDbDatabase*>(this), AcDb::kBlockTable, name);
+// The names are made once (and kept through exit).
+void AcDbDatabase::findSpaceIds() const {
+  static const std::wstring& model = *new std::wstring(ACDB_MODEL_SPACE);
+  static const std::wstring& paper = *new std::wstring(ACDB_PAPER_SPACE);
+  auto* db = const_cast<AcDbDatabase*>(this);
+  spaceIds_.model = dv::findSymbol(db, AcDb::kBlockTable, model);
+  spaceIds_.paper = dv::findSymbol(db, AcDb::kBlockTable, paper);
+  spaceIds_.changes = changes_;
 }
 
 // ---- header variables ------------------------------------------------------------------

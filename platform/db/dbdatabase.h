@@ -173,9 +173,11 @@ class AcDbDatabase : public AcRxObject {
   Acad::ErrorStatus getGroupDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode = AcDb::kForRead);
   AcDbObjectId groupDictionaryId() const;
 
-  // Ids of the two layout blocks (null in an empty database).
-  AcDbObjectId modelSpaceId() const;
-  AcDbObjectId paperSpaceId() const;
+  // Ids of the two layout blocks (null in an empty database). Found by name
+  // once per state of the database (changeCount): every entity list asks
+  // whether its entity is in paper space.
+  AcDbObjectId modelSpaceId() const { return spaceIds().model; }
+  AcDbObjectId paperSpaceId() const { return spaceIds().paper; }
 
   // ---- header variables ----
   AcDbObjectId clayer() const { return header_.clayer; }
@@ -285,6 +287,17 @@ class AcDbDatabase : public AcRxObject {
   std::unique_ptr<AcDbTransactionManager> txm_;
   bool destroying_ = false;
   std::uint64_t changes_ = 0;
+  // The layout blocks as found at change count `changes`.
+  struct SpaceIds {
+    std::uint64_t changes = ~std::uint64_t{0};
+    AcDbObjectId model, paper;
+  };
+  const SpaceIds& spaceIds() const {
+    if (spaceIds_.changes != changes_) findSpaceIds();
+    return spaceIds_;
+  }
+  void findSpaceIds() const;
+  mutable SpaceIds spaceIds_;
   mutable std::shared_ptr<dv::geo::BlockCaches> blockCaches_;
   std::unique_ptr<dv::ModelSpaceIndex, dv::ModelSpaceIndexDeleter> spatial_;
 };

@@ -277,20 +277,12 @@ Acad::ErrorStatus AcDbEntity::moveGripPointsAt(const AcDbIntArray& indices, cons
 
 // ---- filing -----------------------------------------------------------------------------------
 namespace {
+// Whether the entity's owner is its database's paper-space block (whose id
+// the database keeps while nothing changes).
 bool inPaperSpace(const AcDbEntity* ent) {
   const AcDbDatabase* db = ent->database();
-  if (!db) return false;
-  // Only a block named as paper space can be it: the name is looked at
-  // first, since finding the record by name costs far more and nearly every
-  // entity is elsewhere.
-  const auto* owner = AcDbBlockTableRecord::cast(dv::peekObject(ent->ownerId()));
-  if (!owner) return false;
-  // The second letter tells model space and most blocks from it at once.
-  static constexpr std::wstring_view kPaper = ACDB_PAPER_SPACE;
-  const std::wstring& name = owner->name();
-  if (name.size() != kPaper.size() || (name[1] != L'P' && name[1] != L'p')) return false;
-  if (!dv::equalsNoCase(name, kPaper)) return false;
-  return ent->ownerId() == db->paperSpaceId();
+  if (!db || ent->ownerId().isNull() || ent->ownerId() != db->paperSpaceId()) return false;
+  return AcDbBlockTableRecord::cast(dv::peekObject(ent->ownerId())) != nullptr;
 }
 }  // namespace
 
@@ -303,7 +295,10 @@ DV_DEFINE_FIELDS(AcDbEntity, AcDbObject) {
                                                        it.setInt(67, inPaperSpace(static_cast<const AcDbEntity*>(o)) ? 1 : 0);
                                                      },
                                                      nullptr, dv::kFieldWriteOnly)
-                                               .orDefault(0),
+                                               .orDefault(0)
+                                               .defaultWhen([](const AcDbObject* o) {
+                                                 return !inPaperSpace(static_cast<const AcDbEntity*>(o));
+                                               }),
                                            dv::field<&AcDbEntity::layer_>(8, K::kSymbol, dv::kFieldKeepBlank)
                                                .symbol(AcDb::kLayerTable, L"layer", L"0"),
                                            dv::field<&AcDbEntity::linetype_>(6, K::kSymbol)
@@ -322,7 +317,10 @@ DV_DEFINE_FIELDS(AcDbEntity, AcDbObject) {
                                                        static_cast<AcDbEntity*>(o)->visibility_ =
                                                            it.integer ? AcDb::kInvisible : AcDb::kVisible;
                                                      })
-                                               .orDefault(AcDb::kVisible),
+                                               .orDefault(AcDb::kVisible)
+                                               .defaultWhen([](const AcDbObject* o) {
+                                                 return static_cast<const AcDbEntity*>(o)->visibility_ == AcDb::kVisible;
+                                               }),
                                            dv::kept(420),
                                            dv::kept(430),
                                            dv::kept(440),

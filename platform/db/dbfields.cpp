@@ -1,6 +1,7 @@
 #include "db/dbfields.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -39,6 +40,7 @@ FieldDef& FieldDef::orDefault(const wchar_t* name) {
   def = DxfItem::ofString(code, name ? name : L"");
   return *this;
 }
+
 
 FieldDef field(int code, FieldKind kind, void (*get)(const AcDbObject*, DxfItem&),
                void (*set)(AcDbObject*, const DxfItem&), unsigned flags) {
@@ -115,12 +117,91 @@ bool atDefault(const FieldDef& f, const AcDbObject* obj, const DxfItem& value) {
   }
 }
 
+// What symbol fields look up, kept while nothing in the database changes:
+// an entity list names the same few layers and linetypes over and over,
+// and finding a record (the object under an id and its class, or a name in
+// a table) costs more than filing the group. An entry holds for the
+// database of its serial number at its change count (serial numbers are
+// never reused, and any change of an object moves the count).
+struct KeptLookup {
+  std::int64_t serial = 0;
+  std::uint64_t changes = 0;
+  Adesk::UInt64 handle = 0;                    // the record's id (by id)
+  const void* name = nullptr;                  // the name asked (by name): a table's text
+  AcDb::SymbolTableKind table = AcDb::kLayerTable;
+  const AcDbSymbolTableRecord* record = nullptr;
+  AcDbObjectId found;
+};
+constexpr std::size_t kKeptLookups = 8;
+struct KeptLookups {
+  std::array<KeptLookup, kKeptLookups> byId{};
+  std::array<KeptLookup, kKeptLookups> byName{};
+  std::size_t nextById = 0;
+  std::size_t nextByName = 0;
+};
+KeptLookups& keptLookups() {
+  static thread_local KeptLookups kept;
+  return kept;
+}
+
+// The symbol-table record id names (null when it names none), looked up
+// in db when the id is db's.
+[[gnu::noinline]] const AcDbSymbolTableRecord* symbolRecordLookedUp(const AcDbObjectId& id, const AcDbDatabase* db) {
+  if (!db || id.databaseSerial() != db->serialNumber()) return AcDbSymbolTableRecord::cast(peekObject(id));
+  KeptLookups& kept = keptLookups();
+  const std::uint64_t changes = db->changeCount();
+  const Adesk::UInt64 handle = id.handleValue();
+  KeptLookup& k = kept.byId[kept.nextById++ % kKeptLookups];
+  k.serial = id.databaseSerial();
+  k.changes = changes;
+  k.handle = handle;
+  k.record = AcDbSymbolTableRecord::cast(db->objectAt(handle));
+  return k.record;
+}
+
+inline const AcDbSymbolTableRecord* symbolRecord(const AcDbObjectId& id, const AcDbDatabase* db) {
+  if (db && id.databaseSerial() == db->serialNumber()) {
+    const std::uint64_t changes = db->changeCount();
+    for (const KeptLookup& k : keptLookups().byId)
+      if (k.handle == id.handleValue() && k.serial == id.databaseSerial() && k.changes == changes) return k.record;
+  }
+  return symbolRecordLookedUp(id, db);
+}
+
+// The live record of the table named `name` (findSymbol), for a name of a
+// field table, which lives as long as the program.
+AcDbObjectId symbolNamed(AcDbDatabase* db, AcDb::SymbolTableKind table, const std::wstring& name) {
+  if (!db) return AcDbObjectId();
+  KeptLookups& kept = keptLookups();
+  const std::uint64_t changes = db->changeCount();
+  for (const KeptLookup& k : kept.byName)
+    if (k.name == &name && k.table == table && k.serial == db->serialNumber() && k.changes == changes) return k.found;
+  const AcDbObjectId found = findSymbol(db, table, name);
+  KeptLookup& k = kept.byName[kept.nextByName++ % kKeptLookups];
+  k.serial = db->serialNumber();
+  k.changes = db->changeCount();  // findSymbol may build the table's index: no change
+  k.name = &name;
+  k.table = table;
+  k.found = found;
+  return found;
+}
+
 // The name a symbol field files for the record id names: the record's
 // name, else the fallback as the drawing spells its record ("CONTINUOUS"),
 // so that reading it back names the same record the same way.
-std::wstring_view symbolNameOut(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer,
-                                const AcDbObjectId& id) {
-  const auto* rec = AcDbSymbolTableRecord::cast(peekObject(id));
+[[gnu::noinline]] std::wstring_view fallbackNameOut(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer,
+                                                   const AcDbObjectId& id, const AcDbSymbolTableRecord* rec);
+
+inline std::wstring_view symbolNameOut(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer,
+                                       const AcDbObjectId& id) {
+  const AcDbSymbolTableRecord* rec = symbolRecord(id, obj->database());
+  if (rec && !rec->name().empty()) return rec->name();
+  return fallbackNameOut(f, obj, filer, id, rec);
+}
+
+// The name without a record of one (see symbolNameOut).
+std::wstring_view fallbackNameOut(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer,
+                                  const AcDbObjectId& id, const AcDbSymbolTableRecord* rec) {
   if (!rec && id.isNull() && f.fallback && *f.fallback) {
     AcDbDatabase* db = filer && filer->database() ? filer->database() : obj->database();
     if (db) rec = AcDbSymbolTableRecord::cast(peekObject(findSymbol(db, f.table, f.fallback)));
@@ -439,54 +520,132 @@ std::map<const AcRxClass*, const ClassFields& (*)()>& registry() {
 
 }  // namespace
 
+// ---- member fields written straight ---------------------------------------------------
+namespace fields_detail {
+AcGePoint3d ocsPointOut(const AcDbObject* o, const FieldDef& f, const AcGePoint3d& p) {
+  return Ocs(f.normalOf(o)).toOcs(p);
+}
+
+namespace {
+void putSymbolName(const FieldDef& f, AcDbDxfFiler* filer, std::wstring_view name) {
+  if (rbKind(f.code) == RbKind::kString) filer->putText(f.code, name);
+  else filer->writeItem(f.code, name);
+}
+
+// An optional symbol field where defaults are left out.
+[[gnu::noinline]] void writeOptionalSymbol(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer,
+                                           const AcDbObjectId& id) {
+  if (f.isDefault) {
+    if (!f.isDefault(o)) putSymbolName(f, filer, symbolNameOut(f, o, filer, id));
+    return;
+  }
+  // Left out when the record has the default's name (a linetype
+  // "ByLayer"): first by id, when it is the record found under that name.
+  if (!id.isNull()) {
+    AcDbDatabase* db = filer->database() ? filer->database() : o->database();
+    if (id == symbolNamed(db, f.table, f.def.text)) return;
+  }
+  const std::wstring_view name = symbolNameOut(f, o, filer, id);
+  if (!equalsNoCase(name, f.def.text)) putSymbolName(f, filer, name);
+}
+}  // namespace
+
+void writeSymbol(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut,
+                 const AcDbObjectId& id) {
+  // The record's name is looked at where it is: a sink is handed it
+  // without a copy.
+  if (defaultsLeftOut && (f.flags & kFieldOptional)) writeOptionalSymbol(o, f, filer, id);
+  else putSymbolName(f, filer, symbolNameOut(f, o, filer, id));
+}
+}  // namespace fields_detail
+
 // ---- filing -------------------------------------------------------------------------------
-Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
-  // One item for every field: a sink is lent the thread's item, which
-  // keeps its text's room from object to object (a hook that files another
-  // object runs between fields, when the item holds nothing); a list takes
-  // what its own item holds over.
+namespace {
+// A field without a writer of its own: its value taken into an item,
+// checked against the default and brought into the filer's form.
+void writeThroughItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut,
+                      DxfItem& v, bool lent) {
+  const bool optional = (f.flags & kFieldOptional) && defaultsLeftOut;
+  v.kind = RbKind::kNone;
+  v.flat = false;
+  f.get(obj, v);
+  if (optional && atDefault(f, obj, v)) return;
+  if (f.kind == FieldKind::kSymbol && v.kind == RbKind::kName) {
+    fields_detail::writeSymbol(obj, f, filer, defaultsLeftOut, v.id);
+    return;
+  }
+  outward(f, obj, filer, v);
+  if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(v.text, f.def.text)) return;
+  if (lent) filer->writeLentItem(v);
+  else filer->writeItem(std::move(v));
+}
+
+// The general way with the thread's item lent to a sink, which keeps its
+// text's room from object to object (a hook that files another object
+// runs between fields, when the item holds nothing), or with an item of
+// its own that a list takes over.
+[[gnu::noinline]] void writeThroughLentItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer,
+                                            bool defaultsLeftOut) {
   thread_local DxfItem lentItem;
-  DxfItem ownItem;
-  const bool lent = filer->hasSink();
-  DxfItem& v = lent ? lentItem : ownItem;
+  writeThroughItem(obj, f, filer, defaultsLeftOut, lentItem, true);
+}
+[[gnu::noinline]] void writeThroughOwnItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer,
+                                           bool defaultsLeftOut) {
+  DxfItem own;
+  writeThroughItem(obj, f, filer, defaultsLeftOut, own, false);
+}
+
+// A hook, or a field without a writer of its own.
+[[gnu::noinline]] void writeOtherField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer,
+                                       bool defaultsLeftOut) {
+  if (f.kind == FieldKind::kHook) {
+    f.hook->dxfOut(obj, filer);
+    return;
+  }
+  // A value at its default is left out before it is taken, when the field
+  // can tell.
+  if ((f.flags & kFieldOptional) && defaultsLeftOut &&
+      (f.isDefault ? f.isDefault(obj) : f.memberIsDefault && f.memberIsDefault(obj, f)))
+    return;
+  if (filer->hasSink()) writeThroughLentItem(obj, f, filer, defaultsLeftOut);
+  else writeThroughOwnItem(obj, f, filer, defaultsLeftOut);
+}
+
+// A structure: its hook files it.
+void writeHookField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool) { f.hook->dxfOut(obj, filer); }
+
+// An optional field with a test of its default of its own (defaultWhen)
+// and no writer: the test comes first.
+void writeTestedField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
+  if (defaultsLeftOut && f.isDefault(obj)) return;
+  if (filer->hasSink()) writeThroughLentItem(obj, f, filer, defaultsLeftOut);
+  else writeThroughOwnItem(obj, f, filer, defaultsLeftOut);
+}
+
+bool isWritten(const FieldDef& f) { return f.kind != FieldKind::kKept && !(f.flags & kFieldReadOnly); }
+
+// How a step writes field f (see ClassFields::WriteStep).
+ClassFields::WriteStep::Writer writerOf(const FieldDef& f) {
+  if (f.write) return f.write;
+  if (f.kind == FieldKind::kHook) return &writeHookField;
+  if ((f.flags & kFieldOptional) && f.isDefault) return &writeTestedField;
+  return &writeOtherField;
+}
+}  // namespace
+
+ClassFields::ClassFields(std::vector<SectionFields> list) : sections_(std::move(list)) {
+  for (const SectionFields& section : sections_) {
+    steps_.push_back({section.marker, nullptr, nullptr});
+    for (const FieldDef& f : section.fields)
+      if (isWritten(f)) steps_.push_back({nullptr, &f, writerOf(f)});
+  }
+}
+
+Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
   const bool defaultsLeftOut = !filer->includesDefaultValues();
-  for (const SectionFields& section : table.sections) {
-    filer->writeMarker(section.marker);
-    for (const FieldDef& f : section.fields) {
-      if (f.kind == FieldKind::kKept || (f.flags & kFieldReadOnly)) continue;
-      if (f.kind == FieldKind::kHook) {
-        f.hook->dxfOut(obj, filer);
-        continue;
-      }
-      const bool optional = (f.flags & kFieldOptional) && defaultsLeftOut;
-      // A member at its default is left out without its value being taken.
-      if (optional && !f.isDefault && f.memberIsDefault && f.memberIsDefault(obj, f)) continue;
-      v.kind = RbKind::kNone;
-      v.flat = false;
-      f.get(obj, v);
-      if (optional && atDefault(f, obj, v)) continue;
-      if (f.kind == FieldKind::kSymbol && v.kind == RbKind::kName) {
-        // The record's name is looked at where it is: a record that has
-        // the default's name (a linetype "ByLayer") is left out, and a sink
-        // is handed the name without a copy.
-        const std::wstring_view name = symbolNameOut(f, obj, filer, v.id);
-        if (optional && !f.isDefault && equalsNoCase(name, f.def.text)) continue;
-        if (lent) {
-          filer->writeItem(f.code, name);
-          continue;
-        }
-        v.code = f.code;
-        v.kind = RbKind::kString;
-        v.id = AcDbObjectId();
-        v.text.assign(name);
-        filer->writeItem(std::move(v));
-        continue;
-      }
-      outward(f, obj, filer, v);
-      if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(v.text, f.def.text)) continue;
-      if (lent) filer->writeLentItem(v);
-      else filer->writeItem(std::move(v));
-    }
+  for (const ClassFields::WriteStep& step : table.writeSteps()) {
+    if (step.write) step.write(obj, *step.field, filer, defaultsLeftOut);
+    else filer->writeMarker(step.marker);
   }
   return filer->filerStatus();
 }
@@ -496,7 +655,7 @@ Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbD
   // that a value refused in a later section (TEXT's second AcDbText) leaves
   // the object as it was.
   ReadLevel read;
-  for (const SectionFields& section : table.sections) {
+  for (const SectionFields& section : table.sections()) {
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (section.markerOptional && filer->filerType() != AcDb::kBagFiler) {
       if (!filer->atSubclassData(section.marker)) continue;
@@ -511,7 +670,7 @@ Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbD
 }
 
 Acad::ErrorStatus dwgOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer) {
-  for (const SectionFields& section : table.sections)
+  for (const SectionFields& section : table.sections())
     for (const FieldDef& f : section.fields) {
       if (f.kind == FieldKind::kHook) {
         f.hook->dwgOut(obj, filer);
@@ -526,7 +685,7 @@ Acad::ErrorStatus dwgOutFieldsOf(const AcDbObject* obj, const ClassFields& table
 }
 
 Acad::ErrorStatus dwgInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer) {
-  for (const SectionFields& section : table.sections)
+  for (const SectionFields& section : table.sections())
     for (const FieldDef& f : section.fields) {
       if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
       if (f.kind == FieldKind::kHook) {
@@ -558,7 +717,7 @@ bool visitSections(const AcRxClass* cls, Fn&& fn) {
   if (visitSections(cls->myParent(), fn)) return true;
   auto t = registry().find(cls);
   if (t == registry().end()) return false;
-  for (const SectionFields& s : t->second().sections)
+  for (const SectionFields& s : t->second().sections())
     if (fn(s)) return true;
   return false;
 }

@@ -214,6 +214,11 @@ struct FieldDef {
   // A member field: whether the member holds the default, asked before its
   // value is taken (true only where the filing would find it at default).
   bool (*memberIsDefault)(const AcDbObject*, const FieldDef&) = nullptr;
+  // A member field whose value the filer takes as it is (field<M>() sets it
+  // where the member's type, the kind and the code's kind allow): files the
+  // field, or leaves it out at its default, with no item filled. Null: the
+  // field goes the general way (get, then the item's conversions).
+  void (*write)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool defaultsLeftOut) = nullptr;
   // kOcsPoint: the normal whose coordinate system the file uses.
   AcGeVector3d (*normalOf)(const AcDbObject*) = nullptr;
   // The class's own rule (see above): a test of a value read (in the
@@ -307,11 +312,148 @@ struct SectionFields {
   bool markerOptional = false;
 };
 
-// The sections one class adds to its parent's.
-struct ClassFields {
-  std::vector<SectionFields> sections;
+// The sections one class adds to its parent's, fixed when the table is made.
+class ClassFields {
+ public:
+  ClassFields() = default;
+  // Tables are written as braced lists of sections.
+  ClassFields(std::vector<SectionFields> list);  // NOLINT(google-explicit-constructor)
+  ClassFields(const ClassFields& other) : ClassFields(other.sections_) {}
+  ClassFields& operator=(const ClassFields& other) {
+    if (this != &other) *this = ClassFields(other.sections_);
+    return *this;
+  }
+  ClassFields(ClassFields&&) = default;  // the steps point into the sections' own storage
+  ClassFields& operator=(ClassFields&&) = default;
+  ~ClassFields() = default;
+
+  const std::vector<SectionFields>& sections() const { return sections_; }
+
+  // What the DXF filing writes, in order: each section's marker, then the
+  // fields of it that files and lists get (kept codes and read-only fields
+  // left out). A step holds a marker, or a field with the function that
+  // writes it (its own writer, its hook, or the general way).
+  struct WriteStep {
+    using Writer = void (*)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool);
+    const wchar_t* marker = nullptr;
+    const FieldDef* field = nullptr;
+    Writer write = nullptr;
+  };
+  const std::vector<WriteStep>& writeSteps() const { return steps_; }
+
+ private:
+  std::vector<SectionFields> sections_;
+  std::vector<WriteStep> steps_;
 };
 
+// ---- member fields written straight to the filer ----------------------------------
+namespace fields_detail {
+// Whether an optional field is left out: defaults are left out and the
+// member holds the default (the field's own test when it has one).
+template <class T>
+bool leftOut(const AcDbObject* o, const FieldDef& f, const T& v, bool defaultsLeftOut) {
+  if (!defaultsLeftOut || !(f.flags & kFieldOptional)) return false;
+  return f.isDefault ? f.isDefault(o) : memberAtDefault(v, f.def, f.kind);
+}
+
+// A point of the object in the coordinate system of the field's normal.
+AcGePoint3d ocsPointOut(const AcDbObject* o, const FieldDef& f, const AcGePoint3d& p);
+// A symbol field naming the record id: left out at its default, else the
+// record's name (see dbfields.cpp).
+void writeSymbol(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut,
+                 const AcDbObjectId& id);
+
+template <auto M>
+const typename Member<M>::Type& memberOf(const AcDbObject* o) {
+  return static_cast<const typename Member<M>::Class*>(o)->*M;
+}
+
+// One writer per form of value. Each files exactly what the general way
+// files for its field (see writerFor): the value in its code's kind, an
+// angle in the filer's unit, an OCS point converted, a 2D point flat.
+template <auto M>
+void writeRealMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
+  double v = memberOf<M>(o);
+  if (leftOut(o, f, v, defaultsLeftOut)) return;
+  if (f.kind == FieldKind::kAngle && !(f.flags & kFieldRadians)) v = dxfAngleOut(filer, v);
+  filer->putReal(f.code, v);
+}
+
+template <auto M>
+void writeShortMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
+  const auto& v = memberOf<M>(o);
+  if (leftOut(o, f, v, defaultsLeftOut)) return;
+  filer->putWhole(f.code, RbKind::kShort, static_cast<std::int16_t>(static_cast<std::int64_t>(v)));
+}
+
+template <auto M>
+void writeLongMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
+  const auto& v = memberOf<M>(o);
+  if (leftOut(o, f, v, defaultsLeftOut)) return;
+  filer->putWhole(f.code, RbKind::kLong, static_cast<std::int64_t>(v));
+}
+
+template <auto M>
+void writeTextMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
+  const std::wstring& v = memberOf<M>(o);
+  if (leftOut(o, f, v, defaultsLeftOut)) return;
+  filer->putText(f.code, v);
+}
+
+template <auto M>
+void writePointMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
+  using T = typename Member<M>::Type;
+  const T& v = memberOf<M>(o);
+  if (leftOut(o, f, v, defaultsLeftOut)) return;
+  if constexpr (std::is_same_v<T, AcGePoint2d>) {
+    filer->putPoint(f.code, AcGePoint3d(v.x, v.y, 0.0), true);
+  } else {
+    AcGePoint3d p(v.x, v.y, v.z);
+    if (f.kind == FieldKind::kOcsPoint) p = ocsPointOut(o, f, p);
+    filer->putPoint(f.code, p, f.kind == FieldKind::kPoint2d);
+  }
+}
+
+template <auto M>
+void writeIdMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
+  const AcDbObjectId& v = memberOf<M>(o);
+  if (leftOut(o, f, v, defaultsLeftOut)) return;
+  filer->putName(f.code, v);
+}
+
+template <auto M>
+void writeSymbolMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
+  writeSymbol(o, f, filer, defaultsLeftOut, memberOf<M>(o));
+}
+
+using Writer = void (*)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool);
+
+// The writer of member M as field `kind` under `code`, where the general
+// way would hand the value on as it is (its kind is the code's, once a
+// whole number is cut to a short code's 16 bits); null elsewhere (a number
+// the code carries as another kind, a 64-bit code, a 2D point in an OCS).
+template <auto M>
+Writer writerFor(int code, FieldKind kind) {
+  using T = typename Member<M>::Type;
+  const RbKind k = rbKind(code);
+  if constexpr (std::is_same_v<T, double>) {
+    if (k == RbKind::kReal && (kind == FieldKind::kReal || kind == FieldKind::kAngle)) return &writeRealMember<M>;
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+    if (kind == FieldKind::kInt && k == RbKind::kShort) return &writeShortMember<M>;
+    if (kind == FieldKind::kInt && k == RbKind::kLong) return &writeLongMember<M>;
+  } else if constexpr (std::is_same_v<T, std::wstring>) {
+    if (k == RbKind::kString && kind == FieldKind::kString) return &writeTextMember<M>;
+  } else if constexpr (std::is_same_v<T, AcGePoint3d> || std::is_same_v<T, AcGeVector3d>) {
+    if (k == RbKind::kPoint && kind != FieldKind::kSymbol) return &writePointMember<M>;
+  } else if constexpr (std::is_same_v<T, AcGePoint2d>) {
+    if (k == RbKind::kPoint && kind != FieldKind::kOcsPoint) return &writePointMember<M>;
+  } else {
+    if (kind == FieldKind::kSymbol) return &writeSymbolMember<M>;
+    if (kind == FieldKind::kId && k == RbKind::kName) return &writeIdMember<M>;
+  }
+  return nullptr;
+}
+}  // namespace fields_detail
 
 // A field that is the member M.
 template <auto M>
@@ -326,6 +468,7 @@ FieldDef field(int code, FieldKind kind, unsigned flags = 0) {
   f.memberIsDefault = [](const AcDbObject* o, const FieldDef& self) {
     return fields_detail::memberAtDefault(static_cast<const C*>(o)->*M, self.def, self.kind);
   };
+  f.write = fields_detail::writerFor<M>(code, kind);
   return f;
 }
 
@@ -371,13 +514,15 @@ std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker);
                                                                            \
  public:                                                                   \
   static const dv::ClassFields& fieldTable();                              \
+  [[gnu::noinline]] static const dv::ClassFields& makeFieldTable();        \
   Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;      \
   Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;             \
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;      \
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
 // Defines the four filing functions over the table and opens the
-// definition of the table itself (a function body answering the table).
+// definition of the table itself (a function body answering the table,
+// called once).
 #define DV_DEFINE_FIELDS(CLASS, PARENT)                                                              \
   Acad::ErrorStatus CLASS::dwgOutFields(AcDbDwgFiler* filer) const {                                \
     PARENT::dwgOutFields(filer);                                                                    \
@@ -397,4 +542,9 @@ std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker);
   }                                                                                                 \
   [[maybe_unused]] static const bool dv_fields_registered_##CLASS =                                                \
       (dv::registerClassFields(CLASS::desc(), &CLASS::fieldTable), true);                          \
-  const dv::ClassFields& CLASS::fieldTable()
+  /* Made once, apart: asking for the table costs a test. */                                      \
+  const dv::ClassFields& CLASS::fieldTable() {                                                      \
+    static const dv::ClassFields& table = makeFieldTable();                                         \
+    return table;                                                                                   \
+  }                                                                                                 \
+  const dv::ClassFields& CLASS::makeFieldTable()

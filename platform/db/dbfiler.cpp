@@ -604,9 +604,11 @@ thread_local dv::DxfItem t_sinkScratch;
 thread_local bool t_sinkScratchHeld = false;
 }  // namespace
 
-void AcDbDxfFiler::setSink(dv::DxfItemSink* sink) {
-  sink_ = sink;
-  if (!sink || scratch_) return;
+void AcDbDxfFiler::setSink(dv::DxfItemSink* sink) { sink_ = sink; }
+
+// Taken at the first group that needs an item: most reach the sink typed.
+dv::DxfItem& AcDbDxfFiler::scratch() {
+  if (scratch_) return *scratch_;
   if (!t_sinkScratchHeld) {
     t_sinkScratchHeld = heldThreadScratch_ = true;
     scratch_ = &t_sinkScratch;
@@ -614,6 +616,7 @@ void AcDbDxfFiler::setSink(dv::DxfItemSink* sink) {
     ownScratch_ = std::make_unique<dv::DxfItem>();
     scratch_ = ownScratch_.get();
   }
+  return *scratch_;
 }
 
 AcDbDxfFiler::~AcDbDxfFiler() {
@@ -646,11 +649,12 @@ dv::DxfItem& AcDbDxfFiler::addItem() {
   if (!sink_) return items_.emplace_back();
   // The scratch item keeps the room its text had: filling it again costs no
   // allocation. Only what a kind's reader looks at needs clearing.
-  scratch_->kind = RbKind::kNone;
-  scratch_->flat = false;
-  scratch_->text.clear();
-  scratch_->binary.clear();
-  return *scratch_;
+  dv::DxfItem& item = scratch();
+  item.kind = RbKind::kNone;
+  item.flat = false;
+  item.text.clear();
+  item.binary.clear();
+  return item;
 }
 
 void AcDbDxfFiler::emit(const dv::DxfItem& item) {
@@ -684,13 +688,6 @@ void dv::DxfItemSink::putPoint(int code, const AcGePoint3d& value, bool flat) {
 void dv::DxfItemSink::putText(int code, std::wstring_view text) { put(DxfItem::ofString(code, std::wstring(text))); }
 void dv::DxfItemSink::putName(int code, const AcDbObjectId& id) { put(DxfItem::ofId(code, id)); }
 
-Acad::ErrorStatus AcDbDxfFiler::writeMarker(const ACHAR* marker) {
-  if (!sink_) return writeItem(100, marker);
-  sinkSection_ = ++handed_;
-  sink_->putMarker(marker ? marker : L"");
-  return status_;
-}
-
 std::size_t AcDbDxfFiler::sectionStart() const {
   if (sink_) return sinkSection_;
   std::size_t head = items_.size();
@@ -718,7 +715,7 @@ void toNumberForm(dv::DxfItem& item) {
 }  // namespace
 
 void AcDbDxfFiler::settleLastItem() {
-  dv::DxfItem& item = sink_ ? *scratch_ : items_.back();
+  dv::DxfItem& item = sink_ ? scratch() : items_.back();
   toNumberForm(item);
   if (sink_) emit(item);
 }
@@ -781,7 +778,7 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, std::wstring_view value) {
     sink_->putText(code, value);
     return status_;
   }
-  dv::DxfItem& it = *scratch_;
+  dv::DxfItem& it = scratch();
   it.code = code;
   it.kind = RbKind::kString;
   it.text.assign(value);
@@ -817,7 +814,7 @@ Acad::ErrorStatus AcDbDxfFiler::emitPoint(int code, const AcGePoint3d& p, bool f
     sink_->putPoint(code, p, flat);
     return status_;
   }
-  dv::DxfItem& it = *scratch_;
+  dv::DxfItem& it = scratch();
   dv::fillPoint(it, code, p);
   it.flat = flat;
   emit(it);
@@ -831,8 +828,9 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, double value) {
       return status_;
     }
     // Filled in its code's form: nothing left to settle.
-    dv::fillReal(*scratch_, code, value);
-    emit(*scratch_);
+    dv::DxfItem& it = scratch();
+    dv::fillReal(it, code, value);
+    emit(it);
     return status_;
   }
   dv::fillReal(addItem(), code, value);
@@ -841,8 +839,17 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, double value) {
 }
 Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, Adesk::Int32 value) {
   if (sink_) {
-    dv::fillInt(*scratch_, code, value);
-    emit(*scratch_);
+    // Brought into the code's kind as fillInt does, then handed typed.
+    switch (dv::rbKind(code)) {
+      case RbKind::kReal: putReal(code, static_cast<double>(value)); return status_;
+      case RbKind::kShort: putWhole(code, RbKind::kShort, static_cast<std::int16_t>(value)); return status_;
+      case RbKind::kLong: putWhole(code, RbKind::kLong, value); return status_;
+      case RbKind::kInt64: putWhole(code, RbKind::kInt64, value); return status_;
+      default: break;
+    }
+    dv::DxfItem& it = scratch();
+    dv::fillInt(it, code, value);
+    emit(it);
     return status_;
   }
   dv::fillInt(addItem(), code, value);
@@ -857,13 +864,44 @@ Acad::ErrorStatus AcDbDxfFiler::writeItem(int code, const AcDbObjectId& id) {
       sink_->putName(code, copy);
       return status_;
     }
-    dv::fillId(*scratch_, code, copy);
-    emit(*scratch_);
+    dv::DxfItem& it = scratch();
+    dv::fillId(it, code, copy);
+    emit(it);
     return status_;
   }
   dv::fillId(addItem(), code, copy);
   settleLastItem();
   return status_;
+}
+
+void AcDbDxfFiler::addReal(int code, double value) {
+  dv::DxfItem& it = items_.emplace_back();
+  it.code = code;
+  it.kind = RbKind::kReal;
+  it.real = value;
+}
+void AcDbDxfFiler::addWhole(int code, RbKind kind, std::int64_t value) {
+  dv::DxfItem& it = items_.emplace_back();
+  it.code = code;
+  it.kind = kind;
+  it.integer = value;
+}
+void AcDbDxfFiler::addPoint(int code, const AcGePoint3d& value, bool flat) {
+  const AcGePoint3d p = value;  // the value may live in an item of this list
+  dv::DxfItem& it = items_.emplace_back();
+  dv::fillPoint(it, code, p);
+  it.flat = flat;
+}
+void AcDbDxfFiler::addText(int code, std::wstring_view text) {
+  std::wstring copy(text);  // the text may live in an item of this list
+  dv::DxfItem& it = items_.emplace_back();
+  it.code = code;
+  it.kind = RbKind::kString;
+  it.text = std::move(copy);
+}
+void AcDbDxfFiler::addName(int code, const AcDbObjectId& id) {
+  const AcDbObjectId copy = id;
+  dv::fillId(items_.emplace_back(), code, copy);
 }
 
 void AcDbDxfFiler::insertItems(std::size_t at, const dv::DxfItems& items) {

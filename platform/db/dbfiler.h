@@ -365,7 +365,43 @@ class AcDbDxfFiler {
   Acad::ErrorStatus writeObjectId(int code, const AcDbObjectId& id) { return writeItem(code, id); }
   // A subclass marker (100) from a class's table, which lives as long as
   // the program (see DxfItemSink::putMarker).
-  Acad::ErrorStatus writeMarker(const ACHAR* marker);
+  Acad::ErrorStatus writeMarker(const ACHAR* marker) {
+    if (!sink_) return writeItem(100, marker);
+    sinkSection_ = ++handed_;
+    sink_->putMarker(marker ? marker : L"");
+    return status_;
+  }
+  // A value already in the kind its code carries, which the caller knows
+  // without asking (a field table worked it out when it was built; 5 is
+  // text, 330 a name): handed to the sink's typed put, or added as an item,
+  // with no look at the code and nothing converted. Each files what
+  // writeItem would for that value. putWhole's kind is the code's own
+  // (kShort, kLong or kInt64).
+  void putReal(int code, double value) {
+    if (!sink_) return addReal(code, value);
+    ++handed_;  // never a marker: 100 carries text
+    sink_->putReal(code, value);
+  }
+  void putWhole(int code, dv::RbKind kind, std::int64_t value) {
+    if (!sink_) return addWhole(code, kind, value);
+    ++handed_;  // never a marker: 100 carries text
+    sink_->putInt(code, value);
+  }
+  void putPoint(int code, const AcGePoint3d& value, bool flat) {
+    if (!sink_) return addPoint(code, value, flat);
+    ++handed_;  // never a marker: 100 carries text
+    sink_->putPoint(code, value, flat);
+  }
+  void putText(int code, std::wstring_view text) {
+    if (!sink_) return addText(code, text);
+    noteHanded(code);
+    sink_->putText(code, text);
+  }
+  void putName(int code, const AcDbObjectId& id) {
+    if (!sink_) return addName(code, id);
+    ++handed_;  // never a marker: 100 carries text
+    sink_->putName(code, id);
+  }
 
   // ---- reading ----
   // Fills *item from the next item and moves on; eEndOfFile at the end.
@@ -424,8 +460,16 @@ class AcDbDxfFiler {
   // then brought into the form its code carries.
   dv::DxfItem& addItem();
   void settleLastItem();
+  // The item the writers fill for the sink (see scratch_).
+  dv::DxfItem& scratch();
   // Hands an item to the sink.
   void emit(const dv::DxfItem& item);
+  // The typed puts without a sink: one new item each.
+  void addReal(int code, double value);
+  void addWhole(int code, dv::RbKind kind, std::int64_t value);
+  void addPoint(int code, const AcGePoint3d& value, bool flat);
+  void addText(int code, std::wstring_view text);
+  void addName(int code, const AcDbObjectId& id);
   // Counts a group handed to the sink (typed or as an item).
   void noteHanded(int code) {
     if (code == 100) sinkSection_ = handed_ + 1;

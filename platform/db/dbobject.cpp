@@ -661,17 +661,32 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
 }
 
 Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
+  // 5 carries text, 330 a name: handed on as they are.
   if (handle_) {
-    ACHAR text[24];
-    AcDbHandle(handle_).getIntoAsciiBuffer(text, std::size(text));
-    filer->writeItem(5, std::wstring_view(text));
+    // The handle's hexadecimal digits (AcDbHandle's text), made in place
+    // two at a time.
+    static constexpr auto kPairs = [] {
+      std::array<std::array<ACHAR, 2>, 256> pairs{};
+      for (std::size_t i = 0; i < 256; ++i) pairs[i] = {L"0123456789ABCDEF"[i >> 4], L"0123456789ABCDEF"[i & 0xF]};
+      return pairs;
+    }();
+    ACHAR text[16];
+    ACHAR* p = std::end(text);
+    Adesk::UInt64 v = handle_;
+    for (; v > 0xF; v >>= 8) {
+      p -= 2;
+      p[0] = kPairs[v & 0xFF][0];
+      p[1] = kPairs[v & 0xFF][1];
+    }
+    if (v) *--p = L"0123456789ABCDEF"[v];
+    filer->putText(5, std::wstring_view(p, static_cast<std::size_t>(std::end(text) - p)));
   }
   if (!extDict_.isNull()) {
     filer->writeItem(102, L"{ACAD_XDICTIONARY");
     filer->writeItem(360, extDict_);
     filer->writeItem(102, L"}");
   }
-  filer->writeItem(330, ownerId_);
+  filer->putName(330, ownerId_);
   return filer->filerStatus();
 }
 

@@ -456,11 +456,12 @@ class LwVertices final : public dv::FieldHook {
       filer->insertItems(at, {DxfItem::ofInt(kCountCode, count), DxfItem::ofInt(kFlagsCode, flags),
                               DxfItem::ofReal(kConstantWidthCode, width)});
     }
+    // A 2D point and three reals a vertex, each already its code's kind.
     for (const PathVertex& v : pl->path().v) {
-      filer->writeItem(kPointCode, v.pt);
-      filer->writeItem(kStartWidthCode, v.startWidth);
-      filer->writeItem(kEndWidthCode, v.endWidth);
-      filer->writeItem(kBulgeCode, v.bulge);
+      filer->putPoint(kPointCode, AcGePoint3d(v.pt.x, v.pt.y, 0.0), true);
+      filer->putReal(kStartWidthCode, v.startWidth);
+      filer->putReal(kEndWidthCode, v.endWidth);
+      filer->putReal(kBulgeCode, v.bulge);
     }
   }
 
@@ -517,10 +518,12 @@ DV_DEFINE_FIELDS(AcDbPolyline, AcDbCurve) {
         {
             dv::field(38, K::kReal,
                       [](const AcDbObject* o, DxfItem& it) {
-                        it = DxfItem::ofReal(38, static_cast<const L*>(o)->path_.elevation);
+                        it.kind = dv::RbKind::kReal;
+                        it.real = static_cast<const L*>(o)->path_.elevation;
                       },
                       [](AcDbObject* o, const DxfItem& it) { static_cast<L*>(o)->path_.elevation = it.real; })
-                .orDefault(0.0),
+                .orDefault(0.0)
+                .defaultWhen([](const AcDbObject* o) { return static_cast<const L*>(o)->path_.elevation == 0.0; }),
             dv::field<&L::thickness_>(39, K::kReal).orDefault(0.0),
             dv::hook(std::make_shared<LwVertices>()),
             dv::field(210, K::kNormal,
