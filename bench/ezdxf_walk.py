@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The Python DXF library's walk of a drawing's model space, reading each
-entity's attributes and a polyline's points; prints the best of three walks
+entity's attributes and a polyline's points; prints the best of five walks
 in seconds (the opening not counted). ezdxf_walk.py DRAWING."""
 import sys
 import time
@@ -11,7 +11,7 @@ import ezdxf
 def main():
     doc = ezdxf.readfile(sys.argv[1])
     best = None
-    for _ in range(3):
+    for _ in range(5):
         t0 = time.perf_counter()
         count = 0
         for e in doc.modelspace():
