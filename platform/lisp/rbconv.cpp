@@ -678,16 +678,7 @@ struct EntListBuilder::State {
 
   // The list's next cell, holding item (a reference it takes over, also
   // when no cell can be had).
-  [[gnu::always_inline]] void add(const Obj* item) {
-    void* memory;
-    try {
-      memory = takeCell(sizeof(Cons));
-    } catch (...) {
-      releaseHeld(item);
-      throw;
-    }
-    link(memory, item);
-  }
+  [[gnu::always_inline]] void add(const Obj* item) { link(takeCellFor(sizeof(Cons), item), item); }
 
   // ---- the puts' fast paths ----
   // Each makes its group and links it when the pools hold every cell it
@@ -719,11 +710,7 @@ struct EntListBuilder::State {
     }
     void* cell[2];  // the pair's and the list's
     void* number[1];
-    if (!cells::tryTakeCells(kConsCells, cell)) return false;
-    if (!cells::tryTakeCells(kRealCells, number)) {
-      cells::untakeCells(kConsCells, cell);
-      return false;
-    }
+    if (!cells::tryTakeCells(kConsCells, cell, kRealCells, number)) return false;
     link(cell[1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), ::new (number[0]) RealObj(value, 1)));
     return true;
   }
@@ -743,11 +730,7 @@ struct EntListBuilder::State {
   [[gnu::always_inline]] bool pointOf(int code, const AcGePoint3d& p) noexcept {
     void* cell[Reals + 2];  // the group's and the list's
     void* number[Reals];
-    if (!cells::tryTakeCells(kConsCells, cell)) return false;
-    if (!cells::tryTakeCells(kRealCells, number)) {
-      cells::untakeCells(kConsCells, cell);
-      return false;
-    }
+    if (!cells::tryTakeCells(kConsCells, cell, kRealCells, number)) return false;
     const Obj* rest = nullptr;
     if constexpr (Reals == 3) rest = ::new (cell[3]) Cons(Cons::Adopt{}, ::new (number[2]) RealObj(p.z, 1), rest);
     rest = ::new (cell[2]) Cons(Cons::Adopt{}, ::new (number[1]) RealObj(p.y, 1), rest);
@@ -814,11 +797,7 @@ struct EntListBuilder::State {
     const std::size_t cls = (StrObj::bytesFor(n) - 1) / cells::kGrain;
     void* cell[2];  // the pair's and the list's
     void* chars[1];
-    if (!cells::tryTakeCells(kConsCells, cell)) return false;
-    if (!cells::tryTakeCells(cls, chars)) {
-      cells::untakeCells(kConsCells, cell);
-      return false;
-    }
+    if (!cells::tryTakeCells(kConsCells, cell, cls, chars)) return false;
     auto* str = ::new (chars[0]) StrObj(static_cast<std::uint32_t>(n), 1);
     auto* out = const_cast<wchar_t*>(str->chars());
     const wchar_t* in = text.data();

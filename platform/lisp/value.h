@@ -362,6 +362,15 @@ template <std::size_t N>
   freeLists[cls] = static_cast<Free*>(taken[0]);
   for (void* cell : taken) poison(cell, (cls + 1) * kGrain);
 }
+// N cells of class a and M of class b, all or none, without growing the
+// pools.
+template <std::size_t N, std::size_t M>
+[[gnu::always_inline]] inline bool tryTakeCells(std::size_t a, void* (&inA)[N], std::size_t b, void* (&inB)[M]) noexcept {
+  if (!tryTakeCells(a, inA)) return false;
+  if (tryTakeCells(b, inB)) return true;
+  untakeCells(a, inA);
+  return false;
+}
 // N cells of one size, all or none, the pool grown when it runs short.
 template <std::size_t N>
 [[gnu::always_inline]] inline void takeCells(std::size_t size, void* (&out)[N]) {
@@ -403,18 +412,21 @@ template <std::size_t N>
 [[gnu::always_inline]] inline const Obj* heldCons(const Obj* car, const Obj* cdr) {
   return new Cons(Cons::Adopt{}, car, cdr);
 }
+// A cell for an object that will take over held: when none can be had,
+// held is dropped before the failure goes on.
+[[gnu::always_inline]] inline void* takeCellFor(std::size_t size, const Obj* held) {
+  try {
+    return takeCell(size);
+  } catch (...) {
+    releaseHeld(held);
+    throw;
+  }
+}
 // (code . value), taking over value (also when it fails). code must be a
 // shared integer (from smallints::kLow to kHigh), as every group code up to
 // 1100 is.
 [[gnu::always_inline]] inline const Obj* heldPair(std::int32_t code, const Obj* value) {
-  void* cell;
-  try {
-    cell = takeCell(sizeof(Cons));
-  } catch (...) {
-    releaseHeld(value);
-    throw;
-  }
-  return ::new (cell) Cons(Cons::Adopt{}, heldSmallInt(code), value);
+  return ::new (takeCellFor(sizeof(Cons), value)) Cons(Cons::Adopt{}, heldSmallInt(code), value);
 }
 namespace detail {
 // (code . value) with a value made by make(): the cell is taken first, so

@@ -441,6 +441,17 @@ TEST(DxfFuzzFindings, AStrayCommonGroupBehindTheClassMarkerStaysWhereItWas) {
   EXPECT_NE(saved.second.find("  6\nByLayer\n100\nAcDbMText\n"), std::string::npos);
 }
 
+// The named-object dictionary lists the group dictionary of the handle
+// given, and owns it.
+void expectGroupDictionary(AcDbDatabase* db, const wchar_t* handle) {
+  const auto* nod = AcDbDictionary::cast(dv::peekObject(db->namedObjectsDictionaryId()));
+  ASSERT_NE(nod, nullptr);
+  AcDbObjectId groups;
+  ASSERT_EQ(nod->getAt(L"ACAD_GROUP", groups), Acad::eOk);
+  EXPECT_EQ(groups.handle().text(), handle);
+  EXPECT_EQ(dv::peekObject(groups)->ownerId(), nod->objectId());
+}
+
 // Found by fuzzing (the file is the fuzzer's): the group dictionary names
 // itself as its owner. The save follows owners, so it left the dictionary
 // out, and the next open made a new one. An object cannot own itself: the
@@ -448,12 +459,7 @@ TEST(DxfFuzzFindings, AStrayCommonGroupBehindTheClassMarkerStaysWhereItWas) {
 TEST(DxfFuzzFindings, AnObjectThatNamesItselfAsOwnerBelongsToItsDictionary) {
   SavedTwice saved;
   ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-self-owned-dictionary.dxf", saved));
-  const auto* nod = AcDbDictionary::cast(dv::peekObject(saved.read->namedObjectsDictionaryId()));
-  ASSERT_NE(nod, nullptr);
-  AcDbObjectId groups;
-  ASSERT_EQ(nod->getAt(L"ACAD_GROUP", groups), Acad::eOk);
-  EXPECT_EQ(groups.handle().text(), L"D");
-  EXPECT_EQ(dv::peekObject(groups)->ownerId(), nod->objectId());
+  ASSERT_NO_FATAL_FAILURE(expectGroupDictionary(saved.read.get(), L"D"));
   EXPECT_EQ(saved.first, saved.second);
 }
 
@@ -508,12 +514,7 @@ TEST(DxfFuzzFindings, ACommonCodeInsideAMarkerlessEmbeddedObjectStaysInIt) {
 TEST(DxfFuzzFindings, AnObjectWhoseOwnersAreNotSavedBelongsToItsDictionary) {
   SavedTwice saved;
   ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-dictionary-entry-owned-by-orphan.dxf", saved));
-  const auto* nod = AcDbDictionary::cast(dv::peekObject(saved.read->namedObjectsDictionaryId()));
-  ASSERT_NE(nod, nullptr);
-  AcDbObjectId groups;
-  ASSERT_EQ(nod->getAt(L"ACAD_GROUP", groups), Acad::eOk);
-  EXPECT_EQ(groups.handle().text(), L"C");
-  EXPECT_EQ(dv::peekObject(groups)->ownerId(), nod->objectId());
+  ASSERT_NO_FATAL_FAILURE(expectGroupDictionary(saved.read.get(), L"C"));
   EXPECT_NE(saved.first.find("  0\nDICTIONARY\n  5\nC\n"), std::string::npos);
   EXPECT_EQ(saved.first, saved.second);
 }
