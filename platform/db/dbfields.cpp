@@ -41,7 +41,6 @@ FieldDef& FieldDef::orDefault(const wchar_t* name) {
   return *this;
 }
 
-
 FieldDef field(int code, FieldKind kind, void (*get)(const AcDbObject*, DxfItem&),
                void (*set)(AcDbObject*, const DxfItem&), unsigned flags) {
   FieldDef f;
@@ -595,20 +594,18 @@ void writeThroughItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* fi
   writeThroughItem(obj, f, filer, defaultsLeftOut, own, false);
 }
 
-// A hook, or a field without a writer of its own.
-[[gnu::noinline]] void writeOtherField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer,
-                                       bool defaultsLeftOut) {
-  if (f.kind == FieldKind::kHook) {
-    f.hook->dxfOut(obj, filer);
-    return;
-  }
-  // A value at its default is left out before it is taken, when the field
-  // can tell.
-  if ((f.flags & kFieldOptional) && defaultsLeftOut &&
-      (f.isDefault ? f.isDefault(obj) : f.memberIsDefault && f.memberIsDefault(obj, f)))
-    return;
+// The general way, with the item the filer's form calls for.
+void writeThroughAnItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
   if (filer->hasSink()) writeThroughLentItem(obj, f, filer, defaultsLeftOut);
   else writeThroughOwnItem(obj, f, filer, defaultsLeftOut);
+}
+
+// A field without a writer of its own: a member at its default is left out
+// before its value is taken.
+[[gnu::noinline]] void writeOtherField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer,
+                                       bool defaultsLeftOut) {
+  if ((f.flags & kFieldOptional) && defaultsLeftOut && f.memberIsDefault && f.memberIsDefault(obj, f)) return;
+  writeThroughAnItem(obj, f, filer, defaultsLeftOut);
 }
 
 // A structure: its hook files it.
@@ -618,14 +615,13 @@ void writeHookField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* file
 // and no writer: the test comes first.
 void writeTestedField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
   if (defaultsLeftOut && f.isDefault(obj)) return;
-  if (filer->hasSink()) writeThroughLentItem(obj, f, filer, defaultsLeftOut);
-  else writeThroughOwnItem(obj, f, filer, defaultsLeftOut);
+  writeThroughAnItem(obj, f, filer, defaultsLeftOut);
 }
 
 bool isWritten(const FieldDef& f) { return f.kind != FieldKind::kKept && !(f.flags & kFieldReadOnly); }
 
 // How a step writes field f (see ClassFields::WriteStep).
-ClassFields::WriteStep::Writer writerOf(const FieldDef& f) {
+FieldWriter writerOf(const FieldDef& f) {
   if (f.write) return f.write;
   if (f.kind == FieldKind::kHook) return &writeHookField;
   if ((f.flags & kFieldOptional) && f.isDefault) return &writeTestedField;

@@ -194,6 +194,11 @@ class FieldHook;
 template <class Tag>
 struct FieldAccess;
 
+struct FieldDef;
+// Files one field of an object, or leaves it out at its default when
+// defaults are left out.
+using FieldWriter = void (*)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool defaultsLeftOut);
+
 struct FieldDef {
   int code = 0;
   FieldKind kind = FieldKind::kReal;
@@ -218,7 +223,7 @@ struct FieldDef {
   // where the member's type, the kind and the code's kind allow): files the
   // field, or leaves it out at its default, with no item filled. Null: the
   // field goes the general way (get, then the item's conversions).
-  void (*write)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool defaultsLeftOut) = nullptr;
+  FieldWriter write = nullptr;
   // kOcsPoint: the normal whose coordinate system the file uses.
   AcGeVector3d (*normalOf)(const AcDbObject*) = nullptr;
   // The class's own rule (see above): a test of a value read (in the
@@ -334,10 +339,9 @@ class ClassFields {
   // left out). A step holds a marker, or a field with the function that
   // writes it (its own writer, its hook, or the general way).
   struct WriteStep {
-    using Writer = void (*)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool);
     const wchar_t* marker = nullptr;
     const FieldDef* field = nullptr;
-    Writer write = nullptr;
+    FieldWriter write = nullptr;
   };
   const std::vector<WriteStep>& writeSteps() const { return steps_; }
 
@@ -426,14 +430,12 @@ void writeSymbolMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* fil
   writeSymbol(o, f, filer, defaultsLeftOut, memberOf<M>(o));
 }
 
-using Writer = void (*)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool);
-
 // The writer of member M as field `kind` under `code`, where the general
 // way would hand the value on as it is (its kind is the code's, once a
 // whole number is cut to a short code's 16 bits); null elsewhere (a number
 // the code carries as another kind, a 64-bit code, a 2D point in an OCS).
 template <auto M>
-Writer writerFor(int code, FieldKind kind) {
+FieldWriter writerFor(int code, FieldKind kind) {
   using T = typename Member<M>::Type;
   const RbKind k = rbKind(code);
   if constexpr (std::is_same_v<T, double>) {
