@@ -523,7 +523,7 @@ Value Interp::callBuiltinOn(const Builtin& fn, const Value& form) {
     else args.emplace_back(eval(arg));
   }
   if (p) fail(L"bad list: " + toText(form, true));
-  return fn.direct ? fn.direct(*this, args) : fn.fn(*this, args);
+  return fn.call(*this, args);
 }
 
 Value Interp::callFunction(const Value& form) {
@@ -543,16 +543,14 @@ Value Interp::callBuiltinWith(const Builtin& fn, const Value& a, const Value* b)
   Args& args = frame.args();
   args.push_back(a);
   if (b) args.push_back(*b);
-  return fn.direct ? fn.direct(*this, args) : fn.fn(*this, args);
+  return fn.call(*this, args);
 }
 
 Value Interp::apply(const Value& fn, const Args& args) {
   if (!fn) fail(L"bad function: nil");
   switch (fn->type) {
-    case Type::kSubr: {
-      const Builtin& b = *static_cast<const SubrObj&>(*fn).builtin;
-      return b.direct ? b.direct(*this, args) : b.fn(*this, args);
-    }
+    case Type::kSubr:
+      return static_cast<const SubrObj&>(*fn).builtin->call(*this, args);
     case Type::kUsubr:
       return callUser(static_cast<const UsubrObj&>(*fn), args);
     case Type::kExsubr:

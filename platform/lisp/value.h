@@ -213,6 +213,7 @@ struct Builtin {
   // fn's function when it holds a plain function (most do), so that a call
   // costs one indirect call.
   BuiltinPtr direct = nullptr;
+  Value call(Interp& in, const Args& args) const { return direct ? direct(in, args) : fn(in, args); }
 };
 struct Symbol : Obj {
   Symbol(std::wstring n, std::uint32_t i) : Obj(Type::kSym), name(std::move(n)), id(i) {}
