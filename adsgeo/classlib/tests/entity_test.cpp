@@ -201,6 +201,28 @@ TEST_F(Entities, ExtendedDataAddedReplacedInPlaceAndRemoved) {
   EXPECT_EQ(listOf(line).find(L"lost"), std::wstring::npos);
 }
 
+TEST_F(Entities, GroupsASetterAddsGoAheadOfTheExtendedData) {
+  regApp(L"A1");
+  CAdsResbufLine line = makeLine(CGePiont(0, 0, 0), CGePiont(1, 0, 0));
+  line.NewXData();
+  CAdsResbufXData view;
+  line.getXData(view);
+  view.AddXData(block(L"A1", L"a"));
+  ASSERT_EQ(line.Modify(), 1);
+  line.init(line.getEntName(), 1);
+  // Colour, linetype and linetype scale are left out of the drawing's list
+  // at their defaults: each setter adds its group.
+  EXPECT_EQ(line.SetColorIndex(3), 1);
+  EXPECT_EQ(line.SetLineType(L"Continuous"), 1);
+  EXPECT_EQ(line.SetLineTypeScale(2.0), 1);
+  EXPECT_EQ(line.Modify(), 1);
+  line.init(line.getEntName(), 1);
+  EXPECT_EQ(line.GetColorIndex(), 3);
+  EXPECT_EQ(line.getLineType(), CString(L"Continuous"));
+  EXPECT_EQ(line.GetLineTypeScale(), 2.0);
+  EXPECT_NE(listOf(line).find(L"(-3) (1001 . \"A1\") (1000 . \"a\")"), std::wstring::npos) << listOf(line);
+}
+
 TEST_F(Entities, CirclesCentresAndMarkHandles) {
   auto circle = [](double x, double y) {
     CAdsResbufCircle c;
