@@ -36,6 +36,18 @@ class Entities : public dvtest::ModuleHostTest {
   static resbuf* block(const wchar_t* app, const wchar_t* value) {
     return acutBuildList(1001, app, 1000, value, 0);
   }
+  // A line from a to b written with one xdata block (app, value).
+  static CAdsResbufLine lineWithXData(const CGePiont& a, const CGePiont& b, const wchar_t* app,
+                                      const wchar_t* value) {
+    regApp(app);
+    CAdsResbufLine line = makeLine(a, b);
+    line.NewXData();
+    CAdsResbufXData view;
+    line.getXData(view);
+    view.AddXData(block(app, value));
+    EXPECT_EQ(line.Modify(), 1);
+    return line;
+  }
 };
 
 TEST_F(Entities, MakeReloadsTheListOrNoticesNothingWasAppended) {
@@ -113,13 +125,7 @@ TEST_F(Entities, CirclesAndArcsSeenFromBelow) {
 }
 
 TEST_F(Entities, CopiesAndOffsetsThroughTheCommands) {
-  regApp(L"KEEP");
-  CAdsResbufLine line = makeLine(CGePiont(0, 0, 0), CGePiont(10, 0, 0));
-  line.NewXData();
-  CAdsResbufXData view;
-  line.getXData(view);
-  view.AddXData(block(L"KEEP", L"v"));
-  ASSERT_EQ(line.Modify(), 1);
+  CAdsResbufLine line = lineWithXData(CGePiont(0, 0, 0), CGePiont(10, 0, 0), L"KEEP", L"v");
 
   CAdsResbufLine copy;
   ASSERT_EQ(line.getCopy(copy), 1);
@@ -202,13 +208,7 @@ TEST_F(Entities, ExtendedDataAddedReplacedInPlaceAndRemoved) {
 }
 
 TEST_F(Entities, GroupsASetterAddsGoAheadOfTheExtendedData) {
-  regApp(L"A1");
-  CAdsResbufLine line = makeLine(CGePiont(0, 0, 0), CGePiont(1, 0, 0));
-  line.NewXData();
-  CAdsResbufXData view;
-  line.getXData(view);
-  view.AddXData(block(L"A1", L"a"));
-  ASSERT_EQ(line.Modify(), 1);
+  CAdsResbufLine line = lineWithXData(CGePiont(0, 0, 0), CGePiont(1, 0, 0), L"A1", L"a");
   line.init(line.getEntName(), 1);
   // Colour, linetype and linetype scale are left out of the drawing's list
   // at their defaults: each setter adds its group.

@@ -29,11 +29,7 @@ class Joins : public dvtest::ModuleHostTest {
     return l;
   }
   CAdsResbufEntity addArc(const CGePiont& centre, double r, double start, double end) {
-    CGeArc g;
-    g.m_ptCenter = centre;
-    g.m_dRadius = r;
-    g.SetStartAngle(start);
-    g.m_dEndAngle = end;
+    const CGeArc g = Arc(centre, r, start, end);
     CAdsResbufArc a;
     CAdsEntity e;
     EXPECT_EQ(a.Create(e), RTNORM);
@@ -154,14 +150,6 @@ TEST_F(Joins, ACornerIsFittedAtTheCrossingNextToTheSharedVertex) {
   };
   const double deg = kPi / 180.0;
   auto polar = [](const CGePiont& c, double r, double a) { return P(c.x + r * std::cos(a), c.y + r * std::sin(a)); };
-  auto arc = [](const CGePiont& c, double r, double start, double end) {
-    CGeArc a;
-    a.m_ptCenter = c;
-    a.m_dRadius = r;
-    a.SetStartAngle(start);
-    a.m_dEndAngle = end;
-    return a;
-  };
   const CGePiont o = P(0, 0);
   const CGePiont a0 = P(10, 0), a60 = polar(o, 10, 60 * deg);
   const double qA = std::tan(15 * deg);  // A's bulge
@@ -178,7 +166,7 @@ TEST_F(Joins, ACornerIsFittedAtTheCrossingNextToTheSharedVertex) {
   // Arc-arc: B about (10.0004, 0) of radius 10 from 120 to 180 degrees; the
   // circles cross at y on A (inside its span) and at y mirrored (outside).
   const CGePiont cb = P(10.0004, 0);
-  const CGeArc b = arc(cb, 10, 120 * deg, 180 * deg);
+  const CGeArc b = Arc(cb, 10, 120 * deg, 180 * deg);
   const CGePiont y = P(cb.x / 2, std::sqrt(100 - cb.x * cb.x / 4));
   const double qAy = std::tan(std::atan2(y.y, y.x) / 4);
   const double qBy = std::tan((180 * deg - std::atan2(y.y, y.x - cb.x)) / 4);
@@ -193,7 +181,7 @@ TEST_F(Joins, ACornerIsFittedAtTheCrossingNextToTheSharedVertex) {
     int where;
     std::vector<Vx> expected;
   };
-  const CGeArc arcA = arc(o, 10, 0, 60 * deg);
+  const CGeArc arcA = Arc(o, 10, 0, 60 * deg);
   const Case cases[] = {
       {"arc-line at the end", {{a0, qA}, {a60, 0}}, true, slant, {}, 2,
        {{a0, qAc}, {c, 0}, {slant.m_ptEnd, 0}}},
