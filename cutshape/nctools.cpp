@@ -152,9 +152,5 @@ void AddFilesCmd(const resbuf* args) {
     }
   }
   std::string why;
-  if (!ReplaceTextFile(paths.back(), lines, true, why)) {
-    CString message = L"Can't write the joined file: ";
-    message += paths.back();
-    AfxMessageBox(message);
-  }
+  if (!ReplaceTextFile(paths.back(), lines, true, why)) AfxMessageBox(L"Can't find unfold output file");
 }

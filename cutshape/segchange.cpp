@@ -124,14 +124,17 @@ class Writer {
 };
 
 // The offset rule: vertex g slides back along P by r1 / Y, and the edge's
-// other end follows along N, keeping the edge's direction.
+// other end follows along N, keeping the edge's direction; the edge's line
+// thus moves by r1.
 bool OffsetEdge(const Contour& c, int g, double r1, AcDbObjectId id) {
   const Seg& P = c.seg(g - 1);
   const Seg& N = c.seg(g + 1);
   const Seg& E = c.seg(g);
   const double a = P.angle();
   const AcGePoint2d T = along(P.line.endPoint(), a, 1.0);
-  const double Y = E.line.distanceTo(T);
+  // How far the edge's line moves per unit slid along P: measured to the
+  // whole line, as T may lie beyond the edge's ends.
+  const double Y = AcGeLine2d(E.line.startPoint(), E.dir()).distanceTo(T);
   if (!(Y > 0.0)) return false;
   const AcGePoint2d V = along(P.line.endPoint(), a, -r1 / Y);
   AcGePoint2d W;
