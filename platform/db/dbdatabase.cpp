@@ -350,7 +350,7 @@ Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) { return setHeader
 Acad::ErrorStatus AcDbDatabase::setDimstyle(AcDbObjectId id) { return setHeaderRecord(headerVar(L"DIMSTYLE"), id); }
 
 Acad::ErrorStatus AcDbDatabase::setCecolorIndex(short index) {
-  return setHeaderValue(headerVar(L"CECOLOR"), dv::DxfItem::ofInt(62, index));
+  return setHeaderValue(headerVar(L"CECOLOR"), dv::wholeItem(index));
 }
 Acad::ErrorStatus AcDbDatabase::setCeltscale(double scale) {
   return setHeaderValue(headerVar(L"CELTSCALE"), dv::DxfItem::ofReal(40, scale));
@@ -366,10 +366,10 @@ Acad::ErrorStatus AcDbDatabase::setTextsize(double size) {
 }
 // The value may come from an integer cast to the enumeration.
 Acad::ErrorStatus AcDbDatabase::setInsunits(AcDb::UnitsValue units) {
-  return setHeaderValue(headerVar(L"INSUNITS"), dv::DxfItem::ofInt(70, static_cast<int>(units)));
+  return setHeaderValue(headerVar(L"INSUNITS"), dv::wholeItem(units));
 }
 Acad::ErrorStatus AcDbDatabase::setPdmode(int mode) {
-  return setHeaderValue(headerVar(L"PDMODE"), dv::DxfItem::ofInt(70, mode));
+  return setHeaderValue(headerVar(L"PDMODE"), dv::wholeItem(mode));
 }
 Acad::ErrorStatus AcDbDatabase::setPdsize(double size) {
   return setHeaderValue(headerVar(L"PDSIZE"), dv::DxfItem::ofReal(40, size));

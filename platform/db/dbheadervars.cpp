@@ -232,6 +232,13 @@ bool setHeaderValue(HeaderVars& vars, const HeaderVarDef& def, const DxfItem& it
   return false;
 }
 
+DxfItem wholeItem(std::int64_t v) {
+  DxfItem it;
+  it.kind = RbKind::kInt64;
+  it.integer = v;
+  return it;
+}
+
 AcDbObjectId& headerRecord(HeaderVars& vars, const HeaderVarDef& def) {
   if (const auto* inDim = std::get_if<AcDbObjectId DimVars::*>(&def.field)) return vars.dim.**inDim;
   return vars.*std::get<AcDbObjectId HeaderVars::*>(def.field);

@@ -83,6 +83,9 @@ DxfItem headerValue(const HeaderVars& vars, const HeaderVarDef& def);
 // variable's kind or the number is outside its range. kFile, kHandseed and
 // kRecord take nothing here.
 bool setHeaderValue(HeaderVars& vars, const HeaderVarDef& def, const DxfItem& item);
+// A whole number as an item that keeps it whole (ofInt under a 16-bit
+// code would cut it to 16 bits before the range is asked).
+DxfItem wholeItem(std::int64_t v);
 // Where a record variable keeps its record's id.
 AcDbObjectId& headerRecord(HeaderVars& vars, const HeaderVarDef& def);
 const AcDbObjectId& headerRecord(const HeaderVars& vars, const HeaderVarDef& def);

@@ -109,7 +109,7 @@ DxfItem toItem(const HeaderVarDef& def, const SysVarValue& v) {
       return DxfItem::ofReal(def.code, v.real);
     case RTSHORT:
     case RTLONG:
-      return DxfItem::ofInt(def.code, v.integer);
+      return wholeItem(v.integer);
     case RTPOINT:
     case RT3DPOINT: {
       DxfItem it = DxfItem::ofPoint(def.code, v.point);
