@@ -153,7 +153,8 @@ DxfItem headerDefault(const HeaderVarDef& def) {
       return DxfItem::ofString(def.code, name ? name : L"");
     }
     case HeaderKind::kDim: {
-      DxfItem it = DimVars().items()[def.dim];
+      static const DimVars* const initial = new DimVars();
+      DxfItem it = initial->items()[def.dim];
       it.code = def.code;
       return it;
     }
