@@ -1,7 +1,6 @@
 #include "db/dbheadervars.h"
 
 #include <cmath>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -17,34 +16,35 @@ constexpr bool kIsSysVar = true;
 constexpr VarRange kShortRange = between(-32768, 32767);
 
 constexpr HeaderVarDef fileRow(const wchar_t* name, int code, double number, const wchar_t* text) {
-  return {name, code, HeaderKind::kFile, {}, {number, 0, 0}, text, {}, false, AcDb::kVportTable, 0};
+  return {name, code, HeaderKind::kFile, {}, {number, 0, 0}, text, {}, false, AcDb::kVportTable};
 }
 constexpr HeaderVarDef codePageRow(const wchar_t* name, int code, const wchar_t* text) {
-  return {name, code, HeaderKind::kCodePage, &HeaderVars::codepage, {}, text, {}, false, AcDb::kVportTable, 0};
+  return {name, code, HeaderKind::kCodePage, &HeaderVars::codepage, {}, text, {}, false, AcDb::kVportTable};
 }
 constexpr HeaderVarDef seedRow(const wchar_t* name, int code) {
-  return {name, code, HeaderKind::kHandseed, {}, {}, nullptr, {}, false, AcDb::kVportTable, 0};
+  return {name, code, HeaderKind::kHandseed, {}, {}, nullptr, {}, false, AcDb::kVportTable};
 }
 constexpr HeaderVarDef pointRow(const wchar_t* name, AcGePoint3d HeaderVars::* field, double x, double y, double z) {
-  return {name, 10, HeaderKind::kPoint, field, {x, y, z}, nullptr, {}, false, AcDb::kVportTable, 0};
+  return {name, 10, HeaderKind::kPoint, field, {x, y, z}, nullptr, {}, false, AcDb::kVportTable};
 }
 constexpr HeaderVarDef flatPointRow(const wchar_t* name, AcGePoint2d HeaderVars::* field, double x, double y) {
-  return {name, 10, HeaderKind::kFlatPoint, field, {x, y, 0}, nullptr, {}, false, AcDb::kVportTable, 0};
+  return {name, 10, HeaderKind::kFlatPoint, field, {x, y, 0}, nullptr, {}, false, AcDb::kVportTable};
 }
 constexpr HeaderVarDef realRow(const wchar_t* name, double HeaderVars::* field, double initial, VarRange range) {
-  return {name, 40, HeaderKind::kReal, field, {initial, 0, 0}, nullptr, range, false, AcDb::kVportTable, 0};
+  return {name, 40, HeaderKind::kReal, field, {initial, 0, 0}, nullptr, range, false, AcDb::kVportTable};
 }
 constexpr HeaderVarDef wholeRow(const wchar_t* name, int code, int HeaderVars::* field, int initial, VarRange range,
-                             bool sysvar = false) {
-  return {name, code, HeaderKind::kInt, field, {double(initial), 0, 0}, nullptr, range, sysvar, AcDb::kVportTable, 0};
+                                bool sysvar = false) {
+  return {name, code, HeaderKind::kInt, field, {double(initial), 0, 0}, nullptr, range, sysvar, AcDb::kVportTable};
 }
 template <class Field>
 constexpr HeaderVarDef recordRow(const wchar_t* name, int code, Field field, AcDb::SymbolTableKind table,
-                              bool sysvar = false) {
-  return {name, code, HeaderKind::kRecord, field, {}, nullptr, {}, sysvar, table, 0};
+                                 bool sysvar = false) {
+  return {name, code, HeaderKind::kRecord, field, {}, nullptr, {}, sysvar, table};
 }
 // Where the dimension variables go (expanded from db/dbdimvars.h).
-constexpr HeaderVarDef kDimensionVariables = {nullptr, 0, HeaderKind::kDim, {}, {}, nullptr, {}, true, AcDb::kVportTable, 0};
+constexpr HeaderVarDef kDimensionVariables = {nullptr, 0, HeaderKind::kReal, {}, {}, nullptr, {}, true,
+                                              AcDb::kVportTable};
 
 constexpr HeaderVarDef kHeaderRows[] = {
     fileRow(L"ACADVER", 1, 0, L"AC1015"),
@@ -79,10 +79,12 @@ constexpr HeaderVarDef kHeaderRows[] = {
 HeaderVarDef dimensionRow(const DimVarDef& d, std::size_t index) {
   HeaderVarDef row = kDimensionVariables;
   row.name = d.code == 279 ? L"DIMTMOVE" : d.name;
-  row.code = d.kind == RbKind::kString ? 1 : d.kind == RbKind::kReal ? 40 : 70;
-  row.initial[0] = d.kind == RbKind::kReal ? d.defaultReal : d.defaultInt;
+  const bool text = d.kind == RbKind::kString, real = d.kind == RbKind::kReal;
+  row.kind = text ? HeaderKind::kText : real ? HeaderKind::kReal : HeaderKind::kInt;
+  row.code = text ? 1 : real ? 40 : 70;
+  row.field = DimSlot{index};
+  row.initial[0] = real ? d.defaultReal : d.defaultInt;
   row.range = d.range;
-  row.dim = index;
   return row;
 }
 
@@ -136,6 +138,7 @@ DxfItem headerDefault(const HeaderVarDef& def) {
     case HeaderKind::kCodePage:
       return DxfItem::ofString(def.code, def.text);
     case HeaderKind::kHandseed:
+    case HeaderKind::kText:
       return DxfItem::ofString(def.code, L"");
     case HeaderKind::kReal:
       return DxfItem::ofReal(def.code, def.initial[0]);
@@ -152,17 +155,16 @@ DxfItem headerDefault(const HeaderVarDef& def) {
       const wchar_t* name = headerFallbackName(def);
       return DxfItem::ofString(def.code, name ? name : L"");
     }
-    case HeaderKind::kDim: {
-      static const DimVars* const initial = new DimVars();
-      DxfItem it = initial->items()[def.dim];
-      it.code = def.code;
-      return it;
-    }
   }
   return DxfItem();
 }
 
 DxfItem headerValue(const HeaderVars& vars, const HeaderVarDef& def) {
+  if (const auto* slot = std::get_if<DimSlot>(&def.field)) {
+    DxfItem it = vars.dim.items()[slot->index];
+    it.code = def.code;
+    return it;
+  }
   switch (def.kind) {
     case HeaderKind::kCodePage:
       return DxfItem::ofString(def.code, vars.*std::get<std::wstring HeaderVars::*>(def.field));
@@ -178,13 +180,9 @@ DxfItem headerValue(const HeaderVars& vars, const HeaderVarDef& def) {
       it.flat = true;
       return it;
     }
-    case HeaderKind::kDim: {
-      DxfItem it = vars.dim.items()[def.dim];
-      it.code = def.code;
-      return it;
-    }
     case HeaderKind::kFile:
     case HeaderKind::kHandseed:
+    case HeaderKind::kText:
     case HeaderKind::kRecord:
       break;
   }
@@ -193,17 +191,22 @@ DxfItem headerValue(const HeaderVars& vars, const HeaderVarDef& def) {
 
 bool setHeaderValue(HeaderVars& vars, const HeaderVarDef& def, const DxfItem& item) {
   double number = 0.0;
+  const auto* slot = std::get_if<DimSlot>(&def.field);
   switch (def.kind) {
     case HeaderKind::kCodePage:
       if (item.kind != RbKind::kString || item.text.empty()) return false;
       vars.*std::get<std::wstring HeaderVars::*>(def.field) = item.text;
       return true;
+    case HeaderKind::kText:
+      return item.kind == RbKind::kString && slot && vars.dim.setItemAt(slot->index, item);
     case HeaderKind::kReal:
       if (!item.getReal(number) || !numberFits(def, number, false)) return false;
+      if (slot) return vars.dim.setItemAt(slot->index, DxfItem::ofReal(def.code, number));
       vars.*std::get<double HeaderVars::*>(def.field) = number;
       return true;
     case HeaderKind::kInt:
       if (!item.getReal(number) || !numberFits(def, number, true)) return false;
+      if (slot) return vars.dim.setItemAt(slot->index, DxfItem::ofInt(def.code, std::int64_t(number)));
       vars.*std::get<int HeaderVars::*>(def.field) = static_cast<int>(number);
       return true;
     case HeaderKind::kPoint: {
@@ -217,13 +220,6 @@ bool setHeaderValue(HeaderVars& vars, const HeaderVarDef& def, const DxfItem& it
       if (!item.getPoint2d(p) || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
       vars.*std::get<AcGePoint2d HeaderVars::*>(def.field) = p;
       return true;
-    }
-    case HeaderKind::kDim: {
-      const DimVarDef& d = dimVarDefs()[def.dim];
-      if (d.kind == RbKind::kString) return item.kind == RbKind::kString && vars.dim.setItemAt(def.dim, item);
-      if (!item.getReal(number) || !numberFits(def, number, d.kind != RbKind::kReal)) return false;
-      return vars.dim.setItemAt(def.dim, d.kind == RbKind::kReal ? DxfItem::ofReal(d.code, number)
-                                                                 : DxfItem::ofInt(d.code, std::int64_t(number)));
     }
     case HeaderKind::kFile:
     case HeaderKind::kHandseed:
@@ -249,10 +245,12 @@ const AcDbObjectId& headerRecord(const HeaderVars& vars, const HeaderVarDef& def
   return headerRecord(const_cast<HeaderVars&>(vars), def);
 }
 
+// The fields take the table's defaults; the dimension variables have
+// theirs from DimVars, the records are named by the new drawing or the
+// reader.
 HeaderVars::HeaderVars() {
   for (const HeaderVarDef& def : headerVarDefs())
-    if (def.kind != HeaderKind::kRecord && def.kind != HeaderKind::kFile && def.kind != HeaderKind::kHandseed && def.kind != HeaderKind::kDim)
-      setHeaderValue(*this, def, headerDefault(def));
+    if (!std::holds_alternative<DimSlot>(def.field)) setHeaderValue(*this, def, headerDefault(def));
 }
 
 }  // namespace dv

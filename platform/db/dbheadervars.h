@@ -31,22 +31,28 @@
 
 namespace dv {
 
+// What a variable's value is.
 enum class HeaderKind {
-  kFile,      // the file's own: written as its default, never kept
-  kCodePage,  // the code page's name (HeaderVars::codepage)
-  kHandseed,  // the database's handle seed, as a handle
-  kReal,      // a finite number
-  kInt,       // a whole number of 16 bits
-  kPoint,     // a 3D point
-  kFlatPoint, // a 2D point
-  kRecord,    // the name of a record of `table` (HeaderVars keeps its id)
-  kDim,       // a dimension variable: HeaderVars::dim at `dim`
+  kFile,       // the file's own: written as its default, never kept
+  kCodePage,   // the code page's name (HeaderVars::codepage)
+  kHandseed,   // the database's handle seed, as a handle
+  kReal,       // a finite number
+  kInt,        // a whole number of 16 bits
+  kText,       // a text
+  kPoint,      // a 3D point
+  kFlatPoint,  // a 2D point
+  kRecord,     // the name of a record of `table` (HeaderVars keeps its id)
 };
 
-// Where HeaderVars keeps a variable (DIMTXSTY lives in HeaderVars::dim).
+// A dimension variable's place: its index in dimVarDefs() (HeaderVars::dim).
+struct DimSlot {
+  std::size_t index;
+};
+// Where HeaderVars keeps a variable: a field, a dimension variable, or
+// DIMTXSTY's id in HeaderVars::dim; nothing for the file's own.
 using HeaderField = std::variant<std::monostate, double HeaderVars::*, int HeaderVars::*, AcGePoint3d HeaderVars::*,
                                  AcGePoint2d HeaderVars::*, AcDbObjectId HeaderVars::*, AcDbObjectId DimVars::*,
-                                 std::wstring HeaderVars::*>;
+                                 std::wstring HeaderVars::*, DimSlot>;
 
 struct HeaderVarDef {
   const wchar_t* name;  // without "$", in capitals
@@ -58,7 +64,6 @@ struct HeaderVarDef {
   VarRange range;       // of a number
   bool sysvar;          // a system variable that lives in the drawing
   AcDb::SymbolTableKind table;  // kRecord: the table naming its records
-  std::size_t dim;      // kDim: its index in dimVarDefs()
 };
 
 // Every header variable in the order a file carries them. The rows live as

@@ -12,7 +12,6 @@ namespace {
 
 // What a value of the variable must be, for the reader's message.
 std::wstring whatFits(const HeaderVarDef& def) {
-  const bool whole = def.kind == HeaderKind::kInt || (def.kind == HeaderKind::kDim && def.code == 70);
   const VarRange& r = def.range;
   switch (def.kind) {
     case HeaderKind::kPoint:
@@ -21,15 +20,14 @@ std::wstring whatFits(const HeaderVarDef& def) {
     case HeaderKind::kRecord:
     case HeaderKind::kCodePage:
       return L"must be a name";
-    case HeaderKind::kDim:
-      if (def.code == 1) return L"must be a text";
-      break;
+    case HeaderKind::kText:
+      return L"must be a text";
     default:
       break;
   }
   if (r.form == VarRange::kLineweight) return L"must be a lineweight";
   if (r.form == VarRange::kPositive) return L"must be a positive number";
-  if (whole) {
+  if (def.kind == HeaderKind::kInt) {
     const double low = std::isfinite(r.low) ? r.low : -32768.0, high = std::isfinite(r.high) ? r.high : 32767.0;
     return format(L"must be a whole number from %d to %d", static_cast<int>(low), static_cast<int>(high));
   }

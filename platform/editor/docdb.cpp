@@ -134,9 +134,8 @@ int sysVarType(const HeaderVarDef& def) {
     case HeaderKind::kFlatPoint:
       return RTPOINT;
     case HeaderKind::kRecord:
+    case HeaderKind::kText:
       return RTSTR;
-    case HeaderKind::kDim:
-      return def.code == 1 ? RTSTR : def.code == 40 ? RTREAL : RTSHORT;
     default:
       return RTNONE;
   }
