@@ -11,7 +11,7 @@
 #include "ge/gearc3d.h"
 #include "ge/gelinear3d.h"
 #include "geomutil.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "plseg.h"
 
@@ -95,14 +95,9 @@ bool targetOf(const AcDbEntity* ent, const AcGePoint3d& pick, Target& t) {
 }
 
 bool readArgs(const resbuf* args, stCircleArgs& out) {
-  const resbuf* rb = args;
-  if (!dv::args::point(rb, out.pt1)) return false;
-  if (!dv::args::point(rb = rb->rbnext, out.pt2)) return false;
-  if (!dv::args::numberOrIntText(rb = rb->rbnext, out.radius)) return false;
-  rb = rb->rbnext;
-  if (rb == nullptr || rb->restype != RTSTR) return false;
-  out.layer = rb->resval.rstring ? rb->resval.rstring : L"";
-  return true;
+  dv::entry::ArgCursor a(args);
+  return a.point(out.pt1) && a.point(out.pt2) && a.number(out.radius, dv::entry::TextNumber::integer) &&
+         a.text(out.layer);
 }
 
 }  // namespace

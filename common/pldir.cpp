@@ -8,6 +8,7 @@
 #include "ads/rbutil.h"
 #include "dbxdata.h"
 #include "editor/ucs.h"
+#include "entry/lispargs.h"
 #include "geomutil.h"
 #include "plseg.h"
 #include "tangent.h"
@@ -312,12 +313,11 @@ int GetClosedPlineDirection(const AcDbPolyline* pl) {
 }
 
 int CheckPointInPline(const resbuf* args) {
-  if (args == nullptr || (args->restype != RTPOINT && args->restype != RT3DPOINT)) return -1;
-  const ads_point given = {args->resval.rpoint[0], args->resval.rpoint[1],
-                           args->restype == RT3DPOINT ? args->resval.rpoint[2] : 0.0};
-  const resbuf* name = args->rbnext;
+  dv::entry::ArgCursor a(args);
+  AcGePoint3d point;
   AcDbObjectId id;
-  if (name == nullptr || name->restype != RTENAME || acdbGetObjectId(id, name->resval.rlname) != Acad::eOk) return -1;
+  if (!a.point(point) || !a.entity(id)) return -1;
+  const ads_point given = {point.x, point.y, point.z};
   AcDbEntity* ent = nullptr;
   if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return -1;
   const AcDbPolyline* pl = AcDbPolyline::cast(ent);

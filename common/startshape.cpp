@@ -13,7 +13,7 @@
 #include "dbxdata.h"
 #include "ge/gearc3d.h"
 #include "ge/gelinear2d.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "plseg.h"
 
 namespace startshape_impl {
@@ -807,10 +807,9 @@ void applyStartShape(AcDbObjectId id, const stStartShape& request, const StartSh
 
 void applyStartShapeCmd(const resbuf* args, PickboxRange range, const StartShapeRules& rules) {
   stStartShape req;
-  const resbuf* rb = args;
-  const bool ok = dv::args::point(rb, req.point) && dv::args::integer(rb = rb->rbnext, req.type) &&
-                  dv::args::number(rb = rb->rbnext, req.size1) && dv::args::number(rb = rb->rbnext, req.size2) &&
-                  dv::args::number(rb = rb->rbnext, req.size3);
+  dv::entry::ArgCursor a(args);
+  const bool ok = a.point(req.point) && a.integer(req.type, dv::entry::IntForm::any) && a.number(req.size1) &&
+                  a.number(req.size2) && a.number(req.size3);
   if (!ok) {
     acutPrintf(L"\n Parameters error!");
     return;

@@ -13,7 +13,7 @@
 #include "ge/gearc2d.h"
 #include "ge/gelinear2d.h"
 #include "geomutil.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "picks.h"
 #include "pledit.h"
@@ -413,9 +413,9 @@ void FilletAtTwoPoints(const stFilletArgs& args) {
 
 void FilletTwoPoints(const resbuf* args) {
   stFilletArgs request;
-  const resbuf* rb = args;
-  const bool ok = dv::args::point(rb, request.pt1) && dv::args::point(rb = rb->rbnext, request.pt2) &&
-                  dv::args::numberOrIntText(rb = rb->rbnext, request.radius);
+  dv::entry::ArgCursor a(args);
+  const bool ok = a.point(request.pt1) && a.point(request.pt2) &&
+                  a.number(request.radius, dv::entry::TextNumber::integer);
   if (!ok) {
     acutPrintf(L"\n Parameters error!");
     return;
