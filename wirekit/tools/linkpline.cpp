@@ -15,12 +15,11 @@
 #include "ge/gelinear2d.h"
 #include "mfc/afxmsgbox.h"
 #include "pledit.h"
-#include "tools/contourargs.h"
+#include "entry/lispargs.h"
 #include "workers.h"
 
 namespace {
 
-using wirekit::contour::ReadNumber;
 
 // OSMODE and CMDECHO set to 0 for the run and put back on every way out.
 class CommandVars {
@@ -359,15 +358,18 @@ void LinkPolylines(const ads_name ss, double precision) {
 }
 
 void LinkPolylinesCmd(const resbuf* args) {
+  dv::entry::ArgCursor a(args);
   double precision = 0.0;
-  if (!args || (args->restype != RTPICKS && args->restype != RTENAME) || !ReadNumber(args->rbnext, precision)) {
+  ads_name ss = {0, 0};
+  // An entity name passes the check but names no set: nothing is linked.
+  const bool isSet = a.selectionSet(ss);
+  if (!isSet && a.is(RTENAME)) a.skip();
+  if ((!isSet && a.position() == 1) || !a.number(precision)) {
     acutPrintf(L"\nParam(ads_name) error! [_command (qev_linkpolyline  ss1 precision)]");
     return;
   }
-  // An entity name passes the check but names no set: nothing is linked.
-  if (args->restype != RTPICKS) return;
+  if (!isSet) return;
   {
-    ads_name ss = {args->resval.rlname[0], args->resval.rlname[1]};
     Adesk::Int32 count = 0;
     if (acedSSLength(ss, &count) != RTNORM || count == 0) return;
     LinkPolylines(ss, precision);

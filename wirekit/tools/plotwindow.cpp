@@ -10,7 +10,7 @@
 #include "editor/plot.h"
 #include "editor/sysvars.h"
 #include "mfc/afxmsgbox.h"
-#include "sheetargs.h"
+#include "entry/lispargs.h"
 #include "sysvarguard.h"
 #include "win/registry.h"
 #include "workers.h"
@@ -41,31 +41,25 @@ const PaperSize& PaperNamed(const CString& name) {
 
 bool PlotArgs(const resbuf* args, CString& paper, AcGePoint3d& a, AcGePoint3d& b, double& scale, CString& flag,
               double& offX, double& offY) {
-  const resbuf* rb = args;
-  if (!dv::wktools::ArgText(rb, paper)) {
+  dv::entry::ArgCursor arg(args);
+  if (!arg.upperText(paper)) {
     acutPrintf(L"\nParam[Paper size]  error!");
     return false;
   }
-  paper.MakeUpper();
-  rb = rb->rbnext;
-  if (!dv::wktools::ArgPoint(rb, a)) {
+  if (!arg.point(a)) {
     acutPrintf(L"\nParam[start point]  error!");
     return false;
   }
-  rb = rb->rbnext;
-  if (!dv::wktools::ArgPoint(rb, b)) {
+  if (!arg.point(b)) {
     acutPrintf(L"\nParam[end point]   error!");
     return false;
   }
-  rb = rb->rbnext;
-  if (!dv::wktools::ArgNumber(rb, scale) || !dv::wktools::ArgText(rb->rbnext, flag)) {
+  if (!arg.number(scale) || !arg.upperText(flag)) {
     acutPrintf(L"\nParam  error!");
     return false;
   }
-  flag.MakeUpper();
   if (flag == L"N") {
-    rb = rb->rbnext->rbnext;
-    if (!dv::wktools::ArgNumber(rb, offX) || !dv::wktools::ArgNumber(rb->rbnext, offY)) {
+    if (!arg.number(offX) || !arg.number(offY)) {
       acutPrintf(L"\nParam  error!");
       return false;
     }

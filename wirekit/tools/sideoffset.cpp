@@ -8,14 +8,13 @@
 #include "ge/gelinear2d.h"
 #include "geomutil.h"
 #include "picks.h"
+#include "entry/lispargs.h"
 #include "tools/contourargs.h"
 #include "tools/offsetcopy.h"
 #include "workers.h"
 
 namespace {
 
-using wirekit::contour::ReadNumber;
-using wirekit::contour::ReadPoint;
 
 // A step radius below half the depth is raised to it. The depth is taken
 // as |t|, so that an inward stretch gets the same steps as an outward one.
@@ -142,13 +141,8 @@ std::unique_ptr<AcDbPolyline> SpliceOffsetSide(const AcDbPolyline* contour, cons
 void OffsetPolylineSide(const resbuf* args) {
   AcGePoint3d p1, p2, p3;
   double t = 0.0, r = 0.0;
-  const resbuf* rb = args;
-  bool ok = ReadPoint(rb, p1);
-  ok = ok && ReadPoint(rb = rb->rbnext, p2);
-  ok = ok && ReadPoint(rb = rb->rbnext, p3);
-  ok = ok && ReadNumber(rb = rb->rbnext, t);
-  ok = ok && ReadNumber(rb = rb->rbnext, r);
-  if (!ok) {
+  dv::entry::ArgCursor arg(args);
+  if (!arg.point(p1) || !arg.point(p2) || !arg.point(p3) || !arg.number(t) || !arg.number(r)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }

@@ -16,14 +16,13 @@
 #include "ge/gelinear2d.h"
 #include "geomutil.h"
 #include "pledit.h"
+#include "entry/lispargs.h"
 #include "tools/contourargs.h"
 #include "workers.h"
 
 namespace {
 
 using wirekit::contour::IsYes;
-using wirekit::contour::ReadNumber;
-using wirekit::contour::ReadString;
 
 // Output mode "P" keeps each result as one polyline.
 bool KeepsPolyline(CString mode) {
@@ -231,36 +230,32 @@ void ConvertEllipses(const std::vector<AcDbObjectId>& ellipses, const CString& e
 }
 
 void ConvertSplines(const resbuf* args) {
-  const resbuf* rb = args;
-  if (!rb || rb->restype != RTPICKS) {
+  dv::entry::ArgCursor a(args);
+  ads_name ss = {0, 0};
+  if (!a.selectionSet(ss)) {
     acutPrintf(L"\nParam(ads_name)%s", kUsage);
     return;
   }
-  ads_name ss = {rb->resval.rlname[0], rb->resval.rlname[1]};
-  rb = rb->rbnext;
-  if (!rb || (rb->restype != RTSHORT && rb->restype != RTLONG)) {
+  int arcnums = 0;
+  if (!a.integer(arcnums, dv::entry::IntForm::whole)) {
     acutPrintf(L"\nParam(arcnums)%s", kUsage);
     return;
   }
-  const int arcnums = rb->restype == RTSHORT ? rb->resval.rint : rb->resval.rlong;
-  rb = rb->rbnext;
   double precision = 0.0;
-  if (!ReadNumber(rb, precision)) {
+  if (!a.number(precision)) {
     acutPrintf(L"\nParam(precision)%s", kUsage);
     return;
   }
-  rb = rb->rbnext;
   CString layer, erase, mode = L"P";
-  if (!ReadString(rb, layer)) {
+  if (!a.text(layer)) {
     acutPrintf(L"\nParam(LayerName)%s", kUsage);
     return;
   }
-  rb = rb->rbnext;
-  if (!ReadString(rb, erase)) {
+  if (!a.text(erase)) {
     acutPrintf(L"\nParam(EraseFlag)%s", kUsage);
     return;
   }
-  if (rb->rbnext) ReadString(rb->rbnext, mode);
+  a.optionalText(mode);
 
   // Splines and ellipses, in selection order.
   std::vector<AcDbObjectId> splines, ellipses;

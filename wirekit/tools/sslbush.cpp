@@ -12,6 +12,7 @@
 
 #include "ads/ads.h"
 #include "db/acdb.h"
+#include "entry/lispargs.h"
 #include "extents.h"
 #include "pldir.h"
 #include "tools/layertools.h"
@@ -218,20 +219,22 @@ bool candidateInside(const AcDbCurve* boundary, const AcDbRegion* boundaryRegion
 
 void SelectInsideBoundary(const resbuf* args, ads_name result) {
   acedSSAdd(nullptr, nullptr, result);
-  if (!args || args->restype != RTENAME) {
+  dv::entry::ArgCursor a(args);
+  ads_name boundaryName = {0, 0};
+  if (!a.entity(boundaryName)) {
     acutPrintf(L"\nParam(ads_name) error! ");
     return;
   }
-  const resbuf* layerArg = args->rbnext;
-  if (!layerArg || layerArg->restype != RTSTR || !layerArg->resval.rstring) {
+  CString layers;
+  if (!a.text(layers)) {
     acutPrintf(L"\nParam(layer name) error!");
     return;
   }
   AcDbObjectId boundaryId;
-  if (acdbGetObjectId(boundaryId, args->resval.rlname) != Acad::eOk) return;
+  if (acdbGetObjectId(boundaryId, boundaryName) != Acad::eOk) return;
   AcDbExtents box;
   if (!GetEntityExtents(boundaryId, box)) return;
-  const std::vector<AcDbObjectId> candidates = boxCandidates(box, layerArg->resval.rstring);
+  const std::vector<AcDbObjectId> candidates = boxCandidates(box, layers);
   if (candidates.empty()) return;
 
   AcDbCurve* opened = nullptr;

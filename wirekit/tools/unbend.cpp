@@ -10,7 +10,7 @@
 #include "extents.h"
 #include "geomutil.h"
 #include "mfc/afxmsgbox.h"
-#include "sheetargs.h"
+#include "entry/lispargs.h"
 #include "toolfiles.h"
 #include "workers.h"
 
@@ -117,29 +117,20 @@ void StageVertices(const std::vector<ProfileList>& back, const std::vector<Profi
 }
 
 bool UnbendArgs(const resbuf* args, CMyCmd_UnBend& p, bool& hasBase) {
-  if (args == nullptr || args->restype != RTPICKS) {
+  dv::entry::ArgCursor a(args);
+  if (!a.selectionSet(p.m_ss)) {
     acutPrintf(L"\n Parameters error!");
     return false;
   }
-  const resbuf* rb = args->rbnext;
-  if (rb == nullptr) {
+  // The base point may be given as something else (no base then), but not
+  // left out.
+  AcGePoint3d base;
+  hasBase = a.is(RTPOINT) || a.is(RT3DPOINT);
+  if (a.atEnd() || !a.optionalPoint(base) || !a.upperText(p.m_strDirection) || !a.text(p.m_strTablePath) ||
+      !a.text(p.m_strBendTablePath) || !a.text(p.m_strMode)) {
     acutPrintf(L"\nParam error!");
     return false;
   }
-  AcGePoint3d base;
-  hasBase = dv::wktools::ArgPoint(rb, base);
-  rb = rb->rbnext;
-  CString* texts[] = {&p.m_strDirection, &p.m_strTablePath, &p.m_strBendTablePath, &p.m_strMode};
-  for (CString* text : texts) {
-    if (!dv::wktools::ArgText(rb, *text)) {
-      acutPrintf(L"\nParam error!");
-      return false;
-    }
-    rb = rb->rbnext;
-  }
-  p.m_strDirection.MakeUpper();
-  p.m_ss[0] = args->resval.rlname[0];
-  p.m_ss[1] = args->resval.rlname[1];
   p.m_dBaseX = base.x;
   p.m_dBaseY = base.y;
   p.m_dBaseZ = base.z;

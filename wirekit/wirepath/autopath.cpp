@@ -5,6 +5,7 @@
 #include "ads/ads.h"
 #include "cutin.h"
 #include "db/dbents.h"
+#include "entry/lispargs.h"
 #include "dbxdata.h"
 #include "extents.h"
 #include "geomutil.h"
@@ -22,29 +23,23 @@ constexpr double kInsidePointMargin = 0.0001;
 
 // The record from qev_awpath's arguments 2 onward; false for a missing or
 // mistyped required one.
-bool parseArgs(const resbuf* rb, stAutoPathParam& p, bool& wantSet) {
-  auto next = [&rb]() {
-    const resbuf* cur = rb;
-    if (rb != nullptr) rb = rb->rbnext;
-    return cur;
-  };
+bool parseArgs(dv::entry::ArgCursor& a, stAutoPathParam& p, bool& wantSet) {
+  using dv::entry::IntForm;
+  using dv::entry::TextNumber;
   CString setText, ignored;
-  if (!autoargs::text(next(), setText, true) || !autoargs::text(next(), p.mode, true) ||
-      !autoargs::numberOrText(next(), p.circleAngle) || !autoargs::numberOrText(next(), p.insetDiameter) ||
-      !autoargs::numberOrText(next(), p.minCircleDiameter) || !autoargs::integer(next(), p.circleArcs) ||
-      !autoargs::numberOrIntText(next(), p.arcPenalty) || !autoargs::numberOrText(next(), p.shortLen) ||
-      !autoargs::text(next(), p.eraseStart, true) || !autoargs::integer(next(), p.startHole) ||
-      !autoargs::numberOrIntText(next(), p.direction) || !autoargs::text(next(), p.side, true) ||
-      !autoargs::text(next(), ignored, false) || !autoargs::text(next(), p.layer, false) ||
-      !autoargs::text(next(), p.eraseSource, true) || !autoargs::number(next(), p.leadLength))
+  if (!a.upperText(setText) || !a.upperText(p.mode) || !a.number(p.circleAngle, TextNumber::real) ||
+      !a.number(p.insetDiameter, TextNumber::real) || !a.number(p.minCircleDiameter, TextNumber::real) ||
+      !a.integer(p.circleArcs, IntForm::any) || !a.number(p.arcPenalty, TextNumber::integer) ||
+      !a.number(p.shortLen, TextNumber::real) || !a.upperText(p.eraseStart) || !a.integer(p.startHole, IntForm::any) ||
+      !a.number(p.direction, TextNumber::integer) || !a.upperText(p.side) || !a.text(ignored) || !a.text(p.layer) ||
+      !a.upperText(p.eraseSource) || !a.number(p.leadLength))
     return false;
   wantSet = setText == L"M";
-  autoargs::number(next(), p.holeWidth);
-  autoargs::number(next(), p.holeDepth);
-  autoargs::number(next(), p.clearRadius);
-  autoargs::numberOrText(next(), p.cutInFraction);
-  autoargs::numberOrText(next(), p.linePreferLen);
-  autoargs::numberOrText(next(), p.endMargin);
+  // Of another kind, an optional argument leaves its default.
+  if (!a.optionalNumber(p.holeWidth) || !a.optionalNumber(p.holeDepth) || !a.optionalNumber(p.clearRadius) ||
+      !a.optionalNumber(p.cutInFraction, TextNumber::real) || !a.optionalNumber(p.linePreferLen, TextNumber::real) ||
+      !a.optionalNumber(p.endMargin, TextNumber::real))
+    return false;
   p.cutInRatio = p.cutInFraction;
   p.trimLeadIn = L"Y";
   p.ratioCutIn = L"N";
@@ -335,15 +330,16 @@ Acad::ErrorStatus MakeAutoPathOnCircle(AcDbObjectId circleId, const stAutoPathPa
 }
 
 void AutoWirePathCmd(const resbuf* args, std::vector<AcDbObjectId>& pathIds, bool& wantSet) {
-  autoargs::Selection selection;
-  if (!selection.read(args)) return;
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet selection;
+  if (!a.workSet(selection)) return;
   stAutoPathParam prm;
-  if (!parseArgs(args->rbnext, prm, wantSet)) {
+  if (!parseArgs(a, prm, wantSet)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }
   std::vector<AcDbObjectId> plines, circleIds, pointIds;
-  SplitSelectionByType(selection.set(), plines, circleIds, pointIds);
+  SplitSelectionByType(selection.name(), plines, circleIds, pointIds);
   SortCirclesByRadius(circleIds);
   IdList circles, points;
   circles.assign(circleIds);

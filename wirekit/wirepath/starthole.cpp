@@ -5,6 +5,7 @@
 
 #include "ads/ads.h"
 #include "autoparam.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/dbents.h"
 #include "dbservices.h"
@@ -396,25 +397,17 @@ void EditStartHole(AcDbObjectId id, const CString& option, double holeDepth, dou
 }  // namespace
 
 void StartHoleCmd(const resbuf* args) {
-  autoargs::Selection selection;
-  if (!selection.read(args)) return;
-  const resbuf* rb = args->rbnext;
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet selection;
   CString option;
   double width = 0.0, depth = 0.0, radius = 0.0;
-  if (!autoargs::text(rb, option, true)) return;
-  rb = rb->rbnext;
-  if (!autoargs::number(rb, width)) return;
-  rb = rb->rbnext;
-  if (!autoargs::number(rb, depth)) return;
-  rb = rb->rbnext;
-  if (!autoargs::number(rb, radius)) return;
+  if (!a.workSet(selection) || !a.upperText(option) || !a.number(width) || !a.number(depth) || !a.number(radius))
+    return;
 
-  Adesk::Int32 n = 0;
-  acedSSLength(selection.set(), &n);
-  for (Adesk::Int32 i = 0; i < n; ++i) {
-    ads_name name;
+  const long n = selection.length();
+  for (long i = 0; i < n; ++i) {
     AcDbObjectId id;
-    if (acedSSName(selection.set(), i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
+    if (!selection.idAt(i, id)) continue;
     PrepareStartHoleArcs(id);
     EditStartHole(id, option, depth, width, radius);
   }

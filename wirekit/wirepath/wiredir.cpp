@@ -5,6 +5,7 @@
 
 #include "ads/ads.h"
 #include "autoparam.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/db2dpl.h"
 #include "db/dbpl.h"
@@ -99,19 +100,19 @@ bool IsWithinQuarterTurn(double a, double b) {
 
 void WireDirCmd(const resbuf* args, ads_name result) {
   acedSSAdd(nullptr, nullptr, result);
-  autoargs::Selection selection;
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet selection;
   CString dirText, onlyNew;
-  if (!selection.read(args) || !autoargs::text(args->rbnext, dirText, true) ||
-      !autoargs::text(args->rbnext->rbnext, onlyNew, true)) {
+  if (!a.workSet(selection) || !a.upperText(dirText) || !a.upperText(onlyNew)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
   Adesk::Int32 n = 0;
-  acedSSLength(selection.set(), &n);
+  acedSSLength(selection.name(), &n);
   for (Adesk::Int32 i = 0; i < n; ++i) {
     ads_name name;
     AcDbObjectId id;
-    if (acedSSName(selection.set(), i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
+    if (acedSSName(selection.name(), i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
     Convert2dPolyline(&id);
     AcDbPolyline* path = nullptr;
     if (acdbOpenObject(path, id, AcDb::kForRead) != Acad::eOk) continue;

@@ -10,7 +10,7 @@
 #include "db/dbents.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "geomutil.h"
 #include "pickzoom.h"
 #include "pledit.h"
@@ -22,18 +22,6 @@ namespace {
 
 // ---- reading the arguments ----
 
-using dv::args::integer;
-using dv::args::number;
-using dv::args::numberOrIntText;
-using dv::args::point;
-
-bool readText(const resbuf* rb, CString& out, bool upper) {
-  if (rb == nullptr || rb->restype != RTSTR) return false;
-  out = rb->resval.rstring ? rb->resval.rstring : L"";
-  if (upper) out.MakeUpper();
-  return true;
-}
-
 // The record from qev_wpath's arguments; false for a missing or mistyped
 // required one.
 bool parseArgs(const resbuf* args, stWirePathParam& p) {
@@ -43,25 +31,16 @@ bool parseArgs(const resbuf* args, stWirePathParam& p) {
   p.cutInRatio = 0.25;
   p.radiusLimit = L"Y";
 
-  const resbuf* rb = args;
-  auto next = [&rb]() {
-    const resbuf* cur = rb;
-    if (rb != nullptr) rb = rb->rbnext;
-    return cur;
-  };
-  if (!point(next(), p.startPoint) || !point(next(), p.cutInPoint) || !integer(next(), p.startHole) ||
-      !numberOrIntText(next(), p.direction) || !readText(next(), p.side, true) ||
-      !readText(next(), p.ratioCutIn, true) || !readText(next(), p.trimLeadIn, true) ||
-      !readText(next(), p.layer, false) || !readText(next(), p.eraseSource, true) ||
-      !number(next(), p.leadLength))
+  dv::entry::ArgCursor a(args);
+  if (!a.point(p.startPoint) || !a.point(p.cutInPoint) || !a.integer(p.startHole, dv::entry::IntForm::any) ||
+      !a.number(p.direction, dv::entry::TextNumber::integer) || !a.upperText(p.side) || !a.upperText(p.ratioCutIn) ||
+      !a.upperText(p.trimLeadIn) || !a.text(p.layer) || !a.upperText(p.eraseSource) || !a.number(p.leadLength))
     return false;
-
-  double value = 0.0;
-  if (number(next(), value)) p.holeWidth = value;
-  if (number(next(), value)) p.holeDepth = value;
-  if (number(next(), value)) p.cutInRatio = value;
-  CString text;
-  if (readText(next(), text, true)) p.radiusLimit = text;
+  // Of another kind, an optional argument leaves its default.
+  if (!a.optionalNumber(p.holeWidth) || !a.optionalNumber(p.holeDepth) || !a.optionalNumber(p.cutInRatio) ||
+      !a.optionalText(p.radiusLimit))
+    return false;
+  p.radiusLimit.MakeUpper();
   return true;
 }
 
