@@ -23,7 +23,7 @@
 #include "loosecurves.h"
 #include "pledit.h"
 #include "workers.h"
-#include "workset.h"
+#include "entry/lispargs.h"
 
 namespace {
 
@@ -400,24 +400,24 @@ void CAutoDimRun::FinishForm(const AdimAxis& axis) {
 }  // namespace
 
 void MergeSelectedPlineSegments(const resbuf* args) {
-  autord::CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::WorkSet set;
+  if (!dv::entry::ArgCursor(args).workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  const long n = set.Length();
+  const long n = set.length();
   for (long i = 0; i < n; ++i) {
     ads_name ent;
     AcDbObjectId id;
-    if (acedSSName(set.Name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
+    if (acedSSName(set.name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
     if (id.objectClass() == AcDbPolyline::desc()) MergePlineSegments(id);
   }
 }
 
 void AutoDimensionCmd(const resbuf* args) {
   CAdimMeter meter;
-  autord::CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::WorkSet set;
+  if (!dv::entry::ArgCursor(args).workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
@@ -425,5 +425,5 @@ void AutoDimensionCmd(const resbuf* args) {
   const CString path = DazCfgPath();
   if (path.IsEmpty()) return;
   CAutoDimRun run(meter, path);
-  run.Run(set.Name());
+  run.Run(set.name());
 }

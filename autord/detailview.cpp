@@ -17,7 +17,7 @@
 #include "freeplace.h"
 #include "mfc/afxmsgbox.h"
 #include "workers.h"
-#include "workset.h"
+#include "entry/lispargs.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ AcDbObjectId ArrangeEnlargedViewDims(const CAutoDimEngine& engine, std::vector<C
 }
 
 void DetailAutoDimensionCmd(const resbuf* args) {
-  autord::CWorkSet picked;
-  if (!picked.Take(args)) {
+  dv::entry::WorkSet picked;
+  if (!dv::entry::ArgCursor(args).workSet(picked)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
@@ -141,10 +141,10 @@ void DetailAutoDimensionCmd(const resbuf* args) {
   std::vector<AcDbObjectId> ids;
   ads_name work = {0, 0};
   acedSSAdd(nullptr, nullptr, work);
-  for (Adesk::Int32 i = 0, n = static_cast<Adesk::Int32>(picked.Length()); i < n; ++i) {
+  for (Adesk::Int32 i = 0, n = static_cast<Adesk::Int32>(picked.length()); i < n; ++i) {
     ads_name ent;
     AcDbObjectId id;
-    if (acedSSName(picked.Name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
+    if (acedSSName(picked.name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
     if (ViewIsOrdinateDim(id)) continue;
     acedSSAdd(ent, work, work);
     ids.push_back(id);

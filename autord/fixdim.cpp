@@ -21,7 +21,7 @@
 #include "entityhelpers.h"
 #include "explodedim.h"
 #include "workers.h"
-#include "workset.h"
+#include "entry/lispargs.h"
 
 namespace {
 
@@ -207,8 +207,8 @@ void CollectPlainDims(const std::vector<AcDbObjectId>& ids, CPlainDimAxis& xs, C
 }
 
 void FixDimensionsCmd(const resbuf* args) {
-  autord::CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::WorkSet set;
+  if (!dv::entry::ArgCursor(args).workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
@@ -221,11 +221,11 @@ void FixDimensionsCmd(const resbuf* args) {
 
   FixStart start;
   std::vector<AcDbObjectId> taken, xDims, yDims;
-  const long n = set.Length();
+  const long n = set.length();
   for (long i = 0; i < n; ++i) {
     ads_name ent;
     AcDbObjectId id;
-    if (acedSSName(set.Name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
+    if (acedSSName(set.name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
     if (plain) {
       taken.push_back(id);
       continue;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ads/ads.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/acdb.h"
 #include "extents.h"
@@ -51,11 +52,11 @@ bool SearchInsidePoint(const AcDbPolyline* contour, double x, double minY, doubl
 }  // namespace
 
 void GetPlineInsidePoints(const resbuf* args, resbuf** result) {
-  if (args == nullptr || args->restype != RTENAME) {
+  ads_name ent = {0, 0};
+  if (!dv::entry::ArgCursor(args).entity(ent)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  ads_name ent = {args->resval.rlname[0], args->resval.rlname[1]};
   AcDbObjectId id;
   AcDbPolyline* pl = nullptr;
   if (acdbGetObjectId(id, ent) != Acad::eOk || acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;

@@ -1,7 +1,7 @@
 #include "dashdir.h"
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "dbhandles.h"
 #include "dbxdata.h"
@@ -143,37 +143,43 @@ void EraseMarkersOnLayerZero() {
   acedSSFree(all);
 }
 
-Adesk::UInt16 ColorArg(const resbuf* rb) { return static_cast<Adesk::UInt16>(IntegerArg(rb) & 0xFFFF); }
+// The colour of an integer argument: its low 16 bits.
+Adesk::UInt16 ColorOf(int value) { return static_cast<Adesk::UInt16>(value & 0xFFFF); }
 
 }  // namespace
 
 void DashDirCmd(const resbuf* args) {
-  WorkingSet set;
-  if (!set.Take(args)) {
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet set(dv::entry::WorkSet::Gone::empty);
+  if (!a.workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  const resbuf* size = args->rbnext;
-  const resbuf* color = size ? size->rbnext : nullptr;
-  if (!IsNumberArg(size) || !IsNumberArg(color)) {
+  stDashDirTemplate tmpl;
+  int arrowColor = 0;
+  if (!a.number(tmpl.size) || !a.integer(arrowColor)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }
-  const resbuf* startColor = color->rbnext;
-  stDashDirTemplate tmpl;
-  tmpl.size = NumberArg(size);
-  tmpl.arrowColor = ColorArg(color);
-  tmpl.startColor = IsNumberArg(startColor) ? ColorArg(startColor) : tmpl.arrowColor;
+  // The start marker's colour: the arrowhead's when missing or of another
+  // type.
+  int startColor = arrowColor;
+  if (!a.optionalInteger(startColor)) {
+    acutPrintf(L"\n Parameters error!");
+    return;
+  }
+  tmpl.arrowColor = ColorOf(arrowColor);
+  tmpl.startColor = ColorOf(startColor);
 
-  const Adesk::Int32 n = set.Length();
+  const long n = set.length();
   if (n == 0) {
     // An empty set clears the markers of layer "0"; an entity name that
     // names no live entity is no such request.
-    if (!set.FromEntityName()) EraseMarkersOnLayerZero();
+    if (!set.fromEntity()) EraseMarkersOnLayerZero();
     return;
   }
-  for (Adesk::Int32 i = 0; i < n; ++i) {
-    const AcDbObjectId id = set.IdAt(i);
-    if (!id.isNull()) ToggleDashDir(id, tmpl);
+  for (long i = 0; i < n; ++i) {
+    AcDbObjectId id;
+    if (set.idAt(i, id) && !id.isNull()) ToggleDashDir(id, tmpl);
   }
 }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "entry/lispargs.h"
 #include "base/rblist.h"
 #include "commonrules.h"
 #include "db/acdb.h"
@@ -78,33 +78,16 @@ struct XList {
   }
 };
 
-bool PointArg(const resbuf* rb, AcGePoint3d& pt) {
-  if (rb == nullptr || (rb->restype != RTPOINT && rb->restype != RT3DPOINT)) return false;
-  pt.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
-  return true;
-}
-
-// A number, or a string read as an integer.
-bool IntegerTextArg(const resbuf* rb, double& out) {
-  if (IsNumberArg(rb)) out = NumberArg(rb);
-  else if (rb != nullptr && rb->restype == RTSTR) out = static_cast<double>(std::wcstol(rb->resval.rstring, nullptr, 10));
-  else return false;
-  return true;
-}
-
-bool ParsePartAngArgs(const resbuf* rb, stPartAngParam& p) {
-  if (!PointArg(rb, p.m_pt1)) return false;
-  rb = rb->rbnext;
-  if (!PointArg(rb, p.m_pt2)) return false;
-  rb = rb->rbnext;
+// Two points, then two numbers (each may be a string read as an integer)
+// and the layer.
+bool ParsePartAngArgs(const resbuf* args, stPartAngParam& p) {
+  using dv::entry::TextNumber;
+  dv::entry::ArgCursor a(args);
   double width = 0.0;
-  if (!IntegerTextArg(rb, width)) return false;
+  if (!a.point(p.m_pt1) || !a.point(p.m_pt2) || !a.number(width, TextNumber::integer) ||
+      !a.number(p.m_dOffset, TextNumber::integer) || !a.text(p.m_strLayer))
+    return false;
   p.m_dWidth = std::fabs(width);
-  rb = rb->rbnext;
-  if (!IntegerTextArg(rb, p.m_dOffset)) return false;
-  rb = rb->rbnext;
-  if (rb == nullptr || rb->restype != RTSTR) return false;
-  p.m_strLayer = rb->resval.rstring;
   p.m_pt1.z = p.m_pt2.z = 0.0;
   return true;
 }

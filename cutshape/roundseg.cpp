@@ -10,7 +10,7 @@
 #include <cwchar>
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/acdb.h"
 #include "editor/command.h"
@@ -232,14 +232,9 @@ void JoinCurveAtPoint(AcDbObjectId id, const RoundRequest& req) {
   ReworkAtPoint(req);
 }
 
-bool ParseRoundArgs(const resbuf* rb, RoundRequest& req) {
-  if (rb == nullptr || (rb->restype != RTPOINT && rb->restype != RT3DPOINT)) return false;
-  req.pt.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
-  rb = rb->rbnext;
-  if (IsNumberArg(rb)) req.r = NumberArg(rb);
-  else if (rb != nullptr && rb->restype == RTSTR) req.r = std::wcstod(rb->resval.rstring, nullptr);
-  else return false;
-  return true;
+bool ParseRoundArgs(const resbuf* args, RoundRequest& req) {
+  dv::entry::ArgCursor a(args);
+  return a.point(req.pt) && a.number(req.r, dv::entry::TextNumber::real);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "commonrules.h"
 #include "db/dbpl.h"
 #include "geomutil.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "pledit.h"
 #include "plseg.h"
@@ -299,9 +299,9 @@ bool ChangePickedArc(const stCornerArcParam& prm) {
 // texts read as integers).
 void ChangeSegmentCmd(const resbuf* args) {
   cutshape::stCornerArcParam prm;
-  const resbuf* rb = args;
-  if (!dv::args::point(rb, prm.pick) || !dv::args::numberOrIntText(rb = rb->rbnext, prm.r1) ||
-      !dv::args::numberOrIntText(rb = rb->rbnext, prm.r2)) {
+  dv::entry::ArgCursor a(args);
+  if (!a.point(prm.pick) || !a.number(prm.r1, dv::entry::TextNumber::integer) ||
+      !a.number(prm.r2, dv::entry::TextNumber::integer)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "ads/ads.h"
 #include "db/dbpl.h"
+#include "entry/lispargs.h"
 #include "offsetengine.h"
 #include "woffset.h"
 #include "workers.h"
@@ -126,37 +127,32 @@ int OffsetPolylineToLayer(const ads_name source, double d, const ACHAR* layer, b
 // The arguments are checked in order; the first bad or missing one is
 // named and nothing changes. LISP receives nil in every case.
 void OffsetPolylineCmd(const resbuf* args) {
-  const resbuf* rb = args;
-  if (rb == nullptr || rb->restype != RTENAME) {
+  dv::entry::ArgCursor a(args);
+  ads_name source = {0, 0};
+  if (!a.entity(source)) {
     acedPrompt(L"the first argument error!\n");
     return;
   }
-  const ads_name source = {rb->resval.rlname[0], rb->resval.rlname[1]};
-  rb = rb->rbnext;
-  // A distance that is not finite would offset nowhere: a bad argument.
-  if (rb == nullptr || rb->restype != RTREAL || !std::isfinite(rb->resval.rreal)) {
+  // The distance is a real; one that is not finite would offset nowhere.
+  double d = 0.0;
+  if (!a.is(RTREAL) || !a.number(d)) {
     acedPrompt(L"the Second parameter error!\n");
     return;
   }
-  const double d = rb->resval.rreal;
-  rb = rb->rbnext;
-  if (rb == nullptr || rb->restype != RTSTR || rb->resval.rstring == nullptr) {
+  CString layer;
+  if (!a.text(layer)) {
     acedPrompt(L"the Third parameter error!\n");
     return;
   }
-  const ACHAR* layer = rb->resval.rstring;
-  rb = rb->rbnext;
-  const auto isFlag = [](const ACHAR* s) {
-    return s && (wcscmp(s, L"Y") == 0 || wcscmp(s, L"y") == 0 || wcscmp(s, L"N") == 0 || wcscmp(s, L"n") == 0);
-  };
-  if (rb == nullptr || rb->restype != RTSTR || !isFlag(rb->resval.rstring)) {
+  int flag = 0;
+  if (!a.option(flag, {L"Y", L"N"})) {
     acedPrompt(L"the fourth parameter error!\n");
     return;
   }
-  const bool erase = rb->resval.rstring[0] == L'Y' || rb->resval.rstring[0] == L'y';
-  rb = rb->rbnext;
-  cutshape::CornerMode mode = cutshape::CornerMode::kRound;
-  if (rb != nullptr && rb->restype == RTSTR && (rb->resval.rstring == nullptr || wcscmp(rb->resval.rstring, L"1") != 0))
-    mode = cutshape::CornerMode::kSharp;
+  const bool erase = flag == 0;
+  // A mode text other than "1" makes the corners sharp.
+  CString modeText = L"1";
+  a.optionalText(modeText);
+  const cutshape::CornerMode mode = modeText == L"1" ? cutshape::CornerMode::kRound : cutshape::CornerMode::kSharp;
   cutshape::OffsetPolylineToLayer(source, d, layer, erase, mode);
 }

@@ -17,7 +17,7 @@
 #include "extents.h"
 #include "geomutil.h"
 #include "pledit.h"
-#include "vidaargs.h"
+#include "entry/lispargs.h"
 #include "workers.h"
 
 namespace vida {
@@ -28,32 +28,19 @@ using EntityPtr = std::unique_ptr<AcDbEntity>;
 
 // ---- arguments ----
 
-// A number as given, finite or not (the search checks it).
-bool ReadAnyNumber(const resbuf* rb, double& out) {
-  if (rb != nullptr && rb->restype == RTREAL) {
-    out = rb->resval.rreal;
-    return true;
-  }
-  return ReadNumber(rb, out);
-}
-
-bool ReadArgs(const resbuf* args, CStripLayoutArgs& a, CWorkSet& set) {
-  if (!set.Take(args)) {
+bool ReadArgs(const resbuf* args, CStripLayoutArgs& a, dv::entry::WorkSet& set) {
+  using dv::entry::IntForm;
+  dv::entry::ArgCursor arg(args);
+  if (!arg.workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return false;
   }
-  a.ss[0] = set.Name()[0];
-  a.ss[1] = set.Name()[1];
-  const resbuf* rb = args->rbnext;
-  auto next = [&rb]() {
-    const resbuf* cur = rb;
-    if (rb != nullptr) rb = rb->rbnext;
-    return cur;
-  };
+  a.ss[0] = set.name()[0];
+  a.ss[1] = set.name()[1];
   AcGePoint3d base;
-  if (!ReadPoint(next(), base) || !ReadAnyNumber(next(), a.step) || !ReadAnyNumber(next(), a.range) ||
-      !ReadIntegerOrText(next(), a.sense) || !ReadNumberOrRealText(next(), a.gap) ||
-      !ReadIntegerOrText(next(), a.mode) || !ReadIntegerOrText(next(), a.count)) {
+  if (!arg.point(base) || !arg.number(a.step) || !arg.number(a.range) || !arg.integer(a.sense, IntForm::any) ||
+      !arg.number(a.gap, dv::entry::TextNumber::real) || !arg.integer(a.mode, IntForm::any) ||
+      !arg.integer(a.count, IntForm::any)) {
     acutPrintf(L"\n Parameters error!");
     return false;
   }
@@ -374,11 +361,11 @@ bool PlaceRotatedPartner(AcDbObjectId& partnerId, AcDbObjectId blankId, const CS
 void StripLayout(const resbuf* args, resbuf** result) {
   using namespace vida;
   CStripLayoutArgs a;
-  CWorkSet set;
+  dv::entry::WorkSet set;
   if (!ReadArgs(args, a, set)) return;
   const int steps = SearchSteps(a);
   if (steps < 0 || (a.mode != 0 && a.mode != 1)) return;
-  if (set.Length() <= 0) return;
+  if (set.length() <= 0) return;
 
   // The blank: the first polyline among the entities that reach the
   // selection's extents.

@@ -5,7 +5,7 @@
 
 #include "ads/ads.h"
 #include "geomutil.h"
-#include "vidaargs.h"
+#include "entry/lispargs.h"
 #include "workers.h"
 
 namespace vida {
@@ -126,14 +126,14 @@ bool OpenAtLongestSegment(AcDbPolyline* pl, const stPlineSegInfo& longest) {
 void MoveStartPoint(const resbuf* args) {
   using namespace vida;
   CMyCmd_MoveSP cmd;
-  CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::WorkSet set;
+  if (!dv::entry::ArgCursor(args).workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  cmd.m_ss[0] = set.Name()[0];
-  cmd.m_ss[1] = set.Name()[1];
-  const long length = set.Length();
+  cmd.m_ss[0] = set.name()[0];
+  cmd.m_ss[1] = set.name()[1];
+  const long length = set.length();
   for (long i = 0; i < length; ++i) {
     const AcDbObjectId id = MemberId(cmd.m_ss, i);
     AcGePoint2d q;
@@ -147,44 +147,47 @@ void MoveStartPoint(const resbuf* args) {
 
 void BreakWirePolyline(const resbuf* args) {
   using namespace vida;
-  if (args == nullptr) {
+  dv::entry::ArgCursor a(args);
+  if (a.atEnd()) {
     acutPrintf(L"\nParam error!");
     return;
   }
   CMyCmd_WBreak cmd;
-  CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::WorkSet set;
+  if (!a.workSet(set)) {
     // Anything else is an empty set, and the function goes on.
+    a.skip();
     ads_name empty;
-    if (acedSSAdd(nullptr, nullptr, empty) == RTNORM) set.Own(empty);
+    if (acedSSAdd(nullptr, nullptr, empty) == RTNORM) set.adopt(empty);
   }
-  const resbuf* rb = args->rbnext;
-  if (!ReadText(rb, cmd.m_strMode)) {
+  if (!a.upperText(cmd.m_strMode)) {
     acutPrintf(L"\nParam error!");
     return;
   }
-  cmd.m_strMode.MakeUpper();
   const bool modeA = cmd.m_strMode == L"A";
+  // The point may be left out in mode "A" alone; given, it must be finite.
   AcGePoint3d point;
-  if (ReadPoint(rb->rbnext, point)) {
+  const bool pointGiven = a.is(RTPOINT) || a.is(RT3DPOINT);
+  if (pointGiven ? !a.point(point) : !modeA) {
+    acutPrintf(L"\n Parameters error!");
+    return;
+  }
+  if (pointGiven) {
     cmd.m_dX = point.x;
     cmd.m_dY = point.y;
     cmd.m_dZ = point.z;
-  } else if (!modeA) {
-    acutPrintf(L"\n Parameters error!");
-    return;
   }
   if (cmd.m_strMode == L"P") {
     // What lies under the point, picked with VIDA's growing pick box, takes
     // the place of the given set (a set made from a name is freed).
-    set.Release();
+    set.release();
     ads_name picked = {0, 0};
-    if (Forms::SelectAtPointGrowPickbox(AcGePoint3d(cmd.m_dX, cmd.m_dY, cmd.m_dZ), picked) > 0) set.Own(picked);
+    if (Forms::SelectAtPointGrowPickbox(AcGePoint3d(cmd.m_dX, cmd.m_dY, cmd.m_dZ), picked) > 0) set.adopt(picked);
   }
-  if (!set.IsSet()) return;
-  cmd.m_ss[0] = set.Name()[0];
-  cmd.m_ss[1] = set.Name()[1];
-  const long length = set.Length();
+  if (!set.valid()) return;
+  cmd.m_ss[0] = set.name()[0];
+  cmd.m_ss[1] = set.name()[1];
+  const long length = set.length();
   for (long i = 0; i < length; ++i) {
     const AcDbObjectId id = MemberId(cmd.m_ss, i);
     if (id.isNull()) continue;
