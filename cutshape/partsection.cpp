@@ -146,7 +146,7 @@ void ShiftPartAngIndexes(XList& x, int k) {
 }
 
 // The model of a contour: its vertices and the changes planned on them.
-struct Contour {
+struct SectionContour {
   std::vector<ModelVertex> v;
   bool closed = false;
   int count() const { return static_cast<int>(v.size()); }
@@ -171,12 +171,12 @@ struct Contour {
 };
 
 // Sweep of the part of arc segment i from its start to p.
-double SweepTo(const Contour& c, int i, const AcGePoint3d& p) {
+double SweepTo(const SectionContour& c, int i, const AcGePoint3d& p) {
   return 4 * std::atan(GetPartialArcBulge(c.arcAt(i), p.x, p.y, true));
 }
 
 // How far p lies along segment i from its start (distance or sweep).
-double PositionOn(const Contour& c, int i, const AcGePoint3d& p) {
+double PositionOn(const SectionContour& c, int i, const AcGePoint3d& p) {
   if (c.isArc(i)) return std::fabs(SweepTo(c, i, p));
   return c.v[i].pt.distanceTo(p.convert2d());
 }
@@ -253,7 +253,7 @@ bool AddPartAngle(stPartAngParam& p) {
   pl->close();
   if (!original) return false;
 
-  Contour c;
+  SectionContour c;
   c.closed = original->isClosed();
   for (unsigned i = 0; i < original->numVerts(); ++i) {
     ModelVertex mv;

@@ -7,7 +7,7 @@
 #include "ads/ads.h"
 #include "db/acdb.h"
 #include "entry/lispargs.h"
-#include "tools/extremepts.h"
+#include "extremepts.h"
 #include "workers.h"
 
 namespace {
