@@ -9,7 +9,11 @@
 //   if (!pl) return;                // pl.status(): eWasErased, ...
 //   const unsigned n = pl->numVerts();
 //
-// A holder may be moved (the object goes with it) but not copied; opening
+// The holder stands for the object's pointer where one is asked (null
+// while it holds none), so code that reads an object goes on as it was;
+// the object is closed through the holder (pl.close()), never through the
+// pointer, which would leave the holder to close it a second time. A
+// holder may be moved (the object goes with it) but not copied; opening
 // again closes what it held first.
 
 #include <utility>
@@ -55,7 +59,7 @@ class Opened {
 
   // The status of the last open.
   Acad::ErrorStatus status() const { return status_; }
-  explicit operator bool() const { return obj_ != nullptr; }
+  operator T*() const { return obj_; }
   T* get() const { return obj_; }
   T* operator->() const { return obj_; }
   T& operator*() const { return *obj_; }
