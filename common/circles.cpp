@@ -6,6 +6,7 @@
 #include "ads/ads.h"
 #include "ads/selset.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
 #include "ge/gearc3d.h"
@@ -148,13 +149,13 @@ void circlesThroughPointTangent(const stCircleArgs& args, PickboxRange range) {
     for (long i = 0; i < count && !found; ++i) {
       ads_name name;
       AcDbObjectId id;
-      AcDbEntity* ent = nullptr;
+      dv::Opened<AcDbEntity> ent;
       if (acedSSName(ss, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk ||
-          acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk)
+          ent.open(id, AcDb::kForRead) != Acad::eOk)
         continue;
       found = true;
       const bool usable = targetOf(ent, pick, t);
-      ent->close();
+      ent.close();
       if (!usable) {
         acedSSFree(ss);
         return;
