@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "dbxdata.h"
 #include "ge/gebulge.h"
 #include "geomutil.h"
@@ -344,10 +345,10 @@ void ConvertLineArc(const resbuf* args) {
   for (long k = 0; k < members; ++k) {
     AcDbObjectId id;
     if (!ss.idAt(k, id)) continue;
-    AcDbPolyline* source = nullptr;
-    if (acdbOpenObject(source, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbPolyline> source(id, AcDb::kForRead);
+    if (!source) continue;
     std::unique_ptr<AcDbPolyline> copy(AcDbPolyline::cast(source->clone()));
-    source->close();
+    source.close();
     if (!copy) continue;
 
     DivideLargeArcs(copy.get(), prm);
@@ -371,10 +372,10 @@ void ConvertLineArc(const resbuf* args) {
     copy.release();  // the drawing's now
 
     if (prm.m_strErase == L"Y") {
-      AcDbEntity* ent = nullptr;
-      if (acdbOpenObject(ent, id, AcDb::kForWrite) == Acad::eOk) {
+      dv::Opened<AcDbEntity> ent;
+      if (ent.open(id, AcDb::kForWrite) == Acad::eOk) {
         ent->erase();
-        ent->close();
+        ent.close();
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include "ads/ads.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "db/dbsymtb.h"
 #include "editor/command.h"
@@ -92,11 +93,11 @@ struct LineEnds {
   AcGePoint3d p1, p2;
 };
 bool ReadLine(const AcDbObjectId& id, LineEnds& out) {
-  AcDbLine* line = nullptr;
-  if (acdbOpenObject(line, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbLine> line(id, AcDb::kForRead);
+  if (!line) return false;
   out.p1 = AcGePoint3d(line->startPoint().x, line->startPoint().y, 0.0);
   out.p2 = AcGePoint3d(line->endPoint().x, line->endPoint().y, 0.0);
-  line->close();
+  line.close();
   return true;
 }
 
@@ -108,13 +109,13 @@ struct ArcData {
   AcGePoint3d start, end;
 };
 bool ReadArc(const AcDbObjectId& id, ArcData& out) {
-  AcDbArc* arc = nullptr;
-  if (acdbOpenObject(arc, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbArc> arc(id, AcDb::kForRead);
+  if (!arc) return false;
   out.c = AcGePoint3d(arc->center().x, arc->center().y, 0.0);
   out.s = arc->startAngle();
   out.e = arc->endAngle();
   out.r = arc->radius();
-  arc->close();
+  arc.close();
   if (out.s > out.e) out.e += kTwoPi;
   out.start = GetPolarPoint(out.c, out.s, out.r);
   out.end = GetPolarPoint(out.c, out.e, out.r);
@@ -242,11 +243,11 @@ void MergeOverlappingArcs(LinkSet& arcs) {
 
 void EraseDuplicateCircles(LinkSet& circles) {
   auto read = [](const AcDbObjectId& id, AcGePoint3d& c, double& r) {
-    AcDbCircle* circle = nullptr;
-    if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk) return false;
+    dv::Opened<AcDbCircle> circle(id, AcDb::kForRead);
+    if (!circle) return false;
     c = circle->center();
     r = circle->radius();
-    circle->close();
+    circle.close();
     return true;
   };
   for (std::size_t i = 0; i + 1 < circles.size(); ++i) {
@@ -276,12 +277,12 @@ void JoinWithPedit(LinkSet& all) {
   }
   for (const AcDbObjectId& id : all) {
     if (id.isErased()) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     const AcDbPolyline* pl = AcDbPolyline::cast(ent);
     const bool openPline = pl && !pl->isClosed();
     const bool isArc = AcDbArc::cast(ent) != nullptr, isLine = AcDbLine::cast(ent) != nullptr;
-    ent->close();
+    ent.close();
     ads_name name;
     if (!NameOf(id, name)) continue;
     if (openPline) {
@@ -308,17 +309,17 @@ void LinkPolylines(const ads_name ss, double precision) {
     ads_name ent;
     AcDbObjectId id;
     if (acedSSName(ss, k, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) {
+    dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
+    if (!pl) {
       all.push_back(id);
       continue;
     }
     AcDbVoidPtrArray pieces;
     pl->explode(pieces);
     pl->erase();
-    pl->close();
-    AcDbBlockTableRecord* ms = nullptr;
-    const bool open = acdbOpenObject(ms, acdbHostApplicationServices()->workingDatabase()->modelSpaceId(),
+    pl.close();
+    dv::Opened<AcDbBlockTableRecord> ms;
+    const bool open = ms.open(acdbHostApplicationServices()->workingDatabase()->modelSpaceId(),
                                      AcDb::kForWrite) == Acad::eOk;
     for (int p = 0; p < pieces.length(); ++p) {
       auto* piece = static_cast<AcDbEntity*>(pieces[p]);
@@ -330,20 +331,20 @@ void LinkPolylines(const ads_name ss, double precision) {
         delete piece;
       }
     }
-    if (open) ms->close();
+    if (open) ms.close();
   }
   acedSSFree(ss);
 
   for (const AcDbObjectId& id : all) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) {
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) {
       AfxMessageBox(L"Fail To Open Object!", MB_OK);
       return;
     }
     if (AcDbLine::cast(ent)) lines.push_back(id);
     else if (AcDbArc::cast(ent)) arcs.push_back(id);
     else if (AcDbCircle::cast(ent)) circles.push_back(id);
-    ent->close();
+    ent.close();
   }
   MergeOverlappingLines(lines);
   MergeOverlappingArcs(arcs);
@@ -380,10 +381,10 @@ void LinkPolylinesCmd(const resbuf* args) {
   ads_name ent;
   AcDbObjectId id;
   if (acedSSName(last, 0, ent) == RTNORM && acdbGetObjectId(id, ent) == Acad::eOk) {
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForWrite) == Acad::eOk) {
+    dv::Opened<AcDbPolyline> pl;
+    if (pl.open(id, AcDb::kForWrite) == Acad::eOk) {
       ThinPlineVertices(pl, precision);
-      pl->close();
+      pl.close();
     }
   }
   acedSSFree(last);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "dbnames.h"
 #include "dbxdata.h"
 #include "ge/gelinear2d.h"
@@ -172,12 +173,12 @@ void OffsetCopyPolyline(const resbuf* args, AcDbObjectId* copyId) {
 
   AcDbObjectId sourceId;
   if (acdbGetObjectId(sourceId, name) != Acad::eOk) return;
-  AcDbPolyline* source = nullptr;
-  if (acdbOpenObject(source, sourceId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> source(sourceId, AcDb::kForRead);
+  if (!source) return;
   std::unique_ptr<AcDbPolyline> copy;
   BuildOffsetCopy(source, copy, prm);
   if (!copy) BuildOffsetCopyAlt(source, copy, prm);
-  source->close();
+  source.close();
   if (!copy) return;
 
   copy->setLayer(prm.m_strLayer, true);
@@ -198,10 +199,10 @@ void OffsetCopyPolyline(const resbuf* args, AcDbObjectId* copyId) {
     }
   }
   if (prm.m_strErase == L"Y") {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, sourceId, AcDb::kForWrite) == Acad::eOk) {
+    dv::Opened<AcDbEntity> ent;
+    if (ent.open(sourceId, AcDb::kForWrite) == Acad::eOk) {
       ent->erase();
-      ent->close();
+      ent.close();
     }
   } else if (prm.m_strKeepStart == L"N") {
     resbuf* link = acutBuildList(1002, L"{", 1000, sourceId.handle().text().c_str(), 1002, L"}", 0);

@@ -4,6 +4,7 @@
 
 #include "ads/ads.h"
 #include "db/dblayout.h"
+#include "db/dbopened.h"
 #include "dbservices.h"
 #include "editor/application.h"
 #include "editor/command.h"
@@ -153,8 +154,8 @@ void PlotWindow(const resbuf* args) {
     dict->getAt(layouts->findActiveLayout(true), layoutId);
     dict->close();
   }
-  AcDbLayout* layout = nullptr;
-  if (acdbOpenObject(layout, layoutId, AcDb::kForWrite) != Acad::eOk) {
+  dv::Opened<AcDbLayout> layout(layoutId, AcDb::kForWrite);
+  if (!layout) {
     UnlockCurDocument();
     return;
   }
@@ -165,7 +166,7 @@ void PlotWindow(const resbuf* args) {
   layout->setPrintLineweights(true);
   if (!ChooseDevice(layout, validator)) {
     AfxMessageBox(L"Your PC haven't any plot devices, so the command is cancel!", MB_OK);
-    layout->close();
+    layout.close();
     UnlockCurDocument();
     return;
   }
@@ -179,7 +180,7 @@ void PlotWindow(const resbuf* args) {
   validator->setPlotType(layout, AcDbPlotSettings::kWindow);
   if (scale == 0.0) validator->setStdScaleType(layout, AcDbPlotSettings::kScaleToFit);
   else validator->setCustomPrintScale(layout, 1.0, scale);
-  layout->close();
+  layout.close();
 
   {
     CSysVarGuard echo;

@@ -72,11 +72,11 @@ void NumberPunches(const resbuf* args) {
     ads_name name;
     stPunchItem item;
     if (acedSSName(set, i, name) != RTNORM || acdbGetObjectId(item.id, name) != Acad::eOk) continue;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, item.id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbPolyline> pl(item.id, AcDb::kForRead);
+    if (!pl) continue;
     if (pl->getArea(item.area) != Acad::eOk) item.area = 0.0;
     pl->getGeomExtents(item.extents);
-    pl->close();
+    pl.close();
     items.push_back(item);
   }
   // An insertion sort: the tolerant comparison is no strict order, which a

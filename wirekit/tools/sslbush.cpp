@@ -237,20 +237,20 @@ void SelectInsideBoundary(const resbuf* args, ads_name result) {
   const std::vector<AcDbObjectId> candidates = boxCandidates(box, layers);
   if (candidates.empty()) return;
 
-  AcDbCurve* opened = nullptr;
-  if (acdbOpenObject(opened, boundaryId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbCurve> opened(boundaryId, AcDb::kForRead);
+  if (!opened) return;
   const Owned<AcDbCurve> boundary = closedCopy(opened);
-  opened->close();
+  opened.close();
   if (!boundary) return;
   const Owned<AcDbRegion> boundaryRegion = regionOf(boundary.get());
   if (!boundaryRegion) return;
 
   for (const AcDbObjectId& id : candidates) {
     if (id == boundaryId) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     const bool inside = candidateInside(boundary.get(), boundaryRegion.get(), ent);
-    ent->close();
+    ent.close();
     ads_name name;
     if (inside && acdbGetAdsName(name, id) == Acad::eOk) acedSSAdd(name, result, result);
   }

@@ -5,6 +5,7 @@
 
 #include "ads/ads.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbservices.h"
 #include "dbxdata.h"
@@ -353,19 +354,19 @@ void BuildStepPolyline(const resbuf* args) {
   for (long k = 0; k < members; ++k) {
     AcDbObjectId id;
     if (!ss.idAt(k, id)) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     StepPoints pts;
     bool closed = false;
     const bool goOn = StepEntity(ent, prm, pts, closed);
     const bool stretched = AcDbPolyline::cast(ent) && prm.stretchMode == 2 &&
                            !prm.p1.convert2d().isEqualTo(prm.p2.convert2d());
     if (!goOn) {
-      ent->close();
+      ent.close();
       break;
     }
     if (pts.empty()) {
-      ent->close();
+      ent.close();
       continue;
     }
     auto pl = std::make_unique<AcDbPolyline>();
@@ -379,13 +380,13 @@ void BuildStepPolyline(const resbuf* args) {
     } else {
       pl->setColorIndex(256);
     }
-    ent->close();
+    ent.close();
     if (AppendToModelSpace(pl.get()).isNull()) break;
     pl.release();  // the drawing's now
     if (IsYes(prm.erase)) {
-      if (acdbOpenObject(ent, id, AcDb::kForWrite) == Acad::eOk) {
+      if (ent.open(id, AcDb::kForWrite) == Acad::eOk) {
         ent->erase();
-        ent->close();
+        ent.close();
       }
     }
   }

@@ -5,6 +5,7 @@
 
 #include "ads/ads.h"
 #include "base/strutil.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
 #include "extents.h"
@@ -325,10 +326,10 @@ void UnbendProfile(const resbuf* args) {
   std::vector<AcDbPolyline*> polylines;
   if (p.m_strDirection == L"O") {
     for (int i : {1, 0}) {
-      AcDbPolyline* source = nullptr;
-      if (acdbOpenObject(source, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+      dv::Opened<AcDbPolyline> source(ids[i], AcDb::kForRead);
+      if (!source) continue;
       auto* copy = static_cast<AcDbPolyline*>(source->clone());
-      source->close();
+      source.close();
       copy->setLayer(acdbCurDwg()->clayer());
       copy->setColorIndex(kColorByLayer);
       polylines.push_back(copy);

@@ -7,6 +7,7 @@
 #include "ads/ads.h"
 #include "base/strutil.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
 #include "geomutil.h"
@@ -204,10 +205,10 @@ void UnfoldProfile(const resbuf* args) {
   ProfileList drawn;
   if (!GetProfileSegments(p.m_id, drawn)) return;
   AcDbObjectId layerId;
-  AcDbEntity* profile = nullptr;
-  if (acdbOpenObject(profile, p.m_id, AcDb::kForRead) == Acad::eOk) {
+  dv::Opened<AcDbEntity> profile;
+  if (profile.open(p.m_id, AcDb::kForRead) == Acad::eOk) {
     layerId = profile->layerId();
-    profile->close();
+    profile.close();
   }
 
   bool rightSide = false;

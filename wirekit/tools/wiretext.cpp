@@ -19,15 +19,15 @@ constexpr int kPell1Items = 41;
 constexpr double kWidthTol = 0.0001;
 
 bool HasPolylineWidth(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   bool wide = false;
   for (unsigned i = 0; i < pl->numVerts() && !wide; ++i) {
     double s = 0.0, e = 0.0;
     pl->getWidthsAt(i, s, e);
     wide = s > kWidthTol || e > kWidthTol;
   }
-  pl->close();
+  pl.close();
   return wide;
 }
 

@@ -107,12 +107,12 @@ void CollectBoxEdgePoints(const std::vector<AcDbObjectId>& outline, const AcDbEx
     const AcGePoint3d b2 = xAxis ? AcGePoint3d(hi.x, lo.y, 0) : AcGePoint3d(lo.x, hi.y, 0);
     bool opened = false;
     for (const AcDbObjectId& id : outline) {
-      AcDbEntity* ent = nullptr;
-      if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+      dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+      if (!ent) continue;
       opened = true;
       edgeCrossings(ent, a1, b1, points);
       edgeCrossings(ent, a2, b2, points);
-      ent->close();
+      ent.close();
     }
     if (!points.empty() || !opened) return;
     const double step = kShrinkStep * attempt;
@@ -205,10 +205,10 @@ void GetAxisPoints(const resbuf* args, resbuf** result) {
     ads_name name;
     AcDbObjectId id;
     if (acedSSName(set, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     CollectEntityPoints(ent, features);
-    ent->close();
+    ent.close();
     ids.push_back(id);
   }
   SortPointsAlongAxis(features, xAxis, window);

@@ -7,6 +7,7 @@
 
 #include "ads/ads.h"
 #include "autoparam.h"
+#include "db/dbopened.h"
 #include "entry/lispargs.h"
 #include "base/rblist.h"
 #include "cutin.h"
@@ -65,23 +66,23 @@ bool parseArgs(dv::entry::ArgCursor& arg, stAutoPathParam& p, stWcpwOther& other
 }
 
 bool circleMeets(AcDbObjectId plineId, const AcGePoint3d& centre, double radius) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, plineId, AcDb::kForRead) != Acad::eOk) return true;
+  dv::Opened<AcDbPolyline> pl(plineId, AcDb::kForRead);
+  if (!pl) return true;
   const AcDbCircle trial(centre, AcGeVector3d::kZAxis, radius);
   AcGePoint3dArray points;
   pl->intersectWith(&trial, AcDb::kOnBothOperands, points);
-  pl->close();
+  pl.close();
   return !points.isEmpty();
 }
 
 // The start point and the cut-in point the contour's path would have.
 bool startOf(AcDbObjectId id, stAutoPathParam& work, AcGePoint3d& S, AcGePoint3d& C) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   const bool outside = isOption(work.side, L"O");
   if (outside) work.ratioCutIn = L"Y";
   const bool found = FindCutInPoint(pl, &work);
-  pl->close();
+  pl.close();
   if (!found) return false;
   if (outside) work.startPoint = work.cutInPoint;
   return FindStartCutAngle(&id, &work, S, C);

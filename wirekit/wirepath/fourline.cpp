@@ -7,6 +7,7 @@
 #include "ads/ads.h"
 #include "commonrules.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "dbxdata.h"
 #include "geomutil.h"
 #include "entry/lispargs.h"
@@ -423,9 +424,8 @@ void FourLinePathCmd(const resbuf* args) {
 
   AcDbObjectId id;
   if (acdbGetObjectId(id, contourName) != Acad::eOk) return;
-  AcDbPolyline* contour = nullptr;
-  if (acdbOpenObject(contour, id, AcDb::kForRead) != Acad::eOk) return;
-  std::unique_ptr<AcDbPolyline, void (*)(AcDbPolyline*)> guard(contour, [](AcDbPolyline* p) { p->close(); });
+  dv::Opened<AcDbPolyline> contour(id, AcDb::kForRead);
+  if (!contour) return;
   if (!contour->isClosed()) return;
 
   const bool sMode = mode == L"S";
@@ -449,12 +449,12 @@ void FourLinePathCmd(const resbuf* args) {
   if (sMode && !sRecords.empty()) made = BuildFourLinePathsS(contour, want, dir, side, layer, sRecords, g);
   else if (!sMode && !oddRecords.empty())
     made = BuildFourLinePathsPaired(contour, want, dir, side, layer, oddRecords, evenRecords);
-  guard.reset();
+  contour.close();
   if (made > 0 && (erase == L"YES" || erase == L"Y")) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForWrite) == Acad::eOk) {
+    dv::Opened<AcDbEntity> ent;
+    if (ent.open(id, AcDb::kForWrite) == Acad::eOk) {
       ent->erase();
-      ent->close();
+      ent.close();
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "ads/ads.h"
 #include "base/rblist.h"
 #include "autoparam.h"
+#include "db/dbopened.h"
 #include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/dbents.h"
@@ -118,8 +119,8 @@ void CountHolesCmd(const resbuf* args, ads_name result) {
     ads_name name;
     AcDbObjectId id;
     if (acedSSName(selection.name(), i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
-    AcDbCurve* curve = nullptr;
-    if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbCurve> curve(id, AcDb::kForRead);
+    if (!curve) continue;
     AcDbExtents ext;
     const bool haveExtents = curve->getGeomExtents(ext) == Acad::eOk;
     const AcDbCircle* circle = AcDbCircle::cast(curve);
@@ -142,7 +143,7 @@ void CountHolesCmd(const resbuf* args, ads_name result) {
         counted = true;
       }
     }
-    curve->close();
+    curve.close();
     if (!counted) acedSSAdd(name, result, result);
   }
 

@@ -9,6 +9,7 @@
 #include "base/strutil.h"
 #include "commonrules.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbnames.h"
 #include "dbxdata.h"
@@ -64,10 +65,10 @@ void copyXData(AcDbObjectId from, AcDbObjectId to) {
 }
 
 bool eraseSource(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
+  if (!pl) return false;
   pl->erase();
-  pl->close();
+  pl.close();
   return true;
 }
 
@@ -113,8 +114,8 @@ void FilterStartPoints(AcDbObjectId pathId, const stStartPathParam& param, std::
       starts.push_back(p);
   std::erase_if(starts, [](const AcGePoint3d& p) { return HasStartMarkerAt(kStartMarkerBlock, &p); });
 
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, pathId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(pathId, AcDb::kForRead);
+  if (!pl) return;
   std::vector<stPlineSegInfo> records;
   for (const AcGePoint3d& p : starts) {
     stPlineSegInfo rec;
@@ -134,7 +135,7 @@ void FilterStartPoints(AcDbObjectId pathId, const stStartPathParam& param, std::
     starts.push_back(rec.start);
     kept = &rec;
   }
-  pl->close();
+  pl.close();
 }
 
 void StartPathCmd(const resbuf* args, ads_name result) {
@@ -153,11 +154,11 @@ void StartPathCmd(const resbuf* args, ads_name result) {
     if (acedSSName(ss, k, e) != RTNORM) continue;
     AcDbObjectId sourceId;
     if (acdbGetObjectId(sourceId, e) != Acad::eOk) continue;
-    AcDbEntity* source = nullptr;
-    if (acdbOpenObject(source, sourceId, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> source(sourceId, AcDb::kForRead);
+    if (!source) continue;
     std::vector<AcGePoint3d> starts;
     AcDbPolyline* path = BuildStartPath(source, &param, starts);
-    source->close();
+    source.close();
     if (path == nullptr) continue;
     const AcDbObjectId pathId = AppendToModelSpace(path);
     if (pathId.isNull()) {

@@ -8,6 +8,7 @@
 #include "base/strutil.h"
 #include "commonrules.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
 #include "entry/lispargs.h"
@@ -52,10 +53,10 @@ bool isErase(CString text) {
 }
 
 void eraseEntity(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return;
   ent->erase();
-  ent->close();
+  ent.close();
 }
 
 // Runs the builder on a temporary polyline that it erases once the path
@@ -88,13 +89,13 @@ void mergeArcsAt(AcDbPolyline* path, unsigned i) {
 }  // namespace
 
 void MakeWirePathOnCircle(AcDbObjectId circleId, stWirePathParam* param, AcDbObjectId* pathId) {
-  AcDbCircle* circle = nullptr;
-  if (param == nullptr || acdbOpenObject(circle, circleId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbCircle> circle;
+  if (param == nullptr || circle.open(circleId, AcDb::kForRead) != Acad::eOk) return;
   const AcGePoint3d C = circle->center();
   const double R = circle->radius();
   AcGePoint3d F;
   const bool haveF = circle->getClosestPointTo(param->cutInPoint, F, false) == Acad::eOk;
-  circle->close();
+  circle.close();
   if (!haveF) return;
 
   double gamma = GetAngle(C, F) + kPi;
@@ -121,8 +122,8 @@ void MakeWirePathOnCircle(AcDbObjectId circleId, stWirePathParam* param, AcDbObj
   if (pathId != nullptr) *pathId = newId;
   if (newId.isNull()) return;
 
-  AcDbPolyline* path = nullptr;
-  if (acdbOpenObject(path, newId, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> path(newId, AcDb::kForWrite);
+  if (!path) return;
   for (unsigned i = 0; i < path->numVerts(); ++i) {
     AcGePoint2d p;
     path->getPointAt(i, p);
@@ -131,17 +132,17 @@ void MakeWirePathOnCircle(AcDbObjectId circleId, stWirePathParam* param, AcDbObj
       break;
     }
   }
-  path->close();
+  path.close();
 
   WriteWirDir(newId, param->direction, 2.0 * R);
   if (isErase(param->eraseSource)) eraseEntity(circleId);
 }
 
 void MakeWirePathOnChain(AcDbObjectId curveId, stWirePathParam* param, AcDbObjectId* pathId) {
-  AcDbEntity* ent = nullptr;
-  if (param == nullptr || acdbOpenObject(ent, curveId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbEntity> ent;
+  if (param == nullptr || ent.open(curveId, AcDb::kForRead) != Acad::eOk) return;
   const bool curve = ent->isKindOf(AcDbLine::desc()) || ent->isKindOf(AcDbArc::desc());
-  ent->close();
+  ent.close();
   if (!curve) return;
 
   AcDbPolyline* chain = nullptr;
@@ -190,11 +191,11 @@ void WirePathCmd(const resbuf* args, AcDbObjectId* pathId) {
   acedSSFree(ss);
   if (id.isNull()) return;
 
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return;
   const bool polyline = ent->isKindOf(AcDbPolyline::desc());
   const bool circle = ent->isKindOf(AcDbCircle::desc());
-  ent->close();
+  ent.close();
 
   AcDbObjectId newId;
   if (polyline) {
