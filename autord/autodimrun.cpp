@@ -15,6 +15,7 @@
 #include "callouts.h"
 #include "commonrules.h"
 #include "dazcfg.h"
+#include "db/dbopened.h"
 #include "editor/display.h"
 #include "explodedim.h"
 #include "extents.h"
@@ -65,11 +66,11 @@ class CAdimMeter {
 };
 
 bool AdimReadDimension(AcDbObjectId id, AcGePoint3d& def, AcGePoint3d& leaderEnd) {
-  AcDbOrdinateDimension* dim = nullptr;
-  if (id.isNull() || acdbOpenObject(dim, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbOrdinateDimension> dim;
+  if (id.isNull() || dim.open(id, AcDb::kForRead) != Acad::eOk) return false;
   def = dim->definingPoint();
   leaderEnd = dim->leaderEndPoint();
-  dim->close();
+  dim.close();
   return true;
 }
 
@@ -373,10 +374,10 @@ void CAutoDimRun::ExtensionOffsets(AdimAxis& axis, int meterAt) {
     }
     const CFeaturePoint& p = rec.m_points[at];
     if (p.m_bCentre == 0 && p.m_bBlock == 0) continue;
-    AcDbOrdinateDimension* dim = nullptr;
-    if (acdbOpenObject(dim, rec.m_idDim, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<AcDbOrdinateDimension> dim(rec.m_idDim, AcDb::kForWrite);
+    if (!dim) continue;
     dim->setDimexo(0.0);
-    dim->close();
+    dim.close();
   }
 }
 
@@ -389,10 +390,10 @@ void CAutoDimRun::FinishForm(const AdimAxis& axis) {
       ExplodeOrdinateDim(rec.m_idDim);
       continue;
     }
-    AcDbOrdinateDimension* dim = nullptr;
-    if (acdbOpenObject(dim, rec.m_idDim, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbOrdinateDimension> dim(rec.m_idDim, AcDb::kForRead);
+    if (!dim) continue;
     const int decimals = dim->dimInt(L"DIMDEC");
-    dim->close();
+    dim.close();
     WriteText0(rec.m_idDim, static_cast<double>(decimals));
   }
 }

@@ -13,6 +13,7 @@
 #include "ads/ads.h"
 #include "commonrules.h"
 #include "dazcfg.h"
+#include "db/dbopened.h"
 #include "editor/display.h"
 #include "freeplace.h"
 #include "mfc/afxmsgbox.h"
@@ -41,22 +42,22 @@ class ViewProgress {
 };
 
 bool ViewIsOrdinateDim(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return false;
   const bool dim = AcDbOrdinateDimension::cast(ent) != nullptr;
-  ent->close();
+  ent.close();
   return dim;
 }
 
 // The point of the record nearest to its dimension's leader end goes to the
 // front of its points and becomes the defining point.
 void ViewNearestPointDefines(CDimPointRecord& rec) {
-  AcDbOrdinateDimension* dim = nullptr;
+  dv::Opened<AcDbOrdinateDimension> dim;
   if (rec.m_idDim.isNull() || rec.m_points.empty() ||
-      acdbOpenObject(dim, rec.m_idDim, AcDb::kForRead) != Acad::eOk)
+      dim.open(rec.m_idDim, AcDb::kForRead) != Acad::eOk)
     return;
   const AcGePoint3d l = dim->leaderEndPoint(), d = dim->definingPoint();
-  dim->close();
+  dim.close();
   const auto nearest = std::min_element(rec.m_points.begin(), rec.m_points.end(),
                                         [&](const CFeaturePoint& a, const CFeaturePoint& b) {
                                           return a.m_pt.distanceTo(l) < b.m_pt.distanceTo(l);
@@ -73,11 +74,11 @@ AcDbObjectId ArrangeEnlargedViewDims(const CAutoDimEngine& engine, std::vector<C
   CDimPointRecord& rec = records[static_cast<std::size_t>(index)];
   const AcDbObjectId id = rec.m_idDim;
   if (rec.m_bPlaced) return id;
-  AcDbOrdinateDimension* dim = nullptr;
-  if (id.isNull() || acdbOpenObject(dim, id, AcDb::kForRead) != Acad::eOk) return id;
+  dv::Opened<AcDbOrdinateDimension> dim;
+  if (id.isNull() || dim.open(id, AcDb::kForRead) != Acad::eOk) return id;
   const AcGePoint3d d = dim->definingPoint(), l = dim->leaderEndPoint();
   const bool x = dim->isUsingXAxis();
-  dim->close();
+  dim.close();
   AcDbExtents text;
   if (!GetDimTextExtents(id, text)) return id;
 

@@ -13,13 +13,13 @@ namespace {
 constexpr double kBelowOriginTol = 0.001;
 
 void MoveOrigin(AcDbObjectId id, const AcGePoint3d& origin, bool adimPlus) {
-  AcDbOrdinateDimension* dim = nullptr;
-  if (acdbOpenObject(dim, id, AcDb::kForWrite) != Acad::eOk) return;  // not an ordinate dimension
+  dv::Opened<AcDbOrdinateDimension> dim(id, AcDb::kForWrite);
+  if (!dim) return;  // not an ordinate dimension
   dim->setOrigin(origin);
   const AcGePoint3d def = dim->definingPoint();
   const double d = dim->isUsingXAxis() ? def.x - origin.x : def.y - origin.y;
   dim->setDimensionText(adimPlus && d < -kBelowOriginTol ? L"-<>" : L"<>");
-  dim->close();
+  dim.close();
 }
 
 }  // namespace
