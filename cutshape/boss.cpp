@@ -50,17 +50,17 @@ struct NewVertex {
 AcGePoint3d Pt(const AcGePoint3d& x, double a, double d) { return GetPolarPoint(x, a, d); }
 
 void InsertBoss(AcDbObjectId id, const CMyCmd_UdBoss& cmd) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   stPlineSeg seg;
   const double xy[2] = {cmd.m_pt.x, cmd.m_pt.y};
   GetSegAtPointClosed(pl, xy, seg);
   if (seg.kind != 1) {  // no segment, or an arc
-    pl->close();
+    pl.close();
     return;
   }
   const bool ccw = GetPlineDirectionByOffset(pl) == 1;
-  pl->close();
+  pl.close();
 
   const AcGePoint3d s = seg.start, e = seg.end;
   const double len = s.distanceTo(e);
@@ -103,10 +103,10 @@ void InsertBoss(AcDbObjectId id, const CMyCmd_UdBoss& cmd) {
              {Pt(f, t, w / 2 - s2), -b},   {Pt(half, t, w / 2), b},   {Pt(m, t, w / 2 + s2), 0}};
   }
 
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  if (pl.open(id, AcDb::kForWrite) != Acad::eOk) return;
   unsigned at = static_cast<unsigned>(seg.index) + 1;
   for (const NewVertex& v : verts) pl->addVertexAt(at++, AcGePoint2d(v.pt.x, v.pt.y), v.bulge, -1.0, -1.0);
-  pl->close();
+  pl.close();
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ void GetPlineInsidePoints(const resbuf* args, resbuf** result) {
     return;
   }
   AcDbObjectId id;
-  AcDbPolyline* pl = nullptr;
-  if (acdbGetObjectId(id, ent) != Acad::eOk || acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl;
+  if (acdbGetObjectId(id, ent) != Acad::eOk || pl.open(id, AcDb::kForRead) != Acad::eOk) return;
   std::unique_ptr<AcDbPolyline> path;  // the contour of a wire path
   const AcDbPolyline* contour = pl;
   if (!pl->isClosed()) {
@@ -67,7 +67,7 @@ void GetPlineInsidePoints(const resbuf* args, resbuf** result) {
     AcGePoint3d second, lastPt;
     if (n < 5 || pl->getPointAt(1, second) != Acad::eOk || pl->getPointAt(n - 1, lastPt) != Acad::eOk ||
         !second.isEqualTo(lastPt)) {
-      pl->close();
+      pl.close();
       return;
     }
     path = std::make_unique<AcDbPolyline>();
@@ -80,7 +80,7 @@ void GetPlineInsidePoints(const resbuf* args, resbuf** result) {
     }
     contour = path.get();
   }
-  pl->close();
+  pl.close();
 
   AcGePoint2d start;
   contour->getPointAt(0, start);

@@ -5,6 +5,7 @@
 #include "ads/ads.h"
 #include "ads/selset.h"
 #include "commonrules.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "entry/lispargs.h"
 #include "workers.h"
@@ -30,9 +31,9 @@ void DrawStartShapeCmd(const resbuf* args) {
     ads_name name;
     AcDbObjectId id;
     if (acedSSName(ss, k, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) == Acad::eOk) {
-      pl->close();
+    dv::Opened<AcDbPolyline> pl;
+    if (pl.open(id, AcDb::kForRead) == Acad::eOk) {
+      pl.close();
       chosen = id;
     }
   }

@@ -1,6 +1,7 @@
 #include "dashdir.h"
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "entry/lispargs.h"
 #include "commonrules.h"
 #include "dbhandles.h"
@@ -32,10 +33,10 @@ int EraseListedMarkers(const resbuf* list) {
     if (rb->restype != 1000 || rb->resval.rstring == nullptr) continue;
     const AcDbObjectId markerId = GetIdFromHandle(AcDbHandle(rb->resval.rstring));
     if (markerId.isNull()) continue;
-    CDashDirObject* marker = nullptr;
-    if (acdbOpenObject(marker, markerId, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<CDashDirObject> marker(markerId, AcDb::kForWrite);
+    if (!marker) continue;
     if (marker->forceErase() == Acad::eOk) ++erased;
-    marker->close();
+    marker.close();
   }
   return erased;
 }
@@ -59,8 +60,8 @@ void ToggleDashDir(AcDbObjectId id, const stDashDirTemplate& tmpl) {
     }
   }
 
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   std::vector<MarkerVertex> verts(pl->numVerts());
   std::vector<AcDbPolyline::SegType> types(verts.size());
   for (unsigned i = 0; i < verts.size(); ++i) {
@@ -72,7 +73,7 @@ void ToggleDashDir(AcDbObjectId id, const stDashDirTemplate& tmpl) {
   std::vector<AcGeCircArc2d> arcs(verts.size());
   for (unsigned i = 0; i < verts.size(); ++i)
     if (types[i] == AcDbPolyline::kArc) pl->getArcSegAt(i, arcs[i]);
-  pl->close();
+  pl.close();
   if (verts.empty()) return;
 
   CResbufChain list;
@@ -135,10 +136,10 @@ void EraseMarkersOnLayerZero() {
     ads_name ent;
     AcDbObjectId id;
     if (acedSSName(all, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
-    CDashDirObject* marker = nullptr;
-    if (acdbOpenObject(marker, id, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<CDashDirObject> marker(id, AcDb::kForWrite);
+    if (!marker) continue;
     marker->forceErase();
-    marker->close();
+    marker.close();
   }
   acedSSFree(all);
 }

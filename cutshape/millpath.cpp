@@ -171,11 +171,11 @@ void FinishAndAppend(AcDbPolyline* pl, const stMillPathParam& param) {
 // The band along the polyline itself: caps at free ends, at corners and at
 // both ends of an arc tighter than the cutter, which is filled as a sector.
 void BuildMillCenterLine(AcDbObjectId id, const stMillPathParam& param) {
-  AcDbPolyline* src = nullptr;
-  if (acdbOpenObject(src, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> src(id, AcDb::kForRead);
+  if (!src) return;
   const int n = static_cast<int>(src->numVerts());
   if (n < 2) {
-    src->close();
+    src.close();
     return;
   }
   const double w = param.m_dWidth;
@@ -254,7 +254,7 @@ void BuildMillCenterLine(AcDbObjectId id, const stMillPathParam& param) {
     band.add(vertex(n - 1));
     band.endCap(src, n - 2, BandSegKindOf(src, n - 2));
   }
-  src->close();
+  src.close();
   band.pl()->setClosed(closed);
   FinishAndAppend(band.release(), param);
 }
@@ -276,10 +276,10 @@ void DrawMillPathBand(const resbuf* args) {
   if (param.m_dWidth == 0.0) return;
   AcDbObjectId id;
   if (acdbGetObjectId(id, param.m_ename) != Acad::eOk) return;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   if (param.m_strMode == L"M") {
-    pl->close();
+    pl.close();
     BuildMillCenterLine(id, param);
     return;
   }
@@ -293,7 +293,7 @@ void DrawMillPathBand(const resbuf* args) {
   else if (param.m_strMode == L"I") d = ccw ? -h : h;
   AcDbVoidPtrArray curves;
   const Acad::ErrorStatus es = pl->getOffsetCurves(d, curves);
-  pl->close();
+  pl.close();
   if (es != Acad::eOk) {
     for (void* c : curves) delete static_cast<AcDbEntity*>(c);
     return;
@@ -445,16 +445,16 @@ int DrawMillReliefCmd(const resbuf* args) {
   }
 
   AcDbObjectId id;
-  AcDbPolyline* pl = nullptr;
-  if (acdbGetObjectId(id, ent) != Acad::eOk || acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return -1;
+  dv::Opened<AcDbPolyline> pl;
+  if (acdbGetObjectId(id, ent) != Acad::eOk || pl.open(id, AcDb::kForRead) != Acad::eOk) return -1;
   if (!pl->isClosed()) {
     acutPrintf(L"\n polyline is not closed");
-    pl->close();
+    pl.close();
     return 0;
   }
   const bool ccw = InteriorAnglesCounterClockwise(pl, false);
   DrawMillCornerCircles(pl, ccw, d[0], d[1], d[2], d[3], layer);
-  pl->close();
+  pl.close();
   return 1;
 }
 

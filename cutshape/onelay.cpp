@@ -4,6 +4,7 @@
 // is off meanwhile and gets its old value back.
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "entry/lispargs.h"
 #include "editor/command.h"
 #include "sysvarguard.h"
@@ -25,12 +26,12 @@ void OneLayerToFrontCmd(const resbuf* args) {
   Adesk::Int32 added = 0;
   for (long i = 0, n = given.length(); i < n; ++i) {
     AcDbObjectId id;
-    AcDbEntity* ent = nullptr;
-    if (!given.idAt(i, id) || id.isNull() || acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent;
+    if (!given.idAt(i, id) || id.isNull() || ent.open(id, AcDb::kForRead) != Acad::eOk) continue;
     ACHAR* entLayer = ent->layer();
     const bool same = entLayer != nullptr && layer.Compare(entLayer) == 0;
     acutDelBuffer(entLayer);
-    ent->close();
+    ent.close();
     ads_name name;
     if (same && acdbGetAdsName(name, id) == Acad::eOk && acedSSAdd(name, onLayer, onLayer) == RTNORM) ++added;
   }

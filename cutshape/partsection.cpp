@@ -188,10 +188,10 @@ bool FindContour(stPartAngParam& p) {
   for (long i = 0; i < n && p.m_idPline.isNull(); ++i) {
     ads_name ent;
     AcDbObjectId id;
-    AcDbPolyline* pl = nullptr;
+    dv::Opened<AcDbPolyline> pl;
     if (acedSSName(ss, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) continue;
-    pl->close();
+    if (pl.open(id, AcDb::kForRead) != Acad::eOk) continue;
+    pl.close();
     p.m_idPline = id;
   }
   acedSSFree(ss);
@@ -247,10 +247,10 @@ AcDbPolyline* MakeCopy(const stPartAngParam& p, const AcDbPolyline* contour) {
 
 bool AddPartAngle(stPartAngParam& p) {
   if (!FindContour(p)) return false;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, p.m_idPline, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(p.m_idPline, AcDb::kForRead);
+  if (!pl) return false;
   std::unique_ptr<AcDbPolyline> original(static_cast<AcDbPolyline*>(pl->clone()));
-  pl->close();
+  pl.close();
   if (!original) return false;
 
   SectionContour c;
@@ -404,12 +404,12 @@ bool AddPartAngle(stPartAngParam& p) {
     x.items.push_back(t);
   }
 
-  if (acdbOpenObject(pl, p.m_idPline, AcDb::kForWrite) != Acad::eOk) {
+  if (pl.open(p.m_idPline, AcDb::kForWrite) != Acad::eOk) {
     if (!copyId.isNull()) {
-      AcDbEntity* ent = nullptr;
-      if (acdbOpenObject(ent, copyId, AcDb::kForWrite) == Acad::eOk) {
+      dv::Opened<AcDbEntity> ent;
+      if (ent.open(copyId, AcDb::kForWrite) == Acad::eOk) {
         ent->erase();
-        ent->close();
+        ent.close();
       }
     }
     return false;
@@ -424,13 +424,13 @@ bool AddPartAngle(stPartAngParam& p) {
       pl->addVertexAt(i, mv.pt, mv.bulge, mv.startWidth, mv.endWidth);
     }
   }
-  pl->close();
+  pl.close();
 
   if (!earlier.isNull()) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, earlier, AcDb::kForWrite) == Acad::eOk) {
+    dv::Opened<AcDbEntity> ent;
+    if (ent.open(earlier, AcDb::kForWrite) == Acad::eOk) {
       ent->erase();
-      ent->close();
+      ent.close();
     }
   }
   resbuf* items = BuildTriples(x);

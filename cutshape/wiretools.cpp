@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "entry/lispargs.h"
 #include "dbxdata.h"
 #include "resbufchain.h"
@@ -64,8 +65,8 @@ struct OrderRecord {
 
 void ReverseWirePath(AcDbObjectId id) {
   if (id.isNull()) return;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   const unsigned n = pl->numVerts();
   std::vector<PathVertex> v(n);
   for (unsigned i = 0; i < n; ++i) {
@@ -74,8 +75,8 @@ void ReverseWirePath(AcDbObjectId id) {
     pl->getWidthsAt(i, v[i].startWidth, v[i].endWidth);
   }
   const bool wirePath = !pl->isClosed() && n > 2 && v[1].pt.isEqualTo(v[n - 1].pt);
-  pl->close();
-  if (n == 0 || acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  pl.close();
+  if (n == 0 || pl.open(id, AcDb::kForWrite) != Acad::eOk) return;
 
   auto put = [&](unsigned k, const PathVertex& at, const PathVertex& seg) {
     pl->setPointAt(k, at.pt);
@@ -89,7 +90,7 @@ void ReverseWirePath(AcDbObjectId id) {
     for (unsigned k = 0; k + 1 < n; ++k) put(k, v[n - 1 - k], v[n - 2 - k]);
     put(n - 1, v[0], v[n - 1]);
   }
-  pl->close();
+  pl.close();
   FlipWireDir(id);
 }
 

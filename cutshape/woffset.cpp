@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "entry/lispargs.h"
 #include "offsetengine.h"
@@ -53,8 +54,8 @@ Acad::ErrorStatus AppendToModelSpaceClose(AcDbEntity* ent, AcDbObjectId& id) {
 }
 
 int MergeCollinearSegments(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return 0;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return 0;
   dv::PlinePath path;
   path.closed = pl->isClosed();
   for (unsigned i = 0; i < pl->numVerts(); ++i) {
@@ -64,17 +65,17 @@ int MergeCollinearSegments(AcDbObjectId id) {
     pl->getWidthsAt(i, v.startWidth, v.endWidth);
     path.v.push_back(v);
   }
-  pl->close();
+  pl.close();
   const std::size_t before = path.v.size();
   MergeCollinearSegments(path);
   if (path.v.size() == before) return 0;
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return 1;
+  if (pl.open(id, AcDb::kForWrite) != Acad::eOk) return 1;
   pl->reset(false, 0);
   for (int i = 0; i < path.numVerts(); ++i) {
     const dv::PathVertex& v = path.v[static_cast<std::size_t>(i)];
     pl->addVertexAt(static_cast<unsigned>(i), v.pt, v.bulge, v.startWidth, v.endWidth);
   }
-  pl->close();
+  pl.close();
   return 0;
 }
 
@@ -82,11 +83,11 @@ int OffsetPolylineToLayer(const ads_name source, double d, const ACHAR* layer, b
   OffsetEngineTol() = AcGeTol(kOffsetTol, kOffsetTol);
   AcDbObjectId sourceId;
   if (acdbGetObjectId(sourceId, source) != Acad::eOk) return Acad::eInvalidInput;
-  AcDbEntity* ent = nullptr;
-  const Acad::ErrorStatus es = acdbOpenObject(ent, sourceId, AcDb::kForRead);
+  dv::Opened<AcDbEntity> ent;
+  const Acad::ErrorStatus es = ent.open(sourceId, AcDb::kForRead);
   if (es != Acad::eOk) return es;
   if (ent->isA() != AcDbPolyline::desc()) {
-    ent->close();
+    ent.close();
     return 3;
   }
   const AcDbPolyline* pl = AcDbPolyline::cast(ent);
@@ -113,11 +114,11 @@ int OffsetPolylineToLayer(const ads_name source, double d, const ACHAR* layer, b
     ++appended;
     if (d != 0.0) MergeCollinearSegments(id);
   }
-  ent->close();
+  ent.close();
   // The source goes only when something took its place.
-  if (erase && appended > 0 && acdbOpenObject(ent, sourceId, AcDb::kForWrite) == Acad::eOk) {
+  if (erase && appended > 0 && ent.open(sourceId, AcDb::kForWrite) == Acad::eOk) {
     ent->erase();
-    ent->close();
+    ent.close();
   }
   return 0;
 }
