@@ -10,6 +10,7 @@
 #include "base/strutil.h"
 #include "db/dbblkref.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "mfc/coledatetime.h"
 #include "mfc/cstdiofile.h"
 #include "entry/lispargs.h"
@@ -68,8 +69,8 @@ CHoleGroup* FindGroup(std::vector<CHoleGroup>& groups, const ACHAR* layer) {
 // The hole an entity makes: a block reference's insertion point (diameter
 // 0) or a circle's centre and diameter; false for anything else.
 bool ReadHole(AcDbObjectId id, AcGePoint3d& point, double& diameter, CString& layer) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return false;
   bool hole = true;
   if (auto* ref = AcDbBlockReference::cast(ent)) {
     point = ref->position();
@@ -85,7 +86,7 @@ bool ReadHole(AcDbObjectId id, AcGePoint3d& point, double& diameter, CString& la
     layer = name ? name : L"";
     acutDelBuffer(name);
   }
-  ent->close();
+  ent.close();
   return hole;
 }
 

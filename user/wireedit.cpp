@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "geomutil.h"
 #include "entry/lispargs.h"
 #include "workers.h"
@@ -23,8 +24,8 @@ AcDbObjectId MemberId(const ads_name ss, long i) {
 // The new start of an open path: vertex 0 reflected through vertex 1; false
 // when the polyline does not qualify.
 bool ReflectedStart(AcDbObjectId id, AcGePoint2d& q) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   bool ok = !pl->isClosed() && pl->numVerts() >= 2;
   AcGePoint2d p0, p1;
   if (ok) {
@@ -32,7 +33,7 @@ bool ReflectedStart(AcDbObjectId id, AcGePoint2d& q) {
     pl->getPointAt(1, p1);
     ok = !p0.isEqualTo(p1);
   }
-  pl->close();
+  pl.close();
   if (!ok) return false;
   const double a = Forms::GetSegAngle(p0.x, p0.y, 0.0, p1.x, p1.y, 0.0);
   const double d = GetDist3d(p0.x, p0.y, 0.0, p1.x, p1.y, 0.0);
@@ -59,37 +60,37 @@ void SplitBulges(const stPlineSegInfo& seg, const AcGePoint2d& p, double& b1, do
 }
 
 void BreakAtPoint(AcDbObjectId id, const AcGePoint3d& point) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   stPlineSegInfo seg;
   const bool found = GetSegInfoOnPoint2d(pl, point, seg);
-  pl->close();
+  pl.close();
   if (!found || point.isEqualTo(seg.start) || point.isEqualTo(seg.end)) return;
   const AcGePoint2d p(point.x, point.y);
   double b1 = 0.0, b2 = 0.0;
   SplitBulges(seg, p, b1, b2);
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  if (pl.open(id, AcDb::kForWrite) != Acad::eOk) return;
   // On the closing segment of a closed polyline next is 0: p becomes the
   // new vertex 0.
   InsertVertex(pl, seg, p, b1, b2);
-  pl->close();
+  pl.close();
 }
 
 void BreakAtLongestSegment(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   std::vector<stPlineSegInfo> table;
   const bool closed = pl->isClosed();
   if (closed) GetPlineSegTable(pl, table);
-  pl->close();
+  pl.close();
   if (table.empty()) return;
   const stPlineSegInfo longest = *std::max_element(
       table.begin(), table.end(), [](const stPlineSegInfo& a, const stPlineSegInfo& b) { return a.length < b.length; });
   // A ring of coincident vertices has no segment to break.
   if (longest.segType != AcDbPolyline::kLine && longest.segType != AcDbPolyline::kArc) return;
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  if (pl.open(id, AcDb::kForWrite) != Acad::eOk) return;
   OpenAtLongestSegment(pl, longest);
-  pl->close();
+  pl.close();
 }
 
 }  // namespace
@@ -138,10 +139,10 @@ void MoveStartPoint(const resbuf* args) {
     const AcDbObjectId id = MemberId(cmd.m_ss, i);
     AcGePoint2d q;
     if (id.isNull() || !ReflectedStart(id, q)) continue;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
+    if (!pl) continue;
     pl->setPointAt(0, q);
-    pl->close();
+    pl.close();
   }
 }
 
