@@ -7,6 +7,7 @@
 #include "ads/ads.h"
 #include "db/dbgeomtext.h"
 #include "db/dbobject.h"
+#include "db/dbopened.h"
 #include "db/dbtext.h"
 #include "editor/command.h"
 #include "getolerance.h"
@@ -26,17 +27,17 @@ struct TextOutlines {
 };
 
 bool readText(AcDbObjectId id, TextOutlines& out) {
-  AcDbEntity* entity = nullptr;
-  if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> entity(id, AcDb::kForRead);
+  if (!entity) return false;
   bool isText = true;
-  if (entity->isKindOf(AcDbMText::desc())) out.loops = dv::geo::mtextOutlines(static_cast<AcDbMText*>(entity));
-  else if (entity->isKindOf(AcDbText::desc())) out.loops = dv::geo::textOutlines(static_cast<AcDbText*>(entity));
+  if (entity->isKindOf(AcDbMText::desc())) out.loops = dv::geo::mtextOutlines(static_cast<AcDbMText*>(entity.get()));
+  else if (entity->isKindOf(AcDbText::desc())) out.loops = dv::geo::textOutlines(static_cast<AcDbText*>(entity.get()));
   else isText = false;
   ACHAR* layer = entity->layer();
   out.layer = layer ? layer : L"0";
   acutDelBuffer(layer);
   out.colour = entity->colorIndex();
-  entity->close();
+  entity.close();
   return isText;
 }
 
@@ -71,12 +72,12 @@ void zoomBack() { acedCommand(RTSTR, L"zoom", RTSTR, L"p", RTNONE); }
 }  // namespace
 
 bool GetTextExtents(AcDbObjectId id, AcDbExtents& extents) {
-  AcDbMText* mtext = nullptr;
-  if (acdbOpenObject(mtext, id, AcDb::kForRead) != Acad::eOk) {
-    AcDbText* text = nullptr;
-    if (acdbOpenObject(text, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbMText> mtext(id, AcDb::kForRead);
+  if (!mtext) {
+    dv::Opened<AcDbText> text(id, AcDb::kForRead);
+    if (!text) return false;
     const Acad::ErrorStatus es = text->getGeomExtents(extents);
-    text->close();
+    text.close();
     return es == Acad::eOk;
   }
   AcDbExtents box;
@@ -106,7 +107,7 @@ bool GetTextExtents(AcDbObjectId id, AcDbExtents& extents) {
     default:
       break;
   }
-  mtext->close();
+  mtext.close();
   extents.set(lower, upper);
   return true;
 }
