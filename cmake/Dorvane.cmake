@@ -81,27 +81,29 @@ function(dorvane_add_library name)
   dorvane_unity(${name})
 endfunction()
 
-# dorvane_add_module(<name> SOURCES ... CORE_SOURCES ... [INCLUDES dirs...] [ENTRY] [COMMON])
+# dorvane_add_module(<name> SOURCES ... CORE_SOURCES ... [INCLUDES dirs...] [ARGS|ENTRY|COMMON])
 # A module is a shared library that the host loads with dlopen, built with
 # hidden visibility. Its code is compiled once, as the static library
 # <name>_core (CORE_SOURCES; position-independent, hidden visibility, the
 # INCLUDES folders handed to whoever links it), which the module links whole
 # and its test binaries link; the module's own SOURCES are its entry (the
 # application class and the LISP table). The core links the platform and
-# - ENTRY: the LISP argument cursor (dorvane_args), and the module the
+# - ARGS: the LISP argument cursor alone (dorvane_args; a module with an
+#   entry of its own);
+# - ENTRY: the LISP argument cursor, and the module the
 #   shared entry form (dorvane_entry, common/entry/: LISP table,
 #   registration, dispatch, application class, DllMain), linked whole so
 #   that DllMain, which nothing in the module calls, is in it;
 # - COMMON: as ENTRY, and the core the CAD utility library (dorvane_common).
 # A module's rules for the library are its own header (<module>/commonrules.h).
 function(dorvane_add_module name)
-  cmake_parse_arguments(M "ENTRY;COMMON" "" "SOURCES;CORE_SOURCES;INCLUDES" ${ARGN})
+  cmake_parse_arguments(M "ARGS;ENTRY;COMMON" "" "SOURCES;CORE_SOURCES;INCLUDES" ${ARGN})
   set(core ${name}_core)
   dorvane_add_library(${core} ${M_CORE_SOURCES})
   target_include_directories(${core} PUBLIC ${M_INCLUDES})
   if(M_COMMON)
     target_link_libraries(${core} PUBLIC dorvane_common)
-  elseif(M_ENTRY)
+  elseif(M_ENTRY OR M_ARGS)
     target_link_libraries(${core} PUBLIC dorvane_args)
   endif()
 

@@ -10,6 +10,7 @@
 #include "db/dbopened.h"
 #include "db/dbtext.h"
 #include "editor/command.h"
+#include "entry/lispargs.h"
 #include "getolerance.h"
 
 namespace {
@@ -146,9 +147,10 @@ bool ExplodeTextToOutlines(AcDbObjectId id) {
 
 int LispTextExp() {
   resbuf* args = acedGetArgs();
-  const bool isSet = args && args->restype == RTPICKS;
+  ads_name set;
+  const bool isSet = dv::entry::ArgCursor(args).selectionSet(set);
   CAdsSelectionSets members;
-  const int taken = isSet ? members.AddSS(CAdsName(args->resval.rlname)) : RTERROR;
+  const int taken = isSet ? members.AddSS(CAdsName(set)) : RTERROR;
   if (args) acutRelRb(args);
   if (!isSet) return RTERROR;
   if (taken != RTNORM) return RTNORM;

@@ -45,6 +45,8 @@ TEST_F(NonFiniteArgsTest, EachModuleRefusesThemWithItsOwnMessage) {
        "\nParam(ads_name) error! [_command (qev_spop  ss1 len dep lay yn it cs p1 p2 p3)]", "nil"},
       {"autord", "(qev_dimbaspoint ss '(0 0) (list (expt 10.0 400) 0))", "\nParameter error!", "nil"},
       {"vida", "(qev_scm99 ss '(0 0) \"UD\" \"inf\" \"out.nc\")", "\nParam error!", "nil"},
+      {"adsgeo", "(qev_partlts ss (expt 10.0 400))", "\n[box] 第2个参数类型不对!\n", "nil"},
+      {"adsgeo", "(qev_ipartang '(20 0) (list 0 (expt 10.0 400) 0) 2.0 1.0 \"MILL\")", "", "nil"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
