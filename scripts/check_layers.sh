@@ -31,32 +31,44 @@ for dir in platform/*/; do
   fi
 done
 
+# The awk functions both include checks share: readHit() splits a grep hit
+# FILE:LINE:TEXT of an include into file, dir (the file's folder), line and
+# target (the name included); norm(path) drops "." and resolves "..".
+awk_hits='
+  function readHit(   rest) {
+    file = $0; sub(/:.*/, "", file)
+    rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
+    target = substr(rest, length(line) + 2)
+    sub(/^[ \t]*#[ \t]*include[ \t]*["<]/, "", target); sub(/[">].*/, "", target)
+    dir = file; sub(/\/[^\/]*$/, "", dir)
+  }
+  function norm(path,   m, seg, i, k, out, r) {
+    m = split(path, seg, "/"); k = 0
+    for (i = 1; i <= m; ++i) {
+      if (seg[i] == "." || seg[i] == "") continue
+      if (seg[i] == "..") { if (k > 0) --k; continue }
+      out[++k] = seg[i]
+    }
+    r = ""
+    for (i = 1; i <= k; ++i) r = r (i > 1 ? "/" : "") out[i]
+    return r
+  }'
+
 # Every include of a platform source outside tests/, as FILE:LINE:TEXT;
 # awk names each one that reaches a higher layer.
 while IFS= read -r problem; do
   offence "$problem"
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' platform \
            --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inl' | grep -v '/tests/' |
-         awk -v order="${layers[*]}" '
+         awk -v order="${layers[*]}" "$awk_hits"'
   BEGIN { n = split(order, names, " "); for (i = 1; i <= n; ++i) rank[names[i]] = i }
   {
-    file = $0; sub(/:.*/, "", file)
-    rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
-    text = substr(rest, length(line) + 2)
-    target = text; sub(/^[ \t]*#[ \t]*include[ \t]*["<]/, "", target); sub(/[">].*/, "", target)
+    readHit()
     split(file, parts, "/"); folder = parts[2]
     if (!(folder in rank)) next
     # A path relative to the including file counts by where it lands.
     if (target ~ /^\.\.?\//) {
-      dir = file; sub(/\/[^\/]*$/, "", dir)
-      m = split(dir "/" target, seg, "/"); k = 0
-      for (i = 1; i <= m; ++i) {
-        if (seg[i] == "." || seg[i] == "") continue
-        if (seg[i] == "..") { if (k > 0) --k; continue }
-        out[++k] = seg[i]
-      }
-      target = ""
-      for (i = 2; i <= k; ++i) target = target (i > 2 ? "/" : "") out[i]
+      target = norm(dir "/" target); sub(/^[^\/]*\//, "", target)
     }
     if (target !~ /\//) next
     top = target; sub(/\/.*/, "", top)
@@ -92,26 +104,12 @@ if ((${#modules[@]} > 0)); then
     echo "--"
     grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${modules[@]}" \
       --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inl' || true
-  } | awk -v mods="${modules[*]}" '
-    function norm(path,   m, seg, i, k, out, r) {
-      m = split(path, seg, "/"); k = 0
-      for (i = 1; i <= m; ++i) {
-        if (seg[i] == "." || seg[i] == "") continue
-        if (seg[i] == "..") { if (k > 0) --k; continue }
-        out[++k] = seg[i]
-      }
-      r = ""
-      for (i = 1; i <= k; ++i) r = r (i > 1 ? "/" : "") out[i]
-      return r
-    }
+  } | awk -v mods="${modules[*]}" "$awk_hits"'
     BEGIN { n = split(mods, names, " "); for (i = 1; i <= n; ++i) isModule[names[i]] = 1 }
     !listed { if ($0 == "--") { listed = 1; next } have[$0] = 1; base = $0; sub(/.*\//, "", base); byName[base] = byName[base] " " $0; next }
     {
-      file = $0; sub(/:.*/, "", file)
-      rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
-      target = substr(rest, length(line) + 2); sub(/^[^"]*"/, "", target); sub(/".*/, "", target)
+      readHit()
       module = file; sub(/\/.*/, "", module)
-      dir = file; sub(/\/[^\/]*$/, "", dir)
       beside = norm(dir "/" target)
       if (beside in have) {
         top = beside; sub(/\/.*/, "", top)
