@@ -10,23 +10,15 @@
 #include <string>
 
 #include "db/tests/dxfcheck.h"
+#include "win/tests/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class NonFiniteArgsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("nonfinite_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
-
-TEST_F(NonFiniteArgsTest, EachModuleRefusesThemWithItsOwnMessage) {
+TEST(NonFiniteArgsTest, EachModuleRefusesThemWithItsOwnMessage) {
+  const dvtest::TempDir temp;
+  const fs::path dir = temp.path();
   struct Case {
     const char* module;
     const char* call;
