@@ -364,8 +364,9 @@ void LinkPolylinesCmd(const resbuf* args) {
   ads_name ss = {0, 0};
   // An entity name passes the check but names no set: nothing is linked.
   const bool isSet = a.selectionSet(ss);
-  if (!isSet && a.is(RTENAME)) a.skip();
-  if ((!isSet && a.position() == 1) || !a.number(precision)) {
+  const bool isName = !isSet && a.is(RTENAME);
+  if (isName) a.skip();
+  if ((!isSet && !isName) || !a.number(precision)) {
     acutPrintf(L"\nParam(ads_name) error! [_command (qev_linkpolyline  ss1 precision)]");
     return;
   }
