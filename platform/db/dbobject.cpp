@@ -200,13 +200,13 @@ bool AcDbObject::noteWrite(bool dataChanges) {
 Acad::ErrorStatus AcDbObject::close() {
   if (!db_) return Acad::eOk;
   if (writer_) {
-    writer_ = false;
+    ObjectAccess::setOpen(this, readers_, false);
     cancelState_.reset();
     cancelNoted_ = false;
     return Acad::eOk;
   }
   if (readers_ > 0) {
-    --readers_;
+    ObjectAccess::setOpen(this, readers_ - 1, false);
     return Acad::eOk;
   }
   if (txMode_ != AcDb::kNotOpen) return Acad::eOk;  // the transaction closes it
@@ -224,7 +224,7 @@ Acad::ErrorStatus AcDbObject::cancel() {
     dv::noteSpatialChange(db_, handle_);
   }
   if (cancelNoted_) erased_ = cancelErased_;
-  writer_ = false;
+  ObjectAccess::setOpen(this, readers_, false);
   cancelState_.reset();
   cancelNoted_ = false;
   return Acad::eOk;
@@ -244,8 +244,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
   }
   if (readers_ > 1 || txMode_ != AcDb::kNotOpen) return Acad::eWasOpenForRead;
   if (Acad::ErrorStatus es = dv::checkLockedLayer(this); es != Acad::eOk) return es;
-  readers_ = 0;
-  writer_ = true;
+  ObjectAccess::setOpen(this, 0, true);
   cancelState_.reset();
   cancelNoted_ = false;
   db_->transactionManager()->noteWrite(this);
@@ -256,8 +255,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
 Acad::ErrorStatus AcDbObject::downgradeOpen() {
   if (!db_) return Acad::eOk;
   if (!writer_) return Acad::eNotOpenForWrite;
-  writer_ = false;
-  readers_ = 1;
+  ObjectAccess::setOpen(this, 1, false);
   cancelState_.reset();
   cancelNoted_ = false;
   return Acad::eOk;
