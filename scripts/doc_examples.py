@@ -43,13 +43,14 @@ import tempfile
 # What a transcript must not show. The argument messages are the modules'
 # own refusals of a bad or missing argument ("Param error!", "Param(point)
 # error!", " Parameters error!", "Parameters3 error!", "Param[Paper size]
-# error!", Adsgeo's message boxes "只传入了N个参数,参数个数不够" and
-# "第N个参数类型不对!", Markutil's "Argument should be ...").
+# error!", "the Second parameter error!", "the first argument error!",
+# Adsgeo's message boxes "只传入了N个参数,参数个数不够" and "第N个参数类型不对!",
+# Markutil's "Argument should be ...").
 FAILURES = [
     ("LISP error", re.compile(r"^; error:", re.M)),
     ("undefined function", re.compile(r"no function definition")),
     ("a prompt ran out of answers", re.compile(r"\*Cancel\*")),
-    ("argument refused", re.compile(r"Param(?:eter)?s?\d*\s*(?:\([^)\n]*\)|\[[^\]\n]*\])?\s*error")),
+    ("argument refused", re.compile(r"(?i)\b(?:param(?:eter)?s?\d*|argument)\b[^\n]{0,30}?\berror\b")),
     ("argument refused", re.compile(r"参数")),
     ("argument refused", re.compile(r"Argument should be")),
     ("module fault", re.compile(r"^; module ", re.M)),
