@@ -22,7 +22,10 @@ examples run on.
 - layer NEAR: a line 0.04 long, an open polyline whose ends lie 0.03 apart
   and a line 10 long;
 - layer BLANK: a sheet-metal blank (a closed polyline with a bevelled
-  corner) and its hole.
+  corner) and its hole;
+- layer DETAIL: an enlarged detail view, the punch at (10, 45) drawn four
+  times its size at (200, 40), as examples/install/daz.cfg describes it
+  (ORI_PT 10 45, EN_PT 200 40, EN_SCALE 4).
 
 Run with the system Python, which has ezdxf:
     /usr/bin/python3 examples/make_wirecut.py
@@ -41,7 +44,7 @@ def main():
     doc = ezdxf.new("R2000", setup=False)
     doc.header["$INSUNITS"] = 4  # millimetres
     for name, color in (("WIR", 30), ("TEXT", 2), ("PART", 6), ("MARK", 1), ("OLD", 4), ("LOOSE", 3),
-                        ("NEAR", 5), ("BLANK", 7)):
+                        ("NEAR", 5), ("BLANK", 7), ("DETAIL", 8)):
         doc.layers.add(name, color=color)
     for app in ("WIRDIR", "WIRTEXT", "BUSH_MNO", "DORVANE_PUNCH", "DORVANE_DBUSH", "AUTOMARK"):
         doc.appids.new(app)
@@ -100,6 +103,9 @@ def main():
     msp.add_lwpolyline([(150, 0), (180, 0), (180, 12), (172, 20), (150, 20)], close=True,
                        dxfattribs={"layer": "BLANK"})
     msp.add_circle((160, 10), 3, dxfattribs={"layer": "BLANK"})
+
+    # The detail view: the punch at (10, 45), enlarged four times at (200, 40).
+    msp.add_lwpolyline(rect(200, 40, 40, 40), close=True, dxfattribs={"layer": "DETAIL"})
 
     out = pathlib.Path(__file__).resolve().parent / "wirecut.dxf"
     doc.saveas(out)

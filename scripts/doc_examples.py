@@ -18,7 +18,8 @@ A block fails when dorvane exits with a status other than 0, does not end
 within the time limit, or its transcript shows a LISP error ("; error:"),
 an undefined function, a prompt that ran out of scripted answers
 ("*Cancel*") or a function's own message for a bad or missing argument.
-Every "### " entry of the reference must hold exactly one example block.
+Every entry of the reference (a "### `name`" heading: a name in backticks)
+must hold exactly one example block; other headings are sections of prose.
 
 Usage:
     scripts/doc_examples.py --dorvane build/asan/bin/dorvane [--source DIR]
@@ -99,10 +100,10 @@ def parse(path):
                     counts[heading] = counts.get(heading, 0) + 1
             fence = (m.group(1), example, [])
             continue
-        if line.startswith("### "):
+        if line.startswith("### `"):
             heading = line[4:].strip()
             counts.setdefault(heading, 0)
-        elif line.startswith("## ") or line.startswith("# "):
+        elif line.startswith("#"):
             heading = None
     if fence is not None:
         problems.append(f"{path}: a fenced block is not closed")
