@@ -40,10 +40,11 @@ CommonGroupPlacer::ClassPlan& CommonGroupPlacer::planOf(const AcRxClass* cls) {
   ClassPlan plan;
   plan.section = commonSectionOf(cls);
   if (plan.section) {
+    plan.marker = plan.section->marker;
     for (int c : sectionCodes(cls, plan.section->marker)) {
       if (c < 0) continue;
-      if (static_cast<std::size_t>(c) >= plan.common.size()) plan.common.resize(static_cast<std::size_t>(c) + 1, false);
-      plan.common[static_cast<std::size_t>(c)] = true;
+      if (static_cast<std::size_t>(c) >= plan.common.size()) plan.common.resize(static_cast<std::size_t>(c) + 1, 0);
+      plan.common[static_cast<std::size_t>(c)] = 1;
     }
   }
   return plans_.emplace(cls, std::move(plan)).first->second;
@@ -76,7 +77,7 @@ std::size_t CommonGroupPlacer::place(const AcRxClass* cls, DxfItems& items, std:
   if (firstMarker == n) return npos;  // no markers: every class reads the whole record
   ClassPlan& plan = planOf(cls);
   if (!plan.section) return npos;
-  const wchar_t* const marker = plan.section->marker;
+  const std::wstring& marker = plan.marker;
   // The common section [begin, end); the head [0, begin - 1) before its marker.
   std::size_t begin = 0;
   for (std::size_t i = firstMarker; i < n; ++i)

@@ -37,6 +37,8 @@
 //   they were instead of taking the kept one for the section's.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -78,12 +80,13 @@ class CommonGroupPlacer {
  private:
   struct ClassPlan {
     const SectionFields* section = nullptr;  // the common section, or null
-    std::vector<bool> common;                // by code: one of the section's codes
+    std::wstring marker;                     // its marker
+    std::vector<std::uint8_t> common;        // by code: 1 for one of the section's codes
     // The codes each other marker's sections claim (by the marker as
     // written; none when the class has no section of that marker).
     std::vector<std::pair<std::wstring, std::optional<std::vector<int>>>> claims;
     bool isCommon(int code) const {
-      return code >= 0 && static_cast<std::size_t>(code) < common.size() && common[static_cast<std::size_t>(code)];
+      return code >= 0 && static_cast<std::size_t>(code) < common.size() && common[static_cast<std::size_t>(code)] != 0;
     }
   };
   ClassPlan& planOf(const AcRxClass* cls);

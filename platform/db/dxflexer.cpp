@@ -29,21 +29,6 @@ bool DxfFailure::failV(int line, Acad::ErrorStatus es, const wchar_t* fmt, va_li
   return false;
 }
 
-bool plainDxfHandle(std::string_view text, Adesk::UInt64& h) {
-  text = trimDxfBlanks(text);
-  if (text.empty() || text.size() > 16) return false;
-  h = 0;
-  for (const char c : text) {
-    int d = 0;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else return false;
-    h = (h << 4) | static_cast<Adesk::UInt64>(d);
-  }
-  return true;
-}
-
 namespace {
 constexpr int kGroupOffsetBits = 45;
 
@@ -158,13 +143,6 @@ bool DxfGroups::lex(DxfFailure& failure) {
   }
   lastLine_ = line;
   return true;
-}
-
-int DxfGroups::lineOf(const DxfGroup& g) const {
-  const std::size_t index = indexOf(g);
-  const auto comments = static_cast<std::size_t>(
-      std::upper_bound(commentsAt_.begin(), commentsAt_.end(), index) - commentsAt_.begin());
-  return static_cast<int>(2 * (index + comments) + 1);
 }
 
 std::string_view DxfGroups::reread(std::uint64_t off, std::uint32_t len) const {

@@ -19,6 +19,7 @@
 // line, at a code line that is no group code, a value missing at the end,
 // and a binary DXF file ("a binary DXF file: only ASCII DXF files are read").
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <deque>
@@ -69,7 +70,20 @@ struct DxfGroup {
 // A handle written as plain hexadecimal digits (the usual form), blanks
 // around it allowed; false for anything else (empty, longer than 16
 // digits, another character).
-bool plainDxfHandle(std::string_view text, Adesk::UInt64& h);
+inline bool plainDxfHandle(std::string_view text, Adesk::UInt64& h) {
+  text = trimDxfBlanks(text);
+  if (text.empty() || text.size() > 16) return false;
+  h = 0;
+  for (const char c : text) {
+    int d = 0;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else return false;
+    h = (h << 4) | static_cast<Adesk::UInt64>(d);
+  }
+  return true;
+}
 
 // A file's groups and the way to their values.
 class DxfGroups {
@@ -108,7 +122,13 @@ class DxfGroups {
   // ---- places ----
   // The line of a group's code (its value is on the next line); each group
   // takes two lines, and so does each comment left out before it.
-  int lineOf(const DxfGroup& g) const;
+  int lineOf(const DxfGroup& g) const {
+    const std::size_t index = indexOf(g);
+    if (commentsAt_.empty()) return static_cast<int>(2 * index + 1);
+    const auto comments = static_cast<std::size_t>(
+        std::upper_bound(commentsAt_.begin(), commentsAt_.end(), index) - commentsAt_.begin());
+    return static_cast<int>(2 * (index + comments) + 1);
+  }
   // The file's last line read.
   int lastLine() const { return lastLine_; }
   // The first line after 0 EOF, when anything but blank lines (or an end
