@@ -53,16 +53,25 @@ bool DxfLoader::readRecord(const DxfRecordRange& r, DxfRecord& out) {
   return readDxfRecord(src_, r, {db_->serialNumber(), readingTables_}, out);
 }
 
+// The loader's repairs of handles: a record without one, or with one
+// another object has, gets a new one.
+void DxfLoader::noteNoHandle(const DxfRecord& rec) {
+  note(L"nohandle", format(L"records without a handle get new handles (first %s at line %d)", rec.name.c_str(), rec.line));
+}
+
+void DxfLoader::noteDuplicate(Adesk::UInt64 handle, int line) {
+  note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
+                            AcDbHandle(handle).text().c_str(), line));
+}
+
 bool DxfLoader::place(AcDbObject* obj, const DxfRecord& rec, AcDbObjectId& id) {
-  if (!rec.handle)
-    note(L"nohandle", format(L"records without a handle get new handles (first %s at line %d)", rec.name.c_str(), rec.line));
+  if (!rec.handle) noteNoHandle(rec);
   Acad::ErrorStatus es =
       rec.handle ? db_->addAcDbObjectWithHandle(id, obj, AcDbHandle(rec.handle)) : db_->addAcDbObject(id, obj);
   if (es == Acad::eDuplicateKey) {
     // A handle another object has (some programs give every entity the
     // same one): this object gets a new handle.
-    note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
-                              AcDbHandle(rec.handle).text().c_str(), rec.handleLine));
+    noteDuplicate(rec.handle, rec.handleLine);
     es = db_->addAcDbObject(id, obj);
   }
   if (es != Acad::eOk) {
@@ -247,37 +256,7 @@ bool DxfLoader::readEntity(const std::vector<DxfRecordRange>& recs, std::size_t&
   std::vector<DxfRecord> parts;
   std::vector<AcDbObjectId> partIds;
   std::size_t next = r + 1;
-  if (hasParts) {
-    const std::wstring partName = polyline ? L"VERTEX" : L"ATTRIB";
-    while (true) {
-      if (next >= recs.size())
-        return fail(src_.lineOf(src_.groups[recs[r].end - 1]), Acad::eBadDxfSequence, L"SEQEND expected after the %s records of %s at line %d",
-                    partName.c_str(), rec.name.c_str(), rec.line);
-      DxfRecord part;
-      if (!readRecord(recs[next], part)) return false;
-      if (part.name != partName && part.name != L"SEQEND")
-        return fail(part.line, Acad::eBadDxfSequence, L"%s or SEQEND expected after %s at line %d, found 0 %s",
-                    partName.c_str(), rec.name.c_str(), rec.line, part.name.c_str());
-      // A part whose handle another object has already (or another part of
-      // this entity, or the entity itself) gets a new one.
-      const bool taken = part.handle && (db_->objectAt(part.handle) || part.handle == rec.handle ||
-                                         std::any_of(partIds.begin(), partIds.end(), [&](const AcDbObjectId& p) {
-                                           return p.handleValue() == part.handle;
-                                         }));
-      if (taken)
-        note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
-                                  AcDbHandle(part.handle).text().c_str(), part.handleLine));
-      if (!part.handle)
-        note(L"nohandle", format(L"records without a handle get new handles (first %s at line %d)", part.name.c_str(),
-                                 part.line));
-      partIds.push_back(part.handle && !taken ? AcDbObjectId::fromParts(db_->serialNumber(), part.handle) : reserveHandle());
-      part.handle = partIds.back().handleValue();
-      const bool end = part.name == L"SEQEND";
-      parts.push_back(std::move(part));
-      ++next;
-      if (end) break;
-    }
-  }
+  if (hasParts && !readParts(recs, r, rec, polyline, parts, partIds, next)) return false;
 
   AcDbEntity* ent = nullptr;
   auto* pline = polyline && twoD ? new AcDb2dPolyline() : nullptr;
@@ -314,6 +293,38 @@ bool DxfLoader::readEntity(const std::vector<DxfRecordRange>& recs, std::size_t&
   }
   r = next;
   return true;
+}
+
+// The parts of the entity owner of record r (VERTEX or ATTRIB records up
+// to SEQEND) with the ids they will have; next: the record after them.
+bool DxfLoader::readParts(const std::vector<DxfRecordRange>& recs, std::size_t r, const DxfRecord& owner, bool polyline,
+                          std::vector<DxfRecord>& parts, std::vector<AcDbObjectId>& ids, std::size_t& next) {
+  const std::wstring partName = polyline ? L"VERTEX" : L"ATTRIB";
+  while (true) {
+    if (next >= recs.size())
+      return fail(src_.lineOf(src_.groups[recs[r].end - 1]), Acad::eBadDxfSequence,
+                  L"SEQEND expected after the %s records of %s at line %d", partName.c_str(), owner.name.c_str(),
+                  owner.line);
+    DxfRecord part;
+    if (!readRecord(recs[next], part)) return false;
+    if (part.name != partName && part.name != L"SEQEND")
+      return fail(part.line, Acad::eBadDxfSequence, L"%s or SEQEND expected after %s at line %d, found 0 %s",
+                  partName.c_str(), owner.name.c_str(), owner.line, part.name.c_str());
+    // A part whose handle another object has already (or another part of
+    // this entity, or the entity itself) gets a new one.
+    const bool taken = part.handle && (db_->objectAt(part.handle) || part.handle == owner.handle ||
+                                       std::any_of(ids.begin(), ids.end(), [&](const AcDbObjectId& p) {
+                                         return p.handleValue() == part.handle;
+                                       }));
+    if (taken) noteDuplicate(part.handle, part.handleLine);
+    if (!part.handle) noteNoHandle(part);
+    ids.push_back(part.handle && !taken ? AcDbObjectId::fromParts(db_->serialNumber(), part.handle) : reserveHandle());
+    part.handle = ids.back().handleValue();
+    const bool end = part.name == L"SEQEND";
+    parts.push_back(std::move(part));
+    ++next;
+    if (end) return true;
+  }
 }
 
 AcDbSymbolTable* DxfLoader::table(AcDb::SymbolTableKind kind) const {
@@ -481,96 +492,108 @@ bool DxfLoader::tables() {
   std::vector<DxfRecordRange> recs;
   if (!splitDxfRecords(src_, layout_.tables.begin, layout_.tables.end, recs)) return false;
   std::size_t r = 0;
-  while (r < recs.size()) {
-    DxfRecord head;
-    if (!readRecord(recs[r], head)) return false;
-    if (head.name != L"TABLE")
-      return fail(head.line, Acad::eBadDxfSequence, L"0 TABLE expected, found 0 %s", head.name.c_str());
-    // The table's name stands before its fields; the writer puts it there
-    // again, so the table object does not keep it.
-    std::wstring tableName;
-    for (auto it = head.items.begin(); it != head.items.end() && it->code != 100; ++it)
-      if (it->code == 2) {
-        tableName = it->text;
-        head.lines.erase(head.lines.begin() + (it - head.items.begin()));
-        head.items.erase(it);
+  while (r < recs.size())
+    if (!readTable(recs, r)) return false;
+  return true;
+}
+
+// One table: TABLE, its records, ENDTAB.
+bool DxfLoader::readTable(const std::vector<DxfRecordRange>& recs, std::size_t& r) {
+  DxfRecord head;
+  if (!readRecord(recs[r], head)) return false;
+  if (head.name != L"TABLE") return fail(head.line, Acad::eBadDxfSequence, L"0 TABLE expected, found 0 %s", head.name.c_str());
+  // The table's name stands before its fields; the writer puts it there
+  // again, so the table object does not keep it.
+  std::wstring tableName;
+  for (auto it = head.items.begin(); it != head.items.end() && it->code != 100; ++it)
+    if (it->code == 2) {
+      tableName = it->text;
+      head.lines.erase(head.lines.begin() + (it - head.items.begin()));
+      head.items.erase(it);
+      break;
+    }
+  const SymbolTableInfo* kind = symbolTableByDxfName(tableName);
+  if (!kind)
+    return fail(head.line, Acad::eBadDxfSequence, L"unknown table %s", tableName.empty() ? L"(no group 2)" : tableName.c_str());
+  if (!db_->symbolTableId(kind->kind).isNull())
+    return fail(head.line, Acad::eBadDxfSequence, L"table %s comes twice", kind->dxfName);
+  AcDbSymbolTable* t = newSymbolTable(kind->kind);
+  AcDbObjectId tid;
+  if (!place(t, head, tid)) return false;
+  if (!fileIn(t, head)) return false;
+  ObjectAccess::setOwner(t, AcDbObjectId());
+  db_->setSymbolTableId(kind->kind, tid);
+  ++r;
+  while (true) {
+    if (r >= recs.size())
+      return fail(src_.lineOf(src_.groups[recs.back().end - 1]), Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected",
+                  kind->dxfName);
+    DxfRecord rec;
+    if (!readRecord(recs[r], rec)) return false;
+    ++r;
+    if (rec.name == L"ENDTAB") return true;
+    if (rec.name == L"TABLE")
+      return fail(rec.line, Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected, found 0 TABLE", kind->dxfName);
+    if (!readTableRecord(t, kind->kind, rec)) return false;
+  }
+}
+
+bool DxfLoader::readTableRecord(AcDbSymbolTable* t, AcDb::SymbolTableKind kind, DxfRecord& rec) {
+  const AcRxClass* cls = t->recordClass();
+  if (rec.name != cls->dxfName())
+    return fail(rec.line, Acad::eBadDxfSequence, L"a %s record expected in table %s, found 0 %s", cls->dxfName(),
+                symbolTable(kind).dxfName, rec.name.c_str());
+  auto* record = AcDbSymbolTableRecord::cast(cls->create());
+  if (auto* btr = AcDbBlockTableRecord::cast(record)) {
+    std::wstring name;
+    for (const DxfItem& it : rec.items)
+      if (it.code == 2) {
+        name = it.text;
         break;
       }
-    const SymbolTableInfo* kind = symbolTableByDxfName(tableName);
-    if (!kind)
-      return fail(head.line, Acad::eBadDxfSequence, L"unknown table %s", tableName.empty() ? L"(no group 2)" : tableName.c_str());
-    if (!db_->symbolTableId(kind->kind).isNull())
-      return fail(head.line, Acad::eBadDxfSequence, L"table %s comes twice", kind->dxfName);
-    AcDbSymbolTable* t = newSymbolTable(kind->kind);
-    AcDbObjectId tid;
-    if (!place(t, head, tid)) return false;
-    if (!fileIn(t, head)) return false;
-    ObjectAccess::setOwner(t, AcDbObjectId());
-    db_->setSymbolTableId(kind->kind, tid);
-    ++r;
-    while (true) {
-      if (r >= recs.size())
-        return fail(src_.lineOf(src_.groups[recs.back().end - 1]), Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected",
-                    kind->dxfName);
-      DxfRecord rec;
-      if (!readRecord(recs[r], rec)) return false;
-      ++r;
-      if (rec.name == L"ENDTAB") break;
-      if (rec.name == L"TABLE")
-        return fail(rec.line, Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected, found 0 TABLE", kind->dxfName);
-      const AcRxClass* cls = t->recordClass();
-      if (rec.name != cls->dxfName())
-        return fail(rec.line, Acad::eBadDxfSequence, L"a %s record expected in table %s, found 0 %s", cls->dxfName(),
-                    kind->dxfName, rec.name.c_str());
-      auto* record = AcDbSymbolTableRecord::cast(cls->create());
-      if (auto* btr = AcDbBlockTableRecord::cast(record)) {
-        // The BLOCK and ENDBLK of the BLOCKS section keep their handles.
-        std::wstring name;
-        for (const DxfItem& it : rec.items)
-          if (it.code == 2) {
-            name = it.text;
-            break;
-          }
-        auto byOwner = partsByOwner_.find(rec.handle);
-        const BlockParts* parts = byOwner != partsByOwner_.end() ? &byOwner->second : nullptr;
-        if (!parts) {
-          auto byName = partsByName_.find(toUpper(name));
-          if (byName != partsByName_.end()) parts = &byName->second;
-        }
-        if (parts && parts->begin && parts->end && partsTaken_.insert(parts->begin).second)
-          ObjectAccess::setBlockEnds(btr, AcDbObjectId::fromParts(db_->serialNumber(), parts->begin),
-                                     AcDbObjectId::fromParts(db_->serialNumber(), parts->end));
-      }
-      // The table it is added to is its owner: a record read without one
-      // is judged alone (a second VPORT *Active is no clash with the first).
-      for (std::size_t i = 0, depth = 0; i < rec.items.size() && rec.items[i].code != 100; ++i) {
-        if (rec.items[i].code == 102) depth = rec.items[i].text == L"}" ? 0 : 1;
-        if (rec.items[i].code == 330 && depth == 0) {
-          rec.items.erase(rec.items.begin() + static_cast<std::ptrdiff_t>(i));
-          rec.lines.erase(rec.lines.begin() + static_cast<std::ptrdiff_t>(i));
-          break;
-        }
-      }
-      AcDbObjectId rid;
-      const int line = rec.line;
-      const std::wstring recName = rec.name;
-      if (!place(record, rec, rid)) return false;
-      if (!fileIn(record, rec)) return false;
-      ObjectAccess::setOwner(record, AcDbObjectId());
-      Acad::ErrorStatus es = t->add(rid, record);
-      if ((es == Acad::eInvalidSymbolTableName && kind->kind == AcDb::kTextStyleTable && record->name().empty()) ||
-          (es == Acad::eDuplicateRecordName && kind->kind == AcDb::kVportTable)) {
-        ObjectAccess::addRecordAsRead(t, record);
-        es = Acad::eOk;
-      }
-      if (es == Acad::eDuplicateRecordName)
-        return fail(line, es, L"%s %s: the table has a record of that name already", recName.c_str(), record->name().c_str());
-      if (es != Acad::eOk)
-        return fail(line, es, L"%s %s cannot be added to its table (%s)", recName.c_str(), record->name().c_str(),
-                    acadErrorStatusText(es));
+    giveBlockParts(btr, rec.handle, name);
+  }
+  // The table it is added to is its owner: a record read without one
+  // is judged alone (a second VPORT *Active is no clash with the first).
+  for (std::size_t i = 0, depth = 0; i < rec.items.size() && rec.items[i].code != 100; ++i) {
+    if (rec.items[i].code == 102) depth = rec.items[i].text == L"}" ? 0 : 1;
+    if (rec.items[i].code == 330 && depth == 0) {
+      rec.items.erase(rec.items.begin() + static_cast<std::ptrdiff_t>(i));
+      rec.lines.erase(rec.lines.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
     }
   }
+  AcDbObjectId rid;
+  if (!place(record, rec, rid)) return false;
+  if (!fileIn(record, rec)) return false;
+  ObjectAccess::setOwner(record, AcDbObjectId());
+  Acad::ErrorStatus es = t->add(rid, record);
+  if ((es == Acad::eInvalidSymbolTableName && kind == AcDb::kTextStyleTable && record->name().empty()) ||
+      (es == Acad::eDuplicateRecordName && kind == AcDb::kVportTable)) {
+    ObjectAccess::addRecordAsRead(t, record);
+    es = Acad::eOk;
+  }
+  if (es == Acad::eDuplicateRecordName)
+    return fail(rec.line, es, L"%s %s: the table has a record of that name already", rec.name.c_str(),
+                record->name().c_str());
+  if (es != Acad::eOk)
+    return fail(rec.line, es, L"%s %s cannot be added to its table (%s)", rec.name.c_str(), record->name().c_str(),
+                acadErrorStatusText(es));
   return true;
+}
+
+// A block record takes the handles of its BLOCK and ENDBLK records (found
+// by the record's handle, their owner, else by its name) unless another
+// record took them already.
+void DxfLoader::giveBlockParts(AcDbBlockTableRecord* btr, Adesk::UInt64 handle, const std::wstring& name) {
+  const BlockParts* parts = nullptr;
+  if (const auto byOwner = partsByOwner_.find(handle); byOwner != partsByOwner_.end()) parts = &byOwner->second;
+  if (!parts) {
+    if (const auto byName = partsByName_.find(toUpper(name)); byName != partsByName_.end()) parts = &byName->second;
+  }
+  if (parts && parts->begin && parts->end && partsTaken_.insert(parts->begin).second)
+    ObjectAccess::setBlockEnds(btr, AcDbObjectId::fromParts(db_->serialNumber(), parts->begin),
+                               AcDbObjectId::fromParts(db_->serialNumber(), parts->end));
 }
 
 // Whether obj (null: not made yet) can be block's BLOCK or ENDBLK object:
@@ -580,10 +603,6 @@ bool DxfLoader::ownPart(const AcDbBlockTableRecord* block, const AcDbObject* obj
   return obj->isKindOf(cls) && (obj->ownerId().isNull() || obj->ownerId() == block->objectId());
 }
 
-void DxfLoader::noteDuplicate(Adesk::UInt64 handle, int line) {
-  note(L"duplicate", format(L"records whose handle another object has (first %s at line %d) get new handles",
-                            AcDbHandle(handle).text().c_str(), line));
-}
 
 bool DxfLoader::blocks() {
   if (!layout_.blocks.present) return true;
@@ -591,88 +610,89 @@ bool DxfLoader::blocks() {
   if (!splitDxfRecords(src_, layout_.blocks.begin, layout_.blocks.end, recs)) return false;
   std::unordered_set<Adesk::UInt64> defined;
   std::size_t r = 0;
-  while (r < recs.size()) {
-    DxfRecord rec;
-    if (!readRecord(recs[r], rec)) return false;
-    if (rec.name != L"BLOCK") return fail(rec.line, Acad::eBadDxfSequence, L"0 BLOCK expected, found 0 %s", rec.name.c_str());
-    std::wstring name;
-    AcGePoint3d origin;
-    std::wstring comments;
-    AcDbObjectId owner;
-    // A record without markers (R12) has no entity section.
-    bool inEntity = std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
-    int depth = 0;
-    // The first of each: the block's own groups lead its section; later
-    // ones belong to groups the record brought besides.
-    bool haveOrigin = false, haveComments = false;
-    for (const DxfItem& it : rec.items) {
-      if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
-      if (it.code == 330 && depth == 0 && owner.isNull()) owner = it.id;
-      if (it.code == 100) inEntity = it.text == L"AcDbEntity";
-      if (inEntity) continue;
-      if (it.code == 2 && name.empty()) name = it.text;
-      if (it.code == 10 && !haveOrigin) {
-        origin = it.point;
-        haveOrigin = true;
-      }
-      if (it.code == 4 && !haveComments) {
-        comments = it.text;
-        haveComments = true;
-      }
+  while (r < recs.size())
+    if (!readBlock(recs, r, defined)) return false;
+  return true;
+}
+
+// One block: BLOCK, its entities, ENDBLK.
+bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& r,
+                          std::unordered_set<Adesk::UInt64>& defined) {
+  DxfRecord rec;
+  if (!readRecord(recs[r], rec)) return false;
+  if (rec.name != L"BLOCK") return fail(rec.line, Acad::eBadDxfSequence, L"0 BLOCK expected, found 0 %s", rec.name.c_str());
+  std::wstring name;
+  AcGePoint3d origin;
+  std::wstring comments;
+  AcDbObjectId owner;
+  // A record without markers (R12) has no entity section.
+  bool inEntity = std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
+  int depth = 0;
+  // The first of each: the block's own groups lead its section; later
+  // ones belong to groups the record brought besides.
+  bool haveOrigin = false, haveComments = false;
+  for (const DxfItem& it : rec.items) {
+    if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
+    if (it.code == 330 && depth == 0 && owner.isNull()) owner = it.id;
+    if (it.code == 100) inEntity = it.text == L"AcDbEntity";
+    if (inEntity) continue;
+    if (it.code == 2 && name.empty()) name = it.text;
+    if (it.code == 10 && !haveOrigin) {
+      origin = it.point;
+      haveOrigin = true;
     }
-    auto* btr = AcDbBlockTableRecord::cast(db_->objectAt(owner.handleValue()));
-    if (!btr) btr = AcDbBlockTableRecord::cast(db_->objectAt(findSymbol(db_.get(), AcDb::kBlockTable, name).handleValue()));
-    if (!btr) return fail(rec.line, Acad::eBadDxfSequence, L"BLOCK %s has no BLOCK_RECORD", name.c_str());
-    if (!defined.insert(btr->handle().value()).second)
-      return fail(rec.line, Acad::eBadDxfSequence, L"block %s is defined twice", btr->name().c_str());
-    // BLOCK: the record's begin object, made now unless adding the record made it.
-    AcDbObject* begin = db_->objectAt(btr->blockBeginId().handleValue());
-    if (!ownPart(btr, begin, AcDbBlockBegin::desc())) {
-      // Its handle is another object's: the begin gets a new one.
-      noteDuplicate(btr->blockBeginId().handleValue(), rec.line);
-      ObjectAccess::setBlockEnds(btr, reserveHandle(), btr->blockEndId());
-      begin = nullptr;
+    if (it.code == 4 && !haveComments) {
+      comments = it.text;
+      haveComments = true;
     }
-    if (!begin) {
-      begin = new AcDbBlockBegin();
-      rec.handle = btr->blockBeginId().handleValue();
-      AcDbObjectId bid;
-      if (!place(begin, rec, bid)) return false;
-    }
-    if (!fileIn(begin, rec)) return false;
-    ObjectAccess::setOwner(begin, btr->objectId());
-    btr->setOrigin(origin);
-    if (!comments.empty()) btr->setComments(comments.c_str());
-    ++r;
-    while (true) {
-      if (r >= recs.size())
-        return fail(src_.lineOf(src_.groups[recs.back().end - 1]), Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected",
-                    btr->name().c_str());
-      const std::wstring type = dxfRecordName(src_, recs[r]);
-      if (type == L"ENDBLK") break;
-      if (type == L"BLOCK")
-        return fail(src_.lineOf(src_.groups[recs[r].begin]), Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected, found 0 BLOCK",
-                    btr->name().c_str());
-      if (!readEntity(recs, r, btr)) return false;
-    }
-    DxfRecord endRec;
-    if (!readRecord(recs[r], endRec)) return false;
-    AcDbObject* end = db_->objectAt(btr->blockEndId().handleValue());
-    if (!ownPart(btr, end, AcDbBlockEnd::desc())) {
-      noteDuplicate(btr->blockEndId().handleValue(), endRec.line);
-      ObjectAccess::setBlockEnds(btr, btr->blockBeginId(), reserveHandle());
-      end = nullptr;
-    }
-    if (!end) {
-      end = new AcDbBlockEnd();
-      endRec.handle = btr->blockEndId().handleValue();
-      AcDbObjectId eid;
-      if (!place(end, endRec, eid)) return false;
-    }
-    if (!fileIn(end, endRec)) return false;
-    ObjectAccess::setOwner(end, btr->objectId());
-    ++r;
   }
+  auto* btr = AcDbBlockTableRecord::cast(db_->objectAt(owner.handleValue()));
+  if (!btr) btr = AcDbBlockTableRecord::cast(db_->objectAt(findSymbol(db_.get(), AcDb::kBlockTable, name).handleValue()));
+  if (!btr) return fail(rec.line, Acad::eBadDxfSequence, L"BLOCK %s has no BLOCK_RECORD", name.c_str());
+  if (!defined.insert(btr->handle().value()).second)
+    return fail(rec.line, Acad::eBadDxfSequence, L"block %s is defined twice", btr->name().c_str());
+  if (!fileBlockPart(btr, rec, true)) return false;
+  btr->setOrigin(origin);
+  if (!comments.empty()) btr->setComments(comments.c_str());
+  ++r;
+  while (true) {
+    if (r >= recs.size())
+      return fail(src_.lineOf(src_.groups[recs.back().end - 1]), Acad::eBadDxfSequence, L"0 ENDBLK of block %s expected",
+                  btr->name().c_str());
+    const std::wstring type = dxfRecordName(src_, recs[r]);
+    if (type == L"ENDBLK") break;
+    if (type == L"BLOCK")
+      return fail(src_.lineOf(src_.groups[recs[r].begin]), Acad::eBadDxfSequence,
+                  L"0 ENDBLK of block %s expected, found 0 BLOCK", btr->name().c_str());
+    if (!readEntity(recs, r, btr)) return false;
+  }
+  DxfRecord endRec;
+  if (!readRecord(recs[r], endRec)) return false;
+  if (!fileBlockPart(btr, endRec, false)) return false;
+  ++r;
+  return true;
+}
+
+// The block's BLOCK (begin) or ENDBLK object, filed from rec: made now
+// unless adding the block record made it; one whose handle another object
+// has gets a new one.
+bool DxfLoader::fileBlockPart(AcDbBlockTableRecord* btr, DxfRecord& rec, bool begin) {
+  const AcDbObjectId id = begin ? btr->blockBeginId() : btr->blockEndId();
+  AcDbObject* part = db_->objectAt(id.handleValue());
+  if (!ownPart(btr, part, begin ? AcDbBlockBegin::desc() : AcDbBlockEnd::desc())) {
+    noteDuplicate(id.handleValue(), rec.line);
+    if (begin) ObjectAccess::setBlockEnds(btr, reserveHandle(), btr->blockEndId());
+    else ObjectAccess::setBlockEnds(btr, btr->blockBeginId(), reserveHandle());
+    part = nullptr;
+  }
+  if (!part) {
+    part = begin ? static_cast<AcDbObject*>(new AcDbBlockBegin()) : new AcDbBlockEnd();
+    rec.handle = (begin ? btr->blockBeginId() : btr->blockEndId()).handleValue();
+    AcDbObjectId partId;
+    if (!place(part, rec, partId)) return false;
+  }
+  if (!fileIn(part, rec)) return false;
+  ObjectAccess::setOwner(part, btr->objectId());
   return true;
 }
 
@@ -724,13 +744,7 @@ AcDbObjectId DxfLoader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstr
     const AcDbObjectId continuous = findSymbol(db_.get(), AcDb::kLinetypeTable, L"Continuous");
     if (!continuous.isNull()) layer->setLinetypeObjectId(continuous);
   }
-  if (auto* btr = AcDbBlockTableRecord::cast(rec)) {
-    auto parts = partsByName_.find(toUpper(name));
-    if (parts != partsByName_.end() && parts->second.begin && parts->second.end &&
-        partsTaken_.insert(parts->second.begin).second)
-      ObjectAccess::setBlockEnds(btr, AcDbObjectId::fromParts(db_->serialNumber(), parts->second.begin),
-                                 AcDbObjectId::fromParts(db_->serialNumber(), parts->second.end));
-  }
+  if (auto* btr = AcDbBlockTableRecord::cast(rec)) giveBlockParts(btr, 0, name);
   if (t->add(id, rec) != Acad::eOk) {
     delete rec;
     return AcDbObjectId();
@@ -799,13 +813,26 @@ bool DxfLoader::completeObjects() {
     }
     open_.push_back(groups);
   }
-  // Whether an object's owner is another object of the drawing: one that
-  // names itself has none (the save, which follows owners, would leave it
-  // out, and the next read would find the drawing without it).
-  auto ownedByAnother = [&](const AcDbObject* obj) {
-    const AcDbObject* owner = db_->objectAt(obj->ownerId().handleValue());
-    return owner && owner != obj;
-  };
+  const std::vector<Adesk::UInt64> handles = db_->handles();
+  adoptListedObjects(nod, handles);
+  ownByReactors(nod, handles);
+  return registerApplications(handles);
+}
+
+// Whether an object's owner is another object of the drawing: one that
+// names itself has none (the save, which follows owners, would leave it
+// out, and the next read would find the drawing without it).
+bool DxfLoader::ownedByAnother(const AcDbObject* obj) const {
+  const AcDbObject* owner = db_->objectAt(obj->ownerId().handleValue());
+  return owner && owner != obj;
+}
+
+// An object a dictionary lists whose owner is none (or names no object)
+// belongs to the dictionary; so does one that a dictionary kept as a proxy
+// (a dictionary class the platform lacks) lists under 350 or 360. So does
+// one whose owners a save would not write while the dictionary's it would:
+// the save would leave the object out and the dictionary's entry with it.
+void DxfLoader::adoptListedObjects(const AcDbDictionary* nod, const std::vector<Adesk::UInt64>& handles) {
   // Whether a save writes obj by its owners: the chain of owners reaches
   // the named-object dictionary, a symbol table or record, or an entity
   // (what the writer starts from); an owner that names nothing or closes a
@@ -821,20 +848,12 @@ bool DxfLoader::completeObjects() {
     }
     return false;
   };
-  // An object a dictionary lists whose owner is none (or names no object)
-  // belongs to the dictionary; so does one that a dictionary kept as a
-  // proxy (a dictionary class the platform lacks) lists under 350 or 360.
-  // So does one whose owners a save would not write while the dictionary's
-  // it would: the save would leave the object out and the dictionary's
-  // entry with it.
   auto adopt = [&](const AcDbObjectId& entry, const AcDbObject* owner) {
     AcDbObject* obj = db_->objectAt(entry.handleValue());
     if (!obj || obj == nod || obj == owner || AcDbSymbolTable::cast(obj) || AcDbEntity::cast(obj)) return;
-    if (!ownedByAnother(obj) ||
-        (obj->ownerId() != owner->objectId() && !ownersSaved(obj) && ownersSaved(owner)))
+    if (!ownedByAnother(obj) || (obj->ownerId() != owner->objectId() && !ownersSaved(obj) && ownersSaved(owner)))
       ObjectAccess::setOwner(obj, owner->objectId());
   };
-  const std::vector<Adesk::UInt64> handles = db_->handles();
   for (Adesk::UInt64 h : handles) {
     if (entityKind(h)) continue;  // an entity is neither
     const AcDbObject* owner = db_->objectAt(h);
@@ -845,9 +864,12 @@ bool DxfLoader::completeObjects() {
         if ((it.code == 350 || it.code == 360) && it.kind == RbKind::kName) adopt(it.id, proxy);
     }
   }
-  // An object without an owner (or whose owner names nothing) that a
-  // reactor ties to an object belongs to the first such object, as the
-  // programs that write it so mean: a save would otherwise leave it out.
+}
+
+// An object without an owner (or whose owner names nothing) that a reactor
+// ties to an object belongs to the first such object, as the programs that
+// write it so mean: a save would otherwise leave it out.
+void DxfLoader::ownByReactors(const AcDbDictionary* nod, const std::vector<Adesk::UInt64>& handles) {
   for (Adesk::UInt64 h : handles) {
     if (entityKind(h)) continue;
     AcDbObject* obj = db_->objectAt(h);
@@ -870,14 +892,17 @@ bool DxfLoader::completeObjects() {
     note(L"reactor", format(L"objects without an owner belong to the object their reactors name (first %s)",
                             obj->handle().text().c_str()));
   }
-  // Every application that xdata names is registered.
+}
+
+// Every application that xdata names is registered.
+bool DxfLoader::registerApplications(const std::vector<Adesk::UInt64>& handles) {
   for (Adesk::UInt64 h : handles) {
     if (const std::uint8_t kind = entityKind(h); kind && !(kind & kWithXData)) continue;
     const AcDbObject* obj = db_->objectAt(h);
     for (const XDataApp& a : obj->xDataApps()) {
       if (!isValidSymbolName(a.app))
-        return fail(entityLine(h), Acad::eInvalidInput,
-                    L"xdata application name %s of object %s is not valid", a.app.c_str(), obj->handle().text().c_str());
+        return fail(entityLine(h), Acad::eInvalidInput, L"xdata application name %s of object %s is not valid",
+                    a.app.c_str(), obj->handle().text().c_str());
       if (ensureRecord(AcDb::kRegAppTable, a.app).isNull())
         return fail(0, Acad::eInvalidInput, L"application %s cannot be registered", a.app.c_str());
     }

@@ -38,6 +38,7 @@
 #include "db/dxfrecords.h"
 
 class AcDbBlockTableRecord;
+class AcDbDictionary;
 class AcDbEntity;
 class AcDbSymbolTable;
 
@@ -88,13 +89,25 @@ class DxfLoader {
   AcDbObject* makeObject(const std::wstring& name) const;
   // The class name the CLASSES section gives a record name; empty if none.
   std::wstring classNameOf(const std::wstring& dxfName) const;
+  bool readTable(const std::vector<DxfRecordRange>& recs, std::size_t& r);
+  bool readTableRecord(AcDbSymbolTable* table, AcDb::SymbolTableKind kind, DxfRecord& rec);
+  void giveBlockParts(AcDbBlockTableRecord* btr, Adesk::UInt64 handle, const std::wstring& name);
+  bool readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& r, std::unordered_set<Adesk::UInt64>& defined);
+  bool fileBlockPart(AcDbBlockTableRecord* btr, DxfRecord& rec, bool begin);
   bool readEntity(const std::vector<DxfRecordRange>& recs, std::size_t& r, AcDbBlockTableRecord* block);
+  bool readParts(const std::vector<DxfRecordRange>& recs, std::size_t r, const DxfRecord& owner, bool polyline,
+                 std::vector<DxfRecord>& parts, std::vector<AcDbObjectId>& ids, std::size_t& next);
   bool appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const DxfRecord& rec);
   bool ownPart(const AcDbBlockTableRecord* block, const AcDbObject* obj, const AcRxClass* cls) const;
+  void noteNoHandle(const DxfRecord& rec);
   void noteDuplicate(Adesk::UInt64 handle, int line);
   AcDbObjectId reserveHandle();
   AcDbSymbolTable* table(AcDb::SymbolTableKind kind) const;
   AcDbObjectId ensureRecord(AcDb::SymbolTableKind kind, const std::wstring& name);
+  bool ownedByAnother(const AcDbObject* obj) const;
+  void adoptListedObjects(const AcDbDictionary* nod, const std::vector<Adesk::UInt64>& handles);
+  void ownByReactors(const AcDbDictionary* nod, const std::vector<Adesk::UInt64>& handles);
+  bool registerApplications(const std::vector<Adesk::UInt64>& handles);
 
   // What the loader knows of each entity it filed, by handle, so that the
   // passes over the whole drawing after the sections (completeObjects,
