@@ -145,6 +145,23 @@ bool DxfGroups::lex(DxfFailure& failure) {
   return true;
 }
 
+bool DxfGroups::chunk(const DxfGroup& g, std::vector<std::uint8_t>& out) const {
+  const std::string_view hex = trimDxfBlanks(text(g));
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (hex.size() % 2 != 0) return false;
+  for (std::size_t k = 0; k < hex.size(); k += 2) {
+    const int hi = digit(hex[k]), lo = digit(hex[k + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+  }
+  return true;
+}
+
 std::string_view DxfGroups::reread(std::uint64_t off, std::uint32_t len) const {
   std::string& text = reread_.emplace_back(len, '\0');
   std::size_t done = 0;

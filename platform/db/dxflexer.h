@@ -7,7 +7,7 @@
 // value lies. Values are not converted here: a big file has millions of
 // groups and most of them are read once, by the record they belong to. The
 // later stages read a value only through DxfGroups (text, real, whole,
-// handle) and name a group's place only by its line (lineOf), so that a
+// handle, chunk) and name a group's place only by its line (lineOf), so that a
 // source whose values are fields rather than text lines (binary DXF, whose
 // groups are little-endian codes and values after a sentinel) can be lexed
 // into the same groups and read by the same stages.
@@ -115,6 +115,9 @@ class DxfGroups {
   bool whole(const DxfGroup& g, std::int64_t& v) const { return parseDxfInt(text(g), v); }
   // The value as a handle in its usual form (plainDxfHandle).
   bool handle(const DxfGroup& g, Adesk::UInt64& h) const { return plainDxfHandle(text(g), h); }
+  // A binary chunk's bytes (310-319, 1004: hexadecimal digits), appended;
+  // false when the value holds anything else.
+  bool chunk(const DxfGroup& g, std::vector<std::uint8_t>& out) const;
   // Whether the file's bytes are valid UTF-8 as a whole (the code page's
   // guess for a file that declares none).
   bool bytesAreUtf8() const { return utf8_; }

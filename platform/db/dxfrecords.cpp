@@ -3,8 +3,6 @@
 
 #include "db/dxfrecords.h"
 
-#include <cmath>
-
 #include "base/strutil.h"
 #include "db/dxfpasses.h"
 
@@ -132,164 +130,182 @@ bool splitDxfRecords(DxfSource& src, std::size_t begin, std::size_t end, std::ve
   return true;
 }
 
+namespace {
+// What reading one group's value made of the item.
+enum class ValueRead : std::uint8_t { kItem, kLeftOut, kFailed };
+
+// A value the repairs (dxfpasses.h) took, left out, or neither.
+ValueRead afterRepair(dxfpass::ValueFix fix) {
+  return fix == dxfpass::ValueFix::kTaken ? ValueRead::kItem
+         : fix == dxfpass::ValueFix::kDropped ? ValueRead::kLeftOut
+                                               : ValueRead::kFailed;
+}
+
+// A number (a real, or a point's coordinate).
+bool readNumber(DxfSource& src, const DxfGroup& g, double& v, DxfItem& it) {
+  if (src.groups.real(g, v)) return true;
+  if (dxfpass::repairValue(src, g, DxfValueKind::kReal, it) == dxfpass::ValueFix::kTaken) {
+    v = it.real;
+    return true;
+  }
+  return src.fail(src.valueLineOf(g), Acad::eBadDxfSequence, L"group %d expects a number, found %s", g.code,
+                  src.quote(g).c_str());
+}
+
+ValueRead readText(DxfSource& src, const DxfGroup& g, DxfItem& it) {
+  it.kind = RbKind::kString;
+  it.text = src.decode(g);
+  // Xdata's database handle, renumbered when it names a handle of the file.
+  if (g.code == 1005 && !src.renumbered.empty()) {
+    AcDbHandle h;
+    if (parseHandle(it.text.c_str(), h) && src.renumbered.count(h.value()))
+      it.text = AcDbHandle(src.renumbered.at(h.value())).text();
+  }
+  return ValueRead::kItem;
+}
+
+// The record's own handle (5, 105), as text.
+ValueRead readOwnHandle(DxfSource& src, const DxfGroup& g, DxfItem& it) {
+  it.kind = RbKind::kString;
+  Adesk::UInt64 plain = 0;
+  if (src.groups.handle(g, plain) && plain != 0) {  // the usual form: no text to decode
+    it.text = AcDbHandle(src.mapHandle(plain)).text();
+    return ValueRead::kItem;
+  }
+  AcDbHandle h;
+  it.text = src.decode(trimDxfBlanks(src.groups.text(g)));
+  if (!parseHandle(it.text.c_str(), h) || h.isNull()) {
+    const ValueRead read = afterRepair(dxfpass::repairValue(src, g, DxfValueKind::kHandle, it));
+    if (read == ValueRead::kLeftOut) return read;
+    if (read == ValueRead::kFailed || !parseHandle(it.text.c_str(), h)) {
+      src.fail(src.valueLineOf(g), Acad::eBadDxfSequence, L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s",
+               src.quote(g).c_str());
+      return ValueRead::kFailed;
+    }
+  }
+  it.text = AcDbHandle(src.mapHandle(h.value())).text();
+  return ValueRead::kItem;
+}
+
+// A handle naming another object: the id it has in the new database.
+ValueRead readPointer(DxfSource& src, const DxfGroup& g, std::int64_t serial, DxfItem& it) {
+  Adesk::UInt64 plain = 0;
+  if (src.groups.handle(g, plain)) {  // the usual form: no text to decode
+    it.kind = RbKind::kName;
+    it.id = AcDbObjectId::fromParts(serial, src.mapHandle(plain));
+    return ValueRead::kItem;
+  }
+  AcDbHandle h;
+  const std::wstring text = src.decode(trimDxfBlanks(src.groups.text(g)));
+  if (!parseHandle(text.c_str(), h)) {
+    const ValueRead read = afterRepair(dxfpass::repairValue(src, g, DxfValueKind::kPointer, it));
+    if (read == ValueRead::kFailed)
+      src.fail(src.valueLineOf(g), Acad::eBadDxfSequence, L"group %d expects a handle, found %s", g.code,
+               src.quote(g).c_str());
+    return read;
+  }
+  it.kind = RbKind::kName;
+  it.id = AcDbObjectId::fromParts(serial, src.mapHandle(h.value()));
+  return ValueRead::kItem;
+}
+
+ValueRead readBinary(DxfSource& src, const DxfGroup& g, DxfItem& it) {
+  it.kind = RbKind::kBinary;
+  if (src.groups.chunk(g, it.binary)) return ValueRead::kItem;
+  src.fail(src.valueLineOf(g), Acad::eBadDxfSequence, L"group %d expects hexadecimal bytes, found %s", g.code,
+           src.quote(g).c_str());
+  return ValueRead::kFailed;
+}
+
+// A whole number within its code's range.
+ValueRead readWhole(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& it) {
+  std::int64_t v = 0, low = 0, high = 0;
+  groupCodeIntRange(g.code, low, high);
+  bool ok = src.groups.whole(g, v);
+  if (!ok) {
+    const ValueRead read = afterRepair(dxfpass::repairValue(src, g, kind, it));
+    if (read == ValueRead::kLeftOut) return read;
+    ok = read == ValueRead::kItem;
+    v = it.integer;
+  }
+  if (!ok || v < low || v > high) {
+    src.fail(src.valueLineOf(g), Acad::eBadDxfSequence, L"group %d expects a whole number from %lld to %lld, found %s",
+             g.code, static_cast<long long>(low), static_cast<long long>(high), src.quote(g).c_str());
+    return ValueRead::kFailed;
+  }
+  it.kind = rbKind(g.code);
+  it.integer = v;
+  return ValueRead::kItem;
+}
+
+// A point: its X at group i, then its Y and (where the code has one) its Z,
+// which i is moved on to.
+ValueRead readPoint(DxfSource& src, std::size_t& i, std::size_t end, DxfItem& it) {
+  const DxfGroups& groups = src.groups;
+  const DxfGroup& g = groups[i];
+  double x = 0.0, y = 0.0, z = 0.0;
+  if (!readNumber(src, g, x, it)) return ValueRead::kFailed;
+  if (i + 1 >= end || groups[i + 1].code != g.code + 10) {
+    if (i + 1 < end)
+      src.fail(src.lineOf(groups[i + 1]), Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected, found group %d",
+               g.code + 10, g.code, groups[i + 1].code);
+    else
+      src.fail(src.lineOf(g), Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected", g.code + 10, g.code);
+    return ValueRead::kFailed;
+  }
+  ++i;
+  if (!readNumber(src, groups[i], y, it)) return ValueRead::kFailed;
+  it.flat = true;
+  if (i + 1 < end && groups[i + 1].code == g.code + 20 && dxfValueKind(g.code + 20) == DxfValueKind::kPointZ) {
+    ++i;
+    if (!readNumber(src, groups[i], z, it)) return ValueRead::kFailed;
+    it.flat = false;
+  }
+  it.kind = RbKind::kPoint;
+  it.point.set(x, y, z);
+  return ValueRead::kItem;
+}
+}  // namespace
+
 bool convertDxfGroups(DxfSource& src, std::size_t begin, std::size_t end, const DxfConversion& how, DxfItems& items,
                       std::vector<int>& lines) {
   const DxfGroups& groups = src.groups;
   for (std::size_t i = begin; i < end; ++i) {
     const DxfGroup& g = groups[i];
-    const int valueLine = src.valueLineOf(g);
+    const int line = src.lineOf(g);
     // Made in place; a group that makes no item takes it back.
     DxfItem& it = items.emplace_back();
     it.code = g.code;
     DxfValueKind kind = dxfValueKind(g.code);
     if (kind == DxfValueKind::kHandle && !isDxfHandleGroup(g.code, how.dimstyle)) kind = DxfValueKind::kString;
-    // A value that does not read as its kind: the value repairs' (dxfpasses.h).
-    auto repaired = [&](const DxfGroup& at, DxfValueKind as) { return dxfpass::repairValue(src, at, as, it); };
-    auto number = [&](const DxfGroup& at, double& v) {
-      if (groups.real(at, v)) return true;
-      if (repaired(at, DxfValueKind::kReal) == dxfpass::ValueFix::kTaken) {
-        v = it.real;
-        return true;
-      }
-      return src.fail(src.valueLineOf(at), Acad::eBadDxfSequence, L"group %d expects a number, found %s", at.code,
-                      src.quote(at).c_str());
-    };
+    ValueRead read = ValueRead::kItem;
     switch (kind) {
-      case DxfValueKind::kString:
-        it.kind = RbKind::kString;
-        it.text = src.decode(g);
-        // Xdata's database handle, renumbered when it names a handle of the file.
-        if (g.code == 1005 && !src.renumbered.empty()) {
-          AcDbHandle h;
-          if (parseHandle(it.text.c_str(), h) && src.renumbered.count(h.value()))
-            it.text = AcDbHandle(src.renumbered.at(h.value())).text();
-        }
-        break;
-      case DxfValueKind::kHandle: {
-        AcDbHandle h;
-        it.kind = RbKind::kString;
-        Adesk::UInt64 plain = 0;
-        if (groups.handle(g, plain) && plain != 0) {  // the usual form: no text to decode
-          it.text = AcDbHandle(src.mapHandle(plain)).text();
-          break;
-        }
-        it.text = src.decode(trimDxfBlanks(groups.text(g)));
-        if (!parseHandle(it.text.c_str(), h) || h.isNull()) {
-          const dxfpass::ValueFix fix = repaired(g, kind);
-          if (fix == dxfpass::ValueFix::kDropped) {
-            items.pop_back();
-            continue;
-          }
-          if (fix != dxfpass::ValueFix::kTaken || !parseHandle(it.text.c_str(), h))
-            return src.fail(valueLine, Acad::eBadDxfSequence,
-                            L"a handle (1 to 16 hexadecimal digits, not 0) expected, found %s", src.quote(g).c_str());
-        }
-        it.text = AcDbHandle(src.mapHandle(h.value())).text();
-        break;
-      }
-      case DxfValueKind::kPointer: {
-        Adesk::UInt64 plain = 0;
-        if (groups.handle(g, plain)) {  // the usual form: no text to decode
-          it.kind = RbKind::kName;
-          it.id = AcDbObjectId::fromParts(how.serial, src.mapHandle(plain));
-          break;
-        }
-        AcDbHandle h;
-        const std::wstring text = src.decode(trimDxfBlanks(groups.text(g)));
-        if (!parseHandle(text.c_str(), h)) {
-          const dxfpass::ValueFix fix = repaired(g, kind);
-          if (fix == dxfpass::ValueFix::kDropped) {
-            items.pop_back();
-            continue;
-          }
-          if (fix == dxfpass::ValueFix::kTaken) break;
-          return src.fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a handle, found %s", g.code,
-                          src.quote(g).c_str());
-        }
-        it.kind = RbKind::kName;
-        it.id = AcDbObjectId::fromParts(how.serial, src.mapHandle(h.value()));
-        break;
-      }
-      case DxfValueKind::kBinary: {
-        const std::string_view hex = trimDxfBlanks(groups.text(g));
-        auto digit = [](char c) {
-          if (c >= '0' && c <= '9') return c - '0';
-          if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-          if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-          return -1;
-        };
-        it.kind = RbKind::kBinary;
-        bool ok = hex.size() % 2 == 0;
-        for (std::size_t k = 0; ok && k < hex.size(); k += 2) {
-          const int hi = digit(hex[k]), lo = digit(hex[k + 1]);
-          ok = hi >= 0 && lo >= 0;
-          if (ok) it.binary.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-        }
-        if (!ok)
-          return src.fail(valueLine, Acad::eBadDxfSequence, L"group %d expects hexadecimal bytes, found %s", g.code,
-                          src.quote(g).c_str());
-        break;
-      }
+      case DxfValueKind::kString: read = readText(src, g, it); break;
+      case DxfValueKind::kHandle: read = readOwnHandle(src, g, it); break;
+      case DxfValueKind::kPointer: read = readPointer(src, g, how.serial, it); break;
+      case DxfValueKind::kBinary: read = readBinary(src, g, it); break;
       case DxfValueKind::kReal:
       case DxfValueKind::kPointY:  // a Y or Z with no X before it: a plain number
       case DxfValueKind::kPointZ: {
         double v = 0.0;
-        if (!number(g, v)) return false;
+        if (!readNumber(src, g, v, it)) return false;
         it.kind = RbKind::kReal;
         it.real = v;
         break;
       }
       case DxfValueKind::kInt16:
       case DxfValueKind::kInt32:
-      case DxfValueKind::kInt64: {
-        std::int64_t v = 0, low = 0, high = 0;
-        groupCodeIntRange(g.code, low, high);
-        bool ok = groups.whole(g, v);
-        if (!ok) {
-          const dxfpass::ValueFix fix = repaired(g, kind);
-          if (fix == dxfpass::ValueFix::kDropped) {
-            items.pop_back();
-            continue;
-          }
-          ok = fix == dxfpass::ValueFix::kTaken;
-          v = it.integer;
-        }
-        if (!ok || v < low || v > high)
-          return src.fail(valueLine, Acad::eBadDxfSequence, L"group %d expects a whole number from %lld to %lld, found %s",
-                          g.code, static_cast<long long>(low), static_cast<long long>(high), src.quote(g).c_str());
-        it.kind = rbKind(g.code);
-        it.integer = v;
-        break;
-      }
-      case DxfValueKind::kPointX: {
-        double x = 0.0, y = 0.0, z = 0.0;
-        if (!number(g, x)) return false;
-        if (i + 1 >= end || groups[i + 1].code != g.code + 10) {
-          const int at = i + 1 < end ? src.lineOf(groups[i + 1]) : src.lineOf(g);
-          return i + 1 < end ? src.fail(at, Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected, found group %d",
-                                        g.code + 10, g.code, groups[i + 1].code)
-                             : src.fail(at, Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected",
-                                        g.code + 10, g.code);
-        }
-        ++i;
-        if (!number(groups[i], y)) return false;
-        it.flat = true;
-        if (i + 1 < end && groups[i + 1].code == g.code + 20 && dxfValueKind(g.code + 20) == DxfValueKind::kPointZ) {
-          ++i;
-          if (!number(groups[i], z)) return false;
-          it.flat = false;
-        }
-        it.kind = RbKind::kPoint;
-        it.point.set(x, y, z);
-        break;
-      }
-      case DxfValueKind::kComment:
-        items.pop_back();
-        continue;
-      case DxfValueKind::kInvalid:
-        return src.fail(src.lineOf(g), Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
+      case DxfValueKind::kInt64: read = readWhole(src, g, kind, it); break;
+      case DxfValueKind::kPointX: read = readPoint(src, i, end, it); break;
+      case DxfValueKind::kComment: read = ValueRead::kLeftOut; break;
+      case DxfValueKind::kInvalid: return src.fail(line, Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
     }
-    lines.push_back(valueLine - 1);
+    if (read == ValueRead::kFailed) return false;
+    if (read == ValueRead::kLeftOut) {
+      items.pop_back();
+      continue;
+    }
+    lines.push_back(line);
   }
   return true;
 }
