@@ -136,6 +136,20 @@ static bool isOtherDimension(std::wstring_view name, const DxfItems* items) {
   return true;
 }
 
+// made, or a proxy of record type `name` when no class took it (a class
+// that is itself a proxy's is none).
+template <class Proxy, class T>
+T* DxfLoader::orProxy(T* made, const std::wstring& name) const {
+  if (Proxy::cast(made)) {
+    delete made;
+    made = nullptr;
+  }
+  if (made) return made;
+  auto* proxy = new Proxy();
+  proxy->setOriginalNames(name, classNameOf(name));
+  return proxy;
+}
+
 AcDbEntity* DxfLoader::makeEntity(const std::wstring& name, const DxfItems* items) const {
   AcDbEntity* ent = nullptr;
   const AcRxClass* cls = classOf(name);
@@ -148,16 +162,7 @@ AcDbEntity* DxfLoader::makeEntity(const std::wstring& name, const DxfItems* item
   const bool structural = is(L"BLOCK") || is(L"ENDBLK") || is(L"SEQEND") || is(L"VERTEX") || is(L"POLYLINE") ||
                           isOtherDimension(n, items);
   if (cls && !structural && cls->isDerivedFrom(AcDbEntity::desc())) ent = AcDbEntity::cast(cls->create());
-  if (auto* proxy = AcDbProxyEntity::cast(ent)) {
-    delete proxy;
-    ent = nullptr;
-  }
-  if (!ent) {
-    auto* proxy = new AcDbProxyEntity();
-    proxy->setOriginalNames(name, classNameOf(name));
-    ent = proxy;
-  }
-  return ent;
+  return orProxy<AcDbProxyEntity>(ent, name);
 }
 
 AcDbObject* DxfLoader::makeObject(const std::wstring& name) const {
@@ -165,16 +170,7 @@ AcDbObject* DxfLoader::makeObject(const std::wstring& name) const {
   const AcRxClass* cls = classOf(name);
   if (cls && !cls->isDerivedFrom(AcDbEntity::desc()) && !cls->isDerivedFrom(AcDbSymbolTableRecord::desc()))
     obj = AcDbObject::cast(cls->create());
-  if (auto* proxy = AcDbProxyObject::cast(obj)) {
-    delete proxy;
-    obj = nullptr;
-  }
-  if (!obj) {
-    auto* proxy = new AcDbProxyObject();
-    proxy->setOriginalNames(name, classNameOf(name));
-    obj = proxy;
-  }
-  return obj;
+  return orProxy<AcDbProxyObject>(obj, name);
 }
 
 std::wstring DxfLoader::classNameOf(const std::wstring& dxfName) const {

@@ -87,6 +87,8 @@ class DxfLoader {
   // The runtime class of a record name (looked up once per name).
   const AcRxClass* classOf(const std::wstring& name) const;
   AcDbObject* makeObject(const std::wstring& name) const;
+  template <class Proxy, class T>
+  T* orProxy(T* made, const std::wstring& name) const;
   // The class name the CLASSES section gives a record name; empty if none.
   std::wstring classNameOf(const std::wstring& dxfName) const;
   bool readTable(const std::vector<DxfRecordRange>& recs, std::size_t& r);

@@ -16,6 +16,17 @@ std::string notesOf(const DxfSource& src) {
   return out;
 }
 
+// A text lexed and split into sections.
+struct Split {
+  std::string text;
+  DxfSource src;
+  dv::DxfLayout layout;
+  bool ok;
+  explicit Split(std::string bytes) : text(std::move(bytes)), src(text, -1) {
+    ok = src.groups.lex(src.failure) && dv::splitDxfSections(src, layout);
+  }
+};
+
 TEST(DxfLexer, GroupsKnowTheirCodeLineAndValueWhateverTheLineEndsAndComments) {
   const std::string text = "  0\r\nSECTION\r\n999\nnote\n  2\nENTITIES\n 10\n 1.5 \n 20\n2\n  5\n1f\n  0\nEOF\n\n\x1a";
   DxfSource src(text, -1);
@@ -65,35 +76,29 @@ TEST(DxfFilePasses, HeaderVariablesOutsideTheHeaderAreCollectedWithTheirSections
       "  9\n$INSUNITS\n 70\n6\n"
       "  0\nSECTION\n  2\nHEADER\n  9\n$LUPREC\n 70\n2\n  0\nENDSEC\n"
       "  9\n$LUNITS\n 70\n2\n  0\nENDSEC\n  0\nEOF\n";
-  DxfSource src(text, -1);
-  ASSERT_TRUE(src.groups.lex(src.failure));
-  dv::DxfLayout layout;
-  ASSERT_TRUE(dv::splitDxfSections(src, layout)) << dv::toUtf8(src.failure.message());
-  EXPECT_TRUE(layout.header.present);
-  ASSERT_EQ(layout.strayHeader.size(), 2u);
-  EXPECT_EQ(layout.strayHeader[0].line, 1);
-  EXPECT_EQ(layout.strayHeader[1].line, 15);
-  EXPECT_EQ(notesOf(src),
+  Split split(text);
+  ASSERT_TRUE(split.ok) << dv::toUtf8(split.src.failure.message());
+  EXPECT_TRUE(split.layout.header.present);
+  ASSERT_EQ(split.layout.strayHeader.size(), 2u);
+  EXPECT_EQ(split.layout.strayHeader[0].line, 1);
+  EXPECT_EQ(split.layout.strayHeader[1].line, 15);
+  EXPECT_EQ(notesOf(split.src),
             "header variables outside the HEADER section (line 1) are read as header variables\n"
             "header variables outside the HEADER section (line 15) are read as header variables\n");
   // Anything else outside a section is still refused.
-  const std::string other = "  8\nLAYER\n  0\nEOF\n";
-  DxfSource bad(other, -1);
-  ASSERT_TRUE(bad.groups.lex(bad.failure));
-  EXPECT_FALSE(dv::splitDxfSections(bad, layout));
-  EXPECT_EQ(dv::toUtf8(bad.failure.message()), "line 1: 0 SECTION expected, found group 8");
+  Split bad("  8\nLAYER\n  0\nEOF\n");
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(dv::toUtf8(bad.src.failure.message()), "line 1: 0 SECTION expected, found group 8");
 }
 
 TEST(DxfFilePasses, AnUnknownCodePageReadsAsWindows1252) {
   const std::string text =
       "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$DWGCODEPAGE\n  3\nANSI_9999\n  0\nENDSEC\n  0\nEOF\n";
-  DxfSource src(text, -1);
-  ASSERT_TRUE(src.groups.lex(src.failure));
-  dv::DxfLayout layout;
-  ASSERT_TRUE(dv::splitDxfSections(src, layout));
-  dv::readDxfVersion(src, layout);
-  EXPECT_EQ(src.version, L"AC1015");
-  EXPECT_EQ(notesOf(src), "code page ANSI_9999 is not known: text is read as Windows-1252\n");
+  Split split(text);
+  ASSERT_TRUE(split.ok);
+  dv::readDxfVersion(split.src, split.layout);
+  EXPECT_EQ(split.src.version, L"AC1015");
+  EXPECT_EQ(notesOf(split.src), "code page ANSI_9999 is not known: text is read as Windows-1252\n");
 }
 
 TEST(DxfFilePasses, HandlesThatLeaveNoRoomAreRenumberedInTheirOrder) {
@@ -102,14 +107,12 @@ TEST(DxfFilePasses, HandlesThatLeaveNoRoomAreRenumberedInTheirOrder) {
       "  0\nDICTIONARY\n  5\nFFFFFFFFFFFFFFF0\n  3\nX\n350\n7\n"
       "  0\nXRECORD\n  5\n7\n330\nFFFFFFFFFFFFFFF0\n"
       "  0\nENDSEC\n  0\nEOF\n";
-  DxfSource src(text, -1);
-  ASSERT_TRUE(src.groups.lex(src.failure));
-  dv::DxfLayout layout;
-  ASSERT_TRUE(dv::splitDxfSections(src, layout));
-  EXPECT_EQ(dv::dxfpass::renumberHandles(src, layout, 0xFFFFFFFFFFFFFFF0ull), 3u);
-  EXPECT_EQ(src.mapHandle(7), 1u);
-  EXPECT_EQ(src.mapHandle(0xFFFFFFFFFFFFFFF0ull), 2u);
-  EXPECT_EQ(notesOf(src),
+  Split split(text);
+  ASSERT_TRUE(split.ok);
+  EXPECT_EQ(dv::dxfpass::renumberHandles(split.src, split.layout, 0xFFFFFFFFFFFFFFF0ull), 3u);
+  EXPECT_EQ(split.src.mapHandle(7), 1u);
+  EXPECT_EQ(split.src.mapHandle(0xFFFFFFFFFFFFFFF0ull), 2u);
+  EXPECT_EQ(notesOf(split.src),
             "the drawing's handles reach FFFFFFFFFFFFFFF0, leaving no room for new objects: they are renumbered from 1\n");
 }
 
