@@ -1,16 +1,17 @@
 // Opening a drawing file into a new database (see dxffile.h): the driver of
-// the reading pipeline.
+// the reading pipeline. The repairs of what other programs and older
+// versions write are the named passes of dxfpasses.h, run at the stage
+// where what they repair is seen, one transcript note per kind of repair.
 //
 // 1. The lexer (dxflexer.h) turns the bytes into groups: codes of the
 //    group-code table and where their values lie, with their lines.
 // 2. The groups become sections (dxfrecords.h); $ACADVER and
 //    $DWGCODEPAGE say how text is read.
-// 3. The loader (dxfloader.h) reads the sections in the order the
-//    database needs: each record's groups become items, the record passes
-//    repair what other programs and older versions write (dxfpasses.h,
-//    one transcript note per kind of repair), and the object reads its
-//    items through its own dxfInFields; then what a drawing needs and the
-//    file lacked is added and block insertions are checked for cycles.
+// 3. The loader (dxfloader.h) reads the sections in the order the database
+//    needs: each record's groups become items, the record passes repair
+//    them, and the object reads its items through its own dxfInFields;
+//    then what a drawing needs and the file lacked is added and block
+//    insertions are checked for cycles.
 // Any failure stops the reading with its line; the half-built database is
 // deleted. The notes go to the transcript only when the drawing opens.
 
