@@ -3,6 +3,7 @@
 #include "db/dbcommongroups.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "base/strutil.h"
 #include "db/dbfields.h"
