@@ -87,9 +87,14 @@ Acad::ErrorStatus AcDbProxyEntity::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 bool AcDbProxyEntity::subWorldDraw(AcGiWorldDraw* wd) {
+  // A record of a file without subclass markers leaves its groups with the
+  // common section's kept groups rather than in the proxy's data.
   const auto find = [this](int code) -> const DxfItem* {
     for (const DxfItem& it : data_)
       if (it.code == code) return &it;
+    for (const dv::KeptGroups& kept : keptGroups())
+      for (const DxfItem& it : kept.items)
+        if (it.code == code) return &it;
     return nullptr;
   };
   if (dxfName_ == L"SOLID" || dxfName_ == L"TRACE") {
@@ -113,9 +118,9 @@ bool AcDbProxyEntity::subWorldDraw(AcGiWorldDraw* wd) {
     wd->geometry().polygon(4, outline);
     return true;
   }
-  const bool dimension = std::any_of(data_.begin(), data_.end(), [](const DxfItem& it) {
-    return it.code == 100 && it.text == L"AcDbDimension";
-  });
+  const bool dimension = dxfName_ == L"DIMENSION" || std::any_of(data_.begin(), data_.end(), [](const DxfItem& it) {
+                          return it.code == 100 && it.text == L"AcDbDimension";
+                        });
   const DxfItem* block = find(2);
   if (!dimension || block == nullptr || database() == nullptr) return true;
   const auto* btr = AcDbBlockTableRecord::cast(dv::peekObject(dv::findSymbol(database(), AcDb::kBlockTable, block->text)));

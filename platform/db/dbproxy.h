@@ -31,8 +31,8 @@ class AcDbProxyEntity : public AcDbEntity {
  protected:
   // What the kept groups show of the records the platform has no class
   // for: a SOLID or TRACE its filled four corners (10, 11, 13, 12 in that
-  // order, in the object coordinate system of 210), a dimension (a record
-  // with an AcDbDimension section) the entities of its block (2). Other
+  // order, in the object coordinate system of 210), a dimension (DIMENSION, or
+  // a record with an AcDbDimension section) the entities of its block (2). Other
   // proxies draw nothing.
   bool subWorldDraw(AcGiWorldDraw* wd) override;
 
