@@ -3,49 +3,58 @@
 #include "db/dbentity.h"
 
 namespace dv {
-namespace {
 
-struct Traits {
-  Adesk::UInt16 color = kColorByLayer;
-  AcDbObjectId linetype;
-  double linetypeScale = 1.0;
-  AcDb::LineWeight lineWeight = AcDb::kLnWtByLayer;
-  AcGiFillType fill = kAcGiFillNever;
-};
-
-Traits traitsOf(const AcDbEntity* ent) {
-  Traits t;
-  t.color = ent->colorIndex();
-  t.linetype = ent->linetypeId();
-  t.linetypeScale = ent->linetypeScale();
-  t.lineWeight = ent->lineWeight();
-  return t;
+bool GiDrawer::pushModelTransform(const AcGeMatrix3d& m) {
+  transforms_.push_back(transforms_.empty() ? m : transforms_.back() * m);
+  return false;
 }
 
-class Recorder final : public AcGiWorldDraw, public AcGiSubEntityTraits, public AcGiWorldGeometry {
+bool GiDrawer::popModelTransform() {
+  if (!transforms_.empty()) transforms_.pop_back();
+  return false;
+}
+
+void GiDrawer::takeTraits(const AcDbEntity* ent) {
+  traits_ = Traits{};
+  traits_.color = ent->colorIndex();
+  traits_.linetype = ent->linetypeId();
+  traits_.linetypeScale = ent->linetypeScale();
+  traits_.lineWeight = ent->lineWeight();
+}
+
+bool GiDrawer::drawNested(AcDbEntity* ent) {
+  if (ent == nullptr || depth_ >= kMaxDrawDepth) return false;
+  const Traits saved = traits_;
+  takeTraits(ent);
+  ++depth_;
+  ent->worldDraw(this);
+  --depth_;
+  traits_ = saved;
+  return true;
+}
+
+AcGePoint3d GiDrawer::toWorld(AcGePoint3d p) const {
+  if (!transforms_.empty()) p.transformBy(transforms_.back());
+  return p;
+}
+
+AcGeVector3d GiDrawer::toWorld(AcGeVector3d v) const {
+  if (!transforms_.empty()) v.transformBy(transforms_.back());
+  return v;
+}
+
+namespace {
+
+class Recorder final : public GiDrawer {
  public:
   explicit Recorder(WorldDrawRecording& out) : out_(out) {}
 
-  void begin(const AcDbEntity* ent) { traits_ = traitsOf(ent); }
-
-  AcGiSubEntityTraits& subEntityTraits() const override { return const_cast<Recorder&>(*this); }
-  AcGiWorldGeometry& geometry() const override { return const_cast<Recorder&>(*this); }
-
-  void setColor(Adesk::UInt16 color) override { traits_.color = color; }
-  Adesk::UInt16 color() const override { return traits_.color; }
-  void setLineType(AcDbObjectId id) override { traits_.linetype = id; }
-  AcDbObjectId lineTypeId() const override { return traits_.linetype; }
-  void setLineTypeScale(double scale) override { traits_.linetypeScale = scale; }
-  double lineTypeScale() const override { return traits_.linetypeScale; }
-  void setLineWeight(AcDb::LineWeight weight) override { traits_.lineWeight = weight; }
-  AcDb::LineWeight lineWeight() const override { return traits_.lineWeight; }
-  void setFillType(AcGiFillType type) override { traits_.fill = type; }
-  AcGiFillType fillType() const override { return traits_.fill; }
+  void begin(const AcDbEntity* ent) { takeTraits(ent); }
 
   bool polyline(Adesk::UInt32 n, const AcGePoint3d* points, const AcGeVector3d*, Adesk::IntPtr) const override {
     if (points == nullptr && n > 0) return false;
     GiPrimitive p = make(GiPrimitive::Kind::kPolyline);
-    for (Adesk::UInt32 i = 0; i < n; ++i) p.points.push_back(world(points[i]));
+    for (Adesk::UInt32 i = 0; i < n; ++i) p.points.push_back(toWorld(points[i]));
     return add(std::move(p));
   }
   bool polygon(Adesk::UInt32 n, const AcGePoint3d* points) const override { return polyPolygon(1, &n, points); }
@@ -56,43 +65,43 @@ class Recorder final : public AcGiWorldDraw, public AcGiSubEntityTraits, public 
     std::size_t at = 0;
     for (Adesk::UInt32 k = 0; k < count; ++k) {
       p.counts.push_back(sizes[k]);
-      for (Adesk::UInt32 i = 0; i < sizes[k]; ++i) p.points.push_back(world(points[at++]));
+      for (Adesk::UInt32 i = 0; i < sizes[k]; ++i) p.points.push_back(toWorld(points[at++]));
     }
     return add(std::move(p));
   }
   bool circle(const AcGePoint3d& centre, double radius, const AcGeVector3d& normal) const override {
     GiPrimitive p = make(GiPrimitive::Kind::kCircle);
-    p.centre = world(centre);
+    p.centre = toWorld(centre);
     p.radius = radius * scale();
-    p.normal = worldDir(normal);
+    p.normal = toWorld(normal);
     return add(std::move(p));
   }
   bool circularArc(const AcGePoint3d& centre, double radius, const AcGeVector3d& normal, const AcGeVector3d& start,
                    double sweep) const override {
     GiPrimitive p = make(GiPrimitive::Kind::kArc);
-    p.centre = world(centre);
+    p.centre = toWorld(centre);
     p.radius = radius * scale();
-    p.normal = worldDir(normal);
-    p.startVector = worldDir(start);
+    p.normal = toWorld(normal);
+    p.startVector = toWorld(start);
     p.sweep = sweep;
     return add(std::move(p));
   }
   bool ray(const AcGePoint3d& base, const AcGePoint3d& through) const override {
     GiPrimitive p = make(GiPrimitive::Kind::kRay);
-    p.points = {world(base), world(through)};
+    p.points = {toWorld(base), toWorld(through)};
     return add(std::move(p));
   }
   bool xline(const AcGePoint3d& a, const AcGePoint3d& b) const override {
     GiPrimitive p = make(GiPrimitive::Kind::kXline);
-    p.points = {world(a), world(b)};
+    p.points = {toWorld(a), toWorld(b)};
     return add(std::move(p));
   }
   bool text(const AcGePoint3d& position, const AcGeVector3d& normal, const AcGeVector3d& direction, double height,
             double width, double oblique, const ACHAR* msg) const override {
     GiPrimitive p = make(GiPrimitive::Kind::kText);
-    p.centre = world(position);
-    p.normal = worldDir(normal);
-    p.startVector = worldDir(direction);
+    p.centre = toWorld(position);
+    p.normal = toWorld(normal);
+    p.startVector = toWorld(direction);
     p.height = height * scale();
     p.widthFactor = width;
     p.oblique = oblique;
@@ -100,23 +109,7 @@ class Recorder final : public AcGiWorldDraw, public AcGiSubEntityTraits, public 
     return add(std::move(p));
   }
   bool draw(AcGiDrawable* drawable) const override {
-    auto* ent = AcDbEntity::cast(drawable);
-    if (ent == nullptr || depth_ >= kMaxDrawDepth) return false;
-    auto& self = const_cast<Recorder&>(*this);
-    const Traits saved = traits_;
-    self.traits_ = traitsOf(ent);
-    ++self.depth_;
-    ent->worldDraw(&self);
-    --self.depth_;
-    self.traits_ = saved;
-    return false;
-  }
-  bool pushModelTransform(const AcGeMatrix3d& m) override {
-    transforms_.push_back(transforms_.empty() ? m : transforms_.back() * m);
-    return false;
-  }
-  bool popModelTransform() override {
-    if (!transforms_.empty()) transforms_.pop_back();
+    const_cast<Recorder*>(this)->drawNested(AcDbEntity::cast(drawable));
     return false;
   }
 
@@ -135,23 +128,9 @@ class Recorder final : public AcGiWorldDraw, public AcGiSubEntityTraits, public 
     out_.primitives.push_back(std::move(p));
     return false;
   }
-  AcGePoint3d world(AcGePoint3d p) const {
-    if (!transforms_.empty()) p.transformBy(transforms_.back());
-    return p;
-  }
-  AcGeVector3d worldDir(AcGeVector3d v) const {
-    if (!transforms_.empty()) v.transformBy(transforms_.back());
-    return v;
-  }
-  double scale() const {
-    if (transforms_.empty()) return 1.0;
-    return AcGeVector3d(1, 0, 0).transformBy(transforms_.back()).length();
-  }
+  double scale() const { return toWorld(AcGeVector3d(1, 0, 0)).length(); }
 
   WorldDrawRecording& out_;
-  Traits traits_;
-  int depth_ = 0;
-  std::vector<AcGeMatrix3d> transforms_;
 };
 
 }  // namespace

@@ -98,6 +98,57 @@ namespace dv {
 // draw nothing, so a block that holds itself (as a damaged file may) ends.
 inline constexpr int kMaxDrawDepth = 16;
 
+// What a drawer keeps while entities draw themselves into it: the traits
+// (taken from an entity's own properties before it draws), the model
+// transforms pushed, and how deep the nested draws go. A drawer derives
+// from it and adds the geometry.
+class GiDrawer : public AcGiWorldDraw, public AcGiSubEntityTraits, public AcGiWorldGeometry {
+ public:
+  struct Traits {
+    Adesk::UInt16 color = 256;
+    AcDbObjectId linetype;
+    double linetypeScale = 1.0;
+    AcDb::LineWeight lineWeight = AcDb::kLnWtByLayer;
+    AcGiFillType fill = kAcGiFillNever;
+  };
+
+  AcGiSubEntityTraits& subEntityTraits() const override { return self(); }
+  AcGiWorldGeometry& geometry() const override { return self(); }
+
+  void setColor(Adesk::UInt16 color) override { traits_.color = color; }
+  Adesk::UInt16 color() const override { return traits_.color; }
+  void setLineType(AcDbObjectId id) override { traits_.linetype = id; }
+  AcDbObjectId lineTypeId() const override { return traits_.linetype; }
+  void setLineTypeScale(double scale) override { traits_.linetypeScale = scale; }
+  double lineTypeScale() const override { return traits_.linetypeScale; }
+  void setLineWeight(AcDb::LineWeight weight) override { traits_.lineWeight = weight; }
+  AcDb::LineWeight lineWeight() const override { return traits_.lineWeight; }
+  void setFillType(AcGiFillType type) override { traits_.fill = type; }
+  AcGiFillType fillType() const override { return traits_.fill; }
+
+  bool pushModelTransform(const AcGeMatrix3d& m) override;
+  bool popModelTransform() override;
+
+ protected:
+  GiDrawer& self() const { return const_cast<GiDrawer&>(*this); }
+  // The traits of the entity's own properties.
+  void takeTraits(const AcDbEntity* ent);
+  // Runs a nested entity's worldDraw with its own traits, one level
+  // deeper, the traits of the moment restored after; false (nothing drawn)
+  // at kMaxDrawDepth.
+  bool drawNested(AcDbEntity* ent);
+  // Through the model transforms.
+  AcGePoint3d toWorld(AcGePoint3d p) const;
+  AcGeVector3d toWorld(AcGeVector3d v) const;
+  const AcGeMatrix3d* modelTransform() const { return transforms_.empty() ? nullptr : &transforms_.back(); }
+
+  Traits traits_;
+  int depth_ = 0;
+
+ private:
+  std::vector<AcGeMatrix3d> transforms_;
+};
+
 // One primitive as an entity drew it, in world terms (the model transforms
 // applied), with the traits of that moment.
 struct GiPrimitive {

@@ -133,7 +133,7 @@ void appendUtf8(std::string& out, wchar_t ch) {
 // The world-draw interfaces on a cairo page: each entity draws itself
 // (db/giworlddraw.h) and its primitives are stroked or filled here in the
 // colour, linetype and lineweight its traits resolve to.
-class PagePainter final : public AcGiWorldDraw, public AcGiSubEntityTraits, public AcGiWorldGeometry {
+class PagePainter final : public dv::GiDrawer {
  public:
   PagePainter(cairo_t* cr, const Page& page, AcDbDatabase* db, bool lineweights, const AcGePoint2d& lo,
               const AcGePoint2d& hi)
@@ -146,22 +146,6 @@ class PagePainter final : public AcGiWorldDraw, public AcGiSubEntityTraits, publ
     takeTraits(ent);
     ent->worldDraw(this);
   }
-
-  // ---- AcGiWorldDraw ----
-  AcGiSubEntityTraits& subEntityTraits() const override { return self(); }
-  AcGiWorldGeometry& geometry() const override { return self(); }
-
-  // ---- traits ----
-  void setColor(Adesk::UInt16 color) override { traits_.color = color; }
-  Adesk::UInt16 color() const override { return traits_.color; }
-  void setLineType(AcDbObjectId id) override { traits_.linetype = id; }
-  AcDbObjectId lineTypeId() const override { return traits_.linetype; }
-  void setLineTypeScale(double scale) override { traits_.linetypeScale = scale; }
-  double lineTypeScale() const override { return traits_.linetypeScale; }
-  void setLineWeight(AcDb::LineWeight weight) override { traits_.lineWeight = weight; }
-  AcDb::LineWeight lineWeight() const override { return traits_.lineWeight; }
-  void setFillType(AcGiFillType type) override { traits_.fill = type; }
-  AcGiFillType fillType() const override { return traits_.fill; }
 
   // ---- geometry ----
   bool polyline(Adesk::UInt32 n, const AcGePoint3d* pts, const AcGeVector3d*, Adesk::IntPtr) const override {
@@ -217,43 +201,21 @@ class PagePainter final : public AcGiWorldDraw, public AcGiSubEntityTraits, publ
   }
   bool draw(AcGiDrawable* drawable) const override {
     auto* ent = AcDbEntity::cast(drawable);
-    if (ent == nullptr || depth_ >= dv::kMaxDrawDepth || ent->visibility() == AcDb::kInvisible) return false;
+    if (ent == nullptr || ent->visibility() == AcDb::kInvisible) return false;
     PagePainter& me = self();
-    const LayerLook& own = me.layerLook(ent->layerId());
     // An entity on layer 0 takes the layer of what holds it.
-    const AcDbObjectId layer = own.zero ? layer_ : ent->layerId();
+    const AcDbObjectId layer = me.layerLook(ent->layerId()).zero ? layer_ : ent->layerId();
     if (!me.layerLook(layer).shown) return false;
-    const Held held{me.resolvedColor(), me.resolvedLinetype(), me.resolvedWidthMm()};
-    const Traits savedTraits = traits_;
     const AcDbObjectId savedLayer = layer_;
-    me.byBlock_.push_back(held);
+    me.byBlock_.push_back(Held{me.resolvedColor(), me.resolvedLinetype(), me.resolvedWidthMm()});
     me.layer_ = layer;
-    me.takeTraits(ent);
-    ++me.depth_;
-    ent->worldDraw(&me);
-    --me.depth_;
+    me.drawNested(ent);
     me.byBlock_.pop_back();
     me.layer_ = savedLayer;
-    me.traits_ = savedTraits;
-    return false;
-  }
-  bool pushModelTransform(const AcGeMatrix3d& m) override {
-    transforms_.push_back(transforms_.empty() ? m : transforms_.back() * m);
-    return false;
-  }
-  bool popModelTransform() override {
-    if (!transforms_.empty()) transforms_.pop_back();
     return false;
   }
 
  private:
-  struct Traits {
-    Adesk::UInt16 color = kColorByLayer;
-    AcDbObjectId linetype;
-    double linetypeScale = 1.0;
-    AcDb::LineWeight lineWeight = AcDb::kLnWtByLayer;
-    AcGiFillType fill = kAcGiFillNever;
-  };
   // What a nested entity's ByBlock properties stand for.
   struct Held {
     Rgb color;
@@ -275,14 +237,6 @@ class PagePainter final : public AcGiWorldDraw, public AcGiSubEntityTraits, publ
   };
 
   PagePainter& self() const { return const_cast<PagePainter&>(*this); }
-
-  void takeTraits(const AcDbEntity* ent) {
-    traits_ = Traits{};
-    traits_.color = ent->colorIndex();
-    traits_.linetype = ent->linetypeId();
-    traits_.linetypeScale = ent->linetypeScale();
-    traits_.lineWeight = ent->lineWeight();
-  }
 
   const LayerLook& layerLook(const AcDbObjectId& id) {
     auto it = layers_.find(id.handleValue());
@@ -344,21 +298,14 @@ class PagePainter final : public AcGiWorldDraw, public AcGiSubEntityTraits, publ
   // The model transforms, then the page.
   cairo_matrix_t toDevice() const {
     cairo_matrix_t m = page_.matrix();
-    if (transforms_.empty()) return m;
-    const AcGeMatrix3d& t = transforms_.back();
+    const AcGeMatrix3d* t = modelTransform();
+    if (t == nullptr) return m;
     cairo_matrix_t model;
-    cairo_matrix_init(&model, t.entry[0][0], t.entry[1][0], t.entry[0][1], t.entry[1][1], t.entry[0][3], t.entry[1][3]);
+    cairo_matrix_init(&model, t->entry[0][0], t->entry[1][0], t->entry[0][1], t->entry[1][1], t->entry[0][3],
+                      t->entry[1][3]);
     cairo_matrix_t out;
     cairo_matrix_multiply(&out, &model, &m);
     return out;
-  }
-  AcGePoint3d toWorld(AcGePoint3d p) const {
-    if (!transforms_.empty()) p.transformBy(transforms_.back());
-    return p;
-  }
-  AcGeVector3d toWorld(AcGeVector3d v) const {
-    if (!transforms_.empty()) v.transformBy(transforms_.back());
-    return v;
   }
   // The device matrix of a frame in the entity's space (origin, x and y
   // axes), seen from above.
@@ -375,7 +322,7 @@ class PagePainter final : public AcGiWorldDraw, public AcGiSubEntityTraits, publ
   // A point of the entity, with the z the model transform carries into x and y.
   void pathPoint(const cairo_matrix_t& m, const AcGePoint3d& p, bool first) const {
     double x = p.x, y = p.y;
-    if (!transforms_.empty() && p.z != 0.0) {
+    if (modelTransform() != nullptr && p.z != 0.0) {
       const AcGePoint3d w = toWorld(p);
       const cairo_matrix_t pageM = page_.matrix();
       x = w.x;
@@ -428,8 +375,8 @@ class PagePainter final : public AcGiWorldDraw, public AcGiSubEntityTraits, publ
   }
   // The scale the model transforms give lengths (dashes) in the plane.
   double modelScale() const {
-    if (transforms_.empty()) return 1.0;
-    const auto& e = transforms_.back().entry;
+    if (modelTransform() == nullptr) return 1.0;
+    const auto& e = modelTransform()->entry;
     return std::sqrt(std::fabs(e[0][0] * e[1][1] - e[0][1] * e[1][0]));
   }
   void setColor() {
@@ -510,11 +457,8 @@ class PagePainter final : public AcGiWorldDraw, public AcGiSubEntityTraits, publ
   AcDbDatabase* db_;
   bool lineweights_;
   AcGePoint2d lo_, hi_;
-  Traits traits_;
   AcDbObjectId layer_;
   std::vector<Held> byBlock_;
-  std::vector<AcGeMatrix3d> transforms_;
-  int depth_ = 0;
   std::unordered_map<Adesk::UInt64, LayerLook> layers_;
   std::unordered_map<Adesk::UInt64, LinetypeLook> linetypes_;
 };

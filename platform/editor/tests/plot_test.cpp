@@ -50,13 +50,8 @@ class PlotCmdTest : public dvtest::DrawingTest {
   // The Model layout set to the device, A4, the window, 1 mm per unit at
   // the origin (10, 20) mm.
   void pageSetup(const wchar_t* device, bool fit = false) {
-    AcDbDictionary* dict = nullptr;
-    ASSERT_EQ(acdbGetLayoutDictionary(db.get(), dict, AcDb::kForRead), Acad::eOk);
-    AcDbObjectId id;
-    ASSERT_EQ(dict->getAt(L"Model", id), Acad::eOk);
-    dict->close();
-    AcDbLayout* layout = nullptr;
-    ASSERT_EQ(acdbOpenObject(layout, id, AcDb::kForWrite), Acad::eOk);
+    AcDbLayout* layout = dvtest::openModelLayout(db.get());
+    ASSERT_NE(layout, nullptr);
     AcDbPlotSettingsValidator* v = acdbPlotSettingsValidator();
     EXPECT_EQ(v->setPlotCfgName(layout, device), Acad::eOk);
     if (std::wstring(device) != L"None") {
@@ -436,13 +431,8 @@ TEST_F(PlotCmdTest, DevicesNamingPdfOrPngPlotWithThoseDrivers) {
     EXPECT_EQ(dv::plotLog().back().device, device);
   }
   // A printer the platform has no driver for is refused.
-  AcDbDictionary* dict = nullptr;
-  ASSERT_EQ(acdbGetLayoutDictionary(db.get(), dict, AcDb::kForRead), Acad::eOk);
-  AcDbObjectId id;
-  dict->getAt(L"Model", id);
-  dict->close();
-  AcDbLayout* layout = nullptr;
-  ASSERT_EQ(acdbOpenObject(layout, id, AcDb::kForWrite), Acad::eOk);
+  AcDbLayout* layout = dvtest::openModelLayout(db.get());
+  ASSERT_NE(layout, nullptr);
   EXPECT_EQ(acdbPlotSettingsValidator()->setPlotCfgName(layout, L"HP LaserJet 4"), Acad::eInvalidInput);
   layout->close();
 }
@@ -469,13 +459,8 @@ class DiePlatePlotTest : public PlotCmdTest {
   // The Model layout on A3 turned, the window (-40, -40) to (240, 160) at
   // 1 mm per unit, its corner at (10, 20) mm on the page.
   void plateSetup(const wchar_t* device) {
-    AcDbDictionary* dict = nullptr;
-    ASSERT_EQ(acdbGetLayoutDictionary(db.get(), dict, AcDb::kForRead), Acad::eOk);
-    AcDbObjectId id;
-    dict->getAt(L"Model", id);
-    dict->close();
-    AcDbLayout* layout = nullptr;
-    ASSERT_EQ(acdbOpenObject(layout, id, AcDb::kForWrite), Acad::eOk);
+    AcDbLayout* layout = dvtest::openModelLayout(db.get());
+    ASSERT_NE(layout, nullptr);
     AcDbPlotSettingsValidator* v = acdbPlotSettingsValidator();
     EXPECT_EQ(v->setPlotCfgName(layout, device, L"ISO_A3_(297.00_x_420.00_MM)"), Acad::eOk);
     EXPECT_EQ(v->setPlotRotation(layout, AcDbPlotSettings::k90degrees), Acad::eOk);
