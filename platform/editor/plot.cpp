@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -108,26 +107,6 @@ cairo_font_face_t* plotFontFace() {
     return ft ? cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING) : nullptr;
   }();
   return face;
-}
-
-// The UTF-8 bytes of one character.
-void appendUtf8(std::string& out, wchar_t ch) {
-  const auto c = static_cast<std::uint32_t>(ch);
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // The world-draw interfaces on a cairo page: each entity draws itself
@@ -379,12 +358,12 @@ class PagePainter final : public dv::GiDrawer {
     const auto& e = modelTransform()->entry;
     return std::sqrt(std::fabs(e[0][0] * e[1][1] - e[0][1] * e[1][0]));
   }
-  void setColor() {
+  void applyColor() {
     const Rgb c = resolvedColor();
     cairo_set_source_rgb(cr_, c.r, c.g, c.b);
   }
   void stroke() {
-    setColor();
+    applyColor();
     const double width = std::max(page_.minWidth, (lineweights_ ? resolvedWidthMm() : kLineWidthMm) * page_.unit);
     cairo_set_line_width(cr_, width);
     // The linetype's dashes (positive drawn, negative a gap, 0 a dot) at
@@ -410,7 +389,7 @@ class PagePainter final : public dv::GiDrawer {
     if (!dashes.empty()) cairo_set_dash(cr_, nullptr, 0, 0.0);
   }
   void fill(bool evenOdd) {
-    setColor();
+    applyColor();
     cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr_);
   }
@@ -433,11 +412,11 @@ class PagePainter final : public dv::GiDrawer {
     std::string utf8;
     for (std::size_t i = 0; i < run.size(); ++i) {
       glyphs[i] = {run[i].index, run[i].x, 0.0};
-      const std::size_t before = utf8.size();
-      appendUtf8(utf8, text[i]);
-      clusters[i] = {static_cast<int>(utf8.size() - before), 1};
+      const std::string bytes = dv::toUtf8(std::wstring(1, text[i]));
+      utf8 += bytes;
+      clusters[i] = {static_cast<int>(bytes.size()), 1};
     }
-    setColor();
+    applyColor();
     cairo_save(cr_);
     cairo_set_matrix(cr_, &m);
     cairo_set_font_face(cr_, face);
