@@ -375,8 +375,17 @@ void PlinePath::worldDraw(AcGiWorldDraw* wd) const {
     const PathVertex& a = v[static_cast<std::size_t>(i)];
     const int n = pathChordsOf(*this, i);
     if (!isWideVertex(a)) {
+      AcGeCircArc3d arc;
+      if (arcSeg3d(i, arc)) {
+        // An arc goes to the drawer as an arc (a page draws it exactly and
+        // compactly); the straight runs between arcs as polylines.
+        flush();
+        wd->geometry().circularArc(arc.center(), arc.radius(), arc.normal(), arc.refVec(),
+                                   arc.endAng() - arc.startAng());
+        continue;
+      }
       if (run.empty()) run.push_back(toWorld(a.pt));
-      for (int k = 1; k <= n; ++k) run.push_back(toWorld(pointOnSeg(i, static_cast<double>(k) / n)));
+      run.push_back(toWorld(v[static_cast<std::size_t>(next(i))].pt));
       continue;
     }
     flush();

@@ -72,9 +72,10 @@ class PlinePath {
   // segment as chords (kArcChordsPerTurn to a whole turn); a closed path
   // ends where it began.
   std::vector<AcGePoint2d> flattened() const;
-  // Draws the path: segments without widths as polylines through the
-  // flattened points, each wide segment as its filled outline (its width
-  // running from the start width to the end width).
+  // Draws the path: runs of straight segments without widths as
+  // polylines, arc segments without widths as arcs, each wide segment as
+  // its filled outline (its width running from the start width to the end
+  // width, arcs by chords).
   void worldDraw(AcGiWorldDraw* wd) const;
 };
 
