@@ -204,6 +204,106 @@ TEST(DimensionFiles, SavedReadBackAndOthersRecordsKept) {
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
+// The picture another program drew into a dimension's block (its
+// definition points, its formatted text) is saved as it was read while the
+// dimension is as read; a copy of it, and the dimension once changed, get
+// a block made from their state.
+TEST(DimensionFiles, ABlockReadWithItsDimensionIsSavedAsReadUntilTheDimensionChanges) {
+  const std::filesystem::path dir = dvtest::dxfOutputDir("dimension-kept");
+  const std::filesystem::path made = dir / "others.dxf";
+  const std::string script =
+      "import ezdxf,sys\n"
+      "d=ezdxf.new('R2000')\n"
+      "b=d.blocks.new_anonymous_block(type_char='D')\n"
+      "b.add_line((5,5),(15,20))\n"
+      "b.add_point((5,5),dxfattribs={'layer':'DEFPOINTS'})\n"
+      "b.add_point((15,7),dxfattribs={'layer':'DEFPOINTS'})\n"
+      "b.add_mtext('\\\\A1;53.5753',dxfattribs={'insert':(15,30),'char_height':2.5})\n"
+      "d.modelspace().new_entity('DIMENSION',{'dimtype':6|64|32,'defpoint':(5,5),'defpoint2':(15,7),"
+      "'defpoint3':(15,30),'dimstyle':'Standard','text_midpoint':(15,30),'geometry':b.name})\n"
+      "d.saveas(sys.argv[1])\n";
+  std::ofstream(dir / "make.py") << script;
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + made.string() + "'").c_str()), 0);
+
+  // Each ordinate dimension of a file: its block's name and its entities
+  // ("POINT", "LINE", the MTEXT's contents).
+  struct Shown {
+    std::wstring block;
+    std::vector<std::wstring> pieces;
+  };
+  const auto shownIn = [](const std::filesystem::path& file) {
+    std::vector<Shown> out;
+    std::unique_ptr<AcDbDatabase> db;
+    std::wstring msg;
+    EXPECT_EQ(dv::readDxfFile(file, db, &msg), Acad::eOk) << dv::toUtf8(msg);
+    if (!db) return out;
+    const auto* ms = AcDbBlockTableRecord::cast(db->objectAt(db->modelSpaceId().handleValue()));
+    for (const AcDbObjectId& id : ms->entityIds()) {
+      const auto* dim = AcDbOrdinateDimension::cast(db->objectAt(id.handleValue()));
+      if (!dim) continue;
+      Shown shown{dim->dimBlockName(), {}};
+      const auto* block = AcDbBlockTableRecord::cast(
+          db->objectAt(dv::findSymbol(db.get(), AcDb::kBlockTable, dim->dimBlockName()).handleValue()));
+      for (const AcDbObjectId& e : block ? block->entityIds() : std::vector<AcDbObjectId>()) {
+        const AcDbObject* piece = db->objectAt(e.handleValue());
+        if (const auto* text = AcDbMText::cast(piece)) shown.pieces.push_back(text->contents());
+        else shown.pieces.push_back(dv::dxfNameOf(piece));
+      }
+      out.push_back(shown);
+    }
+    return out;
+  };
+  const std::vector<std::wstring> asDrawn{L"LINE", L"POINT", L"POINT", L"\\A1;53.5753"};
+
+  std::unique_ptr<AcDbDatabase> db;
+  std::wstring msg, error;
+  ASSERT_EQ(dv::readDxfFile(made, db, &msg), Acad::eOk) << dv::toUtf8(msg);
+  acdbHostApplicationServices()->setWorkingDatabase(db.get());
+  AcDbOrdinateDimension* dim = nullptr;
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(dim, ms->entityIds().front(), AcDb::kForRead), Acad::eOk);
+  auto* copy = static_cast<AcDbOrdinateDimension*>(dim->clone());
+  const std::wstring readBlock = dim->dimBlockName();
+  dim->close();
+  ASSERT_NE(copy, nullptr);
+  AcDbObjectId copyId;
+  ASSERT_EQ(ms->appendAcDbEntity(copyId, copy), Acad::eOk);
+  copy->close();
+  ms->close();
+
+  ASSERT_TRUE(dv::writeDrawingFile(db.get(), dir / "saved.dxf", error)) << dv::toUtf8(error);
+  dvtest::checkDxf((dir / "saved.dxf").string());
+  std::vector<Shown> saved = shownIn(dir / "saved.dxf");
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].block, readBlock);
+  EXPECT_EQ(saved[0].pieces, asDrawn);
+  EXPECT_NE(saved[1].block, readBlock) << "the copy draws into a block of its own";
+  EXPECT_EQ(saved[1].pieces.back(), L"10") << "made from its state";
+
+  // A save of the save keeps the block too: read again, it is as read.
+  std::unique_ptr<AcDbDatabase> again;
+  ASSERT_EQ(dv::readDxfFile(dir / "saved.dxf", again, &msg), Acad::eOk) << dv::toUtf8(msg);
+  acdbHostApplicationServices()->setWorkingDatabase(again.get());
+  ASSERT_TRUE(dv::writeDrawingFile(again.get(), dir / "again.dxf", error)) << dv::toUtf8(error);
+  EXPECT_EQ(shownIn(dir / "again.dxf")[0].pieces, asDrawn);
+
+  // Changed, the dimension's block is made anew, in its place.
+  acdbHostApplicationServices()->setWorkingDatabase(db.get());
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(dim, ms->entityIds().front(), AcDb::kForWrite), Acad::eOk);
+  ms->close();
+  ASSERT_EQ(dim->setLeaderEndPoint(AcGePoint3d(15, 40, 0)), Acad::eOk);
+  dim->close();
+  ASSERT_TRUE(dv::writeDrawingFile(db.get(), dir / "changed.dxf", error)) << dv::toUtf8(error);
+  saved = shownIn(dir / "changed.dxf");
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].block, readBlock);
+  EXPECT_EQ(std::count(saved[0].pieces.begin(), saved[0].pieces.end(), L"POINT"), 0);
+  EXPECT_EQ(saved[0].pieces.back(), L"10");
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
 }  // namespace
 
 namespace {
