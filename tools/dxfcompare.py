@@ -12,6 +12,12 @@ reader, as a file of another program may need). For each pair:
 - entity by entity, in order: the same layer, colour, true colour,
   linetype and transparency, the same texts (attributes included) and the
   same geometry (the points and sizes of each type);
+- every header variable of the original, with its value (those a save
+  writes anew aside: the version, handle seed, code page and the GUIDs; a
+  name compared without case; a variable naming a record or object the
+  original lacks may come back naming another, or be left out);
+- at least as many objects of each type as the original has (a save may
+  add the objects of a newer version);
 - the saved file passes tools/dxfcheck.py (ezdxf loads and audits it clean,
   and the group codes check out).
 Each difference is printed on its own line, prefixed by the original's name.
@@ -171,6 +177,73 @@ def compare_entity(where, i, a, b, problems):
                 compare_entity(label + " attribute", k, x, y, problems)
 
 
+# Header variables a save writes anew: the version it writes, its handle
+# seed, the code page it writes in, and the GUIDs ezdxf makes up for a file
+# that has none.
+HEADER_ANEW = {"$ACADVER", "$ACADMAINTVER", "$HANDSEED", "$DWGCODEPAGE", "$FINGERPRINTGUID", "$VERSIONGUID"}
+
+
+# The group codes of header variables that name a record or point to an
+# object.
+NAMING_CODES = {2, 6, 7, 8, 340, 345, 346, 347, 348, 349, 390}
+
+
+def same_header_value(a, b):
+    if isinstance(a, str) and isinstance(b, str):
+        return a.upper() == b.upper()
+    if hasattr(a, "__iter__") and hasattr(b, "__iter__") and not isinstance(a, str) and not isinstance(b, str):
+        a, b = list(a), list(b)
+        # A 2D point of an older file and the 3D point of its save.
+        width = max(len(a), len(b))
+        return close(a + [0.0] * (width - len(a)), b + [0.0] * (width - len(b)))
+    return close(a, b)
+
+
+def record_names(doc):
+    names = set()
+    for table in (doc.layers, doc.linetypes, doc.styles, doc.dimstyles, doc.ucs, doc.views, doc.appids):
+        names |= {str(r.dxf.name).upper() for r in table}
+    return names
+
+
+def compare_header(a, b, problems):
+    from ezdxf.sections.headervars import HEADER_VAR_MAP
+
+    records = record_names(a)
+
+    def names_nothing(name, value):
+        """A variable naming a record (or pointing to an object) the
+        original lacks."""
+        var = HEADER_VAR_MAP.get(name)
+        if not isinstance(value, str) or var is None or var.code not in NAMING_CODES:
+            return False
+        return value.upper() not in records and a.entitydb.get(value.upper()) is None
+
+    for name in a.header.varnames():
+        if name in HEADER_ANEW:
+            continue
+        va = a.header[name]
+        if name not in b.header:
+            if not names_nothing(name, va):
+                problems.append("header variable %s lost" % name)
+            continue
+        vb = b.header[name]
+        if not same_header_value(va, vb) and not names_nothing(name, va):
+            problems.append("header variable %s %r, saved %r" % (name, va, vb))
+
+
+def compare_objects(a, b, problems):
+    def counts(doc):
+        out = {}
+        for o in doc.objects:
+            out[o.dxftype()] = out.get(o.dxftype(), 0) + 1
+        return out
+    ca, cb = counts(a), counts(b)
+    for kind in sorted(ca):
+        if cb.get(kind, 0) < ca[kind]:
+            problems.append("objects: %d %s, saved %d" % (ca[kind], kind, cb.get(kind, 0)))
+
+
 def compare(original, saved):
     from ezdxf import recover
     problems = []
@@ -213,6 +286,8 @@ def compare(original, saved):
         problems.append("layers lost: %s" % sorted(la - lb))
     if not (lb - la) <= named:
         problems.append("layers added: %s" % sorted((lb - la) - named))
+    compare_header(a, b, problems)
+    compare_objects(a, b, problems)
     return problems
 
 
