@@ -6,6 +6,7 @@
 
 #include "base/session.h"
 #include "db/dbproxy.h"
+#include "db/dbspline.h"
 #include "db/dbtext.h"
 #include "db/tests/dxfcheck.h"
 
@@ -369,6 +370,24 @@ TEST_F(DxfRepair, LayoutsAndTheirBlockRecordsAreLinkedBothWays) {
   const auto* model = AcDbLayout::cast(r12->objectAt(ms->getLayoutId().handleValue()));
   ASSERT_TRUE(model) << "model space names its layout";
   EXPECT_EQ(model->getBlockTableRecordId(), r12->modelSpaceId());
+}
+
+// A SPLINE an R12-headed file carries as an R2000 record, with a second
+// layer group after its class marker: the AcDbEntity section's layer is the
+// entity's, and the spline's own groups read as written.
+TEST_F(DxfRepair, AnR2000RecordInAnR12FileTakesItsLayerFromItsEntitySection) {
+  std::string spline = "  0\nSPLINE\n100\nAcDbEntity\n  8\nWALLS\n100\nAcDbSpline\n  8\n0\n 70\n8\n 71\n3\n 72\n8\n 73\n4\n";
+  for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) spline += " 40\n" + std::string(k) + "\n";
+  for (const char* p : {"0", "1", "2", "3"}) spline += " 10\n" + std::string(p) + "\n 20\n0\n 30\n0\n";
+  std::unique_ptr<AcDbDatabase> r12;
+  open(swapped(kR12, "  0\nENDSEC\n  0\nEOF\n", spline + "  0\nENDSEC\n  0\nEOF\n"), r12);
+  ASSERT_TRUE(r12);
+  const std::vector<const AcDbEntity*> ms = entitiesOf(r12.get(), r12->modelSpaceId());
+  const auto* read = ms.empty() ? nullptr : AcDbSpline::cast(ms.back());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(layerOf(read), L"WALLS");
+  EXPECT_TRUE(read->isPlanar());
+  EXPECT_EQ(read->numControlPoints(), 4);
 }
 
 TEST_F(DxfRepair, WhatIsTrulyBrokenStillFailsWithItsLine) {
