@@ -4,7 +4,9 @@
 Usage: /usr/bin/python3 tools/dxfcompare.py ORIGINAL SAVED [ORIGINAL SAVED ...]
 
 Both files are read with ezdxf (the original through its recovering
-reader, as a file of another program may need). For each pair:
+reader, as a file of another program may need; an original before R2007
+that is valid UTF-8 throughout, whatever code page its header names, is
+read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
 - the same entity counts by type in model space, in each paper-space
   layout and in each block (layout blocks aside);
 - the same layers (the saved file may add the layers the original's
@@ -244,11 +246,35 @@ def compare_objects(a, b, problems):
             problems.append("objects: %d %s, saved %d" % (ca[kind], kind, cb.get(kind, 0)))
 
 
+def read_original(path):
+    """The original through ezdxf's recovering reader. A file before R2007
+    whose bytes beyond ASCII are all valid UTF-8 is handed to ezdxf in the
+    code page its header names (escapes for what the page lacks), as its
+    writer meant it; ezdxf would read its UTF-8 bytes as that page."""
+    import io
+    import re
+    from ezdxf import recover
+    from ezdxf.tools.codepage import toencoding
+    with open(path, "rb") as f:
+        data = f.read()
+    version = re.search(rb"\$ACADVER\s*\r?\n\s*1\s*\r?\n\s*(AC\d+)", data)
+    page = re.search(rb"\$DWGCODEPAGE\s*\r?\n\s*3\s*\r?\n\s*(\S+)", data)
+    if (version and version.group(1) >= b"AC1021") or not re.search(rb"[\x80-\xff]", data):
+        return recover.readfile(path)[0]
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        return recover.readfile(path)[0]
+    encoding = toencoding(page.group(1).decode("ascii")) if page else "cp1252"
+    escaped = "".join(c if ord(c) < 128 or c.encode(encoding, "ignore") else "\\U+%04X" % ord(c) for c in text)
+    return recover.read(io.BytesIO(escaped.encode(encoding)))[0]
+
+
 def compare(original, saved):
     from ezdxf import recover
     problems = []
     try:
-        a, _ = recover.readfile(original)
+        a = read_original(original)
     except Exception as e:  # noqa: BLE001 - every failure is a finding
         return ["ezdxf cannot read the original: %s" % e]
     # The recovering reader decodes \U+XXXX escapes in every text, as
