@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "db/dbblkref.h"
 #include "db/dbdimvars.h"
 #include "db/dbents.h"
 #include "db/dbimpl.h"
@@ -422,11 +423,17 @@ Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
   const std::vector<AcDbObjectId> blocks = table->recordIds();
   table->close();
   std::vector<AcDbObjectId> dims;
+  // The blocks block references show: a dimension made anew never draws
+  // into one, or the references would change with it.
+  std::unordered_set<Adesk::UInt64> inserted;
   for (const AcDbObjectId& blockId : blocks) {
     const auto* rec = AcDbBlockTableRecord::cast(peekObject(blockId));
     if (rec == nullptr || blockId.isErased()) continue;
     for (const AcDbObjectId& id : rec->entityIds()) {
-      if (!id.isErased() && id.objectClass() == AcDbOrdinateDimension::desc()) dims.push_back(id);
+      if (id.isErased()) continue;
+      if (id.objectClass() == AcDbOrdinateDimension::desc()) dims.push_back(id);
+      else if (const auto* ref = AcDbBlockReference::cast(peekObject(id)))
+        inserted.insert(ref->blockTableRecord().handleValue());
     }
   }
   // The blocks dimensions keep as read, first: a dimension made anew does
@@ -447,7 +454,8 @@ Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
     // Made anew from here on: its picture follows its state.
     dim->readState_ = 0;
     AcDbObjectId blockId = dim->blockName_.empty() ? AcDbObjectId() : findSymbol(db, AcDb::kBlockTable, dim->blockName_);
-    if (!blockId.isNull() && claimed.count(blockId.handleValue())) blockId = AcDbObjectId();
+    if (!blockId.isNull() && (claimed.count(blockId.handleValue()) || inserted.count(blockId.handleValue())))
+      blockId = AcDbObjectId();
     AcDbBlockTableRecord* block = nullptr;
     if (!blockId.isNull() && acdbOpenObject(block, blockId, AcDb::kForWrite) == Acad::eOk) {
       for (const AcDbObjectId& old : std::vector<AcDbObjectId>(block->entityIds())) {

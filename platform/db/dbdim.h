@@ -41,7 +41,7 @@ class AcDbDimension;
 namespace dv {
 // Builds the block of every ordinate dimension of the database afresh from
 // its state ("*D<n>", made when the dimension has none yet, or when the
-// block it names is another dimension's too). The drawing writer runs it
+// block it names is another dimension's too or one a block reference shows). The drawing writer runs it
 // before a drawing is saved, so the file's block shows what the dimension
 // says. A dimension read from a file keeps the block the file gave it
 // (other programs draw their own pictures: definition points, formatted
