@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "autodimengine.h"
+#include "freeplace.h"
 #include "ordinatedim.h"
 
 bool CDimPointRecord::EraseDim() {
@@ -15,6 +16,7 @@ bool CDimPointRecord::EraseDim() {
   if (acdbOpenObject(ent, m_idDim, AcDb::kForWrite) != Acad::eOk) return false;
   ent->erase();
   ent->close();
+  NoteDimChanged(m_idDim);
   m_idDim = AcDbObjectId::kNull;
   m_dTextOffset = 0.0;
   m_dShift = 0.0;
@@ -45,7 +47,9 @@ AcDbObjectId CAutoDimEngine::MakeRecordDim(bool useXAxis, const CDimPointRecord&
   if (dim == nullptr) return AcDbObjectId::kNull;
   FinishOrdinateDim(dim, m_config, m_config.m_layout.m_ptDatum, rec.m_points.front().m_pt);
   dim->setDimasz(std::min(m_config.m_layout.m_dDimExl / 10.0, kRowArrowMax));
-  return AppendOrdinateDim(dim);
+  const AcDbObjectId id = AppendOrdinateDim(dim);
+  NoteDimChanged(id);
+  return id;
 }
 
 void CAutoDimEngine::CreateRows(bool useXAxis, std::vector<CDimPointRecord>& records, const AcDbExtents& ext,
