@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "cputime.h"
 #include "base/session.h"
 #include "base/strutil.h"
 #include "db/acdb.h"
@@ -125,12 +125,6 @@ Result measure(const Plate& plate) {
     for (std::size_t j = i + 1; j < boxes.size() && boxes[j].minPoint().x < boxes[i].maxPoint().x; ++j)
       r.overlaps += boxes[i].minPoint().y < boxes[j].maxPoint().y && boxes[j].minPoint().y < boxes[i].maxPoint().y;
   return r;
-}
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 }  // namespace
