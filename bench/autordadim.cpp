@@ -9,7 +9,8 @@
 // of overlapping dimension texts (their boxes as the platform computes
 // them). The rows on levels are the baseline: free placement prints its
 // ratio to them. Given several sizes, it also prints how the free
-// placement's CPU time grew from one size to the next against n log n.
+// placement's CPU time and its draws (one for each place a text is tried
+// at) grew from one size to the next against n log n.
 // Exits 1 when a coordinate is left out or free placement overlaps texts
 // (and, on the plate in rows, when any layout does).
 //
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
   if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   int status = 0;
   std::vector<double> freeCpu;
+  std::vector<int> freeDraws;
   for (int n : sizes) {
     double rowsCpu = 0.0;
     for (const Mode& mode : modes) {
@@ -177,6 +179,7 @@ int main(int argc, char** argv) {
         return 4;
       }
       const Plate plate = makePlate(n, scattered);
+      const int draws = dv::entityDrawCount();
       const double c0 = cpuSeconds();
       const auto t0 = std::chrono::steady_clock::now();
       if (!dv::lisp::evalText(L"(qev_key_xyadim (ssget \"X\"))").ok) return 1;
@@ -186,14 +189,21 @@ int main(int argc, char** argv) {
       r.seconds = s;
       r.cpu = cpu;
       const bool free = std::string(mode.file) == "free";
+      // Every place a text is tried at is drawn once: the draws count the
+      // search's work, whatever each trial costs.
+      const int tried = dv::entityDrawCount() - draws;
       std::printf("%-20s %d points (%zu x, %zu y): %.2f s (CPU %.2f s), %d dimensions, %d coordinates without one, "
-                  "%d overlapping text pairs",
-                  mode.name, n, plate.xs.size(), plate.ys.size(), r.seconds, r.cpu, r.dims, r.missing, r.overlaps);
+                  "%d overlapping text pairs, %d draws",
+                  mode.name, n, plate.xs.size(), plate.ys.size(), r.seconds, r.cpu, r.dims, r.missing, r.overlaps,
+                  tried);
       if (std::string(mode.file) == "levels") rowsCpu = cpu;
       if (free && rowsCpu > 0.0) std::printf("; %.1f times the rows on levels (CPU)", cpu / rowsCpu);
       std::printf("\n");
       std::fflush(stdout);
-      if (free) freeCpu.push_back(cpu);
+      if (free) {
+        freeCpu.push_back(cpu);
+        freeDraws.push_back(tried);
+      }
       if (r.missing > 0 || (r.overlaps > 0 && (free || !scattered))) status = 1;
       if (!save.empty()) {
         const std::string path = save + "-" + std::to_string(n) + "-" + mode.file + ".dxf";
@@ -206,8 +216,9 @@ int main(int argc, char** argv) {
   for (std::size_t k = 1; k < sizes.size(); ++k) {
     const double a = sizes[k - 1], b = sizes[k];
     const double nlogn = b * std::log(b) / (a * std::log(a));
-    std::printf("free placement from %d to %d points: CPU time x%.2f (n log n: x%.2f, n^2: x%.2f)\n", sizes[k - 1],
-                sizes[k], freeCpu[k] / freeCpu[k - 1], nlogn, (b / a) * (b / a));
+    std::printf("free placement from %d to %d points: CPU time x%.2f, draws x%.2f (n log n: x%.2f, n^2: x%.2f)\n",
+                sizes[k - 1], sizes[k], freeCpu[k] / freeCpu[k - 1],
+                static_cast<double>(freeDraws[k]) / std::max(freeDraws[k - 1], 1), nlogn, (b / a) * (b / a));
   }
   std::filesystem::remove_all(install);
   return status;
