@@ -19,6 +19,7 @@
 #include "ads/selset.h"
 #include "db/dbhittest.h"
 #include "db/dbspatial.h"
+#include "editor/ssget.h"
 #include "editor/ucs.h"
 #include "ge/geboxindex.h"
 
@@ -110,28 +111,6 @@ void FreeLeaderPolygon(const AcGePoint3d& d, const AcGePoint3d& l, bool x, AcGeP
 
 using Key = dv::BoxIndex2d::Key;
 
-// Whether the graphical selections see the entity: visible, on a layer
-// that is on and thawed (or on none that opens).
-bool FreeIsShown(const AcDbEntity* ent) {
-  if (ent->visibility() != AcDb::kVisible) return false;
-  AcDbLayerTableRecord* layer = nullptr;
-  if (acdbOpenObject(layer, ent->layerId(), AcDb::kForRead) != Acad::eOk) return true;
-  const bool shown = !layer->isOff() && !layer->isFrozen();
-  layer->close();
-  return shown;
-}
-
-// The XY box of an entity's extents; false when it has none (it is then
-// asked about everywhere, as the model-space index does).
-bool FreeBoxOf(const AcDbEntity* ent, dv::Box2d& box) {
-  AcDbExtents ext;
-  if (ent->getGeomExtents(ext) != Acad::eOk || ext.isEmpty()) return false;
-  const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-  if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y)) return false;
-  box = dv::Box2d(AcGePoint2d(lo.x, lo.y), AcGePoint2d(hi.x, hi.y));
-  return true;
-}
-
 bool FreeMeets(const dv::Box2d& a, const dv::Box2d& b) {
   return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
 }
@@ -140,7 +119,7 @@ bool FreeSamePoint(const AcGePoint3d& a, const AcGePoint3d& b) { return a.x == b
 
 // A polygon of the overlap test as the crossing selection takes it (its
 // corners from the UCS to the WCS), and the box the selection asks the
-// model-space index about (grown as dv::modelSpaceEntitiesNear grows it).
+// model-space index about.
 struct FreePolygon {
   AcGePoint2dArray corners;
   dv::Box2d box;
@@ -156,9 +135,7 @@ struct FreePolygon {
       box.min.set(std::min(box.min.x, p.x), std::min(box.min.y, p.y));
       box.max.set(std::max(box.max.x, p.x), std::max(box.max.y, p.y));
     }
-    const double size =
-        std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.max.x), std::fabs(box.max.y)});
-    box = box.grown(dv::kSpatialSlack * (1.0 + size) + 1e3 * AcGeContext::gTol.equalPoint());
+    box = dv::spatialQueryBox(box);
   }
 };
 
@@ -257,10 +234,10 @@ struct CFreePlaceIndex::Impl {
 FreeEntry CFreePlaceIndex::Impl::Read(const AcDbEntity* ent, AcDbObjectId id) {
   FreeEntry e;
   e.id = id;
-  e.shown = FreeIsShown(ent);
+  e.shown = dv::isShownToSelections(ent);
   const auto* dim = AcDbOrdinateDimension::cast(ent);
   if (dim == nullptr) {
-    e.bounded = FreeBoxOf(ent, e.box);
+    e.bounded = dv::spatialBoxOf(ent, e.box);
     return e;
   }
   e.dim = true;
@@ -280,7 +257,7 @@ FreeEntry CFreePlaceIndex::Impl::Read(const AcDbEntity* ent, AcDbObjectId id) {
       seen = true;  // the first text piece is the dimension's text
       e.hasText = piece.ent->getGeomExtents(e.text) == Acad::eOk;
     }
-    piece.bounded = FreeBoxOf(piece.ent.get(), piece.box);
+    piece.bounded = dv::spatialBoxOf(piece.ent.get(), piece.box);
     if (!piece.bounded) e.bounded = false;
     else if (!any) e.box = piece.box;
     else e.box = dv::Box2d(AcGePoint2d(std::min(e.box.min.x, piece.box.min.x), std::min(e.box.min.y, piece.box.min.y)),
