@@ -115,6 +115,11 @@ bool FreeMeets(const dv::Box2d& a, const dv::Box2d& b) {
   return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
 }
 
+dv::Box2d FreeJoin(const dv::Box2d& a, const dv::Box2d& b) {
+  return dv::Box2d(AcGePoint2d(std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)),
+                   AcGePoint2d(std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)));
+}
+
 bool FreeSamePoint(const AcGePoint3d& a, const AcGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // A polygon of the overlap test as the crossing selection takes it (its
@@ -259,9 +264,7 @@ FreeEntry CFreePlaceIndex::Impl::Read(const AcDbEntity* ent, AcDbObjectId id) {
     }
     piece.bounded = dv::spatialBoxOf(piece.ent.get(), piece.box);
     if (!piece.bounded) e.bounded = false;
-    else if (!any) e.box = piece.box;
-    else e.box = dv::Box2d(AcGePoint2d(std::min(e.box.min.x, piece.box.min.x), std::min(e.box.min.y, piece.box.min.y)),
-                           AcGePoint2d(std::max(e.box.max.x, piece.box.max.x), std::max(e.box.max.y, piece.box.max.y)));
+    else e.box = any ? FreeJoin(e.box, piece.box) : piece.box;
     any = any || piece.bounded;
     e.pieces.push_back(std::move(piece));
   }
