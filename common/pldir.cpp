@@ -287,7 +287,7 @@ int sideRays(const AcDbPolyline* pl, int i, double t, AcDbRay& ray1, AcDbRay& ra
 
 }  // namespace
 
-int IsPlineClockwiseByRay(const AcDbPolyline* pl, bool& clockwise) {
+int dv::rayOrientation(const AcDbPolyline* pl, bool& clockwise) {
   if (pl == nullptr) return 1;
   AcDbRay ray1, ray2;
   const int n = dv::plineSegCount(pl);
@@ -299,8 +299,13 @@ int IsPlineClockwiseByRay(const AcDbPolyline* pl, bool& clockwise) {
     if (first == 0) return 0;
     if (first == 1 && sideRays(pl, i, 0.9, ray1, ray2, clockwise) == 0) return 0;
   }
-  acutPrintf(L"\nPolyline have not Line segment or Arc segment");
-  return 1;
+  return 2;
+}
+
+int IsPlineClockwiseByRay(const AcDbPolyline* pl, bool& clockwise) {
+  const int rc = dv::rayOrientation(pl, clockwise);
+  if (rc == 2) acutPrintf(L"\nPolyline have not Line segment or Arc segment");
+  return rc == 0 ? 0 : 1;
 }
 
 int GetClosedPlineDirection(const AcDbPolyline* pl) {
