@@ -18,9 +18,32 @@ double turnAbout(const AcGePoint2d& c, const AcGePoint2d& from, const AcGePoint2
   return t >= kGeTwoPi ? 0.0 : t;
 }
 
+// Distances by the square root of the squares: the segments' own queries
+// run often, and their coordinates stay far below where the squares would
+// overflow.
+double dist(const AcGePoint2d& a, const AcGePoint2d& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+double len(const AcGeVector2d& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+// The angle of p about c, counter-clockwise from +X, in [0, 2pi).
+double angleAbout(const AcGePoint2d& c, const AcGePoint2d& p) {
+  const double a = std::atan2(p.y - c.y, p.x - c.x);
+  return a < 0.0 ? a + kGeTwoPi : a;
+}
+
+// Two points about a circle's centre in the order of their angle.
+int ordered(const AcGePoint2d& c, AcGePoint2d out[2], int n) {
+  if (n == 2 && angleAbout(c, out[1]) < angleAbout(c, out[0])) std::swap(out[0], out[1]);
+  return n;
+}
+
 }  // namespace
 }  // namespace polyline
 
+using polyline::dist;
+using polyline::len;
 using polyline::turnAbout;
 
 double geArcBulge(bool cw, const AcGePoint2d& centre, const AcGePoint2d& start, const AcGePoint2d& end) {
@@ -29,11 +52,66 @@ double geArcBulge(bool cw, const AcGePoint2d& centre, const AcGePoint2d& start, 
   return cw ? -b : b;
 }
 
+// ---- carriers ---------------------------------------------------------------
+
+int geMeetLines(const AcGePoint2d& p1, const AcGeVector2d& v1, const AcGePoint2d& p2, const AcGeVector2d& v2,
+                AcGePoint2d& out, const AcGeTol& tol) {
+  const double cross = v1.crossProduct(v2);
+  if (std::fabs(cross) <= tol.equalVector() * len(v1) * len(v2)) return 0;
+  out = p1 + v1 * ((p2 - p1).crossProduct(v2) / cross);
+  return 1;
+}
+
+int geMeetLineCircle(const AcGePoint2d& p, const AcGeVector2d& v, const AcGePoint2d& c, double r, AcGePoint2d out[2],
+                     const AcGeTol& tol) {
+  const double eps = tol.equalPoint();
+  const AcGeVector2d u = v / len(v);
+  const AcGePoint2d foot = p + u * (c - p).dotProduct(u);
+  const double d = dist(c, foot);
+  if (d > r + eps) return 0;
+  if (std::fabs(d - r) <= eps) {
+    // Touching: the circle's point nearest the line.
+    out[0] = d > 0.0 ? c + (foot - c) * (r / d) : c;
+    return 1;
+  }
+  const double h = std::sqrt(std::max(0.0, (r - d) * (r + d)));
+  out[0] = foot - u * h;
+  out[1] = foot + u * h;
+  return polyline::ordered(c, out, 2);
+}
+
+int geMeetCircles(const AcGePoint2d& c1, double r1, const AcGePoint2d& c2, double r2, AcGePoint2d out[2],
+                  const AcGeTol& tol) {
+  const double eps = tol.equalPoint();
+  const double d = dist(c1, c2);
+  if (d <= eps || d > r1 + r2 + eps || d < std::fabs(r1 - r2) - eps) return 0;
+  const AcGeVector2d u = (c2 - c1) / d;
+  if (std::fabs(d - (r1 + r2)) <= eps) {
+    out[0] = c1 + u * r1;  // touching from outside
+    return 1;
+  }
+  if (std::fabs(d - std::fabs(r1 - r2)) <= eps) {
+    out[0] = r1 >= r2 ? c1 + u * r1 : c1 - u * r1;  // touching from inside
+    return 1;
+  }
+  // x is the distance from c1 to the common chord, h half the chord, both
+  // from factored forms that stay accurate for a large circle meeting a
+  // small one.
+  const double rMinusX = (r1 + r2 - d) * (d + r2 - r1) / (2.0 * d);
+  const double rPlusX = (d + r1 - r2) * (d + r1 + r2) / (2.0 * d);
+  const double x = rMinusX <= rPlusX ? r1 - rMinusX : rPlusX - r1;
+  const double h = std::sqrt(std::max(0.0, rMinusX * rPlusX));
+  const AcGePoint2d base = c1 + u * x;
+  out[0] = base + u.perpVector() * h;
+  out[1] = base - u.perpVector() * h;
+  return polyline::ordered(c1, out, 2);
+}
+
 // ---- segments ---------------------------------------------------------------
 
 GeBulgeSeg::GeBulgeSeg(const AcGePoint2d& start, const AcGePoint2d& end, double bulge)
     : s_(start), e_(end), c_(start), bulge_(bulge) {
-  if (start.isEqualTo(end)) {
+  if (dist(start, end) <= AcGeContext::gTol.equalPoint()) {
     kind_ = kPoint;
     return;
   }
@@ -47,14 +125,14 @@ GeBulgeSeg::GeBulgeSeg(const AcGePoint2d& start, const AcGePoint2d& end, double 
   kind_ = kArc;
   const AcGeVector2d chord = end - start;
   c_ = start + chord * 0.5 + chord.perpVector() * ((1.0 - bulge * bulge) / (4.0 * bulge));
-  r_ = chord.length() * (1.0 + bulge * bulge) / (4.0 * std::fabs(bulge));
+  r_ = len(chord) * (1.0 + bulge * bulge) / (4.0 * std::fabs(bulge));
 }
 
 GeBulgeSeg GeBulgeSeg::arcAbout(const AcGePoint2d& centre, const AcGePoint2d& start, const AcGePoint2d& end, bool cw) {
   GeBulgeSeg seg(start, end, geArcBulge(cw, centre, start, end));
   if (seg.kind_ == kArc) {
     seg.c_ = centre;
-    seg.r_ = start.distanceTo(centre);
+    seg.r_ = dist(start, centre);
   }
   return seg;
 }
@@ -63,23 +141,26 @@ double GeBulgeSeg::sweep() const { return kind_ == kArc ? 4.0 * std::atan(std::f
 
 double GeBulgeSeg::length() const {
   switch (kind_) {
-    case kLine: return s_.distanceTo(e_);
+    case kLine: return dist(s_, e_);
     case kArc: return r_ * sweep();
     default: return 0.0;
   }
 }
 
+bool GeBulgeSeg::arcHolds(const AcGePoint2d& q, double eps) const {
+  // The arc lies right of its chord when it turns counter-clockwise.
+  const double side = (e_ - s_).crossProduct(q - s_);
+  if (isClockwise() ? side > 0.0 : side < 0.0) return true;
+  return eps > 0.0 && (dist(q, s_) <= eps || dist(q, e_) <= eps);
+}
+
 Box2d GeBulgeSeg::box() const {
   Box2d b(s_, e_);
   if (kind_ != kArc) return b;
-  // A point of the circle lies on the arc when it is on the arc's side of
-  // the chord: the right for a counter-clockwise arc, the left otherwise.
-  const AcGeVector2d chord = e_ - s_;
   const AcGeVector2d axes[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
   for (const AcGeVector2d& u : axes) {
     const AcGePoint2d q = c_ + u * r_;
-    const double side = chord.crossProduct(q - s_);
-    if (isClockwise() ? side > 0.0 : side < 0.0) {
+    if (arcHolds(q, 0.0)) {
       b.min.x = std::min(b.min.x, q.x);
       b.min.y = std::min(b.min.y, q.y);
       b.max.x = std::max(b.max.x, q.x);
@@ -96,6 +177,14 @@ AcGePoint2d GeBulgeSeg::pointAt(double fraction) const {
   return c_ + radial;
 }
 
+AcGePoint2d GeBulgeSeg::midPoint() const {
+  const AcGePoint2d m = s_ + (e_ - s_) * 0.5;
+  if (kind_ != kArc) return m;
+  // The sagitta is bulge / 2 chords long, to the right of the chord for a
+  // positive bulge.
+  return m - (e_ - s_).perpVector() * (0.5 * bulge_);
+}
+
 double GeBulgeSeg::fractionOf(const AcGePoint2d& p) const {
   if (kind_ == kPoint) return 0.0;
   if (kind_ == kLine) {
@@ -109,25 +198,120 @@ double GeBulgeSeg::fractionOf(const AcGePoint2d& p) const {
 }
 
 AcGeVector2d GeBulgeSeg::tangentAt(const AcGePoint2d& p) const {
-  if (kind_ != kArc) return (e_ - s_).normal();
-  const AcGeVector2d radial = (p - c_).normal();
+  if (kind_ != kArc) return (e_ - s_) / dist(s_, e_);
+  const AcGeVector2d radial = (p - c_) / dist(p, c_);
   return isClockwise() ? -radial.perpVector() : radial.perpVector();
 }
 
 AcGePoint2d GeBulgeSeg::closestPoint(const AcGePoint2d& p) const {
   if (kind_ == kPoint) return s_;
-  const double f = fractionOf(p);
-  if (kind_ == kLine) return pointAt(std::clamp(f, 0.0, 1.0));
-  if (f >= 0.0 && f <= 1.0 && p != c_) return c_ + (p - c_) * (r_ / p.distanceTo(c_));
-  return p.distanceTo(s_) <= p.distanceTo(e_) ? s_ : e_;
+  if (kind_ == kLine) return pointAt(std::clamp(fractionOf(p), 0.0, 1.0));
+  const double d = dist(p, c_);
+  if (d > 0.0) {
+    const AcGePoint2d q = c_ + (p - c_) * (r_ / d);
+    if (arcHolds(q, 0.0)) return q;
+  }
+  return dist(p, s_) <= dist(p, e_) ? s_ : e_;
 }
+
+double GeBulgeSeg::distanceTo(const AcGePoint2d& p) const { return dist(p, closestPoint(p)); }
+
+namespace polyline {
+namespace {
+
+// The points where two bounded segments that do not run along each other
+// cross or touch, in the order of a's travel.
+int crossings(const GeBulgeSeg& a, const GeBulgeSeg& b, AcGePoint2d out[2], const AcGeTol& tol) {
+  const double eps = tol.equalPoint();
+  AcGePoint2d cand[2];
+  int n = 0;
+  // Whether a point of both carriers lies on the bounded segment.
+  auto holds = [&](const GeBulgeSeg& s, const AcGePoint2d& q) {
+    if (s.isArc()) return s.arcHolds(q, eps);
+    const AcGeVector2d chord = s.end() - s.start();
+    const double l = len(chord), t = (q - s.start()).dotProduct(chord) / l;
+    return t >= -eps && t <= l + eps;
+  };
+  if (!a.isArc() && !b.isArc()) n = geMeetLines(a.start(), a.end() - a.start(), b.start(), b.end() - b.start(), cand[0], tol);
+  else if (a.isArc() && b.isArc()) n = geMeetCircles(a.center(), a.radius(), b.center(), b.radius(), cand, tol);
+  else if (a.isArc()) n = geMeetLineCircle(b.start(), b.end() - b.start(), a.center(), a.radius(), cand, tol);
+  else n = geMeetLineCircle(a.start(), a.end() - a.start(), b.center(), b.radius(), cand, tol);
+  int kept = 0;
+  for (int k = 0; k < n; ++k)
+    if (holds(a, cand[k]) && holds(b, cand[k]) && (kept == 0 || dist(out[0], cand[k]) > eps)) out[kept++] = cand[k];
+  if (kept == 2 && a.fractionOf(out[1]) < a.fractionOf(out[0])) std::swap(out[0], out[1]);
+  return kept;
+}
+
+// Lines on one carrier line, or arcs on one circle.
+bool oneCarrier(const GeBulgeSeg& a, const GeBulgeSeg& b, double eps) {
+  if (a.isArc() != b.isArc()) return false;
+  if (a.isArc()) return dist(a.center(), b.center()) <= eps && std::fabs(a.radius() - b.radius()) <= eps;
+  const AcGeVector2d u = (a.end() - a.start()) / dist(a.start(), a.end());
+  return std::fabs(u.crossProduct(b.start() - a.start())) <= eps && std::fabs(u.crossProduct(b.end() - a.start())) <= eps;
+}
+
+void addPoint(GeSegIntersection& out, const AcGePoint2d& p, double eps) {
+  for (int k = 0; k < out.count; ++k)
+    if (dist(out.pts[k], p) <= eps) return;
+  if (out.count < 4) out.pts[out.count++] = p;
+}
+
+// Two segments on one carrier: the ends of either that lie on the other,
+// and whether they share more than those points.
+GeSegIntersection alongEachOther(const GeBulgeSeg& a, const GeBulgeSeg& b, const AcGeTol& tol) {
+  const double eps = tol.equalPoint();
+  GeSegIntersection out;
+  for (const AcGePoint2d& p : {a.start(), a.end()})
+    if (b.isOn(p, tol)) addPoint(out, p, eps);
+  for (const AcGePoint2d& p : {b.start(), b.end()})
+    if (a.isOn(p, tol)) addPoint(out, p, eps);
+  // They share a stretch when an end of one lies inside the other, or the
+  // middle of one lies on the other.
+  auto inside = [&](const GeBulgeSeg& s, const AcGePoint2d& p) {
+    return s.isOn(p, tol) && dist(p, s.start()) > eps && dist(p, s.end()) > eps;
+  };
+  const bool stretch = inside(a, b.start()) || inside(a, b.end()) || inside(b, a.start()) || inside(b, a.end()) ||
+                       b.isOn(a.midPoint(), tol) || a.isOn(b.midPoint(), tol);
+  if (stretch) out.kind = GeSegMeet::kOverlap;
+  else out.kind = out.count == 0 ? GeSegMeet::kApart : out.count == 1 ? GeSegMeet::kOnePoint : GeSegMeet::kTwoPoints;
+  return out;
+}
+
+}  // namespace
+}  // namespace polyline
 
 double GeBulgeSeg::distanceTo(const GeBulgeSeg& o, const AcGeTol& tol) const {
   if (kind_ == kPoint) return o.distanceTo(s_);
   if (o.kind_ == kPoint) return distanceTo(o.s_);
-  if (kind_ == kLine && o.kind_ == kLine) return ge::distanceLines(line2(), o.line2(), tol);
-  if (kind_ == kArc && o.kind_ == kArc) return ge::distanceArcs(arc2(), o.arc2(), tol);
-  return kind_ == kArc ? ge::distanceArcLine(arc2(), o.line2(), tol) : ge::distanceArcLine(o.arc2(), line2(), tol);
+  AcGePoint2d x[2];
+  if (polyline::oneCarrier(*this, o, tol.equalPoint())) {
+    if (polyline::alongEachOther(*this, o, tol).kind != GeSegMeet::kApart) return 0.0;
+  } else if (polyline::crossings(*this, o, x, tol) > 0) {
+    return 0.0;
+  }
+  // Apart, the nearest points are an end of one, or, on an arc, a point
+  // whose radius is normal to the other (its carrier line, or the line of
+  // the centres).
+  double best = std::min({distanceTo(o.s_), distanceTo(o.e_), o.distanceTo(s_), o.distanceTo(e_)});
+  auto normalPoints = [&best](const GeBulgeSeg& arc, const GeBulgeSeg& other, const AcGeVector2d& u) {
+    for (const double side : {1.0, -1.0}) {
+      const AcGePoint2d q = arc.c_ + u * (side * arc.r_);
+      if (arc.arcHolds(q, 0.0)) best = std::min(best, other.distanceTo(q));
+    }
+  };
+  if (kind_ == kArc && o.kind_ == kArc) {
+    const double d = dist(c_, o.c_);
+    if (d > 0.0) {
+      normalPoints(*this, o, (o.c_ - c_) / d);
+      normalPoints(o, *this, (o.c_ - c_) / d);
+    }
+  } else if (kind_ == kArc) {
+    normalPoints(*this, o, (o.e_ - o.s_).perpVector() / dist(o.s_, o.e_));
+  } else if (o.kind_ == kArc) {
+    normalPoints(o, *this, (e_ - s_).perpVector() / dist(s_, e_));
+  }
+  return best;
 }
 
 double GeBulgeSeg::areaAbout(const AcGePoint2d& origin) const {
@@ -158,90 +342,22 @@ GeBulgeSeg GeBulgeSeg::part(const AcGePoint2d& a, const AcGePoint2d& b) const {
   return seg;
 }
 
-ge::Line2 GeBulgeSeg::line2() const { return ge::Line2{s_, e_ - s_, true, true}; }
-
-ge::Arc2 GeBulgeSeg::arc2() const {
-  ge::Arc2 a;
-  a.c = c_;
-  a.r = r_;
-  a.ref = r_ > 0.0 ? (s_ - c_) / r_ : AcGeVector2d(1, 0);
-  a.sa = 0.0;
-  a.ea = sweep();
-  a.cw = isClockwise();
-  return a;
-}
-
 // ---- intersections ----------------------------------------------------------
-
-namespace polyline {
-namespace {
-
-void addPoint(GeSegIntersection& out, const AcGePoint2d& p, double eps) {
-  for (int k = 0; k < out.count; ++k)
-    if (out.pts[k].distanceTo(p) <= eps) return;
-  if (out.count < 4) out.pts[out.count++] = p;
-}
-
-// Two segments on one carrier (a line, or a circle): the ends of either
-// that lie on the other, and whether they share more than those points.
-GeSegIntersection alongEachOther(const GeBulgeSeg& a, const GeBulgeSeg& b, const AcGeTol& tol) {
-  const double eps = tol.equalPoint();
-  GeSegIntersection out;
-  for (const AcGePoint2d& p : {a.start(), a.end()})
-    if (b.isOn(p, tol)) addPoint(out, p, eps);
-  for (const AcGePoint2d& p : {b.start(), b.end()})
-    if (a.isOn(p, tol)) addPoint(out, p, eps);
-  // They share a stretch when an end of one lies inside the other, or the
-  // middle of one lies on the other.
-  auto inside = [&](const GeBulgeSeg& s, const AcGePoint2d& p) {
-    return s.isOn(p, tol) && p.distanceTo(s.start()) > eps && p.distanceTo(s.end()) > eps;
-  };
-  const bool stretch = inside(a, b.start()) || inside(a, b.end()) || inside(b, a.start()) || inside(b, a.end()) ||
-                       b.isOn(a.midPoint(), tol) || a.isOn(b.midPoint(), tol);
-  if (stretch) out.kind = GeSegMeet::kOverlap;
-  else out.kind = out.count == 0 ? GeSegMeet::kApart : out.count == 1 ? GeSegMeet::kOnePoint : GeSegMeet::kTwoPoints;
-  return out;
-}
-
-GeSegIntersection fromPoints(const AcGePoint2d* pts, int n) {
-  GeSegIntersection out;
-  out.count = n;
-  for (int k = 0; k < n; ++k) out.pts[k] = pts[k];
-  out.kind = n == 0 ? GeSegMeet::kApart : n == 1 ? GeSegMeet::kOnePoint : GeSegMeet::kTwoPoints;
-  return out;
-}
-
-}  // namespace
-}  // namespace polyline
-
-using polyline::alongEachOther;
-using polyline::fromPoints;
 
 GeSegIntersection geIntersect(const GeBulgeSeg& a, const GeBulgeSeg& b, const AcGeTol& tol) {
   const double eps = tol.equalPoint();
+  GeSegIntersection out;
   if (a.kind() == GeBulgeSeg::kPoint || b.kind() == GeBulgeSeg::kPoint) {
     const AcGePoint2d& p = a.kind() == GeBulgeSeg::kPoint ? a.start() : b.start();
     const GeBulgeSeg& other = a.kind() == GeBulgeSeg::kPoint ? b : a;
-    return other.distanceTo(p) <= eps ? fromPoints(&p, 1) : GeSegIntersection{};
+    if (other.distanceTo(p) <= eps) polyline::addPoint(out, p, eps);
+  } else if (polyline::oneCarrier(a, b, eps)) {
+    return polyline::alongEachOther(a, b, tol);
+  } else {
+    out.count = polyline::crossings(a, b, out.pts, tol);
   }
-  AcGePoint2d pts[2];
-  if (!a.isArc() && !b.isArc()) {
-    const AcGeVector2d u = (a.end() - a.start()).normal();
-    const bool collinear = std::fabs(u.crossProduct(b.start() - a.start())) <= eps &&
-                           std::fabs(u.crossProduct(b.end() - a.start())) <= eps;
-    if (collinear) return alongEachOther(a, b, tol);
-    return fromPoints(pts, ge::intersectLines(a.line2(), b.line2(), pts[0], tol) ? 1 : 0);
-  }
-  if (a.isArc() && b.isArc()) {
-    if (a.center().distanceTo(b.center()) <= eps && std::fabs(a.radius() - b.radius()) <= eps)
-      return alongEachOther(a, b, tol);
-    return fromPoints(pts, ge::intersectArcs(a.arc2(), b.arc2(), pts, tol));
-  }
-  if (a.isArc()) return fromPoints(pts, ge::intersectArcLine(a.arc2(), b.line2(), pts, tol));
-  const int n = ge::intersectArcLine(b.arc2(), a.line2(), pts, tol);
-  // In the order of a's travel.
-  if (n == 2 && a.fractionOf(pts[1]) < a.fractionOf(pts[0])) std::swap(pts[0], pts[1]);
-  return fromPoints(pts, n);
+  out.kind = out.count == 0 ? GeSegMeet::kApart : out.count == 1 ? GeSegMeet::kOnePoint : GeSegMeet::kTwoPoints;
+  return out;
 }
 
 // ---- polylines ----------------------------------------------------------------
@@ -297,15 +413,49 @@ GePolyline2d GePolyline2d::reversed() const {
 
 // ---- index ----------------------------------------------------------------------
 
+namespace polyline {
+namespace {
+
+// Segments a run of the index holds.
+constexpr std::size_t kRun = 8;
+
+bool meets(const Box2d& a, const Box2d& b) {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+}  // namespace
+}  // namespace polyline
+
 GeSegIndex::GeSegIndex(const std::vector<GeBulgeSeg>& segs) {
   boxes_.reserve(segs.size());
-  std::vector<std::pair<Key, Box2d>> entries;
-  entries.reserve(segs.size());
-  for (std::size_t i = 0; i < segs.size(); ++i) {
-    boxes_.push_back(segs[i].box());
-    entries.emplace_back(static_cast<Key>(i), boxes_.back());
+  for (const GeBulgeSeg& s : segs) boxes_.push_back(s.box());
+  std::vector<std::pair<Key, Box2d>> runs;
+  runs.reserve(segs.size() / polyline::kRun + 1);
+  for (std::size_t first = 0; first < boxes_.size(); first += polyline::kRun) {
+    Box2d b = boxes_[first];
+    for (std::size_t i = first + 1; i < std::min(boxes_.size(), first + polyline::kRun); ++i) {
+      b.min.x = std::min(b.min.x, boxes_[i].min.x);
+      b.min.y = std::min(b.min.y, boxes_[i].min.y);
+      b.max.x = std::max(b.max.x, boxes_[i].max.x);
+      b.max.y = std::max(b.max.y, boxes_[i].max.y);
+    }
+    runs.emplace_back(static_cast<Key>(first / polyline::kRun), b);
   }
-  index_.build(std::move(entries));
+  index_.buildDistinct(std::move(runs));
+}
+
+void GeSegIndex::query(const Box2d& box, std::vector<Key>& out) const {
+  // Boxes are closed and may come with their corners swapped.
+  const Box2d b(box.min, box.max);
+  runs_.clear();
+  index_.query(b, runs_);
+  std::sort(runs_.begin(), runs_.end());
+  for (const Key run : runs_) {
+    const std::size_t first = static_cast<std::size_t>(run) * polyline::kRun;
+    const std::size_t last = std::min(boxes_.size(), first + polyline::kRun);
+    for (std::size_t i = first; i < last; ++i)
+      if (polyline::meets(boxes_[i], b)) out.push_back(static_cast<Key>(i));
+  }
 }
 
 }  // namespace dv

@@ -20,19 +20,29 @@
 //   A polyline runs clockwise when that area is negative.
 //
 // GeBulgeSeg holds one segment with its arc's centre and radius worked out
-// once. geIntersect meets two bounded segments within a point tolerance:
-// crossings and touches are points, each given once; segments that run
-// along each other (collinear lines, arcs of one circle) sharing more than a
-// point are an overlap, reported with the ends of either segment that lie on
-// the other (where the shared stretches start and stop).
+// once; its queries need no angles (a point of an arc's circle lies on the
+// arc when it is on the arc's side of the chord). geIntersect meets two
+// bounded segments within a point tolerance: crossings and touches are
+// points, each given once, in the order of the first segment's travel;
+// segments that run along each other (collinear lines, arcs of one circle)
+// sharing more than a point are an overlap, reported with the ends of
+// either segment that lie on the other (where the shared stretches start
+// and stop). The geMeet functions meet whole carriers (lines without end,
+// whole circles) by the same rules: a carrier that touches another within
+// the tolerance meets it once; parallel lines and circles about one centre
+// do not meet; two points come in the order of their angle about the
+// (first) circle's centre, counter-clockwise from +X.
 //
-// GeSegIndex is a box index over segments (ge/geboxindex.h), keyed by their
-// position: the way to find the segments near a box without looking at all.
+// GeSegIndex is a box index over segments (ge/geboxindex.h), answering
+// their positions: the way to find the segments near a box without looking
+// at all. Neighbouring segments of a path lie near each other, so the index
+// holds runs of a few consecutive segments, each under the box of the run,
+// and a query looks through the runs it meets segment by segment (one
+// thread at a time: it keeps a scratch list).
 
 #include <vector>
 
 #include "ge/geboxindex.h"
-#include "ge/geprim.h"
 
 namespace dv {
 
@@ -71,11 +81,11 @@ class GeBulgeSeg {
   // just before the start gives a small negative fraction, not one near 1).
   AcGePoint2d pointAt(double fraction) const;
   double fractionOf(const AcGePoint2d& p) const;
-  AcGePoint2d midPoint() const { return pointAt(0.5); }
+  AcGePoint2d midPoint() const;
   // The unit direction of travel at a point of the segment.
   AcGeVector2d tangentAt(const AcGePoint2d& p) const;
   AcGePoint2d closestPoint(const AcGePoint2d& p) const;
-  double distanceTo(const AcGePoint2d& p) const { return p.distanceTo(closestPoint(p)); }
+  double distanceTo(const AcGePoint2d& p) const;
   double distanceTo(const GeBulgeSeg& other, const AcGeTol& tol = AcGeContext::gTol) const;
   bool isOn(const AcGePoint2d& p, const AcGeTol& tol = AcGeContext::gTol) const {
     return distanceTo(p) <= tol.equalPoint();
@@ -87,9 +97,9 @@ class GeBulgeSeg {
   // The segment's part from a to b (points of it, a before b).
   GeBulgeSeg part(const AcGePoint2d& a, const AcGePoint2d& b) const;
 
-  // The kernel's forms, for its intersection and distance functions.
-  ge::Line2 line2() const;
-  ge::Arc2 arc2() const;
+  // Arcs: whether q, a point of the circle, lies on the arc or within eps of
+  // one of its ends.
+  bool arcHolds(const AcGePoint2d& q, double eps) const;
 
  private:
   Kind kind_ = kPoint;
@@ -101,6 +111,13 @@ class GeBulgeSeg {
 // or counter-clockwise: tan(sweep / 4) with the sweep measured in that sense
 // in [0, 2pi), negated for clockwise; 0 for equal start and end.
 double geArcBulge(bool cw, const AcGePoint2d& centre, const AcGePoint2d& start, const AcGePoint2d& end);
+
+int geMeetLines(const AcGePoint2d& p1, const AcGeVector2d& v1, const AcGePoint2d& p2, const AcGeVector2d& v2,
+                AcGePoint2d& out, const AcGeTol& tol = AcGeContext::gTol);
+int geMeetLineCircle(const AcGePoint2d& p, const AcGeVector2d& v, const AcGePoint2d& c, double r, AcGePoint2d out[2],
+                     const AcGeTol& tol = AcGeContext::gTol);
+int geMeetCircles(const AcGePoint2d& c1, double r1, const AcGePoint2d& c2, double r2, AcGePoint2d out[2],
+                  const AcGeTol& tol = AcGeContext::gTol);
 
 enum class GeSegMeet { kApart, kOnePoint, kTwoPoints, kOverlap };
 struct GeSegIntersection {
@@ -155,13 +172,16 @@ class GeSegIndex {
   using Key = BoxIndex2d::Key;
   GeSegIndex() = default;
   explicit GeSegIndex(const std::vector<GeBulgeSeg>& segs);
-  // Appends the positions of the segments whose boxes meet box.
-  void query(const Box2d& box, std::vector<Key>& out) const { index_.query(box, out); }
+  // Appends the positions of the segments whose boxes meet box, in
+  // increasing order.
+  void query(const Box2d& box, std::vector<Key>& out) const;
   const Box2d& box(std::size_t i) const { return boxes_[i]; }
+  std::size_t size() const { return boxes_.size(); }
 
  private:
-  BoxIndex2d index_;
+  BoxIndex2d index_;  // the runs
   std::vector<Box2d> boxes_;
+  mutable std::vector<Key> runs_;
 };
 
 }  // namespace dv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "ge/geregion.h"
@@ -23,16 +25,6 @@ constexpr double kGridCells = 1152921504606846976.0;  // 2^60
 using Rules = GeOffsetRules;
 
 // ---- carriers -----------------------------------------------------------------
-
-// The full circle about c, as the kernel's arc (parameter from +X,
-// counter-clockwise).
-ge::Arc2 circle(const AcGePoint2d& c, double r) {
-  ge::Arc2 a;
-  a.c = c;
-  a.r = r;
-  return a;
-}
-ge::Line2 carrierLine(const AcGePoint2d& p, const AcGeVector2d& v) { return ge::Line2{p, v, false, false}; }
 
 // The points where two bounded segments cross or touch (segments running
 // along each other give none), in the first one's order.
@@ -80,7 +72,7 @@ struct Elem {
   enum Kind { kLine, kArc, kPoint };
   Kind kind = kLine;
   AcGePoint2d s, e;
-  AcGePoint2d s0;    // the start before joining (positions are measured from it)
+  AcGePoint2d s0, e0;  // the ends before joining (positions are measured from s0)
   AcGeVector2d dir;  // lines: unit direction
   AcGePoint2d c;     // arcs
   double r = 0.0, w0 = 0.0;
@@ -107,16 +99,12 @@ struct Elem {
 int carrierMeets(const Elem& p, const Elem& q, AcGePoint2d out[2], const AcGeTol& tol) {
   if (p.kind == Elem::kPoint || q.kind == Elem::kPoint) return 0;
   if (p.kind == Elem::kLine && q.kind == Elem::kLine) {
-    if (std::fabs(p.dir.crossProduct(q.dir)) <= tol.equalVector()) return 0;
-    return ge::intersectLines(carrierLine(p.s0, p.dir), carrierLine(q.s0, q.dir), out[0], tol) ? 1 : 0;
+    return geMeetLines(p.s0, p.dir, q.s0, q.dir, out[0], tol);
   }
-  if (p.kind == Elem::kArc && q.kind == Elem::kArc) {
-    if (p.c.distanceTo(q.c) <= tol.equalPoint()) return 0;
-    return ge::intersectArcs(circle(p.c, p.r), circle(q.c, q.r), out, tol);
-  }
+  if (p.kind == Elem::kArc && q.kind == Elem::kArc) return geMeetCircles(p.c, p.r, q.c, q.r, out, tol);
   const Elem& a = p.kind == Elem::kArc ? p : q;
   const Elem& l = p.kind == Elem::kArc ? q : p;
-  return ge::intersectArcLine(circle(a.c, a.r), carrierLine(l.s0, l.dir), out, tol);
+  return geMeetLineCircle(l.s0, l.dir, a.c, a.r, out, tol);
 }
 
 // Joins p to q at the source vertex V (turn: the source's turn there, from
@@ -124,7 +112,7 @@ int carrierMeets(const Elem& p, const Elem& q, AcGePoint2d out[2], const AcGeTol
 // after): moves p's end and q's start to their carriers' meeting point, or
 // gives the arc to put between them.
 void miterJoin(Elem& p, Elem& q, const AcGePoint2d& vertex, const AcGeVector2d& tp, const AcGeVector2d& tq, double d,
-               const Rules& rules, std::vector<GeBulgeVertex>& between) {
+               const Rules& rules, std::optional<GeBulgeVertex>& between) {
   const AcGeTol tol(rules.tol, AcGeContext::gTol.equalVector());
   if (p.e.isEqualTo(q.s)) {
     q.s = p.e;
@@ -148,7 +136,7 @@ void miterJoin(Elem& p, Elem& q, const AcGePoint2d& vertex, const AcGeVector2d& 
     half.rotateBy(kGePi / 2);
     turn = half.dotProduct(tp) > 0.0 ? kGePi : -kGePi;
   }
-  between.push_back({p.e, std::tan(turn / 4.0)});
+  between = GeBulgeVertex{p.e, std::tan(turn / 4.0)};
 }
 
 // The raw path by the miter rule: offset segments with their joins, in
@@ -176,11 +164,12 @@ GePolyline2d miterPath(const Source& src, double d, const Rules& rules) {
       el.w0 = s.sweep();
     }
     el.s0 = el.s;
+    el.e0 = el.e;
     elems.push_back(el);
   }
 
   const std::size_t m = elems.size();
-  std::vector<std::vector<GeBulgeVertex>> after(m);  // the join after element k
+  std::vector<std::optional<GeBulgeVertex>> after(m);  // the join arc after element k
   const std::size_t joints = closed ? m : m - 1;
   for (std::size_t k = 0; k < joints; ++k) {
     const std::size_t next = (k + 1) % m;
@@ -192,16 +181,19 @@ GePolyline2d miterPath(const Source& src, double d, const Rules& rules) {
   // start exactly.
   GePolyline2d path;
   path.closed = closed;
+  path.v.reserve(2 * m + 1);
   auto emit = [&](const AcGePoint2d& s, double bulge) { path.v.push_back({s, bulge}); };
   if (closed)
-    for (const GeBulgeVertex& j : after[m - 1]) emit(j.pt, j.bulge);
+    if (after[m - 1]) emit(after[m - 1]->pt, after[m - 1]->bulge);
   AcGePoint2d end;
   for (std::size_t k = 0; k < m; ++k) {
     const Elem& el = elems[k];
+    // An arc the joins left whole keeps its source's sweep and so its bulge.
+    const bool whole = el.s == el.s0 && el.e == el.e0;
     if (!el.s.isEqualTo(el.e))
-      emit(el.s, el.kind == Elem::kArc ? geArcBulge(!el.ccw, el.c, el.s, el.e) : 0.0);
+      emit(el.s, el.kind != Elem::kArc ? 0.0 : whole ? segs[k].bulge() : geArcBulge(!el.ccw, el.c, el.s, el.e));
     if (k + 1 < m || !closed)
-      for (const GeBulgeVertex& j : after[k]) emit(j.pt, j.bulge);
+      if (after[k]) emit(after[k]->pt, after[k]->bulge);
     end = el.e;
   }
   if (path.v.empty()) return path;
@@ -235,6 +227,7 @@ class TrimBuilder {
     R.v.clear();
     R.closed = false;
     const int n = static_cast<int>(segs_.size());
+    R.v.reserve(2 * segs_.size() + 2);
     int first = -1;
     for (int f = 0; f < n && first < 0; ++f) {
       Offset N;
@@ -329,8 +322,7 @@ class TrimBuilder {
   bool lineArcCarriers(const GeBulgeSeg& line, const GeBulgeSeg& arc, bool arcFollows, AcGePoint2d& pt,
                        double& bulge) const {
     AcGePoint2d q[2];
-    const int n = ge::intersectArcLine(circle(arc.center(), arc.radius()),
-                                       carrierLine(line.start(), line.end() - line.start()), q, tol_);
+    const int n = geMeetLineCircle(line.start(), line.end() - line.start(), arc.center(), arc.radius(), q, tol_);
     if (n == 0) return false;
     pt = q[0];
     if (n == 2) {
@@ -348,7 +340,7 @@ class TrimBuilder {
   // its start to it and of the second from it to its end.
   bool arcArcCarriers(const GeBulgeSeg& a1, const GeBulgeSeg& a2, AcGePoint2d& pt, double& b1, double& b2) const {
     AcGePoint2d q[2];
-    const int n = ge::intersectArcs(circle(a1.center(), a1.radius()), circle(a2.center(), a2.radius()), q, tol_);
+    const int n = geMeetCircles(a1.center(), a1.radius(), a2.center(), a2.radius(), q, tol_);
     if (n == 0) return false;
     pt = q[0];
     if (n == 2) {
@@ -361,9 +353,8 @@ class TrimBuilder {
     return true;
   }
   bool lineCarriers(const GeBulgeSeg& l1, const GeBulgeSeg& l2, AcGePoint2d& pt) const {
-    const AcGeVector2d u = (l1.end() - l1.start()).normal(), v = (l2.end() - l2.start()).normal();
-    if (std::fabs(u.crossProduct(v)) <= tol_.equalVector()) return false;
-    return ge::intersectLines(carrierLine(l1.start(), u), carrierLine(l2.start(), v), pt, tol_);
+    return geMeetLines(l1.start(), (l1.end() - l1.start()).normal(), l2.start(), (l2.end() - l2.start()).normal(), pt,
+                       tol_) == 1;
   }
 
   // Joins piece N (a bridge or not) to R's last segment at source vertex V.
@@ -550,34 +541,51 @@ void cleanRaw(GePolyline2d& R, double tol) {
 
 // ---- slicing ---------------------------------------------------------------------
 
-// A piece of the raw path between cuts.
+// A piece of the raw path between cuts: a whole segment of it, or a part
+// (kept apart, so that the many uncut segments are not copied).
 struct Piece {
-  GeBulgeSeg seg;
   int raw = 0;             // the raw path's segment it comes from
+  int part = -1;           // the part's place in Pieces::parts; -1 for the whole segment
   bool cutBefore = false;  // it starts at a cut (not at a plain vertex of the raw path)
   bool kept = true;
 };
 
+struct Pieces {
+  const std::vector<GeBulgeSeg>& raw;
+  std::vector<GeBulgeSeg> parts;
+  std::vector<Piece> list;
+  const GeBulgeSeg& seg(const Piece& p) const {
+    return p.part < 0 ? raw[static_cast<std::size_t>(p.raw)] : parts[static_cast<std::size_t>(p.part)];
+  }
+};
+
 struct Cut {
-  double f;
+  int seg;
+  double f;  // how far along the segment
   AcGePoint2d p;
 };
 
-std::vector<Piece> slice(const GePolyline2d& R, const std::vector<GeBulgeSeg>& rs, const Source& src, double d,
-                         const Rules& rules, std::vector<std::pair<int, int>>& overlaps) {
+bool near(const AcGePoint2d& a, const AcGePoint2d& b, double eps) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy <= eps * eps;
+}
+
+void slice(const GePolyline2d& R, const Source& src, double d, const Rules& rules, Pieces& pieces,
+           std::vector<std::pair<int, int>>& overlaps) {
+  const std::vector<GeBulgeSeg>& rs = pieces.raw;
   const AcGeTol tol(rules.tol, AcGeContext::gTol.equalVector());
   const double eps = rules.tol;
   const int n = static_cast<int>(rs.size());
   const GeSegIndex index(rs);
-  std::vector<std::vector<Cut>> cuts(static_cast<std::size_t>(n));
+  std::vector<Cut> cuts;  // of every segment, sorted below
   std::vector<char> vertexCut(static_cast<std::size_t>(n), 0);
   auto addCut = [&](int i, const AcGePoint2d& p) {
     const GeBulgeSeg& s = rs[static_cast<std::size_t>(i)];
-    if (p.distanceTo(s.start()) <= eps) vertexCut[static_cast<std::size_t>(i)] = 1;
-    else if (p.distanceTo(s.end()) <= eps) {
+    if (near(p, s.start(), eps)) vertexCut[static_cast<std::size_t>(i)] = 1;
+    else if (near(p, s.end(), eps)) {
       if (R.closed || i + 1 < n) vertexCut[static_cast<std::size_t>(R.next(i))] = 1;
     } else {
-      cuts[static_cast<std::size_t>(i)].push_back({s.fractionOf(p), p});
+      cuts.push_back({i, s.fractionOf(p), p});
     }
   };
   std::vector<GeSegIndex::Key> keys;
@@ -595,8 +603,8 @@ std::vector<Piece> slice(const GePolyline2d& R, const std::vector<GeBulgeSeg>& r
       if (x.kind == GeSegMeet::kOverlap && rules.dropOverlaps) overlaps.emplace_back(i, j);
       for (int k = 0; k < x.count; ++k) {
         const AcGePoint2d& p = x.pts[k];
-        if (next && p.distanceTo(a.end()) <= eps) continue;  // the vertex they share
-        if (wraps && p.distanceTo(a.start()) <= eps) continue;
+        if (next && near(p, a.end(), eps)) continue;  // the vertex they share
+        if (wraps && near(p, a.start(), eps)) continue;
         addCut(i, p);
         addCut(j, p);
       }
@@ -607,38 +615,48 @@ std::vector<Piece> slice(const GePolyline2d& R, const std::vector<GeBulgeSeg>& r
     const AcGePoint2d ends[2] = {src.w.v.front().pt, src.w.v.back().pt};
     const AcGePoint2d pathEnds[2] = {R.v.front().pt, R.v.back().pt};
     for (const AcGePoint2d& c : ends) {
-      const ge::Arc2 cap = circle(c, std::fabs(d));
+      // The circle as two half circles.
+      const AcGePoint2d east = c + AcGeVector2d(std::fabs(d), 0.0), west = c - AcGeVector2d(std::fabs(d), 0.0);
+      const GeBulgeSeg halves[2] = {GeBulgeSeg(east, west, 1.0), GeBulgeSeg(west, east, 1.0)};
       keys.clear();
       index.query(Box2d(c, c).grown(std::fabs(d) + eps), keys);
       for (const GeSegIndex::Key key : keys) {
         const int i = static_cast<int>(key);
-        const GeBulgeSeg& s = rs[static_cast<std::size_t>(i)];
-        AcGePoint2d x[2];
-        const int k = s.isArc() ? ge::intersectArcs(cap, s.arc2(), x, tol)
-                                : s.kind() == GeBulgeSeg::kLine ? ge::intersectArcLine(cap, s.line2(), x, tol) : 0;
+        AcGePoint2d x[4];
+        int k = 0;
+        for (const GeBulgeSeg& half : halves) {
+          const GeSegIntersection meet = geIntersect(rs[static_cast<std::size_t>(i)], half, tol);
+          for (int h = 0; h < meet.count && k < 4; ++h)
+            if (k == 0 || !near(x[k - 1], meet.pts[h], eps)) x[k++] = meet.pts[h];
+        }
         for (int h = 0; h < k; ++h)
-          if (R.closed || (x[h].distanceTo(pathEnds[0]) > eps && x[h].distanceTo(pathEnds[1]) > eps)) addCut(i, x[h]);
+          if (R.closed || (!near(x[h], pathEnds[0], eps) && !near(x[h], pathEnds[1], eps))) addCut(i, x[h]);
       }
     }
   }
-  std::vector<Piece> pieces;
-  pieces.reserve(static_cast<std::size_t>(n) + 16);
+  std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.seg != b.seg ? a.seg < b.seg : a.f < b.f; });
+  pieces.list.reserve(static_cast<std::size_t>(n) + cuts.size());
+  pieces.parts.reserve(2 * cuts.size());
+  std::size_t c = 0;
   for (int i = 0; i < n; ++i) {
     const GeBulgeSeg& s = rs[static_cast<std::size_t>(i)];
-    std::vector<Cut>& list = cuts[static_cast<std::size_t>(i)];
-    if (list.size() > 1) std::sort(list.begin(), list.end(), [](const Cut& a, const Cut& b) { return a.f < b.f; });
+    if (c == cuts.size() || cuts[c].seg != i) {  // uncut
+      pieces.list.push_back(Piece{i, -1, vertexCut[static_cast<std::size_t>(i)] != 0, true});
+      continue;
+    }
     AcGePoint2d from = s.start();
     bool first = true;
     auto emit = [&](const AcGePoint2d& to) {
-      pieces.push_back(Piece{s.part(from, to), i, first ? vertexCut[static_cast<std::size_t>(i)] != 0 : true, true});
+      pieces.list.push_back(Piece{i, static_cast<int>(pieces.parts.size()),
+                                  first ? vertexCut[static_cast<std::size_t>(i)] != 0 : true, true});
+      pieces.parts.push_back(s.part(from, to));
       first = false;
       from = to;
     };
-    for (const Cut& c : list)
-      if (c.p.distanceTo(from) > eps && c.p.distanceTo(s.end()) > eps) emit(c.p);
+    for (; c < cuts.size() && cuts[c].seg == i; ++c)
+      if (!near(cuts[c].p, from, eps) && !near(cuts[c].p, s.end(), eps)) emit(cuts[c].p);
     emit(s.end());
   }
-  return pieces;
 }
 
 // ---- which pieces stay ---------------------------------------------------------------
@@ -648,41 +666,54 @@ double boxGap(const Box2d& a, const Box2d& b) {
   const double dy = std::max({0.0, a.min.y - b.max.y, b.min.y - a.max.y});
   // A hair short, so that rounding in an arc's box never makes the gap
   // exceed the distance of what the boxes hold.
-  return std::hypot(dx, dy) * (1.0 - 1e-12) - 1e-12;
+  return std::sqrt(dx * dx + dy * dy) * (1.0 - 1e-12) - 1e-12;
 }
+
+// Where the two normals at a vertex sum to less than this, the source turns
+// right back there; the chords that decide the side then run this fraction
+// of each segment.
+constexpr double kCuspNormals = 1e-6;
+constexpr double kCuspStep = 1e-4;
 
 class Keeper {
  public:
   Keeper(const Source& src, double d, double slack)
       : src_(src), index_(src.segs), absd_(std::fabs(d)), limit_(std::fabs(d) - slack), want_(d > 0.0 ? 1 : -1) {}
 
+  // Whether the piece stays at least |d| - slack from the source, on the
+  // offset's side.
   bool keeps(const GeBulgeSeg& piece) {
-    return !tooClose(piece) && sideOf(piece.midPoint()) == want_;
-  }
-
- private:
-  bool tooClose(const GeBulgeSeg& piece) {
+    const std::vector<GeBulgeSeg>& segs = src_.segs;
     const Box2d box = piece.box();
+    const AcGePoint2d m = piece.midPoint();
     keys_.clear();
     index_.query(box.grown(absd_), keys_);
-    for (const GeSegIndex::Key k : keys_) {
-      if (boxGap(box, index_.box(static_cast<std::size_t>(k))) >= limit_) continue;
-      if (piece.distanceTo(src_.segs[static_cast<std::size_t>(k)]) < limit_) return true;
-    }
-    return false;
-  }
-
-  // The side of the source p lies on: 1 left of its travel, -1 right, 0 on
-  // it or neither.
-  int sideOf(const AcGePoint2d& p) {
-    const std::vector<GeBulgeSeg>& segs = src_.segs;
-    const int n = static_cast<int>(segs.size());
-    // The nearest segment: look in a box that grows until the nearest
-    // segment found lies within it.
-    double reach = std::max(absd_, 1e-9) * 1.25;
+    // The segments within |d| of the piece; among them the one nearest its
+    // middle, when that is no farther than |d|.
     int best = -1;
     double bestDist = HUGE_VAL;
     AcGePoint2d q;
+    for (const GeSegIndex::Key k : keys_) {
+      const GeBulgeSeg& s = segs[static_cast<std::size_t>(k)];
+      if (boxGap(box, index_.box(static_cast<std::size_t>(k))) < limit_ && piece.distanceTo(s) < limit_) return false;
+      const AcGePoint2d c = s.closestPoint(m);
+      const double dist = std::sqrt((c.x - m.x) * (c.x - m.x) + (c.y - m.y) * (c.y - m.y));
+      if (dist < bestDist || (dist == bestDist && static_cast<int>(k) < best)) {
+        bestDist = dist;
+        best = static_cast<int>(k);
+        q = c;
+      }
+    }
+    if (best < 0 || bestDist > absd_) nearest(m, best, bestDist, q);
+    return sideAt(m, best, q) == want_;
+  }
+
+ private:
+  // The segment nearest p: look in a box that grows until the nearest
+  // segment found lies within it.
+  void nearest(const AcGePoint2d& p, int& best, double& bestDist, AcGePoint2d& q) {
+    const std::vector<GeBulgeSeg>& segs = src_.segs;
+    double reach = std::max(absd_, 1e-9) * 1.25;
     for (;;) {
       keys_.clear();
       index_.query(Box2d(p, p).grown(reach), keys_);
@@ -699,14 +730,27 @@ class Keeper {
       if (keys_.size() == segs.size()) break;
       reach = best >= 0 ? bestDist : reach * 4.0;
     }
+  }
+
+  // The side of the source p lies on, from its nearest point q on segment
+  // best: 1 left of its travel, -1 right, 0 on it or neither.
+  int sideAt(const AcGePoint2d& p, int best, const AcGePoint2d& q) const {
+    const std::vector<GeBulgeSeg>& segs = src_.segs;
+    const int n = static_cast<int>(segs.size());
     if (best < 0) return 0;
     const GeBulgeSeg& s = segs[static_cast<std::size_t>(best)];
     const bool closed = src_.w.closed;
     auto sign = [](double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); };
-    // At a vertex, by the two segments' normals together.
+    // At a vertex, by the two segments' normals together; where the source
+    // turns right back (a cusp), by the normals of the chords to points a
+    // hair along each segment, which the segments' bending turns apart.
     auto atVertex = [&](const GeBulgeSeg& before, const GeBulgeSeg& after, const AcGePoint2d& v) {
       const AcGeVector2d normals = before.tangentAt(v).perpVector() + after.tangentAt(v).perpVector();
-      const int side = sign((p - v).dotProduct(normals));
+      int side = sign((p - v).dotProduct(normals));
+      if (side == 0 || normals.length() < kCuspNormals) {
+        const AcGePoint2d a = before.pointAt(1.0 - kCuspStep), b = after.pointAt(kCuspStep);
+        side = sign((p - v).dotProduct((v - a).normal().perpVector() + (b - v).normal().perpVector()));
+      }
       return side != 0 ? side : containment(p);
     };
     if (q == s.start() && (best > 0 || closed)) return atVertex(segs[static_cast<std::size_t>(best > 0 ? best - 1 : n - 1)], s, q);
@@ -732,8 +776,9 @@ class Keeper {
 
 // Pieces lying along each other: a repeat of a kept piece the same way
 // goes; two running opposite ways both go.
-void dropOverlapping(std::vector<Piece>& pieces, const std::vector<std::pair<int, int>>& overlaps, double tol) {
+void dropOverlapping(Pieces& all, const std::vector<std::pair<int, int>>& overlaps, double tol) {
   if (overlaps.empty()) return;
+  std::vector<Piece>& pieces = all.list;
   // The pieces of each raw segment: they are in order, so the first of each.
   std::vector<std::size_t> firstOf;
   for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -753,9 +798,10 @@ void dropOverlapping(std::vector<Piece>& pieces, const std::vector<std::pair<int
       for (std::size_t b = b0; b < b1 && pieces[a].kept; ++b) {
         Piece& pa = pieces[a];
         Piece& pb = pieces[b];
-        if (!pb.kept || pa.seg.isArc() != pb.seg.isArc() || !pb.seg.isOn(pa.seg.midPoint(), t)) continue;
-        const bool same = pa.seg.isArc() ? pa.seg.isClockwise() == pb.seg.isClockwise()
-                                         : (pa.seg.end() - pa.seg.start()).dotProduct(pb.seg.end() - pb.seg.start()) > 0.0;
+        const GeBulgeSeg &sa = all.seg(pa), &sb = all.seg(pb);
+        if (!pb.kept || sa.isArc() != sb.isArc() || !sb.isOn(sa.midPoint(), t)) continue;
+        const bool same = sa.isArc() ? sa.isClockwise() == sb.isClockwise()
+                                     : (sa.end() - sa.start()).dotProduct(sb.end() - sb.start()) > 0.0;
         pb.kept = false;
         if (!same) pa.kept = false;
       }
@@ -803,47 +849,58 @@ class StartGrid {
   std::unordered_map<Key, std::vector<std::size_t>, KeyHash> cells_;
 };
 
+// A chain: its pieces in order (each starting where the one before ends,
+// within the tolerance).
 struct Chain {
-  std::vector<Piece> pieces;
+  std::vector<const Piece*> pieces;
   bool closed = false;
 };
 
-std::vector<Chain> stitch(const std::vector<Piece>& all, double tol) {
+std::vector<Chain> stitch(const Pieces& all, double tol) {
   std::vector<const Piece*> kept;
-  for (const Piece& p : all)
+  for (const Piece& p : all.list)
     if (p.kept) kept.push_back(&p);
+  auto start = [&](std::size_t k) -> const AcGePoint2d& { return all.seg(*kept[k]).start(); };
   const std::size_t K = kept.size();
-  StartGrid grid(tol);
-  for (std::size_t k = 0; k < K; ++k) grid.add(k, kept[k]->seg.start());
+  // The grid is made the first time a chain does not go on at the next
+  // piece in order (which, when it starts where the chain ends, is always
+  // the one to take).
+  std::unique_ptr<StartGrid> grid;
   std::vector<char> used(K, 0);
   std::vector<Chain> chains;
   for (std::size_t first = 0; first < K; ++first) {
     if (used[first]) continue;
     used[first] = 1;
     Chain chain;
-    chain.pieces.push_back(*kept[first]);
+    chain.pieces.push_back(kept[first]);
     std::size_t at = first;
     for (;;) {
-      const AcGePoint2d end = chain.pieces.back().seg.end();
-      if (chain.pieces.size() > 1 && end.distanceTo(chain.pieces.front().seg.start()) <= tol) {
+      const AcGePoint2d end = all.seg(*chain.pieces.back()).end();
+      if (chain.pieces.size() > 1 && near(end, start(first), tol)) {
         chain.closed = true;
         break;
       }
       // Of the pieces that start here, the first after this one in order.
-      std::size_t next = K, bestGap = K;
-      grid.near(end, [&](std::size_t c) {
-        if (used[c] || kept[c]->seg.start().distanceTo(end) > tol) return;
-        const std::size_t gap = (c + K - at) % K;
-        if (gap < bestGap) {
-          bestGap = gap;
-          next = c;
+      std::size_t next = (at + 1) % K;
+      if (used[next] || !near(start(next), end, tol)) {
+        if (!grid) {
+          grid = std::make_unique<StartGrid>(tol);
+          for (std::size_t k = 0; k < K; ++k) grid->add(k, start(k));
         }
-      });
+        next = K;
+        std::size_t bestGap = K;
+        grid->near(end, [&](std::size_t c) {
+          if (used[c] || !near(start(c), end, tol)) return;
+          const std::size_t gap = (c + K - at) % K;
+          if (gap < bestGap) {
+            bestGap = gap;
+            next = c;
+          }
+        });
+      }
       if (next == K) break;
       used[next] = 1;
-      Piece p = *kept[next];
-      if (p.seg.start() != end) p.seg = p.seg.part(end, p.seg.end());
-      chain.pieces.push_back(p);
+      chain.pieces.push_back(kept[next]);
       at = next;
     }
     chains.push_back(std::move(chain));
@@ -853,12 +910,13 @@ std::vector<Chain> stitch(const std::vector<Piece>& all, double tol) {
 
 // ---- merging and finishing ------------------------------------------------------------
 
-// The chain's vertices, joining again what a cut split.
-GePolyline2d mergeCuts(const Chain& chain) {
-  auto continues = [](const Piece& a, const Piece& b) {
+// The chain's vertices (each piece's start), joining again what a cut split.
+GePolyline2d mergeCuts(const Pieces& all, const Chain& chain) {
+  auto continues = [&all](const Piece& a, const Piece& b) {
     if (a.raw == b.raw) return true;
-    if (!b.cutBefore || a.seg.isArc() || b.seg.isArc()) return false;
-    const AcGeVector2d u = a.seg.end() - a.seg.start(), v = b.seg.end() - b.seg.start();
+    const GeBulgeSeg &sa = all.seg(a), &sb = all.seg(b);
+    if (!b.cutBefore || sa.isArc() || sb.isArc()) return false;
+    const AcGeVector2d u = sa.end() - sa.start(), v = sb.end() - sb.start();
     return std::fabs(u.normal().crossProduct(v.normal())) <= 1e-12 && u.dotProduct(v) > 0.0;
   };
   struct Run {
@@ -872,12 +930,13 @@ GePolyline2d mergeCuts(const Chain& chain) {
     a.last = b.last;
   };
   std::vector<Run> runs;
-  for (const Piece& p : chain.pieces) {
-    const Run r{p.seg.start(), p.seg.end(), p.seg.isArc() ? p.seg.bulge() : 0.0, &p};
-    if (!runs.empty() && continues(*runs.back().last, p)) absorb(runs.back(), r);
+  for (const Piece* p : chain.pieces) {
+    const GeBulgeSeg& g = all.seg(*p);
+    const Run r{g.start(), g.end(), g.isArc() ? g.bulge() : 0.0, p};
+    if (!runs.empty() && continues(*runs.back().last, *p)) absorb(runs.back(), r);
     else runs.push_back(r);
   }
-  if (chain.closed && runs.size() > 2 && continues(*runs.back().last, chain.pieces.front())) {
+  if (chain.closed && runs.size() > 2 && continues(*runs.back().last, *chain.pieces.front())) {
     absorb(runs.back(), runs.front());
     runs.erase(runs.begin());
   }
@@ -975,10 +1034,11 @@ GeOffsetStatus run(const GePolyline2d& source, double d, const GeOffsetRules& ru
   // 4, 5: pieces, and those that stay.
   const std::vector<GeBulgeSeg> rs = R.segments();
   std::vector<std::pair<int, int>> overlaps;
-  std::vector<Piece> pieces = slice(R, rs, src, d, rules, overlaps);
+  Pieces pieces{rs, {}, {}};
+  slice(R, src, d, rules, pieces, overlaps);
   if (d != 0.0) {
     Keeper keeper(src, d, rules.nearSlack + rules.nearSlackPerUnit * scale);
-    for (Piece& p : pieces) p.kept = keeper.keeps(p.seg);
+    for (Piece& p : pieces.list) p.kept = keeper.keeps(pieces.seg(p));
   }
   dropOverlapping(pieces, overlaps, rules.tol);
 
@@ -987,11 +1047,15 @@ GeOffsetStatus run(const GePolyline2d& source, double d, const GeOffsetRules& ru
     if (rules.closedOnly && src.w.closed && !chain.closed) continue;
     GePolyline2d pl;
     if (rules.merge == Rules::Merge::kCuts) {
-      pl = mergeCuts(chain);
+      pl = mergeCuts(pieces, chain);
     } else {
       pl.closed = chain.closed;
-      for (const Piece& p : chain.pieces) pl.v.push_back({p.seg.start(), p.seg.isArc() ? p.seg.bulge() : 0.0});
-      if (!chain.closed) pl.v.push_back({chain.pieces.back().seg.end(), 0.0});
+      pl.v.reserve(chain.pieces.size() + 1);
+      for (const Piece* p : chain.pieces) {
+        const GeBulgeSeg& g = pieces.seg(*p);
+        pl.v.push_back({g.start(), g.isArc() ? g.bulge() : 0.0});
+      }
+      if (!chain.closed) pl.v.push_back({pieces.seg(*chain.pieces.back()).end(), 0.0});
       mergeAll(pl, rules.tol);
     }
     if (rules.tidy) {
