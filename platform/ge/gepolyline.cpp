@@ -62,8 +62,12 @@ int geMeetLines(const AcGePoint2d& p1, const AcGeVector2d& v1, const AcGePoint2d
   return 1;
 }
 
-int geMeetLineCircle(const AcGePoint2d& p, const AcGeVector2d& v, const AcGePoint2d& c, double r, AcGePoint2d out[2],
-                     const AcGeTol& tol) {
+namespace polyline {
+namespace {
+
+// The carriers' points in no particular order.
+int lineCircle(const AcGePoint2d& p, const AcGeVector2d& v, const AcGePoint2d& c, double r, AcGePoint2d out[2],
+               const AcGeTol& tol) {
   const double eps = tol.equalPoint();
   const AcGeVector2d u = v / len(v);
   const AcGePoint2d foot = p + u * (c - p).dotProduct(u);
@@ -77,11 +81,11 @@ int geMeetLineCircle(const AcGePoint2d& p, const AcGeVector2d& v, const AcGePoin
   const double h = std::sqrt(std::max(0.0, (r - d) * (r + d)));
   out[0] = foot - u * h;
   out[1] = foot + u * h;
-  return polyline::ordered(c, out, 2);
+  return 2;
 }
 
-int geMeetCircles(const AcGePoint2d& c1, double r1, const AcGePoint2d& c2, double r2, AcGePoint2d out[2],
-                  const AcGeTol& tol) {
+int circles(const AcGePoint2d& c1, double r1, const AcGePoint2d& c2, double r2, AcGePoint2d out[2],
+            const AcGeTol& tol) {
   const double eps = tol.equalPoint();
   const double d = dist(c1, c2);
   if (d <= eps || d > r1 + r2 + eps || d < std::fabs(r1 - r2) - eps) return 0;
@@ -104,7 +108,20 @@ int geMeetCircles(const AcGePoint2d& c1, double r1, const AcGePoint2d& c2, doubl
   const AcGePoint2d base = c1 + u * x;
   out[0] = base + u.perpVector() * h;
   out[1] = base - u.perpVector() * h;
-  return polyline::ordered(c1, out, 2);
+  return 2;
+}
+
+}  // namespace
+}  // namespace polyline
+
+int geMeetLineCircle(const AcGePoint2d& p, const AcGeVector2d& v, const AcGePoint2d& c, double r, AcGePoint2d out[2],
+                     const AcGeTol& tol) {
+  return polyline::ordered(c, out, polyline::lineCircle(p, v, c, r, out, tol));
+}
+
+int geMeetCircles(const AcGePoint2d& c1, double r1, const AcGePoint2d& c2, double r2, AcGePoint2d out[2],
+                  const AcGeTol& tol) {
+  return polyline::ordered(c1, out, polyline::circles(c1, r1, c2, r2, out, tol));
 }
 
 // ---- segments ---------------------------------------------------------------
@@ -233,9 +250,9 @@ int crossings(const GeBulgeSeg& a, const GeBulgeSeg& b, AcGePoint2d out[2], cons
     return t >= -eps && t <= l + eps;
   };
   if (!a.isArc() && !b.isArc()) n = geMeetLines(a.start(), a.end() - a.start(), b.start(), b.end() - b.start(), cand[0], tol);
-  else if (a.isArc() && b.isArc()) n = geMeetCircles(a.center(), a.radius(), b.center(), b.radius(), cand, tol);
-  else if (a.isArc()) n = geMeetLineCircle(b.start(), b.end() - b.start(), a.center(), a.radius(), cand, tol);
-  else n = geMeetLineCircle(a.start(), a.end() - a.start(), b.center(), b.radius(), cand, tol);
+  else if (a.isArc() && b.isArc()) n = circles(a.center(), a.radius(), b.center(), b.radius(), cand, tol);
+  else if (a.isArc()) n = lineCircle(b.start(), b.end() - b.start(), a.center(), a.radius(), cand, tol);
+  else n = lineCircle(a.start(), a.end() - a.start(), b.center(), b.radius(), cand, tol);
   int kept = 0;
   for (int k = 0; k < n; ++k)
     if (holds(a, cand[k]) && holds(b, cand[k]) && (kept == 0 || dist(out[0], cand[k]) > eps)) out[kept++] = cand[k];

@@ -693,11 +693,15 @@ class Keeper {
     int best = -1;
     double bestDist = HUGE_VAL;
     AcGePoint2d q;
+    // Every point of the piece lies within half its length of its middle.
+    const double halfLength = 0.5 * piece.length();
     for (const GeSegIndex::Key k : keys_) {
       const GeBulgeSeg& s = segs[static_cast<std::size_t>(k)];
-      if (boxGap(box, index_.box(static_cast<std::size_t>(k))) < limit_ && piece.distanceTo(s) < limit_) return false;
       const AcGePoint2d c = s.closestPoint(m);
       const double dist = std::sqrt((c.x - m.x) * (c.x - m.x) + (c.y - m.y) * (c.y - m.y));
+      if (dist - halfLength < limit_ && boxGap(box, index_.box(static_cast<std::size_t>(k))) < limit_ &&
+          piece.distanceTo(s) < limit_)
+        return false;
       if (dist < bestDist || (dist == bestDist && static_cast<int>(k) < best)) {
         bestDist = dist;
         best = static_cast<int>(k);
