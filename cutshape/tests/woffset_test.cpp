@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,40 +65,38 @@ class WOffsetTest : public cstest::CutshapeHostTest {
     pl->close();
     return c;
   }
-  // Every result segment's midpoint lies |d| from the source.
-  static void expectMidpointsAt(AcDbObjectId result, AcDbObjectId source, double dist) {
+  // How far from the source lie the points of each result segment at the
+  // given fractions of it.
+  static std::vector<double> distancesFromSource(AcDbObjectId result, AcDbObjectId source,
+                                                 std::initializer_list<double> at) {
+    std::vector<double> out;
     AcDbPolyline* pl = nullptr;
     AcDbPolyline* src = nullptr;
-    ASSERT_EQ(acdbOpenObject(pl, result, AcDb::kForRead), Acad::eOk);
-    ASSERT_EQ(acdbOpenObject(src, source, AcDb::kForRead), Acad::eOk);
-    const unsigned segs = pl->isClosed() ? pl->numVerts() : pl->numVerts() - 1;
-    for (unsigned i = 0; i < segs; ++i) {
-      AcGePoint3d mid, near;
-      ASSERT_EQ(pl->getPointAtParam(i + 0.5, mid), Acad::eOk);
-      ASSERT_EQ(src->getClosestPointTo(mid, near), Acad::eOk);
-      EXPECT_NEAR(mid.distanceTo(near), dist, 1e-9) << "segment " << i;
+    EXPECT_EQ(acdbOpenObject(pl, result, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(acdbOpenObject(src, source, AcDb::kForRead), Acad::eOk);
+    if (pl && src) {
+      const unsigned segs = pl->isClosed() ? pl->numVerts() : pl->numVerts() - 1;
+      for (unsigned i = 0; i < segs; ++i) {
+        for (const double t : at) {
+          AcGePoint3d p, near;
+          EXPECT_EQ(pl->getPointAtParam(i + t, p), Acad::eOk);
+          EXPECT_EQ(src->getClosestPointTo(p, near), Acad::eOk);
+          out.push_back(p.distanceTo(near));
+        }
+      }
     }
-    pl->close();
-    src->close();
+    if (pl) pl->close();
+    if (src) src->close();
+    return out;
+  }
+  // Every result segment's midpoint lies |d| from the source.
+  static void expectMidpointsAt(AcDbObjectId result, AcDbObjectId source, double dist) {
+    for (const double d : distancesFromSource(result, source, {0.5})) EXPECT_NEAR(d, dist, 1e-9);
   }
   // Every result segment's ends and midpoint lie at least dist from the
   // source.
   static void expectMidpointsAtLeast(AcDbObjectId result, AcDbObjectId source, double dist) {
-    AcDbPolyline* pl = nullptr;
-    AcDbPolyline* src = nullptr;
-    ASSERT_EQ(acdbOpenObject(pl, result, AcDb::kForRead), Acad::eOk);
-    ASSERT_EQ(acdbOpenObject(src, source, AcDb::kForRead), Acad::eOk);
-    const unsigned segs = pl->isClosed() ? pl->numVerts() : pl->numVerts() - 1;
-    for (unsigned i = 0; i < segs; ++i) {
-      for (const double t : {0.0, 0.5}) {
-        AcGePoint3d p, near;
-        pl->getPointAtParam(i + t, p);
-        src->getClosestPointTo(p, near);
-        EXPECT_GE(p.distanceTo(near), dist) << i << " " << t;
-      }
-    }
-    pl->close();
-    src->close();
+    for (const double d : distancesFromSource(result, source, {0.0, 0.5})) EXPECT_GE(d, dist);
   }
   AcDbObjectId run(const std::vector<Vert>& verts, bool isClosed, const std::wstring& tail) {
     const AcDbObjectId id = polyline(verts, isClosed);
