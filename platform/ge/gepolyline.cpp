@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ge/gebulge.h"
+
 namespace dv {
 
 namespace polyline {
@@ -132,17 +134,12 @@ GeBulgeSeg::GeBulgeSeg(const AcGePoint2d& start, const AcGePoint2d& end, double 
     kind_ = kPoint;
     return;
   }
-  if (bulge == 0.0 || !std::isfinite(bulge)) {
+  if (geBulgeCircle(start, end, bulge, c_, r_)) {
+    kind_ = kArc;
+  } else {
     kind_ = kLine;
     bulge_ = 0.0;
-    return;
   }
-  // The centre lies on the chord's perpendicular bisector, (1 - b^2) / (4b)
-  // chord lengths to its left; the radius is (1 + b^2) / (4|b|) chords.
-  kind_ = kArc;
-  const AcGeVector2d chord = end - start;
-  c_ = start + chord * 0.5 + chord.perpVector() * ((1.0 - bulge * bulge) / (4.0 * bulge));
-  r_ = len(chord) * (1.0 + bulge * bulge) / (4.0 * std::fabs(bulge));
 }
 
 GeBulgeSeg GeBulgeSeg::arcAbout(const AcGePoint2d& centre, const AcGePoint2d& start, const AcGePoint2d& end, bool cw) {

@@ -818,7 +818,7 @@ void dropOverlapping(Pieces& all, const std::vector<std::pair<int, int>>& overla
 // Piece starts by the grid cell they lie in.
 class StartGrid {
  public:
-  explicit StartGrid(double tol) : tol_(tol), cell_(kCellTols * tol) {}
+  explicit StartGrid(double tol) : cell_(kCellTols * tol) {}
   void add(std::size_t piece, const AcGePoint2d& p) { cells_[key(cellOf(p.x), cellOf(p.y))].push_back(piece); }
   template <class F>
   void near(const AcGePoint2d& p, F&& visit) const {
@@ -836,6 +836,7 @@ class StartGrid {
   // outermost cells; the exact test still decides).
   std::int64_t cellOf(double v) const {
     const double c = std::floor(v / cell_);
+    if (std::isnan(c)) return 0;
     return static_cast<std::int64_t>(std::clamp(c, -kGridCells, kGridCells));
   }
   struct Key {
@@ -849,7 +850,7 @@ class StartGrid {
     }
   };
   static Key key(std::int64_t x, std::int64_t y) { return Key{x, y}; }
-  double tol_, cell_;
+  double cell_;
   std::unordered_map<Key, std::vector<std::size_t>, KeyHash> cells_;
 };
 
