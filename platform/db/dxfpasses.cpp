@@ -8,6 +8,7 @@
 #include "base/strutil.h"
 #include "db/dbcommongroups.h"
 #include "db/dbdatabase.h"
+#include "db/dbentity.h"
 #include "db/dblayout.h"
 #include "db/dbsymtb.h"
 
