@@ -406,9 +406,9 @@ namespace {
 class EntGetRbSink final : public dv::DxfItemSink {
  public:
   void put(const DxfItem& item) override { add(item.toResbuf()); }
-  void putMarker(const wchar_t* marker) override {
+  void putMarker(const dv::SubclassMarker& marker) override {
     resbuf* rb = acutNewRb(100);
-    if (rb) rb->resval.rstring = acutNewString(marker);
+    if (rb) rb->resval.rstring = acutNewString(marker.text);
     add(rb);
   }
   // The typed groups as DxfItem::toResbuf makes them, without the item.
