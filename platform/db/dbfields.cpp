@@ -281,10 +281,15 @@ struct FilingLookups {
 
 namespace {
 
-FilingLookups& lookupsOf(const AcDbDatabase* db) {
-  std::shared_ptr<FilingLookups>& kept = db->filingLookups();
-  if (!kept) kept = std::make_shared<FilingLookups>();
-  FilingLookups& l = *kept;
+[[gnu::noinline]] FilingLookups& newLookups(const AcDbDatabase* db) {
+  db->filingLookups() = std::make_shared<FilingLookups>();
+  return *db->filingLookups();
+}
+
+// The database's look-ups, for its present state.
+[[gnu::always_inline]] inline FilingLookups& lookupsOf(const AcDbDatabase* db) {
+  const std::shared_ptr<FilingLookups>& kept = db->filingLookups();
+  FilingLookups& l = kept ? *kept : newLookups(db);
   l.holdFor(db->changeCount());
   return l;
 }
