@@ -38,6 +38,19 @@ struct dv::FieldAccess<PlanTest> {
               }}}};
   }
 
+  // A whole-number member through accessors, as an item of a member
+  // carries it (kLong).
+  template <auto M>
+  static dv::FieldDef whole(int code) {
+    return dv::field(
+        code, K::kInt,
+        [](const AcDbObject* o, DxfItem& it) {
+          it.kind = RbKind::kLong;
+          it.integer = text(o)->*M;
+        },
+        [](AcDbObject* o, const DxfItem& it) { text(o)->*M = static_cast<std::remove_reference_t<decltype(text(o)->*M)>>(it.integer); });
+  }
+
   static dv::ClassFields asAccessors() {
     return {{{L"PlanTest",
               {
@@ -65,23 +78,8 @@ struct dv::FieldAccess<PlanTest> {
                       7, K::kSymbol, [](const AcDbObject* o, DxfItem& it) { it = DxfItem::ofId(7, text(o)->style_); },
                       [](AcDbObject* o, const DxfItem& it) { text(o)->style_ = it.id; })
                       .symbol(AcDb::kTextStyleTable, L"text style", L"Standard"),
-                  // Whole numbers as an item of a member carries them (kLong).
-                  dv::field(
-                      72, K::kInt,
-                      [](const AcDbObject* o, DxfItem& it) {
-                        it.kind = RbKind::kLong;
-                        it.integer = text(o)->hmode_;
-                      },
-                      [](AcDbObject* o, const DxfItem& it) { text(o)->hmode_ = static_cast<AcDb::TextHorzMode>(it.integer); })
-                      .orDefault(AcDb::kTextLeft),
-                  dv::field(
-                      62, K::kInt,
-                      [](const AcDbObject* o, DxfItem& it) {
-                        it.kind = RbKind::kLong;
-                        it.integer = text(o)->color_;
-                      },
-                      [](AcDbObject* o, const DxfItem& it) { text(o)->color_ = static_cast<Adesk::UInt16>(it.integer); })
-                      .orDefault(kColorByLayer),
+                  whole<&T::hmode_>(72).orDefault(AcDb::kTextLeft),
+                  whole<&AcDbEntity::color_>(62).orDefault(kColorByLayer),
                   dv::field(
                       210, K::kNormal,
                       [](const AcDbObject* o, DxfItem& it) {
