@@ -990,24 +990,34 @@ Acad::ErrorStatus FilingPlan::dxfIn(AcDbObject* obj, AcDbDxfFiler* filer) const 
 
 // ---- questions ------------------------------------------------------------------------------
 namespace {
-std::map<const AcRxClass*, const ClassFields& (*)()>& registry() {
-  static std::map<const AcRxClass*, const ClassFields& (*)()> tables;
+using Structures = std::vector<std::pair<int, std::vector<int>>>;
+
+// A class with a table (a class of the platform: it never goes).
+struct Registered {
+  const ClassFields& (*table)() = nullptr;
+  // The structures of the class and its parents (structuresOf), gathered
+  // once.
+  std::once_flag gathered;
+  Structures structures;
+};
+
+std::map<const AcRxClass*, Registered>& registry() {
+  static std::map<const AcRxClass*, Registered> tables;
   return tables;
 }
 
 // Calls fn with the table of cls and of each of its parents, the root's
-// first; fn answers true to stop. Walks the chain without collecting it:
-// entmod asks this for every code of every list it is given.
+// first; fn answers true to stop.
 template <class Fn>
 bool visitTables(const AcRxClass* cls, Fn&& fn) {
   if (!cls) return false;
   if (visitTables(cls->myParent(), fn)) return true;
   auto t = registry().find(cls);
-  return t != registry().end() && fn(t->second());
+  return t != registry().end() && fn(t->second.table());
 }
 }  // namespace
 
-void registerClassFields(const AcRxClass* cls, const ClassFields& (*table)()) { registry()[cls] = table; }
+void registerClassFields(const AcRxClass* cls, const ClassFields& (*table)()) { registry()[cls].table = table; }
 
 std::vector<const SectionFields*> sectionsOf(const AcRxClass* cls) {
   std::vector<const SectionFields*> out;
@@ -1018,18 +1028,22 @@ std::vector<const SectionFields*> sectionsOf(const AcRxClass* cls) {
   return out;
 }
 
-std::vector<int> dependentCodes(const AcRxClass* cls, int code) {
-  // The first hook that leads with the code, as the sections list them.
-  std::vector<int> found;
-  visitTables(cls, [&](const ClassFields& t) {
-    for (const auto& [lead, dependents] : t.plan().leads())
-      if (lead == code) {
-        found = dependents;
-        return true;
-      }
-    return false;
-  });
-  return found;
+std::vector<std::pair<int, std::vector<int>>> structuresOf(const AcRxClass* cls) {
+  const auto gather = [cls] {
+    Structures all;
+    visitTables(cls, [&](const ClassFields& t) {
+      all.insert(all.end(), t.plan().leads().begin(), t.plan().leads().end());
+      return false;
+    });
+    return all;
+  };
+  // A class with a table keeps its answer (entmod asks for each list); a
+  // module's class, which may go, is asked each time.
+  const auto known = registry().find(cls);
+  if (known == registry().end()) return gather();
+  Registered& r = known->second;
+  std::call_once(r.gathered, [&] { r.structures = gather(); });
+  return r.structures;
 }
 
 bool isFlatPointCode(const AcRxClass* cls, int code) {

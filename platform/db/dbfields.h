@@ -49,7 +49,7 @@
 // From it follow the DXF filing (markers, order, defaults,
 // includesDefaultValues(), conversions, validation, the kept groups), the
 // binary filing (every stored field by value, in table order), entmod's
-// dependent codes (dependentCodes) and the LISP form of 2D points
+// structures (structuresOf) and the LISP form of 2D points
 // (isFlatPointCode). A class's sections are read as a whole: every value in
 // them is checked before any is set, so a refused value changes none of them.
 //
@@ -451,9 +451,11 @@ void registerClassFields(const AcRxClass* cls, const ClassFields& (*table)());
 // The sections of cls and its parents, the root's first; empty for a class
 // without tables.
 std::vector<const SectionFields*> sectionsOf(const AcRxClass* cls);
-// Codes that the list of an object of class cls gives for a whole
-// structure with `code` (entmod): an LWPOLYLINE's 10 brings 40, 41, 42, 90.
-std::vector<int> dependentCodes(const AcRxClass* cls, int code);
+// The structures of an object of class cls as entmod takes them from a
+// list: each hook's lead code with the codes the list then gives for the
+// whole structure (an LWPOLYLINE's 10 brings 40, 41, 42, 90), the root
+// class's first. A code that leads two counts as the first's.
+std::vector<std::pair<int, std::vector<int>>> structuresOf(const AcRxClass* cls);
 // Whether group `code` of cls is a 2D point (its lists show X and Y only).
 bool isFlatPointCode(const AcRxClass* cls, int code);
 // The codes of one section (fields, kept codes, hook codes) of cls, by marker.
