@@ -7,14 +7,17 @@
 #include <cmath>
 
 #include "autodimengine.h"
+#include "db/dbopened.h"
+#include "freeplace.h"
 #include "ordinatedim.h"
 
 bool CDimPointRecord::EraseDim() {
   if (m_idDim.isNull()) return true;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, m_idDim, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(m_idDim, AcDb::kForWrite);
+  if (!ent) return false;
   ent->erase();
-  ent->close();
+  ent.close();
+  NoteDimChanged(m_idDim);
   m_idDim = AcDbObjectId::kNull;
   m_dTextOffset = 0.0;
   m_dShift = 0.0;
@@ -45,7 +48,9 @@ AcDbObjectId CAutoDimEngine::MakeRecordDim(bool useXAxis, const CDimPointRecord&
   if (dim == nullptr) return AcDbObjectId::kNull;
   FinishOrdinateDim(dim, m_config, m_config.m_layout.m_ptDatum, rec.m_points.front().m_pt);
   dim->setDimasz(std::min(m_config.m_layout.m_dDimExl / 10.0, kRowArrowMax));
-  return AppendOrdinateDim(dim);
+  const AcDbObjectId id = AppendOrdinateDim(dim);
+  NoteDimChanged(id);
+  return id;
 }
 
 void CAutoDimEngine::CreateRows(bool useXAxis, std::vector<CDimPointRecord>& records, const AcDbExtents& ext,

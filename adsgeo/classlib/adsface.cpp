@@ -141,7 +141,7 @@ int CAdsResbuf3DFace::setEdgeVisibleAt(int k, const int& visible) {
   flags = visible ? (flags & ~bit) : (flags | bit);
   if (!hasGroup(kEdgeFlags)) {
     resbuf* item = acutBuildList(kEdgeFlags, flags, 0);
-    Join(item);
+    JoinGroup(item);
     return 1;
   }
   return SetInt(kEdgeFlags, flags);

@@ -82,20 +82,13 @@ int CAdsResbufPolyline::getIntersectionPointOnSegmentAt(int i, int ref, const CG
   if (!getIntersectionPointOnSegmentAt(i, p1, p2, bulge, x1, x2, count)) return 0;
   x = x1;
   if (count < 2) return 1;
+  // The crossing nearer the reference vertex, the second on a tie. On an
+  // arc segment the nearer point in a straight line is also the nearer one
+  // along its circle, whichever way round: a corner moves to the crossing
+  // next to it, not to the far side of the arc.
   CGePiont v;
   getPointAt(ref, v);
-  CPLineSegment seg;
-  getSegmentAt(i, seg);
-  if (seg.IsLine()) {
-    if (CTolDouble(v.DistanceTo(x1)) >= CTolDouble(v.DistanceTo(x2))) x = x2;
-  } else {
-    const CGeArc& arc = seg.m_Arc;
-    const int fromStart = v == arc.getStartPoint() ? 1 : 0;
-    const double half = arc.GetArcLenght() / 2.0;
-    const double l1 = arc.GetArcLenght(fromStart, x1);
-    const double l2 = arc.GetArcLenght(fromStart, x2);
-    if (std::fabs(l2 - half) > std::fabs(l1 - half)) x = x2;
-  }
+  if (CTolDouble(v.DistanceTo(x1)) >= CTolDouble(v.DistanceTo(x2))) x = x2;
   return 1;
 }
 

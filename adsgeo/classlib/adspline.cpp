@@ -153,7 +153,7 @@ int CAdsResbufPolyline::insertPointAt(int i, const CGePiont& p, double bulge) {
   } else {
     after = nullptr;
     if (n > 0) getPointAt(n - 1, after);
-    if (!after || !Insert(chain, after)) Join(chain);
+    if (!after || !Insert(chain, after)) JoinGroup(chain);
   }
   setPointCount(n + 1);
   return 1;

@@ -10,6 +10,31 @@ CAdsResbufTableBLOCK theBlockTable;
 
 namespace {
 
+// The item after which a group of the entity itself goes: the last one
+// before the extended data (the drawing refuses entity groups behind it),
+// else the list's last item. A list that starts with its extended data (a
+// view of it) has nothing before it and is extended at its end.
+resbuf* lastEntityGroup(resbuf* list) {
+  resbuf* last = list;
+  for (resbuf* rb = list; rb; rb = rb->rbnext) {
+    if (rb->restype == CAdsResbuf::kDxfXData && rb != list) return last;
+    last = rb;
+  }
+  return last;
+}
+
+// Links the chain in after the item.
+void linkAfter(resbuf* item, resbuf* chain) {
+  resbuf* tail = chain;
+  while (tail->rbnext) tail = tail->rbnext;
+  tail->rbnext = item->rbnext;
+  item->rbnext = chain;
+}
+
+}  // namespace
+
+namespace {
+
 // Lines printList shows before it waits for Enter, counted from 0.
 constexpr int kPrintPageLines = 23;
 
@@ -163,6 +188,15 @@ void CAdsResbuf::Join(resbuf*& chain) {
     return;
   }
   getTail()->rbnext = chain;
+  chain = nullptr;
+}
+
+void CAdsResbuf::JoinGroup(resbuf*& chain) {
+  if (!chain || !m_pList) {
+    Join(chain);
+    return;
+  }
+  linkAfter(lastEntityGroup(m_pList), chain);
   chain = nullptr;
 }
 
@@ -332,9 +366,7 @@ void CAdsResbuf::SetPoint(ads_u_val& v, const double (&p)[3]) {
 resbuf* CAdsResbuf::Find(int code, int index, int create) const {
   if (!m_pList) return nullptr;
   int seen = 0;
-  resbuf* last = nullptr;
   for (resbuf* rb = m_pList; rb; rb = rb->rbnext) {
-    last = rb;
     if (rb->restype != code) continue;
     if (seen >= index) return rb;
     ++seen;
@@ -363,7 +395,7 @@ resbuf* CAdsResbuf::Find(int code, int index, int create) const {
     default:
       return nullptr;
   }
-  last->rbnext = made;
+  linkAfter(lastEntityGroup(m_pList), made);
   return made;
 }
 

@@ -14,9 +14,11 @@
 // a move hands the chain and the flag over and leaves the source empty, so
 // collections grow without copying their lists.
 //
-// Missing groups: Find with `create` appends a default item for groups 6,
+// Missing groups: Find with `create` adds a default item for groups 6,
 // 10, 11, 40, 42, 48, 50, 51 and 62 only, so the real and point getters
-// (which search with create) add those groups when they are missing.
+// (which search with create) add those groups when they are missing. The
+// item goes after the list's last entity group, ahead of its extended data
+// (JoinGroup links a chain there too), so that the list stays writable.
 
 #include "adsbase.h"
 #include "ads/ads.h"
@@ -128,6 +130,10 @@ class CAdsResbuf : public CAdsBase {
   resbuf* GetResbufPre(resbuf* item) const;
   int Insert(resbuf*& chain, resbuf* before);
   resbuf* getTail() const;
+  // Links the chain in after the last entity group (before the extended
+  // data), or at the end of a list without any; the list owns it then and
+  // the caller's pointer is set to null.
+  void JoinGroup(resbuf*& chain);
   int CheckParam(short type) const;
 
   static void printList(resbuf* list);

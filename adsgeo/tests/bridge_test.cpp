@@ -69,6 +69,27 @@ TEST_F(Bridges, TwiceOnOneStretchErasesTheFirstParallel) {
   EXPECT_EQ(modelSpaceCount(), 1);
 }
 
+TEST_F(Bridges, AParallelOfAContourWithExtendedDataGetsItsOwnProperties) {
+  // A wire path carries its WIRDIR record, which the parallel inherits;
+  // its colour and linetype are at their defaults, so that the parallel's
+  // list has no group for them until they are set.
+  eval(L"(regapp \"WIRDIR\")");
+  ASSERT_NE(eval(L"(entmake '((0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\")"
+                 L" (100 . \"AcDbPolyline\") (90 . 4) (70 . 1) (10 0.0 0.0) (40 . 0.3) (41 . 0.3) (10 10.0 0.0)"
+                 L" (10 10.0 10.0) (10 0.0 10.0) (-3 (\"WIRDIR\" (1070 . 1)))))"),
+            L"nil");
+  eval(L"(setq c (entlast))");
+  for (int call = 0; call < 2; ++call) {  // the second on a contour that now has bridge xdata too
+    SCOPED_TRACE(call);
+    ipartang(L"'(2.0 0.0 0.0) '(6.0 0.0 0.0) 0.5 1.0 \"BR\"");
+    EXPECT_EQ(eval(L"(setq d (entget (entlast) '(\"*\"))) (list (cdr (assoc 8 d)) (assoc 62 d) (assoc 6 d)"
+                   L" (assoc -3 d) (cdr (assoc 40 d)))"),
+              L"(\"BR\" nil nil nil 0.0)");  // colour and linetype BYLAYER, no xdata, no width
+    EXPECT_EQ(countOf(eval(L"(entget c '(\"WIRDIR\"))"), L"WIRDIR"), 1u);
+  }
+  EXPECT_EQ(countOf(bridgeData(), L"1005"), 2u);
+}
+
 TEST_F(Bridges, BothDirectionsGetTheParallelOutside) {
   eval(L"(defun vl-10 (l / out) (foreach g l (if (= (car g) 10) (setq out (cons g out)))) (reverse out))");
   contour(true);

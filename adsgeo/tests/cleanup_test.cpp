@@ -136,4 +136,30 @@ TEST_F(CleanupTest, IjoinRebuildsPolylinesAndLooseLinesIntoNewPolylinesOnTheirLa
   EXPECT_EQ(transcript(), L"");
 }
 
+TEST_F(CleanupTest, IjoinFitsACornerOnAnArcAtTheCrossingNextToTheVertex) {
+  // A line, an arc about the origin from 0 to 60 degrees and a line that
+  // leaves the arc's end and crosses its circle again at about 97 degrees;
+  // then a lens of two arcs, the second drawn first.
+  eval(L"(defun keep (codes l / out) (foreach g l (if (member (car g) codes) (setq out (cons g out)))) (reverse out))");
+  line(L"20 0 0", L"10 0 0");
+  eval(L"(entmake (list '(0 . \"ARC\") '(10 0.0 0.0 0.0) '(40 . 10.0) '(50 . 0.0) (cons 51 (/ 3.141592653589793 3))))");
+  line(L"5 8.660254037844386 0", L"15 6.660254037844386 0");
+  eval(L"(setq s (ssget \"X\"))");
+  EXPECT_EQ(eval(L"(sslength (qev_ijoin s 0.001))"), L"1");
+  EXPECT_EQ(eval(L"(keep '(10 42) (entget (entlast)))"),
+            L"((10 20.0 0.0) (42 . 0.0) (10 10.0 0.0) (42 . 0.267949) (10 5.0 8.66025) (42 . 0.0)"
+            L" (10 15.0 6.66025) (42 . 0.0))");
+  eval(L"(entdel (entlast))");
+
+  eval(L"(entmake (list '(0 . \"ARC\") '(10 10.0 0.0 0.0) '(40 . 10.0) (cons 50 (* 2 (/ 3.141592653589793 3)))"
+       L" (cons 51 (* 4 (/ 3.141592653589793 3)))))");
+  eval(L"(entmake (list '(0 . \"ARC\") '(10 0.0 0.0 0.0) '(40 . 10.0) (cons 50 (/ 3.141592653589793 -3))"
+       L" (cons 51 (/ 3.141592653589793 3))))");
+  eval(L"(setq s (ssget \"X\"))");
+  EXPECT_EQ(eval(L"(sslength (qev_ijoin s 0.001))"), L"1");
+  EXPECT_EQ(eval(L"(keep '(70 10 42) (entget (entlast)))"),
+            L"((70 . 1) (10 5.0 -8.66025) (42 . 0.57735) (10 5.0 8.66025) (42 . 0.57735))");
+  EXPECT_EQ(transcript(), L"");
+}
+
 }  // namespace

@@ -219,6 +219,53 @@ TEST_F(CornerFixTest, ReliefCircleReachesDepthBeyondTheCorner) {
   EXPECT_EQ(circles, 1);  // centre on the bisector W/2 - D from (10, 0)
 }
 
+TEST_F(CornerFixTest, ReliefCircleOnACornerWithAnArcGoesRoundTheCorner) {
+  // A half disc of radius 10: each convex corner joins the diameter to the
+  // half circle. The relief circle (W = 1, D = 0.2) enters from the diameter
+  // and leaves onto the half circle, next to the corner.
+  const std::vector<Vx> halfDisc = {{-10, 0}, {10, 0, 1.0}};
+  const double a = 0.3 / kRoot2;                        // the centre's offset from the corner on each axis
+  const double x1 = 10 - a - std::sqrt(0.25 - a * a);  // where it cuts the diameter
+  for (const bool clockwise : {false, true}) {
+    SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+    polyline(L"hd", clockwise ? reversed(halfDisc) : halfDisc);
+    FixArgs args;
+    args.mode = L"1";
+    eval(args.call(L"(ssadd hd)"));
+    const Contour fixed = contour(L"(entlast)");
+    ASSERT_EQ(fixed.v.size(), 4u);
+    int reliefs = 0, halves = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const Vx& p = fixed.v[k];
+      const Vx& q = fixed.v[(k + 1) % 4];
+      if (p.bulge == 0.0) {
+        EXPECT_NEAR(std::fabs(p.x), x1, 1e-6);  // the diameter, cut back on both sides
+        EXPECT_NEAR(p.y, 0.0, 1e-9);
+        EXPECT_NEAR(p.x, -q.x, 1e-6);
+        continue;
+      }
+      const ArcGeom arc = arcOf(p, q);
+      if (near(arc.radius, 0.5)) {
+        ++reliefs;
+        EXPECT_NEAR(std::fabs(arc.centre.x), 10 - a, 1e-6);
+        EXPECT_NEAR(arc.centre.y, a, 1e-6);
+        EXPECT_GT(std::fabs(p.bulge), 1.0);  // the long way round, past the corner
+      } else {
+        ++halves;
+        EXPECT_NEAR(arc.radius, 10.0, 1e-6);  // the half circle keeps its circle
+        EXPECT_NEAR(arc.centre.x, 0.0, 1e-6);
+        EXPECT_NEAR(arc.centre.y, 0.0, 1e-6);
+        EXPECT_GT(p.y, 0.0);  // both ends inside its half turn
+        EXPECT_GT(q.y, 0.0);
+        EXPECT_LT(std::fabs(p.bulge), 1.0);
+      }
+    }
+    EXPECT_EQ(reliefs, 2);
+    EXPECT_EQ(halves, 1);
+    eraseAll();
+  }
+}
+
 TEST_F(CornerFixTest, ConcaveCornersGetFilletsCentredOutsideTheContour) {
   for (const bool clockwise : {false, true}) {
     SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");

@@ -151,13 +151,12 @@ TEST_F(NcToolsTest, CaddfileRefusesBadArgumentsAndReportsAnOutputItCannotWrite) 
     EXPECT_NE(transcript().find(L"\n Parameters error!"), std::wstring::npos) << dv::toUtf8(call);
   }
   EXPECT_EQ(read("a.txt"), "A\r\n");
-  // An output that is a folder: the tool's own message, nothing written.
+  // An output that is a folder: the message users know, nothing written.
   fs::create_directory(install / "out");
   dv::transcriptClear();
   eval(L"(qev_caddfile " + path("a.txt") + L" " + path("out") + L")");
-  EXPECT_NE(transcript().find(L"[box] Can't write the joined file: " + dv::fromUtf8((install / "out").string())),
-            std::wstring::npos)
-      << dv::toUtf8(transcript());
+  ASSERT_FALSE(dv::messageBoxes().empty());
+  EXPECT_EQ(dv::messageBoxes().back().text, L"Can't find unfold output file");
   EXPECT_TRUE(fs::is_directory(install / "out"));
   expectNoTemporaries();
 }

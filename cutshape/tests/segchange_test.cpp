@@ -54,9 +54,15 @@ TEST_F(SegChangeTest, EdgesMoveAlongTheirWallsOrTheirNeighbours) {
   const std::vector<Vert> taller = {{0, 0}, {10, 0}, {10, 8}, {0, 8}};
   expectVerts(cca(rect, 5, 6, L"2.0 90.0"), taller);
   expectVerts(cca(rect, 5, 6, L"\"2\" \"90\""), taller);
-  // A trapezoid's slanted edge: its start slides 1 back along the base, its
-  // end along the top.
-  expectVerts(cca({{0, 0}, {10, 0}, {7, 5}, {3, 5}}, 8.5, 2.5, L"1.0 90.0"), {{0, 0}, {9, 0}, {6, 5}, {3, 5}});
+  // A trapezoid's slanted edge moves 1 inward, its start sliding back along
+  // the base and its end along the top; both edges of a symmetric one alike.
+  const double s34 = std::sqrt(34.0) / 5;  // slide per unit move of an edge rising 5 over 3
+  expectVerts(cca({{0, 0}, {10, 0}, {7, 5}, {3, 5}}, 8.5, 2.5, L"1.0 90.0"),
+              {{0, 0}, {10 - s34, 0}, {7 - s34, 5}, {3, 5}});
+  const std::vector<Vert> trapezoid = {{0, 0}, {40, 0}, {30, 20}, {10, 20}};
+  const double s5 = std::sqrt(5.0) / 2;  // the same for an edge rising 20 over 10
+  expectVerts(cca(trapezoid, 35, 10, L"1.0 90.0"), {{0, 0}, {40 - s5, 0}, {30 - s5, 20}, {10, 20}});
+  expectVerts(cca(trapezoid, 5, 10, L"1.0 90.0"), {{s5, 0}, {40, 0}, {30, 20}, {10 + s5, 20}});
   // A slot's end arc with its walls: the slot gets 3 longer.
   expectVerts(cca({{0, 0}, {10, 0, 1}, {10, 4}, {0, 4, 1}}, 12, 2, L"3.0 90.0"),
               {{0, 0}, {13, 0, 1}, {13, 4}, {0, 4, 1}});

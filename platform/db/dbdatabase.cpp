@@ -6,6 +6,7 @@
 #include "base/strutil.h"
 #include "db/dbdict.h"
 #include "db/dbentity.h"
+#include "db/dbheadervars.h"
 #include "db/dbimpl.h"
 #include "db/dbspatial.h"
 #include "db/dbsymtb.h"
@@ -50,7 +51,26 @@ std::vector<AcDbDatabase*> liveDatabases() {
   return out;
 }
 
+std::size_t openObjectCount() {
+  std::size_t n = 0;
+  for (const auto& [serial, db] : databases().live) n += db->openObjectCount();
+  return n;
+}
+
+std::vector<const AcDbObject*> openObjects() {
+  std::vector<const AcDbObject*> out;
+  for (AcDbDatabase* db : liveDatabases()) {
+    if (db->openObjectCount() == 0) continue;
+    for (Adesk::UInt64 handle : db->handles()) {
+      const AcDbObject* obj = db->objectAt(handle);
+      if (obj && (obj->numReaders() > 0 || ObjectAccess::hasWriter(obj))) out.push_back(obj);
+    }
+  }
+  return out;
+}
+
 void ObjectAccess::forgetDeleted(AcDbObject* obj) {
+  setOpen(obj, 0, false);
   AcDbDatabase* db = obj->db_;
   auto it = db->objects_.find(obj->handle_);
   if (it != db->objects_.end() && it->second == obj) db->objects_.erase(it);
@@ -66,8 +86,7 @@ Acad::ErrorStatus ObjectAccess::swap(AcDbObject* obj, AcDbObject* newObj, bool k
   newObj->handle_ = h;
   newObj->ownerId_ = obj->ownerId_;
   newObj->erased_ = obj->erased_;
-  newObj->writer_ = true;
-  newObj->readers_ = 0;
+  ObjectAccess::setOpen(newObj, 0, true);
   newObj->txMode_ = AcDb::kNotOpen;
   if (keepXData) newObj->xdata_ = obj->xdata_;
   if (keepExtDict) {
@@ -325,96 +344,57 @@ void AcDbDatabase::findSpaceIds() const {
 
 // ---- header variables ------------------------------------------------------------------
 namespace {
-// A live record of the given class in db.
-template <class T>
-const T* liveRecord(const AcDbDatabase* db, const AcDbObjectId& id) {
-  if (id.databaseSerial() != db->serialNumber()) return nullptr;
-  const T* rec = T::cast(db->objectAt(id.handleValue()));
-  return rec && !rec->isErased() ? rec : nullptr;
-}
+const dv::HeaderVarDef& headerVar(const wchar_t* name) { return *dv::findHeaderVar(name); }
 }  // namespace
 
-Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId layerId) {
-  const auto* layer = liveRecord<AcDbLayerTableRecord>(this, layerId);
-  if (!layer || layer->isFrozen()) return Acad::eInvalidLayer;
-  header_.clayer = layerId;
+Acad::ErrorStatus AcDbDatabase::setHeaderValue(const dv::HeaderVarDef& def, const dv::DxfItem& value) {
+  return dv::setHeaderValue(header_, def, value) ? Acad::eOk : Acad::eInvalidInput;
+}
+
+Acad::ErrorStatus AcDbDatabase::setHeaderRecord(const dv::HeaderVarDef& def, AcDbObjectId id) {
+  const Acad::ErrorStatus refused = def.table == AcDb::kLayerTable ? Acad::eInvalidLayer : Acad::eInvalidInput;
+  if (def.kind != dv::HeaderKind::kRecord || id.databaseSerial() != serial_) return refused;
+  const AcDbObject* rec = objectAt(id.handleValue());
+  if (!rec || rec->isErased() || !rec->isKindOf(dv::symbolTable(def.table).recordClass())) return refused;
+  const auto* layer = AcDbLayerTableRecord::cast(rec);
+  if (layer && layer->isFrozen()) return refused;
+  dv::headerRecord(header_, def) = id;
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId id) {
-  if (!liveRecord<AcDbLinetypeTableRecord>(this, id)) return Acad::eInvalidInput;
-  header_.celtype = id;
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) {
-  if (!liveRecord<AcDbTextStyleTableRecord>(this, id)) return Acad::eInvalidInput;
-  header_.textstyle = id;
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbDatabase::setDimstyle(AcDbObjectId id) {
-  if (!liveRecord<AcDbDimStyleTableRecord>(this, id)) return Acad::eInvalidInput;
-  header_.dimstyle = id;
-  return Acad::eOk;
-}
+Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId id) { return setHeaderRecord(headerVar(L"CLAYER"), id); }
+Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId id) { return setHeaderRecord(headerVar(L"CELTYPE"), id); }
+Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) { return setHeaderRecord(headerVar(L"TEXTSTYLE"), id); }
+Acad::ErrorStatus AcDbDatabase::setDimstyle(AcDbObjectId id) { return setHeaderRecord(headerVar(L"DIMSTYLE"), id); }
 
 Acad::ErrorStatus AcDbDatabase::setCecolorIndex(short index) {
-  if (index < 0 || index > 256) return Acad::eInvalidInput;
-  header_.cecolor = index;
-  return Acad::eOk;
+  return setHeaderValue(headerVar(L"CECOLOR"), dv::wholeItem(index));
 }
-
 Acad::ErrorStatus AcDbDatabase::setCeltscale(double scale) {
-  if (!(scale > 0.0) || !std::isfinite(scale)) return Acad::eInvalidInput;
-  header_.celtscale = scale;
-  return Acad::eOk;
+  return setHeaderValue(headerVar(L"CELTSCALE"), dv::DxfItem::ofReal(40, scale));
 }
-
 Acad::ErrorStatus AcDbDatabase::setLtscale(double scale) {
-  if (!(scale > 0.0) || !std::isfinite(scale)) return Acad::eInvalidInput;
-  header_.ltscale = scale;
-  return Acad::eOk;
+  return setHeaderValue(headerVar(L"LTSCALE"), dv::DxfItem::ofReal(40, scale));
 }
-
 Acad::ErrorStatus AcDbDatabase::setDimscale(double scale) {
-  if (!(scale >= 0.0) || !std::isfinite(scale)) return Acad::eInvalidInput;
-  header_.dim.setReal(L"DIMSCALE", scale);
-  return Acad::eOk;
+  return setHeaderValue(headerVar(L"DIMSCALE"), dv::DxfItem::ofReal(40, scale));
 }
-
 Acad::ErrorStatus AcDbDatabase::setTextsize(double size) {
-  if (!(size > 0.0) || !std::isfinite(size)) return Acad::eInvalidInput;
-  header_.textsize = size;
-  return Acad::eOk;
+  return setHeaderValue(headerVar(L"TEXTSIZE"), dv::DxfItem::ofReal(40, size));
 }
-
+// The value may come from an integer cast to the enumeration.
 Acad::ErrorStatus AcDbDatabase::setInsunits(AcDb::UnitsValue units) {
-  // The value may come from an integer cast to the enumeration.
-  if (static_cast<int>(units) < 0 || static_cast<int>(units) > 20) return Acad::eInvalidInput;
-  header_.insunits = units;
-  return Acad::eOk;
+  return setHeaderValue(headerVar(L"INSUNITS"), dv::wholeItem(units));
 }
-
 Acad::ErrorStatus AcDbDatabase::setPdmode(int mode) {
-  header_.pdmode = mode;
-  return Acad::eOk;
+  return setHeaderValue(headerVar(L"PDMODE"), dv::wholeItem(mode));
 }
-
 Acad::ErrorStatus AcDbDatabase::setPdsize(double size) {
-  if (!std::isfinite(size)) return Acad::eInvalidInput;
-  header_.pdsize = size;
-  return Acad::eOk;
+  return setHeaderValue(headerVar(L"PDSIZE"), dv::DxfItem::ofReal(40, size));
 }
-
 Acad::ErrorStatus AcDbDatabase::setExtmin(const AcGePoint3d& p) {
-  if (!dv::isFiniteValue(p)) return Acad::eInvalidInput;
-  header_.extmin = p;
-  return Acad::eOk;
+  return setHeaderValue(headerVar(L"EXTMIN"), dv::DxfItem::ofPoint(10, p));
 }
-
 Acad::ErrorStatus AcDbDatabase::setExtmax(const AcGePoint3d& p) {
-  if (!dv::isFiniteValue(p)) return Acad::eInvalidInput;
-  header_.extmax = p;
-  return Acad::eOk;
+  return setHeaderValue(headerVar(L"EXTMAX"), dv::DxfItem::ofPoint(10, p));
 }

@@ -47,6 +47,7 @@ namespace dv::geo {
 struct BlockCaches;
 }
 namespace dv {
+struct HeaderVarDef;
 class ModelSpaceIndex;
 struct FilingLookups;
 void destroyModelSpaceIndex(ModelSpaceIndex* index);
@@ -91,27 +92,30 @@ inline constexpr Adesk::UInt64 kMaxHandle = ~Adesk::UInt64(0);
 // renumbers a file whose handles leave fewer.
 inline constexpr Adesk::UInt64 kHandleRoom = Adesk::UInt64(1) << 32;
 
-// Header variables. The ones the platform reads have fields; any other
-// variable a drawing file brings is kept by name with its items.
+// Header variables. The ones the platform reads have fields, described by
+// the header-variable table (db/dbheadervars.h), which gives a new header
+// its defaults; any other variable a drawing file brings is kept by name
+// with its items.
 struct HeaderVars {
+  HeaderVars();
   AcDbObjectId clayer, celtype, textstyle, dimstyle;
-  short cecolor = 256;
-  double celtscale = 1.0;
-  double ltscale = 1.0;
+  int cecolor = 0;
+  double celtscale = 0.0;
+  double ltscale = 0.0;
   DimVars dim;  // the current dimension variables ($DIMSCALE, ...)
-  double textsize = 2.5;
-  int insunits = AcDb::kUnitsMillimeters;
-  int measurement = 1;  // metric
-  int lunits = 2;
-  int luprec = 4;
+  double textsize = 0.0;
+  int insunits = 0;
+  int measurement = 0;
+  int lunits = 0;
+  int luprec = 0;
   int pdmode = 0;
   double pdsize = 0.0;
   AcGePoint3d insbase;
-  AcGePoint3d extmin{1e20, 1e20, 1e20}, extmax{-1e20, -1e20, -1e20};
-  AcGePoint2d limmin{0.0, 0.0}, limmax{420.0, 297.0};
+  AcGePoint3d extmin, extmax;
+  AcGePoint2d limmin, limmax;
   std::vector<std::pair<std::wstring, DxfItems>> others;
   // The code page the drawing's file declares ($DWGCODEPAGE), written again.
-  std::wstring codepage = L"ANSI_1252";
+  std::wstring codepage;
   // Sections of a drawing file the platform does not read (ACDSDATA, ...),
   // by name, kept with their groups and written back after OBJECTS. Never
   // changed once read, so shared: a transaction's copy of the header costs
@@ -191,7 +195,7 @@ class AcDbDatabase : public AcRxObject {
   Acad::ErrorStatus setTextstyle(AcDbObjectId styleId);
   AcDbObjectId dimstyle() const { return header_.dimstyle; }
   Acad::ErrorStatus setDimstyle(AcDbObjectId styleId);
-  short cecolorIndex() const { return header_.cecolor; }
+  short cecolorIndex() const { return static_cast<short>(header_.cecolor); }
   Acad::ErrorStatus setCecolorIndex(short index);
   double celtscale() const { return header_.celtscale; }
   Acad::ErrorStatus setCeltscale(double scale);
@@ -215,6 +219,14 @@ class AcDbDatabase : public AcRxObject {
   Acad::ErrorStatus setExtmax(const AcGePoint3d& p);
   AcGePoint2d limmin() const { return header_.limmin; }
   AcGePoint2d limmax() const { return header_.limmax; }
+  // Any variable of the header-variable table (db/dbheadervars.h), from an
+  // item of its group: eInvalidInput when it is not of the variable's kind
+  // or outside its range. The typed setters above go through these two.
+  Acad::ErrorStatus setHeaderValue(const dv::HeaderVarDef& def, const dv::DxfItem& value);
+  // A record variable: the id must name a live record of the variable's
+  // table, a current layer one that is not frozen (eInvalidLayer for any
+  // layer refused, eInvalidInput for other records).
+  Acad::ErrorStatus setHeaderRecord(const dv::HeaderVarDef& def, AcDbObjectId id);
   // All header variables at once (the drawing-file reader and writer).
   const dv::HeaderVars& headerVars() const { return header_; }
   void setHeaderVars(const dv::HeaderVars& vars) { header_ = vars; }
@@ -271,6 +283,9 @@ class AcDbDatabase : public AcRxObject {
   std::shared_ptr<dv::FilingLookups>& filingLookups() const { return filingLookups_; }
   // The index of model space (db/dbspatial.h); null until it is first asked.
   dv::ModelSpaceIndex* spatialIndex() const { return spatial_.get(); }
+  // How many of its objects are open by acdbOpenObject and friends, or by
+  // an add (transaction opens not counted).
+  std::size_t openObjectCount() const { return openObjects_; }
   void setSpatialIndex(dv::ModelSpaceIndex* index) { spatial_.reset(index); }
 
  private:
@@ -291,6 +306,7 @@ class AcDbDatabase : public AcRxObject {
   std::unique_ptr<AcDbTransactionManager> txm_;
   bool destroying_ = false;
   std::uint64_t changes_ = 0;
+  std::size_t openObjects_ = 0;
   // The layout blocks as found at change count `changes`.
   struct SpaceIds {
     std::uint64_t changes = ~std::uint64_t{0};
@@ -323,4 +339,9 @@ namespace dv {
 AcDbDatabase* databaseBySerial(std::int64_t serial);
 // Every live database, oldest first.
 std::vector<AcDbDatabase*> liveDatabases();
+// How many objects of the live databases are open (openObjectCount of each),
+// and those objects, database by database in handle order (which walks
+// them: for the rare moment there are some).
+std::size_t openObjectCount();
+std::vector<const AcDbObject*> openObjects();
 }  // namespace dv

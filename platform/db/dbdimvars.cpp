@@ -1,6 +1,7 @@
 #include "db/dbdimvars.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 #include "base/strutil.h"
@@ -12,31 +13,59 @@ constexpr RbKind S = RbKind::kString;
 constexpr RbKind R = RbKind::kReal;
 constexpr RbKind I = RbKind::kShort;
 
+constexpr VarRange kDimAny = anyNumber();
+constexpr VarRange kDimSize = atLeast(0.0);
+constexpr VarRange kDimSwitch = between(0, 1);
+constexpr VarRange kDimColor = between(0, 256);
+constexpr VarRange kDimPlaces = between(0, 8);
+constexpr VarRange kDimZeros = between(0, 15);
+
 constexpr DimVarDef kDefs[] = {
-    {L"DIMPOST", 3, S, 0, 0},      {L"DIMAPOST", 4, S, 0, 0},     {L"DIMSCALE", 40, R, 1.0, 0},
-    {L"DIMASZ", 41, R, 0.18, 0},   {L"DIMEXO", 42, R, 0.0625, 0}, {L"DIMDLI", 43, R, 0.38, 0},
-    {L"DIMEXE", 44, R, 0.18, 0},   {L"DIMRND", 45, R, 0.0, 0},    {L"DIMDLE", 46, R, 0.0, 0},
-    {L"DIMTP", 47, R, 0.0, 0},     {L"DIMTM", 48, R, 0.0, 0},     {L"DIMTOL", 71, I, 0, 0},
-    {L"DIMLIM", 72, I, 0, 0},      {L"DIMTIH", 73, I, 0, 1},      {L"DIMTOH", 74, I, 0, 1},
-    {L"DIMSE1", 75, I, 0, 0},      {L"DIMSE2", 76, I, 0, 0},      {L"DIMTAD", 77, I, 0, 0},
-    {L"DIMZIN", 78, I, 0, 0},      {L"DIMAZIN", 79, I, 0, 0},     {L"DIMTXT", 140, R, 0.18, 0},
-    {L"DIMCEN", 141, R, 0.09, 0},  {L"DIMTSZ", 142, R, 0.0, 0},   {L"DIMALTF", 143, R, 25.4, 0},
-    {L"DIMLFAC", 144, R, 1.0, 0},  {L"DIMTVP", 145, R, 0.0, 0},   {L"DIMTFAC", 146, R, 1.0, 0},
-    {L"DIMGAP", 147, R, 0.09, 0},  {L"DIMALTRND", 148, R, 0.0, 0}, {L"DIMALT", 170, I, 0, 0},
-    {L"DIMALTD", 171, I, 0, 2},    {L"DIMTOFL", 172, I, 0, 0},    {L"DIMSAH", 173, I, 0, 0},
-    {L"DIMTIX", 174, I, 0, 0},     {L"DIMSOXD", 175, I, 0, 0},    {L"DIMCLRD", 176, I, 0, 0},
-    {L"DIMCLRE", 177, I, 0, 0},    {L"DIMCLRT", 178, I, 0, 0},    {L"DIMADEC", 179, I, 0, 0},
-    {L"DIMDEC", 271, I, 0, 4},     {L"DIMTDEC", 272, I, 0, 4},    {L"DIMALTU", 273, I, 0, 2},
-    {L"DIMALTTD", 274, I, 0, 2},   {L"DIMAUNIT", 275, I, 0, 0},   {L"DIMFRAC", 276, I, 0, 0},
-    {L"DIMLUNIT", 277, I, 0, 2},   {L"DIMDSEP", 278, I, 0, 46},   {L"DIMATMOVE", 279, I, 0, 0},
-    {L"DIMJUST", 280, I, 0, 0},    {L"DIMSD1", 281, I, 0, 0},     {L"DIMSD2", 282, I, 0, 0},
-    {L"DIMTOLJ", 283, I, 0, 1},    {L"DIMTZIN", 284, I, 0, 0},    {L"DIMALTZ", 285, I, 0, 0},
-    {L"DIMALTTZ", 286, I, 0, 0},   {L"DIMUPT", 288, I, 0, 0},     {L"DIMATFIT", 289, I, 0, 3},
-    {L"DIMLWD", 371, I, 0, -2},    {L"DIMLWE", 372, I, 0, -2},
+    {L"DIMPOST", 3, S, 0, 0, kDimAny},         {L"DIMAPOST", 4, S, 0, 0, kDimAny},
+    {L"DIMSCALE", 40, R, 1.0, 0, kDimSize},    {L"DIMASZ", 41, R, 0.18, 0, kDimSize},
+    {L"DIMEXO", 42, R, 0.0625, 0, kDimSize},   {L"DIMDLI", 43, R, 0.38, 0, kDimSize},
+    {L"DIMEXE", 44, R, 0.18, 0, kDimSize},     {L"DIMRND", 45, R, 0.0, 0, kDimSize},
+    {L"DIMDLE", 46, R, 0.0, 0, kDimSize},      {L"DIMTP", 47, R, 0.0, 0, kDimAny},
+    {L"DIMTM", 48, R, 0.0, 0, kDimAny},        {L"DIMTOL", 71, I, 0, 0, kDimSwitch},
+    {L"DIMLIM", 72, I, 0, 0, kDimSwitch},      {L"DIMTIH", 73, I, 0, 1, kDimSwitch},
+    {L"DIMTOH", 74, I, 0, 1, kDimSwitch},      {L"DIMSE1", 75, I, 0, 0, kDimSwitch},
+    {L"DIMSE2", 76, I, 0, 0, kDimSwitch},      {L"DIMTAD", 77, I, 0, 0, between(0, 4)},
+    {L"DIMZIN", 78, I, 0, 0, kDimZeros},       {L"DIMAZIN", 79, I, 0, 0, between(0, 3)},
+    {L"DIMTXT", 140, R, 0.18, 0, kDimSize},    {L"DIMCEN", 141, R, 0.09, 0, kDimAny},
+    {L"DIMTSZ", 142, R, 0.0, 0, kDimSize},     {L"DIMALTF", 143, R, 25.4, 0, kDimSize},
+    {L"DIMLFAC", 144, R, 1.0, 0, kDimAny},     {L"DIMTVP", 145, R, 0.0, 0, kDimAny},
+    {L"DIMTFAC", 146, R, 1.0, 0, kDimSize},    {L"DIMGAP", 147, R, 0.09, 0, kDimAny},
+    {L"DIMALTRND", 148, R, 0.0, 0, kDimSize},  {L"DIMALT", 170, I, 0, 0, kDimSwitch},
+    {L"DIMALTD", 171, I, 0, 2, kDimPlaces},    {L"DIMTOFL", 172, I, 0, 0, kDimSwitch},
+    {L"DIMSAH", 173, I, 0, 0, kDimSwitch},     {L"DIMTIX", 174, I, 0, 0, kDimSwitch},
+    {L"DIMSOXD", 175, I, 0, 0, kDimSwitch},    {L"DIMCLRD", 176, I, 0, 0, kDimColor},
+    {L"DIMCLRE", 177, I, 0, 0, kDimColor},     {L"DIMCLRT", 178, I, 0, 0, kDimColor},
+    {L"DIMADEC", 179, I, 0, 0, between(-1, 8)}, {L"DIMDEC", 271, I, 0, 4, kDimPlaces},
+    {L"DIMTDEC", 272, I, 0, 4, kDimPlaces},    {L"DIMALTU", 273, I, 0, 2, between(1, 8)},
+    {L"DIMALTTD", 274, I, 0, 2, kDimPlaces},   {L"DIMAUNIT", 275, I, 0, 0, between(0, 4)},
+    {L"DIMFRAC", 276, I, 0, 0, between(0, 2)}, {L"DIMLUNIT", 277, I, 0, 2, between(1, 6)},
+    {L"DIMDSEP", 278, I, 0, 46, atLeast(0)}, {L"DIMATMOVE", 279, I, 0, 0, between(0, 2)},
+    {L"DIMJUST", 280, I, 0, 0, between(0, 4)}, {L"DIMSD1", 281, I, 0, 0, kDimSwitch},
+    {L"DIMSD2", 282, I, 0, 0, kDimSwitch},     {L"DIMTOLJ", 283, I, 0, 1, between(0, 2)},
+    {L"DIMTZIN", 284, I, 0, 0, kDimZeros},     {L"DIMALTZ", 285, I, 0, 0, kDimZeros},
+    {L"DIMALTTZ", 286, I, 0, 0, kDimZeros},    {L"DIMUPT", 288, I, 0, 0, kDimSwitch},
+    {L"DIMATFIT", 289, I, 0, 3, between(0, 3)}, {L"DIMLWD", 371, I, 0, -2, lineweights()},
+    {L"DIMLWE", 372, I, 0, -2, lineweights()},
 };
 static_assert(std::size(kDefs) == kDimVarCount);
 
 }  // namespace
+
+bool VarRange::holds(double v) const {
+  if (!std::isfinite(v)) return false;
+  if (form == kLineweight) {
+    for (int w : {-3, -2, -1, 0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140,
+                  158, 200, 211})
+      if (v == w) return true;
+    return false;
+  }
+  return (form == kPositive ? v > low : v >= low) && v <= high;
+}
 
 const std::vector<DimVarDef>& dimVarDefs() {
   static const std::vector<DimVarDef> defs(std::begin(kDefs), std::end(kDefs));

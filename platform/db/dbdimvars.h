@@ -8,7 +8,10 @@
 // 271-289 but 287, 371, 372 shorts) plus DIMTXSTY (340, the text style id).
 // It is the one description of them: the header variables, the drawing's
 // system variables and the dimension style record's fields all follow it.
+// The range is what the drawing's variable takes (the header and setvar);
+// a dimension style record keeps whatever a file gives it.
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,12 +19,29 @@
 
 namespace dv {
 
+// The numbers a drawing variable takes: finite ones from low to high (both
+// included; low excluded for a positive value), or the lineweights (0 to
+// 211 in the standard steps, -1 ByLayer, -2 ByBlock, -3 the default).
+struct VarRange {
+  enum Form { kInterval, kPositive, kLineweight };
+  double low = -std::numeric_limits<double>::infinity();
+  double high = std::numeric_limits<double>::infinity();
+  Form form = kInterval;
+  bool holds(double v) const;
+};
+constexpr VarRange anyNumber() { return {}; }
+constexpr VarRange between(double low, double high) { return {low, high, VarRange::kInterval}; }
+constexpr VarRange atLeast(double low) { return {low, std::numeric_limits<double>::infinity(), VarRange::kInterval}; }
+constexpr VarRange positive() { return {0.0, std::numeric_limits<double>::infinity(), VarRange::kPositive}; }
+constexpr VarRange lineweights() { return {-3.0, 211.0, VarRange::kLineweight}; }
+
 struct DimVarDef {
   const wchar_t* name;
   int code;
   RbKind kind;  // kString, kReal or kShort
   double defaultReal;
   int defaultInt;
+  VarRange range;  // of a number
 };
 // How many variables the table holds.
 inline constexpr std::size_t kDimVarCount = 59;

@@ -176,6 +176,7 @@ std::uint32_t memberOffset() {
 }  // namespace fields_detail
 
 class FieldHook;
+class CommonGroups;
 
 // Helpers that build parts of tables for several classes (a section two
 // classes share) specialise this template: every class with a table grants
@@ -299,6 +300,10 @@ struct SectionFields {
   // A second section of a marker the class has already written (TEXT's
   // second AcDbText) that older files leave out.
   bool markerOptional = false;
+  // A section whose groups records and lists may give after a later
+  // subclass marker (AcDbEntity's): the hook that puts them back and
+  // places its kept groups (db/dbcommongroups.h). Null for the others.
+  const CommonGroups* common = nullptr;
 };
 
 // The form a value takes in the filing: what a step of the plan files.

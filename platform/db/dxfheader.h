@@ -1,32 +1,28 @@
 #pragma once
 // The HEADER section of a drawing file: the database's header variables
-// both ways.
+// both ways, as the header-variable table (db/dbheadervars.h) describes
+// them.
 //
-// Written: $ACADVER (AC1015), $ACADMAINTVER, $DWGCODEPAGE (ANSI_1252),
-// $INSBASE, $EXTMIN, $EXTMAX, $LIMMIN, $LIMMAX (2D), $LTSCALE, $TEXTSIZE,
-// $CLAYER (8), $CELTYPE (6), $CECOLOR (62), $CELTSCALE, $TEXTSTYLE (7),
-// $DIMSTYLE (2), every dimension variable ($DIMSCALE ..., reals under 40,
-// integers under 70, text under 1; the variable of DIMSTYLE group 279 is
-// $DIMTMOVE) with $DIMTXSTY (7), $LUNITS, $LUPREC, $PDMODE, $PDSIZE,
-// $MEASUREMENT, $INSUNITS, $HANDSEED (5), then every other variable a file
+// Written: every variable of the table in its order (a record variable by
+// its record's name, falling back to the name a new drawing makes current;
+// DIMTXSTY left out when it names none), then every other variable a file
 // brought, as it came.
 //
-// Read: the variables above into their fields (a known variable under
-// another group code is an error); $ACADVER, $ACADMAINTVER, $DWGCODEPAGE and
-// $HANDSEED are the reader's; any other variable is kept in
+// Read: each variable of the table into its field, when it has one group of
+// its code holding a value of its kind and range (otherwise take() answers
+// why, and the reader keeps the usual value); $ACADVER, $ACADMAINTVER and
+// $HANDSEED are the reader's own; any other variable is kept in
 // HeaderVars::others under its upper-case name without "$". The record
-// names ($CLAYER, $CELTYPE, $TEXTSTYLE, $DIMSTYLE, $DIMTXSTY) are resolved
-// once the tables are read. They are current settings, not drawing data, and
-// files in the wild name records their tables lack (a dimension style
-// "ISO-25" with only "Standard" defined), so a name the table lacks falls
-// back to "0", ByLayer, "Standard", "Standard" and none: what a new drawing
-// makes current (db/dbtablecatalog.h). A header naming no record is
-// written with these names too.
+// names are resolved once the tables are read. They are current settings,
+// not drawing data, and files in the wild name records their tables lack (a
+// dimension style "ISO-25" with only "Standard" defined), so a name the
+// table lacks falls back to what a new drawing makes current
+// (db/dbtablecatalog.h), or to none for DIMTXSTY.
 
 #include <string>
 #include <vector>
 
-#include "db/dbdatabase.h"
+#include "db/dbheadervars.h"
 
 namespace dv {
 
@@ -52,12 +48,14 @@ class DxfHeaderIn {
   const HeaderVars& vars() const { return vars_; }
 
  private:
+  // A record variable's name as the file gave it.
   struct Name {
+    const HeaderVarDef* def;
     std::wstring text;
     int line = 0;
   };
   HeaderVars vars_;
-  Name clayer_, celtype_, textstyle_, dimstyle_, dimtxsty_;
+  std::vector<Name> names_;
 };
 
 }  // namespace dv

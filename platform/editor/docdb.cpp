@@ -2,9 +2,10 @@
 
 #include "editor/docdb.h"
 
+#include <cmath>
 #include <string>
 
-#include "db/dbdatabase.h"
+#include "db/dbheadervars.h"
 #include "db/dbsymtb.h"
 #include "editor/docman.h"
 #include "editor/sysvars.h"
@@ -84,60 +85,81 @@ SysVarValue defaultOf(std::wstring_view name) {
   return def->initialFn ? def->initialFn() : def->initial;
 }
 
-// Binds `name` to a reader and writer of the editor's database; without a
-// database the variable reads as its default and refuses new values.
-void bindToDatabase(const std::wstring& name, std::function<SysVarValue(AcDbDatabase*)> read,
-                    std::function<bool(AcDbDatabase*, const SysVarValue&)> write) {
+// A header variable's value as its system variable's type holds it.
+SysVarValue toSysVar(int type, const DxfItem& item) {
+  double number = 0.0;
+  item.getReal(number);
+  switch (type) {
+    case RTREAL:
+      return SysVarValue::realValue(number);
+    case RTSHORT:
+      return SysVarValue::shortValue(static_cast<int>(number));
+    case RTPOINT:
+    case RT3DPOINT:
+      return SysVarValue::pointValue(item.point, type);
+    default:
+      return SysVarValue::stringValue(item.text);
+  }
+}
+
+// A system variable's value as an item of the header variable's group.
+DxfItem toItem(const HeaderVarDef& def, const SysVarValue& v) {
+  switch (v.type) {
+    case RTREAL:
+      return DxfItem::ofReal(def.code, v.real);
+    case RTSHORT:
+    case RTLONG:
+      return wholeItem(v.integer);
+    case RTPOINT:
+    case RT3DPOINT: {
+      DxfItem it = DxfItem::ofPoint(def.code, v.point);
+      it.flat = v.type == RTPOINT;
+      return it;
+    }
+    default:
+      return DxfItem::ofString(def.code, v.text);
+  }
+}
+
+// The system variable type of a header variable's value; RTNONE for a
+// kind no system variable holds.
+int sysVarType(const HeaderVarDef& def) {
+  switch (def.kind) {
+    case HeaderKind::kReal:
+      return RTREAL;
+    case HeaderKind::kInt:
+      return RTSHORT;
+    case HeaderKind::kPoint:
+      return RT3DPOINT;
+    case HeaderKind::kFlatPoint:
+      return RTPOINT;
+    case HeaderKind::kRecord:
+    case HeaderKind::kText:
+      return RTSTR;
+    default:
+      return RTNONE;
+  }
+}
+
+// Binds the system variable of a header variable to the editor's database;
+// without a database it reads as its default and refuses new values.
+void bindToDatabase(const HeaderVarDef& def, int type) {
+  const std::wstring name = def.name;
   bindSysVar(
       name,
-      [name, read] {
+      [&def, type, name] {
         AcDbDatabase* db = editorDatabase();
-        return db ? read(db) : defaultOf(name);
+        if (!db) return defaultOf(name);
+        if (def.kind == HeaderKind::kRecord)
+          return SysVarValue::stringValue(recordName(db, headerRecord(db->headerVars(), def)));
+        return toSysVar(type, headerValue(db->headerVars(), def));
       },
-      [write](const SysVarValue& v) {
+      [&def](const SysVarValue& v) {
         AcDbDatabase* db = editorDatabase();
-        return db && write(db, v);
-      });
-}
-
-// Changes one header variable through a copy of the header.
-template <typename Change>
-bool changeHeader(AcDbDatabase* db, Change change) {
-  HeaderVars vars = db->headerVars();
-  if (!change(vars)) return false;
-  db->setHeaderVars(vars);
-  return true;
-}
-
-// The drawing's dimension variable behind a system variable, or null.
-// Group code 279 is DIMTMOVE to the editor.
-const DimVarDef* drawingDimVar(const std::wstring& name) {
-  if (name == L"DIMTMOVE") return findDimVarByCode(279);
-  return findDimVar(name);
-}
-
-bool kindsAgree(int sysVarType, RbKind kind) {
-  return (sysVarType == RTREAL && kind == RbKind::kReal) || (sysVarType == RTSHORT && kind == RbKind::kShort) ||
-         (sysVarType == RTSTR && kind == RbKind::kString);
-}
-
-void bindDimVar(const std::wstring& name, const DimVarDef& dv) {
-  const std::wstring dimName = dv.name;
-  const RbKind kind = dv.kind;
-  bindToDatabase(
-      name,
-      [dimName, kind](AcDbDatabase* db) {
-        const DimVars& vars = db->headerVars().dim;
-        if (kind == RbKind::kReal) return SysVarValue::realValue(vars.real(dimName));
-        if (kind == RbKind::kShort) return SysVarValue::shortValue(vars.integer(dimName));
-        return SysVarValue::stringValue(vars.text(dimName));
-      },
-      [dimName, kind](AcDbDatabase* db, const SysVarValue& v) {
-        return changeHeader(db, [&](HeaderVars& h) {
-          if (kind == RbKind::kReal) return h.dim.setReal(dimName, v.real);
-          if (kind == RbKind::kShort) return h.dim.setInt(dimName, v.integer);
-          return h.dim.setText(dimName, v.text);
-        });
+        if (!db) return false;
+        if (def.kind != HeaderKind::kRecord) return db->setHeaderValue(def, toItem(def, v)) == Acad::eOk;
+        const AcDbObjectId id = findSymbol(db, def.table, v.text);
+        return !id.isNull() && db->setHeaderRecord(def, id) == Acad::eOk;
       });
 }
 
@@ -149,47 +171,35 @@ std::vector<std::wstring>& bound() {
 
 }  // namespace
 
+std::vector<SysVarDef> drawingSysVarDefs() {
+  std::vector<SysVarDef> out;
+  for (const HeaderVarDef& h : headerVarDefs()) {
+    if (!h.sysvar) continue;
+    SysVarDef d;
+    d.name = h.name;
+    d.type = sysVarType(h);
+    d.initial = toSysVar(d.type, headerDefault(h));
+    if (d.type == RTSTR) {
+      // A record is named; a text may be anything.
+      if (h.kind == HeaderKind::kRecord) d.validate = [](const SysVarValue& v) { return !v.text.empty(); };
+    } else if (d.type == RTREAL || d.type == RTSHORT) {
+      if (std::isfinite(h.range.low)) d.min = h.range.low;
+      if (std::isfinite(h.range.high)) d.max = h.range.high;
+      const VarRange range = h.range;
+      d.validate = [range](const SysVarValue& v) { return range.holds(v.type == RTREAL ? v.real : v.integer); };
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
 void bindDrawingSysVars() {
   unbindDrawingSysVars();
-  bindToDatabase(
-      L"CLAYER", [](AcDbDatabase* db) { return SysVarValue::stringValue(recordName(db, db->clayer())); },
-      [](AcDbDatabase* db, const SysVarValue& v) {
-        const AcDbObjectId id = findSymbol(db, AcDb::kLayerTable, v.text);
-        return !id.isNull() && db->setClayer(id) == Acad::eOk;
-      });
-  bound().push_back(L"CLAYER");
-  bindToDatabase(
-      L"DIMSTYLE", [](AcDbDatabase* db) { return SysVarValue::stringValue(recordName(db, db->dimstyle())); },
-      [](AcDbDatabase* db, const SysVarValue& v) {
-        const AcDbObjectId id = findSymbol(db, AcDb::kDimStyleTable, v.text);
-        return !id.isNull() && db->setDimstyle(id) == Acad::eOk;
-      });
-  bound().push_back(L"DIMSTYLE");
-  bindToDatabase(
-      L"LUNITS", [](AcDbDatabase* db) { return SysVarValue::shortValue(db->headerVars().lunits); },
-      [](AcDbDatabase* db, const SysVarValue& v) {
-        return changeHeader(db, [&](HeaderVars& h) {
-          h.lunits = v.integer;
-          return true;
-        });
-      });
-  bound().push_back(L"LUNITS");
-  bindToDatabase(
-      L"LUPREC", [](AcDbDatabase* db) { return SysVarValue::shortValue(db->headerVars().luprec); },
-      [](AcDbDatabase* db, const SysVarValue& v) {
-        return changeHeader(db, [&](HeaderVars& h) {
-          h.luprec = v.integer;
-          return true;
-        });
-      });
-  bound().push_back(L"LUPREC");
-  for (const std::wstring& name : sysVarNames()) {
-    if (name.rfind(L"DIM", 0) != 0 || name == L"DIMSTYLE") continue;
-    const DimVarDef* d = drawingDimVar(name);
-    const SysVarDef* def = findSysVar(name);
-    if (!d || !def || !kindsAgree(def->type, d->kind)) continue;
-    bindDimVar(name, *d);
-    bound().push_back(name);
+  for (const HeaderVarDef& h : headerVarDefs()) {
+    const SysVarDef* def = h.sysvar ? findSysVar(h.name) : nullptr;
+    if (!def) continue;
+    bindToDatabase(h, def->type);
+    bound().push_back(h.name);
   }
 }
 

@@ -8,22 +8,27 @@
 // acdbTransactionManager are the same stack. flushGraphics is counted (by
 // the manager and by the database's manager) for tests.
 //
-// Drawing variables: dv::bindDrawingSysVars() moves the variables a drawing
-// keeps into the current document's database (the working database when no
-// document has one):
+// Drawing variables: the header variables the header-variable table
+// (db/dbheadervars.h) marks as system variables: CLAYER, DIMSTYLE, the DIM
+// variables (DIMTMOVE is the drawing's group 279), LUNITS and LUPREC. The
+// table gives each its type, default and range (drawingSysVarDefs, which
+// the editor registers); dv::bindDrawingSysVars() moves them into the
+// current document's database (the working database when no document has
+// one), where getvar reads and setvar writes the header through the
+// database's setters:
 // - CLAYER: the name of the current layer; setting it needs a live layer of
 //   that name (any case) that is not frozen, and refuses anything else.
 // - DIMSTYLE: the name of the current dimension style; setting it needs a
 //   dimension style of that name. Only the current style changes; the
 //   drawing's DIM variables stay as they are.
-// - Every DIM variable that is both a system variable and one the drawing
-//   keeps (DIMSCALE, DIMASZ, DIMDEC, ...), with the editor's type and range.
-// - LUNITS and LUPREC.
+// - The others: a value of the variable's range, as the drawing file takes
+//   it, so a value the drawing holds is always one setvar takes back.
 // Without a database a bound variable reads as its default and refuses to
 // be set. dv::unbindDrawingSysVars() gives them back to the editor.
 
 #include "base/acdefs.h"
 #include "db/dbtrans.h"
+#include "editor/sysvars.h"
 
 class AcDbDatabase;
 class AcTransaction;
@@ -55,6 +60,8 @@ class AcTransactionManager {
 
 namespace dv {
 
+// The system variables of the drawing's header variables, unbound.
+std::vector<SysVarDef> drawingSysVarDefs();
 void bindDrawingSysVars();
 void unbindDrawingSysVars();
 

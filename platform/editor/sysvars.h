@@ -16,8 +16,8 @@
 // - A variable may be held outside the editor (by the document or the
 //   drawing): it is registered with read and write functions, and acedGetVar
 //   and acedSetVar go through them. Until the drawing binds its variables
-//   (CLAYER, DIMSTYLE, the DIM variables, the unit variables, FILLETRAD), the
-//   editor holds their values itself.
+//   (CLAYER, DIMSTYLE, the DIM variables, LUNITS and LUPREC: editor/docdb.h),
+//   the editor holds their values itself.
 
 #include <cstdint>
 #include <functional>

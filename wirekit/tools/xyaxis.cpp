@@ -2,12 +2,15 @@
 // the feature point nearest to a reference line, optionally inside a window
 // and shifted by an offset.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "ads/ads.h"
 #include "db/acdb.h"
+#include "entry/lispargs.h"
 #include "extents.h"
 #include "ge/gelinear2d.h"
 #include "workers.h"
@@ -25,23 +28,6 @@ using Points = std::vector<AcGePoint3d>;
 // The coordinate along the axis, and the one across it.
 double along(const AcGePoint3d& p, bool xAxis) { return xAxis ? p.x : p.y; }
 double across(const AcGePoint3d& p, bool xAxis) { return xAxis ? p.y : p.x; }
-
-bool axisNumberArg(const resbuf* rb, double& v) {
-  if (!rb) return false;
-  switch (rb->restype) {
-    case RTREAL: v = rb->resval.rreal; break;
-    case RTSHORT: v = rb->resval.rint; break;
-    case RTLONG: v = rb->resval.rlong; break;
-    default: return false;
-  }
-  return std::isfinite(v);
-}
-
-bool axisPointArg(const resbuf* rb, AcGePoint3d& p) {
-  if (!rb || (rb->restype != RTPOINT && rb->restype != RT3DPOINT)) return false;
-  p.set(rb->resval.rpoint[0], rb->resval.rpoint[1], 0.0);
-  return std::isfinite(p.x) && std::isfinite(p.y);
-}
 
 bool isSmallArc(double bulge) { return bulge != 0.0 && std::fabs(bulge) < 1.0; }
 
@@ -82,8 +68,12 @@ void collectPlinePoints(const AcDbPolyline* pl, Points& points) {
   }
 }
 
-// The window drops what lies outside it; the rest is sorted along the axis
-// by an exchange sort.
+// The window drops what lies outside it; the rest is sorted along the axis:
+// by the coordinate, and the points of each group (a point and every one
+// up to kLevelTol above it) in the order they came in. Points that close
+// stand for one level, and the first of them stays its point unless a
+// later one lies nearer the reference line (MergeAxisPoints); comparing
+// within the tolerance would be no order to sort by.
 void SortPointsAlongAxis(Points& points, bool xAxis, const Points& window) {
   if (window.size() == 2) {
     Points kept;
@@ -91,9 +81,20 @@ void SortPointsAlongAxis(Points& points, bool xAxis, const Points& window) {
       if (IsPointInBox(p, window)) kept.push_back(p);
     points.swap(kept);
   }
-  for (std::size_t i = 0; i + 1 < points.size(); ++i)
-    for (std::size_t j = i + 1; j < points.size(); ++j)
-      if (along(points[i], xAxis) - along(points[j], xAxis) > kLevelTol) std::swap(points[i], points[j]);
+  std::vector<std::size_t> order(points.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  const auto c = [&](std::size_t i) { return along(points[i], xAxis); };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return c(a) < c(b); });
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t end = first + 1;
+    while (end < order.size() && c(order[end]) - c(order[first]) <= kLevelTol) ++end;
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(end));
+    first = end;
+  }
+  Points sorted;
+  sorted.reserve(points.size());
+  for (std::size_t i : order) sorted.push_back(points[i]);
+  points.swap(sorted);
 }
 
 // The crossings of one box edge with the entity, or the edge's ends when
@@ -123,12 +124,12 @@ void CollectBoxEdgePoints(const std::vector<AcDbObjectId>& outline, const AcDbEx
     const AcGePoint3d b2 = xAxis ? AcGePoint3d(hi.x, lo.y, 0) : AcGePoint3d(lo.x, hi.y, 0);
     bool opened = false;
     for (const AcDbObjectId& id : outline) {
-      AcDbEntity* ent = nullptr;
-      if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+      dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+      if (!ent) continue;
       opened = true;
       edgeCrossings(ent, a1, b1, points);
       edgeCrossings(ent, a2, b2, points);
-      ent->close();
+      ent.close();
     }
     if (!points.empty() || !opened) return;
     const double step = kShrinkStep * attempt;
@@ -189,48 +190,42 @@ Points MergeAxisPoints(const Points& sorted, bool xAxis, double r) {
 }  // namespace
 
 void GetAxisPoints(const resbuf* args, resbuf** result) {
-  const resbuf* rb = args;
-  if (!rb || (rb->restype != RTPICKS && rb->restype != RTENAME)) return;
-  const resbuf* axisArg = rb->rbnext;
-  if (!axisArg || axisArg->restype != RTSTR || !axisArg->resval.rstring) return;
+  dv::entry::ArgCursor a(args);
+  ads_name set = {0, 0};
+  // An entity name passes the check but selects nothing.
+  const bool isSet = a.selectionSet(set);
+  if (!isSet && !a.is(RTENAME)) return;
+  if (!isSet) a.skip();
+  CString axis, mode = L"A";
   double reference = 0.0, offset = 0.0;
-  if (!axisNumberArg(axisArg->rbnext, reference) || !axisNumberArg(axisArg->rbnext->rbnext, offset)) return;
-  const resbuf* modeArg = axisArg->rbnext->rbnext->rbnext;
-  CString mode = L"A";
-  if (modeArg) {
-    if (modeArg->restype != RTSTR || !modeArg->resval.rstring) return;
-    mode = modeArg->resval.rstring;
-    mode.MakeUpper();
-  }
+  if (!a.upperText(axis) || !a.number(reference) || !a.number(offset)) return;
+  if (!a.atEnd() && !a.upperText(mode)) return;
   Points window;
   if (mode == L"W") {
     AcGePoint3d p1, p2;
     // A missing second corner repeats the first; without a first corner
     // there is no window to ask for.
-    if (!axisPointArg(modeArg->rbnext, p1)) return;
-    const resbuf* second = modeArg->rbnext->rbnext;
-    if (!second) p2 = p1;
-    else if (!axisPointArg(second, p2)) return;
+    if (!a.point(p1)) return;
+    if (a.atEnd()) p2 = p1;
+    else if (!a.point(p2)) return;
+    p1.z = p2.z = 0.0;
     window = {p1, p2};
   }
-  // An entity name passes the check but selects nothing.
-  if (rb->restype != RTPICKS) return;
-  CString axis = axisArg->resval.rstring;
-  axis.MakeUpper();
+  if (!isSet) return;
   const bool xAxis = axis == L"X";
 
   Points features;
   std::vector<AcDbObjectId> ids;
   Adesk::Int32 n = 0;
-  if (acedSSLength(rb->resval.rlname, &n) != RTNORM) return;
+  if (acedSSLength(set, &n) != RTNORM) return;
   for (Adesk::Int32 i = 0; i < n; ++i) {
     ads_name name;
     AcDbObjectId id;
-    if (acedSSName(rb->resval.rlname, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (acedSSName(set, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     CollectEntityPoints(ent, features);
-    ent->close();
+    ent.close();
     ids.push_back(id);
   }
   SortPointsAlongAxis(features, xAxis, window);

@@ -15,15 +15,6 @@
 
 namespace {
 
-CGeArc Arc(const CGePiont& centre, double r, double start, double end) {
-  CGeArc a;
-  a.m_ptCenter = centre;
-  a.m_dRadius = r;
-  a.SetStartAngle(start);
-  a.m_dEndAngle = end;
-  return a;
-}
-
 class Collections : public dvtest::ModuleHostTest {
  public:  // the helpers serve the functions shared by several tests too
   Collections() : ModuleHostTest({}, AtStart::kDrawing) {}

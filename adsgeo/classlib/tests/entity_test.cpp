@@ -36,6 +36,18 @@ class Entities : public dvtest::ModuleHostTest {
   static resbuf* block(const wchar_t* app, const wchar_t* value) {
     return acutBuildList(1001, app, 1000, value, 0);
   }
+  // A line from a to b written with one xdata block (app, value).
+  static CAdsResbufLine lineWithXData(const CGePiont& a, const CGePiont& b, const wchar_t* app,
+                                      const wchar_t* value) {
+    regApp(app);
+    CAdsResbufLine line = makeLine(a, b);
+    line.NewXData();
+    CAdsResbufXData view;
+    line.getXData(view);
+    view.AddXData(block(app, value));
+    EXPECT_EQ(line.Modify(), 1);
+    return line;
+  }
 };
 
 TEST_F(Entities, MakeReloadsTheListOrNoticesNothingWasAppended) {
@@ -113,13 +125,7 @@ TEST_F(Entities, CirclesAndArcsSeenFromBelow) {
 }
 
 TEST_F(Entities, CopiesAndOffsetsThroughTheCommands) {
-  regApp(L"KEEP");
-  CAdsResbufLine line = makeLine(CGePiont(0, 0, 0), CGePiont(10, 0, 0));
-  line.NewXData();
-  CAdsResbufXData view;
-  line.getXData(view);
-  view.AddXData(block(L"KEEP", L"v"));
-  ASSERT_EQ(line.Modify(), 1);
+  CAdsResbufLine line = lineWithXData(CGePiont(0, 0, 0), CGePiont(10, 0, 0), L"KEEP", L"v");
 
   CAdsResbufLine copy;
   ASSERT_EQ(line.getCopy(copy), 1);
@@ -199,6 +205,22 @@ TEST_F(Entities, ExtendedDataAddedReplacedInPlaceAndRemoved) {
   // No -3 item: the block lands in the view alone, not in the entity.
   EXPECT_EQ(view.AddXData(block(L"A1", L"lost")), 0);
   EXPECT_EQ(listOf(line).find(L"lost"), std::wstring::npos);
+}
+
+TEST_F(Entities, GroupsASetterAddsGoAheadOfTheExtendedData) {
+  CAdsResbufLine line = lineWithXData(CGePiont(0, 0, 0), CGePiont(1, 0, 0), L"A1", L"a");
+  line.init(line.getEntName(), 1);
+  // Colour, linetype and linetype scale are left out of the drawing's list
+  // at their defaults: each setter adds its group.
+  EXPECT_EQ(line.SetColorIndex(3), 1);
+  EXPECT_EQ(line.SetLineType(L"Continuous"), 1);
+  EXPECT_EQ(line.SetLineTypeScale(2.0), 1);
+  EXPECT_EQ(line.Modify(), 1);
+  line.init(line.getEntName(), 1);
+  EXPECT_EQ(line.GetColorIndex(), 3);
+  EXPECT_EQ(line.getLineType(), CString(L"Continuous"));
+  EXPECT_EQ(line.GetLineTypeScale(), 2.0);
+  EXPECT_NE(listOf(line).find(L"(-3) (1001 . \"A1\") (1000 . \"a\")"), std::wstring::npos) << listOf(line);
 }
 
 TEST_F(Entities, CirclesCentresAndMarkHandles) {

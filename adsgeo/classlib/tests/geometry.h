@@ -7,6 +7,7 @@
 #include <numbers>
 #include <ostream>
 
+#include "gearc.h"
 #include "gepoint.h"
 
 inline std::ostream& operator<<(std::ostream& os, const CGePiont& p) {
@@ -21,5 +22,15 @@ inline ::testing::AssertionResult Near(const CGePiont& a, const CGePiont& b, dou
 }
 
 inline CGePiont P(double x, double y, double z = 0.0) { return {x, y, z}; }
+
+// The counter-clockwise arc about centre of radius r from angle start to end.
+inline CGeArc Arc(const CGePiont& centre, double r, double start, double end) {
+  CGeArc a;
+  a.m_ptCenter = centre;
+  a.m_dRadius = r;
+  a.SetStartAngle(start);
+  a.m_dEndAngle = end;
+  return a;
+}
 
 inline constexpr double kPi = std::numbers::pi;

@@ -29,11 +29,7 @@ class Joins : public dvtest::ModuleHostTest {
     return l;
   }
   CAdsResbufEntity addArc(const CGePiont& centre, double r, double start, double end) {
-    CGeArc g;
-    g.m_ptCenter = centre;
-    g.m_dRadius = r;
-    g.SetStartAngle(start);
-    g.m_dEndAngle = end;
+    const CGeArc g = Arc(centre, r, start, end);
     CAdsResbufArc a;
     CAdsEntity e;
     EXPECT_EQ(a.Create(e), RTNORM);
@@ -140,6 +136,83 @@ TEST_F(Joins, ALoneElementStaysAndLinesComeBeforeArcsAtEqualDistance) {
   EXPECT_EQ(pl2.getPointCount(), 3);
   EXPECT_EQ(pl2.join(CGeLine(P(10, -5), P(20, -5)), 2, kExact), 1);
   EXPECT_EQ(pl2.getPointCount(), 4);
+}
+
+// The corner fitted where an element joins a chain with a tolerance above
+// the library's: the chain's end segment is cut or extended to the crossing
+// next to the shared vertex, never to the crossing on the far side of an
+// arc's circle. A is the arc about the origin of radius 10 from 0 to 60
+// degrees; every element below meets it at (5, 8.66) or at (10, 0).
+TEST_F(Joins, ACornerIsFittedAtTheCrossingNextToTheSharedVertex) {
+  struct Vx {
+    CGePiont p;
+    double bulge;
+  };
+  const double deg = kPi / 180.0;
+  auto polar = [](const CGePiont& c, double r, double a) { return P(c.x + r * std::cos(a), c.y + r * std::sin(a)); };
+  const CGePiont o = P(0, 0);
+  const CGePiont a0 = P(10, 0), a60 = polar(o, 10, 60 * deg);
+  const double qA = std::tan(15 * deg);  // A's bulge
+  // Arc-line: the line starts on A's circle 0.005 degrees short of A's end
+  // and leaves it again at about 97 degrees.
+  const CGePiont c = polar(o, 10, 59.995 * deg);
+  const CGeLine slant(c, c + P(10, -2));
+  const double qAc = std::tan(59.995 * deg / 4);
+  // Line-arc: a line 0.0003 above the x axis, ending 0.0004 past A's start;
+  // it crosses A's circle at x and again at -x.
+  const double h = 0.0003;
+  const CGePiont x = P(std::sqrt(100 - h * h), h);
+  const double qAx = std::tan((60 * deg - std::atan2(h, x.x)) / 4);
+  // Arc-arc: B about (10.0004, 0) of radius 10 from 120 to 180 degrees; the
+  // circles cross at y on A (inside its span) and at y mirrored (outside).
+  const CGePiont cb = P(10.0004, 0);
+  const CGeArc b = Arc(cb, 10, 120 * deg, 180 * deg);
+  const CGePiont y = P(cb.x / 2, std::sqrt(100 - cb.x * cb.x / 4));
+  const double qAy = std::tan(std::atan2(y.y, y.x) / 4);
+  const double qBy = std::tan((180 * deg - std::atan2(y.y, y.x - cb.x)) / 4);
+  const CGePiont bEnd = polar(cb, 10, 180 * deg);
+
+  struct Case {
+    const char* name;
+    std::vector<Vx> chain;
+    bool line;
+    CGeLine l;
+    CGeArc a;
+    int where;
+    std::vector<Vx> expected;
+  };
+  const CGeArc arcA = Arc(o, 10, 0, 60 * deg);
+  const Case cases[] = {
+      {"arc-line at the end", {{a0, qA}, {a60, 0}}, true, slant, {}, 2,
+       {{a0, qAc}, {c, 0}, {slant.m_ptEnd, 0}}},
+      {"arc-line at the start", {{a60, -qA}, {a0, 0}}, true, slant, {}, 1,
+       {{slant.m_ptEnd, 0}, {c, -qAc}, {a0, 0}}},
+      {"line-arc at the end", {{P(20, h), 0}, {P(10.0004, h), 0}}, false, {}, arcA, 2,
+       {{P(20, h), 0}, {x, qAx}, {a60, 0}}},
+      {"line-arc at the start", {{P(10.0004, h), 0}, {P(20, h), 0}}, false, {}, arcA, 1,
+       {{a60, -qAx}, {x, 0}, {P(20, h), 0}}},
+      {"arc-arc at the end", {{a0, qA}, {a60, 0}}, false, {}, b, 2, {{a0, qAy}, {y, qBy}, {bEnd, 0}}},
+      {"arc-arc at the start", {{a60, -qA}, {a0, 0}}, false, {}, b, 1, {{bEnd, -qBy}, {y, -qAy}, {a0, 0}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CAdsResbufPolyline pl;
+    CAdsEntity made;
+    ASSERT_EQ(pl.Create(made), RTNORM);
+    pl.SetGeData(CGeLine(k.chain[0].p, k.chain[1].p));
+    pl.setBulgeAt(0, k.chain[0].bulge);
+    ASSERT_EQ(k.line ? pl.join(k.l, k.where, 0.001) : pl.join(k.a, k.where, 0.001), 1);
+    ASSERT_EQ(pl.getPointCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+      double bulge = 0.0;
+      pl.getBulgeAt(i, bulge);
+      EXPECT_TRUE(Near(vertex(pl, i), k.expected[static_cast<std::size_t>(i)].p, 1e-9)) << "vertex " << i;
+      if (i < 2) {
+        EXPECT_NEAR(bulge, k.expected[static_cast<std::size_t>(i)].bulge, 1e-9) << "vertex " << i;
+      }
+    }
+    pl.Del();
+  }
 }
 
 TEST_F(Joins, TheIndexedJoinBuildsTheChainsOfTheElementByElementScan) {

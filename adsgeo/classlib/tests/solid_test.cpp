@@ -10,6 +10,7 @@
 
 #include "adsface.h"
 #include "adsentities.h"
+#include "geometry.h"
 #include "solid.h"
 #include "host/tests/testkit/modulehost.h"
 
@@ -51,14 +52,6 @@ class Solids : public dvtest::ModuleHostTest {
       if (rb->restype == 70) return rb->resval.rint;
     return 0;
   }
-  static CGeArc arc(const CGePiont& c, double r, double from, double to) {
-    CGeArc a;
-    a.m_ptCenter = c;
-    a.m_dRadius = r;
-    a.SetStartAngle(from);
-    a.m_dEndAngle = to;
-    return a;
-  }
 };
 
 TEST_F(Solids, FaceCornersAndEdges) {
@@ -86,7 +79,7 @@ TEST_F(Solids, StripsBetweenArcs) {
     SCOPED_TRACE(c.sweep);
     for (const CAdsResbufEntity& old : entities()) CAdsResbufEntity(old).Del();
     CAdsResbuf3DFace maker;
-    EXPECT_EQ(maker.CreateArc(arc(CGePiont(0, 0, 0), 5, 0, c.sweep), arc(CGePiont(0, 0, 3), 4, 0, c.sweep),
+    EXPECT_EQ(maker.CreateArc(Arc(CGePiont(0, 0, 0), 5, 0, c.sweep), Arc(CGePiont(0, 0, 3), 4, 0, c.sweep),
                               c.density, L"0", 3, c.showFirst, c.showLast),
               1);
     const std::vector<CAdsResbufEntity> faces = entities();
@@ -119,8 +112,8 @@ TEST_F(Solids, FansColumnsAndBodies) {
   CSolid solid;
   // A band between a half circle and the same arc shrunk to its centre: a
   // fan of ceil(5 pi) = 16 faces.
-  const CGeArc half = arc(CGePiont(0, 0, 0), 2, 0, std::numbers::pi);
-  solid.CreateArc(half, arc(CGePiont(0, 0, 0), 0, 0, std::numbers::pi), 1, 1);
+  const CGeArc half = Arc(CGePiont(0, 0, 0), 2, 0, std::numbers::pi);
+  solid.CreateArc(half, Arc(CGePiont(0, 0, 0), 0, 0, std::numbers::pi), 1, 1);
   EXPECT_EQ(counts()[L"3DFACE"], 16);
   for (const CAdsResbufEntity& e : entities()) EXPECT_EQ(e.GetLayer().str(), L"2");
 

@@ -27,6 +27,18 @@ TEST_F(DbTest, NewDatabaseHoldsWhatADrawingNeeds) {
   }
 }
 
+// The typed header setters take what the header's file groups can carry: a
+// whole number past 16 bits is refused, not cut to another value.
+TEST_F(DbTest, HeaderSettersRefuseWhatTheFileCannotCarry) {
+  EXPECT_EQ(db->setPdmode(40000), Acad::eInvalidInput);
+  EXPECT_EQ(db->setInsunits(static_cast<AcDb::UnitsValue>(65540)), Acad::eInvalidInput);
+  EXPECT_EQ(db->setCecolorIndex(257), Acad::eInvalidInput);
+  EXPECT_EQ(db->pdmode(), 0);
+  EXPECT_EQ(db->insunits(), AcDb::kUnitsMillimeters);
+  EXPECT_EQ(db->setPdmode(-32768), Acad::eOk);
+  EXPECT_EQ(db->pdmode(), -32768);
+}
+
 // Ids are resolved through the database found last; once that database is
 // gone its ids must go stale at once, and a newer database must not answer
 // for them.

@@ -210,6 +210,9 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
        [](const AcDbDatabase* read, const std::string&) { EXPECT_EQ(read->headerVars().luprec, 7); }},
       {"a header variable that does not fit", swapped(good, "$LUPREC\n 70\n4\n", "$LUPREC\n 70\n10\n"),
        L"$LUPREC must be a whole number from 0 to 8; the variable keeps its usual value", nullptr},
+      {"a dimension variable outside its range", swapped(good, "$DIMTAD\n 70\n0\n", "$DIMTAD\n 70\n9\n"),
+       L"$DIMTAD must be a whole number from 0 to 4; the variable keeps its usual value",
+       [](const AcDbDatabase* read, const std::string&) { EXPECT_EQ(read->headerVars().dim.integer(L"DIMTAD"), 0); }},
       {"an empty handle", swapped(good, lineRecord, "  0\nLINE\n  5\n\n"),
        L"records with an empty handle get new handles",
        [](const AcDbDatabase* read, const std::string&) {

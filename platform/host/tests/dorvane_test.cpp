@@ -85,6 +85,15 @@ class DorvaneTest : public ::testing::Test {
   // Starts dorvane in `dir`, waits until its standard output shows `ready`
   // (or `delay` passes when `ready` is empty), sends it `sig` `times` times
   // and waits for it to end. Standard input is a pipe that stays open.
+  // Whether process `pid` has a handler of its own for `sig` (the SigCgt
+  // mask of /proc/PID/status).
+  static bool catches(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1u;
+    return false;
+  }
+
   Outcome interrupt(const std::vector<std::string>& args, const std::string& ready, int sig, int times = 1,
                     std::chrono::milliseconds delay = std::chrono::milliseconds(300)) const {
     fs::remove(dir / "stdout.txt");  // `ready` must come from this run
@@ -107,7 +116,14 @@ class DorvaneTest : public ::testing::Test {
     }
     ::close(input[0]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    if (ready.empty()) std::this_thread::sleep_for(delay);
+    if (ready.empty()) {
+      // Nothing is printed to wait for: wait until the program has taken the
+      // signal (its handler shows in /proc), however slow its start-up is,
+      // then give it the delay to reach its wait.
+      while (!catches(pid, sig) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(delay);
+    }
     while (!ready.empty() && slurp(dir / "stdout.txt").find(ready) == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
