@@ -235,12 +235,12 @@ using Section = std::pair<std::wstring, int>;
 // the section it belongs to (after the same marker of the given list, or at
 // the front when the list lacks that marker: a bag filer reads a class whose
 // marker is missing from the start of the list).
-// Codes that stand for a whole structure (dv::dependentCodes): when the
+// Codes that stand for a whole structure (dv::structuresOf): when the
 // list gives the first code, the object's items of the others are not
 // carried over either.
 DxfItems mergeForModify(const DxfItems& current, DxfItems given, const AcRxClass* cls) {
-  // The codes the given list covers: its own, then each structure's
-  // dependents, asked once a code.
+  // The codes the given list covers: its own, then the dependents of each
+  // structure one of them leads.
   std::vector<int> covered;
   covered.reserve(given.size());
   for (const DxfItem& it : given)
@@ -248,8 +248,12 @@ DxfItems mergeForModify(const DxfItems& current, DxfItems given, const AcRxClass
   std::sort(covered.begin(), covered.end());
   covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
   const std::size_t ownCodes = covered.size();
-  for (std::size_t c = 0; c < ownCodes; ++c)
-    for (int dep : dv::dependentCodes(cls, covered[c])) covered.push_back(dep);
+  const auto structures = dv::structuresOf(cls);
+  for (std::size_t c = 0; c < ownCodes; ++c) {
+    const auto led = std::find_if(structures.begin(), structures.end(),
+                                  [&](const auto& s) { return s.first == covered[c]; });
+    if (led != structures.end()) covered.insert(covered.end(), led->second.begin(), led->second.end());
+  }
   std::sort(covered.begin(), covered.end());
   covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
   auto isCovered = [&](int code) { return std::binary_search(covered.begin(), covered.end(), code); };
@@ -374,9 +378,9 @@ namespace {
 class EntGetRbSink final : public dv::DxfItemSink {
  public:
   void put(const DxfItem& item) override { add(item.toResbuf()); }
-  void putMarker(const wchar_t* marker) override {
+  void putMarker(const dv::SubclassMarker& marker) override {
     resbuf* rb = acutNewRb(100);
-    if (rb) rb->resval.rstring = acutNewString(marker);
+    if (rb) rb->resval.rstring = acutNewString(marker.text);
     add(rb);
   }
   // The typed groups as DxfItem::toResbuf makes them, without the item.

@@ -49,6 +49,7 @@ struct BlockCaches;
 namespace dv {
 struct HeaderVarDef;
 class ModelSpaceIndex;
+struct FilingLookups;
 void destroyModelSpaceIndex(ModelSpaceIndex* index);
 struct ModelSpaceIndexDeleter {
   void operator()(ModelSpaceIndex* index) const { destroyModelSpaceIndex(index); }
@@ -277,6 +278,9 @@ class AcDbDatabase : public AcRxObject {
   // What the geometry services cache about the block definitions
   // (db/dbgeomshape.h), made by them on first use.
   std::shared_ptr<dv::geo::BlockCaches>& blockCaches() const { return blockCaches_; }
+  // What the filing looks up here (the records symbol fields name,
+  // db/dbfields.cpp), made by it on first use and good for one change count.
+  std::shared_ptr<dv::FilingLookups>& filingLookups() const { return filingLookups_; }
   // The index of model space (db/dbspatial.h); null until it is first asked.
   dv::ModelSpaceIndex* spatialIndex() const { return spatial_.get(); }
   // How many of its objects are open by acdbOpenObject and friends, or by
@@ -315,6 +319,7 @@ class AcDbDatabase : public AcRxObject {
   void findSpaceIds() const;
   mutable SpaceIds spaceIds_;
   mutable std::shared_ptr<dv::geo::BlockCaches> blockCaches_;
+  mutable std::shared_ptr<dv::FilingLookups> filingLookups_;
   std::unique_ptr<dv::ModelSpaceIndex, dv::ModelSpaceIndexDeleter> spatial_;
 };
 

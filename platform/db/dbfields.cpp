@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <mutex>
+#include <new>
 #include <optional>
-#include <unordered_map>
+#include <stdexcept>
+#include <string>
 
 #include "base/strutil.h"
 #include "db/dbcurve.h"
@@ -76,113 +80,251 @@ FieldDef hook(std::shared_ptr<const FieldHook> h) {
   return f;
 }
 
+// ---- members by their place ---------------------------------------------------------------
 namespace {
 
-bool fileForm(const AcDbDxfFiler* filer) { return filer->filerType() == AcDb::kFileFiler; }
+template <class T>
+const T& memberAt(const AcDbObject* obj, std::uint32_t offset) {
+  return *std::launder(reinterpret_cast<const T*>(reinterpret_cast<const char*>(obj) + offset));
+}
+template <class T>
+T& memberAt(AcDbObject* obj, std::uint32_t offset) {
+  return *std::launder(reinterpret_cast<T*>(reinterpret_cast<char*>(obj) + offset));
+}
+// A whole number (or an enumeration) by its bytes.
+template <class T>
+std::int64_t wholeAt(const AcDbObject* obj, std::uint32_t offset) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const char*>(obj) + offset, sizeof v);
+  return static_cast<std::int64_t>(v);
+}
+template <class T>
+void setWholeAt(AcDbObject* obj, std::uint32_t offset, T v) {
+  std::memcpy(reinterpret_cast<char*>(obj) + offset, &v, sizeof v);
+}
+
+bool isWholeKind(RbKind k) { return k == RbKind::kShort || k == RbKind::kLong || k == RbKind::kInt64; }
+
+// The kind of value an item of a member of this type carries.
+RbKind valueKindOf(MemberType type) {
+  switch (type) {
+    case MemberType::kNone: return RbKind::kNone;
+    case MemberType::kDouble: return RbKind::kReal;
+    case MemberType::kText: return RbKind::kString;
+    case MemberType::kPoint:
+    case MemberType::kPoint2d:
+    case MemberType::kVector: return RbKind::kPoint;
+    case MemberType::kId: return RbKind::kName;
+    default: return RbKind::kLong;
+  }
+}
+
+// A whole-number member's value.
+[[gnu::always_inline]] inline std::int64_t wholeMember(const AcDbObject* obj, MemberType type, std::uint32_t offset) {
+  switch (type) {
+    case MemberType::kBool: return memberAt<bool>(obj, offset) ? 1 : 0;
+    case MemberType::kInt8: return wholeAt<std::int8_t>(obj, offset);
+    case MemberType::kUInt8: return wholeAt<std::uint8_t>(obj, offset);
+    case MemberType::kInt16: return wholeAt<std::int16_t>(obj, offset);
+    case MemberType::kUInt16: return wholeAt<std::uint16_t>(obj, offset);
+    case MemberType::kInt32: return wholeAt<std::int32_t>(obj, offset);
+    case MemberType::kUInt32: return wholeAt<std::uint32_t>(obj, offset);
+    case MemberType::kInt64: return wholeAt<std::int64_t>(obj, offset);
+    case MemberType::kUInt64: return wholeAt<std::uint64_t>(obj, offset);
+    default: return 0;
+  }
+}
+
+// The value of a field as an item (the binary filing's form): a member's
+// in the kind of its type (a whole number as kLong, a vector as a point, a
+// 2D point as a flat point).
+void fieldItem(const AcDbObject* obj, const FieldDef& f, DxfItem& it) {
+  switch (f.member) {
+    case MemberType::kNone: f.get(obj, it); break;
+    case MemberType::kDouble:
+      it.kind = RbKind::kReal;
+      it.real = memberAt<double>(obj, f.offset);
+      break;
+    case MemberType::kText:
+      it.kind = RbKind::kString;
+      it.text = memberAt<std::wstring>(obj, f.offset);
+      break;
+    case MemberType::kPoint:
+      it.kind = RbKind::kPoint;
+      it.point = memberAt<AcGePoint3d>(obj, f.offset);
+      break;
+    case MemberType::kPoint2d: {
+      const AcGePoint2d& p = memberAt<AcGePoint2d>(obj, f.offset);
+      it.kind = RbKind::kPoint;
+      it.point.set(p.x, p.y, 0.0);
+      it.flat = true;
+      break;
+    }
+    case MemberType::kVector: {
+      const AcGeVector3d& d = memberAt<AcGeVector3d>(obj, f.offset);
+      it.kind = RbKind::kPoint;
+      it.point.set(d.x, d.y, d.z);
+      break;
+    }
+    case MemberType::kId:
+      it.kind = RbKind::kName;
+      it.id = memberAt<AcDbObjectId>(obj, f.offset);
+      break;
+    default:
+      it.kind = RbKind::kLong;
+      it.integer = wholeMember(obj, f.member, f.offset);
+      break;
+  }
+  it.code = f.code;
+}
+
+// Sets a whole-number member (cut to its type).
+void setWholeMember(AcDbObject* obj, MemberType type, std::uint32_t offset, std::int64_t v) {
+  switch (type) {
+    case MemberType::kInt8: return setWholeAt(obj, offset, static_cast<std::int8_t>(v));
+    case MemberType::kUInt8: return setWholeAt(obj, offset, static_cast<std::uint8_t>(v));
+    case MemberType::kInt16: return setWholeAt(obj, offset, static_cast<std::int16_t>(v));
+    case MemberType::kUInt16: return setWholeAt(obj, offset, static_cast<std::uint16_t>(v));
+    case MemberType::kInt32: return setWholeAt(obj, offset, static_cast<std::int32_t>(v));
+    case MemberType::kUInt32: return setWholeAt(obj, offset, static_cast<std::uint32_t>(v));
+    case MemberType::kInt64: return setWholeAt(obj, offset, v);
+    case MemberType::kUInt64: return setWholeAt(obj, offset, static_cast<std::uint64_t>(v));
+    default: return;
+  }
+}
+
+// Sets a field from a value in the object's form (numbers of any kind
+// convert to each other; a value of another kind leaves a member as it
+// is, but for a whole number, which takes the item's number, and an id,
+// which becomes null).
+void setField(AcDbObject* obj, const FieldDef& f, const DxfItem& it) {
+  switch (f.member) {
+    case MemberType::kNone: f.set(obj, it); return;
+    case MemberType::kDouble:
+      if (it.kind == RbKind::kReal) memberAt<double>(obj, f.offset) = it.real;
+      else it.getReal(memberAt<double>(obj, f.offset));
+      return;
+    case MemberType::kBool: {
+      int i = 0;
+      it.getInt(i);
+      memberAt<bool>(obj, f.offset) = i != 0;
+      return;
+    }
+    case MemberType::kText: it.getString(memberAt<std::wstring>(obj, f.offset)); return;
+    case MemberType::kPoint: it.getPoint(memberAt<AcGePoint3d>(obj, f.offset)); return;
+    case MemberType::kPoint2d: it.getPoint2d(memberAt<AcGePoint2d>(obj, f.offset)); return;
+    case MemberType::kVector: it.getVector(memberAt<AcGeVector3d>(obj, f.offset)); return;
+    case MemberType::kId:
+      memberAt<AcDbObjectId>(obj, f.offset) = it.kind == RbKind::kName ? it.id : AcDbObjectId();
+      return;
+    default:
+      setWholeMember(obj, f.member, f.offset, it.kind == RbKind::kReal ? static_cast<std::int64_t>(it.real) : it.integer);
+      return;
+  }
+}
+
+AcGeVector3d normalOf(const AcDbObject* obj, const FieldDef& f) { return memberAt<AcGeVector3d>(obj, f.normalOffset); }
 
 bool isStored(const FieldDef& f) {
   return f.kind != FieldKind::kKept && f.kind != FieldKind::kHook && !(f.flags & (kFieldWriteOnly | kFieldReadOnly));
 }
 
 // A read-only field that sets the object (claimed codes set nothing).
-bool isAlias(const FieldDef& f) { return (f.flags & kFieldReadOnly) && !(f.flags & kFieldWriteOnly) && f.set; }
-
-// A hook's codes, asked once: the tables and their hooks live as long as
-// the program.
-const std::vector<int>& hookCodes(const FieldHook* hook) {
-  static thread_local std::unordered_map<const FieldHook*, std::vector<int>> known;
-  auto it = known.find(hook);
-  if (it == known.end()) it = known.emplace(hook, hook->codes()).first;
-  return it->second;
+bool isAlias(const FieldDef& f) {
+  return (f.flags & kFieldReadOnly) && !(f.flags & kFieldWriteOnly) && (f.set || f.member != MemberType::kNone);
 }
 
+bool isWritten(const FieldDef& f) { return f.kind != FieldKind::kKept && !(f.flags & kFieldReadOnly); }
 
-// Whether an optional field holds its default (value: its object form).
-bool atDefault(const FieldDef& f, const AcDbObject* obj, const DxfItem& value) {
-  if (f.isDefault) return f.isDefault(obj);
-  if (f.kind == FieldKind::kSymbol) return false;  // compared by name, see below
-  const DxfItem& d = f.def;
-  // An optional id without a default of its own is left out when null.
-  if (f.kind == FieldKind::kId && value.kind == RbKind::kName && d.kind != RbKind::kName) return value.id.isNull();
-  const auto whole = [](RbKind k) { return k == RbKind::kShort || k == RbKind::kLong || k == RbKind::kInt64; };
-  if (whole(value.kind) && whole(d.kind)) return value.integer == d.integer;
-  if (value.kind != d.kind) return false;
-  switch (value.kind) {
-    case RbKind::kReal: return value.real == d.real;
-    case RbKind::kPoint: return value.point.x == d.point.x && value.point.y == d.point.y && value.point.z == d.point.z;
-    case RbKind::kString: return value.text == d.text;
-    case RbKind::kName: return value.id == d.id;
-    default: return false;
+// ---- records named by symbol fields ---------------------------------------------------------
+// The (table, name) pairs that symbol fields default to, each with a slot
+// in the databases' look-ups below.
+std::uint32_t defaultRecordSlot(AcDb::SymbolTableKind table, const std::wstring& name) {
+  static std::mutex lock;
+  static std::vector<std::pair<AcDb::SymbolTableKind, std::wstring>> known;
+  const std::lock_guard<std::mutex> hold(lock);
+  for (std::size_t i = 0; i < known.size(); ++i)
+    if (known[i].first == table && known[i].second == name) return static_cast<std::uint32_t>(i);
+  known.emplace_back(table, name);
+  return static_cast<std::uint32_t>(known.size() - 1);
+}
+
+}  // namespace
+
+// What the filing looks up in a database, kept there while nothing in it
+// changes: an entity list names the same few layers and linetypes over and
+// over, and finding a record (the object under an id and its class, or a
+// name in a table) costs more than filing the group. Every entry holds for
+// the change count `changes` (any change of an object moves the count).
+struct FilingLookups {
+  std::uint64_t changes = ~std::uint64_t{0};
+  // The records the last symbol fields named, by handle.
+  struct ByHandle {
+    Adesk::UInt64 handle = 0;
+    const AcDbSymbolTableRecord* record = nullptr;
+  };
+  static constexpr std::size_t kByHandle = 8;
+  std::array<ByHandle, kByHandle> byHandle{};
+  std::size_t used = 0;  // entries of byHandle filled
+  std::size_t next = 0;
+  // The record found under each default name (by its slot).
+  std::vector<std::optional<AcDbObjectId>> byDefault;
+
+  // Drops what an older state of the database found.
+  void holdFor(std::uint64_t now) {
+    if (changes == now) return;
+    changes = now;
+    used = next = 0;
+    byDefault.clear();
   }
+};
+
+namespace {
+
+[[gnu::noinline]] FilingLookups& newLookups(const AcDbDatabase* db) {
+  db->filingLookups() = std::make_shared<FilingLookups>();
+  return *db->filingLookups();
 }
 
-// What symbol fields look up, kept while nothing in the database changes:
-// an entity list names the same few layers and linetypes over and over,
-// and finding a record (the object under an id and its class, or a name in
-// a table) costs more than filing the group. An entry holds for the
-// database of its serial number at its change count (serial numbers are
-// never reused, and any change of an object moves the count).
-struct KeptLookup {
-  std::int64_t serial = 0;
-  std::uint64_t changes = 0;
-  Adesk::UInt64 handle = 0;                    // the record's id (by id)
-  const void* name = nullptr;                  // the name asked (by name): a table's text
-  AcDb::SymbolTableKind table = AcDb::kLayerTable;
-  const AcDbSymbolTableRecord* record = nullptr;
-  AcDbObjectId found;
-};
-constexpr std::size_t kKeptLookups = 8;
-struct KeptLookups {
-  std::array<KeptLookup, kKeptLookups> byId{};
-  std::array<KeptLookup, kKeptLookups> byName{};
-  std::size_t nextById = 0;
-  std::size_t nextByName = 0;
-};
-KeptLookups& keptLookups() {
-  static thread_local KeptLookups kept;
-  return kept;
+// The database's look-ups, for its present state.
+[[gnu::always_inline]] inline FilingLookups& lookupsOf(const AcDbDatabase* db) {
+  const std::shared_ptr<FilingLookups>& kept = db->filingLookups();
+  FilingLookups& l = kept ? *kept : newLookups(db);
+  l.holdFor(db->changeCount());
+  return l;
 }
 
 // The symbol-table record id names (null when it names none), looked up
 // in db when the id is db's.
-[[gnu::noinline]] const AcDbSymbolTableRecord* symbolRecordLookedUp(const AcDbObjectId& id, const AcDbDatabase* db) {
-  if (!db || id.databaseSerial() != db->serialNumber()) return AcDbSymbolTableRecord::cast(peekObject(id));
-  KeptLookups& kept = keptLookups();
-  const std::uint64_t changes = db->changeCount();
-  const Adesk::UInt64 handle = id.handleValue();
-  KeptLookup& k = kept.byId[kept.nextById++ % kKeptLookups];
-  k.serial = id.databaseSerial();
-  k.changes = changes;
-  k.handle = handle;
-  k.record = AcDbSymbolTableRecord::cast(db->objectAt(handle));
-  return k.record;
+[[gnu::noinline]] const AcDbSymbolTableRecord* symbolRecordLookedUp(const AcDbObjectId& id, const AcDbDatabase* db,
+                                                                    FilingLookups& kept) {
+  const AcDbSymbolTableRecord* rec = AcDbSymbolTableRecord::cast(db->objectAt(id.handleValue()));
+  FilingLookups::ByHandle& k = kept.byHandle[kept.next];
+  kept.next = (kept.next + 1) % FilingLookups::kByHandle;
+  if (kept.used < FilingLookups::kByHandle) ++kept.used;
+  k.handle = id.handleValue();
+  k.record = rec;
+  return rec;
 }
 
 inline const AcDbSymbolTableRecord* symbolRecord(const AcDbObjectId& id, const AcDbDatabase* db) {
-  if (db && id.databaseSerial() == db->serialNumber()) {
-    const std::uint64_t changes = db->changeCount();
-    for (const KeptLookup& k : keptLookups().byId)
-      if (k.handle == id.handleValue() && k.serial == id.databaseSerial() && k.changes == changes) return k.record;
-  }
-  return symbolRecordLookedUp(id, db);
+  if (!db || id.databaseSerial() != db->serialNumber()) return AcDbSymbolTableRecord::cast(peekObject(id));
+  FilingLookups& kept = lookupsOf(db);
+  const Adesk::UInt64 handle = id.handleValue();
+  for (std::size_t i = 0; i < kept.used; ++i)
+    if (kept.byHandle[i].handle == handle) return kept.byHandle[i].record;
+  return symbolRecordLookedUp(id, db, kept);
 }
 
-// The live record of the table named `name` (findSymbol), for a name of a
-// field table, which lives as long as the program.
-AcDbObjectId symbolNamed(AcDbDatabase* db, AcDb::SymbolTableKind table, const std::wstring& name) {
+// The live record a default name names in db (findSymbol).
+AcDbObjectId defaultRecord(AcDbDatabase* db, const FieldDef& f, std::uint32_t slot) {
   if (!db) return AcDbObjectId();
-  KeptLookups& kept = keptLookups();
-  const std::uint64_t changes = db->changeCount();
-  for (const KeptLookup& k : kept.byName)
-    if (k.name == &name && k.table == table && k.serial == db->serialNumber() && k.changes == changes) return k.found;
-  const AcDbObjectId found = findSymbol(db, table, name);
-  KeptLookup& k = kept.byName[kept.nextByName++ % kKeptLookups];
-  k.serial = db->serialNumber();
-  k.changes = db->changeCount();  // findSymbol may build the table's index: no change
-  k.name = &name;
-  k.table = table;
-  k.found = found;
-  return found;
+  FilingLookups& kept = lookupsOf(db);
+  if (kept.byDefault.size() <= slot) kept.byDefault.resize(slot + 1);
+  std::optional<AcDbObjectId>& found = kept.byDefault[slot];
+  // findSymbol may build the table's index: no change of the count.
+  if (!found) found = findSymbol(db, f.table, f.def.text);
+  return *found;
 }
 
 // The name a symbol field files for the record id names: the record's
@@ -209,33 +351,392 @@ std::wstring_view fallbackNameOut(const FieldDef& f, const AcDbObject* obj, cons
   return f.fallback ? f.fallback : L"";
 }
 
-// The object form of a field's value turned, in place, into the form the
-// filer carries.
-void outward(const FieldDef& f, const AcDbObject* obj, const AcDbDxfFiler* filer, DxfItem& v) {
-  v.code = f.code;
-  switch (f.kind) {
-    case FieldKind::kAngle:
-      if (fileForm(filer) && !(f.flags & kFieldRadians)) v.real = dxfAngleOut(filer, v.real);
-      break;
-    case FieldKind::kOcsPoint:
-      v.point = Ocs(f.normalOf(obj)).toOcs(v.point);
-      break;
-    case FieldKind::kPoint2d:
-      v.flat = true;
-      break;
-    case FieldKind::kSymbol: {
-      // The name copied into the item's own room (the item may be used
-      // field after field).
-      const std::wstring_view name = symbolNameOut(f, obj, filer, v.id);
-      v.kind = RbKind::kString;
-      v.id = AcDbObjectId();
-      v.text.assign(name);
-      break;
+void putSymbolName(const FieldDef& f, AcDbDxfFiler* filer, std::wstring_view name) {
+  if (rbKind(f.code) == RbKind::kString) filer->putText(f.code, name);
+  else filer->writeItem(f.code, name);
+}
+
+// A symbol field naming the record id. Where it may be left out by its
+// default's name (an optional field without a test of its own, defaults
+// left out), it is when the record is the one found under that name (a
+// linetype "ByLayer"), else when its name is that name. The record's name
+// is handed where it is: a sink gets it without a copy.
+void writeSymbol(const AcDbObject* obj, const FilingPlan::Step& s, AcDbDxfFiler* filer, bool byDefaultName,
+                 const AcDbObjectId& id) {
+  const FieldDef& f = *s.field;
+  if (byDefaultName) {
+    if (!id.isNull()) {
+      AcDbDatabase* db = filer->database() ? filer->database() : obj->database();
+      if (id == defaultRecord(db, f, s.defaultSlot)) return;
     }
-    default:
-      break;
+    const std::wstring_view name = symbolNameOut(f, obj, filer, id);
+    if (!equalsNoCase(name, f.def.text)) putSymbolName(f, filer, name);
+    return;
+  }
+  putSymbolName(f, filer, symbolNameOut(f, obj, filer, id));
+}
+
+// How a value of an optional field is found to be its default, for a
+// value of a given kind: by the class's own test, or against the field's
+// default: a whole number against a whole default, a real, point or vector
+// coordinate by coordinate, a string by its characters, an id by value; an
+// optional id without a default of its own when it is null. A record named
+// by a symbol field is compared by name (writeSymbol), and a value of
+// another kind than the default never is it.
+DefaultTest defaultTest(const FieldDef& f, RbKind valueKind) {
+  if (!(f.flags & kFieldOptional)) return DefaultTest::kNever;
+  if (f.isDefault) return DefaultTest::kClass;
+  if (f.kind == FieldKind::kSymbol) return DefaultTest::kNever;
+  const DxfItem& d = f.def;
+  if (f.kind == FieldKind::kId && valueKind == RbKind::kName && d.kind != RbKind::kName) return DefaultTest::kNullId;
+  if (isWholeKind(valueKind) && isWholeKind(d.kind)) return DefaultTest::kWhole;
+  if (valueKind != d.kind) return DefaultTest::kNever;
+  switch (valueKind) {
+    case RbKind::kReal: return DefaultTest::kReal;
+    case RbKind::kPoint: return DefaultTest::kPoint;
+    case RbKind::kString: return DefaultTest::kText;
+    case RbKind::kName: return DefaultTest::kId;
+    default: return DefaultTest::kNever;
   }
 }
+
+// Whether a value is the default d, by the test of its kind (kClass and
+// kNever answer no: the class's test is asked before the value is taken).
+inline bool sameAsDefault(const DxfItem& d, double v) { return v == d.real; }
+inline bool sameAsDefault(const DxfItem& d, std::int64_t v) { return v == d.integer; }
+inline bool sameAsDefault(const DxfItem& d, const AcGePoint3d& p) {
+  return p.x == d.point.x && p.y == d.point.y && p.z == d.point.z;
+}
+inline bool sameAsDefault(const DxfItem& d, std::wstring_view text) { return text == d.text; }
+inline bool sameAsDefault(DefaultTest test, const DxfItem& d, const AcDbObjectId& id) {
+  return test == DefaultTest::kNullId ? id.isNull() : id == d.id;
+}
+
+bool atDefault(DefaultTest test, const DxfItem& d, const DxfItem& v) {
+  switch (test) {
+    case DefaultTest::kReal: return sameAsDefault(d, v.real);
+    case DefaultTest::kWhole: return sameAsDefault(d, v.integer);
+    case DefaultTest::kPoint: return sameAsDefault(d, v.point);
+    case DefaultTest::kText: return sameAsDefault(d, std::wstring_view(v.text));
+    case DefaultTest::kId:
+    case DefaultTest::kNullId: return sameAsDefault(test, d, v.id);
+    case DefaultTest::kNever:
+    case DefaultTest::kClass: return false;
+  }
+  return false;
+}
+
+// Whether a member step leaves its value out: defaults are left out and
+// the value is the default, by the class's test or by the comparison the
+// plan chose for the member's kind of value.
+template <class V>
+[[gnu::always_inline]] inline bool leftOut(const FilingPlan::Step& s, const AcDbObject* obj, bool dropDefaults,
+                                           const V& v) {
+  if (!dropDefaults || s.test == DefaultTest::kNever) return false;
+  if (s.test == DefaultTest::kClass) return s.field->isDefault(obj);
+  if constexpr (std::is_same_v<V, AcDbObjectId>) return sameAsDefault(s.test, s.field->def, v);
+  else return sameAsDefault(s.field->def, v);
+}
+
+// A whole number cut to what the kind of its code holds, as an item's
+// number is brought into its code's kind (DxfItem::setInt).
+std::int64_t cutTo(RbKind kind, std::int64_t v) {
+  if (kind == RbKind::kShort) return static_cast<std::int16_t>(v);
+  if (kind == RbKind::kLong) return static_cast<std::int32_t>(v);
+  return v;
+}
+
+// The item an accessor fills: the thread's, which keeps its text's room
+// from field to field (nothing files another object between an accessor's
+// get and the put of its value).
+DxfItem& accessorItem() {
+  thread_local DxfItem item;
+  return item;
+}
+
+// Whether an accessor's item carries a value of the kind its step files
+// (numbers of any kind convert to each other, a symbol takes any item).
+bool fitsForm(const DxfItem& it, FilingForm form) {
+  switch (form) {
+    case FilingForm::kReal:
+    case FilingForm::kAngle:
+    case FilingForm::kWhole: return it.kind == RbKind::kReal || isWholeKind(it.kind);
+    case FilingForm::kText: return it.kind == RbKind::kString;
+    case FilingForm::kPoint:
+    case FilingForm::kFlatPoint:
+    case FilingForm::kOcsPoint: return it.kind == RbKind::kPoint;
+    case FilingForm::kName: return it.kind == RbKind::kName;
+    default: return true;
+  }
+}
+
+// The puts of each form.
+[[gnu::always_inline]] inline void fileReal(const FilingPlan::Step& s, AcDbDxfFiler* filer, double v) {
+  filer->putReal(s.code, s.inDegrees ? dxfAngleOut(filer, v) : v);
+}
+// A whole number of an item of kind `kind` (a member's: kLong).
+[[gnu::always_inline]] inline void fileWhole(const FilingPlan::Step& s, AcDbDxfFiler* filer, std::int64_t v,
+                                             RbKind kind) {
+  filer->putWhole(s.code, s.whole, kind == s.whole ? v : cutTo(s.whole, v));
+}
+void fileOcsPoint(const AcDbObject* obj, const FilingPlan::Step& s, AcDbDxfFiler* filer, const AcGePoint3d& p,
+                  bool flat) {
+  filer->putPoint(s.code, Ocs(normalOf(obj, *s.field)).toOcs(p), flat);
+}
+
+// An accessor's field: its value as the item it fills, left out at its
+// default or filed in the form of its step; an item of another kind goes
+// as it is.
+[[gnu::noinline]] void writeAccessed(const AcDbObject* obj, const FilingPlan::Step& s, AcDbDxfFiler* filer,
+                                     bool dropDefaults) {
+  const FieldDef& f = *s.field;
+  if (dropDefaults && s.test == DefaultTest::kClass && f.isDefault(obj)) return;
+  DxfItem& it = accessorItem();
+  it.kind = RbKind::kNone;
+  it.flat = false;
+  f.get(obj, it);
+  if (dropDefaults && atDefault(defaultTest(f, it.kind), f.def, it)) return;
+  if (!fitsForm(it, s.form)) {
+    it.code = s.code;
+    filer->writeItem(static_cast<const DxfItem&>(it));
+    return;
+  }
+  switch (s.form) {
+    case FilingForm::kReal:
+    case FilingForm::kAngle: return fileReal(s, filer, it.kind == RbKind::kReal ? it.real : static_cast<double>(it.integer));
+    case FilingForm::kWhole:
+      return fileWhole(s, filer, it.kind == RbKind::kReal ? static_cast<std::int64_t>(it.real) : it.integer, it.kind);
+    case FilingForm::kText: return filer->putText(s.code, it.text);
+    case FilingForm::kPoint: return filer->putPoint(s.code, it.point, it.flat);
+    case FilingForm::kFlatPoint: return filer->putPoint(s.code, it.point, true);
+    case FilingForm::kOcsPoint: return fileOcsPoint(obj, s, filer, it.point, it.flat);
+    case FilingForm::kName: return filer->putName(s.code, it.id);
+    case FilingForm::kSymbol: return writeSymbol(obj, s, filer, dropDefaults && s.optional && !f.isDefault, it.id);
+    case FilingForm::kMarker:
+    case FilingForm::kHook: return;
+  }
+}
+
+// The form a field's value takes, from its kind and the kind its code
+// carries; a table that pairs a kind with a code of another kind, or a
+// member with a kind it cannot hold, is a mistake in the program.
+FilingForm formOf(const FieldDef& f) {
+  const RbKind k = rbKind(f.code);
+  const MemberType m = f.member;
+  const bool accessor = m == MemberType::kNone;
+  const bool number = m == MemberType::kDouble;
+  const bool whole = m != MemberType::kNone && m >= MemberType::kBool && m <= MemberType::kUInt64;
+  const bool point = m == MemberType::kPoint || m == MemberType::kVector;
+  const auto fits = [&](bool codeFits, bool memberFits, FilingForm form) {
+    if (!codeFits || !(accessor || memberFits))
+      throw std::logic_error("field table: group " + std::to_string(f.code) + " does not fit its field's kind");
+    return form;
+  };
+  switch (f.kind) {
+    case FieldKind::kReal: return fits(k == RbKind::kReal, number, FilingForm::kReal);
+    case FieldKind::kAngle: return fits(k == RbKind::kReal, number, FilingForm::kAngle);
+    case FieldKind::kInt: return fits(isWholeKind(k), whole, FilingForm::kWhole);
+    case FieldKind::kString: return fits(k == RbKind::kString, m == MemberType::kText, FilingForm::kText);
+    case FieldKind::kPoint:
+    case FieldKind::kVector:
+    case FieldKind::kNormal:
+      return fits(k == RbKind::kPoint, point || m == MemberType::kPoint2d, FilingForm::kPoint);
+    case FieldKind::kPoint2d:
+      return fits(k == RbKind::kPoint, point || m == MemberType::kPoint2d, FilingForm::kFlatPoint);
+    case FieldKind::kOcsPoint:
+      return fits(k == RbKind::kPoint && f.hasNormal, m == MemberType::kPoint, FilingForm::kOcsPoint);
+    case FieldKind::kId: return fits(k == RbKind::kName, m == MemberType::kId, FilingForm::kName);
+    case FieldKind::kSymbol: return fits(true, m == MemberType::kId, FilingForm::kSymbol);
+    case FieldKind::kHook: return FilingForm::kHook;
+    case FieldKind::kKept: break;
+  }
+  throw std::logic_error("field table: a kept code is not written");
+}
+
+// What a step of a field of this form does (formOf checked that its member
+// can hold the form).
+StepOp opOf(const FieldDef& f, FilingForm form) {
+  switch (form) {
+    case FilingForm::kMarker: return StepOp::kMarker;
+    case FilingForm::kHook: return StepOp::kHook;
+    default: break;
+  }
+  if (f.member == MemberType::kNone) return StepOp::kAccessor;
+  switch (form) {
+    case FilingForm::kReal:
+    case FilingForm::kAngle: return StepOp::kReal;
+    case FilingForm::kWhole: return StepOp::kWhole;
+    case FilingForm::kText: return StepOp::kText;
+    case FilingForm::kOcsPoint: return StepOp::kOcsPoint;
+    case FilingForm::kName: return StepOp::kName;
+    case FilingForm::kSymbol: return StepOp::kSymbol;
+    default: break;
+  }
+  // A point, flat or not.
+  if (f.member == MemberType::kVector) return StepOp::kVector;
+  if (f.member == MemberType::kPoint2d) return StepOp::kPoint2d;
+  return StepOp::kPoint;
+}
+
+}  // namespace
+
+// ---- the plan -------------------------------------------------------------------------------
+FilingPlan::FilingPlan(const std::vector<SectionFields>& sections) {
+  for (const SectionFields& section : sections) {
+    Step marker;
+    marker.form = FilingForm::kMarker;
+    marker.marker = subclassMarker(section.marker ? section.marker : L"");
+    steps_.push_back(marker);
+
+    SectionRead read;
+    read.section = &section;
+    const std::vector<FieldDef>& fields = section.fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const FieldDef& f = fields[i];
+      // Writing.
+      if (isWritten(f)) {
+        Step s;
+        s.form = formOf(f);
+        s.op = opOf(f, s.form);
+        s.flat = s.form == FilingForm::kFlatPoint || f.member == MemberType::kPoint2d;
+        s.member = f.member;
+        s.code = f.code;
+        s.field = &f;
+        s.optional = (f.flags & kFieldOptional) != 0;
+        s.test = defaultTest(f, valueKindOf(f.member));
+        s.whole = s.form == FilingForm::kWhole ? rbKind(f.code) : RbKind::kNone;
+        s.inDegrees = s.form == FilingForm::kAngle && !(f.flags & kFieldRadians);
+        s.offset = f.offset;
+        if (s.form == FilingForm::kSymbol) s.defaultSlot = defaultRecordSlot(f.table, f.def.text);
+        steps_.push_back(s);
+      }
+      // Reading.
+      std::vector<int> codes;
+      if (f.kind == FieldKind::kHook) codes = f.hook->codes();
+      else if (f.kind != FieldKind::kKept) codes.push_back(f.code);
+      for (int code : codes)
+        if (std::none_of(read.claims.begin(), read.claims.end(), [&](const auto& e) { return e.first == code; }))
+          read.claims.emplace_back(code, i);
+      if (f.kind == FieldKind::kHook) read.hooks.push_back(i);
+      if (f.kind == FieldKind::kSymbol) read.symbols.push_back(i);
+      if (f.accepts) read.accepts.push_back(i);
+      // The binary filing, and what others ask.
+      if (f.kind == FieldKind::kHook || isStored(f)) stored_.push_back(&f);
+      if (f.kind == FieldKind::kHook && !codes.empty()) leads_.emplace_back(codes.front(), f.hook->dependents());
+      if (f.kind == FieldKind::kPoint2d) flat_.push_back(f.code);
+      if (f.kind == FieldKind::kHook)
+        for (int code : f.hook->flatCodes()) flat_.push_back(code);
+    }
+    std::sort(read.claims.begin(), read.claims.end());
+    // Normals first: points in their coordinate system follow them. Then the
+    // aliases, so that the fields they stand for win when both came.
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].kind == FieldKind::kNormal && isStored(fields[i])) read.setOrder.push_back(i);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (isAlias(fields[i])) read.setOrder.push_back(i);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].kind != FieldKind::kNormal && isStored(fields[i])) read.setOrder.push_back(i);
+    reads_.push_back(std::move(read));
+  }
+}
+
+ClassFields::ClassFields(std::vector<SectionFields> list) : sections_(std::move(list)), plan_(sections_) {}
+
+// ---- writing --------------------------------------------------------------------------------
+Acad::ErrorStatus FilingPlan::dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const {
+  const bool dropDefaults = !filer->includesDefaultValues();
+  for (const Step& s : steps_) {
+    switch (s.op) {
+      case StepOp::kMarker: filer->writeMarker(s.marker); break;
+      case StepOp::kHook: s.field->hook->dxfOut(obj, filer); break;
+      case StepOp::kAccessor: writeAccessed(obj, s, filer, dropDefaults); break;
+      case StepOp::kReal: {
+        const double v = memberAt<double>(obj, s.offset);
+        if (!leftOut(s, obj, dropDefaults, v)) fileReal(s, filer, v);
+        break;
+      }
+      case StepOp::kWhole: {
+        const std::int64_t v = wholeMember(obj, s.member, s.offset);
+        if (!leftOut(s, obj, dropDefaults, v)) fileWhole(s, filer, v, RbKind::kLong);
+        break;
+      }
+      case StepOp::kText: {
+        const std::wstring_view v = memberAt<std::wstring>(obj, s.offset);
+        if (!leftOut(s, obj, dropDefaults, v)) filer->putText(s.code, v);
+        break;
+      }
+      case StepOp::kPoint: {
+        const AcGePoint3d& v = memberAt<AcGePoint3d>(obj, s.offset);
+        if (!leftOut(s, obj, dropDefaults, v)) filer->putPoint(s.code, v, s.flat);
+        break;
+      }
+      case StepOp::kVector: {
+        const AcGeVector3d& d = memberAt<AcGeVector3d>(obj, s.offset);
+        const AcGePoint3d v(d.x, d.y, d.z);
+        if (!leftOut(s, obj, dropDefaults, v)) filer->putPoint(s.code, v, s.flat);
+        break;
+      }
+      case StepOp::kPoint2d: {
+        const AcGePoint2d& p = memberAt<AcGePoint2d>(obj, s.offset);
+        const AcGePoint3d v(p.x, p.y, 0.0);
+        if (!leftOut(s, obj, dropDefaults, v)) filer->putPoint(s.code, v, true);
+        break;
+      }
+      case StepOp::kOcsPoint: {
+        const AcGePoint3d& v = memberAt<AcGePoint3d>(obj, s.offset);
+        if (!leftOut(s, obj, dropDefaults, v)) fileOcsPoint(obj, s, filer, v, false);
+        break;
+      }
+      case StepOp::kName: {
+        const AcDbObjectId& v = memberAt<AcDbObjectId>(obj, s.offset);
+        if (!leftOut(s, obj, dropDefaults, v)) filer->putName(s.code, v);
+        break;
+      }
+      case StepOp::kSymbol: {
+        if (dropDefaults && s.test == DefaultTest::kClass && s.field->isDefault(obj)) break;
+        writeSymbol(obj, s, filer, dropDefaults && s.optional && s.test != DefaultTest::kClass,
+                    memberAt<AcDbObjectId>(obj, s.offset));
+        break;
+      }
+    }
+  }
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus FilingPlan::dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const {
+  for (const FieldDef* f : stored_) {
+    if (f->kind == FieldKind::kHook) {
+      f->hook->dwgOut(obj, filer);
+      continue;
+    }
+    DxfItem v;
+    fieldItem(obj, *f, v);
+    writeDxfItem(filer, v);
+  }
+  return filer->filerStatus();
+}
+
+Acad::ErrorStatus FilingPlan::dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const {
+  for (const FieldDef* f : stored_) {
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    if (f->kind == FieldKind::kHook) {
+      f->hook->dwgIn(obj, filer);
+      continue;
+    }
+    DxfItem v;
+    readDxfItem(filer, v);
+    if (filer->filerStatus() != Acad::eOk) break;
+    if (v.code != f->code) {
+      filer->setFilerStatus(Acad::eFilerError);
+      break;
+    }
+    setField(obj, *f, v);
+  }
+  return filer->filerStatus();
+}
+
+// ---- reading --------------------------------------------------------------------------------
+namespace {
 
 // Checks one item for a field and answers it in the object's form (OCS
 // points and symbol names stay as the filer gave them until the section is
@@ -318,15 +819,12 @@ ItemUse inward(const FieldDef& f, const DxfItem& it, AcDbDxfFiler* filer, DxfIte
 
 // One section read and checked, not yet set: each field's value in the
 // object's form (OCS points as the filer gave them), each hook's reader.
-struct SectionPlan;
 struct ReadSection {
-  const SectionFields* section = nullptr;
-  const SectionPlan* plan = nullptr;
+  const FilingPlan::SectionRead* plan = nullptr;
   std::vector<std::optional<DxfItem>> staged;
   std::vector<std::unique_ptr<HookReader>> hooks;
   // Ready for another section; the vectors keep their storage.
   void reset() {
-    section = nullptr;
     plan = nullptr;
     staged.clear();
     hooks.clear();
@@ -369,53 +867,9 @@ class ReadLevel {
   std::size_t used_ = 0;
 };
 
-// What reading a section needs to know of its table, made once per section
-// (the tables live as long as the program): which field takes each code
-// (the first that claims it), sorted by code, and the fields each step of
-// the read looks at, so that no step walks every field of the table.
-struct SectionPlan {
-  std::vector<std::pair<int, std::size_t>> claims;
-  std::vector<std::size_t> hooks;     // structures
-  std::vector<std::size_t> symbols;   // records named in the file
-  std::vector<std::size_t> accepts;   // fields with a rule of their class
-  std::vector<std::size_t> setOrder;  // stored normals, aliases, the other stored fields
-};
-
-const SectionPlan& sectionPlan(const SectionFields& section) {
-  static thread_local std::unordered_map<const SectionFields*, SectionPlan> known;
-  auto it = known.find(&section);
-  if (it != known.end()) return it->second;
-  SectionPlan plan;
-  const std::vector<FieldDef>& fields = section.fields;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const FieldDef& f = fields[i];
-    std::vector<int> codes;
-    if (f.kind == FieldKind::kHook) codes = hookCodes(f.hook.get());
-    else if (f.kind != FieldKind::kKept) codes.push_back(f.code);
-    for (int code : codes)
-      if (std::none_of(plan.claims.begin(), plan.claims.end(), [&](const auto& e) { return e.first == code; }))
-        plan.claims.emplace_back(code, i);
-    if (f.kind == FieldKind::kHook) plan.hooks.push_back(i);
-    if (f.kind == FieldKind::kSymbol) plan.symbols.push_back(i);
-    if (f.accepts) plan.accepts.push_back(i);
-  }
-  std::sort(plan.claims.begin(), plan.claims.end());
-  // Normals first: points in their coordinate system follow them. Then the
-  // aliases, so that the fields they stand for win when both came.
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].kind == FieldKind::kNormal && isStored(fields[i])) plan.setOrder.push_back(i);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (isAlias(fields[i])) plan.setOrder.push_back(i);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].kind != FieldKind::kNormal && isStored(fields[i])) plan.setOrder.push_back(i);
-  return known.emplace(&section, std::move(plan)).first->second;
-}
-
 // Reads one section and checks every value; nothing is set yet.
-bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* filer, ReadSection& read) {
-  const std::vector<FieldDef>& fields = section.fields;
-  const SectionPlan& plan = sectionPlan(section);
-  read.section = &section;
+bool readSection(AcDbObject* obj, const FilingPlan::SectionRead& plan, AcDbDxfFiler* filer, ReadSection& read) {
+  const std::vector<FieldDef>& fields = plan.section->fields;
   read.plan = &plan;
   std::vector<std::optional<DxfItem>>& staged = read.staged;
   std::vector<std::unique_ptr<HookReader>>& hooks = read.hooks;
@@ -479,8 +933,8 @@ bool readSection(AcDbObject* obj, const SectionFields& section, AcDbDxfFiler* fi
 
 // Sets what readSection read.
 bool setSection(AcDbObject* obj, ReadSection& read, AcDbDxfFiler* filer) {
-  const std::vector<FieldDef>& fields = read.section->fields;
-  const SectionPlan& plan = *read.plan;
+  const FilingPlan::SectionRead& plan = *read.plan;
+  const std::vector<FieldDef>& fields = plan.section->fields;
   std::vector<std::optional<DxfItem>>& staged = read.staged;
   std::vector<std::unique_ptr<HookReader>>& hooks = read.hooks;
   AcDbDatabase* db = filer->database() ? filer->database() : obj->databaseOrWorking();
@@ -488,8 +942,8 @@ bool setSection(AcDbObject* obj, ReadSection& read, AcDbDxfFiler* filer) {
     const FieldDef& f = fields[i];
     if (staged[i]) {
       DxfItem& v = *staged[i];
-      if (f.kind == FieldKind::kOcsPoint) v.point = Ocs(f.normalOf(obj)).toWorld(v.point);
-      f.set(obj, v);
+      if (f.kind == FieldKind::kOcsPoint) v.point = Ocs(normalOf(obj, f)).toWorld(v.point);
+      setField(obj, f, v);
       continue;
     }
     if (!(f.flags & kFieldOptional)) continue;
@@ -499,10 +953,10 @@ bool setSection(AcDbObject* obj, ReadSection& read, AcDbDxfFiler* filer) {
     }
     if (f.kind == FieldKind::kSymbol) {
       const AcDbObjectId id = findSymbol(db, f.table, f.def.text);
-      if (!id.isNull()) f.set(obj, DxfItem::ofId(f.code, id));
+      if (!id.isNull()) setField(obj, f, DxfItem::ofId(f.code, id));
       continue;
     }
-    f.set(obj, f.def);
+    setField(obj, f, f.def);
   }
   for (std::size_t i : plan.hooks)
     if (hooks[i] && !hooks[i]->finish(obj, filer)) {
@@ -512,150 +966,19 @@ bool setSection(AcDbObject* obj, ReadSection& read, AcDbDxfFiler* filer) {
   return true;
 }
 
-std::map<const AcRxClass*, const ClassFields& (*)()>& registry() {
-  static std::map<const AcRxClass*, const ClassFields& (*)()> tables;
-  return tables;
-}
-
 }  // namespace
 
-// ---- member fields written straight ---------------------------------------------------
-namespace fields_detail {
-AcGePoint3d ocsPointOut(const AcDbObject* o, const FieldDef& f, const AcGePoint3d& p) {
-  return Ocs(f.normalOf(o)).toOcs(p);
-}
-
-namespace {
-void putSymbolName(const FieldDef& f, AcDbDxfFiler* filer, std::wstring_view name) {
-  if (rbKind(f.code) == RbKind::kString) filer->putText(f.code, name);
-  else filer->writeItem(f.code, name);
-}
-
-// An optional symbol field where defaults are left out.
-[[gnu::noinline]] void writeOptionalSymbol(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer,
-                                           const AcDbObjectId& id) {
-  if (f.isDefault) {
-    if (!f.isDefault(o)) putSymbolName(f, filer, symbolNameOut(f, o, filer, id));
-    return;
-  }
-  // Left out when the record has the default's name (a linetype
-  // "ByLayer"): first by id, when it is the record found under that name.
-  if (!id.isNull()) {
-    AcDbDatabase* db = filer->database() ? filer->database() : o->database();
-    if (id == symbolNamed(db, f.table, f.def.text)) return;
-  }
-  const std::wstring_view name = symbolNameOut(f, o, filer, id);
-  if (!equalsNoCase(name, f.def.text)) putSymbolName(f, filer, name);
-}
-}  // namespace
-
-void writeSymbol(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut,
-                 const AcDbObjectId& id) {
-  // The record's name is looked at where it is: a sink is handed it
-  // without a copy.
-  if (defaultsLeftOut && (f.flags & kFieldOptional)) writeOptionalSymbol(o, f, filer, id);
-  else putSymbolName(f, filer, symbolNameOut(f, o, filer, id));
-}
-}  // namespace fields_detail
-
-// ---- filing -------------------------------------------------------------------------------
-namespace {
-// A field without a writer of its own: its value taken into an item,
-// checked against the default and brought into the filer's form.
-void writeThroughItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut,
-                      DxfItem& v, bool lent) {
-  const bool optional = (f.flags & kFieldOptional) && defaultsLeftOut;
-  v.kind = RbKind::kNone;
-  v.flat = false;
-  f.get(obj, v);
-  if (optional && atDefault(f, obj, v)) return;
-  if (f.kind == FieldKind::kSymbol && v.kind == RbKind::kName) {
-    fields_detail::writeSymbol(obj, f, filer, defaultsLeftOut, v.id);
-    return;
-  }
-  outward(f, obj, filer, v);
-  if (optional && f.kind == FieldKind::kSymbol && !f.isDefault && equalsNoCase(v.text, f.def.text)) return;
-  if (lent) filer->writeLentItem(v);
-  else filer->writeItem(std::move(v));
-}
-
-// The general way with the thread's item lent to a sink, which keeps its
-// text's room from object to object (a hook that files another object
-// runs between fields, when the item holds nothing), or with an item of
-// its own that a list takes over.
-[[gnu::noinline]] void writeThroughLentItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer,
-                                            bool defaultsLeftOut) {
-  thread_local DxfItem lentItem;
-  writeThroughItem(obj, f, filer, defaultsLeftOut, lentItem, true);
-}
-[[gnu::noinline]] void writeThroughOwnItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer,
-                                           bool defaultsLeftOut) {
-  DxfItem own;
-  writeThroughItem(obj, f, filer, defaultsLeftOut, own, false);
-}
-
-// The general way, with the item the filer's form calls for.
-void writeThroughAnItem(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
-  if (filer->hasSink()) writeThroughLentItem(obj, f, filer, defaultsLeftOut);
-  else writeThroughOwnItem(obj, f, filer, defaultsLeftOut);
-}
-
-// A field without a writer of its own: a member at its default is left out
-// before its value is taken.
-[[gnu::noinline]] void writeOtherField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer,
-                                       bool defaultsLeftOut) {
-  if ((f.flags & kFieldOptional) && defaultsLeftOut && f.memberIsDefault && f.memberIsDefault(obj, f)) return;
-  writeThroughAnItem(obj, f, filer, defaultsLeftOut);
-}
-
-// A structure: its hook files it.
-void writeHookField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool) { f.hook->dxfOut(obj, filer); }
-
-// An optional field with a test of its default of its own (defaultWhen)
-// and no writer: the test comes first.
-void writeTestedField(const AcDbObject* obj, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
-  if (defaultsLeftOut && f.isDefault(obj)) return;
-  writeThroughAnItem(obj, f, filer, defaultsLeftOut);
-}
-
-bool isWritten(const FieldDef& f) { return f.kind != FieldKind::kKept && !(f.flags & kFieldReadOnly); }
-
-// How a step writes field f (see ClassFields::WriteStep).
-FieldWriter writerOf(const FieldDef& f) {
-  if (f.write) return f.write;
-  if (f.kind == FieldKind::kHook) return &writeHookField;
-  if ((f.flags & kFieldOptional) && f.isDefault) return &writeTestedField;
-  return &writeOtherField;
-}
-}  // namespace
-
-ClassFields::ClassFields(std::vector<SectionFields> list) : sections_(std::move(list)) {
-  for (const SectionFields& section : sections_) {
-    steps_.push_back({section.marker, nullptr, nullptr});
-    for (const FieldDef& f : section.fields)
-      if (isWritten(f)) steps_.push_back({nullptr, &f, writerOf(f)});
-  }
-}
-
-Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
-  const bool defaultsLeftOut = !filer->includesDefaultValues();
-  for (const ClassFields::WriteStep& step : table.writeSteps()) {
-    if (step.write) step.write(obj, *step.field, filer, defaultsLeftOut);
-    else filer->writeMarker(step.marker);
-  }
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer) {
+Acad::ErrorStatus FilingPlan::dxfIn(AcDbObject* obj, AcDbDxfFiler* filer) const {
   // Every section of the class is read and checked before any is set, so
   // that a value refused in a later section (TEXT's second AcDbText) leaves
   // the object as it was.
   ReadLevel read;
-  for (const SectionFields& section : table.sections()) {
+  for (const SectionRead& section : reads_) {
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-    if (section.markerOptional && filer->filerType() != AcDb::kBagFiler) {
-      if (!filer->atSubclassData(section.marker)) continue;
-    } else if (expectSubclass(filer, section.marker) != Acad::eOk) {
+    const SectionFields& fields = *section.section;
+    if (fields.markerOptional && filer->filerType() != AcDb::kBagFiler) {
+      if (!filer->atSubclassData(fields.marker)) continue;
+    } else if (expectSubclass(filer, fields.marker) != Acad::eOk) {
       return filer->filerStatus();
     }
     if (!readSection(obj, section, filer, read.next())) return filer->filerStatus();
@@ -665,104 +988,68 @@ Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbD
   return filer->filerStatus();
 }
 
-Acad::ErrorStatus dwgOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer) {
-  for (const SectionFields& section : table.sections())
-    for (const FieldDef& f : section.fields) {
-      if (f.kind == FieldKind::kHook) {
-        f.hook->dwgOut(obj, filer);
-      } else if (isStored(f)) {
-        DxfItem v;
-        f.get(obj, v);
-        v.code = f.code;
-        writeDxfItem(filer, v);
-      }
-    }
-  return filer->filerStatus();
-}
-
-Acad::ErrorStatus dwgInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer) {
-  for (const SectionFields& section : table.sections())
-    for (const FieldDef& f : section.fields) {
-      if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
-      if (f.kind == FieldKind::kHook) {
-        f.hook->dwgIn(obj, filer);
-      } else if (isStored(f)) {
-        DxfItem v;
-        readDxfItem(filer, v);
-        if (filer->filerStatus() != Acad::eOk) break;
-        if (v.code != f.code) {
-          filer->setFilerStatus(Acad::eFilerError);
-          break;
-        }
-        f.set(obj, v);
-      }
-    }
-  return filer->filerStatus();
-}
-
 // ---- questions ------------------------------------------------------------------------------
-void registerClassFields(const AcRxClass* cls, const ClassFields& (*table)()) { registry()[cls] = table; }
-
 namespace {
-// Calls fn with each section of cls and its parents, the root's first;
-// fn answers true to stop. Walks the chain without collecting it: entmod
-// asks this for every code of every list it is given.
+using Structures = std::vector<std::pair<int, std::vector<int>>>;
+
+// A class with a table (a class of the platform: it never goes).
+struct Registered {
+  const ClassFields& (*table)() = nullptr;
+  // The structures of the class and its parents (structuresOf), gathered
+  // once.
+  std::once_flag gathered;
+  Structures structures;
+};
+
+std::map<const AcRxClass*, Registered>& registry() {
+  static std::map<const AcRxClass*, Registered> tables;
+  return tables;
+}
+
+// Calls fn with the table of cls and of each of its parents, the root's
+// first; fn answers true to stop.
 template <class Fn>
-bool visitSections(const AcRxClass* cls, Fn&& fn) {
+bool visitTables(const AcRxClass* cls, Fn&& fn) {
   if (!cls) return false;
-  if (visitSections(cls->myParent(), fn)) return true;
+  if (visitTables(cls->myParent(), fn)) return true;
   auto t = registry().find(cls);
-  if (t == registry().end()) return false;
-  for (const SectionFields& s : t->second().sections())
-    if (fn(s)) return true;
-  return false;
+  return t != registry().end() && fn(t->second.table());
 }
 }  // namespace
 
+void registerClassFields(const AcRxClass* cls, const ClassFields& (*table)()) { registry()[cls].table = table; }
+
 std::vector<const SectionFields*> sectionsOf(const AcRxClass* cls) {
   std::vector<const SectionFields*> out;
-  visitSections(cls, [&](const SectionFields& s) {
-    out.push_back(&s);
+  visitTables(cls, [&](const ClassFields& t) {
+    for (const SectionFields& s : t.sections()) out.push_back(&s);
     return false;
   });
   return out;
 }
 
-std::vector<int> dependentCodes(const AcRxClass* cls, int code) {
-  // The structures of each class asked (its hooks' lead codes and their
-  // dependents), gathered once: entmod asks for every code of its list, and
-  // the tables live as long as the program.
-  using Leads = std::vector<std::pair<int, std::vector<int>>>;
-  static thread_local std::unordered_map<const AcRxClass*, Leads> known;
-  auto it = known.find(cls);
-  if (it == known.end()) {
-    Leads leads;
-    visitSections(cls, [&](const SectionFields& s) {
-      for (const FieldDef& f : s.fields)
-        if (f.kind == FieldKind::kHook) {
-          const std::vector<int>& codes = hookCodes(f.hook.get());
-          if (!codes.empty()) leads.emplace_back(codes.front(), f.hook->dependents());
-        }
+std::vector<std::pair<int, std::vector<int>>> structuresOf(const AcRxClass* cls) {
+  const auto gather = [cls] {
+    Structures all;
+    visitTables(cls, [&](const ClassFields& t) {
+      all.insert(all.end(), t.plan().leads().begin(), t.plan().leads().end());
       return false;
     });
-    it = known.emplace(cls, std::move(leads)).first;
-  }
-  // The first hook that leads with the code, as the sections list them.
-  for (const auto& [lead, dependents] : it->second)
-    if (lead == code) return dependents;
-  return {};
+    return all;
+  };
+  // A class with a table keeps its answer (entmod asks for each list); a
+  // module's class, which may go, is asked each time.
+  const auto known = registry().find(cls);
+  if (known == registry().end()) return gather();
+  Registered& r = known->second;
+  std::call_once(r.gathered, [&] { r.structures = gather(); });
+  return r.structures;
 }
 
 bool isFlatPointCode(const AcRxClass* cls, int code) {
-  return visitSections(cls, [&](const SectionFields& s) {
-    for (const FieldDef& f : s.fields) {
-      if (f.kind == FieldKind::kPoint2d && f.code == code) return true;
-      if (f.kind == FieldKind::kHook) {
-        const std::vector<int> flat = f.hook->flatCodes();
-        if (std::find(flat.begin(), flat.end(), code) != flat.end()) return true;
-      }
-    }
-    return false;
+  return visitTables(cls, [&](const ClassFields& t) {
+    const std::vector<int>& flat = t.plan().flatCodes();
+    return std::find(flat.begin(), flat.end(), code) != flat.end();
   });
 }
 

@@ -10,6 +10,8 @@
 //   filed in the object coordinate system of the class's normal, a vector, a
 //   normal (a non-zero vector kept as its unit vector), an object id, or a
 //   symbol-table record named in the file (layer, linetype, text style);
+//   a field's kind goes with the kind of value its code carries (a real
+//   or an angle under a real code, a whole number under a whole one, ...);
 // - optional fields are left out of files and lists at their default and
 //   take the default when a list or a file leaves them out; the others are
 //   always written and keep their value when left out;
@@ -36,10 +38,18 @@
 // hook that claims no code files state that only the binary filer carries
 // (a table's records, a block's entities).
 //
-// From one table follow: the DXF filing (markers, order, defaults,
+// A table is compiled once, when it is made, into the class's filing plan
+// (FilingPlan): the steps its DXF filing writes in order (markers, interned;
+// fields, each with the form of its value and where its member lies in the
+// object), what reading each section needs (which field takes each code,
+// the order values are set in) and what the binary filing stores. The plan
+// is the only thing that files: one loop writes, one reads, and a member's
+// value and an accessor's go through the same steps (the default left out,
+// an angle in degrees for files, an OCS point converted, a record named).
+// From it follow the DXF filing (markers, order, defaults,
 // includesDefaultValues(), conversions, validation, the kept groups), the
 // binary filing (every stored field by value, in table order), entmod's
-// dependent codes (dependentCodes) and the LISP form of 2D points
+// structures (structuresOf) and the LISP form of 2D points
 // (isFlatPointCode). A class's sections are read as a whole: every value in
 // them is checked before any is set, so a refused value changes none of them.
 //
@@ -47,8 +57,9 @@
 // body and defines it with DV_DEFINE_FIELDS(CLASS, PARENT) { return
 // dv::ClassFields{...}; } in its source; DV_DECLARE_FIELDS declares the four
 // filing functions and DV_DEFINE_FIELDS defines them (parent first, then the
-// table). A module's own class keeps implementing the four functions by hand.
+// plan). A module's own class keeps implementing the four functions by hand.
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -90,93 +101,29 @@ constexpr unsigned kFieldKeepBlank = 0x80;    // a symbol: an empty name keeps t
 constexpr unsigned kFieldNonZero = 0x100;     // a number other than 0
 constexpr unsigned kFieldAnyName = 0x200;     // a symbol: a name no record has reads as no record
 
-// ---- members as fields ------------------------------------------------------------
+// The type of the member a field is, as the plan reads and sets it (an
+// enumeration as its underlying integer, an id of any of the id classes as
+// an AcDbObjectId).
+enum class MemberType : std::uint8_t {
+  kNone,  // a field with accessors of its own
+  kDouble,
+  kBool,
+  kInt8,
+  kUInt8,
+  kInt16,
+  kUInt16,
+  kInt32,
+  kUInt32,
+  kInt64,
+  kUInt64,
+  kText,     // std::wstring
+  kPoint,    // AcGePoint3d
+  kPoint2d,  // AcGePoint2d
+  kVector,   // AcGeVector3d
+  kId,       // AcDbObjectId
+};
+
 namespace fields_detail {
-template <class T>
-void toItem(const T& v, DxfItem& it) {
-  if constexpr (std::is_same_v<T, double>) {
-    it.kind = RbKind::kReal;
-    it.real = v;
-  } else if constexpr (std::is_same_v<T, bool>) {
-    it.kind = RbKind::kLong;
-    it.integer = v ? 1 : 0;
-  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-    it.kind = RbKind::kLong;
-    it.integer = static_cast<std::int64_t>(v);
-  } else if constexpr (std::is_same_v<T, std::wstring>) {
-    it.kind = RbKind::kString;
-    it.text = v;
-  } else if constexpr (std::is_same_v<T, AcGePoint3d>) {
-    it.kind = RbKind::kPoint;
-    it.point = v;
-  } else if constexpr (std::is_same_v<T, AcGePoint2d>) {
-    it.kind = RbKind::kPoint;
-    it.point.set(v.x, v.y, 0.0);
-    it.flat = true;
-  } else if constexpr (std::is_same_v<T, AcGeVector3d>) {
-    it.kind = RbKind::kPoint;
-    it.point.set(v.x, v.y, v.z);
-  } else {
-    static_assert(std::is_base_of_v<AcDbObjectId, T>, "no field form for this member type");
-    it.kind = RbKind::kName;
-    it.id = v;
-  }
-}
-
-template <class T>
-void fromItem(const DxfItem& it, T& v) {
-  if constexpr (std::is_same_v<T, double>) {
-    it.getReal(v);
-  } else if constexpr (std::is_same_v<T, bool>) {
-    int i = 0;
-    it.getInt(i);
-    v = i != 0;
-  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-    double d = 0.0;
-    it.getReal(d);
-    v = it.kind == RbKind::kReal ? static_cast<T>(static_cast<std::int64_t>(d)) : static_cast<T>(it.integer);
-  } else if constexpr (std::is_same_v<T, std::wstring>) {
-    it.getString(v);
-  } else if constexpr (std::is_same_v<T, AcGePoint3d>) {
-    it.getPoint(v);
-  } else if constexpr (std::is_same_v<T, AcGePoint2d>) {
-    it.getPoint2d(v);
-  } else if constexpr (std::is_same_v<T, AcGeVector3d>) {
-    it.getVector(v);
-  } else {
-    AcDbObjectId id;
-    it.getId(id);
-    v = id;
-  }
-}
-
-// Whether a member's value is the field's default `d` as the filing
-// compares them (a whole number with a whole default, a real, point or
-// vector coordinate by coordinate, a string by its characters, an id by
-// value; an optional id without a default of its own when it is null). A
-// record named by a symbol field is compared by name later: never here.
-template <class T>
-bool memberAtDefault(const T& v, const DxfItem& d, FieldKind kind) {
-  const bool wholeDefault = d.kind == RbKind::kShort || d.kind == RbKind::kLong || d.kind == RbKind::kInt64;
-  if constexpr (std::is_same_v<T, double>) {
-    return d.kind == RbKind::kReal && v == d.real;
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return wholeDefault && (v ? 1 : 0) == d.integer;
-  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-    return wholeDefault && static_cast<std::int64_t>(v) == d.integer;
-  } else if constexpr (std::is_same_v<T, std::wstring>) {
-    return d.kind == RbKind::kString && v == d.text;
-  } else if constexpr (std::is_same_v<T, AcGePoint3d> || std::is_same_v<T, AcGeVector3d>) {
-    return d.kind == RbKind::kPoint && v.x == d.point.x && v.y == d.point.y && v.z == d.point.z;
-  } else if constexpr (std::is_same_v<T, AcGePoint2d>) {
-    return d.kind == RbKind::kPoint && v.x == d.point.x && v.y == d.point.y && d.point.z == 0.0;
-  } else {
-    if (kind == FieldKind::kSymbol) return false;
-    if (kind == FieldKind::kId && d.kind != RbKind::kName) return v.isNull();
-    return d.kind == RbKind::kName && v == d.id;
-  }
-}
-
 template <auto M>
 struct Member;
 template <class C, class T, T C::*M>
@@ -184,6 +131,48 @@ struct Member<M> {
   using Class = C;
   using Type = T;
 };
+
+template <class T>
+constexpr MemberType memberTypeOf() {
+  if constexpr (std::is_enum_v<T>) {
+    return memberTypeOf<std::underlying_type_t<T>>();
+  } else if constexpr (std::is_same_v<T, double>) {
+    return MemberType::kDouble;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return MemberType::kBool;
+  } else if constexpr (std::is_integral_v<T>) {
+    constexpr bool s = std::is_signed_v<T>;
+    if constexpr (sizeof(T) == 1) return s ? MemberType::kInt8 : MemberType::kUInt8;
+    else if constexpr (sizeof(T) == 2) return s ? MemberType::kInt16 : MemberType::kUInt16;
+    else if constexpr (sizeof(T) == 4) return s ? MemberType::kInt32 : MemberType::kUInt32;
+    else return s ? MemberType::kInt64 : MemberType::kUInt64;
+  } else if constexpr (std::is_same_v<T, std::wstring>) {
+    return MemberType::kText;
+  } else if constexpr (std::is_same_v<T, AcGePoint3d>) {
+    return MemberType::kPoint;
+  } else if constexpr (std::is_same_v<T, AcGePoint2d>) {
+    return MemberType::kPoint2d;
+  } else if constexpr (std::is_same_v<T, AcGeVector3d>) {
+    return MemberType::kVector;
+  } else {
+    static_assert(std::is_base_of_v<AcDbObjectId, T> && sizeof(T) == sizeof(AcDbObjectId),
+                  "no field form for this member type");
+    return MemberType::kId;
+  }
+}
+
+// Where member M lies in an object of its class, counted from the object's
+// AcDbObject part: a pointer to a data member of AcDbObject is that offset
+// (the Itanium C++ ABI of g++ and clang).
+template <auto M>
+std::uint32_t memberOffset() {
+  using C = typename Member<M>::Class;
+  using T = typename Member<M>::Type;
+  static_assert(std::is_base_of_v<AcDbObject, C>, "a field is a member of a database class");
+  const T AcDbObject::*inObject = static_cast<T AcDbObject::*>(M);
+  static_assert(sizeof(inObject) == sizeof(std::ptrdiff_t));
+  return static_cast<std::uint32_t>(std::bit_cast<std::ptrdiff_t>(inObject));
+}
 }  // namespace fields_detail
 
 class FieldHook;
@@ -194,11 +183,6 @@ class CommonGroups;
 // it access to its members.
 template <class Tag>
 struct FieldAccess;
-
-struct FieldDef;
-// Files one field of an object, or leaves it out at its default when
-// defaults are left out.
-using FieldWriter = void (*)(const AcDbObject*, const FieldDef&, AcDbDxfFiler*, bool defaultsLeftOut);
 
 struct FieldDef {
   int code = 0;
@@ -211,22 +195,21 @@ struct FieldDef {
   AcDb::SymbolTableKind table = AcDb::kLayerTable;
   const wchar_t* noun = L"";      // kSymbol: "layer" in "layer %s does not exist"
   const wchar_t* fallback = L"";  // kSymbol: the name written when the id names no record
+  // A member field: the member's type and where it lies (see
+  // fields_detail::memberOffset).
+  MemberType member = MemberType::kNone;
+  std::uint32_t offset = 0;
+  // kOcsPoint: where the member that holds the normal of the coordinate
+  // system lies (an AcGeVector3d).
+  std::uint32_t normalOffset = 0;
+  bool hasNormal = false;
+  // A field with accessors of its own: its value as an item, and setting it.
   void (*get)(const AcDbObject*, DxfItem&) = nullptr;
   void (*set)(AcDbObject*, const DxfItem&) = nullptr;
   // Optional fields: whether the value is the default (else `def` decides),
   // and what leaving the field out does (else the default is set).
   bool (*isDefault)(const AcDbObject*) = nullptr;
   void (*absent)(AcDbObject*) = nullptr;
-  // A member field: whether the member holds the default, asked before its
-  // value is taken (true only where the filing would find it at default).
-  bool (*memberIsDefault)(const AcDbObject*, const FieldDef&) = nullptr;
-  // A member field whose value the filer takes as it is (field<M>() sets it
-  // where the member's type, the kind and the code's kind allow): files the
-  // field, or leaves it out at its default, with no item filled. Null: the
-  // field goes the general way (get, then the item's conversions).
-  FieldWriter write = nullptr;
-  // kOcsPoint: the normal whose coordinate system the file uses.
-  AcGeVector3d (*normalOf)(const AcDbObject*) = nullptr;
   // The class's own rule (see above): a test of a value read (in the
   // object's form, records already named by id) against the object, before
   // anything is set; false, with the filer's error set, refuses the section.
@@ -273,8 +256,9 @@ struct FieldDef {
   // kOcsPoint: the member N holds the normal of the coordinate system.
   template <auto N>
   FieldDef& ocsOf() {
-    using C = typename fields_detail::Member<N>::Class;
-    normalOf = [](const AcDbObject* o) -> AcGeVector3d { return static_cast<const C*>(o)->*N; };
+    static_assert(std::is_same_v<typename fields_detail::Member<N>::Type, AcGeVector3d>, "a normal is a vector");
+    normalOffset = fields_detail::memberOffset<N>();
+    hasNormal = true;
     return *this;
   }
 };
@@ -322,7 +306,103 @@ struct SectionFields {
   const CommonGroups* common = nullptr;
 };
 
-// The sections one class adds to its parent's, fixed when the table is made.
+// The form a value takes in the filing: what a step of the plan files.
+enum class FilingForm : std::uint8_t {
+  kMarker,     // a subclass marker
+  kHook,       // a structure, filed by its hook
+  kReal,       // a real
+  kAngle,      // an angle: degrees in drawing files unless the field files radians
+  kWhole,      // a whole number, as its code's kind carries it
+  kText,       // a string
+  kPoint,      // a point or vector (a 2D member's is flat)
+  kFlatPoint,  // a 2D point: no Z
+  kOcsPoint,   // a point in the coordinate system of the class's normal
+  kName,       // an object id
+  kSymbol,     // the name of the record an id names
+};
+
+// What a step of the DXF filing does: a marker, a hook, a field with
+// accessors, or a member field, which reads its member where it lies: a
+// double (a real or an angle), a whole number (of any integer type), a
+// string, a point, vector or 2D point (filed as a point, flat or not), a
+// point in an OCS, an id, or the id of a record named by its name.
+enum class StepOp : std::uint8_t {
+  kMarker,
+  kHook,
+  kAccessor,
+  kReal,
+  kWhole,
+  kText,
+  kPoint,
+  kVector,
+  kPoint2d,
+  kOcsPoint,
+  kName,
+  kSymbol,
+};
+
+// How the plan finds an optional field's value to be its default (see
+// dbfields.cpp): never (a field that is always written), by the class's
+// own test, or by comparing the value of a kind with the field's default.
+enum class DefaultTest : std::uint8_t { kNever, kClass, kReal, kWhole, kPoint, kText, kId, kNullId };
+
+// A class's table compiled (see above): made once with the table, never
+// changed. Fields point into the table's sections.
+class FilingPlan {
+ public:
+  FilingPlan() = default;
+  explicit FilingPlan(const std::vector<SectionFields>& sections);
+
+  // One step of the DXF filing, in the order files and lists carry them.
+  struct Step {
+    StepOp op = StepOp::kMarker;
+    FilingForm form = FilingForm::kMarker;
+    MemberType member = MemberType::kNone;  // kNone: the field's accessors
+    RbKind whole = RbKind::kNone;           // kWhole: the kind the code carries
+    bool optional = false;                  // left out at its default where defaults are
+    DefaultTest test = DefaultTest::kNever; // how a member's value is found to be the default
+    bool inDegrees = false;                 // kAngle: degrees in drawing files
+    bool flat = false;                      // a point filed without Z
+    int code = 0;
+    std::uint32_t offset = 0;               // the member's place
+    std::uint32_t defaultSlot = 0;          // kSymbol: the databases' look-up of its default's record
+    const FieldDef* field = nullptr;        // the rest (default, rules, hook, accessors)
+    SubclassMarker marker;                  // kMarker
+  };
+  // What reading one section needs: which field takes each code (the
+  // first that claims it), sorted by code, and the fields each stage of
+  // the read looks at, so that no stage walks every field.
+  struct SectionRead {
+    const SectionFields* section = nullptr;
+    std::vector<std::pair<int, std::size_t>> claims;
+    std::vector<std::size_t> hooks;     // structures
+    std::vector<std::size_t> symbols;   // records named in the file
+    std::vector<std::size_t> accepts;   // fields with a rule of their class
+    std::vector<std::size_t> setOrder;  // stored normals, aliases, the other stored fields
+  };
+
+  Acad::ErrorStatus dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const;
+  Acad::ErrorStatus dxfIn(AcDbObject* obj, AcDbDxfFiler* filer) const;
+  Acad::ErrorStatus dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const;
+  Acad::ErrorStatus dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const;
+
+  const std::vector<Step>& steps() const { return steps_; }
+  const std::vector<SectionRead>& reads() const { return reads_; }
+  // The structures the hooks lead (lead code, its dependents), in table order.
+  const std::vector<std::pair<int, std::vector<int>>>& leads() const { return leads_; }
+  // Point codes the class files as 2D points.
+  const std::vector<int>& flatCodes() const { return flat_; }
+
+ private:
+  std::vector<Step> steps_;
+  std::vector<SectionRead> reads_;
+  std::vector<const FieldDef*> stored_;  // the binary filing: hooks and stored fields, in table order
+  std::vector<std::pair<int, std::vector<int>>> leads_;
+  std::vector<int> flat_;
+};
+
+// The sections one class adds to its parent's, fixed when the table is
+// made, and their plan.
 class ClassFields {
  public:
   ClassFields() = default;
@@ -333,149 +413,27 @@ class ClassFields {
     if (this != &other) *this = ClassFields(other.sections_);
     return *this;
   }
-  ClassFields(ClassFields&&) = default;  // the steps point into the sections' own storage
+  ClassFields(ClassFields&&) = default;  // the plan points into the sections' own storage
   ClassFields& operator=(ClassFields&&) = default;
   ~ClassFields() = default;
 
   const std::vector<SectionFields>& sections() const { return sections_; }
-
-  // What the DXF filing writes, in order: each section's marker, then the
-  // fields of it that files and lists get (kept codes and read-only fields
-  // left out). A step holds a marker, or a field with the function that
-  // writes it (its own writer, its hook, or the general way).
-  struct WriteStep {
-    const wchar_t* marker = nullptr;
-    const FieldDef* field = nullptr;
-    FieldWriter write = nullptr;
-  };
-  const std::vector<WriteStep>& writeSteps() const { return steps_; }
+  const FilingPlan& plan() const { return plan_; }
 
  private:
   std::vector<SectionFields> sections_;
-  std::vector<WriteStep> steps_;
+  FilingPlan plan_;
 };
-
-// ---- member fields written straight to the filer ----------------------------------
-namespace fields_detail {
-// Whether an optional field is left out: defaults are left out and the
-// member holds the default (the field's own test when it has one).
-template <class T>
-bool leftOut(const AcDbObject* o, const FieldDef& f, const T& v, bool defaultsLeftOut) {
-  if (!defaultsLeftOut || !(f.flags & kFieldOptional)) return false;
-  return f.isDefault ? f.isDefault(o) : memberAtDefault(v, f.def, f.kind);
-}
-
-// A point of the object in the coordinate system of the field's normal.
-AcGePoint3d ocsPointOut(const AcDbObject* o, const FieldDef& f, const AcGePoint3d& p);
-// A symbol field naming the record id: left out at its default, else the
-// record's name (see dbfields.cpp).
-void writeSymbol(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut,
-                 const AcDbObjectId& id);
-
-template <auto M>
-const typename Member<M>::Type& memberOf(const AcDbObject* o) {
-  return static_cast<const typename Member<M>::Class*>(o)->*M;
-}
-
-// One writer per form of value. Each files exactly what the general way
-// files for its field (see writerFor): the value in its code's kind, an
-// angle in the filer's unit, an OCS point converted, a 2D point flat.
-template <auto M>
-void writeRealMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
-  double v = memberOf<M>(o);
-  if (leftOut(o, f, v, defaultsLeftOut)) return;
-  if (f.kind == FieldKind::kAngle && !(f.flags & kFieldRadians)) v = dxfAngleOut(filer, v);
-  filer->putReal(f.code, v);
-}
-
-template <auto M>
-void writeShortMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
-  const auto& v = memberOf<M>(o);
-  if (leftOut(o, f, v, defaultsLeftOut)) return;
-  filer->putWhole(f.code, RbKind::kShort, static_cast<std::int16_t>(static_cast<std::int64_t>(v)));
-}
-
-template <auto M>
-void writeLongMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
-  const auto& v = memberOf<M>(o);
-  if (leftOut(o, f, v, defaultsLeftOut)) return;
-  filer->putWhole(f.code, RbKind::kLong, static_cast<std::int64_t>(v));
-}
-
-template <auto M>
-void writeTextMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
-  const std::wstring& v = memberOf<M>(o);
-  if (leftOut(o, f, v, defaultsLeftOut)) return;
-  filer->putText(f.code, v);
-}
-
-template <auto M>
-void writePointMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
-  using T = typename Member<M>::Type;
-  const T& v = memberOf<M>(o);
-  if (leftOut(o, f, v, defaultsLeftOut)) return;
-  if constexpr (std::is_same_v<T, AcGePoint2d>) {
-    filer->putPoint(f.code, AcGePoint3d(v.x, v.y, 0.0), true);
-  } else {
-    AcGePoint3d p(v.x, v.y, v.z);
-    if (f.kind == FieldKind::kOcsPoint) p = ocsPointOut(o, f, p);
-    filer->putPoint(f.code, p, f.kind == FieldKind::kPoint2d);
-  }
-}
-
-template <auto M>
-void writeIdMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
-  const AcDbObjectId& v = memberOf<M>(o);
-  if (leftOut(o, f, v, defaultsLeftOut)) return;
-  filer->putName(f.code, v);
-}
-
-template <auto M>
-void writeSymbolMember(const AcDbObject* o, const FieldDef& f, AcDbDxfFiler* filer, bool defaultsLeftOut) {
-  writeSymbol(o, f, filer, defaultsLeftOut, memberOf<M>(o));
-}
-
-// The writer of member M as field `kind` under `code`, where the general
-// way would hand the value on as it is (its kind is the code's, once a
-// whole number is cut to a short code's 16 bits); null elsewhere (a number
-// the code carries as another kind, a 64-bit code, a 2D point in an OCS).
-template <auto M>
-FieldWriter writerFor(int code, FieldKind kind) {
-  using T = typename Member<M>::Type;
-  const RbKind k = rbKind(code);
-  if constexpr (std::is_same_v<T, double>) {
-    if (k == RbKind::kReal && (kind == FieldKind::kReal || kind == FieldKind::kAngle)) return &writeRealMember<M>;
-  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-    if (kind == FieldKind::kInt && k == RbKind::kShort) return &writeShortMember<M>;
-    if (kind == FieldKind::kInt && k == RbKind::kLong) return &writeLongMember<M>;
-  } else if constexpr (std::is_same_v<T, std::wstring>) {
-    if (k == RbKind::kString && kind == FieldKind::kString) return &writeTextMember<M>;
-  } else if constexpr (std::is_same_v<T, AcGePoint3d> || std::is_same_v<T, AcGeVector3d>) {
-    if (k == RbKind::kPoint && kind != FieldKind::kSymbol) return &writePointMember<M>;
-  } else if constexpr (std::is_same_v<T, AcGePoint2d>) {
-    if (k == RbKind::kPoint && kind != FieldKind::kOcsPoint) return &writePointMember<M>;
-  } else {
-    if (kind == FieldKind::kSymbol) return &writeSymbolMember<M>;
-    if (kind == FieldKind::kId && k == RbKind::kName) return &writeIdMember<M>;
-  }
-  return nullptr;
-}
-}  // namespace fields_detail
 
 // A field that is the member M.
 template <auto M>
 FieldDef field(int code, FieldKind kind, unsigned flags = 0) {
-  using C = typename fields_detail::Member<M>::Class;
   FieldDef f;
   f.code = code;
   f.kind = kind;
   f.flags = flags;
-  f.get = [](const AcDbObject* o, DxfItem& it) { fields_detail::toItem(static_cast<const C*>(o)->*M, it); };
-  f.set = [](AcDbObject* o, const DxfItem& it) { fields_detail::fromItem(it, static_cast<C*>(o)->*M); };
-  f.memberIsDefault = [](const AcDbObject* o, const FieldDef& self) {
-    return fields_detail::memberAtDefault(static_cast<const C*>(o)->*M, self.def, self.kind);
-  };
-  f.write = fields_detail::writerFor<M>(code, kind);
+  f.member = fields_detail::memberTypeOf<typename fields_detail::Member<M>::Type>();
+  f.offset = fields_detail::memberOffset<M>();
   return f;
 }
 
@@ -492,21 +450,17 @@ FieldDef claimed(int code);
 // A structure the hook files.
 FieldDef hook(std::shared_ptr<const FieldHook> h);
 
-// ---- the filing that follows from a table ------------------------------------------
-Acad::ErrorStatus dxfOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer);
-Acad::ErrorStatus dxfInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDxfFiler* filer);
-Acad::ErrorStatus dwgOutFieldsOf(const AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer);
-Acad::ErrorStatus dwgInFieldsOf(AcDbObject* obj, const ClassFields& table, AcDbDwgFiler* filer);
-
 // ---- what others ask of the tables -------------------------------------------------
 // Records a class's table (DV_DEFINE_FIELDS does it when the class registers).
 void registerClassFields(const AcRxClass* cls, const ClassFields& (*table)());
 // The sections of cls and its parents, the root's first; empty for a class
 // without tables.
 std::vector<const SectionFields*> sectionsOf(const AcRxClass* cls);
-// Codes that the list of an object of class cls gives for a whole
-// structure with `code` (entmod): an LWPOLYLINE's 10 brings 40, 41, 42, 90.
-std::vector<int> dependentCodes(const AcRxClass* cls, int code);
+// The structures of an object of class cls as entmod takes them from a
+// list: each hook's lead code with the codes the list then gives for the
+// whole structure (an LWPOLYLINE's 10 brings 40, 41, 42, 90), the root
+// class's first. A code that leads two counts as the first's.
+std::vector<std::pair<int, std::vector<int>>> structuresOf(const AcRxClass* cls);
 // Whether group `code` of cls is a 2D point (its lists show X and Y only).
 bool isFlatPointCode(const AcRxClass* cls, int code);
 // The codes of one section (fields, kept codes, hook codes) of cls, by marker.
@@ -527,25 +481,25 @@ std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker);
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;      \
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
-// Defines the four filing functions over the table and opens the
+// Defines the four filing functions over the table's plan and opens the
 // definition of the table itself (a function body answering the table,
 // called once).
 #define DV_DEFINE_FIELDS(CLASS, PARENT)                                                              \
   Acad::ErrorStatus CLASS::dwgOutFields(AcDbDwgFiler* filer) const {                                \
     PARENT::dwgOutFields(filer);                                                                    \
-    return dv::dwgOutFieldsOf(this, fieldTable(), filer);                                           \
+    return fieldTable().plan().dwgOut(this, filer);                                                 \
   }                                                                                                 \
   Acad::ErrorStatus CLASS::dwgInFields(AcDbDwgFiler* filer) {                                       \
     if (Acad::ErrorStatus es = PARENT::dwgInFields(filer); es != Acad::eOk) return es;              \
-    return dv::dwgInFieldsOf(this, fieldTable(), filer);                                            \
+    return fieldTable().plan().dwgIn(this, filer);                                                  \
   }                                                                                                 \
   Acad::ErrorStatus CLASS::dxfOutFields(AcDbDxfFiler* filer) const {                                \
     PARENT::dxfOutFields(filer);                                                                    \
-    return dv::dxfOutFieldsOf(this, fieldTable(), filer);                                           \
+    return fieldTable().plan().dxfOut(this, filer);                                                 \
   }                                                                                                 \
   Acad::ErrorStatus CLASS::dxfInFields(AcDbDxfFiler* filer) {                                       \
     if (Acad::ErrorStatus es = PARENT::dxfInFields(filer); es != Acad::eOk) return es;              \
-    return dv::dxfInFieldsOf(this, fieldTable(), filer);                                            \
+    return fieldTable().plan().dxfIn(this, filer);                                                  \
   }                                                                                                 \
   [[maybe_unused]] static const bool dv_fields_registered_##CLASS =                                                \
       (dv::registerClassFields(CLASS::desc(), &CLASS::fieldTable), true);                          \

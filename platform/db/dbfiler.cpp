@@ -3,7 +3,10 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "base/strutil.h"
 
@@ -598,6 +601,23 @@ resbuf* dxfItemsToList(const DxfItems& items) {
 
 }  // namespace dv
 
+// ---- subclass markers ---------------------------------------------------------------
+namespace dv {
+SubclassMarker subclassMarker(std::wstring_view text) {
+  // Plans are compiled on first use, maybe on several threads at once;
+  // what they intern is never dropped (a deque keeps each text where it is).
+  static std::mutex lock;
+  static std::deque<std::wstring> texts;
+  static std::unordered_map<std::wstring_view, std::uint32_t> ids;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (auto known = ids.find(text); known != ids.end()) return {known->second, texts[known->second].c_str()};
+  const auto id = static_cast<std::uint32_t>(texts.size());
+  const std::wstring& kept = texts.emplace_back(text);
+  ids.emplace(kept, id);
+  return {id, kept.c_str()};
+}
+}  // namespace dv
+
 // ---- DXF filer ------------------------------------------------------------------
 namespace {
 thread_local dv::DxfItem t_sinkScratch;
@@ -677,7 +697,7 @@ void AcDbDxfFiler::emit(const dv::DxfItem& item) {
 }
 
 // The base sink's typed puts: the item the filer would have filled.
-void dv::DxfItemSink::putMarker(const wchar_t* marker) { put(DxfItem::ofString(100, marker ? marker : L"")); }
+void dv::DxfItemSink::putMarker(const SubclassMarker& marker) { put(DxfItem::ofString(100, marker.text)); }
 void dv::DxfItemSink::putReal(int code, double value) { put(DxfItem::ofReal(code, value)); }
 void dv::DxfItemSink::putInt(int code, std::int64_t value) { put(DxfItem::ofInt(code, value)); }
 void dv::DxfItemSink::putPoint(int code, const AcGePoint3d& value, bool flat) {

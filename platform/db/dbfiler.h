@@ -248,6 +248,17 @@ using DxfItems = std::vector<DxfItem>;
 // A readable form of items, for messages and test failures.
 std::wstring dxfItemsToString(const DxfItems& items);
 
+// A subclass marker (group 100) of a class's filing plan, interned: the
+// same text always has the same id, ids count up from 0 in the order texts
+// were first interned, and the text lives as long as the program. A sink
+// keeps what it made of a marker by its id (see DxfItemSink::putMarker).
+struct SubclassMarker {
+  std::uint32_t id = 0;
+  const wchar_t* text = L"";
+};
+// The marker of a text, interned on first sight (any thread).
+SubclassMarker subclassMarker(std::wstring_view text);
+
 // Where a bag filer hands each item as it is written, in place of keeping
 // it: an entity list goes straight into the values its caller makes of it
 // (LISP values, result buffers), with no list of items in between. The item
@@ -259,10 +270,9 @@ class DxfItemSink {
   // Items placed before the at'th item handed so far (a class writes head
   // groups of its section after the section's first fields).
   virtual void insert(std::size_t at, const DxfItems& items) = 0;
-  // A subclass marker (group 100) whose text lives as long as the program
-  // (a class's table): a sink may keep what it made of it by the text's
-  // address, checking the text.
-  virtual void putMarker(const wchar_t* marker);
+  // A subclass marker (group 100) of a class's filing plan: a sink may keep
+  // what it made of it by the marker's id.
+  virtual void putMarker(const SubclassMarker& marker);
   // One group whose value is already in the form its code carries (a real
   // under a real code, and so on), handed without an item: a sink that
   // makes its values at once need not read one. The defaults fill an item
@@ -363,12 +373,12 @@ class AcDbDxfFiler {
   Acad::ErrorStatus writeInt8(int code, Adesk::Int8 value) { return writeItem(code, Adesk::Int32(value)); }
   Acad::ErrorStatus writeBool(int code, bool value) { return writeItem(code, Adesk::Int32(value ? 1 : 0)); }
   Acad::ErrorStatus writeObjectId(int code, const AcDbObjectId& id) { return writeItem(code, id); }
-  // A subclass marker (100) from a class's table, which lives as long as
-  // the program (see DxfItemSink::putMarker).
-  Acad::ErrorStatus writeMarker(const ACHAR* marker) {
-    if (!sink_) return writeItem(100, marker);
+  // A subclass marker (100) of a class's filing plan (see
+  // DxfItemSink::putMarker).
+  Acad::ErrorStatus writeMarker(const dv::SubclassMarker& marker) {
+    if (!sink_) return writeItem(100, marker.text);
     sinkSection_ = ++handed_;
-    sink_->putMarker(marker ? marker : L"");
+    sink_->putMarker(marker);
     return status_;
   }
   // A value already in the kind its code carries, which the caller knows

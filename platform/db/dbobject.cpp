@@ -764,7 +764,7 @@ class FiniteCheck final : public DxfItemSink {
   void insert(std::size_t, const DxfItems& items) override {
     for (const DxfItem& it : items) put(it);
   }
-  void putMarker(const wchar_t*) override {}
+  void putMarker(const SubclassMarker&) override {}
   void putReal(int, double value) override { finite = finite && std::isfinite(value); }
   void putInt(int, std::int64_t) override {}
   void putPoint(int, const AcGePoint3d& p, bool) override {

@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <cwchar>
-#include <dlfcn.h>
 #include <map>
 #include <unordered_map>
 
@@ -483,23 +481,6 @@ Value itemsToList(const DxfItems& items) {
 
 // ---- entity lists made item by item ------------------------------------------------
 namespace {
-
-// Whether a text lies in the image of the code that runs this (its string
-// literals): such a text neither changes nor goes while this code runs. A
-// module's text may go with its module, and another text take its address.
-bool inOwnImage(const void* text) {
-  static const char anchor = 0;
-  static const void* const own = [] {
-    Dl_info info{};
-    return dladdr(&anchor, &info) ? info.dli_fbase : nullptr;
-  }();
-  Dl_info info{};
-  return own && dladdr(text, &info) && info.dli_fbase == own;
-}
-
-}  // namespace
-
-namespace {
 // What each code from -5 to 1071 carries (rbKind), laid out by code for the
 // puts' check; every code is a shared integer (smallints).
 constexpr int kFirstListCode = -5;
@@ -544,16 +525,9 @@ struct EntListBuilder::State {
     std::size_t next = 0;
   };
   KeptText types, layers, markers;
-  // Markers of class tables by their text's address, two ways to a set: a
-  // text in this code's own image is the marker it was; another one is
-  // checked, since its module may have gone and another text come.
-  struct KeptMarker {
-    const wchar_t* text = nullptr;
-    bool certain = false;
-    Value pair;
-  };
-  static constexpr std::size_t kMarkerSets = 16;
-  std::array<std::array<KeptMarker, 2>, kMarkerSets> tableMarkers{};
+  // The markers of filing plans, by their interned id (an id's text never
+  // changes).
+  std::vector<Value> planMarkers;
   struct KeptReal {
     int code = 0;
     double value = 0.0;
@@ -812,16 +786,10 @@ struct EntListBuilder::State {
     link(cell[1], ::new (cell[0]) Cons(Cons::Adopt{}, heldSmallInt(code), str));
     return true;
   }
-  [[gnu::always_inline]] bool markerFast(const wchar_t* marker) noexcept {
-    if (inXData) return false;
-    for (const KeptMarker& k : markerSet(marker))
-      if (k.text == marker && k.certain) return linkKept(k.pair);
-    return false;
-  }
-  [[gnu::always_inline]] std::array<KeptMarker, 2>& markerSet(const wchar_t* marker) {
-    static_assert(kMarkerSets == 16);
-    const auto key = reinterpret_cast<std::uintptr_t>(marker);
-    return tableMarkers[(key * 0x9E3779B97F4A7C15ull) >> 60];
+  [[gnu::always_inline]] bool markerFast(const SubclassMarker& marker) noexcept {
+    if (inXData || marker.id >= planMarkers.size()) return false;
+    const Value& kept = planMarkers[marker.id];
+    return kept && linkKept(kept);
   }
 
   // The general paths, out of the puts' way.
@@ -936,28 +904,19 @@ void EntListBuilder::putName(int code, const AcDbObjectId& id) {
   if (!st.nameFast(code, id)) [[unlikely]] return st.addName(code, id);
 }
 
-void EntListBuilder::putMarker(const wchar_t* marker) {
+void EntListBuilder::putMarker(const SubclassMarker& marker) {
   State& st = *st_;
   if (st.markerFast(marker)) [[likely]] return;
   putMarkerMade(marker);
 }
 
-void EntListBuilder::putMarkerMade(const wchar_t* marker) {
+void EntListBuilder::putMarkerMade(const SubclassMarker& marker) {
   State& st = *st_;
   if (st.inXData) st.closeXData();
-  auto& set = st.markerSet(marker);
-  for (const State::KeptMarker& k : set)
-    if (k.text == marker && (k.certain || std::wcscmp(strChars(asCons(k.pair).cdr), marker) == 0)) {
-      st.add(retainHeld(k.pair.get()));
-      return;
-    }
-  // The newest in the first way.
-  set[1] = std::move(set[0]);
-  State::KeptMarker& k = set[0];
-  k.pair = Value::adopt(heldStrPair(100, marker));
-  k.text = marker;
-  k.certain = inOwnImage(marker);
-  st.add(retainHeld(k.pair.get()));
+  if (st.planMarkers.size() <= marker.id) st.planMarkers.resize(marker.id + 1);
+  Value& kept = st.planMarkers[marker.id];
+  if (!kept) kept = Value::adopt(heldStrPair(100, marker.text));
+  st.add(retainHeld(kept.get()));
 }
 
 void EntListBuilder::insert(std::size_t at, const DxfItems& items) {

@@ -63,7 +63,7 @@ class EntListBuilder final : public DxfItemSink {
   EntListBuilder& operator=(const EntListBuilder&) = delete;
   void put(const DxfItem& item) override;
   void insert(std::size_t at, const DxfItems& items) override;
-  void putMarker(const wchar_t* marker) override;
+  void putMarker(const SubclassMarker& marker) override;
   void putReal(int code, double value) override;
   void putInt(int code, std::int64_t value) override;
   void putPoint(int code, const AcGePoint3d& value, bool flat) override;
@@ -84,8 +84,8 @@ class EntListBuilder final : public DxfItemSink {
   bool needsChain() const { return odd_; }
 
  private:
-  // putMarker's general path: the kept pair checked or made.
-  void putMarkerMade(const wchar_t* marker);
+  // putMarker's general path: the kept pair made.
+  void putMarkerMade(const SubclassMarker& marker);
   struct State;
   State* st_;
   bool odd_ = false;

@@ -2,10 +2,11 @@
 // group by group as the class files it (entget, acdbEntGetX), and as the
 // bag filer's own list of items (entmod's view of an object, proxies).
 // And what the filing keeps between lists (the records named, the layout
-// blocks) follows the changes of the drawing.
+// blocks) follows the changes of the drawing and is each drawing's own.
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "db/dxffile.h"
@@ -25,7 +26,7 @@ class Recorder final : public dv::DxfItemSink {
   void insert(std::size_t at, const dv::DxfItems& more) override {
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(at, items.size())), more.begin(), more.end());
   }
-  void putMarker(const wchar_t* marker) override { add(100, dv::RbKind::kString).text = marker; }
+  void putMarker(const dv::SubclassMarker& marker) override { add(100, dv::RbKind::kString).text = marker.text; }
   void putReal(int code, double value) override { add(code, dv::RbKind::kReal).real = value; }
   void putInt(int code, std::int64_t value) override { add(code, dv::rbKind(code)).integer = value; }
   void putPoint(int code, const AcGePoint3d& value, bool flat) override {
@@ -198,4 +199,43 @@ TEST_F(EntTest, ListsFollowRenamedRecordsAndMovedEntities) {
     EXPECT_EQ(g->resval.rint, 1);
   }
   EXPECT_FALSE(hasGroup(list().get(), 67));
+}
+
+// What the filing keeps is each drawing's own: two drawings whose layers
+// and lines have the same handles list each its own layer, turn by turn,
+// also after one of them renames its layer.
+TEST_F(EntTest, ListsOfTwoDrawingsNameTheirOwnRecords) {
+  struct Drawing {
+    std::unique_ptr<AcDbDatabase> db;
+    AcDbObjectId layer, line;
+  };
+  auto make = [](const wchar_t* layerName) {
+    Drawing d{std::make_unique<AcDbDatabase>(true), {}, {}};
+    auto* rec = new AcDbLayerTableRecord();
+    EXPECT_EQ(rec->setName(layerName), Acad::eOk);
+    d.layer = dvtest::addRecord(d.db.get(), AcDb::kLayerTable, rec);
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+    EXPECT_EQ(line->setLayer(d.layer), Acad::eOk);
+    d.line = dvtest::appendTo(d.db->modelSpaceId(), line);
+    return d;
+  };
+  const Drawing cut = make(L"CUT");
+  const Drawing mill = make(L"MILL");
+  ASSERT_EQ(cut.layer.handleValue(), mill.layer.handleValue());
+  ASSERT_EQ(cut.line.handleValue(), mill.line.handleValue());
+  auto layerOf = [](const Drawing& d) {
+    ads_name e;
+    nameOf(d.line, e);
+    return groupText(dv::RbPtr(acdbEntGet(e)).get(), 8);
+  };
+  for (int turn = 0; turn < 2; ++turn) {
+    EXPECT_EQ(layerOf(cut), L"CUT");
+    EXPECT_EQ(layerOf(mill), L"MILL");
+  }
+  AcDbLayerTableRecord* rec = nullptr;
+  ASSERT_EQ(acdbOpenObject(rec, mill.layer, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(rec->setName(L"MILL2"), Acad::eOk);
+  rec->close();
+  EXPECT_EQ(layerOf(mill), L"MILL2");
+  EXPECT_EQ(layerOf(cut), L"CUT");
 }

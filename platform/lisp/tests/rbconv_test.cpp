@@ -255,20 +255,26 @@ TEST(RbConv, EntListBuilderPlacesHeadGroups) {
   EXPECT_EQ(toText(b.take(), true), L"((62 . 4))");
 }
 
-// A subclass marker is kept by its text's address; a text outside the
-// program's image (a module's, which may go and leave its address to
-// another text) is read again each time.
-TEST(RbConv, EntListBuilderChecksMarkersItCannotTrust) {
-  EntListBuilder b;
+// Subclass markers are interned: a text has one id wherever it comes
+// from, and the builder keeps the group it made for each id; a text that
+// its owner changes or frees afterwards changes nothing.
+TEST(RbConv, EntListBuilderKeepsMarkersByTheirId) {
   std::wstring moduleText = L"DvModuleSubclass";
-  wchar_t* marker = moduleText.data();
-  b.putMarker(marker);
-  EXPECT_EQ(toText(b.take(), true), L"((100 . \"DvModuleSubclass\"))");
+  const dv::SubclassMarker mine = dv::subclassMarker(moduleText);
+  const dv::SubclassMarker entity = dv::subclassMarker(L"AcDbEntity");
   moduleText[0] = L'X';
-  b.putMarker(marker);
-  b.putMarker(L"AcDbEntity");
-  b.putMarker(L"AcDbEntity");
-  EXPECT_EQ(toText(b.take(), true), L"((100 . \"XvModuleSubclass\") (100 . \"AcDbEntity\") (100 . \"AcDbEntity\"))");
+  EXPECT_EQ(dv::subclassMarker(L"DvModuleSubclass").id, mine.id);
+  EXPECT_NE(dv::subclassMarker(moduleText).id, mine.id);
+  EXPECT_NE(entity.id, mine.id);
+  EntListBuilder b;
+  b.putMarker(mine);
+  b.putMarker(entity);
+  b.putMarker(entity);
+  b.putMarker(dv::subclassMarker(moduleText));
+  EXPECT_EQ(toText(b.take(), true),
+            L"((100 . \"DvModuleSubclass\") (100 . \"AcDbEntity\") (100 . \"AcDbEntity\") (100 . \"XvModuleSubclass\"))");
+  b.putMarker(mine);
+  EXPECT_EQ(toText(b.take(), true), L"((100 . \"DvModuleSubclass\"))");
 }
 
 // The entity's own name: the caller's value when it names the entity, one
