@@ -1,5 +1,7 @@
 #include "nccommand.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,6 +28,21 @@ int ncGNumber(std::wstring_view text) {
 }
 
 }  // namespace
+
+std::wstring_view CNCCommandStore::LineText(std::size_t line) const {
+  // The span of the line: the last whose first line is not after it.
+  std::size_t span = 0;
+  if (m_Spans.size() > 1) {
+    const auto it = std::upper_bound(m_Spans.begin(), m_Spans.end(), line,
+                                     [](std::size_t l, const Span& s) { return l < s.m_nFirstLine; });
+    span = static_cast<std::size_t>(it - m_Spans.begin()) - 1;
+  }
+  const Span& s = m_Spans[span];
+  const std::size_t spanEnd = span + 1 < m_Spans.size() ? m_Spans[span + 1].m_nFirstLine : m_Lines.size();
+  const std::size_t begin = m_Lines[line].m_nOffset;
+  const std::size_t end = line + 1 < spanEnd ? m_Lines[line + 1].m_nOffset : s.m_nLength;
+  return {s.m_pText + begin, end - begin};
+}
 
 std::wstring_view CNCCommandWords::GetAt(INT_PTR i) const {
   if (i < 0 || i >= GetSize()) throw std::out_of_range("CNCCommandWords: index outside the words");
@@ -120,24 +137,24 @@ class NCTakenFlags {
 };
 
 // The place of a text inside a line's text, or false when it lies outside.
-bool placeIn(const CNCCommandStore::Line& line, std::wstring_view text, CNCCommandStore::Word& out) {
-  const auto begin = reinterpret_cast<std::uintptr_t>(line.m_pText);
+bool placeIn(std::wstring_view line, std::wstring_view text, CNCCommandStore::Word& out) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(line.data());
   const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-  if (!line.m_pText || at < begin) return false;
+  if (!line.data() || at < begin) return false;
   const std::uintptr_t offset = (at - begin) / sizeof(wchar_t);
-  if (offset > line.m_nLength || text.size() > line.m_nLength - offset) return false;
+  if (offset > line.size() || text.size() > line.size() - offset) return false;
   out.m_nOffset = static_cast<std::uint32_t>(offset);
   out.m_nLength = static_cast<std::uint32_t>(text.size());
   return true;
 }
 
 // Builds the commands of the store's last line from the words of that line
-// (views of its text): each command is appended with its words before the
-// next begins, so that the arrays stay in line order.
+// (views of its text, `line`): each command is appended with its words
+// before the next begins, so that the arrays stay in line order.
 class NCLineBuilder {
  public:
-  NCLineBuilder(CNCCommandStore& store, const CCNCParamList& words)
-      : m_Store(store), m_Words(words), m_Flags(words.GetSize()), m_pTaken(m_Flags.get()) {}
+  NCLineBuilder(CNCCommandStore& store, const CCNCParamList& words, std::wstring_view line)
+      : m_Store(store), m_Words(words), m_Line(line), m_Flags(words.GetSize()), m_pTaken(m_Flags.get()) {}
 
   void BuildWire();
   void BuildMill();
@@ -151,7 +168,7 @@ class NCLineBuilder {
   }
   void AddWord(std::wstring_view text) {
     CNCCommandStore::Word w;
-    placeIn(m_Store.m_Lines.back(), text, w);  // a word of the line: always inside it
+    placeIn(m_Line, text, w);  // a word of the line: always inside it
     m_Store.m_Words.push_back(w);
   }
   void AddCarried(std::wstring_view text) {
@@ -165,6 +182,7 @@ class NCLineBuilder {
 
   CNCCommandStore& m_Store;
   const CCNCParamList& m_Words;
+  std::wstring_view m_Line;
   NCTakenFlags m_Flags;
   char* m_pTaken;
 };
@@ -176,7 +194,7 @@ bool NCLineBuilder::AddACodeCommand(std::wstring_view text) {
   const bool letter = (next >= L'A' && next <= L'Z') || (next >= L'a' && next <= L'z');
   if ((c != L'A' && c != L'T') || letter) return false;
   CNCCommandStore::Word w;
-  if (!placeIn(m_Store.m_Lines.back(), text, w)) return false;
+  if (!placeIn(m_Line, text, w)) return false;
   BeginCommand(kNCExecutable);
   m_Store.m_Words.push_back({w.m_nOffset, 1});
   m_Store.m_Words.push_back({w.m_nOffset + 1, w.m_nLength - 1});
@@ -246,18 +264,21 @@ void NCLineBuilder::BuildMill() {
   }
 }
 
-// Starts a line of its own in the store: its text reaches from the first
-// word to the end of the last (the words are in order in one text).
-void beginOwnLine(CNCCommandStore& store, const CCNCParamList& words) {
+// Starts a line of its own in the store and answers its text: it reaches
+// from the first word to the end of the last (the words are in order in
+// one text).
+std::wstring_view beginOwnLine(CNCCommandStore& store, const CCNCParamList& words) {
   store.Clear();
-  CNCCommandStore::Line line;
+  CNCCommandStore::Span span;
   if (words.GetSize() > 0) {
     const std::wstring_view first = words[0].m_Text;
     const std::wstring_view last = words[words.GetSize() - 1].m_Text;
-    line.m_pText = first.data();
-    line.m_nLength = static_cast<std::uint32_t>(last.data() + last.size() - first.data());
+    span.m_pText = first.data();
+    span.m_nLength = static_cast<std::uint32_t>(last.data() + last.size() - first.data());
   }
-  store.m_Lines.push_back(line);
+  store.m_Spans.push_back(span);
+  store.m_Lines.emplace_back();
+  return {span.m_pText, span.m_nLength};
 }
 
 }  // namespace
@@ -286,7 +307,7 @@ CCNCCommand CCNCCommandOneLine::GetAt(INT_PTR i) const {
   const CNCCommandStore::Command& rec = s.m_Commands[c];
   CCNCCommand command;
   command.m_nType = rec.m_nType;
-  command.m_Words.m_pText = s.m_Lines[m_nLine].m_pText;
+  command.m_Words.m_pText = s.LineText(m_nLine).data();
   command.m_Words.m_pWords = s.m_Words.data() + rec.m_nFirstWord;
   command.m_Words.m_nCount = static_cast<std::uint32_t>(s.WordEnd(c) - rec.m_nFirstWord);
   command.m_Words.m_bG100 = rec.m_bG100;
@@ -295,15 +316,18 @@ CCNCCommand CCNCCommandOneLine::GetAt(INT_PTR i) const {
 
 void CCNCCommandOneLine::MakeOwn() {
   if (!m_pStore) {
-    if (m_Own.m_Lines.empty()) m_Own.m_Lines.emplace_back();
+    if (m_Own.m_Lines.empty()) {
+      m_Own.m_Spans.emplace_back();
+      m_Own.m_Lines.emplace_back();
+    }
     return;
   }
   const CNCCommandStore& from = *m_pStore;
+  const std::wstring_view text = from.LineText(m_nLine);
   CNCCommandStore own;
-  CNCCommandStore::Line line = from.m_Lines[m_nLine];
-  const std::size_t first = line.m_nFirstCommand, end = from.CommandEnd(m_nLine);
-  line.m_nFirstCommand = 0;
-  own.m_Lines.push_back(line);
+  own.m_Spans.push_back({0, text.data(), static_cast<std::uint32_t>(text.size())});
+  own.m_Lines.emplace_back();
+  const std::size_t first = from.m_Lines[m_nLine].m_nFirstCommand, end = from.CommandEnd(m_nLine);
   for (std::size_t c = first; c < end; ++c) {
     CNCCommandStore::Command rec = from.m_Commands[c];
     const std::size_t w0 = rec.m_nFirstWord, w1 = from.WordEnd(c);
@@ -320,28 +344,26 @@ void CCNCCommandOneLine::MakeOwn() {
 int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
   m_pStore = nullptr;
   m_nLine = 0;
-  beginOwnLine(m_Own, words);
-  NCLineBuilder(m_Own, words).BuildWire();
+  NCLineBuilder(m_Own, words, beginOwnLine(m_Own, words)).BuildWire();
   return 1;
 }
 
 int CCNCCommandOneLine::BuildMill(const CCNCParamList& words) {
   m_pStore = nullptr;
   m_nLine = 0;
-  beginOwnLine(m_Own, words);
-  NCLineBuilder(m_Own, words).BuildMill();
+  NCLineBuilder(m_Own, words, beginOwnLine(m_Own, words)).BuildMill();
   return 1;
 }
 
 int CCNCCommandOneLine::AddACodeCommand(std::wstring_view text) {
   MakeOwn();
-  CNCCommandStore::Line& line = m_Own.m_Lines.back();
-  if (!line.m_pText) {  // a line without words yet takes the word's text
-    line.m_pText = text.data();
-    line.m_nLength = static_cast<std::uint32_t>(text.size());
+  CNCCommandStore::Span& span = m_Own.m_Spans.back();
+  if (!span.m_pText) {  // a line without words yet takes the word's text
+    span.m_pText = text.data();
+    span.m_nLength = static_cast<std::uint32_t>(text.size());
   }
   const CCNCParamList none;
-  return NCLineBuilder(m_Own, none).AddACodeCommand(text) ? 1 : 0;
+  return NCLineBuilder(m_Own, none, m_Own.LineText(0)).AddACodeCommand(text) ? 1 : 0;
 }
 
 int CCNCCommandOneLine::IsMotionGCode(std::wstring_view text) {
@@ -370,6 +392,7 @@ int CCNCCommandOneLine::MoveTaperAfterG40() {
     if (i != moved) order.push_back(static_cast<std::size_t>(i));
   }
   CNCCommandStore re;
+  re.m_Spans = m_Own.m_Spans;
   re.m_Lines.push_back(m_Own.m_Lines[0]);
   for (const std::size_t c : order) {
     CNCCommandStore::Command rec = m_Own.m_Commands[c];
@@ -385,10 +408,11 @@ int CCNCCommandOneLine::MoveTaperAfterG40() {
 
 CString CCNCCommandOneLine::GetText() const {
   const CNCCommandStore& s = Store();
-  if (m_nLine >= s.m_Lines.size() || !s.m_Lines[m_nLine].m_pText) return CString();
-  const CNCCommandStore::Line& line = s.m_Lines[m_nLine];
+  if (m_nLine >= s.m_Lines.size()) return CString();
+  const std::wstring_view line = s.LineText(m_nLine);
+  if (line.empty()) return CString();
   CCNCParamList words;
-  ParseNCLine(words, line.m_pText, line.m_pText + line.m_nLength);
+  ParseNCLine(words, line.data(), line.data() + line.size());
   std::wstring text;
   for (INT_PTR i = 0; i < words.GetSize(); ++i) {
     for (wchar_t c : words[i].m_Text) {
@@ -421,20 +445,37 @@ class CNCProgramSplitter {
     CNCCommandStore& store = out.m_Store;
     const wchar_t* text = program->GetString();
     const wchar_t* end = text + program->GetLength();
-    store.m_Lines.reserve(store.m_Lines.size() + static_cast<std::size_t>(CountLines(*program)));
+    // The arrays are sized once: a word begins at a letter or a "(", but
+    // for at most one word of no kind a line, and every command but the
+    // G100 of a bare milling line holds a word. Growing them as they fill
+    // would copy and touch twice the memory.
+    // The lines (as CountLines counts them) and that bound, in one pass.
+    std::size_t lines = text < end && end[-1] != L'\n' ? 1 : 0;
+    std::size_t starts = 0;
+    for (const wchar_t* p = text; p < end; ++p) {
+      const wchar_t c = *p | 0x20;  // lower case for letters
+      starts += (c >= L'a' && c <= L'z') || *p == L'(' ? 1 : 0;
+      lines += *p == L'\n' ? 1 : 0;
+    }
+    const std::size_t wordBound = starts + lines;
+    store.m_Lines.reserve(store.m_Lines.size() + lines);
+    store.m_Words.reserve(store.m_Words.size() + wordBound);
+    store.m_Commands.reserve(store.m_Commands.size() + wordBound + lines);
+    store.m_Spans.push_back({static_cast<std::uint32_t>(store.m_Lines.size()), text,
+                             static_cast<std::uint32_t>(end - text)});
     // Each line is tokenised into one reused list.
     CCNCParamList words;
     const wchar_t* lineStart = text;
     // A text after the last line feed is a last line too: files are often
     // saved without a final line feed, and that line can be a move.
     while (lineStart < end) {
-      const auto* lf = static_cast<const wchar_t*>(std::wmemchr(lineStart, L'\n', static_cast<std::size_t>(end - lineStart)));
+      const auto* lf = std::wmemchr(lineStart, L'\n', static_cast<std::size_t>(end - lineStart));
       const wchar_t* lineEnd = lf ? lf + 1 : end;
       words.RemoveAll();
       ParseNCLine(words, lineStart, lineEnd);
-      store.m_Lines.push_back({lineStart, static_cast<std::uint32_t>(lineEnd - lineStart),
+      store.m_Lines.push_back({static_cast<std::uint32_t>(lineStart - text),
                                static_cast<std::uint32_t>(store.m_Commands.size())});
-      NCLineBuilder builder(store, words);
+      NCLineBuilder builder(store, words, std::wstring_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)));
       build(builder);
       lineStart = lineEnd;
     }

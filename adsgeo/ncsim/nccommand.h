@@ -27,12 +27,19 @@ inline constexpr int kNCToolWord = 4;    // milling: an A/T word and the word af
 
 // The arrays of built lines. Each line's commands follow the previous
 // line's, and each command's words the previous command's: where a line or
-// a command ends is where the next begins.
+// a command ends is where the next begins. The lines lie in texts one after
+// the other (a program may be split from more than one text): a span names
+// a text and its first line, and a line ends where the next line of its
+// text begins.
 class CNCCommandStore {
  public:
-  struct Line {
-    const wchar_t* m_pText = nullptr;  // the line in the program (or the caller's) text
+  struct Span {
+    std::uint32_t m_nFirstLine = 0;
+    const wchar_t* m_pText = nullptr;  // the program's (or the caller's) text
     std::uint32_t m_nLength = 0;
+  };
+  struct Line {
+    std::uint32_t m_nOffset = 0;  // in its span's text
     std::uint32_t m_nFirstCommand = 0;
   };
   struct Command {
@@ -51,12 +58,16 @@ class CNCCommandStore {
   std::size_t WordEnd(std::size_t command) const {
     return command + 1 < m_Commands.size() ? m_Commands[command + 1].m_nFirstWord : m_Words.size();
   }
+  // The text of a line.
+  std::wstring_view LineText(std::size_t line) const;
   void Clear() {
+    m_Spans.clear();
     m_Lines.clear();
     m_Commands.clear();
     m_Words.clear();
   }
 
+  std::vector<Span> m_Spans;
   std::vector<Line> m_Lines;
   std::vector<Command> m_Commands;
   std::vector<Word> m_Words;
