@@ -466,6 +466,14 @@ void CCNCVirtualMachine::DrawTaperMoveArc() {
 int CCNCVirtualMachine::DrawTaperLine(const CGeLine& lower, const CGeLine& upper, int solid) {
   const int colour = GetPassColor();
   if (solid) {
+    CAdsResbuf3DFace whole;
+    whole.Attach(acutBuildList(RTDXF0, L"3DFACE", 8, m_strLayer.GetString(), 10, kAdsOrigin, 11, kAdsOrigin, 12,
+                               kAdsOrigin, 13, kAdsOrigin, 70, 0, 0),
+                 1);
+    const CGePiont corners[4] = {lower.m_ptStart, lower.m_ptEnd, upper.m_ptEnd, upper.m_ptStart};
+    for (int k = 0; k < 4; ++k) whole.SetPoint(k, corners[k]);
+    whole.SetColorIndex(colour);
+    if (NCMakeInOneStep(whole)) return 1;
     CAdsResbuf3DFace face;
     face.CreateLine(lower, upper);
     face.SetColorIndex(colour);
@@ -506,6 +514,11 @@ int CCNCVirtualMachine::DrawTaperArc(const CGeArc& lower, const CGeArc& upper) {
 }
 
 int CCNCVirtualMachine::DrawArc(const CGeArc& arc, int colour) {
+  CAdsResbufArc whole;
+  whole.Attach(acutBuildList(RTDXF0, L"ARC", 8, m_strLayer.GetString(), 0), 1);
+  whole.SetGeData(arc);
+  whole.SetColorIndex(colour);
+  if (NCMakeInOneStep(whole)) return 1;
   CAdsResbufArc ent;
   arc.addToModelspace(ent);
   ent.SetColorIndex(colour);

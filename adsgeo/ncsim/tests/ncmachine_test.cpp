@@ -7,6 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "adsentities.h"
+#include "ads/entfuncs.h"
+#include "ads/rbutil.h"
 #include "base/session.h"
 #include "host/tests/testkit/modulehost.h"
 #include "ncsim/ncmill.h"
@@ -107,6 +110,58 @@ TEST_F(NCMachineTest, MillingArcsTakeTheCentreOfTheirDirection) {
     EXPECT_EQ(!s.m_Segment.IsLine(), c.moved) << dv::toUtf8(c.text);
     if (c.moved) {
       EXPECT_EQ(point(s.m_Segment.m_Arc.m_ptCenter), point(c.centre)) << dv::toUtf8(c.text);
+    }
+  }
+}
+
+// The list of the last entity, its name and handle left out.
+std::wstring lastEntityList() {
+  ads_name e;
+  if (acdbEntLast(e) != RTNORM) return L"";
+  dv::RbPtr list(acdbEntGet(e));
+  std::wstring out;
+  for (const resbuf* rb = list.get(); rb; rb = rb->rbnext) {
+    if (rb->restype == -1 || rb->restype == 5) continue;
+    out += std::to_wstring(rb->restype) + L"=";
+    if (rb->restype == 0 || rb->restype == 6 || rb->restype == 8) out += rb->resval.rstring;
+    else if (rb->restype == 10 || rb->restype == 11)
+      out += std::to_wstring(rb->resval.rpoint[0]) + L"," + std::to_wstring(rb->resval.rpoint[1]);
+    else if (rb->restype == 62) out += std::to_wstring(rb->resval.rint);
+    else if (rb->restype == 48) out += std::to_wstring(rb->resval.rreal);
+    out += L" ";
+  }
+  return out;
+}
+
+// A drawn line is made in one step, and gives what the class library's
+// steps give (made, placed, then its properties set): the whole line, or
+// the bare one when the drawing refuses a property.
+TEST_F(NCMachineTest, ALineIsMadeInOneStepAsTheStepsWouldMakeIt) {
+  ASSERT_NE(eval(L"(entmake '((0 . \"LAYER\") (2 . \"CUT\") (70 . 0) (62 . 7)))"), L"nil");
+  const CGeLine line(CGePiont(1, 2, 0), CGePiont(4, 6, 0));
+  const struct {
+    const wchar_t* layer;
+    const wchar_t* linetype;
+  } cases[] = {{L"CUT", L"ByLayer"}, {L"CUT", L"NOSUCH"}, {L"NOLAYER", L"ByLayer"}};
+  for (const auto& c : cases) {
+    const std::string what = dv::toUtf8(std::wstring(c.layer) + L"/" + c.linetype);
+    CCNCBaseVirtualMachine m;
+    m.m_strLayer = c.layer;
+    const int before = modelSpaceCount();
+    EXPECT_EQ(m.DrawLine(line, 3, c.linetype), 1);
+    ASSERT_EQ(modelSpaceCount(), before + 1) << what;
+    const std::wstring drawn = lastEntityList();
+
+    CAdsResbufLine steps;
+    line.addToModelspace(steps);
+    steps.SetColorIndex(3);
+    steps.SetLayer(c.layer);
+    steps.SetLineType(c.linetype);
+    steps.SetLineTypeScale(kNCLineTypeScale);
+    steps.Modify();
+    EXPECT_EQ(drawn, lastEntityList()) << what;
+    if (c.layer == std::wstring(L"CUT")) {
+      EXPECT_EQ(drawn.find(L"8=CUT") != std::wstring::npos, c.linetype == std::wstring(L"ByLayer")) << dv::toUtf8(drawn);
     }
   }
 }
