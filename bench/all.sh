@@ -15,3 +15,5 @@ cd "$(dirname "$0")"
 ./contour.sh
 ./woffset.sh
 ./ncplot.sh
+./ssfilter.sh
+./join.sh
