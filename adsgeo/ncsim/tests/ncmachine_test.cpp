@@ -204,3 +204,47 @@ TEST_F(NCMachineTest, ToolLettersGiveAngleColourAndHowTheyCut) {
 }
 
 }  // namespace
+
+// Taper runs get their side from their moves' area: a run is the taper
+// moves of one pass count in a row; a move of another pass ends it (and
+// belongs to no run), a straight move too; each range starts after the
+// last. Built move by move (the pre-pass) as from the recorded moves.
+TEST(NCSideRanges, RunsOfTaperMovesTakeTheSideOfTheirArea) {
+  struct Move {
+    double x0, y0, x1, y1;
+    int pass, taper, line;
+  };
+  const Move moves[] = {
+      {0, 0, 0, 5, 0, 1, 2},  {0, 5, 5, 5, 0, 1, 3},  {5, 5, 5, 0, 0, 1, 4},  // clockwise, not closed
+      {5, 0, 9, 9, 1, 1, 5},                                               // another pass: ends the run
+      {0, 0, 5, 0, 1, 1, 6},  {5, 0, 5, 5, 1, 1, 7},  {5, 5, 0, 0, 1, 1, 8},  // counter-clockwise, closed
+      {0, 0, 1, 1, 1, 0, 9},                                               // straight: ends the run
+      {0, 0, 1, 0, 0, 1, 10}, {1, 0, 0, 0, 0, 1, 11},                      // back and forth: no area
+  };
+  CCNCSegments recorded;
+  CCNCBLeftArray streamed;
+  CCNCSideRanges ranges(streamed);
+  for (const Move& m : moves) {
+    CCNCSegment s;
+    s.m_Segment.m_Line = CGeLine(CGePiont(m.x0, m.y0, 0), CGePiont(m.x1, m.y1, 0));
+    s.m_nPassCount = m.pass;
+    s.m_nTaper = m.taper;
+    s.m_nLineIndex = m.line;
+    recorded.Add(s);
+    ranges.Add(s);
+  }
+  ranges.Finish();
+  CCNCBLeftArray built;
+  recorded.BuildSideRanges(built);
+  const CCNCBLeft want[] = {{1, 4, 1}, {5, 8, -1}, {9, 11, 0}};
+  ASSERT_EQ(built.GetSize(), 3);
+  ASSERT_EQ(streamed.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(built[i].m_nFirst, want[i].m_nFirst) << i;
+    EXPECT_EQ(built[i].m_nLast, want[i].m_nLast) << i;
+    EXPECT_EQ(built[i].m_nSide, want[i].m_nSide) << i;
+    EXPECT_EQ(streamed[i].m_nFirst, built[i].m_nFirst) << i;
+    EXPECT_EQ(streamed[i].m_nLast, built[i].m_nLast) << i;
+    EXPECT_EQ(streamed[i].m_nSide, built[i].m_nSide) << i;
+  }
+}

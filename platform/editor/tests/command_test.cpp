@@ -99,6 +99,16 @@ TEST_F(Commands, TheLogKeepsTheNewestCommands) {
   EXPECT_EQ(L"REDRAW", dv::commandLog()[dv::commandLog().size() - 2].name);
 }
 
+// The transcript too keeps only its newest text.
+TEST_F(Commands, TheTranscriptKeepsTheNewestText) {
+  const std::wstring piece(1000, L'x');
+  for (std::size_t written = 0; written < 3 * dv::kTranscriptKeep; written += piece.size()) dv::transcriptWrite(piece);
+  dv::transcriptWrite(L"\nlast line");
+  EXPECT_GE(dv::transcript().size(), dv::kTranscriptKeep);
+  EXPECT_LT(dv::transcript().size(), 2 * dv::kTranscriptKeep);
+  EXPECT_TRUE(dv::transcript().ends_with(std::wstring(10, L'x') + L"\nlast line"));
+}
+
 TEST_F(Commands, AnUnfinishedCommandWaitsForTheNextCall) {
   ads_point lo = {0, 0, 0}, hi = {4, 4, 0};
   EXPECT_EQ(RTNORM, acedCommand(RTSTR, L"ZOOM", RTSTR, L"W", RTPOINT, lo, RTNONE));
