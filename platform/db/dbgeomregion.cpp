@@ -147,11 +147,7 @@ Acad::ErrorStatus loopOf(Chain c, PlinePath& loop) {
   return Acad::eOk;
 }
 
-dv::GeLoop geLoopOf(const PlinePath& path) {
-  dv::GeLoop loop;
-  for (const dv::PathVertex& v : path.v) loop.push_back({v.pt, v.bulge});
-  return loop;
-}
+dv::GeLoop geLoopOf(const PlinePath& path) { return path.shape().v; }
 
 }  // namespace
 
@@ -298,6 +294,11 @@ Acad::ErrorStatus AcDbRegion::subGetGeomExtents(AcDbExtents& ext) const {
     ext.addExt(part);
   }
   return ext.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
+}
+
+bool AcDbRegion::subWorldDraw(AcGiWorldDraw* wd) {
+  for (const dv::PlinePath& loop : loops_) loop.worldDraw(wd);
+  return true;
 }
 
 Acad::ErrorStatus AcDbRegion::subExplode(AcDbVoidPtrArray& pieces) const {

@@ -1,24 +1,32 @@
 #pragma once
 // The geometry that lightweight and 2D polylines share: vertices with
 // bulges and widths in the plane of the polyline's object coordinate system
-// (at its elevation), and the segment, parameter and area rules of the
-// conventions. Internal to the database.
+// (at its elevation), and the parameter rules of the conventions. The
+// vertices are the bulge polyline of the geometry library
+// (ge/gepolyline.h) with widths added; segments, lengths and areas are its.
+// AcDbPolyline::path() hands it to module code that reads a polyline's
+// vertices all at once.
 
 #include <vector>
 
 #include "db/dbentity.h"
+#include "db/giworlddraw.h"
 #include "ge/gearc2d.h"
 #include "ge/gearc3d.h"
 #include "ge/gelinear2d.h"
 #include "ge/gelinear3d.h"
+#include "ge/gepolyline.h"
 
 namespace dv {
 
-struct PathVertex {
-  AcGePoint2d pt;
-  double bulge = 0.0;
+struct PathVertex : GeBulgeVertex {
   double startWidth = 0.0;
   double endWidth = 0.0;
+
+  PathVertex() = default;
+  PathVertex(const AcGePoint2d& p, double b, double sw = 0.0, double ew = 0.0)
+      : GeBulgeVertex{p, b}, startWidth(sw), endWidth(ew) {}
+  PathVertex(const GeBulgeVertex& g) : GeBulgeVertex(g) {}  // NOLINT: widths 0
 };
 
 class PlinePath {
@@ -36,6 +44,13 @@ class PlinePath {
   Kind segKind(int i) const;
   // The end vertex index of segment i.
   int next(int i) const { return i + 1 < numVerts() ? i + 1 : 0; }
+  // Segment i (0 <= i < numSegments()).
+  GeBulgeSeg segment(int i) const {
+    return GeBulgeSeg(v[static_cast<std::size_t>(i)].pt, v[static_cast<std::size_t>(next(i))].pt,
+                      v[static_cast<std::size_t>(i)].bulge);
+  }
+  // The vertices and closed flag as the geometry library's polyline.
+  GePolyline2d shape() const;
   // The segment as a 2D line or arc (false when it is no such segment).
   bool lineSeg(int i, AcGeLineSeg2d& seg) const;
   bool arcSeg(int i, AcGeCircArc2d& arc) const;
@@ -56,8 +71,8 @@ class PlinePath {
   Acad::ErrorStatus paramAtDist(double dist, double& param) const;
   Acad::ErrorStatus firstDeriv(double param, AcGeVector3d& d) const;
   AcGePoint3d closestPoint(const AcGePoint3d& p) const;
-  // Shoelace area plus the circular segments (counter-clockwise positive).
-  double signedArea() const;
+  // Counter-clockwise positive (ge/gepolyline.h).
+  double signedArea() const { return geBulgeArea(v, closed); }
   void extents(AcDbExtents& ext) const;
   // Lines and arcs for the segments in vertex order (coincident ones left
   // out), with props' common properties.
@@ -66,6 +81,19 @@ class PlinePath {
   // plane; widths scale; a mirror negates the bulges. eNotApplicable for a
   // non-uniform transform of a path with arcs.
   Acad::ErrorStatus transform(const AcGeMatrix3d& m);
+
+  // The points along the path in its plane: the vertices, with each arc
+  // segment as chords (kArcChordsPerTurn to a whole turn); a closed path
+  // ends where it began.
+  std::vector<AcGePoint2d> flattened() const;
+  // Draws the path: runs of straight segments without widths as
+  // polylines, arc segments without widths as arcs, each wide segment as
+  // its filled outline (its width running from the start width to the end
+  // width, arcs by chords).
+  void worldDraw(AcGiWorldDraw* wd) const;
 };
+
+// Chords an arc is drawn with, per whole turn.
+inline constexpr int kArcChordsPerTurn = 256;
 
 }  // namespace dv
