@@ -328,14 +328,7 @@ void CCNCCommandOneLine::MakeOwn() {
   own.m_Spans.push_back({0, text.data(), static_cast<std::uint32_t>(text.size())});
   own.m_Lines.emplace_back();
   const std::size_t first = from.m_Lines[m_nLine].m_nFirstCommand, end = from.CommandEnd(m_nLine);
-  for (std::size_t c = first; c < end; ++c) {
-    CNCCommandStore::Command rec = from.m_Commands[c];
-    const std::size_t w0 = rec.m_nFirstWord, w1 = from.WordEnd(c);
-    rec.m_nFirstWord = static_cast<std::uint32_t>(own.m_Words.size());
-    own.m_Commands.push_back(rec);
-    own.m_Words.insert(own.m_Words.end(), from.m_Words.begin() + static_cast<std::ptrdiff_t>(w0),
-                       from.m_Words.begin() + static_cast<std::ptrdiff_t>(w1));
-  }
+  for (std::size_t c = first; c < end; ++c) own.AppendCommand(from, c);
   m_Own = std::move(own);
   m_pStore = nullptr;
   m_nLine = 0;
@@ -394,14 +387,7 @@ int CCNCCommandOneLine::MoveTaperAfterG40() {
   CNCCommandStore re;
   re.m_Spans = m_Own.m_Spans;
   re.m_Lines.push_back(m_Own.m_Lines[0]);
-  for (const std::size_t c : order) {
-    CNCCommandStore::Command rec = m_Own.m_Commands[c];
-    const std::size_t w0 = rec.m_nFirstWord, w1 = m_Own.WordEnd(c);
-    rec.m_nFirstWord = static_cast<std::uint32_t>(re.m_Words.size());
-    re.m_Commands.push_back(rec);
-    re.m_Words.insert(re.m_Words.end(), m_Own.m_Words.begin() + static_cast<std::ptrdiff_t>(w0),
-                      m_Own.m_Words.begin() + static_cast<std::ptrdiff_t>(w1));
-  }
+  for (const std::size_t c : order) re.AppendCommand(m_Own, c);
   m_Own = std::move(re);
   return 1;
 }

@@ -60,6 +60,16 @@ class CNCCommandStore {
   }
   // The text of a line.
   std::wstring_view LineText(std::size_t line) const;
+  // Appends command `command` of `from` with its words (as places in the
+  // text both stores share) to the last line of this store.
+  void AppendCommand(const CNCCommandStore& from, std::size_t command) {
+    Command rec = from.m_Commands[command];
+    const std::size_t w0 = rec.m_nFirstWord, w1 = from.WordEnd(command);
+    rec.m_nFirstWord = static_cast<std::uint32_t>(m_Words.size());
+    m_Commands.push_back(rec);
+    m_Words.insert(m_Words.end(), from.m_Words.begin() + static_cast<std::ptrdiff_t>(w0),
+                   from.m_Words.begin() + static_cast<std::ptrdiff_t>(w1));
+  }
   void Clear() {
     m_Spans.clear();
     m_Lines.clear();
