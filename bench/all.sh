@@ -16,3 +16,5 @@ cd "$(dirname "$0")"
 ./contour.sh
 ./offset.sh
 ./ncplot.sh
+./ssfilter.sh
+./join.sh

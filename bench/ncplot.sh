@@ -3,7 +3,8 @@
 # contours of lines and arcs with G92, G41 and G40 passes and rapids
 # between them), back-plotted in 2D continuous mode. Prints the whole run,
 # the parse alone (reading, tokenising, building the commands) against a
-# plain tokenizer of the same text (target: within 2x), and the cost per
+# lean tokenizer of the same text (one read, from_chars, flat words;
+# target: within 2x, on CPU time and on wall time), and the cost per
 # drawn move against the cost of making one LINE with entmake, the
 # baseline run beside it.
 #
@@ -16,17 +17,22 @@ prog="$WORK/ncplot-$n.nc"
 [ -f "$prog" ] || $PY "$ROOT/bench/gennc.py" "$n" "$prog"
 
 helper="$BUILD/bench/ncparse"
-if [ ! -x "$helper" ] || [ "$ROOT/bench/ncparse.cpp" -nt "$helper" ] ||
-   [ "$ROOT/adsgeo/ncsim/nccommand.cpp" -nt "$helper" ] || [ "$ROOT/adsgeo/ncsim/nctext.cpp" -nt "$helper" ]; then
+stale=0
+for f in bench/ncparse.cpp adsgeo/ncsim/nccommand.cpp adsgeo/ncsim/nccommand.h adsgeo/ncsim/nctext.cpp \
+         adsgeo/ncsim/nctext.h; do
+  [ "$ROOT/$f" -nt "$helper" ] && stale=1
+done
+if [ ! -x "$helper" ] || [ $stale = 1 ]; then
   g++ -O2 -std=c++20 -I"$ROOT/platform" -I"$ROOT/adsgeo" -I"$ROOT/adsgeo/classlib" -o "$helper" \
     "$ROOT/bench/ncparse.cpp" "$ROOT/adsgeo/ncsim/nctext.cpp" "$ROOT/adsgeo/ncsim/nccommand.cpp" \
     -L"$BUILD/bin" -ldorvane_platform -Wl,-rpath,"$BUILD/bin"
 fi
 # Each timed in a process of its own (a heap the other left behind would
 # make either look faster or slower).
-read -r parse _ < <("$helper" "$prog" parse)
-read -r _ plain < <("$helper" "$prog" plain)
-echo "parse of $n blocks: $parse s; plain tokenizer $plain s; ratio $(ratio "$parse" "$plain") (target <= 2)"
+read -r parse _ parsecpu _ < <("$helper" "$prog" parse)
+read -r _ lean _ leancpu < <("$helper" "$prog" lean)
+echo "parse of $n blocks: $parse s wall, $parsecpu s CPU; lean tokenizer $lean s wall, $leancpu s CPU;" \
+  "ratio $(ratio "$parsecpu" "$leancpu") CPU, $(ratio "$parse" "$lean") wall (target <= 2)"
 
 # An empty drawing to run in.
 printf '  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n' > "$WORK/ncplot-empty.raw.dxf"

@@ -7,8 +7,9 @@
 # generated once into out/bench.
 #
 # bench/open_save.sh [COUNT...]     (default 100000 1000000)
-# Prints for each count the best of three runs (seconds, peak MiB) and the
-# ratios; then how time and memory grow from the first count to the last.
+# Prints for each count the best of three runs (wall seconds, peak MiB, CPU
+# seconds) and the ratios on both clocks; then how time and memory grow
+# from the first count to the last.
 # The Python library is measured once, at the first count only (it takes
 # minutes at a million).
 source "$(dirname "$0")/common.sh"
@@ -21,17 +22,18 @@ for n in "${counts[@]}"; do
   bench_drawing "e$n" "$n"
   in="$WORK/e$n.dxf"
   size=$($PY -c "import os,sys; print(f'{os.path.getsize(sys.argv[1]) / 1e6:.1f}')" "$in")
-  read -r ds dm < <($PY "$ROOT/bench/measure.py" -- "$BUILD/bin/dorvane" "$in" -o "$WORK/e$n.out.dxf" -e 1)
-  read -r gs gm < <($PY "$ROOT/bench/measure.py" -- "$BUILD/bench/grouppairs" "$in" "$WORK/e$n.pairs.dxf")
+  read -r ds dm dc < <($PY "$ROOT/bench/measure.py" -- "$BUILD/bin/dorvane" "$in" -o "$WORK/e$n.out.dxf" -e 1)
+  read -r gs gm gc < <($PY "$ROOT/bench/measure.py" -- "$BUILD/bench/grouppairs" "$in" "$WORK/e$n.pairs.dxf")
   cmp -s "$in" "$WORK/e$n.out.dxf" || echo "open_save: $n: the saved file differs from the one opened" >&2
   secs[$n]=$ds
   mib[$n]=$dm
-  echo "$n entities ($size MB): dorvane ${ds} s ${dm} MiB; group pairs ${gs} s ${gm} MiB;" \
-       "dorvane / group pairs: time $(ratio "$ds" "$gs"), memory $(ratio "$dm" "$gm")"
+  echo "$n entities ($size MB): dorvane ${ds} s (CPU ${dc} s) ${dm} MiB; group pairs ${gs} s (CPU ${gc} s) ${gm} MiB;" \
+       "dorvane / group pairs: time $(ratio "$ds" "$gs") wall, $(ratio "$dc" "$gc") CPU, memory $(ratio "$dm" "$gm")"
   if [ "$n" = "${counts[0]}" ] && has_ezdxf; then
-    read -r es em < <($PY "$ROOT/bench/measure.py" --repeat 1 -- $PY "$ROOT/bench/ezdxf_open_save.py" "$in" "$WORK/e$n.ezdxf.dxf")
-    echo "$n entities: Python DXF library ${es} s ${em} MiB;" \
-         "it takes $(ratio "$es" "$ds") times dorvane's time; dorvane's memory is $(ratio "$dm" "$em") of its"
+    read -r es em ec < <($PY "$ROOT/bench/measure.py" --repeat 1 -- $PY "$ROOT/bench/ezdxf_open_save.py" "$in" "$WORK/e$n.ezdxf.dxf")
+    echo "$n entities: Python DXF library ${es} s (CPU ${ec} s) ${em} MiB;" \
+         "it takes $(ratio "$es" "$ds") times dorvane's wall time and $(ratio "$ec" "$dc") times its CPU time;" \
+         "dorvane's memory is $(ratio "$dm" "$em") of its"
   fi
   rm -f "$WORK/e$n.out.dxf" "$WORK/e$n.pairs.dxf" "$WORK/e$n.ezdxf.dxf"
 done

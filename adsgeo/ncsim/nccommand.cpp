@@ -1,5 +1,7 @@
 #include "nccommand.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -8,6 +10,9 @@
 #include "base/strutil.h"
 
 namespace {
+
+// The G word of a milling line of bare coordinates.
+constexpr std::wstring_view kNCBareCoordinatesG = L"G100";
 
 // _wtoi of the text after the G: a G word as the tokeniser makes it (G and
 // a few digits) is read here, anything else by the runtime's rule.
@@ -24,20 +29,29 @@ int ncGNumber(std::wstring_view text) {
 
 }  // namespace
 
+std::wstring_view CNCCommandStore::LineText(std::size_t line) const {
+  // The span of the line: the last whose first line is not after it.
+  std::size_t span = 0;
+  if (m_Spans.size() > 1) {
+    const auto it = std::upper_bound(m_Spans.begin(), m_Spans.end(), line,
+                                     [](std::size_t l, const Span& s) { return l < s.m_nFirstLine; });
+    span = static_cast<std::size_t>(it - m_Spans.begin()) - 1;
+  }
+  const Span& s = m_Spans[span];
+  const std::size_t spanEnd = span + 1 < m_Spans.size() ? m_Spans[span + 1].m_nFirstLine : m_Lines.size();
+  const std::size_t begin = m_Lines[line].m_nOffset;
+  const std::size_t end = line + 1 < spanEnd ? m_Lines[line + 1].m_nOffset : s.m_nLength;
+  return {s.m_pText + begin, end - begin};
+}
+
 std::wstring_view CNCCommandWords::GetAt(INT_PTR i) const {
-  if (i < 0 || i >= m_nCount) throw std::out_of_range("CNCCommandWords: index outside the words");
-  return i < kInPlace ? m_InPlace[static_cast<std::size_t>(i)] : m_More[static_cast<std::size_t>(i - kInPlace)];
-}
-
-void CNCCommandWords::Add(std::wstring_view word) {
-  if (m_nCount < kInPlace) m_InPlace[static_cast<std::size_t>(m_nCount)] = word;
-  else m_More.push_back(word);
-  ++m_nCount;
-}
-
-void CNCCommandWords::RemoveAll() {
-  m_More.clear();
-  m_nCount = 0;
+  if (i < 0 || i >= GetSize()) throw std::out_of_range("CNCCommandWords: index outside the words");
+  if (m_bG100) {
+    if (i == 0) return kNCBareCoordinatesG;
+    --i;
+  }
+  const CNCCommandStore::Word& w = m_pWords[i];
+  return {m_pText + w.m_nOffset, w.m_nLength};
 }
 
 int CCNCCommand::GetGNumber() const { return m_Words.GetSize() == 0 ? 0 : ncGNumber(m_Words[0]); }
@@ -105,63 +119,9 @@ int CCNCCommand::GetToolRadius(CString& letter, double& radius) const {
   return 1;
 }
 
-void CCNCCommandOneLine::AddCommand(CCNCCommand&& command) { Add(command); }
-
-int CCNCCommandOneLine::AddACodeCommand(std::wstring_view text) {
-  if (text.size() < 2) return 0;
-  const wchar_t c = text[0];
-  const wchar_t next = text[1];
-  const bool letter = (next >= L'A' && next <= L'Z') || (next >= L'a' && next <= L'z');
-  if ((c != L'A' && c != L'T') || letter) return 0;
-  CCNCCommand command;
-  command.m_nType = kNCExecutable;
-  command.m_Words.Add(text.substr(0, 1));
-  command.m_Words.Add(text.substr(1));
-  AddCommand(std::move(command));
-  return 1;
-}
-
-int CCNCCommandOneLine::IsMotionGCode(std::wstring_view text) {
-  switch (ncGNumber(text)) {
-    case 0: case 1: case 2: case 3: case 92: case 100:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-void CCNCCommandOneLine::TakeCoordinates(char* taken, CCNCCommand& command) {
-  for (INT_PTR k = m_Words.GetSize() - 1; k >= 0; --k) {
-    if (taken[k] || !IsNCCoordinateWord(m_Words[k].m_Text)) continue;
-    command.m_Words.Add(m_Words[k].m_Text);
-    taken[k] = 1;
-  }
-}
-
-void CCNCCommandOneLine::BuildGCommands(char* taken) {
-  for (INT_PTR g = 0; g < m_Words.GetSize(); ++g) {
-    if (taken[g] || !m_Words[g].isGCode()) continue;
-    CCNCCommand command;
-    const std::wstring_view word = m_Words[g].m_Text;
-    command.m_Words.Add(word);
-    taken[g] = 1;
-    if (IsMotionGCode(word)) TakeCoordinates(taken, command);
-    command.m_nType = kNCExecutable;
-    AddCommand(std::move(command));
-  }
-}
+// ---- building -----------------------------------------------------------------------------
 
 namespace {
-
-// The G word of a milling line of bare coordinates.
-constexpr std::wstring_view kNCBareCoordinatesG = L"G100";
-
-CCNCCommand ncCarriedCommand(std::wstring_view word) {
-  CCNCCommand command;
-  command.m_nType = kNCCarried;
-  command.m_Words.Add(word);
-  return command;
-}
 
 // One flag per word of a line, on the stack for any usual line.
 class NCTakenFlags {
@@ -176,103 +136,272 @@ class NCTakenFlags {
   std::vector<char> m_Big;
 };
 
-// The number of commands a line's words make, or at most make (a milling
-// tool word takes the word after it): every word is a command of its own,
-// but the coordinate words go into the first motion G command, and a
-// milling line of bare coordinates adds its G100.
-INT_PTR commandCountBound(const CCNCParamList& words, bool bareCoordinatesG100) {
-  INT_PTR coordinates = 0;
-  bool motion = bareCoordinatesG100;
-  for (INT_PTR i = 0; i < words.GetSize(); ++i) {
-    const CCNCParam& w = words[i];
-    if (IsNCCoordinateWord(w.m_Text)) ++coordinates;
-    else if (!motion && w.isGCode() && CCNCCommandOneLine::IsMotionGCode(w.m_Text)) motion = true;
-  }
-  return words.GetSize() - (motion ? coordinates : 0) + (bareCoordinatesG100 ? 1 : 0);
+// The place of a text inside a line's text, or false when it lies outside.
+bool placeIn(std::wstring_view line, std::wstring_view text, CNCCommandStore::Word& out) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(line.data());
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  if (!line.data() || at < begin) return false;
+  const std::uintptr_t offset = (at - begin) / sizeof(wchar_t);
+  if (offset > line.size() || text.size() > line.size() - offset) return false;
+  out.m_nOffset = static_cast<std::uint32_t>(offset);
+  out.m_nLength = static_cast<std::uint32_t>(text.size());
+  return true;
 }
 
-}  // namespace
+// Builds the commands of the store's last line from the words of that line
+// (views of its text, `line`): each command is appended with its words
+// before the next begins, so that the arrays stay in line order.
+class NCLineBuilder {
+ public:
+  NCLineBuilder(CNCCommandStore& store, const CCNCParamList& words, std::wstring_view line)
+      : m_Store(store), m_Words(words), m_Line(line), m_Flags(words.GetSize()), m_pTaken(m_Flags.get()) {}
 
-int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
-  if (&words != &m_Words) m_Words.Copy(words);
-  SetSize(GetSize(), commandCountBound(m_Words, false));
-  NCTakenFlags flags(m_Words.GetSize());
-  char* taken = flags.get();
+  void BuildWire();
+  void BuildMill();
+  // The taper command of a word: the letter and the rest.
+  bool AddACodeCommand(std::wstring_view text);
+
+ private:
+  void BeginCommand(int type, bool g100 = false) {
+    m_Store.m_Commands.push_back(
+        {static_cast<std::uint32_t>(m_Store.m_Words.size()), static_cast<std::uint8_t>(type), g100});
+  }
+  void AddWord(std::wstring_view text) {
+    CNCCommandStore::Word w;
+    placeIn(m_Line, text, w);  // a word of the line: always inside it
+    m_Store.m_Words.push_back(w);
+  }
+  void AddCarried(std::wstring_view text) {
+    BeginCommand(kNCCarried);
+    AddWord(text);
+  }
+  // Step 2 of both rule sets: one command per G word, a motion G word taking
+  // every coordinate word still on the line, last first.
+  void BuildGCommands();
+  void TakeCoordinates();
+
+  CNCCommandStore& m_Store;
+  const CCNCParamList& m_Words;
+  std::wstring_view m_Line;
+  NCTakenFlags m_Flags;
+  char* m_pTaken;
+};
+
+bool NCLineBuilder::AddACodeCommand(std::wstring_view text) {
+  if (text.size() < 2) return false;
+  const wchar_t c = text[0];
+  const wchar_t next = text[1];
+  const bool letter = (next >= L'A' && next <= L'Z') || (next >= L'a' && next <= L'z');
+  if ((c != L'A' && c != L'T') || letter) return false;
+  CNCCommandStore::Word w;
+  if (!placeIn(m_Line, text, w)) return false;
+  BeginCommand(kNCExecutable);
+  m_Store.m_Words.push_back({w.m_nOffset, 1});
+  m_Store.m_Words.push_back({w.m_nOffset + 1, w.m_nLength - 1});
+  return true;
+}
+
+void NCLineBuilder::TakeCoordinates() {
+  for (INT_PTR k = m_Words.GetSize() - 1; k >= 0; --k) {
+    if (m_pTaken[k] || !IsNCCoordinateWord(m_Words[k].m_Text)) continue;
+    AddWord(m_Words[k].m_Text);
+    m_pTaken[k] = 1;
+  }
+}
+
+void NCLineBuilder::BuildGCommands() {
+  for (INT_PTR g = 0; g < m_Words.GetSize(); ++g) {
+    if (m_pTaken[g] || !m_Words[g].isGCode()) continue;
+    const std::wstring_view word = m_Words[g].m_Text;
+    BeginCommand(kNCExecutable);
+    AddWord(word);
+    m_pTaken[g] = 1;
+    if (CCNCCommandOneLine::IsMotionGCode(word)) TakeCoordinates();
+  }
+}
+
+void NCLineBuilder::BuildWire() {
   if (FindG40(m_Words) >= 0) {
     const INT_PTR a = FirstTaperACodeIndex(m_Words);
     if (a >= 0) {
       AddACodeCommand(m_Words[a].m_Text);
-      taken[a] = 1;
+      m_pTaken[a] = 1;
     }
   }
-  BuildGCommands(taken);
+  BuildGCommands();
   for (INT_PTR i = 0; i < m_Words.GetSize(); ++i) {
-    if (taken[i]) continue;
-    if (m_Words[i].isTaperACode()) {
-      AddACodeCommand(m_Words[i].m_Text);
-    } else {
-      AddCommand(ncCarriedCommand(m_Words[i].m_Text));
-    }
+    if (m_pTaken[i]) continue;
+    if (m_Words[i].isTaperACode()) AddACodeCommand(m_Words[i].m_Text);
+    else AddCarried(m_Words[i].m_Text);
   }
-  return 1;
 }
 
-int CCNCCommandOneLine::BuildMill(const CCNCParamList& words) {
-  if (&words != &m_Words) m_Words.Copy(words);
-  const bool bare = AllGCodeParam(m_Words) != 0;
-  SetSize(GetSize(), commandCountBound(m_Words, bare));
-  NCTakenFlags flags(m_Words.GetSize());
-  char* taken = flags.get();
-  if (bare) {
-    CCNCCommand command;
-    command.m_Words.Add(kNCBareCoordinatesG);
-    TakeCoordinates(taken, command);
-    command.m_nType = kNCExecutable;
-    AddCommand(std::move(command));
+void NCLineBuilder::BuildMill() {
+  if (AllGCodeParam(m_Words)) {
+    BeginCommand(kNCExecutable, true);
+    TakeCoordinates();
   } else {
-    BuildGCommands(taken);
+    BuildGCommands();
   }
   // What is left, in line order: an ACode word with a word after it makes
   // one command of the two.
   auto nextLeft = [&](INT_PTR from) {
-    while (from < m_Words.GetSize() && taken[from]) ++from;
+    while (from < m_Words.GetSize() && m_pTaken[from]) ++from;
     return from;
   };
   for (INT_PTR k = nextLeft(0); k < m_Words.GetSize();) {
     const CCNCParam& w = m_Words[k];
     const INT_PTR next = nextLeft(k + 1);
     if (w.isACode() && next < m_Words.GetSize()) {
-      CCNCCommand command;
-      command.m_nType = kNCToolWord;
-      command.m_Words.Add(w.m_Text);
-      command.m_Words.Add(m_Words[next].m_Text);
-      AddCommand(std::move(command));
+      BeginCommand(kNCToolWord);
+      AddWord(w.m_Text);
+      AddWord(m_Words[next].m_Text);
       k = nextLeft(next + 1);
     } else {
-      AddCommand(ncCarriedCommand(w.m_Text));
+      AddCarried(w.m_Text);
       k = next;
     }
   }
+}
+
+// Starts a line of its own in the store and answers its text: it reaches
+// from the first word to the end of the last (the words are in order in
+// one text).
+std::wstring_view beginOwnLine(CNCCommandStore& store, const CCNCParamList& words) {
+  store.Clear();
+  CNCCommandStore::Span span;
+  if (words.GetSize() > 0) {
+    const std::wstring_view first = words[0].m_Text;
+    const std::wstring_view last = words[words.GetSize() - 1].m_Text;
+    span.m_pText = first.data();
+    span.m_nLength = static_cast<std::uint32_t>(last.data() + last.size() - first.data());
+  }
+  store.m_Spans.push_back(span);
+  store.m_Lines.emplace_back();
+  return {span.m_pText, span.m_nLength};
+}
+
+}  // namespace
+
+// ---- one line ------------------------------------------------------------------------------
+
+CCNCCommandOneLine& CCNCCommandOneLine::operator=(const CCNCCommandOneLine& l) {
+  if (this == &l) return *this;
+  m_pStore = l.m_pStore;
+  m_nLine = l.m_nLine;
+  if (m_pStore) m_Own.Clear();
+  else m_Own = l.m_Own;
+  return *this;
+}
+
+INT_PTR CCNCCommandOneLine::GetSize() const {
+  const CNCCommandStore& s = Store();
+  if (m_nLine >= s.m_Lines.size()) return 0;
+  return static_cast<INT_PTR>(s.CommandEnd(m_nLine) - s.m_Lines[m_nLine].m_nFirstCommand);
+}
+
+CCNCCommand CCNCCommandOneLine::GetAt(INT_PTR i) const {
+  if (i < 0 || i >= GetSize()) throw std::out_of_range("CCNCCommandOneLine: index outside the commands");
+  const CNCCommandStore& s = Store();
+  const std::size_t c = s.m_Lines[m_nLine].m_nFirstCommand + static_cast<std::size_t>(i);
+  const CNCCommandStore::Command& rec = s.m_Commands[c];
+  CCNCCommand command;
+  command.m_nType = rec.m_nType;
+  command.m_Words.m_pText = s.LineText(m_nLine).data();
+  command.m_Words.m_pWords = s.m_Words.data() + rec.m_nFirstWord;
+  command.m_Words.m_nCount = static_cast<std::uint32_t>(s.WordEnd(c) - rec.m_nFirstWord);
+  command.m_Words.m_bG100 = rec.m_bG100;
+  return command;
+}
+
+void CCNCCommandOneLine::MakeOwn() {
+  if (!m_pStore) {
+    if (m_Own.m_Lines.empty()) {
+      m_Own.m_Spans.emplace_back();
+      m_Own.m_Lines.emplace_back();
+    }
+    return;
+  }
+  const CNCCommandStore& from = *m_pStore;
+  const std::wstring_view text = from.LineText(m_nLine);
+  CNCCommandStore own;
+  own.m_Spans.push_back({0, text.data(), static_cast<std::uint32_t>(text.size())});
+  own.m_Lines.emplace_back();
+  const std::size_t first = from.m_Lines[m_nLine].m_nFirstCommand, end = from.CommandEnd(m_nLine);
+  for (std::size_t c = first; c < end; ++c) own.AppendCommand(from, c);
+  m_Own = std::move(own);
+  m_pStore = nullptr;
+  m_nLine = 0;
+}
+
+int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
+  m_pStore = nullptr;
+  m_nLine = 0;
+  NCLineBuilder(m_Own, words, beginOwnLine(m_Own, words)).BuildWire();
   return 1;
 }
 
-int CCNCCommandOneLine::MoveTaperAfterG40() {
-  if (GetSize() < 2 || !GetAt(0).isG40()) return 1;
-  for (INT_PTR i = 2; i < GetSize(); ++i) {
-    if (GetAt(i).isACommand()) {
-      CCNCCommand moved = GetAt(i);
-      RemoveAt(i);
-      InsertAt(1, moved);
-      break;
-    }
+int CCNCCommandOneLine::BuildMill(const CCNCParamList& words) {
+  m_pStore = nullptr;
+  m_nLine = 0;
+  NCLineBuilder(m_Own, words, beginOwnLine(m_Own, words)).BuildMill();
+  return 1;
+}
+
+int CCNCCommandOneLine::AddACodeCommand(std::wstring_view text) {
+  MakeOwn();
+  CNCCommandStore::Span& span = m_Own.m_Spans.back();
+  if (!span.m_pText) {  // a line without words yet takes the word's text
+    span.m_pText = text.data();
+    span.m_nLength = static_cast<std::uint32_t>(text.size());
   }
+  const CCNCParamList none;
+  return NCLineBuilder(m_Own, none, m_Own.LineText(0)).AddACodeCommand(text) ? 1 : 0;
+}
+
+int CCNCCommandOneLine::IsMotionGCode(std::wstring_view text) {
+  switch (ncGNumber(text)) {
+    case 0: case 1: case 2: case 3: case 92: case 100:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CCNCCommandOneLine::MoveTaperAfterG40() {
+  const INT_PTR n = GetSize();
+  if (n < 2 || !GetAt(0).isG40()) return 1;
+  INT_PTR moved = -1;
+  for (INT_PTR i = 2; i < n && moved < 0; ++i) {
+    if (GetAt(i).isACommand()) moved = i;
+  }
+  if (moved < 0) return 1;
+  MakeOwn();
+  // The commands again in their new order, each with its words.
+  std::vector<std::size_t> order;
+  order.push_back(0);
+  order.push_back(static_cast<std::size_t>(moved));
+  for (INT_PTR i = 1; i < n; ++i) {
+    if (i != moved) order.push_back(static_cast<std::size_t>(i));
+  }
+  CNCCommandStore re;
+  re.m_Spans = m_Own.m_Spans;
+  re.m_Lines.push_back(m_Own.m_Lines[0]);
+  for (const std::size_t c : order) re.AppendCommand(m_Own, c);
+  m_Own = std::move(re);
   return 1;
 }
 
 CString CCNCCommandOneLine::GetText() const {
+  const CNCCommandStore& s = Store();
+  if (m_nLine >= s.m_Lines.size()) return CString();
+  const std::wstring_view line = s.LineText(m_nLine);
+  if (line.empty()) return CString();
+  CCNCParamList words;
+  ParseNCLine(words, line.data(), line.data() + line.size());
   std::wstring text;
-  for (INT_PTR i = 0; i < m_Words.GetSize(); ++i) {
-    for (wchar_t c : m_Words[i].m_Text) {
+  for (INT_PTR i = 0; i < words.GetSize(); ++i) {
+    for (wchar_t c : words[i].m_Text) {
       text.push_back(c);
       if (c == L'%') text.push_back(L'%');
     }
@@ -285,56 +414,85 @@ void CCNCCommandOneLine::PrintTrace() const {
   acutPrintf(text);
 }
 
-namespace {
+// ---- the program ---------------------------------------------------------------------------
 
-template <typename Build>
-int ncSplitProgram(std::shared_ptr<const CString> program, double scale, CCNCCommands& out, Build build) {
-  // The lines' words view the text: the program keeps it.
-  out.m_Texts.push_back(program);
-  const wchar_t* text = program->GetString();
-  const wchar_t* end = text + program->GetLength();
-  // The lines are built in place, the array sized once: a program of a
-  // million lines is never copied line by line.
-  const INT_PTR first = out.GetSize();
-  out.SetSize(first + CountLines(*program));
-  INT_PTR at = first;
-  // Each line is tokenised into one reused list, then kept at its size.
-  CCNCParamList words;
-  const wchar_t* lineStart = text;
-  // A text after the last line feed is a last line too: files are often
-  // saved without a final line feed, and that line can be a move.
-  while (lineStart < end) {
-    const wchar_t* lf = lineStart;
-    while (lf < end && *lf != L'\n') ++lf;
-    const wchar_t* lineEnd = lf < end ? lf + 1 : end;
-    words.RemoveAll();
-    ParseNCLine(words, lineStart, lineEnd);
-    build(out[at++], words);
-    lineStart = lineEnd;
-  }
-  out.m_dScale = scale;
-  return 1;
+CCNCCommandOneLine CCNCCommands::GetAt(INT_PTR i) const {
+  if (i < 0 || i >= GetSize()) throw std::out_of_range("CCNCCommands: index outside the lines");
+  return CCNCCommandOneLine(&m_Store, static_cast<std::size_t>(i));
 }
 
-void buildWireLine(CCNCCommandOneLine& line, const CCNCParamList& words) { line.BuildWire(words); }
-void buildMillLine(CCNCCommandOneLine& line, const CCNCParamList& words) { line.BuildMill(words); }
+// Splits program texts into the flat arrays of a program.
+class CNCProgramSplitter {
+ public:
+  template <typename Build>
+  static int Split(std::shared_ptr<const CString> program, double scale, CCNCCommands& out, Build build) {
+    // The lines' words view the text: the program keeps it.
+    out.m_Texts.push_back(program);
+    CNCCommandStore& store = out.m_Store;
+    const wchar_t* text = program->GetString();
+    const wchar_t* end = text + program->GetLength();
+    // The arrays are sized once: a word begins at a letter or a "(", but
+    // for at most one word of no kind a line, and every command but the
+    // G100 of a bare milling line holds a word. Growing them as they fill
+    // would copy and touch twice the memory.
+    // The lines (as CountLines counts them) and that bound, in one pass.
+    std::size_t lines = text < end && end[-1] != L'\n' ? 1 : 0;
+    std::size_t starts = 0;
+    for (const wchar_t* p = text; p < end; ++p) {
+      const wchar_t c = *p | 0x20;  // lower case for letters
+      starts += (c >= L'a' && c <= L'z') || *p == L'(' ? 1 : 0;
+      lines += *p == L'\n' ? 1 : 0;
+    }
+    const std::size_t wordBound = starts + lines;
+    store.m_Lines.reserve(store.m_Lines.size() + lines);
+    store.m_Words.reserve(store.m_Words.size() + wordBound);
+    store.m_Commands.reserve(store.m_Commands.size() + wordBound + lines);
+    store.m_Spans.push_back({static_cast<std::uint32_t>(store.m_Lines.size()), text,
+                             static_cast<std::uint32_t>(end - text)});
+    // Each line is tokenised into one reused list.
+    CCNCParamList words;
+    const wchar_t* lineStart = text;
+    // A text after the last line feed is a last line too: files are often
+    // saved without a final line feed, and that line can be a move.
+    while (lineStart < end) {
+      const auto* lf = std::wmemchr(lineStart, L'\n', static_cast<std::size_t>(end - lineStart));
+      const wchar_t* lineEnd = lf ? lf + 1 : end;
+      words.RemoveAll();
+      ParseNCLine(words, lineStart, lineEnd);
+      store.m_Lines.push_back({static_cast<std::uint32_t>(lineStart - text),
+                               static_cast<std::uint32_t>(store.m_Commands.size())});
+      NCLineBuilder builder(store, words, std::wstring_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)));
+      build(builder);
+      lineStart = lineEnd;
+    }
+    out.m_dScale = scale;
+    return 1;
+  }
+};
+
+namespace {
+
+void buildWireLine(NCLineBuilder& line) { line.BuildWire(); }
+void buildMillLine(NCLineBuilder& line) { line.BuildMill(); }
 
 }  // namespace
 
 int SplitWireProgram(const CCNCProgram& program, CCNCCommands& out) {
-  return ncSplitProgram(std::make_shared<const CString>(program.m_strText), program.m_dScale, out, buildWireLine);
+  return CNCProgramSplitter::Split(std::make_shared<const CString>(program.m_strText), program.m_dScale, out,
+                                   buildWireLine);
 }
 
 int SplitWireProgram(CCNCProgram&& program, CCNCCommands& out) {
-  return ncSplitProgram(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale, out,
-                      buildWireLine);
+  return CNCProgramSplitter::Split(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale,
+                                   out, buildWireLine);
 }
 
 int SplitMillProgram(const CCNCProgram& program, CCNCCommands& out) {
-  return ncSplitProgram(std::make_shared<const CString>(program.m_strText), program.m_dScale, out, buildMillLine);
+  return CNCProgramSplitter::Split(std::make_shared<const CString>(program.m_strText), program.m_dScale, out,
+                                   buildMillLine);
 }
 
 int SplitMillProgram(CCNCProgram&& program, CCNCCommands& out) {
-  return ncSplitProgram(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale, out,
-                      buildMillLine);
+  return CNCProgramSplitter::Split(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale,
+                                   out, buildMillLine);
 }

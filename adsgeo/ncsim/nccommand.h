@@ -3,14 +3,20 @@
 // (a G code with its coordinate words, a taper or tool word, or one word
 // carried but not executed), and the program is the list of its lines.
 // BuildWire holds the wire-cut rules, BuildMill the milling rules.
+//
+// The model is flat: lines, commands and words are three arrays
+// (CNCCommandStore), a command being a run of words and a line a run of
+// commands, and a word is a place in its line's text. A program of a
+// million lines is so three arrays beside its text, with nothing allocated
+// a line. A line or a command handed out is a view of those arrays
+// (CCNCCommandOneLine, CCNCCommand), made on the spot; a line built on its
+// own holds arrays of its own.
 
-#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "mfc/carray.h"
-#include "mfc/cobject.h"
 #include "mfc/cstring.h"
 #include "nctext.h"
 
@@ -19,25 +25,83 @@ inline constexpr int kNCCarried = 1;     // one word, not executed
 inline constexpr int kNCExecutable = 2;  // a G command or a taper A/T command
 inline constexpr int kNCToolWord = 4;    // milling: an A/T word and the word after it
 
-// The words of one command: views of the program text (or of a constant
-// such as G100), never copies. The first few are held in place, so that the
-// usual command (a G word and up to four coordinates) needs no allocation.
-class CNCCommandWords {
+// The arrays of built lines. Each line's commands follow the previous
+// line's, and each command's words the previous command's: where a line or
+// a command ends is where the next begins. The lines lie in texts one after
+// the other (a program may be split from more than one text): a span names
+// a text and its first line, and a line ends where the next line of its
+// text begins.
+class CNCCommandStore {
  public:
-  INT_PTR GetSize() const { return m_nCount; }
-  std::wstring_view GetAt(INT_PTR i) const;
-  std::wstring_view operator[](INT_PTR i) const { return GetAt(i); }
-  void Add(std::wstring_view word);
-  void RemoveAll();
+  struct Span {
+    std::uint32_t m_nFirstLine = 0;
+    const wchar_t* m_pText = nullptr;  // the program's (or the caller's) text
+    std::uint32_t m_nLength = 0;
+  };
+  struct Line {
+    std::uint32_t m_nOffset = 0;  // in its span's text
+    std::uint32_t m_nFirstCommand = 0;
+  };
+  struct Command {
+    std::uint32_t m_nFirstWord = 0;
+    std::uint8_t m_nType = kNCExecutable;
+    bool m_bG100 = false;  // word 0 is the G100 of a milling line of bare coordinates, no word of the text
+  };
+  struct Word {
+    std::uint32_t m_nOffset = 0;  // in the line's text
+    std::uint32_t m_nLength = 0;
+  };
 
- private:
-  static constexpr INT_PTR kInPlace = 5;
-  std::array<std::wstring_view, kInPlace> m_InPlace{};
-  std::vector<std::wstring_view> m_More;  // the words after the first five
-  INT_PTR m_nCount = 0;
+  std::size_t CommandEnd(std::size_t line) const {
+    return line + 1 < m_Lines.size() ? m_Lines[line + 1].m_nFirstCommand : m_Commands.size();
+  }
+  std::size_t WordEnd(std::size_t command) const {
+    return command + 1 < m_Commands.size() ? m_Commands[command + 1].m_nFirstWord : m_Words.size();
+  }
+  // The text of a line.
+  std::wstring_view LineText(std::size_t line) const;
+  // Appends command `command` of `from` with its words (as places in the
+  // text both stores share) to the last line of this store.
+  void AppendCommand(const CNCCommandStore& from, std::size_t command) {
+    Command rec = from.m_Commands[command];
+    const std::size_t w0 = rec.m_nFirstWord, w1 = from.WordEnd(command);
+    rec.m_nFirstWord = static_cast<std::uint32_t>(m_Words.size());
+    m_Commands.push_back(rec);
+    m_Words.insert(m_Words.end(), from.m_Words.begin() + static_cast<std::ptrdiff_t>(w0),
+                   from.m_Words.begin() + static_cast<std::ptrdiff_t>(w1));
+  }
+  void Clear() {
+    m_Spans.clear();
+    m_Lines.clear();
+    m_Commands.clear();
+    m_Words.clear();
+  }
+
+  std::vector<Span> m_Spans;
+  std::vector<Line> m_Lines;
+  std::vector<Command> m_Commands;
+  std::vector<Word> m_Words;
 };
 
-class CCNCCommand : public CObject {
+// The words of one command: word 0 the command word, words 1 on its
+// parameters; each a view of the program text (or of the constant G100).
+class CNCCommandWords {
+ public:
+  INT_PTR GetSize() const { return static_cast<INT_PTR>(m_nCount) + (m_bG100 ? 1 : 0); }
+  std::wstring_view GetAt(INT_PTR i) const;
+  std::wstring_view operator[](INT_PTR i) const { return GetAt(i); }
+
+ private:
+  friend class CCNCCommandOneLine;
+  const wchar_t* m_pText = nullptr;
+  const CNCCommandStore::Word* m_pWords = nullptr;
+  std::uint32_t m_nCount = 0;  // the words of the text
+  bool m_bG100 = false;
+};
+
+// One command: a view of its line's arrays, valid while the line's store
+// (the program, or the line built on its own) is.
+class CCNCCommand {
  public:
   int isExecutable() const { return m_nType == kNCExecutable || m_nType == kNCToolWord; }
   int isGCommand() const { return startsWith(L'G'); }
@@ -70,47 +134,68 @@ class CCNCCommand : public CObject {
   }
 };
 
-class CCNCCommandOneLine : public CArray<CCNCCommand, CCNCCommand&> {
+// One NC line: its commands in execution order. A line of a program is a
+// view of the program's arrays (the program must outlive it); a line made
+// on its own, or changed, holds arrays of its own, whose words view the
+// text the caller keeps for as long as the line.
+class CCNCCommandOneLine {
  public:
   CCNCCommandOneLine() = default;
-  CCNCCommandOneLine(const CCNCCommandOneLine& l) : CArray<CCNCCommand, CCNCCommand&>() { *this = l; }
-  CCNCCommandOneLine& operator=(const CCNCCommandOneLine& l) {
-    Copy(l);
-    m_Words.Copy(l.m_Words);
-    return *this;
-  }
+  CCNCCommandOneLine(const CCNCCommandOneLine& l) { *this = l; }
+  CCNCCommandOneLine& operator=(const CCNCCommandOneLine& l);
 
-  // Both build from the words of one line, which view a text the caller
-  // keeps for as long as the line.
+  INT_PTR GetSize() const;
+  // A view of command i (std::out_of_range outside the commands).
+  CCNCCommand GetAt(INT_PTR i) const;
+  CCNCCommand operator[](INT_PTR i) const { return GetAt(i); }
+
+  // Both build from the words of one line as ParseNCLine gave them (views
+  // of one text, in order), replacing what the line held.
   int BuildWire(const CCNCParamList& words);
   int BuildMill(const CCNCParamList& words);
+  // Appends the taper command of a word of this line's text (A1.5 gives A
+  // and 1.5); 0, nothing appended, for a text that is no such word or lies
+  // outside the line.
   int AddACodeCommand(std::wstring_view text);
   static int IsMotionGCode(std::wstring_view text);
   int MoveTaperAfterG40();
-  // The words joined, every "%" doubled (the text is a printf format).
+  // The words joined, every "%" doubled (the text is a printf format). The
+  // words are the tokeniser's of the line's text, read again here.
   CString GetText() const;
   void PrintTrace() const;
 
-  CCNCParamList m_Words;  // as the tokeniser gave them, for the echo
-
  private:
-  // Appends the command: a flat copy, since its words are views (a usual
-  // command holds them in place).
-  void AddCommand(CCNCCommand&& command);
-  // The rules work on the kept word list with a flag per word taken, which
-  // is the working copy the rules describe without copying it.
-  // Step 2 of both rule sets: one command per G word, a motion G word taking
-  // every coordinate word still on the line, last first.
-  void BuildGCommands(char* taken);
-  void TakeCoordinates(char* taken, CCNCCommand& command);
+  friend class CCNCCommands;
+  CCNCCommandOneLine(const CNCCommandStore* store, std::size_t line) : m_pStore(store), m_nLine(line) {}
+  const CNCCommandStore& Store() const { return m_pStore ? *m_pStore : m_Own; }
+  // Makes the line its own (a copy of the line it views), ready to change.
+  void MakeOwn();
+
+  const CNCCommandStore* m_pStore = nullptr;  // the program's arrays, or null for the line's own
+  std::size_t m_nLine = 0;
+  CNCCommandStore m_Own;
 };
 
-class CCNCCommands : public CArray<CCNCCommandOneLine, CCNCCommandOneLine&> {
+// The whole program: its lines, and the texts their words view.
+class CCNCCommands {
  public:
+  INT_PTR GetSize() const { return static_cast<INT_PTR>(m_Store.m_Lines.size()); }
+  // A view of line i (std::out_of_range outside the lines).
+  CCNCCommandOneLine GetAt(INT_PTR i) const;
+  CCNCCommandOneLine operator[](INT_PTR i) const { return GetAt(i); }
+  void RemoveAll() {
+    m_Store.Clear();
+    m_Texts.clear();
+  }
+
   double m_dScale = 1.0;
   // The program texts the lines' words view: kept as long as the lines, and
   // shared, not copied, by a copy of the program.
   std::vector<std::shared_ptr<const CString>> m_Texts;
+
+ private:
+  friend class CNCProgramSplitter;
+  CNCCommandStore m_Store;
 };
 
 class CCNCProgram {

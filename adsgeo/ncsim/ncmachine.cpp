@@ -19,7 +19,20 @@ void CCNCAllBaseVirtualMachine::SetStartPoint(const CGePiont& p) {
   m_CurrentMove.m_Segment.m_Line = CGeLine(p, p);
 }
 
+int NCMakeInOneStep(const CAdsResbufEntity& ent) { return acdbEntMake(ent.getList()) == RTNORM ? 1 : 0; }
+
 int CCNCAllBaseVirtualMachine::DrawLine(const CGeLine& line, int colour, const CString& linetype) {
+  // The line with its properties in one step, its list set by the same
+  // setters the steps below use.
+  CAdsResbufLine whole;
+  whole.Attach(acutBuildList(RTDXF0, L"LINE", 8, m_strLayer.GetString(), 0), 1);
+  whole.SetGeData(line);
+  whole.SetColorIndex(colour);
+  whole.SetLineType(linetype);
+  whole.SetLineTypeScale(kNCLineTypeScale);
+  if (NCMakeInOneStep(whole)) return 1;
+  // Refused: made as a line first and given its properties after, so that
+  // a property the drawing does not take leaves the bare line.
   CAdsResbufLine ent;
   line.addToModelspace(ent);
   ent.SetColorIndex(colour);

@@ -28,6 +28,15 @@ inline constexpr double kNCLineTypeScale = 0.05;
 // The pass count of a rapid move.
 inline constexpr int kNCRapidPass = -1;
 
+class CAdsResbufEntity;
+
+// Makes the entity of a list that holds its geometry and its properties with
+// one acdbEntMake; 0, nothing made, when the drawing refuses the list. The
+// machines draw each entity so, and only when that is refused make it in
+// the steps of the class library (made, placed, then given its properties),
+// which give the same entity, or the bare one when a property is refused.
+int NCMakeInOneStep(const CAdsResbufEntity& ent);
+
 class CCNCSegment {
  public:
   CPLineSegment m_Segment;

@@ -219,11 +219,16 @@ int CCNCTool::DrawTipAtPoint(const CGePiont& point, double depth) const {
     solid.m_nSolid = 1;
     return solid.CreateColumn(CGeCircle(point, 0.0), top);
   }
+  CGeCircle flat = top;
+  flat.m_ptCenter.z = 0.0;
+  CAdsResbufCircle whole;
+  whole.Attach(acutBuildList(RTDXF0, L"CIRCLE", 8, m_strLayer.GetString(), 0), 1);
+  whole.SetGeData(flat);
+  whole.SetColorIndex(m_nColor);
+  if (NCMakeInOneStep(whole)) return 1;
   CAdsResbufCircle circle;
   CAdsEntity made;
   circle.Create(made);
-  CGeCircle flat = top;
-  flat.m_ptCenter.z = 0.0;
   circle.SetGeData(flat);
   circle.SetLayer(m_strLayer);
   circle.SetColorIndex(m_nColor);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -33,11 +34,13 @@ int ReadTextFile(CString& text, const CString& path) {
     error.ReportError();
     return 0;
   }
-  const ULONGLONG length = file.GetLength();
-  std::vector<char> bytes(static_cast<std::size_t>(length));
+  const std::size_t length = static_cast<std::size_t>(file.GetLength());
+  // Not cleared first: the read fills what the text uses.
+  std::unique_ptr<char[]> buffer(new char[length > 0 ? length : 1]);
+  char* bytes = buffer.get();
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    const UINT n = file.Read(bytes.data() + got, static_cast<UINT>(bytes.size() - got));
+  while (got < length) {
+    const UINT n = file.Read(bytes + got, static_cast<UINT>(length - got));
     if (n == 0) break;
     got += n;
   }
@@ -46,7 +49,7 @@ int ReadTextFile(CString& text, const CString& path) {
   // Translated in place: the text ends at a Ctrl-Z or at the first NUL,
   // and each CR before an LF goes (the runs between carriage returns are
   // moved whole).
-  const char* all = bytes.data();
+  const char* all = bytes;
   std::size_t cut = got;
   for (const char end : {'\x1A', '\0'}) {
     if (const void* at = std::memchr(all, end, cut)) cut = static_cast<std::size_t>(static_cast<const char*>(at) - all);
@@ -55,7 +58,7 @@ int ReadTextFile(CString& text, const CString& path) {
   for (std::size_t from = 0; from < cut;) {
     const void* cr = std::memchr(all + from, '\r', cut - from);
     const std::size_t to = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - all) : cut;
-    std::memmove(bytes.data() + kept, all + from, to - from);
+    if (kept != from) std::memmove(bytes + kept, all + from, to - from);
     kept += to - from;
     if (to == cut) break;
     // A CR not followed by an LF (in the text read) stays.
@@ -63,13 +66,25 @@ int ReadTextFile(CString& text, const CString& path) {
     from = to + 1;
   }
   if (kept == 0) return 1;
-  // Converted straight into the end of the text: a program of millions of
-  // lines is not copied once more.
-  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(kept), nullptr, 0);
-  const int old = text.GetLength();
-  wchar_t* out = text.GetBufferSetLength(old + n);
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(kept), out + old, n);
-  text.ReleaseBuffer(old + n);
+  // Converted a piece at a time through a small buffer onto the end of the
+  // text, which has room for it all (a byte gives at most one character):
+  // a program of millions of lines is written once, not cleared first and
+  // not copied again. A piece ends after a line feed, which is never part
+  // of a longer character in any code page.
+  text.Preallocate(text.GetLength() + static_cast<int>(kept));
+  constexpr std::size_t kPiece = 1 << 16;
+  std::vector<wchar_t> wide;
+  for (std::size_t from = 0; from < kept;) {
+    std::size_t to = kept;
+    if (kept - from > kPiece) {
+      const void* lf = std::memchr(bytes + from + kPiece, '\n', kept - from - kPiece);
+      if (lf) to = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) + 1;
+    }
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes + from, static_cast<int>(to - from), nullptr, 0);
+    if (wide.size() < static_cast<std::size_t>(n)) wide.resize(static_cast<std::size_t>(n));
+    text.Append(wide.data(), MultiByteToWideChar(CP_ACP, 0, bytes + from, static_cast<int>(to - from), wide.data(), n));
+    from = to;
+  }
   return 1;
 }
 
@@ -203,7 +218,12 @@ int ParseNCLine(CCNCParamList& words, const wchar_t* begin, const wchar_t* end) 
 
 INT_PTR FindGCodeWord(const CCNCParamList& words, std::wstring_view text) {
   for (INT_PTR i = 0; i < words.GetSize(); ++i) {
-    if (words[i].isGCode() && words[i].m_Text == text) return i;
+    const std::wstring_view w = words[i].m_Text;
+    // Compared here, a character at a time: words are a few characters.
+    if (!words[i].isGCode() || w.size() != text.size()) continue;
+    std::size_t k = 0;
+    while (k < w.size() && w[k] == text[k]) ++k;
+    if (k == w.size()) return i;
   }
   return -1;
 }
@@ -227,16 +247,6 @@ int AllGCodeParam(const CCNCParamList& words) {
     if (!words[i].isGCodeParam()) return 0;
   }
   return 1;
-}
-
-bool IsNCCoordinateWord(std::wstring_view text) {
-  if (text.empty()) return false;
-  switch (text[0]) {
-    case L'X': case L'Y': case L'Z': case L'U': case L'V': case L'I': case L'J': case L'R':
-      return true;
-    default:
-      return false;
-  }
 }
 
 void CollectCoordinateIndices(const CCNCParamList& words, CArray<INT_PTR, INT_PTR>& indices) {

@@ -79,12 +79,23 @@ int isTaperACodeText(std::wstring_view text);
 
 // The first GCode word whose text is exactly `text`; -1 when none.
 INT_PTR FindGCodeWord(const CCNCParamList& words, std::wstring_view text);
-inline INT_PTR FindG40(const CCNCParamList& words) { return FindGCodeWord(words, L"G40"); }
+inline INT_PTR FindG40(const CCNCParamList& words) {
+  constexpr std::wstring_view kG40 = L"G40";
+  return FindGCodeWord(words, kG40);
+}
 INT_PTR FirstGCodeIndex(const CCNCParamList& words);
 INT_PTR FirstTaperACodeIndex(const CCNCParamList& words);
 // 1 when every word is a GCodeParam (also for no words).
 int AllGCodeParam(const CCNCParamList& words);
 // A word that begins with X Y Z U V I J or R.
-bool IsNCCoordinateWord(std::wstring_view text);
+inline bool IsNCCoordinateWord(std::wstring_view text) {
+  if (text.empty()) return false;
+  switch (text[0]) {
+    case L'X': case L'Y': case L'Z': case L'U': case L'V': case L'I': case L'J': case L'R':
+      return true;
+    default:
+      return false;
+  }
+}
 // The indices, ascending, of the words that begin with X Y Z U V I J or R.
 void CollectCoordinateIndices(const CCNCParamList& words, CArray<INT_PTR, INT_PTR>& indices);

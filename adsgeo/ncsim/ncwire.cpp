@@ -86,41 +86,56 @@ void CCNCPassCounter::OnG92(const CGePiont& p) {
 
 // ---- side ranges ---------------------------------------------------------------------------
 
-CCNCBLeft CCNCSegments::GetRunSide(const CArray<CCNCSegment, CCNCSegment&>& run) {
+void CCNCSideRanges::Run::Add(const CCNCSegment& s) {
+  if (m_nCount == 0) {
+    m_nFirstLine = s.m_nLineIndex;
+    m_ptStart = s.m_Segment.getStartPoint();
+  }
+  ++m_nCount;
+  m_nLastLine = s.m_nLineIndex;
+  m_ptEnd = s.m_Segment.getEndPoint();
+  m_dArea += s.m_Segment.PathArea();
+}
+
+CCNCBLeft CCNCSideRanges::Run::GetSide() const {
   CCNCBLeft r;
-  if (run.GetSize() == 0) return r;
-  r.m_nFirst = run[0].m_nLineIndex;
-  r.m_nLast = run[run.GetSize() - 1].m_nLineIndex;
-  double area = 0.0;
-  for (INT_PTR i = 0; i < run.GetSize(); ++i) area += run[i].m_Segment.PathArea();
-  const CGePiont start = run[0].m_Segment.getStartPoint();
-  const CGePiont end = run[run.GetSize() - 1].m_Segment.getEndPoint();
-  if (start != end) area += CGeLine(end, start).PathArea();
+  if (m_nCount == 0) return r;
+  r.m_nFirst = m_nFirstLine;
+  r.m_nLast = m_nLastLine;
+  double area = m_dArea;
+  if (m_ptStart != m_ptEnd) area += CGeLine(m_ptEnd, m_ptStart).PathArea();
   if (CTolDouble(area) < CTolDouble(0.0)) r.m_nSide = -1;
   else if (CTolDouble(area) > CTolDouble(0.0)) r.m_nSide = 1;
   return r;
 }
 
-int CCNCSegments::BuildSideRanges(CCNCBLeftArray& out) const {
-  CArray<CCNCSegment, CCNCSegment&> run;
-  int prev = 0;
-  auto flush = [&]() {
-    if (run.GetSize() == 0) return;
-    CCNCBLeft r = GetRunSide(run);
-    r.m_nFirst = out.GetSize() == 0 ? 1 : out[out.GetSize() - 1].m_nLast + 1;
-    out.Add(r);
-    run.RemoveAll();
-  };
-  for (INT_PTR i = 0; i < GetSize(); ++i) {
-    CCNCSegment s = GetAt(i);
-    if (s.m_nTaper != 0 && s.m_nPassCount == prev) {
-      run.Add(s);
-    } else {
-      flush();
-      prev = s.m_nPassCount;
-    }
+void CCNCSideRanges::Add(const CCNCSegment& s) {
+  if (s.m_nTaper != 0 && s.m_nPassCount == m_nPrev) {
+    m_run.Add(s);
+  } else {
+    Finish();
+    m_nPrev = s.m_nPassCount;
   }
-  flush();
+}
+
+void CCNCSideRanges::Finish() {
+  if (m_run.IsEmpty()) return;
+  CCNCBLeft r = m_run.GetSide();
+  r.m_nFirst = m_out.GetSize() == 0 ? 1 : m_out[m_out.GetSize() - 1].m_nLast + 1;
+  m_out.Add(r);
+  m_run = Run();
+}
+
+CCNCBLeft CCNCSegments::GetRunSide(const CArray<CCNCSegment, CCNCSegment&>& run) {
+  CCNCSideRanges::Run sum;
+  for (INT_PTR i = 0; i < run.GetSize(); ++i) sum.Add(run[i]);
+  return sum.GetSide();
+}
+
+int CCNCSegments::BuildSideRanges(CCNCBLeftArray& out) const {
+  CCNCSideRanges ranges(out);
+  for (INT_PTR i = 0; i < GetSize(); ++i) ranges.Add(GetAt(i));
+  ranges.Finish();
   return 1;
 }
 
@@ -132,9 +147,9 @@ int CCNCBaseVirtualMachine::GetPointCount() {
 }
 
 void CCNCBaseVirtualMachine::EndSegment() {
-  if (!m_nRecord) return;
+  if (!m_pSideRanges) return;
   m_CurrentMove.m_nTaper = CTolDouble(m_dTaperAngle) != CTolDouble(0.0) ? 1 : 0;
-  m_Moves.Add(m_CurrentMove);
+  m_pSideRanges->Add(m_CurrentMove);
 }
 
 int CCNCBaseVirtualMachine::ExecuteLine(const CCNCCommand& command) {
@@ -394,9 +409,12 @@ int CCNCBase3DVirtualMachine::Run(const CCNCCommands& program) {
   prepass.SetTrace(0);
   prepass.m_nRunMode = kNCRunContinuous;
   prepass.m_nSingleMove = 0;
-  prepass.m_nRecord = 1;
+  // The side of each taper run, found move by move as the pre-pass makes
+  // the moves.
+  CCNCSideRanges sides(m_Sides);
+  prepass.m_pSideRanges = &sides;
   prepass.RunCommands(program);
-  prepass.m_Moves.BuildSideRanges(m_Sides);
+  sides.Finish();
   m_bSideOwnerBuilt = false;
   return RunCommands(program);
 }
@@ -466,6 +484,14 @@ void CCNCVirtualMachine::DrawTaperMoveArc() {
 int CCNCVirtualMachine::DrawTaperLine(const CGeLine& lower, const CGeLine& upper, int solid) {
   const int colour = GetPassColor();
   if (solid) {
+    CAdsResbuf3DFace whole;
+    whole.Attach(acutBuildList(RTDXF0, L"3DFACE", 8, m_strLayer.GetString(), 10, kAdsOrigin, 11, kAdsOrigin, 12,
+                               kAdsOrigin, 13, kAdsOrigin, 70, 0, 0),
+                 1);
+    const CGePiont corners[4] = {lower.m_ptStart, lower.m_ptEnd, upper.m_ptEnd, upper.m_ptStart};
+    for (int k = 0; k < 4; ++k) whole.SetPoint(k, corners[k]);
+    whole.SetColorIndex(colour);
+    if (NCMakeInOneStep(whole)) return 1;
     CAdsResbuf3DFace face;
     face.CreateLine(lower, upper);
     face.SetColorIndex(colour);
@@ -506,6 +532,11 @@ int CCNCVirtualMachine::DrawTaperArc(const CGeArc& lower, const CGeArc& upper) {
 }
 
 int CCNCVirtualMachine::DrawArc(const CGeArc& arc, int colour) {
+  CAdsResbufArc whole;
+  whole.Attach(acutBuildList(RTDXF0, L"ARC", 8, m_strLayer.GetString(), 0), 1);
+  whole.SetGeData(arc);
+  whole.SetColorIndex(colour);
+  if (NCMakeInOneStep(whole)) return 1;
   CAdsResbufArc ent;
   arc.addToModelspace(ent);
   ent.SetColorIndex(colour);

@@ -80,6 +80,37 @@ class CCNCSegments : public CArray<CCNCSegment, CCNCSegment&> {
   static CCNCBLeft GetRunSide(const CArray<CCNCSegment, CCNCSegment&>& run);
 };
 
+// The side ranges of moves handed one at a time, appended to `out` as
+// BuildSideRanges appends those of the same moves recorded: only the run
+// being built is kept (its first and last move's line and ends, its area so
+// far), so a pre-pass of a long program holds no copy of its moves.
+class CCNCSideRanges {
+ public:
+  explicit CCNCSideRanges(CCNCBLeftArray& out) : m_out(out) {}
+  void Add(const CCNCSegment& s);
+  // Appends the range of the run being built, if any.
+  void Finish();
+
+  // A run of moves summed as they come: what GetRunSide needs of them.
+  class Run {
+   public:
+    void Add(const CCNCSegment& s);
+    bool IsEmpty() const { return m_nCount == 0; }
+    CCNCBLeft GetSide() const;
+
+   private:
+    INT_PTR m_nCount = 0;
+    int m_nFirstLine = 0, m_nLastLine = 0;
+    CGePiont m_ptStart, m_ptEnd;
+    double m_dArea = 0.0;
+  };
+
+ private:
+  CCNCBLeftArray& m_out;
+  Run m_run;
+  int m_nPrev = 0;
+};
+
 // The side the upper guide leans to (1 left, 0 right), kept from range to
 // range; qev_wcnc sets it to 0 at the start of every run.
 extern int g_nTaperSide;
@@ -114,8 +145,9 @@ class CCNCBaseVirtualMachine : public CCNCAllBaseVirtualMachine {
   void SetTrace(int on) { m_nTrace = on; }
 
   int m_nSingleMove = 0;
-  int m_nRecord = 0;
-  CCNCSegments m_Moves;
+  // Where the moves go as they end (the pre-pass that finds the side of
+  // each taper run); none when null.
+  CCNCSideRanges* m_pSideRanges = nullptr;
   int m_nFirstG92 = 1;
   CCNCPassCounter m_PassCounter;
   CGePiont m_ptReference;

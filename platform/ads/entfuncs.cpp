@@ -173,6 +173,20 @@ const std::wstring& listTypeNameKept(const AcDbObject* obj) {
 
 }  // namespace
 
+bool entityGroupItems(const AcDbObject* obj, int code, DxfItemSink& sink) {
+  if (!obj || obj->isErased() || !obj->keptGroups().empty()) return false;
+  if (AcDbProxyEntity::cast(obj) || AcDbProxyObject::cast(obj)) return false;
+  if (code == 0) {
+    sink.putText(0, listTypeNameKept(obj));
+    return true;
+  }
+  if (code < 0) return false;
+  AcDbDxfFiler filer(AcDb::kBagFiler, obj->database());
+  filer.setSink(&sink);
+  filer.setIncludesDefaultValues(true);
+  return writeFieldByCode(obj, code, &filer);
+}
+
 EntityListed entityListTo(const AcDbObjectId& id, DxfItemSink& sink, DxfItems& fallback, bool withXData,
                           const std::vector<std::wstring>& appPatterns) {
   return entityListTo(peekObject(id), id, sink, fallback, withXData, appPatterns);

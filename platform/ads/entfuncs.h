@@ -88,6 +88,13 @@ DxfItems entityListItems(const AcDbObjectId& id, bool withXData = false,
 void entityListItems(const AcDbObjectId& id, DxfItems& out, bool withXData = false,
                      const std::vector<std::wstring>& appPatterns = {}, bool withDefaults = false);
 
+// The items of group `code` that entityListItems with withDefaults gives
+// for obj, handed to sink, read from the object alone: its type name for
+// 0, else the one field of its tables with the code. False, nothing
+// handed, when only the whole list tells (a proxy, an object with kept
+// groups, a code that no single field files): the caller lists it whole.
+bool entityGroupItems(const AcDbObject* obj, int code, DxfItemSink& sink);
+
 // The same list handed item by item to sink (see DxfItemSink), with no
 // list of items made on the way: what entget and acdbEntGet use. An object
 // that keeps groups it did not understand (put back among its sections once

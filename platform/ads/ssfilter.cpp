@@ -1,7 +1,10 @@
 #include "ads/ssfilter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
+#include "ads/entfuncs.h"
 #include "ads/rbutil.h"
 #include "ads/wcmatch.h"
 #include "base/strutil.h"
@@ -15,6 +18,10 @@ struct SelectionFilter::Node {
   // per coordinate for a point.
   DxfItem item;
   std::vector<std::wstring> ops;
+  // Read from the above once, as the test is made: every operator "*"
+  // (the test always passes), and a string's pattern.
+  bool always = false;
+  std::unique_ptr<WcPattern> pattern;
 };
 
 namespace {
@@ -127,6 +134,8 @@ class Parser {
       refuse(L"operator " + opText + L" does not apply to group " + std::to_wstring(it.code));
       return nullptr;
     }
+    node->always = std::all_of(node->ops.begin(), node->ops.end(), [](const std::wstring& op) { return op == L"*"; });
+    if (it.kind == RbKind::kString) node->pattern = std::make_unique<WcPattern>(it.text);
     return node;
   }
   bool refuse(const std::wstring& reason) {
@@ -170,7 +179,7 @@ bool valueMatches(const Node& t, const DxfItem& have) {
   switch (want.kind) {
     case RbKind::kString: {
       if (have.kind != RbKind::kString) return false;
-      const bool m = wcMatch(have.text, want.text, true);
+      const bool m = t.pattern->matches(have.text, true);
       return isNotEqual(op) ? !m : m;
     }
     case RbKind::kShort:
@@ -199,12 +208,10 @@ bool valueMatches(const Node& t, const DxfItem& have) {
   return false;
 }
 
-bool evaluate(const Node& n, const DxfItems& items) {
+bool evaluate(const Node& n, std::span<const DxfItem> items) {
   switch (n.kind) {
     case Node::kTest: {
-      bool all = true;
-      for (const std::wstring& op : n.ops) all = all && op == L"*";
-      if (all) return true;
+      if (n.always) return true;
       for (const DxfItem& it : items)
         if (it.code == n.item.code && valueMatches(n, it)) return true;
       return false;
@@ -239,6 +246,9 @@ bool SelectionFilter::parse(const resbuf* filter, std::wstring* why) {
   Parser parser(items, why);
   if (!parser.sequence(L"", root->children)) return false;
   root_ = std::move(root);
+  codes_.clear();
+  for (const DxfItem& it : items)
+    if (it.code != -4 && std::find(codes_.begin(), codes_.end(), it.code) == codes_.end()) codes_.push_back(it.code);
   return true;
 }
 
@@ -247,6 +257,53 @@ bool SelectionFilter::empty() const { return !root_ || root_->children.empty(); 
 bool SelectionFilter::matches(const DxfItems& entityItems) const {
   if (empty()) return true;
   return evaluate(*root_, entityItems);
+}
+
+namespace {
+// Fills the items of a list from its start, item by item, reusing the
+// items already there (and their texts' room) from entity to entity.
+class ReusingSink final : public DxfItemSink {
+ public:
+  explicit ReusingSink(DxfItems& items) : items_(items) {}
+  std::size_t used() const { return used_; }
+  void put(const DxfItem& item) override { next() = item; }
+  void insert(std::size_t at, const DxfItems& items) override {
+    items_.resize(used_);
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(at, used_)), items.begin(), items.end());
+    used_ = items_.size();
+  }
+  void putText(int code, std::wstring_view text) override {
+    DxfItem& it = next(code, RbKind::kString);
+    it.text.assign(text);
+  }
+
+ private:
+  DxfItem& next() {
+    if (used_ == items_.size()) items_.emplace_back();
+    return items_[used_++];
+  }
+  DxfItem& next(int code, RbKind kind) {
+    DxfItem& it = next();
+    it.code = code;
+    it.kind = kind;
+    it.flat = false;
+    return it;
+  }
+  DxfItems& items_;
+  std::size_t used_ = 0;
+};
+}  // namespace
+
+bool SelectionFilter::matches(const AcDbObject* obj, const AcDbObjectId& id, DxfItems& scratch) const {
+  if (empty()) return true;
+  // Only the items of the groups tested decide, so those alone do.
+  ReusingSink sink(scratch);
+  for (int code : codes_)
+    if (!entityGroupItems(obj, code, sink)) {
+      entityListItems(id, scratch, false, {}, true);
+      return evaluate(*root_, scratch);
+    }
+  return evaluate(*root_, std::span<const DxfItem>(scratch.data(), sink.used()));
 }
 
 }  // namespace dv

@@ -49,12 +49,18 @@ class SelectionFilter {
   // with the optional groups at their defaults too (entityListItems with
   // withDefaults), so that (62 . 256) matches an entity of colour BYLAYER.
   bool matches(const DxfItems& entityItems) const;
+  // Whether entity obj (id's object) passes, its list made only as far as
+  // the filter's groups need: the groups its fields give alone (its type,
+  // its layer) are read from them, else the whole list is made into
+  // scratch. The same answer as matches on the whole list.
+  bool matches(const AcDbObject* obj, const AcDbObjectId& id, DxfItems& scratch) const;
   bool empty() const;
 
   struct Node;
 
  private:
   std::unique_ptr<Node> root_;
+  std::vector<int> codes_;  // the groups the tests compare, each once
 };
 
 }  // namespace dv

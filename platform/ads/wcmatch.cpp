@@ -1,11 +1,14 @@
 #include "ads/wcmatch.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace dv {
-namespace {
+// (Named, not anonymous: a compiled pattern of the header holds pieces.)
+namespace wcmatch_detail {
 
 // One element of a compiled pattern.
 struct Piece {
@@ -108,7 +111,17 @@ bool pieceMatches(const Piece& piece, wchar_t c, bool ignoreCase) {
 // Whole-text match of one compiled alternative (dynamic programming over
 // the pattern, so no pattern makes it slow).
 bool matchPieces(std::wstring_view text, const std::vector<Piece>& pieces, bool ignoreCase) {
-  std::vector<char> can(text.size() + 1, 0), next(text.size() + 1, 0);
+  // A pattern of plain characters is the text itself.
+  if (std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.kind == Piece::kLiteral; })) {
+    if (pieces.size() != text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (fold(pieces[i].ch, ignoreCase) != fold(text[i], ignoreCase)) return false;
+    return true;
+  }
+  // The two rows kept from call to call.
+  thread_local std::vector<char> can, next;
+  can.assign(text.size() + 1, 0);
+  next.assign(text.size() + 1, 0);
   can[0] = 1;  // after no pieces, only the empty prefix is matched
   for (const Piece& piece : pieces) {
     std::fill(next.begin(), next.end(), 0);
@@ -148,18 +161,41 @@ std::vector<std::wstring_view> alternatives(std::wstring_view p) {
   return out;
 }
 
-}  // namespace
+}  // namespace wcmatch_detail
 
-bool wcMatch(std::wstring_view text, std::wstring_view pattern, bool ignoreCase) {
-  for (std::wstring_view alt : alternatives(pattern)) {
+struct WcPattern::Compiled {
+  struct Alternative {
     bool negated = false;
+    std::vector<wcmatch_detail::Piece> pieces;
+  };
+  std::vector<Alternative> alternatives;
+};
+
+WcPattern::WcPattern(std::wstring_view pattern) {
+  auto c = std::make_unique<Compiled>();
+  for (std::wstring_view alt : wcmatch_detail::alternatives(pattern)) {
+    Compiled::Alternative& a = c->alternatives.emplace_back();
     if (!alt.empty() && alt[0] == L'~') {
-      negated = true;
+      a.negated = true;
       alt.remove_prefix(1);
     }
-    if (matchPieces(text, compile(alt), ignoreCase) != negated) return true;
+    a.pieces = wcmatch_detail::compile(alt);
   }
+  compiled_ = std::move(c);
+}
+
+WcPattern::~WcPattern() = default;
+WcPattern::WcPattern(WcPattern&&) noexcept = default;
+WcPattern& WcPattern::operator=(WcPattern&&) noexcept = default;
+
+bool WcPattern::matches(std::wstring_view text, bool ignoreCase) const {
+  for (const Compiled::Alternative& a : compiled_->alternatives)
+    if (wcmatch_detail::matchPieces(text, a.pieces, ignoreCase) != a.negated) return true;
   return false;
+}
+
+bool wcMatch(std::wstring_view text, std::wstring_view pattern, bool ignoreCase) {
+  return WcPattern(pattern).matches(text, ignoreCase);
 }
 
 }  // namespace dv

@@ -16,10 +16,27 @@
 // only the empty text. Letters compare without regard to case when
 // ignoreCase is true (selection filters), exactly otherwise.
 
+#include <memory>
 #include <string_view>
 
 namespace dv {
 
 bool wcMatch(std::wstring_view text, std::wstring_view pattern, bool ignoreCase = true);
+
+// A pattern read once and matched against many texts (a selection filter
+// tests its pattern on every candidate): the same answers as wcMatch.
+class WcPattern {
+ public:
+  explicit WcPattern(std::wstring_view pattern);
+  ~WcPattern();
+  WcPattern(WcPattern&&) noexcept;
+  WcPattern& operator=(WcPattern&&) noexcept;
+  bool matches(std::wstring_view text, bool ignoreCase = true) const;
+
+  struct Compiled;
+
+ private:
+  std::unique_ptr<const Compiled> compiled_;
+};
 
 }  // namespace dv

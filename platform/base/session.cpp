@@ -23,6 +23,8 @@ Session& session() {
 void transcriptWrite(std::wstring_view text) {
   Session& s = session();
   s.transcript.append(text);
+  // A long run (a back-plot prints every line) does not grow it without end.
+  if (s.transcript.size() >= 2 * kTranscriptKeep) s.transcript.erase(0, s.transcript.size() - kTranscriptKeep);
   if (s.sink) s.sink(text);
 }
 const std::wstring& transcript() { return session().transcript; }

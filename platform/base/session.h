@@ -32,6 +32,10 @@ int acedPrompt(const ACHAR* text);
 namespace dv {
 
 // ---- transcript -----------------------------------------------------------
+// The transcript keeps the newest text only: at least the last
+// kTranscriptKeep characters (older text is dropped in batches, so it holds
+// fewer than twice that); the sink sees every piece.
+inline constexpr std::size_t kTranscriptKeep = std::size_t{1} << 20;
 void transcriptWrite(std::wstring_view text);
 const std::wstring& transcript();
 void transcriptClear();

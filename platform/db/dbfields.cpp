@@ -1053,6 +1053,37 @@ bool isFlatPointCode(const AcRxClass* cls, int code) {
   });
 }
 
+bool writeFieldByCode(const AcDbObject* obj, int code, AcDbDxfFiler* filer) {
+  // The field each class and code asked names, looked up once: a selection
+  // asks it of every entity it tests.
+  static thread_local std::unordered_map<const AcRxClass*, std::vector<std::pair<int, const FieldDef*>>> known;
+  std::vector<std::pair<int, const FieldDef*>>& fields = known[obj->isA()];
+  auto it = std::find_if(fields.begin(), fields.end(), [code](const auto& f) { return f.first == code; });
+  if (it == fields.end()) {
+    const FieldDef* found = nullptr;
+    int uses = 0;
+    // A class that files its own section by hand may file any code there.
+    if (registry().count(obj->isA()) == 0) uses = 2;
+    visitSections(obj->isA(), [&](const SectionFields& s) {
+      for (const FieldDef& f : s.fields) {
+        if (f.kind == FieldKind::kHook) {
+          const std::vector<int> h = f.hook->codes();
+          uses += static_cast<int>(std::count(h.begin(), h.end(), code));
+        } else if (f.code == code) {
+          ++uses;
+          found = &f;
+        }
+      }
+      return false;
+    });
+    if (uses != 1 || !found || !isWritten(*found)) found = nullptr;
+    it = fields.emplace(fields.end(), code, found);
+  }
+  if (!it->second) return false;
+  writerOf(*it->second)(obj, *it->second, filer, !filer->includesDefaultValues());
+  return true;
+}
+
 std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker) {
   std::vector<int> codes;
   for (const SectionFields* s : sectionsOf(cls)) {

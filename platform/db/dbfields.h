@@ -465,6 +465,12 @@ std::vector<std::pair<int, std::vector<int>>> structuresOf(const AcRxClass* cls)
 bool isFlatPointCode(const AcRxClass* cls, int code);
 // The codes of one section (fields, kept codes, hook codes) of cls, by marker.
 std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker);
+// Files group `code` of obj into filer as the object's whole filing files
+// it (its field's writer), and nothing else; false, nothing filed, unless
+// obj's own class files by its table and exactly one field of the tables
+// of the class and its parents has the code (no hook, kept or claimed code
+// shares it).
+bool writeFieldByCode(const AcDbObject* obj, int code, AcDbDxfFiler* filer);
 
 }  // namespace dv
 

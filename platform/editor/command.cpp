@@ -42,7 +42,11 @@ void echo(const std::wstring& name, const std::vector<CommandItem>& items) {
 
 void finish(const std::wstring& name, std::vector<CommandItem> items, int status) {
   echo(name, items);
-  state().log.push_back({name, std::move(items), status});
+  // The oldest half goes once the log holds twice what it keeps: a long run
+  // (a back-plot redraws after every line) does not grow it without end.
+  std::vector<CommandRecord>& log = state().log;
+  log.push_back({name, std::move(items), status});
+  if (log.size() >= 2 * kCommandLogKeep) log.erase(log.begin(), log.end() - static_cast<std::ptrdiff_t>(kCommandLogKeep));
 }
 
 bool readItem(int type, const resbuf* rb, CommandItem& item) {

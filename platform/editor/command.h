@@ -146,7 +146,10 @@ using LispCommandRunner = std::function<int(const std::wstring& name)>;
 // answers the one it replaced.
 LispCommandRunner setLispCommandRunner(LispCommandRunner runner);
 
-// Every finished or failed command, in order.
+// The finished and failed commands, in order: the newest ones, at least the
+// last kCommandLogKeep (older ones are dropped in batches, so the log holds
+// fewer than twice that many).
+inline constexpr std::size_t kCommandLogKeep = 4096;
 struct CommandRecord {
   std::wstring name;                // normalised
   std::vector<CommandItem> items;   // the command's input

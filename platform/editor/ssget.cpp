@@ -46,10 +46,7 @@ Candidates passing(const std::vector<AcDbObjectId>& ids, bool graphical, const d
   for (const AcDbObjectId& id : ids) {
     const auto* ent = AcDbEntity::cast(dv::peekObject(id));
     if (!ent || (graphical && !isShown(ent))) continue;
-    if (!filter.empty()) {
-      dv::entityListItems(id, items, false, {}, true);
-      if (!filter.matches(items)) continue;
-    }
+    if (!filter.matches(ent, id, items)) continue;
     out.emplace_back(id, ent);
   }
   return out;
@@ -237,7 +234,8 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
       const auto* ent = AcDbEntity::cast(dv::peekObject(*it));
       if (!ent || ent->isErased() || !isShown(ent)) continue;
-      if (f.empty() || f.matches(dv::entityListItems(*it, false, {}, true))) found.push_back(*it);
+      dv::DxfItems items;
+      if (f.matches(ent, *it, items)) found.push_back(*it);
       break;
     }
   } else if (mode == L":S") {

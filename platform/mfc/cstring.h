@@ -39,6 +39,7 @@
 // Conversion between CString and CStringA (construction or assignment
 // from the other character type) goes through the ANSI code page.
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 #include <type_traits>
@@ -127,6 +128,14 @@ class CStringT {
     return *this;
   }
   void Append(PCXSTR text) { *this += text; }
+  // The first `length` characters of text (a null text or a negative length
+  // appends nothing).
+  void Append(PCXSTR text, int length) {
+    if (text && length > 0) s_.append(text, static_cast<std::size_t>(length));
+  }
+  // Room for `length` characters, so that appending up to there does not
+  // move the text.
+  void Preallocate(int length) { s_.reserve(static_cast<std::size_t>(std::max(length, 0))); }
   void AppendChar(XCHAR ch) { s_.push_back(ch); }
 
   int Find(XCHAR ch, int start = 0) const;

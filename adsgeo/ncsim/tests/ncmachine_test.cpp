@@ -7,6 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "adsentities.h"
+#include "ads/entfuncs.h"
+#include "ads/rbutil.h"
 #include "base/session.h"
 #include "host/tests/testkit/modulehost.h"
 #include "ncsim/ncmill.h"
@@ -111,6 +114,58 @@ TEST_F(NCMachineTest, MillingArcsTakeTheCentreOfTheirDirection) {
   }
 }
 
+// The list of the last entity, its name and handle left out.
+std::wstring lastEntityList() {
+  ads_name e;
+  if (acdbEntLast(e) != RTNORM) return L"";
+  dv::RbPtr list(acdbEntGet(e));
+  std::wstring out;
+  for (const resbuf* rb = list.get(); rb; rb = rb->rbnext) {
+    if (rb->restype == -1 || rb->restype == 5) continue;
+    out += std::to_wstring(rb->restype) + L"=";
+    if (rb->restype == 0 || rb->restype == 6 || rb->restype == 8) out += rb->resval.rstring;
+    else if (rb->restype == 10 || rb->restype == 11)
+      out += std::to_wstring(rb->resval.rpoint[0]) + L"," + std::to_wstring(rb->resval.rpoint[1]);
+    else if (rb->restype == 62) out += std::to_wstring(rb->resval.rint);
+    else if (rb->restype == 48) out += std::to_wstring(rb->resval.rreal);
+    out += L" ";
+  }
+  return out;
+}
+
+// A drawn line is made in one step, and gives what the class library's
+// steps give (made, placed, then its properties set): the whole line, or
+// the bare one when the drawing refuses a property.
+TEST_F(NCMachineTest, ALineIsMadeInOneStepAsTheStepsWouldMakeIt) {
+  ASSERT_NE(eval(L"(entmake '((0 . \"LAYER\") (2 . \"CUT\") (70 . 0) (62 . 7)))"), L"nil");
+  const CGeLine line(CGePiont(1, 2, 0), CGePiont(4, 6, 0));
+  const struct {
+    const wchar_t* layer;
+    const wchar_t* linetype;
+  } cases[] = {{L"CUT", L"ByLayer"}, {L"CUT", L"NOSUCH"}, {L"NOLAYER", L"ByLayer"}};
+  for (const auto& c : cases) {
+    const std::string what = dv::toUtf8(std::wstring(c.layer) + L"/" + c.linetype);
+    CCNCBaseVirtualMachine m;
+    m.m_strLayer = c.layer;
+    const int before = modelSpaceCount();
+    EXPECT_EQ(m.DrawLine(line, 3, c.linetype), 1);
+    ASSERT_EQ(modelSpaceCount(), before + 1) << what;
+    const std::wstring drawn = lastEntityList();
+
+    CAdsResbufLine steps;
+    line.addToModelspace(steps);
+    steps.SetColorIndex(3);
+    steps.SetLayer(c.layer);
+    steps.SetLineType(c.linetype);
+    steps.SetLineTypeScale(kNCLineTypeScale);
+    steps.Modify();
+    EXPECT_EQ(drawn, lastEntityList()) << what;
+    if (c.layer == std::wstring(L"CUT")) {
+      EXPECT_EQ(drawn.find(L"8=CUT") != std::wstring::npos, c.linetype == std::wstring(L"ByLayer")) << dv::toUtf8(drawn);
+    }
+  }
+}
+
 TEST_F(NCMachineTest, ToolLettersGiveAngleColourAndHowTheyCut) {
   const struct {
     wchar_t letter;
@@ -149,3 +204,47 @@ TEST_F(NCMachineTest, ToolLettersGiveAngleColourAndHowTheyCut) {
 }
 
 }  // namespace
+
+// Taper runs get their side from their moves' area: a run is the taper
+// moves of one pass count in a row; a move of another pass ends it (and
+// belongs to no run), a straight move too; each range starts after the
+// last. Built move by move (the pre-pass) as from the recorded moves.
+TEST(NCSideRanges, RunsOfTaperMovesTakeTheSideOfTheirArea) {
+  struct Move {
+    double x0, y0, x1, y1;
+    int pass, taper, line;
+  };
+  const Move moves[] = {
+      {0, 0, 0, 5, 0, 1, 2},  {0, 5, 5, 5, 0, 1, 3},  {5, 5, 5, 0, 0, 1, 4},  // clockwise, not closed
+      {5, 0, 9, 9, 1, 1, 5},                                               // another pass: ends the run
+      {0, 0, 5, 0, 1, 1, 6},  {5, 0, 5, 5, 1, 1, 7},  {5, 5, 0, 0, 1, 1, 8},  // counter-clockwise, closed
+      {0, 0, 1, 1, 1, 0, 9},                                               // straight: ends the run
+      {0, 0, 1, 0, 0, 1, 10}, {1, 0, 0, 0, 0, 1, 11},                      // back and forth: no area
+  };
+  CCNCSegments recorded;
+  CCNCBLeftArray streamed;
+  CCNCSideRanges ranges(streamed);
+  for (const Move& m : moves) {
+    CCNCSegment s;
+    s.m_Segment.m_Line = CGeLine(CGePiont(m.x0, m.y0, 0), CGePiont(m.x1, m.y1, 0));
+    s.m_nPassCount = m.pass;
+    s.m_nTaper = m.taper;
+    s.m_nLineIndex = m.line;
+    recorded.Add(s);
+    ranges.Add(s);
+  }
+  ranges.Finish();
+  CCNCBLeftArray built;
+  recorded.BuildSideRanges(built);
+  const CCNCBLeft want[] = {{1, 4, 1}, {5, 8, -1}, {9, 11, 0}};
+  ASSERT_EQ(built.GetSize(), 3);
+  ASSERT_EQ(streamed.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(built[i].m_nFirst, want[i].m_nFirst) << i;
+    EXPECT_EQ(built[i].m_nLast, want[i].m_nLast) << i;
+    EXPECT_EQ(built[i].m_nSide, want[i].m_nSide) << i;
+    EXPECT_EQ(streamed[i].m_nFirst, built[i].m_nFirst) << i;
+    EXPECT_EQ(streamed[i].m_nLast, built[i].m_nLast) << i;
+    EXPECT_EQ(streamed[i].m_nSide, built[i].m_nSide) << i;
+  }
+}

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "base/session.h"
+#include "win/codepage.h"
 #include "ncsim/nccommand.h"
 #include "ncsim/nctext.h"
 
@@ -90,6 +91,33 @@ TEST(NCTextFile, ReadsAsTextModeDoesAndAppends) {
     EXPECT_EQ(ReadTextFile(text, CString(path.wstring())), 1);
     EXPECT_EQ(text.str(), L">" + c.text);
   }
+  std::filesystem::remove(path);
+}
+
+// A program far longer than the reader's pieces, with a character of more
+// than one byte on every line, reads as one conversion of its bytes would
+// give it, in a single-byte code page and in UTF-8 alike.
+TEST(NCTextFile, ReadsALongTextWholeInEveryCodePage) {
+  const std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) / ("nclong_" + std::to_string(::getpid()) + ".nc");
+  std::string bytes;
+  std::string wide;  // most bytes of a line are in characters of two and three bytes
+  for (int k = 0; k < 10; ++k) wide += "\xC3\xA9\xE2\x82\xAC";
+  for (int i = 0; bytes.size() < 300000; ++i) bytes += "G01 X" + std::to_string(i) + " (" + wide + ")\r\n";
+  bytes += "M02 (\xF0\x9F\x98\x80)";  // no final line end
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::string lf;  // the CR LF pairs as the reader leaves them
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) lf += bytes[i];
+  }
+  const UINT was = dv::ansiCodePage();
+  for (const UINT cp : {UINT(CP_1252), UINT(CP_UTF8)}) {
+    ASSERT_TRUE(dv::setAnsiCodePage(cp));
+    CString text;
+    EXPECT_EQ(ReadTextFile(text, CString(path.wstring())), 1);
+    EXPECT_EQ(text.str(), dv::toWide(lf, cp)) << cp;
+  }
+  dv::setAnsiCodePage(was);
   std::filesystem::remove(path);
 }
 

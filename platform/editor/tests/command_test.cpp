@@ -88,6 +88,27 @@ TEST_F(Commands, ItemsAfterACommandStartTheNextOne) {
   EXPECT_EQ(4u, dv::commandLog().size());
 }
 
+// A long run of commands keeps the newest ones only: the log stays bounded
+// and its last record is the last command.
+TEST_F(Commands, TheLogKeepsTheNewestCommands) {
+  const std::size_t n = 3 * dv::kCommandLogKeep;
+  for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(RTNORM, acedCommand(RTSTR, i + 1 < n ? L"REDRAW" : L"REGEN", RTNONE));
+  EXPECT_GE(dv::commandLog().size(), dv::kCommandLogKeep);
+  EXPECT_LT(dv::commandLog().size(), 2 * dv::kCommandLogKeep);
+  EXPECT_EQ(L"REGEN", lastLogName());
+  EXPECT_EQ(L"REDRAW", dv::commandLog()[dv::commandLog().size() - 2].name);
+}
+
+// The transcript too keeps only its newest text.
+TEST_F(Commands, TheTranscriptKeepsTheNewestText) {
+  const std::wstring piece(1000, L'x');
+  for (std::size_t written = 0; written < 3 * dv::kTranscriptKeep; written += piece.size()) dv::transcriptWrite(piece);
+  dv::transcriptWrite(L"\nlast line");
+  EXPECT_GE(dv::transcript().size(), dv::kTranscriptKeep);
+  EXPECT_LT(dv::transcript().size(), 2 * dv::kTranscriptKeep);
+  EXPECT_TRUE(dv::transcript().ends_with(std::wstring(10, L'x') + L"\nlast line"));
+}
+
 TEST_F(Commands, AnUnfinishedCommandWaitsForTheNextCall) {
   ads_point lo = {0, 0, 0}, hi = {4, 4, 0};
   EXPECT_EQ(RTNORM, acedCommand(RTSTR, L"ZOOM", RTSTR, L"W", RTPOINT, lo, RTNONE));
