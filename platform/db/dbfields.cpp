@@ -643,9 +643,9 @@ FilingPlan::FilingPlan(const std::vector<SectionFields>& sections) {
 ClassFields::ClassFields(std::vector<SectionFields> list) : sections_(std::move(list)), plan_(sections_) {}
 
 // ---- writing --------------------------------------------------------------------------------
-Acad::ErrorStatus FilingPlan::dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const {
-  const bool dropDefaults = !filer->includesDefaultValues();
-  for (const Step& s : steps_) {
+namespace {
+// Files one step of a plan: the one writer of every field's group.
+void writeStep(const FilingPlan::Step& s, const AcDbObject* obj, AcDbDxfFiler* filer, bool dropDefaults) {
     switch (s.op) {
       case StepOp::kMarker: filer->writeMarker(s.marker); break;
       case StepOp::kHook: s.field->hook->dxfOut(obj, filer); break;
@@ -699,7 +699,12 @@ Acad::ErrorStatus FilingPlan::dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer)
         break;
       }
     }
-  }
+}
+}  // namespace
+
+Acad::ErrorStatus FilingPlan::dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const {
+  const bool dropDefaults = !filer->includesDefaultValues();
+  for (const Step& s : steps_) writeStep(s, obj, filer, dropDefaults);
   return filer->filerStatus();
 }
 
@@ -1054,33 +1059,40 @@ bool isFlatPointCode(const AcRxClass* cls, int code) {
 }
 
 bool writeFieldByCode(const AcDbObject* obj, int code, AcDbDxfFiler* filer) {
-  // The field each class and code asked names, looked up once: a selection
+  // The step each class and code asked names, looked up once: a selection
   // asks it of every entity it tests.
-  static thread_local std::unordered_map<const AcRxClass*, std::vector<std::pair<int, const FieldDef*>>> known;
-  std::vector<std::pair<int, const FieldDef*>>& fields = known[obj->isA()];
-  auto it = std::find_if(fields.begin(), fields.end(), [code](const auto& f) { return f.first == code; });
-  if (it == fields.end()) {
-    const FieldDef* found = nullptr;
+  static thread_local std::unordered_map<const AcRxClass*, std::vector<std::pair<int, const FilingPlan::Step*>>> known;
+  std::vector<std::pair<int, const FilingPlan::Step*>>& steps = known[obj->isA()];
+  auto it = std::find_if(steps.begin(), steps.end(), [code](const auto& f) { return f.first == code; });
+  if (it == steps.end()) {
+    const FilingPlan::Step* found = nullptr;
     int uses = 0;
     // A class that files its own section by hand may file any code there.
     if (registry().count(obj->isA()) == 0) uses = 2;
-    visitSections(obj->isA(), [&](const SectionFields& s) {
-      for (const FieldDef& f : s.fields) {
-        if (f.kind == FieldKind::kHook) {
-          const std::vector<int> h = f.hook->codes();
-          uses += static_cast<int>(std::count(h.begin(), h.end(), code));
-        } else if (f.code == code) {
-          ++uses;
-          found = &f;
+    visitTables(obj->isA(), [&](const ClassFields& t) {
+      const FieldDef* field = nullptr;
+      for (const SectionFields& sec : t.sections())
+        for (const FieldDef& f : sec.fields) {
+          if (f.kind == FieldKind::kHook) {
+            const std::vector<int> h = f.hook->codes();
+            uses += static_cast<int>(std::count(h.begin(), h.end(), code));
+          } else if (f.code == code) {
+            ++uses;
+            field = &f;
+          }
         }
+      if (field) {
+        found = nullptr;
+        for (const FilingPlan::Step& st : t.plan().steps())
+          if (st.op != StepOp::kMarker && st.field == field) found = &st;
       }
       return false;
     });
-    if (uses != 1 || !found || !isWritten(*found)) found = nullptr;
-    it = fields.emplace(fields.end(), code, found);
+    if (uses != 1 || !found || !isWritten(*found->field)) found = nullptr;
+    it = steps.emplace(steps.end(), code, found);
   }
   if (!it->second) return false;
-  writerOf(*it->second)(obj, *it->second, filer, !filer->includesDefaultValues());
+  writeStep(*it->second, obj, filer, !filer->includesDefaultValues());
   return true;
 }
 
