@@ -6,6 +6,7 @@
 
 #include "base/rblist.h"
 #include "commonrules.h"
+#include "db/dbopened.h"
 #include "dbnames.h"
 #include "dbxdata.h"
 #include "extremepts.h"
@@ -115,10 +116,10 @@ CAutoDimEngine::CAutoDimEngine(const std::vector<AcDbObjectId>& ids, const CAuto
 CAutoDimEngine::~CAutoDimEngine() {
   for (const CDimEntityItem& item : m_items) {
     if (item.m_bKeep) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, item.m_id, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(item.m_id, AcDb::kForWrite);
+    if (!ent) continue;
     ent->erase();
-    ent->close();
+    ent.close();
   }
 }
 
@@ -133,8 +134,8 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   };
 
   for (const AcDbObjectId& id : ids) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     CDimEntityItem item;
     item.m_id = id;
     item.m_strClass = ent->isA()->name();
@@ -147,13 +148,13 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     tmpl.m_nEntity = static_cast<int>(m_items.size()) - 1;
 
     if (m_config.m_bLineAutoDim && AcDbLine::cast(ent)) {
-      ent->close();
+      ent.close();
       ChainCurve(id, isOutline(id), candidates);
       continue;
     }
     if (m_config.m_bArcAutoDim && AcDbArc::cast(ent)) {
       const AcGePoint3d centre = AcDbArc::cast(ent)->center();
-      ent->close();
+      ent.close();
       ChainCurve(id, isOutline(id), candidates);
       if (std::find(m_chained.begin(), m_chained.end(), id) == m_chained.end()) {
         CFeaturePoint p = tmpl;
@@ -167,7 +168,7 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
       CString code;
       double size = 0.0;
       ReadMark(ent, code, size);
-      ent->close();
+      ent.close();
       CString name;
       GetBlockName(id, name);
       name.MakeUpper();
@@ -182,14 +183,14 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
       CFeaturePoint p = tmpl;
       p.m_pt = AcDbPoint::cast(ent)->position();
       m_pointsXY.push_back(p);
-      ent->close();
+      ent.close();
       continue;
     }
     if (m_config.m_bCircleAutoDim && AcDbCircle::cast(ent)) {
       CFeaturePoint p = tmpl;
       p.m_bCentre = 1;
       const AcGePoint3d centre = AcDbCircle::cast(ent)->center();
-      ent->close();
+      ent.close();
       CentreLineRule(centre, p, false, 0.0);
       continue;
     }
@@ -204,7 +205,7 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
       } else if (m_config.m_bOplineAutoDim) {
         CollectPlinePoints(pl, tmpl, Mode::kOrdinary, outline, false, true);
       }
-      ent->close();
+      ent.close();
       continue;
     }
     if (m_bWithDims) {
@@ -215,7 +216,7 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
         m_pointsXY.push_back(p);
       }
     }
-    ent->close();
+    ent.close();
   }
 
   const auto drop = [this](const std::vector<CFeaturePoint>& list) {
@@ -255,14 +256,14 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::vector
   item.m_bKeep = false;
   item.m_bMade = true;
   item.m_strClass = L"AcDbPolyline";
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, chainId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(chainId, AcDb::kForRead);
+  if (!pl) return;
   pl->getGeomExtents(item.m_extents);
   m_items.push_back(item);
   CFeaturePoint tmpl;
   tmpl.m_nEntity = static_cast<int>(m_items.size()) - 1;
   CollectPlinePoints(pl, tmpl, Mode::kOrdinary, outline, true, false);
-  pl->close();
+  pl.close();
 }
 
 void CAutoDimEngine::CentreLineRule(const AcGePoint3d& p, const CFeaturePoint& tmpl, bool block, double markSize) {

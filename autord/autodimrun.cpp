@@ -15,6 +15,7 @@
 #include "callouts.h"
 #include "commonrules.h"
 #include "dazcfg.h"
+#include "db/dbopened.h"
 #include "editor/display.h"
 #include "explodedim.h"
 #include "extents.h"
@@ -23,7 +24,7 @@
 #include "loosecurves.h"
 #include "pledit.h"
 #include "workers.h"
-#include "workset.h"
+#include "entry/lispargs.h"
 
 namespace {
 
@@ -65,11 +66,11 @@ class CAdimMeter {
 };
 
 bool AdimReadDimension(AcDbObjectId id, AcGePoint3d& def, AcGePoint3d& leaderEnd) {
-  AcDbOrdinateDimension* dim = nullptr;
-  if (id.isNull() || acdbOpenObject(dim, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbOrdinateDimension> dim;
+  if (id.isNull() || dim.open(id, AcDb::kForRead) != Acad::eOk) return false;
   def = dim->definingPoint();
   leaderEnd = dim->leaderEndPoint();
-  dim->close();
+  dim.close();
   return true;
 }
 
@@ -373,10 +374,10 @@ void CAutoDimRun::ExtensionOffsets(AdimAxis& axis, int meterAt) {
     }
     const CFeaturePoint& p = rec.m_points[at];
     if (p.m_bCentre == 0 && p.m_bBlock == 0) continue;
-    AcDbOrdinateDimension* dim = nullptr;
-    if (acdbOpenObject(dim, rec.m_idDim, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<AcDbOrdinateDimension> dim(rec.m_idDim, AcDb::kForWrite);
+    if (!dim) continue;
     dim->setDimexo(0.0);
-    dim->close();
+    dim.close();
   }
 }
 
@@ -389,10 +390,10 @@ void CAutoDimRun::FinishForm(const AdimAxis& axis) {
       ExplodeOrdinateDim(rec.m_idDim);
       continue;
     }
-    AcDbOrdinateDimension* dim = nullptr;
-    if (acdbOpenObject(dim, rec.m_idDim, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbOrdinateDimension> dim(rec.m_idDim, AcDb::kForRead);
+    if (!dim) continue;
     const int decimals = dim->dimInt(L"DIMDEC");
-    dim->close();
+    dim.close();
     WriteText0(rec.m_idDim, static_cast<double>(decimals));
   }
 }
@@ -400,24 +401,24 @@ void CAutoDimRun::FinishForm(const AdimAxis& axis) {
 }  // namespace
 
 void MergeSelectedPlineSegments(const resbuf* args) {
-  autord::CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::WorkSet set;
+  if (!dv::entry::ArgCursor(args).workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  const long n = set.Length();
+  const long n = set.length();
   for (long i = 0; i < n; ++i) {
     ads_name ent;
     AcDbObjectId id;
-    if (acedSSName(set.Name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
+    if (acedSSName(set.name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
     if (id.objectClass() == AcDbPolyline::desc()) MergePlineSegments(id);
   }
 }
 
 void AutoDimensionCmd(const resbuf* args) {
   CAdimMeter meter;
-  autord::CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::WorkSet set;
+  if (!dv::entry::ArgCursor(args).workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
@@ -425,5 +426,5 @@ void AutoDimensionCmd(const resbuf* args) {
   const CString path = DazCfgPath();
   if (path.IsEmpty()) return;
   CAutoDimRun run(meter, path);
-  run.Run(set.Name());
+  run.Run(set.name());
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "db/dbopened.h"
 #include "dbnames.h"
 #include "dbxdata.h"
 
@@ -16,10 +17,10 @@ std::vector<AcGePoint3d> CalloutDefiningPoints(const std::vector<CDimPointRecord
   std::vector<AcGePoint3d> out;
   for (const auto* records : {&xRecords, &yRecords}) {
     for (const CDimPointRecord& rec : *records) {
-      AcDbOrdinateDimension* dim = nullptr;
-      if (rec.m_idDim.isNull() || acdbOpenObject(dim, rec.m_idDim, AcDb::kForRead) != Acad::eOk) continue;
+      dv::Opened<AcDbOrdinateDimension> dim;
+      if (rec.m_idDim.isNull() || dim.open(rec.m_idDim, AcDb::kForRead) != Acad::eOk) continue;
       out.push_back(dim->definingPoint());
-      dim->close();
+      dim.close();
     }
   }
   return out;

@@ -13,11 +13,12 @@
 #include "ads/ads.h"
 #include "commonrules.h"
 #include "dazcfg.h"
+#include "db/dbopened.h"
 #include "editor/display.h"
 #include "freeplace.h"
 #include "mfc/afxmsgbox.h"
 #include "workers.h"
-#include "workset.h"
+#include "entry/lispargs.h"
 
 namespace {
 
@@ -41,22 +42,22 @@ class ViewProgress {
 };
 
 bool ViewIsOrdinateDim(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return false;
   const bool dim = AcDbOrdinateDimension::cast(ent) != nullptr;
-  ent->close();
+  ent.close();
   return dim;
 }
 
 // The point of the record nearest to its dimension's leader end goes to the
 // front of its points and becomes the defining point.
 void ViewNearestPointDefines(CDimPointRecord& rec) {
-  AcDbOrdinateDimension* dim = nullptr;
+  dv::Opened<AcDbOrdinateDimension> dim;
   if (rec.m_idDim.isNull() || rec.m_points.empty() ||
-      acdbOpenObject(dim, rec.m_idDim, AcDb::kForRead) != Acad::eOk)
+      dim.open(rec.m_idDim, AcDb::kForRead) != Acad::eOk)
     return;
   const AcGePoint3d l = dim->leaderEndPoint(), d = dim->definingPoint();
-  dim->close();
+  dim.close();
   const auto nearest = std::min_element(rec.m_points.begin(), rec.m_points.end(),
                                         [&](const CFeaturePoint& a, const CFeaturePoint& b) {
                                           return a.m_pt.distanceTo(l) < b.m_pt.distanceTo(l);
@@ -73,11 +74,11 @@ AcDbObjectId ArrangeEnlargedViewDims(const CAutoDimEngine& engine, std::vector<C
   CDimPointRecord& rec = records[static_cast<std::size_t>(index)];
   const AcDbObjectId id = rec.m_idDim;
   if (rec.m_bPlaced) return id;
-  AcDbOrdinateDimension* dim = nullptr;
-  if (id.isNull() || acdbOpenObject(dim, id, AcDb::kForRead) != Acad::eOk) return id;
+  dv::Opened<AcDbOrdinateDimension> dim;
+  if (id.isNull() || dim.open(id, AcDb::kForRead) != Acad::eOk) return id;
   const AcGePoint3d d = dim->definingPoint(), l = dim->leaderEndPoint();
   const bool x = dim->isUsingXAxis();
-  dim->close();
+  dim.close();
   AcDbExtents text;
   if (!GetDimTextExtents(id, text)) return id;
 
@@ -116,8 +117,8 @@ AcDbObjectId ArrangeEnlargedViewDims(const CAutoDimEngine& engine, std::vector<C
 }
 
 void DetailAutoDimensionCmd(const resbuf* args) {
-  autord::CWorkSet picked;
-  if (!picked.Take(args)) {
+  dv::entry::WorkSet picked;
+  if (!dv::entry::ArgCursor(args).workSet(picked)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
@@ -141,10 +142,10 @@ void DetailAutoDimensionCmd(const resbuf* args) {
   std::vector<AcDbObjectId> ids;
   ads_name work = {0, 0};
   acedSSAdd(nullptr, nullptr, work);
-  for (Adesk::Int32 i = 0, n = static_cast<Adesk::Int32>(picked.Length()); i < n; ++i) {
+  for (Adesk::Int32 i = 0, n = static_cast<Adesk::Int32>(picked.length()); i < n; ++i) {
     ads_name ent;
     AcDbObjectId id;
-    if (acedSSName(picked.Name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
+    if (acedSSName(picked.name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
     if (ViewIsOrdinateDim(id)) continue;
     acedSSAdd(ent, work, work);
     ids.push_back(id);

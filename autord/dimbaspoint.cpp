@@ -4,9 +4,8 @@
 #include "ads/ads.h"
 #include "dazcfg.h"
 #include "db/acdb.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "workers.h"
-#include "workset.h"
 
 namespace {
 
@@ -14,26 +13,26 @@ namespace {
 constexpr double kBelowOriginTol = 0.001;
 
 void MoveOrigin(AcDbObjectId id, const AcGePoint3d& origin, bool adimPlus) {
-  AcDbOrdinateDimension* dim = nullptr;
-  if (acdbOpenObject(dim, id, AcDb::kForWrite) != Acad::eOk) return;  // not an ordinate dimension
+  dv::Opened<AcDbOrdinateDimension> dim(id, AcDb::kForWrite);
+  if (!dim) return;  // not an ordinate dimension
   dim->setOrigin(origin);
   const AcGePoint3d def = dim->definingPoint();
   const double d = dim->isUsingXAxis() ? def.x - origin.x : def.y - origin.y;
   dim->setDimensionText(adimPlus && d < -kBelowOriginTol ? L"-<>" : L"<>");
-  dim->close();
+  dim.close();
 }
 
 }  // namespace
 
 void SetOrdinateDimOrigin(const resbuf* args) {
-  autord::CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet set;
+  if (!a.workSet(set)) {
     acutPrintf(L"\nParameter(ads_name) error!");
     return;
   }
-  const resbuf* second = args->rbnext;
   AcGePoint3d unused, origin;
-  if (!dv::args::point(second, unused) || !dv::args::point(second->rbnext, origin)) {
+  if (!a.point(unused) || !a.point(origin)) {
     acutPrintf(L"\nParameter error!");
     return;
   }
@@ -42,11 +41,11 @@ void SetOrdinateDimOrigin(const resbuf* args) {
   if (path.IsEmpty()) return;
   CAutoDimConfig cfg;
   ReadDazCfg(path, cfg);
-  const long n = set.Length();
+  const long n = set.length();
   for (long i = 0; i < n; ++i) {
     ads_name ent;
     AcDbObjectId id;
-    if (acedSSName(set.Name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
+    if (acedSSName(set.name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
     MoveOrigin(id, origin, cfg.m_layout.m_nAdimPlus == 1);
   }
 }

@@ -7,14 +7,15 @@
 #include <cmath>
 
 #include "autodimengine.h"
+#include "db/dbopened.h"
 #include "ordinatedim.h"
 
 bool CDimPointRecord::EraseDim() {
   if (m_idDim.isNull()) return true;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, m_idDim, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(m_idDim, AcDb::kForWrite);
+  if (!ent) return false;
   ent->erase();
-  ent->close();
+  ent.close();
   m_idDim = AcDbObjectId::kNull;
   m_dTextOffset = 0.0;
   m_dShift = 0.0;

@@ -1,29 +1,30 @@
 #include "entityhelpers.h"
+#include "db/dbopened.h"
 
 #include <vector>
 
 bool MoveEntity(AcDbObjectId id, const AcGeVector3d& v) {
   if (id.isNull()) return false;
-  AcDbGroup* group = nullptr;
-  if (acdbOpenObject(group, id, AcDb::kForRead) == Acad::eOk) {
+  dv::Opened<AcDbGroup> group;
+  if (group.open(id, AcDb::kForRead) == Acad::eOk) {
     AcDbObjectIdArray members;
     group->allEntityIds(members);
-    group->close();
+    group.close();
     bool all = true;
     for (const AcDbObjectId& member : members) all = MoveEntity(member, v) && all;
     return all;
   }
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return false;
   const bool moved = ent->transformBy(AcGeMatrix3d::translation(v)) == Acad::eOk;
-  ent->close();
+  ent.close();
   return moved;
 }
 
 bool EraseObject(AcDbObjectId id) {
-  AcDbObject* obj = nullptr;
-  if (acdbOpenObject(obj, id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbObject> obj(id, AcDb::kForWrite);
+  if (!obj) return false;
   obj->erase();
-  obj->close();
+  obj.close();
   return true;
 }

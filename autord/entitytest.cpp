@@ -43,17 +43,17 @@ bool ListEntityRecords() {
   if (acdbGetObjectId(id, ent) != Acad::eOk) return false;
   ListApplications(id);
 
-  AcDbEntity* obj = nullptr;
-  if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> obj(id, AcDb::kForRead);
+  if (!obj) return false;
   const AcDbObjectId dictId = obj->extensionDictionary();
-  obj->close();
-  AcDbDictionary* dict = nullptr;
-  if (dictId.isNull() || acdbOpenObject(dict, dictId, AcDb::kForRead) != Acad::eOk) {
+  obj.close();
+  dv::Opened<AcDbDictionary> dict;
+  if (dictId.isNull() || dict.open(dictId, AcDb::kForRead) != Acad::eOk) {
     acutPrintf(L"    \nthe obj not xrecord");
     return false;
   }
   AcDbDictionaryIterator* it = dict->newIterator();
-  dict->close();
+  dict.close();
   const bool empty = it == nullptr || it->done();
   if (!empty) {
     acutPrintf(L"    \nxrecord name is :%s", it->name());

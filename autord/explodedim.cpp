@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/rblist.h"
+#include "db/dbopened.h"
 #include "dbxdata.h"
 #include "ordinatedim.h"
 
@@ -21,8 +22,8 @@ struct Pieces {
 
 // Reads the dimension and builds its plain pieces (nothing in the drawing).
 bool BuildPieces(AcDbObjectId id, Pieces& out) {
-  AcDbOrdinateDimension* dim = nullptr;
-  if (acdbOpenObject(dim, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbOrdinateDimension> dim(id, AcDb::kForRead);
+  if (!dim) return false;
   const AcGePoint3d d = dim->definingPoint(), l = dim->leaderEndPoint();
   const bool x = dim->isUsingXAxis();
   double m = dim->measurement();
@@ -32,7 +33,7 @@ bool BuildPieces(AcDbObjectId id, Pieces& out) {
   out.color = dim->colorIndex();
   AcDbVoidPtrArray pieces;
   dim->explode(pieces);
-  dim->close();
+  dim.close();
 
   out.leader = std::make_unique<AcDbPolyline>();
   std::unique_ptr<AcDbMText> mtext;
@@ -75,10 +76,10 @@ AcDbObjectId Append(std::unique_ptr<AcDbEntity> ent) {
 }
 
 void Erase(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (id.isNull() || acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbEntity> ent;
+  if (id.isNull() || ent.open(id, AcDb::kForWrite) != Acad::eOk) return;
   ent->erase();
-  ent->close();
+  ent.close();
 }
 
 }  // namespace

@@ -18,10 +18,11 @@
 #include "base/rblist.h"
 #include "commonrules.h"
 #include "dazcfg.h"
+#include "db/dbopened.h"
 #include "entityhelpers.h"
 #include "explodedim.h"
 #include "workers.h"
-#include "workset.h"
+#include "entry/lispargs.h"
 
 namespace {
 
@@ -59,12 +60,12 @@ CAutoDimConfig FixAxisSettings(const CString& path, const AcDbExtents& ext, cons
 // DIMLFAC of the run, and the DIMDEC of the dimension that gave the
 // record's first point when there was one.
 void FixKeepSettings(const CDimPointRecord& rec, double lfac) {
-  AcDbOrdinateDimension* dim = nullptr;
-  if (acdbOpenObject(dim, rec.m_idDim, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbOrdinateDimension> dim(rec.m_idDim, AcDb::kForWrite);
+  if (!dim) return;
   dim->setDimlfac(lfac);
   const int dec = rec.m_points.front().m_nDimDec;
   if (dec >= 0) dim->setDimdec(dec);
-  dim->close();
+  dim.close();
 }
 
 void RelayRealDims(const std::vector<AcDbObjectId>& dims, bool useX, const CString& path, const FixStart& start) {
@@ -96,11 +97,11 @@ void ReplacePlainDim(CDimPointRecord& rec) {
     return;
   }
   if (!MoveEntity(rec.m_idPlainText, at - rec.m_ptBase)) return;  // the old leader stays with its text
-  AcDbText* text = nullptr;
-  if (acdbOpenObject(text, rec.m_idPlainText, AcDb::kForWrite) == Acad::eOk) {
+  dv::Opened<AcDbText> text;
+  if (text.open(rec.m_idPlainText, AcDb::kForWrite) == Acad::eOk) {
     text->setHorizontalMode(left ? AcDb::kTextLeft : AcDb::kTextRight);
     text->setVerticalMode(AcDb::kTextVertMid);
-    text->close();
+    text.close();
   }
   EraseObject(rec.m_idPlainLeader);
 }
@@ -143,14 +144,14 @@ struct PlainText {
 void CollectPlainDims(const std::vector<AcDbObjectId>& ids, CPlainDimAxis& xs, CPlainDimAxis& ys) {
   std::vector<PlainText> texts;
   for (const AcDbObjectId& id : ids) {
-    AcDbText* text = nullptr;
-    if (acdbOpenObject(text, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbText> text(id, AcDb::kForRead);
+    if (!text) continue;
     texts.push_back({id, text->layerId(), text->alignmentPoint()});
-    text->close();
+    text.close();
   }
   for (const AcDbObjectId& id : ids) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     AcGePoint3d s, e, beforeEnd;
     bool leader = false;
     if (auto* line = AcDbLine::cast(ent)) {
@@ -167,7 +168,7 @@ void CollectPlainDims(const std::vector<AcDbObjectId>& ids, CPlainDimAxis& xs, C
     const AcDbObjectId layer = ent->layerId();
     ACHAR* layerName = ent->layer();
     const int color = ent->colorIndex();
-    ent->close();
+    ent.close();
     const CString name(layerName ? layerName : L"");
     acutDelBuffer(layerName);
     if (!leader) continue;
@@ -207,8 +208,8 @@ void CollectPlainDims(const std::vector<AcDbObjectId>& ids, CPlainDimAxis& xs, C
 }
 
 void FixDimensionsCmd(const resbuf* args) {
-  autord::CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::WorkSet set;
+  if (!dv::entry::ArgCursor(args).workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
@@ -221,17 +222,17 @@ void FixDimensionsCmd(const resbuf* args) {
 
   FixStart start;
   std::vector<AcDbObjectId> taken, xDims, yDims;
-  const long n = set.Length();
+  const long n = set.length();
   for (long i = 0; i < n; ++i) {
     ads_name ent;
     AcDbObjectId id;
-    if (acedSSName(set.Name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
+    if (acedSSName(set.name(), i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
     if (plain) {
       taken.push_back(id);
       continue;
     }
-    AcDbOrdinateDimension* dim = nullptr;
-    if (acdbOpenObject(dim, id, AcDb::kForRead) != Acad::eOk) continue;  // not an ordinate dimension
+    dv::Opened<AcDbOrdinateDimension> dim(id, AcDb::kForRead);
+    if (!dim) continue;  // not an ordinate dimension
     (dim->isUsingXAxis() ? xDims : yDims).push_back(id);
     if (i == 0) {
       start.origin = dim->origin();
@@ -239,7 +240,7 @@ void FixDimensionsCmd(const resbuf* args) {
       start.dec = std::clamp(dim->dimInt(L"DIMDEC"), 0, kMaxDecimals);
       start.lfac = dim->dimReal(L"DIMLFAC");
     }
-    dim->close();
+    dim.close();
   }
 
   if (plain) {

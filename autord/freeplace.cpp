@@ -14,6 +14,7 @@
 
 #include "ads/ads.h"
 #include "ads/selset.h"
+#include "db/dbopened.h"
 
 namespace {
 
@@ -48,33 +49,33 @@ std::vector<AcDbObjectId> FreeCrossing(const AcGePoint3d (&c)[4]) {
 }
 
 bool FreeIsOrdinateDim(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return false;
   const bool dim = AcDbOrdinateDimension::cast(ent) != nullptr;
-  ent->close();
+  ent.close();
   return dim;
 }
 
 // The defining point, leader end and axis of a dimension; false when it
 // does not open.
 bool FreeReadDim(AcDbObjectId id, AcGePoint3d& d, AcGePoint3d& l, bool& x) {
-  AcDbOrdinateDimension* dim = nullptr;
-  if (id.isNull() || acdbOpenObject(dim, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbOrdinateDimension> dim;
+  if (id.isNull() || dim.open(id, AcDb::kForRead) != Acad::eOk) return false;
   d = dim->definingPoint();
   l = dim->leaderEndPoint();
   x = dim->isUsingXAxis();
-  dim->close();
+  dim.close();
   return true;
 }
 
 template <typename Edit>
 bool FreeEditDim(AcDbObjectId id, Edit edit) {
   if (id.isNull()) return false;
-  AcDbOrdinateDimension* dim = nullptr;
-  if (acdbOpenObject(dim, id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbOrdinateDimension> dim(id, AcDb::kForWrite);
+  if (!dim) return false;
   edit(dim);
   dim->draw();
-  dim->close();
+  dim.close();
   return true;
 }
 
@@ -87,11 +88,11 @@ int FreeStepCount(double distance, double step) {
 }  // namespace
 
 bool GetDimTextExtents(AcDbObjectId dimId, AcDbExtents& box) {
-  AcDbOrdinateDimension* dim = nullptr;
-  if (dimId.isNull() || acdbOpenObject(dim, dimId, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbOrdinateDimension> dim;
+  if (dimId.isNull() || dim.open(dimId, AcDb::kForRead) != Acad::eOk) return false;
   AcDbVoidPtrArray pieces;
   const bool exploded = dim->explode(pieces) == Acad::eOk;
-  dim->close();
+  dim.close();
   bool found = false, seen = false;
   for (void* p : pieces) {
     std::unique_ptr<AcDbEntity> ent(static_cast<AcDbEntity*>(p));

@@ -1,6 +1,7 @@
 #include "layerstates.h"
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "editor/display.h"
 
 namespace {
@@ -8,12 +9,12 @@ namespace {
 // Sets off, frozen and locked of one layer; the platform refuses to freeze
 // the current layer, which then stays thawed.
 void LayerStatesApply(AcDbObjectId id, bool off, bool frozen, bool locked) {
-  AcDbLayerTableRecord* layer = nullptr;
-  if (acdbOpenObject(layer, id, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbLayerTableRecord> layer(id, AcDb::kForWrite);
+  if (!layer) return;
   layer->setIsOff(off);
   layer->setIsFrozen(frozen);
   layer->setIsLocked(locked);
-  layer->close();
+  layer.close();
 }
 
 void LayerStatesRedraw(AcDbObjectId id) {
@@ -53,15 +54,15 @@ void CMyLayerFuns::SaveLayerStates() {
 
 void CMyLayerFuns::SetAllLayerStates(bool flag) {
   for (LayerState& s : m_states) {
-    AcDbLayerTableRecord* layer = nullptr;
-    if (acdbOpenObject(layer, s.id, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<AcDbLayerTableRecord> layer(s.id, AcDb::kForWrite);
+    if (!layer) continue;
     s.off = layer->isOff() ? 1 : 0;
     s.frozen = layer->isFrozen() ? 1 : 0;
     s.locked = layer->isLocked() ? 1 : 0;
     layer->setIsOff(flag);
     layer->setIsFrozen(flag);
     layer->setIsLocked(flag);
-    layer->close();
+    layer.close();
   }
 }
 
@@ -95,20 +96,20 @@ void SetCurrentLayerByName(const ACHAR* name) {
 
 CEntityHider::~CEntityHider() {
   for (const auto& [id, visibility] : m_hidden) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+    if (!ent) continue;
     ent->setVisibility(visibility);
-    ent->close();
+    ent.close();
     LayerStatesRedraw(id);
   }
 }
 
 bool CEntityHider::Hide(AcDbObjectId id, AcDb::Visibility visibility) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return false;
   m_hidden.emplace_back(id, ent->visibility());
   ent->setVisibility(visibility);
-  ent->close();
+  ent.close();
   LayerStatesRedraw(id);
   return true;
 }

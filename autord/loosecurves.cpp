@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commonrules.h"
+#include "db/dbopened.h"
 #include "plseg.h"
 #include "sysvarguard.h"
 
@@ -23,11 +24,11 @@ std::vector<AcDbObjectId> SetIds(const ads_name ss) {
 
 bool CurveEnds(AcDbObjectId id, AcGePoint3d& s, AcGePoint3d& e, bool& closedCircle) {
   closedCircle = false;
-  AcDbCurve* curve = nullptr;
-  if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbCurve> curve(id, AcDb::kForRead);
+  if (!curve) return false;
   closedCircle = AcDbCircle::cast(curve) != nullptr;
   const bool ok = curve->getStartPoint(s) == Acad::eOk && curve->getEndPoint(e) == Acad::eOk;
-  curve->close();
+  curve.close();
   return ok;
 }
 
@@ -38,8 +39,8 @@ double LineAngle(const AcGePoint3d& a, const AcGePoint3d& b) {
 }  // namespace
 
 bool GetLineEnds(AcDbObjectId id, AcGePoint3d& start, AcGePoint3d& end) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return false;
   bool ok = false;
   if (auto* line = AcDbLine::cast(ent)) {
     start = line->startPoint();
@@ -54,7 +55,7 @@ bool GetLineEnds(AcDbObjectId id, AcGePoint3d& start, AcGePoint3d& end) {
       ok = true;
     }
   }
-  ent->close();
+  ent.close();
   return ok;
 }
 
@@ -102,10 +103,10 @@ bool IsLooseLine(AcDbObjectId id) {
           if ((s2.isEqualTo(p) || e2.isEqualTo(p)) && !same) loose = false;
           continue;
         }
-        AcDbEntity* ent = nullptr;
-        if (acdbOpenObject(ent, other, AcDb::kForRead) != Acad::eOk) continue;
+        dv::Opened<AcDbEntity> ent(other, AcDb::kForRead);
+        if (!ent) continue;
         const bool circle = AcDbCircle::cast(ent) != nullptr;
-        ent->close();
+        ent.close();
         if (circle) continue;
         loose = false;  // an arc ending here, or any other curve
       }

@@ -9,7 +9,7 @@
 
 #include "ads/ads.h"
 #include "dazcfg.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "ordinatedim.h"
 #include "workers.h"
@@ -21,9 +21,9 @@ constexpr double kVerticalLeaderTol = 0.0001;
 
 // Every element a point, at least two of them.
 bool ReadPoints(const resbuf* args, std::vector<AcGePoint3d>& points) {
-  for (const resbuf* rb = args; rb != nullptr; rb = rb->rbnext) {
+  for (dv::entry::ArgCursor a(args); !a.atEnd();) {
     AcGePoint3d p;
-    if (!dv::args::point(rb, p)) return false;
+    if (!a.point(p)) return false;
     points.push_back(p);
   }
   return points.size() >= 2;

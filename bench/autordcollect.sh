@@ -6,10 +6,9 @@
 # bench/autordcollect.sh [COUNT]     (default 10000)
 source "$(dirname "$0")/common.sh"
 bench_build
-cmake --build "$BUILD" -j "$JOBS" --target dorvane_common >/dev/null
+cmake --build "$BUILD" -j "$JOBS" --target autord_core >/dev/null
 out="$BUILD/bench/autordcollect"
-g++ -O2 -std=c++20 -I"$ROOT/platform" -I"$ROOT/common" -I"$ROOT/autord" -I"$ROOT/wirekit/tools" -o "$out" \
-  "$ROOT/bench/autordcollect.cpp" "$ROOT/autord/autodimengine.cpp" "$ROOT/autord/loosecurves.cpp" \
-  "$ROOT/autord/dazcfg.cpp" "$ROOT/wirekit/tools/extremepts.cpp" \
-  "$BUILD/common/libdorvane_common.a" -L"$BUILD/bin" -ldorvane_platform -Wl,-rpath,"$BUILD/bin"
+g++ -O2 -std=c++20 -I"$ROOT/platform" -I"$ROOT/common" -I"$ROOT/autord" -o "$out" "$ROOT/bench/autordcollect.cpp" \
+  "$BUILD/autord/libautord_core.a" "$BUILD/common/libdorvane_common.a" "$BUILD/common/libdorvane_args.a" \
+  -L"$BUILD/bin" -ldorvane_platform -Wl,-rpath,"$BUILD/bin"
 "$out" "${1:-10000}" --repeat 3

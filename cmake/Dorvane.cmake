@@ -69,10 +69,10 @@ function(dorvane_add_tests name folder)
 endfunction()
 
 # dorvane_add_library(<name> <sources...>)
-# A static library that modules link: position-independent, and built with
-# hidden visibility so that, linked into several modules, its copies never
-# meet. It links the platform and hands its own folder to the include path
-# of whoever links it.
+# A static library that modules link (the libraries of common/ and each
+# module's core): position-independent, and built with hidden visibility so
+# that, linked into several modules, its copies never meet. It links the
+# platform.
 function(dorvane_add_library name)
   add_library(${name} STATIC ${ARGN})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
@@ -81,24 +81,37 @@ function(dorvane_add_library name)
   dorvane_unity(${name})
 endfunction()
 
-# dorvane_add_module(<name> SOURCES ... [ENTRY] [COMMON])
+# dorvane_add_module(<name> SOURCES ... CORE_SOURCES ... [INCLUDES dirs...] [ARGS|ENTRY|COMMON])
 # A module is a shared library that the host loads with dlopen, built with
-# hidden visibility. It links the platform and
-# - ENTRY: the shared entry form (dorvane_entry, common/entry/: LISP table,
+# hidden visibility. Its code is compiled once, as the static library
+# <name>_core (CORE_SOURCES; position-independent, hidden visibility, the
+# INCLUDES folders handed to whoever links it), which the module links whole
+# and its test binaries link; the module's own SOURCES are its entry (the
+# application class and the LISP table). The core links the platform and
+# - ARGS: the LISP argument cursor alone (dorvane_args; a module with an
+#   entry of its own);
+# - ENTRY: the LISP argument cursor, and the module the
+#   shared entry form (dorvane_entry, common/entry/: LISP table,
 #   registration, dispatch, application class, DllMain), linked whole so
 #   that DllMain, which nothing in the module calls, is in it;
-# - COMMON: the entry form and the CAD utility library (dorvane_common).
+# - COMMON: as ENTRY, and the core the CAD utility library (dorvane_common).
 # A module's rules for the library are its own header (<module>/commonrules.h).
 function(dorvane_add_module name)
-  cmake_parse_arguments(M "ENTRY;COMMON" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(M "ARGS;ENTRY;COMMON" "" "SOURCES;CORE_SOURCES;INCLUDES" ${ARGN})
+  set(core ${name}_core)
+  dorvane_add_library(${core} ${M_CORE_SOURCES})
+  target_include_directories(${core} PUBLIC ${M_INCLUDES})
+  if(M_COMMON)
+    target_link_libraries(${core} PUBLIC dorvane_common)
+  elseif(M_ENTRY OR M_ARGS)
+    target_link_libraries(${core} PUBLIC dorvane_args)
+  endif()
+
   add_library(${name} MODULE ${M_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   dorvane_unity(${name})
-  target_link_libraries(${name} PRIVATE dorvane_platform)
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${core}>")
   if(M_ENTRY OR M_COMMON)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,dorvane_entry>")
-  endif()
-  if(M_COMMON)
-    target_link_libraries(${name} PRIVATE dorvane_common)
   endif()
 endfunction()

@@ -6,12 +6,13 @@
 #include "ads/ads.h"
 #include "ads/selset.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
 #include "ge/gearc3d.h"
 #include "ge/gelinear3d.h"
 #include "geomutil.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "plseg.h"
 
@@ -95,14 +96,9 @@ bool targetOf(const AcDbEntity* ent, const AcGePoint3d& pick, Target& t) {
 }
 
 bool readArgs(const resbuf* args, stCircleArgs& out) {
-  const resbuf* rb = args;
-  if (!dv::args::point(rb, out.pt1)) return false;
-  if (!dv::args::point(rb = rb->rbnext, out.pt2)) return false;
-  if (!dv::args::numberOrIntText(rb = rb->rbnext, out.radius)) return false;
-  rb = rb->rbnext;
-  if (rb == nullptr || rb->restype != RTSTR) return false;
-  out.layer = rb->resval.rstring ? rb->resval.rstring : L"";
-  return true;
+  dv::entry::ArgCursor a(args);
+  return a.point(out.pt1) && a.point(out.pt2) && a.number(out.radius, dv::entry::TextNumber::integer) &&
+         a.text(out.layer);
 }
 
 }  // namespace
@@ -153,13 +149,13 @@ void circlesThroughPointTangent(const stCircleArgs& args, PickboxRange range) {
     for (long i = 0; i < count && !found; ++i) {
       ads_name name;
       AcDbObjectId id;
-      AcDbEntity* ent = nullptr;
+      dv::Opened<AcDbEntity> ent;
       if (acedSSName(ss, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk ||
-          acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk)
+          ent.open(id, AcDb::kForRead) != Acad::eOk)
         continue;
       found = true;
       const bool usable = targetOf(ent, pick, t);
-      ent->close();
+      ent.close();
       if (!usable) {
         acedSSFree(ss);
         return;

@@ -2,13 +2,14 @@
 
 #include "db/dbobject.h"
 #include "db/dbdatabase.h"
+#include "db/dbopened.h"
 #include "editor/docman.h"
 
 AcDbHandle GetObjectHandle(AcDbObjectId id) {
-  AcDbObject* obj = nullptr;
-  if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk) return AcDbHandle();
+  dv::Opened<AcDbObject> obj(id, AcDb::kForRead);
+  if (!obj) return AcDbHandle();
   const AcDbHandle handle = obj->handle();
-  obj->close();
+  obj.close();
   return handle;
 }
 

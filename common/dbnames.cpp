@@ -2,6 +2,7 @@
 
 #include "ads/rbutil.h"
 #include "db/dbblkref.h"
+#include "db/dbopened.h"
 #include "db/dbsymtb.h"
 
 AcDbObjectId GetTextStyleId(const ACHAR* name) {
@@ -15,15 +16,15 @@ AcDbObjectId GetTextStyleId(const ACHAR* name) {
 }
 
 bool GetBlockName(AcDbObjectId refId, CString& name) {
-  AcDbBlockReference* ref = nullptr;
-  if (acdbOpenObject(ref, refId, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbBlockReference> ref(refId, AcDb::kForRead);
+  if (!ref) return false;
   const AcDbObjectId blockId = ref->blockTableRecord();
-  ref->close();
-  AcDbBlockTableRecord* block = nullptr;
-  if (acdbOpenObject(block, blockId, AcDb::kForRead) != Acad::eOk) return false;
+  ref.close();
+  dv::Opened<AcDbBlockTableRecord> block(blockId, AcDb::kForRead);
+  if (!block) return false;
   ACHAR* text = nullptr;
   const Acad::ErrorStatus es = block->getName(text);
-  block->close();
+  block.close();
   if (es != Acad::eOk) return false;
   name = text;
   acutDelBuffer(text);

@@ -1,6 +1,7 @@
 #include "dbxdata.h"
 
 #include "ads/rbutil.h"
+#include "db/dbopened.h"
 #include "db/dbsymtb.h"
 
 namespace {
@@ -47,10 +48,10 @@ AcDbObjectId AppendToModelSpace(AcDbEntity* ent) {
 }
 
 bool EntHasXData(AcDbObjectId id, const ACHAR* app) {
-  AcDbObject* obj = nullptr;
-  if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbObject> obj(id, AcDb::kForRead);
+  if (!obj) return false;
   resbuf* list = obj->xData(app);
-  obj->close();
+  obj.close();
   if (list == nullptr) return false;
   acutRelRb(list);
   return true;
@@ -65,10 +66,10 @@ bool WriteEntXData(AcDbObjectId id, const ACHAR* app, resbuf* list, bool addHead
     head->rbnext = list;
   }
   bool written = false;
-  AcDbObject* obj = nullptr;
-  if (acdbOpenObject(obj, id, AcDb::kForWrite) == Acad::eOk) {
+  dv::Opened<AcDbObject> obj;
+  if (obj.open(id, AcDb::kForWrite) == Acad::eOk) {
     written = obj->setXData(addHead ? head : list) == Acad::eOk;
-    obj->close();
+    obj.close();
   }
   if (head != nullptr) {
     head->rbnext = nullptr;
@@ -78,9 +79,9 @@ bool WriteEntXData(AcDbObjectId id, const ACHAR* app, resbuf* list, bool addHead
 }
 
 bool ReadEntXData(AcDbObjectId id, const ACHAR* app, resbuf** out) {
-  AcDbObject* obj = nullptr;
-  if (out == nullptr || acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbObject> obj;
+  if (out == nullptr || obj.open(id, AcDb::kForRead) != Acad::eOk) return false;
   *out = obj->xData(app);
-  obj->close();
+  obj.close();
   return *out != nullptr;
 }

@@ -6,13 +6,14 @@
 #include "ads/ads.h"
 #include "db/dbblkref.h"
 #include "db/dbdict.h"
+#include "db/dbopened.h"
 #include "geomutil.h"
 
 namespace dv {
 
 bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
-  AcDbObject* obj = nullptr;
-  if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbObject> obj(id, AcDb::kForRead);
+  if (!obj) return false;
   bool ok = false;
   if (const AcDbBlockReference* ref = AcDbBlockReference::cast(obj)) {
     if (blocks == BlockExtents::kBestFit) {
@@ -31,7 +32,7 @@ bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
     }
     ok = true;
   }
-  obj->close();
+  obj.close();
   return ok;
 }
 
@@ -62,10 +63,10 @@ int filterByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObject
 // An entity's geometric extents (FilterIdsByExtents measures every entity,
 // block references included, this way).
 bool geometricExtents(AcDbObjectId id, AcDbExtents& ext) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return false;
   const bool ok = ent->getGeomExtents(ext) == Acad::eOk;
-  ent->close();
+  ent.close();
   return ok;
 }
 

@@ -7,6 +7,7 @@
 // an object that is closed or gone. get() is null when there is no polyline
 // or the open fails.
 
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 
 namespace dv {
@@ -15,18 +16,13 @@ class PlineReadAccess {
  public:
   PlineReadAccess(const AcDbPolyline* attached, const AcDbObjectId& id) {
     if (attached != nullptr) pl_ = attached;
-    else if (!id.isNull() && acdbOpenObject(opened_, id, AcDb::kForRead) == Acad::eOk) pl_ = opened_;
+    else if (!id.isNull() && opened_.open(id, AcDb::kForRead) == Acad::eOk) pl_ = opened_;
   }
-  ~PlineReadAccess() {
-    if (opened_ != nullptr) opened_->close();
-  }
-  PlineReadAccess(const PlineReadAccess&) = delete;
-  PlineReadAccess& operator=(const PlineReadAccess&) = delete;
   const AcDbPolyline* get() const { return pl_; }
 
  private:
   const AcDbPolyline* pl_ = nullptr;
-  AcDbPolyline* opened_ = nullptr;
+  Opened<AcDbPolyline> opened_;
 };
 
 }  // namespace dv

@@ -7,6 +7,7 @@
 #include "ads/entfuncs.h"
 #include "ads/selset.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "geomutil.h"
 #include "plseg.h"
 
@@ -66,8 +67,8 @@ std::vector<RunStep> runThrough(const AcDbPolyline* cand, bool forward) {
 // Continues the chain through a polyline that starts or ends at p.
 bool chainThroughPolyline(AcDbObjectId candId, const AcGePoint3d& p, AcDbPolyline* pl, bool atFront,
                           AcGePoint3d& newEnd) {
-  AcDbPolyline* cand = nullptr;
-  if (acdbOpenObject(cand, candId, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> cand(candId, AcDb::kForRead);
+  if (!cand) return false;
   std::vector<RunStep> steps;
   if (cand->numVerts() >= 2) {
     if (vertex(cand, 0).isEqualTo(p)) {
@@ -76,7 +77,7 @@ bool chainThroughPolyline(AcDbObjectId candId, const AcGePoint3d& p, AcDbPolylin
       steps = runThrough(cand, false);
     }
   }
-  cand->close();
+  cand.close();
   if (steps.empty()) return false;
   const std::size_t m = steps.size();
   if (!atFront) {
@@ -120,11 +121,11 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, st
       continue;
     }
     AcDbCurve* curve = nullptr;
-    AcDbEntity* opened = nullptr;
-    if (acdbOpenAcDbEntity(opened, id, AcDb::kForRead) != Acad::eOk) return false;
+    dv::Opened<AcDbEntity> opened(id, AcDb::kForRead);
+    if (!opened) return false;
     curve = AcDbCurve::cast(opened);
     if (curve == nullptr) {
-      opened->close();
+      opened.close();
       continue;
     }
     AcGePoint3d s, e, h;
@@ -132,7 +133,7 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, st
     curve->getEndPoint(e);
     if (curve->getPointAtDist(s.distanceTo(e) / 2, h) != Acad::eOk) h = s;
     if (liesOn(pl, s) && liesOn(pl, e) && liesOn(pl, h)) {
-      curve->close();  // already part of the chain
+      opened.close();  // already part of the chain
       continue;
     }
     const bool startsHere = s.isEqualTo(p), endsHere = e.isEqualTo(p);
@@ -140,7 +141,7 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, st
     if ((AcDbLine::cast(curve) != nullptr || arc != nullptr) && (startsHere || endsHere)) {
       const AcGePoint3d far = startsHere ? e : s;
       const double b = arc != nullptr ? GetArcBulge(arc) : 0.0;
-      curve->close();
+      opened.close();
       if (!atFront) {
         pl->setBulgeAt(pl->numVerts() - 1, startsHere ? b : -b);
         pl->addVertexAt(pl->numVerts(), far.convert2d(), 0.0);
@@ -152,7 +153,7 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, st
       return true;
     }
     if (pieces == ChainPieces::kCurvesAndPolylines && AcDbPolyline::cast(curve) != nullptr) candidates.push_back(id);
-    curve->close();
+    opened.close();
   }
   for (const AcDbObjectId& cand : candidates) {
     if (chainThroughPolyline(cand, p, pl, atFront, newEnd)) {
@@ -166,19 +167,19 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, st
 bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, std::vector<AcDbObjectId>& used, ChainPieces pieces) {
   out = nullptr;
   if (contains(used, id)) return false;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return false;
   const AcDbLine* line = AcDbLine::cast(ent);
   const AcDbArc* arc = AcDbArc::cast(ent);
   if (line == nullptr && arc == nullptr) {
-    ent->close();
+    ent.close();
     return false;
   }
   AcGePoint3d start, end;
   AcDbCurve::cast(ent)->getStartPoint(start);
   AcDbCurve::cast(ent)->getEndPoint(end);
   const double bulge = arc != nullptr ? GetArcBulge(arc) : 0.0;
-  ent->close();
+  ent.close();
 
   auto pl = std::make_unique<AcDbPolyline>();
   pl->addVertexAt(0, start.convert2d(), bulge);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ads/rbutil.h"
+#include "db/dbopened.h"
 #include "editor/command.h"
 #include "editor/sysvars.h"
 #include "geomutil.h"
@@ -48,11 +49,11 @@ bool CPlineCornerAnalyzer::AttachById(const AcDbObjectId& id) {
   m_pPline = nullptr;
   m_sourceId.setNull();
   Clear();
-  AcDbPolyline* pl = nullptr;
-  if (id.isNull() || acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl;
+  if (id.isNull() || pl.open(id, AcDb::kForRead) != Acad::eOk) return false;
   m_sourceId = id;
   Build(pl);
-  pl->close();
+  pl.close();
   return true;
 }
 

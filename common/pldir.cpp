@@ -6,8 +6,10 @@
 
 #include "ads/entfuncs.h"
 #include "ads/rbutil.h"
+#include "db/dbopened.h"
 #include "dbxdata.h"
 #include "editor/ucs.h"
+#include "entry/lispargs.h"
 #include "geomutil.h"
 #include "plseg.h"
 #include "tangent.h"
@@ -312,14 +314,13 @@ int GetClosedPlineDirection(const AcDbPolyline* pl) {
 }
 
 int CheckPointInPline(const resbuf* args) {
-  if (args == nullptr || (args->restype != RTPOINT && args->restype != RT3DPOINT)) return -1;
-  const ads_point given = {args->resval.rpoint[0], args->resval.rpoint[1],
-                           args->restype == RT3DPOINT ? args->resval.rpoint[2] : 0.0};
-  const resbuf* name = args->rbnext;
+  dv::entry::ArgCursor a(args);
+  AcGePoint3d point;
   AcDbObjectId id;
-  if (name == nullptr || name->restype != RTENAME || acdbGetObjectId(id, name->resval.rlname) != Acad::eOk) return -1;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return -1;
+  if (!a.point(point) || !a.entity(id)) return -1;
+  const ads_point given = {point.x, point.y, point.z};
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return -1;
   const AcDbPolyline* pl = AcDbPolyline::cast(ent);
   int result = -1;
   // The outline to test: the closed polyline, or a wire path's contour
@@ -347,7 +348,7 @@ int CheckPointInPline(const resbuf* args) {
     outline.setClosed(pl->isClosed());
     result = TestPointOnOrInPline(&outline, p);
   }
-  ent->close();
+  ent.close();
   return result;
 }
 
@@ -355,13 +356,13 @@ namespace dv {
 
 bool markWirePathDir(AcDbObjectId id, const DirectionVote& vote) {
   if (EntHasXData(id, L"WIRDIR")) return true;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   AcGePoint2d second, last;
   const bool isPath = pl->numVerts() > 2 && pl->getPointAt(1, second) == Acad::eOk &&
                       pl->getPointAt(pl->numVerts() - 1, last) == Acad::eOk && second.isEqualTo(last);
   std::unique_ptr<AcRxObject> copy(isPath ? pl->clone() : nullptr);
-  pl->close();
+  pl.close();
   AcDbPolyline* contour = AcDbPolyline::cast(copy.get());
   if (contour == nullptr) return false;
   contour->removeVertexAt(0);

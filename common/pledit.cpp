@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "db/dbopened.h"
 #include "dbxdata.h"
 #include "geomutil.h"
 
@@ -115,8 +116,8 @@ void ThinPlineVertices(AcDbPolyline* pl, double tol) {
 }
 
 void RemoveDupVertices(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
+  if (!pl) return;
   for (int i = 0; i < vertexCount(pl) - 1;) {
     if (vertex(pl, i).isEqualTo(vertex(pl, i + 1))) {
       pl->removeVertexAt(static_cast<unsigned>(i));
@@ -128,12 +129,12 @@ void RemoveDupVertices(AcDbObjectId id) {
   if (pl->isClosed() && n > 1 && vertex(pl, n - 1).isEqualTo(vertex(pl, 0))) {
     pl->removeVertexAt(static_cast<unsigned>(n - 1));
   }
-  pl->close();
+  pl.close();
 }
 
 Acad::ErrorStatus MergePlineSegments(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  const Acad::ErrorStatus es = acdbOpenObject(pl, id, AcDb::kForWrite);
+  dv::Opened<AcDbPolyline> pl;
+  const Acad::ErrorStatus es = pl.open(id, AcDb::kForWrite);
   if (es != Acad::eOk) return es;
   if (vertexCount(pl) > 2) {
     const bool closed = pl->isClosed();
@@ -149,26 +150,26 @@ Acad::ErrorStatus MergePlineSegments(AcDbObjectId id) {
       if (!mergeStep(pl, f, m, c)) ++f;
     }
   }
-  return pl->close();
+  return pl.close();
 }
 
 void MergePathSegments(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
+  if (!pl) return;
   if (vertexCount(pl) >= 3 && !pl->isClosed()) {
     for (int f = 1; f < vertexCount(pl) - 2;) {
       if (!mergeStep(pl, f, f + 1, f + 2)) ++f;
     }
   }
-  pl->close();
+  pl.close();
 }
 
 AcDbObjectId JoinTwoPlines(AcDbObjectId first, AcDbObjectId second) {
-  AcDbPolyline* p1 = nullptr;
-  AcDbPolyline* p2 = nullptr;
-  if (acdbOpenObject(p1, first, AcDb::kForRead) != Acad::eOk) return AcDbObjectId();
-  if (acdbOpenObject(p2, second, AcDb::kForRead) != Acad::eOk) {
-    p1->close();
+  dv::Opened<AcDbPolyline> p1;
+  dv::Opened<AcDbPolyline> p2;
+  if (p1.open(first, AcDb::kForRead) != Acad::eOk) return AcDbObjectId();
+  if (p2.open(second, AcDb::kForRead) != Acad::eOk) {
+    p1.close();
     return AcDbObjectId();
   }
   auto* joined = new AcDbPolyline();
@@ -179,16 +180,16 @@ AcDbObjectId JoinTwoPlines(AcDbObjectId first, AcDbObjectId second) {
   joined->setLayer(p1->layerId());
   joined->setColorIndex(p1->colorIndex());
   joined->setLinetype(p1->linetypeId());
-  p1->close();
-  p2->close();
+  p1.close();
+  p2.close();
   const AcDbObjectId id = AppendToModelSpace(joined);
   if (id.isNull()) delete joined;
   return id;
 }
 
 bool ReversePline(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
+  if (!pl) return false;
   const bool closed = pl->isClosed();
   if (closed) pl->setClosed(false);
   // Vertex k of the result is old vertex n-1-k; it starts the segment that
@@ -204,6 +205,6 @@ bool ReversePline(AcDbObjectId id) {
     pl->setWidthsAt(i, seg.endWidth, seg.startWidth);
   }
   if (closed) pl->setClosed(true);
-  pl->close();
+  pl.close();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "plwalker.h"
 
+#include "db/dbopened.h"
 #include "ge/gearc2d.h"
 #include "ge/gelinear2d.h"
 #include "pldir.h"
@@ -17,11 +18,11 @@ int CPlineWalker::SetPline(AcDbPolyline* pl) {
 
 bool CPlineWalker::OpenById(const AcDbObjectId& id) {
   *this = CPlineWalker();
-  AcDbPolyline* pl = nullptr;
-  if (id.isNull() || acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl;
+  if (id.isNull() || pl.open(id, AcDb::kForRead) != Acad::eOk) return false;
   m_id = id;
   m_bClosed = pl->isClosed();
-  pl->close();
+  pl.close();
   return m_bClosed;
 }
 

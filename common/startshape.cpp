@@ -9,11 +9,12 @@
 #include "ads/ads.h"
 #include "ads/selset.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
 #include "ge/gearc3d.h"
 #include "ge/gelinear2d.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "plseg.h"
 
 namespace startshape_impl {
@@ -75,8 +76,8 @@ bool readSeg(const AcDbPolyline* pl, int index, Seg& s) {
 // The common steps: the polyline opened for read, the first vertex equal to
 // the point, and its two segments.
 bool readCorner(AcDbObjectId id, const stStartShape& req, Corner& c) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   c.n = static_cast<int>(pl->numVerts());
   c.closed = pl->isClosed();
   bool ok = false;
@@ -92,21 +93,14 @@ bool readCorner(AcDbObjectId id, const stStartShape& req, Corner& c) {
     c.j = c.i == 0 ? c.n - 1 : c.i - 1;
     ok = c.n >= 2 && readSeg(pl, c.i, c.A) && readSeg(pl, c.j, c.B);
   }
-  pl->close();
+  pl.close();
   return ok;
 }
 
 // The polyline opened for write for the edits of one pass.
 class Writer {
  public:
-  explicit Writer(AcDbObjectId id) {
-    if (acdbOpenObject(m_pl, id, AcDb::kForWrite) != Acad::eOk) m_pl = nullptr;
-  }
-  ~Writer() {
-    if (m_pl) m_pl->close();
-  }
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
+  explicit Writer(AcDbObjectId id) : m_pl(id, AcDb::kForWrite) {}
   explicit operator bool() const { return m_pl != nullptr; }
   AcDbPolyline* get() const { return m_pl; }
   void move(int i, const AcGePoint3d& p) { m_pl->setPointAt(static_cast<unsigned>(i), xy(p)); }
@@ -134,7 +128,7 @@ class Writer {
   }
 
  private:
-  AcDbPolyline* m_pl = nullptr;
+  dv::Opened<AcDbPolyline> m_pl;
 };
 
 // The bulge of the arc through three points, its sense and radius, as the
@@ -169,10 +163,10 @@ double bulgeThrough(const AcGePoint3d& x, const AcGePoint3d& y, const AcGePoint3
 // A copy of the polyline closed as its contour (a wire path loses its
 // start point), for the outward test.
 int outwardTest(AcDbObjectId id, const AcGePoint3d& test, const StartShapeRules& rules) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return -1;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return -1;
   std::unique_ptr<AcRxObject> copy(pl->clone());
-  pl->close();
+  pl.close();
   AcDbPolyline* c = AcDbPolyline::cast(copy.get());
   if (c == nullptr) return -1;
   if (!c->isClosed()) {
@@ -557,12 +551,12 @@ void bulbOnCircle(AcDbObjectId id, const stStartShape& req, const Bulb& b, const
   AcGePoint3d C, Q;
   double r = 0.0;
   {
-    AcDbCircle* circle = nullptr;
-    if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk) return;
+    dv::Opened<AcDbCircle> circle(id, AcDb::kForRead);
+    if (!circle) return;
     C = flat(circle->center());
     r = circle->radius();
     circle->getClosestPointTo(req.point, Q);
-    circle->close();
+    circle.close();
   }
   Q = flat(Q);
   double E = dv::arcTangentAt(xy(C), false, xy(Q), rules.angles) - kHalfPi;
@@ -601,8 +595,8 @@ void bulbOnCircle(AcDbObjectId id, const stStartShape& req, const Bulb& b, const
   for (const stBulgePoint& v : verts)
     if (!finite(v.pt) || !std::isfinite(v.bulge)) return;
 
-  AcDbCircle* circle = nullptr;
-  if (acdbOpenObject(circle, id, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbCircle> circle(id, AcDb::kForWrite);
+  if (!circle) return;
   auto* pl = new AcDbPolyline(static_cast<unsigned>(verts.size()));
   for (std::size_t k = 0; k < verts.size(); ++k)
     pl->addVertexAt(static_cast<unsigned>(k), xy(verts[k].pt), verts[k].bulge, -1, -1, 0);
@@ -614,7 +608,7 @@ void bulbOnCircle(AcDbObjectId id, const stStartShape& req, const Bulb& b, const
   } else {
     circle->erase();
   }
-  circle->close();
+  circle.close();
 }
 
 void bulbOnPolyline(AcDbObjectId id, const stStartShape& req, const Bulb& b, const StartShapeRules& rules) {
@@ -624,8 +618,8 @@ void bulbOnPolyline(AcDbObjectId id, const stStartShape& req, const Bulb& b, con
   AcGeCircArc2d arc;
   double bS = 0.0;
   {
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+    dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+    if (!pl) return;
     const double at[2] = {req.point.x, req.point.y};
     GetSegAtPointClosed(pl, at, seg);
     pl->getClosestPointTo(req.point, Q);
@@ -634,7 +628,7 @@ void bulbOnPolyline(AcDbObjectId id, const stStartShape& req, const Bulb& b, con
       pl->getArcSegAt(static_cast<unsigned>(seg.index), arc);
       pl->getBulgeAt(static_cast<unsigned>(seg.index), bS);
     }
-    pl->close();
+    pl.close();
   }
   if (seg.kind != 1 && seg.kind != 2) return;
   Q = flat(Q);
@@ -732,9 +726,9 @@ void shape8(AcDbObjectId id, const stStartShape& req, const StartShapeRules& rul
   if (b.S2 > 2 * b.radius()) return;
 
   {
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) == Acad::eOk) {
-      pl->close();
+    dv::Opened<AcDbPolyline> pl;
+    if (pl.open(id, AcDb::kForRead) == Acad::eOk) {
+      pl.close();
       bulbOnPolyline(id, req, b, rules);
       return;
     }
@@ -807,10 +801,9 @@ void applyStartShape(AcDbObjectId id, const stStartShape& request, const StartSh
 
 void applyStartShapeCmd(const resbuf* args, PickboxRange range, const StartShapeRules& rules) {
   stStartShape req;
-  const resbuf* rb = args;
-  const bool ok = dv::args::point(rb, req.point) && dv::args::integer(rb = rb->rbnext, req.type) &&
-                  dv::args::number(rb = rb->rbnext, req.size1) && dv::args::number(rb = rb->rbnext, req.size2) &&
-                  dv::args::number(rb = rb->rbnext, req.size3);
+  dv::entry::ArgCursor a(args);
+  const bool ok = a.point(req.point) && a.integer(req.type, dv::entry::IntForm::any) && a.number(req.size1) &&
+                  a.number(req.size2) && a.number(req.size3);
   if (!ok) {
     acutPrintf(L"\n Parameters error!");
     return;
@@ -824,9 +817,9 @@ void applyStartShapeCmd(const resbuf* args, PickboxRange range, const StartShape
     AcDbObjectId id;
     if (acedSSName(ss, k, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
     kept = id;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) == Acad::eOk) {
-      pl->close();
+    dv::Opened<AcDbPolyline> pl;
+    if (pl.open(id, AcDb::kForRead) == Acad::eOk) {
+      pl.close();
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include "ads/ads.h"
 #include "ads/selset.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "editor/docman.h"
 #include "editor/editor.h"
@@ -13,7 +14,7 @@
 #include "ge/gearc2d.h"
 #include "ge/gelinear2d.h"
 #include "geomutil.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "picks.h"
 #include "pledit.h"
@@ -56,17 +57,17 @@ AcDbObjectId firstOf(ads_name ss) {
 }
 
 bool isPolyline(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
-  pl->close();
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
+  pl.close();
   return true;
 }
 
 bool eraseEntity(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return false;
   ent->erase();
-  ent->close();
+  ent.close();
   return true;
 }
 
@@ -86,25 +87,6 @@ AcGePoint3d ucsToWcs(const AcGePoint3d& p) {
   return AcGePoint3d(out[0], out[1], out[2]);
 }
 
-// The polyline opened for write by id for one edit.
-class PlineWrite {
- public:
-  explicit PlineWrite(AcDbObjectId id) {
-    if (acdbOpenObject(m_pl, id, AcDb::kForWrite) != Acad::eOk) m_pl = nullptr;
-  }
-  ~PlineWrite() {
-    if (m_pl) m_pl->close();
-  }
-  PlineWrite(const PlineWrite&) = delete;
-  PlineWrite& operator=(const PlineWrite&) = delete;
-  AcDbPolyline* operator->() const { return m_pl; }
-  explicit operator bool() const { return m_pl != nullptr; }
-  AcDbPolyline* get() const { return m_pl; }
-
- private:
-  AcDbPolyline* m_pl = nullptr;
-};
-
 // The two picked segments, the lower index first.
 struct PickedSegs {
   stPlineSeg s1, s2;
@@ -113,12 +95,12 @@ struct PickedSegs {
 };
 
 bool findSegs(AcDbObjectId id, const AcGePoint3d& p1, const AcGePoint3d& p2, PickedSegs& out) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   out = PickedSegs();
   GetSegAtPoint(pl, p1, out.s1);
   GetSegAtPoint(pl, p2, out.s2);
-  pl->close();
+  pl.close();
   if (out.s1.kind == 0 || out.s2.kind == 0 || out.s1.index == out.s2.index) return false;
   if (out.s1.index > out.s2.index) {
     std::swap(out.s1, out.s2);
@@ -130,10 +112,10 @@ bool findSegs(AcDbObjectId id, const AcGePoint3d& p1, const AcGePoint3d& p2, Pic
 
 // The arc of a segment as a 2D arc (with its sense).
 bool arcAt(AcDbObjectId id, int index, AcGeCircArc2d& arc) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   const bool ok = pl->getArcSegAt(static_cast<unsigned>(index), arc) == Acad::eOk;
-  pl->close();
+  pl.close();
   return ok;
 }
 
@@ -220,7 +202,7 @@ bool joinSegments(AcDbObjectId id, const PickedSegs& segs, bool samePolyline, in
     return true;
   }
 
-  PlineWrite pl(id);
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
   if (!pl) return false;
   if (!std::isfinite(P.x) || !std::isfinite(P.y)) return false;
   pl->setPointAt(static_cast<unsigned>(x), P);
@@ -262,11 +244,11 @@ stFilletCornerResult FilletPlineCorner(AcDbObjectId id, const stFilletArgs& args
 
   PickedSegs segs;
   {
-    AcDbPolyline* rd = nullptr;
-    if (acdbOpenObject(rd, id, AcDb::kForRead) != Acad::eOk) return result;
+    dv::Opened<AcDbPolyline> rd(id, AcDb::kForRead);
+    if (!rd) return result;
     stPlineSeg first;
     GetSegAtPoint(rd, p1, first);
-    rd->close();
+    rd.close();
     if (!findSegs(id, p1, p2, segs)) return result;
     // The first pick lies nearer the end of its segment that looks away from
     // the other segment: the corner meant is the one across vertex 0. Only
@@ -276,12 +258,12 @@ stFilletCornerResult FilletPlineCorner(AcDbObjectId id, const stFilletArgs& args
     const bool wrap = samePolyline && segs.swapped != nearStart;
     if (wrap) {
       {
-        PlineWrite pl(id);
+        dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
         if (!pl) return result;
         if (!pl->isClosed()) pl->setClosed(true);
       }
       {
-        PlineWrite pl(id);
+        dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
         if (!pl) return result;
         pl->setClosed(false);
         for (int k = 0; k <= segs.s1.index; ++k) {
@@ -301,10 +283,10 @@ stFilletCornerResult FilletPlineCorner(AcDbObjectId id, const stFilletArgs& args
 
   unsigned n = 0;
   {
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return result;
+    dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+    if (!pl) return result;
     n = pl->numVerts();
-    pl->close();
+    pl.close();
   }
   int x = segs.s1.index + 1;
   if (x >= static_cast<int>(n)) x = 0;
@@ -313,13 +295,13 @@ stFilletCornerResult FilletPlineCorner(AcDbObjectId id, const stFilletArgs& args
 
   stBulgePoint fillet[3];
   {
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return result;
+    dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+    if (!pl) return result;
     const bool ok = FilletPlineVertex(pl, x, args.radius, fillet, false);
-    pl->close();
+    pl.close();
     if (!ok) return result;
   }
-  PlineWrite pl(id);
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
   if (!pl) return result;
   pl->setBulgeAt(static_cast<unsigned>(segs.s1.index), fillet[0].bulge);
   pl->setPointAt(static_cast<unsigned>(x), xy(fillet[2].pt));
@@ -413,9 +395,9 @@ void FilletAtTwoPoints(const stFilletArgs& args) {
 
 void FilletTwoPoints(const resbuf* args) {
   stFilletArgs request;
-  const resbuf* rb = args;
-  const bool ok = dv::args::point(rb, request.pt1) && dv::args::point(rb = rb->rbnext, request.pt2) &&
-                  dv::args::numberOrIntText(rb = rb->rbnext, request.radius);
+  dv::entry::ArgCursor a(args);
+  const bool ok = a.point(request.pt1) && a.point(request.pt2) &&
+                  a.number(request.radius, dv::entry::TextNumber::integer);
   if (!ok) {
     acutPrintf(L"\n Parameters error!");
     return;

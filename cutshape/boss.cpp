@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/acdb.h"
 #include "extents.h"
@@ -32,24 +32,14 @@ struct CMyCmd_UdBoss {
   int m_nShape = 0;
 };
 
-// A size argument: a number, or a string read as an integer.
-bool SizeArg(const resbuf*& rb, double& out) {
-  if (IsNumberArg(rb)) out = NumberArg(rb);
-  else if (rb != nullptr && rb->restype == RTSTR) out = static_cast<double>(std::wcstol(rb->resval.rstring, nullptr, 10));
-  else return false;
-  rb = rb->rbnext;
-  return true;
-}
-
-bool ParseBossArgs(const resbuf* rb, CMyCmd_UdBoss& cmd) {
-  if (rb == nullptr || (rb->restype != RTPOINT && rb->restype != RT3DPOINT)) return false;
-  cmd.m_pt.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
-  rb = rb->rbnext;
-  if (!SizeArg(rb, cmd.m_dWidth) || !SizeArg(rb, cmd.m_dDepth) || !SizeArg(rb, cmd.m_dRadius)) return false;
-  if (IsNumberArg(rb)) cmd.m_nShape = IntegerArg(rb);
-  else if (rb != nullptr && rb->restype == RTSTR) cmd.m_nShape = static_cast<int>(std::wcstol(rb->resval.rstring, nullptr, 10));
-  else return false;
-  return true;
+// The pick point, three sizes and the shape; each number may be a string
+// read as an integer.
+bool ParseBossArgs(const resbuf* args, CMyCmd_UdBoss& cmd) {
+  using dv::entry::TextNumber;
+  dv::entry::ArgCursor a(args);
+  return a.point(cmd.m_pt) && a.number(cmd.m_dWidth, TextNumber::integer) &&
+         a.number(cmd.m_dDepth, TextNumber::integer) && a.number(cmd.m_dRadius, TextNumber::integer) &&
+         a.integer(cmd.m_nShape, dv::entry::IntForm::any);
 }
 
 struct NewVertex {
@@ -60,17 +50,17 @@ struct NewVertex {
 AcGePoint3d Pt(const AcGePoint3d& x, double a, double d) { return GetPolarPoint(x, a, d); }
 
 void InsertBoss(AcDbObjectId id, const CMyCmd_UdBoss& cmd) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   stPlineSeg seg;
   const double xy[2] = {cmd.m_pt.x, cmd.m_pt.y};
   GetSegAtPointClosed(pl, xy, seg);
   if (seg.kind != 1) {  // no segment, or an arc
-    pl->close();
+    pl.close();
     return;
   }
   const bool ccw = GetPlineDirectionByOffset(pl) == 1;
-  pl->close();
+  pl.close();
 
   const AcGePoint3d s = seg.start, e = seg.end;
   const double len = s.distanceTo(e);
@@ -113,10 +103,10 @@ void InsertBoss(AcDbObjectId id, const CMyCmd_UdBoss& cmd) {
              {Pt(f, t, w / 2 - s2), -b},   {Pt(half, t, w / 2), b},   {Pt(m, t, w / 2 + s2), 0}};
   }
 
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  if (pl.open(id, AcDb::kForWrite) != Acad::eOk) return;
   unsigned at = static_cast<unsigned>(seg.index) + 1;
   for (const NewVertex& v : verts) pl->addVertexAt(at++, AcGePoint2d(v.pt.x, v.pt.y), v.bulge, -1.0, -1.0);
-  pl->close();
+  pl.close();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ads/ads.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/acdb.h"
 #include "extents.h"
@@ -51,14 +52,14 @@ bool SearchInsidePoint(const AcDbPolyline* contour, double x, double minY, doubl
 }  // namespace
 
 void GetPlineInsidePoints(const resbuf* args, resbuf** result) {
-  if (args == nullptr || args->restype != RTENAME) {
+  ads_name ent = {0, 0};
+  if (!dv::entry::ArgCursor(args).entity(ent)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  ads_name ent = {args->resval.rlname[0], args->resval.rlname[1]};
   AcDbObjectId id;
-  AcDbPolyline* pl = nullptr;
-  if (acdbGetObjectId(id, ent) != Acad::eOk || acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl;
+  if (acdbGetObjectId(id, ent) != Acad::eOk || pl.open(id, AcDb::kForRead) != Acad::eOk) return;
   std::unique_ptr<AcDbPolyline> path;  // the contour of a wire path
   const AcDbPolyline* contour = pl;
   if (!pl->isClosed()) {
@@ -66,7 +67,7 @@ void GetPlineInsidePoints(const resbuf* args, resbuf** result) {
     AcGePoint3d second, lastPt;
     if (n < 5 || pl->getPointAt(1, second) != Acad::eOk || pl->getPointAt(n - 1, lastPt) != Acad::eOk ||
         !second.isEqualTo(lastPt)) {
-      pl->close();
+      pl.close();
       return;
     }
     path = std::make_unique<AcDbPolyline>();
@@ -79,7 +80,7 @@ void GetPlineInsidePoints(const resbuf* args, resbuf** result) {
     }
     contour = path.get();
   }
-  pl->close();
+  pl.close();
 
   AcGePoint2d start;
   contour->getPointAt(0, start);

@@ -5,8 +5,9 @@
 #include "ads/ads.h"
 #include "ads/selset.h"
 #include "commonrules.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "workers.h"
 
 // Arguments: start point, side point (another type leaves it at the
@@ -14,18 +15,10 @@
 // to 3. Only a lightweight polyline at the start point is reshaped.
 void DrawStartShapeCmd(const resbuf* args) {
   stStartShape req;  // both points at the origin
-  const resbuf* rb = args;
-  bool ok = dv::args::point(rb, req.point);
-  if (ok) {
-    rb = rb->rbnext;
-    ok = rb != nullptr;
-  }
-  if (ok) {
-    AcGePoint3d side;
-    if (dv::args::point(rb, side)) req.point2 = side;
-    ok = dv::args::integer(rb = rb->rbnext, req.type) && dv::args::number(rb = rb->rbnext, req.size1) &&
-         dv::args::number(rb = rb->rbnext, req.size2) && dv::args::number(rb = rb->rbnext, req.size3);
-  }
+  dv::entry::ArgCursor a(args);
+  const bool ok = a.point(req.point) && !a.atEnd() && a.optionalPoint(req.point2) &&
+                  a.integer(req.type, dv::entry::IntForm::any) && a.number(req.size1) && a.number(req.size2) &&
+                  a.number(req.size3);
   if (!ok) {
     acutPrintf(L"\n Parameters error!");
     return;
@@ -38,9 +31,9 @@ void DrawStartShapeCmd(const resbuf* args) {
     ads_name name;
     AcDbObjectId id;
     if (acedSSName(ss, k, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) == Acad::eOk) {
-      pl->close();
+    dv::Opened<AcDbPolyline> pl;
+    if (pl.open(id, AcDb::kForRead) == Acad::eOk) {
+      pl.close();
       chosen = id;
     }
   }

@@ -1,7 +1,8 @@
 #include "dashdir.h"
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "db/dbopened.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "dbhandles.h"
 #include "dbxdata.h"
@@ -32,10 +33,10 @@ int EraseListedMarkers(const resbuf* list) {
     if (rb->restype != 1000 || rb->resval.rstring == nullptr) continue;
     const AcDbObjectId markerId = GetIdFromHandle(AcDbHandle(rb->resval.rstring));
     if (markerId.isNull()) continue;
-    CDashDirObject* marker = nullptr;
-    if (acdbOpenObject(marker, markerId, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<CDashDirObject> marker(markerId, AcDb::kForWrite);
+    if (!marker) continue;
     if (marker->forceErase() == Acad::eOk) ++erased;
-    marker->close();
+    marker.close();
   }
   return erased;
 }
@@ -59,8 +60,8 @@ void ToggleDashDir(AcDbObjectId id, const stDashDirTemplate& tmpl) {
     }
   }
 
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   std::vector<MarkerVertex> verts(pl->numVerts());
   std::vector<AcDbPolyline::SegType> types(verts.size());
   for (unsigned i = 0; i < verts.size(); ++i) {
@@ -72,7 +73,7 @@ void ToggleDashDir(AcDbObjectId id, const stDashDirTemplate& tmpl) {
   std::vector<AcGeCircArc2d> arcs(verts.size());
   for (unsigned i = 0; i < verts.size(); ++i)
     if (types[i] == AcDbPolyline::kArc) pl->getArcSegAt(i, arcs[i]);
-  pl->close();
+  pl.close();
   if (verts.empty()) return;
 
   CResbufChain list;
@@ -135,45 +136,51 @@ void EraseMarkersOnLayerZero() {
     ads_name ent;
     AcDbObjectId id;
     if (acedSSName(all, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
-    CDashDirObject* marker = nullptr;
-    if (acdbOpenObject(marker, id, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<CDashDirObject> marker(id, AcDb::kForWrite);
+    if (!marker) continue;
     marker->forceErase();
-    marker->close();
+    marker.close();
   }
   acedSSFree(all);
 }
 
-Adesk::UInt16 ColorArg(const resbuf* rb) { return static_cast<Adesk::UInt16>(IntegerArg(rb) & 0xFFFF); }
+// The colour of an integer argument: its low 16 bits.
+Adesk::UInt16 ColorOf(int value) { return static_cast<Adesk::UInt16>(value & 0xFFFF); }
 
 }  // namespace
 
 void DashDirCmd(const resbuf* args) {
-  WorkingSet set;
-  if (!set.Take(args)) {
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet set(dv::entry::WorkSet::Gone::empty);
+  if (!a.workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  const resbuf* size = args->rbnext;
-  const resbuf* color = size ? size->rbnext : nullptr;
-  if (!IsNumberArg(size) || !IsNumberArg(color)) {
+  stDashDirTemplate tmpl;
+  int arrowColor = 0;
+  if (!a.number(tmpl.size) || !a.integer(arrowColor)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }
-  const resbuf* startColor = color->rbnext;
-  stDashDirTemplate tmpl;
-  tmpl.size = NumberArg(size);
-  tmpl.arrowColor = ColorArg(color);
-  tmpl.startColor = IsNumberArg(startColor) ? ColorArg(startColor) : tmpl.arrowColor;
+  // The start marker's colour: the arrowhead's when missing or of another
+  // type.
+  int startColor = arrowColor;
+  if (!a.optionalInteger(startColor)) {
+    acutPrintf(L"\n Parameters error!");
+    return;
+  }
+  tmpl.arrowColor = ColorOf(arrowColor);
+  tmpl.startColor = ColorOf(startColor);
 
-  const Adesk::Int32 n = set.Length();
+  const long n = set.length();
   if (n == 0) {
     // An empty set clears the markers of layer "0"; an entity name that
     // names no live entity is no such request.
-    if (!set.FromEntityName()) EraseMarkersOnLayerZero();
+    if (!set.fromEntity()) EraseMarkersOnLayerZero();
     return;
   }
-  for (Adesk::Int32 i = 0; i < n; ++i) {
-    const AcDbObjectId id = set.IdAt(i);
-    if (!id.isNull()) ToggleDashDir(id, tmpl);
+  for (long i = 0; i < n; ++i) {
+    AcDbObjectId id;
+    if (set.idAt(i, id) && !id.isNull()) ToggleDashDir(id, tmpl);
   }
 }

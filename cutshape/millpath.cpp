@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/acdb.h"
 #include "dbxdata.h"
@@ -171,11 +171,11 @@ void FinishAndAppend(AcDbPolyline* pl, const stMillPathParam& param) {
 // The band along the polyline itself: caps at free ends, at corners and at
 // both ends of an arc tighter than the cutter, which is filled as a sector.
 void BuildMillCenterLine(AcDbObjectId id, const stMillPathParam& param) {
-  AcDbPolyline* src = nullptr;
-  if (acdbOpenObject(src, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> src(id, AcDb::kForRead);
+  if (!src) return;
   const int n = static_cast<int>(src->numVerts());
   if (n < 2) {
-    src->close();
+    src.close();
     return;
   }
   const double w = param.m_dWidth;
@@ -254,46 +254,32 @@ void BuildMillCenterLine(AcDbObjectId id, const stMillPathParam& param) {
     band.add(vertex(n - 1));
     band.endCap(src, n - 2, BandSegKindOf(src, n - 2));
   }
-  src->close();
+  src.close();
   band.pl()->setClosed(closed);
   FinishAndAppend(band.release(), param);
 }
-
-bool IsString(const resbuf* rb) { return rb != nullptr && rb->restype == RTSTR; }
 
 }  // namespace
 
 void DrawMillPathBand(const resbuf* args) {
   stMillPathParam param;
-  const resbuf* rb = args;
-  if (rb == nullptr || rb->restype != RTENAME) {
+  dv::entry::ArgCursor a(args);
+  if (!a.entity(param.m_ename)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  param.m_ename[0] = rb->resval.rlname[0];
-  param.m_ename[1] = rb->resval.rlname[1];
-  rb = rb->rbnext;
-  if (IsNumberArg(rb)) param.m_dWidth = NumberArg(rb);
-  else if (IsString(rb)) param.m_dWidth = std::wcstod(rb->resval.rstring, nullptr);
-  else return (void)acutPrintf(L"\nParam error!");
-  rb = rb->rbnext;
-  if (IsNumberArg(rb)) param.m_nColorIndex = IntegerArg(rb);
-  else if (IsString(rb)) param.m_nColorIndex = static_cast<int>(std::wcstol(rb->resval.rstring, nullptr, 10));
-  else return (void)acutPrintf(L"\nParam error!");
-  rb = rb->rbnext;
-  if (!IsString(rb)) return (void)acutPrintf(L"\nParam error!");
-  param.m_strMode = rb->resval.rstring;
-  rb = rb->rbnext;
-  if (!IsString(rb)) return (void)acutPrintf(L"\nParam error!");
-  param.m_strLayer = rb->resval.rstring;
+  if (!a.number(param.m_dWidth, dv::entry::TextNumber::real) ||
+      !a.integer(param.m_nColorIndex, dv::entry::IntForm::any) || !a.text(param.m_strMode) ||
+      !a.text(param.m_strLayer))
+    return (void)acutPrintf(L"\nParam error!");
 
   if (param.m_dWidth == 0.0) return;
   AcDbObjectId id;
   if (acdbGetObjectId(id, param.m_ename) != Acad::eOk) return;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   if (param.m_strMode == L"M") {
-    pl->close();
+    pl.close();
     BuildMillCenterLine(id, param);
     return;
   }
@@ -307,7 +293,7 @@ void DrawMillPathBand(const resbuf* args) {
   else if (param.m_strMode == L"I") d = ccw ? -h : h;
   AcDbVoidPtrArray curves;
   const Acad::ErrorStatus es = pl->getOffsetCurves(d, curves);
-  pl->close();
+  pl.close();
   if (es != Acad::eOk) {
     for (void* c : curves) delete static_cast<AcDbEntity*>(c);
     return;
@@ -426,55 +412,49 @@ void DrawMillCornerCircles(const AcDbPolyline* pl, bool ccw, double d1, double d
   }
 }
 
-bool IsRealOrShort(const resbuf* rb) { return rb->restype == RTREAL || rb->restype == RTSHORT; }
-
 }  // namespace
 
 int DrawMillReliefCmd(const resbuf* args) {
-  const resbuf* rb = args;
-  if (rb == nullptr) return 0;
+  dv::entry::ArgCursor a(args);
+  if (a.atEnd()) return 0;
   ads_name ent = {0, 0};
-  if (rb->restype == RTPICKS) {
-    ads_name set = {rb->resval.rlname[0], rb->resval.rlname[1]};
+  ads_name set = {0, 0};
+  if (a.selectionSet(set)) {
+    // Only the first entity is used, and the set is released at once.
     const int found = acedSSName(set, 0, ent);
     acedSSFree(set);
     if (found != RTNORM) return acdbFail(L"Argument should be an ads_name"), RTERROR;
-  } else if (rb->restype == RTENAME) {
-    ent[0] = rb->resval.rlname[0];
-    ent[1] = rb->resval.rlname[1];
-  } else {
+  } else if (!a.entity(ent)) {
     acdbFail(L"Argument should be an ads_name");
     return RTERROR;
   }
+  // Each size a real or a short; a long is refused too.
   double d[4] = {0, 0, 0, 0};
   for (double& v : d) {
-    rb = rb->rbnext;
-    if (rb == nullptr) return 0;
-    if (!IsRealOrShort(rb)) {
+    if (a.atEnd()) return 0;
+    if ((!a.is(RTREAL) && !a.is(RTSHORT)) || !a.number(v)) {
       acdbFail(L"dwid should be an double or int");
       return RTERROR;
     }
-    v = NumberArg(rb);
   }
-  rb = rb->rbnext;
-  if (rb == nullptr) return 0;
-  if (rb->restype != RTSTR) {
+  if (a.atEnd()) return 0;
+  CString layer;
+  if (!a.text(layer)) {
     acdbFail(L"csLayer should be an string");
     return RTERROR;
   }
-  const CString layer = rb->resval.rstring;
 
   AcDbObjectId id;
-  AcDbPolyline* pl = nullptr;
-  if (acdbGetObjectId(id, ent) != Acad::eOk || acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return -1;
+  dv::Opened<AcDbPolyline> pl;
+  if (acdbGetObjectId(id, ent) != Acad::eOk || pl.open(id, AcDb::kForRead) != Acad::eOk) return -1;
   if (!pl->isClosed()) {
     acutPrintf(L"\n polyline is not closed");
-    pl->close();
+    pl.close();
     return 0;
   }
   const bool ccw = InteriorAnglesCounterClockwise(pl, false);
   DrawMillCornerCircles(pl, ccw, d[0], d[1], d[2], d[3], layer);
-  pl->close();
+  pl.close();
   return 1;
 }
 

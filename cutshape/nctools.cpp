@@ -1,6 +1,7 @@
 #include "nctools.h"
 
 #include "ads/ads.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstdiofile.h"
 #include "win/codepage.h"
@@ -93,11 +94,9 @@ namespace {
 // The string arguments, in order; false when there are fewer than `count`
 // or one of the first `count` is no string (count 0: all, at least two).
 bool StringArgs(const resbuf* args, std::vector<CString>& out, std::size_t count) {
-  for (const resbuf* rb = args; rb != nullptr; rb = rb->rbnext) {
-    if (count != 0 && out.size() == count) break;
-    if (rb->restype != RTSTR || rb->resval.rstring == nullptr) return false;
-    out.emplace_back(rb->resval.rstring);
-  }
+  dv::entry::ArgCursor a(args);
+  for (CString text; !a.atEnd() && (count == 0 || out.size() < count); out.push_back(text))
+    if (!a.text(text)) return false;
   return count == 0 ? out.size() >= 2 : out.size() == count;
 }
 

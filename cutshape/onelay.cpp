@@ -4,7 +4,8 @@
 // is off meanwhile and gets its old value back.
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "db/dbopened.h"
+#include "entry/lispargs.h"
 #include "editor/command.h"
 #include "sysvarguard.h"
 #include "workers.h"
@@ -12,26 +13,25 @@
 using namespace cutshape;
 
 void OneLayerToFrontCmd(const resbuf* args) {
-  if (args == nullptr || args->restype != RTPICKS || args->rbnext == nullptr || args->rbnext->restype != RTSTR ||
-      args->rbnext->resval.rstring == nullptr) {
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet given;
+  CString layer;
+  if (!a.is(RTPICKS) || !a.workSet(given) || !a.text(layer)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }
-  WorkingSet given;
-  given.Take(args);
-  const CString layer = args->rbnext->resval.rstring;
 
   ads_name onLayer = {0, 0};
   if (acedSSAdd(nullptr, nullptr, onLayer) != RTNORM) return;
   Adesk::Int32 added = 0;
-  for (Adesk::Int32 i = 0, n = given.Length(); i < n; ++i) {
-    const AcDbObjectId id = given.IdAt(i);
-    AcDbEntity* ent = nullptr;
-    if (id.isNull() || acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+  for (long i = 0, n = given.length(); i < n; ++i) {
+    AcDbObjectId id;
+    dv::Opened<AcDbEntity> ent;
+    if (!given.idAt(i, id) || id.isNull() || ent.open(id, AcDb::kForRead) != Acad::eOk) continue;
     ACHAR* entLayer = ent->layer();
     const bool same = entLayer != nullptr && layer.Compare(entLayer) == 0;
     acutDelBuffer(entLayer);
-    ent->close();
+    ent.close();
     ads_name name;
     if (same && acdbGetAdsName(name, id) == Acad::eOk && acedSSAdd(name, onLayer, onLayer) == RTNORM) ++added;
   }

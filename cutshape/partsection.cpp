@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "entry/lispargs.h"
 #include "base/rblist.h"
 #include "commonrules.h"
 #include "db/acdb.h"
@@ -78,33 +78,16 @@ struct XList {
   }
 };
 
-bool PointArg(const resbuf* rb, AcGePoint3d& pt) {
-  if (rb == nullptr || (rb->restype != RTPOINT && rb->restype != RT3DPOINT)) return false;
-  pt.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
-  return true;
-}
-
-// A number, or a string read as an integer.
-bool IntegerTextArg(const resbuf* rb, double& out) {
-  if (IsNumberArg(rb)) out = NumberArg(rb);
-  else if (rb != nullptr && rb->restype == RTSTR) out = static_cast<double>(std::wcstol(rb->resval.rstring, nullptr, 10));
-  else return false;
-  return true;
-}
-
-bool ParsePartAngArgs(const resbuf* rb, stPartAngParam& p) {
-  if (!PointArg(rb, p.m_pt1)) return false;
-  rb = rb->rbnext;
-  if (!PointArg(rb, p.m_pt2)) return false;
-  rb = rb->rbnext;
+// Two points, then two numbers (each may be a string read as an integer)
+// and the layer.
+bool ParsePartAngArgs(const resbuf* args, stPartAngParam& p) {
+  using dv::entry::TextNumber;
+  dv::entry::ArgCursor a(args);
   double width = 0.0;
-  if (!IntegerTextArg(rb, width)) return false;
+  if (!a.point(p.m_pt1) || !a.point(p.m_pt2) || !a.number(width, TextNumber::integer) ||
+      !a.number(p.m_dOffset, TextNumber::integer) || !a.text(p.m_strLayer))
+    return false;
   p.m_dWidth = std::fabs(width);
-  rb = rb->rbnext;
-  if (!IntegerTextArg(rb, p.m_dOffset)) return false;
-  rb = rb->rbnext;
-  if (rb == nullptr || rb->restype != RTSTR) return false;
-  p.m_strLayer = rb->resval.rstring;
   p.m_pt1.z = p.m_pt2.z = 0.0;
   return true;
 }
@@ -163,7 +146,7 @@ void ShiftPartAngIndexes(XList& x, int k) {
 }
 
 // The model of a contour: its vertices and the changes planned on them.
-struct Contour {
+struct SectionContour {
   std::vector<ModelVertex> v;
   bool closed = false;
   int count() const { return static_cast<int>(v.size()); }
@@ -188,12 +171,12 @@ struct Contour {
 };
 
 // Sweep of the part of arc segment i from its start to p.
-double SweepTo(const Contour& c, int i, const AcGePoint3d& p) {
+double SweepTo(const SectionContour& c, int i, const AcGePoint3d& p) {
   return 4 * std::atan(GetPartialArcBulge(c.arcAt(i), p.x, p.y, true));
 }
 
 // How far p lies along segment i from its start (distance or sweep).
-double PositionOn(const Contour& c, int i, const AcGePoint3d& p) {
+double PositionOn(const SectionContour& c, int i, const AcGePoint3d& p) {
   if (c.isArc(i)) return std::fabs(SweepTo(c, i, p));
   return c.v[i].pt.distanceTo(p.convert2d());
 }
@@ -205,10 +188,10 @@ bool FindContour(stPartAngParam& p) {
   for (long i = 0; i < n && p.m_idPline.isNull(); ++i) {
     ads_name ent;
     AcDbObjectId id;
-    AcDbPolyline* pl = nullptr;
+    dv::Opened<AcDbPolyline> pl;
     if (acedSSName(ss, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) continue;
-    pl->close();
+    if (pl.open(id, AcDb::kForRead) != Acad::eOk) continue;
+    pl.close();
     p.m_idPline = id;
   }
   acedSSFree(ss);
@@ -264,13 +247,13 @@ AcDbPolyline* MakeCopy(const stPartAngParam& p, const AcDbPolyline* contour) {
 
 bool AddPartAngle(stPartAngParam& p) {
   if (!FindContour(p)) return false;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, p.m_idPline, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(p.m_idPline, AcDb::kForRead);
+  if (!pl) return false;
   std::unique_ptr<AcDbPolyline> original(static_cast<AcDbPolyline*>(pl->clone()));
-  pl->close();
+  pl.close();
   if (!original) return false;
 
-  Contour c;
+  SectionContour c;
   c.closed = original->isClosed();
   for (unsigned i = 0; i < original->numVerts(); ++i) {
     ModelVertex mv;
@@ -421,12 +404,12 @@ bool AddPartAngle(stPartAngParam& p) {
     x.items.push_back(t);
   }
 
-  if (acdbOpenObject(pl, p.m_idPline, AcDb::kForWrite) != Acad::eOk) {
+  if (pl.open(p.m_idPline, AcDb::kForWrite) != Acad::eOk) {
     if (!copyId.isNull()) {
-      AcDbEntity* ent = nullptr;
-      if (acdbOpenObject(ent, copyId, AcDb::kForWrite) == Acad::eOk) {
+      dv::Opened<AcDbEntity> ent;
+      if (ent.open(copyId, AcDb::kForWrite) == Acad::eOk) {
         ent->erase();
-        ent->close();
+        ent.close();
       }
     }
     return false;
@@ -441,13 +424,13 @@ bool AddPartAngle(stPartAngParam& p) {
       pl->addVertexAt(i, mv.pt, mv.bulge, mv.startWidth, mv.endWidth);
     }
   }
-  pl->close();
+  pl.close();
 
   if (!earlier.isNull()) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, earlier, AcDb::kForWrite) == Acad::eOk) {
+    dv::Opened<AcDbEntity> ent;
+    if (ent.open(earlier, AcDb::kForWrite) == Acad::eOk) {
       ent->erase();
-      ent->close();
+      ent.close();
     }
   }
   resbuf* items = BuildTriples(x);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "entry/lispargs.h"
 #include "dbxdata.h"
 #include "resbufchain.h"
 #include "workers.h"
@@ -38,16 +38,15 @@ bool ReadPartNo(AcDbObjectId id, stPartRecord& part) {
 using namespace cutshape;
 
 bool SplitPartNoCmd(const resbuf* args, ads_name result) {
-  if (args == nullptr || args->restype != RTPICKS) {
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet set;
+  if (!a.is(RTPICKS) || !a.workSet(set)) {
     acutPrintf(L"\nParam error!");
     return false;
   }
-  WorkingSet set;
-  set.Take(args);
   std::vector<stPartRecord> parts;
-  for (Adesk::Int32 i = 0, n = set.Length(); i < n; ++i) {
+  for (const AcDbObjectId& id : set.ids()) {
     stPartRecord part;
-    const AcDbObjectId id = set.IdAt(i);
     if (!id.isNull() && ReadPartNo(id, part)) parts.push_back(part);
   }
   if (parts.empty()) return false;

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "ads/ads.h"
+#include "entry/lispargs.h"
 #include "workers.h"
 
 namespace cutshape {
@@ -74,19 +75,12 @@ using namespace cutshape;
 
 namespace {
 
-bool IsPoint(const resbuf* rb) { return rb && (rb->restype == RTPOINT || rb->restype == RT3DPOINT); }
-
 // A number item: a real, short or long, or a string read as a real
-// (leading-number conversion: text that is no number reads as 0).
-bool NumberItem(const resbuf* rb, double& value) {
-  if (rb == nullptr) return false;
-  switch (rb->restype) {
-    case RTREAL: value = rb->resval.rreal; return true;
-    case RTSHORT: value = rb->resval.rint; return true;
-    case RTLONG: value = rb->resval.rlong; return true;
-    case RTSTR: value = rb->resval.rstring ? std::wcstod(rb->resval.rstring, nullptr) : 0.0; return true;
-    default: return false;
-  }
+// (leading-number conversion: text that is no number reads as 0). An item
+// of another kind leaves `value` as it is and is passed over; false for a
+// number that is not finite.
+bool NumberItem(dv::entry::ArgCursor& a, double& value) {
+  return a.optionalNumber(value, dv::entry::TextNumber::real);
 }
 
 void ParamError() { acutPrintf(L"\nParam error!"); }
@@ -103,29 +97,28 @@ void SortMillPointsCmd(const resbuf* args, resbuf** result) {
   std::vector<stMillPoint> pts;
   CString mode;
   double tol = 0.0;
-  const resbuf* rb = args;
-  bool more = rb != nullptr && rb->restype != RTNIL;
+  dv::entry::ArgCursor a(args);
+  bool more = !a.atEnd() && !a.is(RTNIL);
   while (more) {
-    while (rb && rb->restype == RTLB) rb = rb->rbnext;
-    if (rb == nullptr) break;
-    if (rb->restype != RTSTR) return ParamError();
+    while (a.listStart()) {
+    }
+    if (a.atEnd()) break;
     stMillPoint p;
-    p.name = rb->resval.rstring;
+    if (!a.text(p.name)) return ParamError();
     // x and y; an item of another kind counts as 0, a record cut short is
     // refused.
     for (double* coord : {&p.x, &p.y}) {
-      rb = rb->rbnext;
-      if (rb == nullptr || rb->restype == RTLB || rb->restype == RTLE) return ParamError();
-      if (!NumberItem(rb, *coord)) *coord = 0.0;
+      *coord = 0.0;
+      if (a.atEnd() || a.is(RTLB) || a.is(RTLE) || !NumberItem(a, *coord)) return ParamError();
     }
     pts.push_back(p);
-    rb = rb->rbnext;
-    while (rb && rb->restype == RTLE) rb = rb->rbnext;
-    if (rb == nullptr) break;
-    if (rb->restype == RTLB) continue;
-    if (rb->restype != RTSTR) return ParamError();
-    mode = rb->resval.rstring;
-    if (!NumberItem(rb->rbnext, tol)) tol = 0.0;
+    while (a.listEnd()) {
+    }
+    if (a.atEnd()) break;
+    if (a.is(RTLB)) continue;
+    if (!a.text(mode)) return ParamError();
+    tol = 0.0;
+    if (!NumberItem(a, tol)) return ParamError();
     more = false;
   }
   if (pts.empty()) return;
@@ -144,25 +137,23 @@ void SortWirePointsCmd(const resbuf* args, resbuf** result) {
   std::vector<stWirePoint> pts;
   double tol = 0.0;
   bool recordStarts = false;  // right after a list begins
-  for (const resbuf* rb = args; rb != nullptr; rb = rb->rbnext) {
-    if (rb->restype == RTLB) {
+  for (dv::entry::ArgCursor a(args); !a.atEnd();) {
+    if (a.listStart()) {
       recordStarts = true;
       continue;
     }
-    if (IsPoint(rb)) {
-      if (rb->rbnext == nullptr || rb->rbnext->restype != RTSTR) return ParamError();
+    if (a.is(RTPOINT) || a.is(RT3DPOINT)) {
       stWirePoint p;
-      p.pt.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
-      p.label = rb->rbnext->resval.rstring;
+      if (!a.point(p.pt) || !a.text(p.label)) return ParamError();
       pts.push_back(p);
-      rb = rb->rbnext;
       recordStarts = false;
       continue;
     }
-    if (recordStarts && rb->restype != RTLE) return ParamError();
+    if (recordStarts && !a.is(RTLE)) return ParamError();
     recordStarts = false;
-    double value = 0.0;
-    if (!pts.empty() && NumberItem(rb, value)) tol = value;
+    // After the first point, a number is the tolerance.
+    if (pts.empty()) a.skip();
+    else if (!NumberItem(a, tol)) return ParamError();
   }
   if (pts.empty()) return;
   SortWirePoints(pts, tol);

@@ -10,7 +10,7 @@
 #include <cwchar>
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/acdb.h"
 #include "editor/command.h"
@@ -143,8 +143,8 @@ bool IsCurveSeg(const AcDbPolyline* pl, int seg) {
 }
 
 void ReworkSegmentAtPoint(AcDbObjectId id, const RoundRequest& req) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   stPlineSeg seg;
   GetSegAtPoint2d(pl, req.pt.x, req.pt.y, seg);
   const int n = static_cast<int>(pl->numVerts());
@@ -168,8 +168,8 @@ void ReworkSegmentAtPoint(AcDbObjectId id, const RoundRequest& req) {
     }
     ok = TangentArcTo(pl, g, m, true, req.r, prev) && TangentArcTo(pl, o, m, false, req.r, next);
   }
-  pl->close();
-  if (!ok || acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  pl.close();
+  if (!ok || pl.open(id, AcDb::kForWrite) != Acad::eOk) return;
   pl->setBulgeAt(g, prev.bulge[0]);
   pl->setPointAt(i, prev.pt[1]);
   pl->setBulgeAt(i, prev.bulge[1]);
@@ -177,7 +177,7 @@ void ReworkSegmentAtPoint(AcDbObjectId id, const RoundRequest& req) {
   const int moved = o == 0 ? 0 : o + 1;
   pl->setPointAt(moved, next.pt[1]);
   pl->setBulgeAt(moved, next.bulge[1]);
-  pl->close();
+  pl.close();
 }
 
 // The first entity at pt other than self; null when there is none.
@@ -209,12 +209,12 @@ void ReworkAtPoint(const RoundRequest& req) {
 // polyline, which is then rounded at the point.
 template <class Curve>
 void JoinCurveAtPoint(AcDbObjectId id, const RoundRequest& req) {
-  Curve* curve = nullptr;
-  if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<Curve> curve(id, AcDb::kForRead);
+  if (!curve) return;
   AcGePoint3d start, end;
   curve->getStartPoint(start);
   curve->getEndPoint(end);
-  curve->close();
+  curve.close();
   const AcDbObjectId atStart = NeighbourAt(start, id);
   const AcDbObjectId atEnd = NeighbourAt(end, id);
   if (atStart.isNull() || atEnd.isNull()) return;
@@ -232,14 +232,9 @@ void JoinCurveAtPoint(AcDbObjectId id, const RoundRequest& req) {
   ReworkAtPoint(req);
 }
 
-bool ParseRoundArgs(const resbuf* rb, RoundRequest& req) {
-  if (rb == nullptr || (rb->restype != RTPOINT && rb->restype != RT3DPOINT)) return false;
-  req.pt.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
-  rb = rb->rbnext;
-  if (IsNumberArg(rb)) req.r = NumberArg(rb);
-  else if (rb != nullptr && rb->restype == RTSTR) req.r = std::wcstod(rb->resval.rstring, nullptr);
-  else return false;
-  return true;
+bool ParseRoundArgs(const resbuf* args, RoundRequest& req) {
+  dv::entry::ArgCursor a(args);
+  return a.point(req.pt) && a.number(req.r, dv::entry::TextNumber::real);
 }
 
 }  // namespace

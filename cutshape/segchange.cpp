@@ -9,9 +9,10 @@
 #include "ads/ads.h"
 #include "ads/selset.h"
 #include "commonrules.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "geomutil.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "pledit.h"
 #include "plseg.h"
@@ -63,8 +64,8 @@ struct Contour {
   const Seg& seg(int i) const { return segs[static_cast<std::size_t>(wrap(i))]; }
 
   bool read(AcDbObjectId id) {
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+    dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+    if (!pl) return false;
     n = static_cast<int>(pl->numVerts());
     segs.assign(static_cast<std::size_t>(n), Seg());
     for (int i = 0; i < n; ++i) {
@@ -74,7 +75,7 @@ struct Contour {
       if (s.isLine()) pl->getLineSegAt(static_cast<unsigned>(i), s.line);
       else if (s.isArc()) pl->getArcSegAt(static_cast<unsigned>(i), s.arc);
     }
-    pl->close();
+    pl.close();
     return n >= 2;
   }
 };
@@ -82,10 +83,10 @@ struct Contour {
 // The segment under the pick: its kind (1 line, 2 arc) and index.
 stPlineSeg SegmentAt(AcDbObjectId id, const AcGePoint3d& p) {
   stPlineSeg rec;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return rec;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return rec;
   GetSegAtPoint2d(pl, p.x, p.y, rec);
-  pl->close();
+  pl.close();
   return rec;
 }
 
@@ -97,14 +98,7 @@ AcGePoint2d along(const AcGePoint2d& p, double angle, double d) { return GetPola
 // The polyline open for write for the edits of one pass.
 class Writer {
  public:
-  explicit Writer(AcDbObjectId id) {
-    if (acdbOpenObject(m_pl, id, AcDb::kForWrite) != Acad::eOk) m_pl = nullptr;
-  }
-  ~Writer() {
-    if (m_pl) m_pl->close();
-  }
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
+  explicit Writer(AcDbObjectId id) : m_pl(id, AcDb::kForWrite) {}
   explicit operator bool() const { return m_pl != nullptr; }
   AcDbPolyline* get() const { return m_pl; }
   int wrap(int i) const {
@@ -120,7 +114,7 @@ class Writer {
   }
 
  private:
-  AcDbPolyline* m_pl = nullptr;
+  dv::Opened<AcDbPolyline> m_pl;
 };
 
 // The offset rule: vertex g slides back along P by r1 / Y, and the edge's
@@ -237,10 +231,10 @@ bool ChangePickedArc(const stCornerArcParam& prm) {
       stFilletVertex rec[3];
       int mode = kRefilletReplace;
       {
-        AcDbPolyline* pl = nullptr;
-        if (acdbOpenObject(pl, prm.id, AcDb::kForRead) != Acad::eOk) return false;
+        dv::Opened<AcDbPolyline> pl(prm.id, AcDb::kForRead);
+        if (!pl) return false;
         const bool ok = FilletPlineVertexEx(pl, o, A.arc.radius() + prm.r1, rec, mode);
-        pl->close();
+        pl.close();
         if (!ok) return false;
       }
       if (mode < 0) {
@@ -302,9 +296,9 @@ bool ChangePickedArc(const stCornerArcParam& prm) {
 // texts read as integers).
 void ChangeSegmentCmd(const resbuf* args) {
   cutshape::stCornerArcParam prm;
-  const resbuf* rb = args;
-  if (!dv::args::point(rb, prm.pick) || !dv::args::numberOrIntText(rb = rb->rbnext, prm.r1) ||
-      !dv::args::numberOrIntText(rb = rb->rbnext, prm.r2)) {
+  dv::entry::ArgCursor a(args);
+  if (!a.point(prm.pick) || !a.number(prm.r1, dv::entry::TextNumber::integer) ||
+      !a.number(prm.r2, dv::entry::TextNumber::integer)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "ads/ads.h"
-#include "argutil.h"
+#include "db/dbopened.h"
+#include "entry/lispargs.h"
 #include "dbxdata.h"
 #include "resbufchain.h"
 #include "wiretools.h"
@@ -64,8 +65,8 @@ struct OrderRecord {
 
 void ReverseWirePath(AcDbObjectId id) {
   if (id.isNull()) return;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   const unsigned n = pl->numVerts();
   std::vector<PathVertex> v(n);
   for (unsigned i = 0; i < n; ++i) {
@@ -74,8 +75,8 @@ void ReverseWirePath(AcDbObjectId id) {
     pl->getWidthsAt(i, v[i].startWidth, v[i].endWidth);
   }
   const bool wirePath = !pl->isClosed() && n > 2 && v[1].pt.isEqualTo(v[n - 1].pt);
-  pl->close();
-  if (n == 0 || acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  pl.close();
+  if (n == 0 || pl.open(id, AcDb::kForWrite) != Acad::eOk) return;
 
   auto put = [&](unsigned k, const PathVertex& at, const PathVertex& seg) {
     pl->setPointAt(k, at.pt);
@@ -89,15 +90,15 @@ void ReverseWirePath(AcDbObjectId id) {
     for (unsigned k = 0; k + 1 < n; ++k) put(k, v[n - 1 - k], v[n - 2 - k]);
     put(n - 1, v[0], v[n - 1]);
   }
-  pl->close();
+  pl.close();
   FlipWireDir(id);
 }
 
-void AddWireText(const WorkingSet& texts, AcDbObjectId inserted, std::uint32_t place) {
+void AddWireText(const dv::entry::WorkSet& texts, AcDbObjectId inserted, std::uint32_t place) {
   std::vector<OrderRecord> order;
-  for (Adesk::Int32 i = 0, n = texts.Length(); i < n; ++i) {
-    const AcDbObjectId id = texts.IdAt(i);
-    if (id.isNull()) continue;
+  for (long i = 0, n = texts.length(); i < n; ++i) {
+    AcDbObjectId id;
+    if (!texts.idAt(i, id) || id.isNull()) continue;
     resbuf* read = nullptr;
     ReadEntXData(id, kWirTextApp, &read);
     CResbufChain list(read);
@@ -136,27 +137,30 @@ using namespace cutshape;
 
 void ReverseWirePathCmd(const resbuf* args) {
   AcDbObjectId id;
-  if (args == nullptr || args->restype != RTENAME) {
+  ads_name ent = {0, 0};
+  if (!dv::entry::ArgCursor(args).entity(ent)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }
-  ads_name ent = {args->resval.rlname[0], args->resval.rlname[1]};
   if (acdbGetObjectId(id, ent) != Acad::eOk) return;
   ReverseWirePath(id);
 }
 
 void AddWireTextCmd(const resbuf* args) {
-  WorkingSet texts, insert;
-  if (!texts.Take(args) || !insert.Take(args->rbnext)) {
+  using dv::entry::WorkSet;
+  dv::entry::ArgCursor a(args);
+  WorkSet texts(WorkSet::Gone::empty), insert(WorkSet::Gone::empty);
+  if (!a.workSet(texts) || !a.workSet(insert)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  const resbuf* place = args->rbnext->rbnext;
-  if (!IsNumberArg(place)) {
+  int place = 0;
+  if (!a.integer(place)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }
+  AcDbObjectId inserted;
+  if (insert.length() > 0) insert.idAt(0, inserted);
   // A negative place, taken as unsigned, lies past every list: last.
-  AddWireText(texts, insert.Length() > 0 ? insert.IdAt(0) : AcDbObjectId(),
-              static_cast<std::uint32_t>(IntegerArg(place)));
+  AddWireText(texts, inserted, static_cast<std::uint32_t>(place));
 }

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "argutil.h"
+#include "entry/lispargs.h"
 
 namespace cutshape {
 
@@ -28,6 +28,6 @@ void ReverseWirePath(AcDbObjectId id);
 
 // Puts the inserted text at place (0 first; at or past the end: last) in
 // the order of the texts' WIRTEXT positions and renumbers them 1 to N.
-void AddWireText(const WorkingSet& texts, AcDbObjectId inserted, std::uint32_t place);
+void AddWireText(const dv::entry::WorkSet& texts, AcDbObjectId inserted, std::uint32_t place);
 
 }  // namespace cutshape

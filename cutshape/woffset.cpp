@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
+#include "entry/lispargs.h"
 #include "offsetengine.h"
 #include "woffset.h"
 #include "workers.h"
@@ -52,8 +54,8 @@ Acad::ErrorStatus AppendToModelSpaceClose(AcDbEntity* ent, AcDbObjectId& id) {
 }
 
 int MergeCollinearSegments(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return 0;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return 0;
   dv::PlinePath path;
   path.closed = pl->isClosed();
   for (unsigned i = 0; i < pl->numVerts(); ++i) {
@@ -63,17 +65,17 @@ int MergeCollinearSegments(AcDbObjectId id) {
     pl->getWidthsAt(i, v.startWidth, v.endWidth);
     path.v.push_back(v);
   }
-  pl->close();
+  pl.close();
   const std::size_t before = path.v.size();
   MergeCollinearSegments(path);
   if (path.v.size() == before) return 0;
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return 1;
+  if (pl.open(id, AcDb::kForWrite) != Acad::eOk) return 1;
   pl->reset(false, 0);
   for (int i = 0; i < path.numVerts(); ++i) {
     const dv::PathVertex& v = path.v[static_cast<std::size_t>(i)];
     pl->addVertexAt(static_cast<unsigned>(i), v.pt, v.bulge, v.startWidth, v.endWidth);
   }
-  pl->close();
+  pl.close();
   return 0;
 }
 
@@ -81,11 +83,11 @@ int OffsetPolylineToLayer(const ads_name source, double d, const ACHAR* layer, b
   OffsetEngineTol() = AcGeTol(kOffsetTol, kOffsetTol);
   AcDbObjectId sourceId;
   if (acdbGetObjectId(sourceId, source) != Acad::eOk) return Acad::eInvalidInput;
-  AcDbEntity* ent = nullptr;
-  const Acad::ErrorStatus es = acdbOpenObject(ent, sourceId, AcDb::kForRead);
+  dv::Opened<AcDbEntity> ent;
+  const Acad::ErrorStatus es = ent.open(sourceId, AcDb::kForRead);
   if (es != Acad::eOk) return es;
   if (ent->isA() != AcDbPolyline::desc()) {
-    ent->close();
+    ent.close();
     return 3;
   }
   const AcDbPolyline* pl = AcDbPolyline::cast(ent);
@@ -112,11 +114,11 @@ int OffsetPolylineToLayer(const ads_name source, double d, const ACHAR* layer, b
     ++appended;
     if (d != 0.0) MergeCollinearSegments(id);
   }
-  ent->close();
+  ent.close();
   // The source goes only when something took its place.
-  if (erase && appended > 0 && acdbOpenObject(ent, sourceId, AcDb::kForWrite) == Acad::eOk) {
+  if (erase && appended > 0 && ent.open(sourceId, AcDb::kForWrite) == Acad::eOk) {
     ent->erase();
-    ent->close();
+    ent.close();
   }
   return 0;
 }
@@ -126,37 +128,32 @@ int OffsetPolylineToLayer(const ads_name source, double d, const ACHAR* layer, b
 // The arguments are checked in order; the first bad or missing one is
 // named and nothing changes. LISP receives nil in every case.
 void OffsetPolylineCmd(const resbuf* args) {
-  const resbuf* rb = args;
-  if (rb == nullptr || rb->restype != RTENAME) {
+  dv::entry::ArgCursor a(args);
+  ads_name source = {0, 0};
+  if (!a.entity(source)) {
     acedPrompt(L"the first argument error!\n");
     return;
   }
-  const ads_name source = {rb->resval.rlname[0], rb->resval.rlname[1]};
-  rb = rb->rbnext;
-  // A distance that is not finite would offset nowhere: a bad argument.
-  if (rb == nullptr || rb->restype != RTREAL || !std::isfinite(rb->resval.rreal)) {
+  // The distance is a real; one that is not finite would offset nowhere.
+  double d = 0.0;
+  if (!a.is(RTREAL) || !a.number(d)) {
     acedPrompt(L"the Second parameter error!\n");
     return;
   }
-  const double d = rb->resval.rreal;
-  rb = rb->rbnext;
-  if (rb == nullptr || rb->restype != RTSTR || rb->resval.rstring == nullptr) {
+  CString layer;
+  if (!a.text(layer)) {
     acedPrompt(L"the Third parameter error!\n");
     return;
   }
-  const ACHAR* layer = rb->resval.rstring;
-  rb = rb->rbnext;
-  const auto isFlag = [](const ACHAR* s) {
-    return s && (wcscmp(s, L"Y") == 0 || wcscmp(s, L"y") == 0 || wcscmp(s, L"N") == 0 || wcscmp(s, L"n") == 0);
-  };
-  if (rb == nullptr || rb->restype != RTSTR || !isFlag(rb->resval.rstring)) {
+  int flag = 0;
+  if (!a.option(flag, {L"Y", L"N"})) {
     acedPrompt(L"the fourth parameter error!\n");
     return;
   }
-  const bool erase = rb->resval.rstring[0] == L'Y' || rb->resval.rstring[0] == L'y';
-  rb = rb->rbnext;
-  cutshape::CornerMode mode = cutshape::CornerMode::kRound;
-  if (rb != nullptr && rb->restype == RTSTR && (rb->resval.rstring == nullptr || wcscmp(rb->resval.rstring, L"1") != 0))
-    mode = cutshape::CornerMode::kSharp;
+  const bool erase = flag == 0;
+  // A mode text other than "1" makes the corners sharp.
+  CString modeText = L"1";
+  a.optionalText(modeText);
+  const cutshape::CornerMode mode = modeText == L"1" ? cutshape::CornerMode::kRound : cutshape::CornerMode::kSharp;
   cutshape::OffsetPolylineToLayer(source, d, layer, erase, mode);
 }

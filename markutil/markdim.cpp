@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/strutil.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "tools.h"
 #include "win/codepage.h"
@@ -188,9 +189,12 @@ void CCamCFGFile::CloseFile() {
 
 int sort_markdim(const resbuf* args, CString& result) {
   int settings[3] = {1, 3, 0};  // band key, mode, band tolerance
-  const resbuf* rb = args;
-  for (int i = 0; i < 3 && rb; ++i, rb = rb->rbnext)
-    if (rb->restype == RTSHORT) settings[i] = rb->resval.rint;
+  // Each of the first three arguments that is a short sets its value.
+  dv::entry::ArgCursor a(args);
+  for (int& setting : settings) {
+    if (a.is(RTSHORT)) a.integer(setting, dv::entry::IntForm::whole);
+    else a.skip();
+  }
   int key = settings[0];
   const int mode = settings[1];
   const double tolerance = settings[2];

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ads.h"
+#include "entry/lispargs.h"
 #include "tools.h"
 #include "win/safefile.h"
 #include "win/winpath.h"
@@ -142,10 +143,12 @@ int Tally(int mode) {
 }  // namespace
 
 int mark_list(const resbuf* args) {
-  if (!args) return RTERROR;
-  if (args->restype != RTSHORT) {
+  dv::entry::ArgCursor a(args);
+  if (a.atEnd()) return RTERROR;
+  int count = 0;
+  if (!a.is(RTSHORT) || !a.integer(count, dv::entry::IntForm::whole)) {
     ReportWrongArgument(L"Argument should be an int");
     return RTERROR;
   }
-  return Tally(args->resval.rint);
+  return Tally(count);
 }

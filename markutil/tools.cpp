@@ -3,25 +3,29 @@
 #include "ads/ads.h"
 #include "db/acdb.h"
 #include "editor/command.h"
+#include "entry/lispargs.h"
 #include "win/winenv.h"
 #include "win/winfile.h"
 
 namespace {
 
-// The argument's text when it is a string, else "".
-CString TextOf(const resbuf* rb) {
-  return rb && rb->restype == RTSTR && rb->resval.rstring ? CString(rb->resval.rstring) : CString();
+// The next argument's text when it is a string, else "" (the argument is
+// passed over either way).
+CString TextOf(dv::entry::ArgCursor& a) {
+  CString text;
+  a.optionalText(text);
+  return text;
 }
 
 // The first argument as a string; reports a wrong type. False when there is
 // no string to work on.
 bool StringArgument(const resbuf* args, CString& text) {
-  if (!args) return false;
-  if (args->restype != RTSTR) {
+  dv::entry::ArgCursor a(args);
+  if (a.atEnd()) return false;
+  if (!a.text(text)) {
     ReportWrongArgument(L"Argument should be an string");
     return false;
   }
-  text = TextOf(args);
   return true;
 }
 
@@ -32,12 +36,12 @@ void PutSymbol(const ACHAR* name, const CString& value) {
 }
 
 int PrintChosenText(const resbuf* args, bool lineBreakFirst) {
-  if (!args) return RTERROR;
+  dv::entry::ArgCursor a(args);
+  if (a.atEnd()) return RTERROR;
   CString texts[3];
-  const resbuf* rb = args;
-  for (int i = 0; i < 3; ++i, rb = rb->rbnext) {
-    if (!rb) return 0;
-    texts[i] = TextOf(rb);
+  for (CString& text : texts) {
+    if (a.atEnd()) return 0;
+    text = TextOf(a);
   }
   ACHAR value[20] = {0};  // stays empty when the variable is missing or too long
   GetEnvironmentVariableW(kHostLetterVariable, value, 20);
@@ -95,13 +99,15 @@ int find_layer(const resbuf* args) {
 }
 
 int del_file(const resbuf* args) {
-  const CString path = TextOf(args);
+  dv::entry::ArgCursor a(args);
+  const CString path = TextOf(a);
   return DeleteFileW(path) ? RTNORM : RTERROR;
 }
 
 int copy_file(const resbuf* args) {
-  const CString source = TextOf(args);
-  const CString target = TextOf(args ? args->rbnext : nullptr);
+  dv::entry::ArgCursor a(args);
+  const CString source = TextOf(a);
+  const CString target = TextOf(a);
   return CopyFileW(source, target, FALSE) ? RTNORM : RTERROR;
 }
 

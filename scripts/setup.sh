@@ -8,5 +8,5 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   g++ cmake ninja-build libgtest-dev libboost-dev python3 python3-ezdxf python3-matplotlib \
-  pkg-config libfreetype-dev fonts-dejavu-core libcairo2-dev >/dev/null
+  pkg-config libfreetype-dev fonts-dejavu-core libcairo2-dev poppler-utils >/dev/null
 echo "setup: done"

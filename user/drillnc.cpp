@@ -10,9 +10,10 @@
 #include "base/strutil.h"
 #include "db/dbblkref.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "mfc/coledatetime.h"
 #include "mfc/cstdiofile.h"
-#include "vidaargs.h"
+#include "entry/lispargs.h"
 #include "vidageom.h"
 #include "win/codepage.h"
 #include "win/safefile.h"
@@ -25,40 +26,35 @@ namespace {
 
 // ---- arguments ----
 
-bool ReadArgs(const resbuf* args, CMyCmd_SCM99& cmd, CWorkSet& set) {
-  const resbuf* rb = args;
-  if (!set.Take(rb)) {
+bool ReadArgs(const resbuf* args, CMyCmd_SCM99& cmd, dv::entry::WorkSet& set) {
+  dv::entry::ArgCursor a(args);
+  if (!a.workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return false;
   }
-  cmd.m_ssHoles[0] = set.Name()[0];
-  cmd.m_ssHoles[1] = set.Name()[1];
-  rb = rb->rbnext;
+  cmd.m_ssHoles[0] = set.name()[0];
+  cmd.m_ssHoles[1] = set.name()[1];
   AcGePoint3d base;
-  if (!ReadPoint(rb, base)) {
+  if (!a.point(base)) {
     acutPrintf(L"\nParam(point) error!");
     return false;
   }
   cmd.m_dBaseX = base.x;
   cmd.m_dBaseY = base.y;
   cmd.m_dBaseZ = base.z;
-  rb = rb->rbnext;
-  if (!ReadText(rb, cmd.m_strOrder)) {
+  if (!a.text(cmd.m_strOrder)) {
     acutPrintf(L"\nParam(point) error!");
     return false;
   }
-  rb = rb->rbnext;
-  if (!ReadNumberOrRealText(rb, cmd.m_dRowTol)) {
+  if (!a.number(cmd.m_dRowTol, dv::entry::TextNumber::real)) {
     acutPrintf(L"\nParam error!");
     return false;
   }
-  rb = rb->rbnext;
-  if (!ReadText(rb, cmd.m_strOutPath)) {
+  if (!a.text(cmd.m_strOutPath)) {
     acutPrintf(L"\nParam(point) error!");
     return false;
   }
-  rb = rb->rbnext;
-  ReadText(rb, cmd.m_strHeaderPath);
+  a.optionalText(cmd.m_strHeaderPath);
   return true;
 }
 
@@ -73,8 +69,8 @@ CHoleGroup* FindGroup(std::vector<CHoleGroup>& groups, const ACHAR* layer) {
 // The hole an entity makes: a block reference's insertion point (diameter
 // 0) or a circle's centre and diameter; false for anything else.
 bool ReadHole(AcDbObjectId id, AcGePoint3d& point, double& diameter, CString& layer) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return false;
   bool hole = true;
   if (auto* ref = AcDbBlockReference::cast(ent)) {
     point = ref->position();
@@ -90,7 +86,7 @@ bool ReadHole(AcDbObjectId id, AcGePoint3d& point, double& diameter, CString& la
     layer = name ? name : L"";
     acutDelBuffer(name);
   }
-  ent->close();
+  ent.close();
   return hole;
 }
 
@@ -251,12 +247,12 @@ std::vector<AcGePoint3d> SerpentineOrder(std::vector<AcGePoint3d> points, bool b
 void WriteDrillProgram(const resbuf* args, resbuf** result) {
   using namespace vida;
   CMyCmd_SCM99 cmd;
-  CWorkSet set;
+  dv::entry::WorkSet set;
   if (!ReadArgs(args, cmd, set)) return;
-  const long length = set.Length();
+  const long length = set.length();
   if (length <= 0) return;
 
-  std::vector<CHoleGroup> groups = CollectHoles(set.Name(), length);
+  std::vector<CHoleGroup> groups = CollectHoles(set.name(), length);
 
   std::vector<CString> styles;
   if (!ReadStyleLines(GetInstallDir() + L"\\output.sty", styles)) return;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "dbxdata.h"
 #include "db/dbcurve.h"
 #include "db/dbdict.h"
@@ -17,7 +18,7 @@
 #include "extents.h"
 #include "geomutil.h"
 #include "pledit.h"
-#include "vidaargs.h"
+#include "entry/lispargs.h"
 #include "workers.h"
 
 namespace vida {
@@ -28,32 +29,19 @@ using EntityPtr = std::unique_ptr<AcDbEntity>;
 
 // ---- arguments ----
 
-// A number as given, finite or not (the search checks it).
-bool ReadAnyNumber(const resbuf* rb, double& out) {
-  if (rb != nullptr && rb->restype == RTREAL) {
-    out = rb->resval.rreal;
-    return true;
-  }
-  return ReadNumber(rb, out);
-}
-
-bool ReadArgs(const resbuf* args, CStripLayoutArgs& a, CWorkSet& set) {
-  if (!set.Take(args)) {
+bool ReadArgs(const resbuf* args, CStripLayoutArgs& a, dv::entry::WorkSet& set) {
+  using dv::entry::IntForm;
+  dv::entry::ArgCursor arg(args);
+  if (!arg.workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return false;
   }
-  a.ss[0] = set.Name()[0];
-  a.ss[1] = set.Name()[1];
-  const resbuf* rb = args->rbnext;
-  auto next = [&rb]() {
-    const resbuf* cur = rb;
-    if (rb != nullptr) rb = rb->rbnext;
-    return cur;
-  };
+  a.ss[0] = set.name()[0];
+  a.ss[1] = set.name()[1];
   AcGePoint3d base;
-  if (!ReadPoint(next(), base) || !ReadAnyNumber(next(), a.step) || !ReadAnyNumber(next(), a.range) ||
-      !ReadIntegerOrText(next(), a.sense) || !ReadNumberOrRealText(next(), a.gap) ||
-      !ReadIntegerOrText(next(), a.mode) || !ReadIntegerOrText(next(), a.count)) {
+  if (!arg.point(base) || !arg.number(a.step) || !arg.number(a.range) || !arg.integer(a.sense, IntForm::any) ||
+      !arg.number(a.gap, dv::entry::TextNumber::real) || !arg.integer(a.mode, IntForm::any) ||
+      !arg.integer(a.count, IntForm::any)) {
     acutPrintf(L"\n Parameters error!");
     return false;
   }
@@ -97,18 +85,18 @@ void RefreshDisplay() {
 }
 
 bool IsPolyline(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
-  pl->close();
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
+  pl.close();
   return true;
 }
 
 // A copy of the entity (outside the database); null when it does not open.
 EntityPtr CloneOf(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return nullptr;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return nullptr;
   EntityPtr copy(AcDbEntity::cast(ent->clone()));
-  ent->close();
+  ent.close();
   return copy;
 }
 
@@ -179,31 +167,31 @@ resbuf* BuildResult(double angleDeg, double pitch, double width, double utilisat
 
 bool RotateEntityOrGroup(AcDbObjectId id, double angle, double x, double y, double z) {
   if (std::fabs(angle) < kMinRotation) return true;
-  AcDbObject* obj = nullptr;
-  if (acdbOpenObject(obj, id, AcDb::kForRead) == Acad::eOk) {
+  dv::Opened<AcDbObject> obj;
+  if (obj.open(id, AcDb::kForRead) == Acad::eOk) {
     if (AcDbGroup* group = AcDbGroup::cast(obj)) {
       AcDbObjectIdArray members;
       group->allEntityIds(members);
-      obj->close();
+      obj.close();
       bool ok = true;
       for (int i = 0; i < members.length(); ++i) ok = RotateEntityOrGroup(members[i], angle, x, y, z) && ok;
       return ok;
     }
-    obj->close();
+    obj.close();
   }
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return false;
   const AcGeMatrix3d turn = AcGeMatrix3d::rotation(angle, AcGeVector3d::kZAxis, AcGePoint3d(x, y, z));
   const bool ok = ent->transformBy(turn) == Acad::eOk;
   ent->draw();
-  ent->close();
+  ent.close();
   return ok;
 }
 
 bool MeasureChord(AcDbObjectId blankId, double direction, const std::vector<AcGePoint2d>& samples,
                   AcGeVector2d& out) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, blankId, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(blankId, AcDb::kForRead);
+  if (!pl) return false;
   const AcGeVector2d d = DirectionOf(direction);
   AcGeVector2d best(0.0, 0.0);
   for (const AcGePoint2d& p : samples) {
@@ -212,7 +200,7 @@ bool MeasureChord(AcDbObjectId blankId, double direction, const std::vector<AcGe
     for (const AcGePoint2d& q : points)
       if ((q - p).length() > best.length()) best = q - p;
   }
-  pl->close();
+  pl.close();
   out = best;
   return true;
 }
@@ -258,8 +246,8 @@ bool MeasureSetSpan(const std::vector<const AcDbEntity*>& ents, double direction
 }
 
 void GetBlankOutline(AcDbObjectId id, CBlankOutline& out) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   const auto addVertex = [&out](const AcGePoint2d& v) {
     for (const AcGePoint2d& w : out.vertices)
       if (w.isEqualTo(v)) return;
@@ -279,7 +267,7 @@ void GetBlankOutline(AcDbObjectId id, CBlankOutline& out) {
     pl->getPointAt(i, v);
     addVertex(v);
   }
-  pl->close();
+  pl.close();
 }
 
 void AddArcExtremePoints(const AcGeCircArc2d& arc, double direction, std::vector<AcGePoint2d>& points) {
@@ -298,13 +286,13 @@ bool PlaceRotatedPartner(AcDbObjectId& partnerId, AcDbObjectId blankId, const CS
   partnerId = AcDbObjectId();
   CBlankOutline outline;
   GetBlankOutline(blankId, outline);
-  AcDbEntity* blank = nullptr;
-  if (acdbOpenObject(blank, blankId, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> blank(blankId, AcDb::kForRead);
+  if (!blank) return false;
   AcDbExtents e;
   EntityPtr c1(AcDbEntity::cast(blank->clone()));
   EntityPtr c2(AcDbEntity::cast(blank->clone()));
   if (blank->getGeomExtents(e) != Acad::eOk || !c1 || !c2) {
-    blank->close();
+    blank.close();
     return false;
   }
   const double gap = args.gap;
@@ -325,7 +313,7 @@ bool PlaceRotatedPartner(AcDbObjectId& partnerId, AcDbObjectId blankId, const CS
   MeasureSetChord({blank, c1.get()}, kHalfPi, vertical, chordV);
   MeasureSetSpan({blank, c2.get()}, 0.0, horizontal, spanH);
   MeasureSetChord({blank, c2.get()}, 0.0, horizontal, chordH);
-  blank->close();
+  blank.close();
 
   // The four candidates: C1 nested down onto the blank (A) or put below it
   // (B), C2 nested left against it (C) or put left of it (D).
@@ -374,11 +362,11 @@ bool PlaceRotatedPartner(AcDbObjectId& partnerId, AcDbObjectId blankId, const CS
 void StripLayout(const resbuf* args, resbuf** result) {
   using namespace vida;
   CStripLayoutArgs a;
-  CWorkSet set;
+  dv::entry::WorkSet set;
   if (!ReadArgs(args, a, set)) return;
   const int steps = SearchSteps(a);
   if (steps < 0 || (a.mode != 0 && a.mode != 1)) return;
-  if (set.Length() <= 0) return;
+  if (set.length() <= 0) return;
 
   // The blank: the first polyline among the entities that reach the
   // selection's extents.
@@ -434,14 +422,14 @@ void StripLayout(const resbuf* args, resbuf** result) {
     if (a.mode == 0) {
       measured = MeasureChord(blank, 0.0, samples, v);
     } else {
-      AcDbEntity* first = nullptr;
-      AcDbEntity* second = nullptr;
-      if (acdbOpenObject(first, blank, AcDb::kForRead) == Acad::eOk) {
-        if (acdbOpenObject(second, partner, AcDb::kForRead) == Acad::eOk) {
+      dv::Opened<AcDbEntity> first;
+      dv::Opened<AcDbEntity> second;
+      if (first.open(blank, AcDb::kForRead) == Acad::eOk) {
+        if (second.open(partner, AcDb::kForRead) == Acad::eOk) {
           measured = MeasureSetChord({first, second}, 0.0, samples, v);
-          second->close();
+          second.close();
         }
-        first->close();
+        first.close();
       }
     }
     if (measured) pitches.emplace_back(std::fabs(v.x) + a.gap, total);
@@ -460,8 +448,8 @@ void StripLayout(const resbuf* args, resbuf** result) {
   for (const AcDbObjectId& id : ids) {
     a.resultIds.push_back(id);
     RotateEntityOrGroup(id, best.second, a.baseX, a.baseY, a.baseZ);
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     for (int j = 1; j < a.count; ++j) {
       EntityPtr copy(AcDbEntity::cast(ent->clone()));
       if (!copy) continue;
@@ -479,18 +467,18 @@ void StripLayout(const resbuf* args, resbuf** result) {
         utilisation = Utilisation(a.count, area, pitch, length, width);
       }
     }
-    ent->close();
+    ent.close();
   }
   if (a.mode == 1) {
     AcDbExtents pair;
     double area = 0.0;
     for (const AcDbObjectId& id : a.blankIds) {
-      AcDbPolyline* pl = nullptr;
-      if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) continue;
+      dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+      if (!pl) continue;
       AcDbExtents box;
       if (pl->getGeomExtents(box) == Acad::eOk) pair.addExt(box);
       pl->getArea(area);
-      pl->close();
+      pl.close();
     }
     if (!pair.isEmpty()) {
       width = pair.maxPoint().y - pair.minPoint().y;

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "geomutil.h"
-#include "vidaargs.h"
+#include "entry/lispargs.h"
 #include "workers.h"
 
 namespace vida {
@@ -23,8 +24,8 @@ AcDbObjectId MemberId(const ads_name ss, long i) {
 // The new start of an open path: vertex 0 reflected through vertex 1; false
 // when the polyline does not qualify.
 bool ReflectedStart(AcDbObjectId id, AcGePoint2d& q) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   bool ok = !pl->isClosed() && pl->numVerts() >= 2;
   AcGePoint2d p0, p1;
   if (ok) {
@@ -32,7 +33,7 @@ bool ReflectedStart(AcDbObjectId id, AcGePoint2d& q) {
     pl->getPointAt(1, p1);
     ok = !p0.isEqualTo(p1);
   }
-  pl->close();
+  pl.close();
   if (!ok) return false;
   const double a = Forms::GetSegAngle(p0.x, p0.y, 0.0, p1.x, p1.y, 0.0);
   const double d = GetDist3d(p0.x, p0.y, 0.0, p1.x, p1.y, 0.0);
@@ -59,37 +60,37 @@ void SplitBulges(const stPlineSegInfo& seg, const AcGePoint2d& p, double& b1, do
 }
 
 void BreakAtPoint(AcDbObjectId id, const AcGePoint3d& point) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   stPlineSegInfo seg;
   const bool found = GetSegInfoOnPoint2d(pl, point, seg);
-  pl->close();
+  pl.close();
   if (!found || point.isEqualTo(seg.start) || point.isEqualTo(seg.end)) return;
   const AcGePoint2d p(point.x, point.y);
   double b1 = 0.0, b2 = 0.0;
   SplitBulges(seg, p, b1, b2);
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  if (pl.open(id, AcDb::kForWrite) != Acad::eOk) return;
   // On the closing segment of a closed polyline next is 0: p becomes the
   // new vertex 0.
   InsertVertex(pl, seg, p, b1, b2);
-  pl->close();
+  pl.close();
 }
 
 void BreakAtLongestSegment(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   std::vector<stPlineSegInfo> table;
   const bool closed = pl->isClosed();
   if (closed) GetPlineSegTable(pl, table);
-  pl->close();
+  pl.close();
   if (table.empty()) return;
   const stPlineSegInfo longest = *std::max_element(
       table.begin(), table.end(), [](const stPlineSegInfo& a, const stPlineSegInfo& b) { return a.length < b.length; });
   // A ring of coincident vertices has no segment to break.
   if (longest.segType != AcDbPolyline::kLine && longest.segType != AcDbPolyline::kArc) return;
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return;
+  if (pl.open(id, AcDb::kForWrite) != Acad::eOk) return;
   OpenAtLongestSegment(pl, longest);
-  pl->close();
+  pl.close();
 }
 
 }  // namespace
@@ -126,65 +127,68 @@ bool OpenAtLongestSegment(AcDbPolyline* pl, const stPlineSegInfo& longest) {
 void MoveStartPoint(const resbuf* args) {
   using namespace vida;
   CMyCmd_MoveSP cmd;
-  CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::WorkSet set;
+  if (!dv::entry::ArgCursor(args).workSet(set)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  cmd.m_ss[0] = set.Name()[0];
-  cmd.m_ss[1] = set.Name()[1];
-  const long length = set.Length();
+  cmd.m_ss[0] = set.name()[0];
+  cmd.m_ss[1] = set.name()[1];
+  const long length = set.length();
   for (long i = 0; i < length; ++i) {
     const AcDbObjectId id = MemberId(cmd.m_ss, i);
     AcGePoint2d q;
     if (id.isNull() || !ReflectedStart(id, q)) continue;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) continue;
+    dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
+    if (!pl) continue;
     pl->setPointAt(0, q);
-    pl->close();
+    pl.close();
   }
 }
 
 void BreakWirePolyline(const resbuf* args) {
   using namespace vida;
-  if (args == nullptr) {
+  dv::entry::ArgCursor a(args);
+  if (a.atEnd()) {
     acutPrintf(L"\nParam error!");
     return;
   }
   CMyCmd_WBreak cmd;
-  CWorkSet set;
-  if (!set.Take(args)) {
+  dv::entry::WorkSet set;
+  if (!a.workSet(set)) {
     // Anything else is an empty set, and the function goes on.
+    a.skip();
     ads_name empty;
-    if (acedSSAdd(nullptr, nullptr, empty) == RTNORM) set.Own(empty);
+    if (acedSSAdd(nullptr, nullptr, empty) == RTNORM) set.adopt(empty);
   }
-  const resbuf* rb = args->rbnext;
-  if (!ReadText(rb, cmd.m_strMode)) {
+  if (!a.upperText(cmd.m_strMode)) {
     acutPrintf(L"\nParam error!");
     return;
   }
-  cmd.m_strMode.MakeUpper();
   const bool modeA = cmd.m_strMode == L"A";
+  // The point may be left out in mode "A" alone; given, it must be finite.
   AcGePoint3d point;
-  if (ReadPoint(rb->rbnext, point)) {
+  const bool pointGiven = a.is(RTPOINT) || a.is(RT3DPOINT);
+  if (pointGiven ? !a.point(point) : !modeA) {
+    acutPrintf(L"\n Parameters error!");
+    return;
+  }
+  if (pointGiven) {
     cmd.m_dX = point.x;
     cmd.m_dY = point.y;
     cmd.m_dZ = point.z;
-  } else if (!modeA) {
-    acutPrintf(L"\n Parameters error!");
-    return;
   }
   if (cmd.m_strMode == L"P") {
     // What lies under the point, picked with VIDA's growing pick box, takes
     // the place of the given set (a set made from a name is freed).
-    set.Release();
+    set.release();
     ads_name picked = {0, 0};
-    if (Forms::SelectAtPointGrowPickbox(AcGePoint3d(cmd.m_dX, cmd.m_dY, cmd.m_dZ), picked) > 0) set.Own(picked);
+    if (Forms::SelectAtPointGrowPickbox(AcGePoint3d(cmd.m_dX, cmd.m_dY, cmd.m_dZ), picked) > 0) set.adopt(picked);
   }
-  if (!set.IsSet()) return;
-  cmd.m_ss[0] = set.Name()[0];
-  cmd.m_ss[1] = set.Name()[1];
-  const long length = set.Length();
+  if (!set.valid()) return;
+  cmd.m_ss[0] = set.name()[0];
+  cmd.m_ss[1] = set.name()[1];
+  const long length = set.length();
   for (long i = 0; i < length; ++i) {
     const AcDbObjectId id = MemberId(cmd.m_ss, i);
     if (id.isNull()) continue;

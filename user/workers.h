@@ -7,7 +7,7 @@
 //
 // The first argument of every worker is a selection set, used as it is, or
 // an entity name, which becomes a one-entity set of the worker's own that is
-// freed when the worker is done (vidaargs.h).
+// freed when the worker is done (the working set of entry/lispargs.h).
 
 #include "ads/adscodes.h"
 #include "mfc/cstring.h"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "entry/lispargs.h"
 #include "entry/workerentry.h"
 #include "dbservices.h"
 #include "workers.h"
@@ -115,7 +116,8 @@ int qev_2pr() { return VoidEntry(FilletTwoPoints); }
 // every further one, is ignored.
 int qev_ssfree() {
   resbuf* args = acedGetArgs();
-  if (args && args->restype == RTPICKS) acedSSFree(args->resval.rlname);
+  ads_name set;
+  if (dv::entry::ArgCursor(args).selectionSet(set)) acedSSFree(set);
   acedRetVoid();
   ReleaseArgs(args);
   return RSRSLT;

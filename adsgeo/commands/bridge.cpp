@@ -246,26 +246,17 @@ bool pickContour(const CGePiont& p, CAdsName& picked) {
 int LispIPartAng() {
   CAdsResbuf args;
   args.Attach(acedGetArgs(), 1);
-  const resbuf* rb = args.getList();
-  const auto isPoint = [](const resbuf* item) { return item && (item->restype == RT3DPOINT || item->restype == RTPOINT); };
-  if (!isPoint(rb)) return RTERROR;
-  const CGePiont p1(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-  rb = rb->rbnext;
-  if (!isPoint(rb)) return RTERROR;
-  const CGePiont p2(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-  rb = rb->rbnext;
-  if (!rb) return RTERROR;
-  if (rb->restype != RTREAL) {
+  dv::entry::ArgCursor rb(args.getList());
+  AcGePoint3d at1, at2;
+  if (!rb.point(at1) || !rb.point(at2) || rb.atEnd()) return RTERROR;
+  const CGePiont p1(at1.x, at1.y, at1.z), p2(at2.x, at2.y, at2.z);
+  double width = 0.0, distance = 0.0;
+  if (!rb.is(RTREAL)) {
     acutPrintf(L"\n qev_ipartang() 第三个参数应该是float型!\n");
     return RTERROR;
   }
-  const double width = rb->resval.rreal;
-  rb = rb->rbnext;
-  if (!rb || rb->restype != RTREAL) return RTERROR;
-  const double distance = rb->resval.rreal;
-  rb = rb->rbnext;
-  if (!rb || rb->restype != RTSTR) return RTERROR;
-  const CString layer(rb->resval.rstring ? rb->resval.rstring : L"");
+  CString layer;
+  if (!rb.number(width) || !rb.is(RTREAL) || !rb.number(distance) || !rb.text(layer)) return RTERROR;
 
   CAdsName picked;
   if (!pickContour(p1, picked)) {
@@ -325,23 +316,20 @@ int HatchBridge(const CAdsName& contour, double distance, CGePiont ptS, CGePiont
 int LispPartHat() {
   CAdsResbuf args;
   args.Attach(acedGetArgs(), 1);
-  const resbuf* item = args.getList();
-  int argNo = 1;
-  const int types[] = {RTREAL, RT3DPOINT, RT3DPOINT, RT3DPOINT, RTSTR, RTREAL};
-  const resbuf* values[6] = {};
-  for (int k = 0; k < 6; ++k, ++argNo) {
-    if (!CheckArgType(&argNo, item, types[k])) return RTERROR;
-    values[k] = item;
-    item = item->rbnext;
-  }
-  const auto point = [](const resbuf* rb) { return CGePiont(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]); };
-  const CGePiont ptS = point(values[1]);
+  dv::entry::ArgCursor item(args.getList());
+  double width = 0.0, scale = 0.0;
+  AcGePoint3d s, e, m;
+  CString pattern;
+  if (!CheckedReal(item, width) || !CheckedPoint(item, s) || !CheckedPoint(item, e) || !CheckedPoint(item, m) ||
+      !CheckedText(item, pattern) || !CheckedReal(item, scale))
+    return RTERROR;
+  const auto point = [](const AcGePoint3d& p) { return CGePiont(p.x, p.y, p.z); };
+  const CGePiont ptS = point(s);
   CAdsName picked;
   if (!pickContour(ptS, picked)) {
     acutPrintf(L"\n输入的PtS点不在Pline实体上!");
     return RTERROR;
   }
-  HatchBridge(picked, values[0]->resval.rreal, ptS, point(values[2]), point(values[3]),
-              CString(values[4]->resval.rstring ? values[4]->resval.rstring : L""), values[5]->resval.rreal);
+  HatchBridge(picked, width, ptS, point(e), point(m), pattern, scale);
   return RTNORM;
 }

@@ -79,17 +79,12 @@ resbuf* MakePointList(const std::vector<CGePiont>& points) {
 
 int LispChkSide() {
   resbuf* args = acedGetArgs();
-  int argNo = 1;
-  const resbuf* item = args;
-  bool ok = CheckArgType(&argNo, item, RTPICKS) != 0;
-  const resbuf* set = item;
-  if (ok) {
-    ++argNo;
-    item = item->rbnext;
-    ok = CheckArgType(&argNo, item, RTREAL) != 0;
-  }
+  dv::entry::ArgCursor item(args);
+  ads_name set;
+  double distance = 0.0;
+  const bool ok = CheckedSet(item, set) && CheckedReal(item, distance);
   std::vector<CGePiont> spots;
-  const bool found = ok && FindCloseSpots(set->resval.rlname, item->resval.rreal, spots);
+  const bool found = ok && FindCloseSpots(set, distance, spots);
   if (args) acutRelRb(args);
   if (!ok) return RTERROR;
   if (found) {

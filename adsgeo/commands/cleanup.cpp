@@ -13,13 +13,6 @@ constexpr int kPolyfaceMeshFlag = 64;
 
 
 // Reads the next argument as a "Y" flag; RTERROR when missing or no string.
-int nextYesFlag(const resbuf*& item, int& flag) {
-  flag = 0;
-  if (GetYesFlag(item, &flag) != RTNORM) return RTERROR;
-  item = item->rbnext;
-  return RTNORM;
-}
-
 // The argument list of one call, released when the call ends or, once its
 // values are read, before the work: while the host tracks a list it has
 // handed out, every list the work frees is looked up among its nodes.
@@ -173,15 +166,12 @@ int DeleteShortCurves(const ads_name set, double distance) {
 
 int QevIddup() {
   CallArgs args;
-  const resbuf* item = args.first();
-  if (!item || item->restype != RTPICKS) return RTERROR;
+  dv::entry::ArgCursor item(args.first());
   ads_name set;
-  set[0] = item->resval.rlname[0];
-  set[1] = item->resval.rlname[1];
-  item = item->rbnext;
+  if (!item.selectionSet(set)) return RTERROR;
   int flags[6] = {};
   for (int& flag : flags)
-    if (nextYesFlag(item, flag) != RTNORM) return RTERROR;
+    if (!YesFlag(item, flag)) return RTERROR;
   args.release();
   ads_name survivors = {0, 0};
   RemoveDuplicateEntities(set, flags[0], flags[1], flags[2], flags[3], flags[4], flags[5], survivors, 1);
@@ -191,14 +181,10 @@ int QevIddup() {
 
 int QevIjoin() {
   CallArgs args;
-  const resbuf* item = args.first();
-  if (!item || item->restype != RTPICKS) return RTERROR;
+  dv::entry::ArgCursor item(args.first());
   ads_name set;
-  set[0] = item->resval.rlname[0];
-  set[1] = item->resval.rlname[1];
-  item = item->rbnext;
-  if (!item || item->restype != RTREAL) return RTERROR;
-  const double tolerance = item->resval.rreal;
+  double tolerance = 0.0;
+  if (!item.selectionSet(set) || !item.is(RTREAL) || !item.number(tolerance)) return RTERROR;
   args.release();
   ads_name joined = {0, 0};
   if (JoinLinesAndArcs(set, tolerance, joined)) acedRetName(joined, RTPICKS);
@@ -207,15 +193,10 @@ int QevIjoin() {
 
 int QevLineplineDel() {
   CallArgs args;
-  const resbuf* item = args.first();
-  int argNo = 1;
-  if (!CheckArgType(&argNo, item, RTPICKS)) return RTERROR;
+  dv::entry::ArgCursor item(args.first());
   ads_name set;
-  set[0] = item->resval.rlname[0];
-  set[1] = item->resval.rlname[1];
-  item = item->rbnext;
-  ++argNo;
-  if (!CheckArgType(&argNo, item, RTREAL)) return RTERROR;
-  DeleteShortCurves(set, item->resval.rreal);
+  double length = 0.0;
+  if (!CheckedSet(item, set) || !CheckedReal(item, length)) return RTERROR;
+  DeleteShortCurves(set, length);
   return RTNORM;
 }

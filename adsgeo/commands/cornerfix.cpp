@@ -77,29 +77,16 @@ int cornerfixOnCopy(const CAdsResbufEntity& source, const CString& layer, int er
   return 1;
 }
 
-// Reads a real argument into `field` and steps on; 0 when the item is
-// missing or not a real (an integer is refused).
-int cornerfixReadReal(const resbuf*& item, double& field) {
-  if (!item || item->restype != RTREAL) return 0;
-  field = item->resval.rreal;
-  item = item->rbnext;
-  return 1;
-}
+// Reads a real argument into `field`; false when the item is missing, not
+// a real (an integer is refused) or not finite.
+bool cornerfixReadReal(dv::entry::ArgCursor& item, double& field) { return item.is(RTREAL) && item.number(field); }
 
-// Reads a "Y" flag argument (1 for exactly "Y", else 0) and steps on.
-int cornerfixReadFlag(const resbuf*& item, int& field) {
+// Reads a "Y" flag argument (1 for exactly "Y", else 0).
+bool cornerfixReadFlag(dv::entry::ArgCursor& item, int& field) {
   int flag = 0;
-  if (GetYesFlag(item, &flag) != RTNORM) return 0;
+  if (!YesFlag(item, flag)) return false;
   field = flag;
-  item = item->rbnext;
-  return 1;
-}
-
-int cornerfixReadString(const resbuf*& item, CString& field) {
-  if (!item || item->restype != RTSTR) return 0;
-  field = item->resval.rstring ? item->resval.rstring : L"";
-  item = item->rbnext;
-  return 1;
+  return true;
 }
 
 }  // namespace
@@ -497,12 +484,9 @@ int FixCornersInSet() {
 int QevIfixp() {
   CAdsResbuf args;
   args.Attach(acedGetArgs(), 1);
-  const resbuf* item = args.getList();
+  dv::entry::ArgCursor item(args.getList());
   CFixAngleParam& param = g_fixAngleParam;
-  if (!item || item->restype != RTPICKS) return RTERROR;
-  param.m_ssName[0] = item->resval.rlname[0];
-  param.m_ssName[1] = item->resval.rlname[1];
-  item = item->rbnext;
+  if (!item.selectionSet(param.m_ssName)) return RTERROR;
   // Arguments 2 to 13: the convex table, then the concave fillet and table.
   double* const tables[] = {&param.m_dConvexLimit1,  &param.m_dConvexRadius1, &param.m_dConvexLimit2,
                             &param.m_dConvexCut2,    &param.m_dConvexLimit3,  &param.m_dConvexCut3,
@@ -511,7 +495,7 @@ int QevIfixp() {
   for (double* field : tables)
     if (!cornerfixReadReal(item, *field)) return RTERROR;
   if (!cornerfixReadFlag(item, param.m_bDeleteOld)) return RTERROR;
-  if (!cornerfixReadString(item, param.m_strLayer)) return RTERROR;
+  if (!item.text(param.m_strLayer)) return RTERROR;
   if (!cornerfixReadReal(item, param.m_dSlotShift)) return RTERROR;
   if (!cornerfixReadReal(item, param.m_dObAng)) {
     acutPrintf(L"\n参数长半圆角度ob_ang要用实数(float).\n");
@@ -519,7 +503,7 @@ int QevIfixp() {
   }
   if (!cornerfixReadFlag(item, param.m_bFlag)) return RTERROR;
   CString mode;
-  if (!cornerfixReadString(item, mode)) return RTERROR;
+  if (!item.text(mode)) return RTERROR;
   param.m_nReliefMode = _wtoi(mode);
   if (!cornerfixReadReal(item, param.m_dReliefWidth)) return RTERROR;
   if (!cornerfixReadReal(item, param.m_dReliefDepth)) return RTERROR;
@@ -530,25 +514,14 @@ int QevIfixp() {
 int QevWcfillet() {
   CAdsResbuf args;
   args.Attach(acedGetArgs(), 1);
-  const resbuf* item = args.getList();
-  int argNo = 1;
-  if (!CheckArgType(&argNo, item, RTENAME)) return RTERROR;
+  dv::entry::ArgCursor item(args.getList());
   ads_name name;
-  name[0] = item->resval.rlname[0];
-  name[1] = item->resval.rlname[1];
-  const int types[] = {RTREAL, RTREAL, RTSTR, RTSTR};
-  const resbuf* values[4] = {};
-  for (int k = 0; k < 4; ++k) {
-    item = item->rbnext;
-    ++argNo;
-    if (!CheckArgType(&argNo, item, types[k])) return RTERROR;
-    values[k] = item;
-  }
-  const double maxRadius = values[0]->resval.rreal;
-  const double radius = values[1]->resval.rreal;
-  const CString layer = values[2]->resval.rstring ? values[2]->resval.rstring : L"";
-  const wchar_t* flag = values[3]->resval.rstring;
-  const int erase = flag && std::wcscmp(flag, L"Y") == 0 ? 1 : 0;
+  double maxRadius = 0.0, radius = 0.0;
+  CString layer, flag;
+  if (!CheckedEntity(item, name) || !CheckedReal(item, maxRadius) || !CheckedReal(item, radius) ||
+      !CheckedText(item, layer) || !CheckedText(item, flag))
+    return RTERROR;
+  const int erase = flag == L"Y" ? 1 : 0;
   FilletPolylineCorners(name, radius, maxRadius, layer, erase);
   return RTNORM;
 }

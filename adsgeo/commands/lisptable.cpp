@@ -22,12 +22,32 @@ ads_name g_qcircleSet = {0, 0};
 const wchar_t* const kPartAngApp = L"QEV_PARTANG";
 const wchar_t* const kMarkApp = L"AUTOMARK";
 
+namespace {
+
+// The box of a missing argument (missing) or of one of a wrong type.
+void ShowArgBox(int argNo, bool missing) {
+  CString text;
+  if (missing) text.Format(L"只传入了%d个参数,参数个数不够", argNo - 1);
+  else text.Format(L"第%d个参数类型不对!", argNo);
+  AfxMessageBox(text, MB_OK, 0);
+}
+
+// CheckArgType on the cursor's item, then `read` (the cursor's reader of
+// that type), whose refusal can only be a value that is not finite.
+template <typename Read>
+bool Checked(dv::entry::ArgCursor& args, int type, Read read) {
+  int argNo = args.position();
+  if (!CheckArgType(&argNo, args.item(), type)) return false;
+  if (read()) return true;
+  ShowArgBox(argNo, false);
+  return false;
+}
+
+}  // namespace
+
 int CheckArgType(int* argNo, const resbuf* item, int type) {
   if (item && static_cast<short>(item->restype) == static_cast<short>(type)) return 1;
-  CString text;
-  if (!item) text.Format(L"只传入了%d个参数,参数个数不够", *argNo - 1);
-  else text.Format(L"第%d个参数类型不对!", *argNo);
-  AfxMessageBox(text, MB_OK, 0);
+  ShowArgBox(*argNo, item == nullptr);
   return 0;
 }
 
@@ -35,6 +55,31 @@ int GetYesFlag(const resbuf* item, int* flag) {
   if (!item || item->restype != RTSTR) return RTERROR;
   if (item->resval.rstring && std::wcscmp(item->resval.rstring, L"Y") == 0) *flag = 1;
   return RTNORM;
+}
+
+bool CheckedText(dv::entry::ArgCursor& args, CString& out) {
+  return Checked(args, RTSTR, [&] { return args.text(out); });
+}
+bool CheckedReal(dv::entry::ArgCursor& args, double& out) {
+  return Checked(args, RTREAL, [&] { return args.number(out); });
+}
+bool CheckedPoint(dv::entry::ArgCursor& args, AcGePoint3d& out) {
+  return Checked(args, RT3DPOINT, [&] { return args.point(out); });
+}
+bool CheckedSet(dv::entry::ArgCursor& args, ads_name out) {
+  return Checked(args, RTPICKS, [&] { return args.selectionSet(out); });
+}
+bool CheckedEntity(dv::entry::ArgCursor& args, ads_name out) {
+  return Checked(args, RTENAME, [&] { return args.entity(out); });
+}
+bool CheckedShort(dv::entry::ArgCursor& args, int& out) {
+  return Checked(args, RTSHORT, [&] { return args.integer(out, dv::entry::IntForm::whole); });
+}
+
+bool YesFlag(dv::entry::ArgCursor& args, int& flag) {
+  if (GetYesFlag(args.item(), &flag) != RTNORM) return false;
+  args.skip();
+  return true;
 }
 
 CString FormatBuildStamp(const COleDateTime& built) {

@@ -9,9 +9,14 @@
 // bad one answers RTERROR without calling its worker; LISP then receives
 // nil. A worker with a result hands it to LISP itself (acedRetName,
 // acedRetList, acedRetInt). Integers come as strings read with _wtoi;
-// options switch on only for an exact "Y".
+// options switch on only for an exact "Y". The arguments are walked with
+// the entry's cursor (entry/lispargs.h), so that a real or a point that is
+// not finite is a bad argument as well: the Checked readers below give it
+// the message box of a wrong type, the checks by type code alone refuse
+// it as silently as another type.
 
 #include "ads/adscodes.h"
+#include "entry/lispargs.h"
 #include "mfc/coledatetime.h"
 #include "mfc/cstring.h"
 
@@ -35,6 +40,20 @@ int CheckArgType(int* argNo, const resbuf* item, int type);
 // RTERROR when item is missing or not a string; otherwise RTNORM, with
 // *flag set to 1 for exactly "Y" and left as it is for any other string.
 int GetYesFlag(const resbuf* item, int* flag);
+
+// The argument under the cursor checked as CheckArgType checks it, its
+// number the cursor's position: taken (and the cursor stepped past it) when
+// it is of exactly the type named, a real or a point finite as well;
+// otherwise false after the message box.
+bool CheckedText(dv::entry::ArgCursor& args, CString& out);
+bool CheckedReal(dv::entry::ArgCursor& args, double& out);
+bool CheckedPoint(dv::entry::ArgCursor& args, AcGePoint3d& out);  // RT3DPOINT
+bool CheckedSet(dv::entry::ArgCursor& args, ads_name out);
+bool CheckedEntity(dv::entry::ArgCursor& args, ads_name out);
+bool CheckedShort(dv::entry::ArgCursor& args, int& out);
+// A "Y" flag as GetYesFlag reads it (no message box), the cursor stepped
+// past it; false for a missing argument or one that is no string.
+bool YesFlag(dv::entry::ArgCursor& args, int& flag);
 
 // The line C:tes prints: a one-word build name, " ver " and the build date
 // as 2011Y05M12D 10:11:12; the framework's invalid-date text for a date

@@ -4,6 +4,7 @@
 #include "adsentarr.h"
 #include "adsentities.h"
 #include "ads/ads.h"
+#include "entry/lispargs.h"
 
 int CheckMarkDuplicates(const ads_name set) {
   CAdsSelectionSets members;
@@ -21,8 +22,8 @@ int LispMcdChk() {
   // Tested by its type code alone: no message for a bad argument.
   CAdsResbuf args;
   args.Attach(acedGetArgs(), 1);
-  const resbuf* item = args.getList();
-  if (!item || item->restype != RTPICKS) return RTERROR;
-  CheckMarkDuplicates(item->resval.rlname);
+  ads_name set;
+  if (!dv::entry::ArgCursor(args.getList()).selectionSet(set)) return RTERROR;
+  CheckMarkDuplicates(set);
   return RTNORM;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ads/ads.h"
+#include "ads/rbutil.h"
 #include "editor/command.h"
 #include "base/strutil.h"
 #include "getolerance.h"
@@ -19,50 +20,31 @@ constexpr const wchar_t* kLineTypeFile = L"acadiso.lin";
 // The text of argument 3 that asks for surfaces.
 constexpr const wchar_t* kSolidMode = L"3";
 
-// Reads the arguments in order with CheckArgType; the first bad one ends
-// the reading.
+// The arguments, read in order with the checked readers (lisptable.h);
+// the first bad one ends the reading. Integers come as strings.
 class ArgReader {
  public:
-  ArgReader() : head_(acedGetArgs()), at_(head_) {}
-  ~ArgReader() { acutRelRb(head_); }
-  ArgReader(const ArgReader&) = delete;
-  ArgReader& operator=(const ArgReader&) = delete;
+  ArgReader() : list_(acedGetArgs()), args_(list_.get()) {}
 
-  bool text(CString& out) {
-    if (!take(RTSTR)) return false;
-    out = last_->resval.rstring ? last_->resval.rstring : L"";
-    return true;
-  }
+  bool text(CString& out) { return CheckedText(args_, out); }
   bool integer(int& out) {
     CString t;
     if (!text(t)) return false;
     out = _wtoi(t);
     return true;
   }
-  bool real(double& out) {
-    if (!take(RTREAL)) return false;
-    out = last_->resval.rreal;
-    return true;
-  }
+  bool real(double& out) { return CheckedReal(args_, out); }
   bool point(CGePiont& out) {
-    if (!take(RT3DPOINT)) return false;
-    out = CGePiont(last_->resval.rpoint[0], last_->resval.rpoint[1], last_->resval.rpoint[2]);
+    AcGePoint3d p;
+    if (!CheckedPoint(args_, p)) return false;
+    out = CGePiont(p.x, p.y, p.z);
     return true;
   }
-  bool more() const { return at_ != nullptr; }
+  bool more() const { return !args_.atEnd(); }
 
  private:
-  bool take(int type) {
-    if (!CheckArgType(&argNo_, at_, type)) return false;
-    last_ = at_;
-    at_ = at_->rbnext;
-    ++argNo_;
-    return true;
-  }
-  resbuf* head_;
-  const resbuf* at_;
-  const resbuf* last_ = nullptr;
-  int argNo_ = 1;
+  dv::RbPtr list_;
+  dv::entry::ArgCursor args_;
 };
 
 // Reads and splits the program; false when the file cannot be read.

@@ -188,54 +188,46 @@ int TextToSetqFile(const CString& inputPath, const CString& outputPath) {
 
 int LispDelXData() {
   const PropArgs list;
-  const resbuf* args = list.first();
-  if (!args || args->restype != RTPICKS) return RTERROR;
-  const resbuf* pattern = args->rbnext;
-  if (!pattern || pattern->restype != RTSTR) return RTERROR;
-  return RemoveXDataInSet(args->resval.rlname, CString(pattern->resval.rstring ? pattern->resval.rstring : L""));
+  dv::entry::ArgCursor args(list.first());
+  ads_name set;
+  CString pattern;
+  if (!args.selectionSet(set) || !args.text(pattern)) return RTERROR;
+  return RemoveXDataInSet(set, pattern);
 }
 
 int LispPartLts() {
   const PropArgs list;
-  const resbuf* item = list.first();
-  int argNo = 1;
-  if (!CheckArgType(&argNo, item, RTPICKS)) return RTERROR;
-  const resbuf* set = item;
-  ++argNo;
-  item = item->rbnext;
-  if (!CheckArgType(&argNo, item, RTREAL)) return RTERROR;
-  SetLinetypeScaleInSet(set->resval.rlname, item->resval.rreal);
+  dv::entry::ArgCursor args(list.first());
+  ads_name set;
+  double scale = 0.0;
+  if (!CheckedSet(args, set) || !CheckedReal(args, scale)) return RTERROR;
+  SetLinetypeScaleInSet(set, scale);
   return RTNORM;
 }
 
 int LispIPolyline() {
   const PropArgs list;
-  const resbuf* item = list.first();
-  int argNo = 1;
-  if (!CheckArgType(&argNo, item, RTPICKS)) return RTERROR;
-  ConvertOldPolylines(item->resval.rlname);
+  dv::entry::ArgCursor args(list.first());
+  ads_name set;
+  if (!CheckedSet(args, set)) return RTERROR;
+  ConvertOldPolylines(set);
   return RTNORM;
 }
 
 int LispDimension() {
   const PropArgs list;
-  const resbuf* item = list.first();
-  int argNo = 1;
-  if (!CheckArgType(&argNo, item, RTENAME)) return RTERROR;
-  ApplyDimensionStyle(item->resval.rlname);
+  dv::entry::ArgCursor args(list.first());
+  ads_name dimension;
+  if (!CheckedEntity(args, dimension)) return RTERROR;
+  ApplyDimensionStyle(dimension);
   return RTNORM;
 }
 
 int LispDorvaneAtol() {
   const PropArgs list;
-  const resbuf* item = list.first();
-  int argNo = 1;
-  if (!CheckArgType(&argNo, item, RTSTR)) return RTERROR;
-  const CString input(item->resval.rstring ? item->resval.rstring : L"");
-  ++argNo;
-  item = item->rbnext;
-  if (!CheckArgType(&argNo, item, RTSTR)) return RTERROR;
-  const CString output(item->resval.rstring ? item->resval.rstring : L"");
+  dv::entry::ArgCursor args(list.first());
+  CString input, output;
+  if (!CheckedText(args, input) || !CheckedText(args, output)) return RTERROR;
   const int lines = TextToSetqFile(input, output);
   acedRetInt(lines < 0 ? 0 : lines);
   return RTNORM;

@@ -86,10 +86,10 @@ int SelectLikeEntities(const CAdsName& picked, const CAdsName& drawing) {
 int LispQCircle() {
   CAdsResbuf args;
   args.Attach(acedGetArgs(), 1);
-  const resbuf* item = args.getList();
-  int argNo = 1;
-  if (!CheckArgType(&argNo, item, RTENAME)) return RTERROR;
-  const CAdsName picked(item->resval.rlname);
+  dv::entry::ArgCursor item(args.getList());
+  ads_name pickedName;
+  if (!CheckedEntity(item, pickedName)) return RTERROR;
+  const CAdsName picked(pickedName);
 
   resbuf* filter =
       acutBuildList(-4, L"<OR", RTDXF0, L"ARC", RTDXF0, L"CIRCLE", RTDXF0, L"INSERT", -4, L"OR>", 0);

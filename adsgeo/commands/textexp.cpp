@@ -7,8 +7,10 @@
 #include "ads/ads.h"
 #include "db/dbgeomtext.h"
 #include "db/dbobject.h"
+#include "db/dbopened.h"
 #include "db/dbtext.h"
 #include "editor/command.h"
+#include "entry/lispargs.h"
 #include "getolerance.h"
 
 namespace {
@@ -26,17 +28,17 @@ struct TextOutlines {
 };
 
 bool readText(AcDbObjectId id, TextOutlines& out) {
-  AcDbEntity* entity = nullptr;
-  if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> entity(id, AcDb::kForRead);
+  if (!entity) return false;
   bool isText = true;
-  if (entity->isKindOf(AcDbMText::desc())) out.loops = dv::geo::mtextOutlines(static_cast<AcDbMText*>(entity));
-  else if (entity->isKindOf(AcDbText::desc())) out.loops = dv::geo::textOutlines(static_cast<AcDbText*>(entity));
+  if (entity->isKindOf(AcDbMText::desc())) out.loops = dv::geo::mtextOutlines(static_cast<AcDbMText*>(entity.get()));
+  else if (entity->isKindOf(AcDbText::desc())) out.loops = dv::geo::textOutlines(static_cast<AcDbText*>(entity.get()));
   else isText = false;
   ACHAR* layer = entity->layer();
   out.layer = layer ? layer : L"0";
   acutDelBuffer(layer);
   out.colour = entity->colorIndex();
-  entity->close();
+  entity.close();
   return isText;
 }
 
@@ -71,12 +73,12 @@ void zoomBack() { acedCommand(RTSTR, L"zoom", RTSTR, L"p", RTNONE); }
 }  // namespace
 
 bool GetTextExtents(AcDbObjectId id, AcDbExtents& extents) {
-  AcDbMText* mtext = nullptr;
-  if (acdbOpenObject(mtext, id, AcDb::kForRead) != Acad::eOk) {
-    AcDbText* text = nullptr;
-    if (acdbOpenObject(text, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbMText> mtext(id, AcDb::kForRead);
+  if (!mtext) {
+    dv::Opened<AcDbText> text(id, AcDb::kForRead);
+    if (!text) return false;
     const Acad::ErrorStatus es = text->getGeomExtents(extents);
-    text->close();
+    text.close();
     return es == Acad::eOk;
   }
   AcDbExtents box;
@@ -106,7 +108,7 @@ bool GetTextExtents(AcDbObjectId id, AcDbExtents& extents) {
     default:
       break;
   }
-  mtext->close();
+  mtext.close();
   extents.set(lower, upper);
   return true;
 }
@@ -145,9 +147,10 @@ bool ExplodeTextToOutlines(AcDbObjectId id) {
 
 int LispTextExp() {
   resbuf* args = acedGetArgs();
-  const bool isSet = args && args->restype == RTPICKS;
+  ads_name set;
+  const bool isSet = dv::entry::ArgCursor(args).selectionSet(set);
   CAdsSelectionSets members;
-  const int taken = isSet ? members.AddSS(CAdsName(args->resval.rlname)) : RTERROR;
+  const int taken = isSet ? members.AddSS(CAdsName(set)) : RTERROR;
   if (args) acutRelRb(args);
   if (!isSet) return RTERROR;
   if (taken != RTNORM) return RTNORM;

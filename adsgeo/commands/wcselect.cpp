@@ -65,14 +65,11 @@ int SelectEqualContours(const CAdsName& picked, const CAdsName& drawing, int dec
 int LispWcSelect() {
   CAdsResbuf args;
   args.Attach(acedGetArgs(), 1);
-  const resbuf* item = args.getList();
-  int argNo = 1;
-  if (!CheckArgType(&argNo, item, RTENAME)) return RTERROR;
-  const CAdsName picked(item->resval.rlname);
-  ++argNo;
-  item = item->rbnext;
-  if (!CheckArgType(&argNo, item, RTSHORT)) return RTERROR;
-  const int decimals = item->resval.rint;
+  dv::entry::ArgCursor item(args.getList());
+  ads_name pickedName;
+  int decimals = 0;
+  if (!CheckedEntity(item, pickedName) || !CheckedShort(item, decimals)) return RTERROR;
+  const CAdsName picked(pickedName);
 
   resbuf* filter = acutBuildList(-4, L"<OR", RTDXF0, L"LWPOLYLINE", RTDXF0, L"CIRCLE", -4, L"OR>", 0);
   CAdsSelectionSets drawing;

@@ -13,7 +13,10 @@
 #include "db/dbproxy.h"
 #include "db/dxffile.h"
 #include "db/giworlddraw.h"
+#include "db/tests/dbtest.h"
 #include "db/tests/dxfcheck.h"
+#include "editor/command.h"
+#include "editor/docman.h"
 
 namespace {
 
@@ -153,6 +156,44 @@ TEST_F(DashDirTest, AClosedPolylineGetsAStartMarkerAndAnArrowheadPerSegment) {
   EXPECT_EQ(eval(L"(qev_dashdir e 4 1 3)"), L"nil");
   EXPECT_TRUE(markers().empty());
   EXPECT_EQ(xdataText(pl, L"DASHDIROBJECT"), L"");
+}
+
+// A plot draws the markers through their own drawing: the red arrowhead's
+// legs and the green start circles are on the PNG page.
+TEST_F(DashDirTest, PlotsShowTheMarkersInTheirColours) {
+  const AcDbObjectId pl = polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+  bind(L"E", pl);
+  eval(L"(qev_dashdir e 4 1 3)");
+  ASSERT_EQ(markers().size(), 5u);
+  dv::setDocumentPath(doc, dv::fromUtf8((install / "square.dxf").string()));
+  // A4, the window (-10, -10) to (20, 20) at 5 mm per unit from (10, 20) mm.
+  AcDbLayout* layout = dvtest::openModelLayout(acdbCurDwg());
+  ASSERT_NE(layout, nullptr);
+  AcDbPlotSettingsValidator* v = acdbPlotSettingsValidator();
+  EXPECT_EQ(v->setPlotCfgName(layout, L"Dorvane PNG", L"ISO_A4_(210.00_x_297.00_MM)"), Acad::eOk);
+  EXPECT_EQ(v->setPlotWindowArea(layout, -10, -10, 20, 20), Acad::eOk);
+  EXPECT_EQ(v->setCustomPrintScale(layout, 5, 1), Acad::eOk);
+  EXPECT_EQ(v->setPlotOrigin(layout, 10, 20), Acad::eOk);
+  layout->close();
+  ASSERT_EQ(acedCommand(RTSTR, L"PLOT", RTSTR, L"Y", RTSTR, L"", RTSTR, L"", RTSTR, L"", RTSTR, L"", RTSTR, L"", RTSTR,
+                        L"", RTSTR, L"", RTSTR, L"", RTSTR, L"", RTSTR, L"", RTSTR, L"", RTSTR, L"Y", RTSTR, L"", RTSTR,
+                        L"Y", RTSTR, L"N", RTSTR, L"N", RTSTR, L"Y", RTSTR, L"Y", RTNONE),
+            RTNORM);
+  // The pixels (200 dpi) at drawing points, read back by an independent
+  // reader.
+  const auto pixel = [](double x, double y) {
+    const double unit = 200.0 / 25.4;
+    return std::to_string(static_cast<int>((297 - (20 + (y + 10) * 5)) * unit)) + "][" +
+           std::to_string(static_cast<int>((10 + (x + 10) * 5) * unit));
+  };
+  const std::string script = "import matplotlib.image as m\na = m.imread('" + (install / "square-Model.png").string() +
+                             "')\nfor p in (a[" + pixel(8.268, 1.0) + "], a[" + pixel(M_SQRT2, M_SQRT2) + "], a[" +
+                             pixel(5.0, 5.0) + "]): print(round(p[0]), round(p[1]), round(p[2]))\n";
+  std::ofstream(install / "pixels.py") << script;
+  const dvtest::CommandResult read = dvtest::commandOutput("/usr/bin/python3 '" + (install / "pixels.py").string() + "' 2>&1");
+  // The middle of the east arrowhead's upper leg (red), the start marker's
+  // outer circle (green), the square's empty middle (white).
+  EXPECT_EQ(read.output, "1 0 0\n0 1 0\n1 1 1\n");
 }
 
 TEST_F(DashDirTest, OpenPolylinesSkipZeroLengthSegmentsAndOtherEntitiesGetNothing) {

@@ -80,38 +80,6 @@ bool splitEntityList(const resbuf* list, EntityList& out, std::wstring* why) {
   return true;
 }
 
-void placeEntityGroups(DxfItems& fields) {
-  auto isMarker = [](const DxfItem& it) { return it.code == 100; };
-  auto isEntityMarker = [&](const DxfItem& it) { return isMarker(it) && equalsNoCase(it.text, L"AcDbEntity"); };
-  if (std::none_of(fields.begin(), fields.end(), isMarker)) return;  // every class reads the whole list
-  auto isEntityCode = [](int code) { return isEntitySectionCode(code); };
-  // The entity section: after its marker up to the next one; without its
-  // marker, the start of the list up to the first marker.
-  auto begin = std::find_if(fields.begin(), fields.end(), isEntityMarker);
-  std::size_t from = begin == fields.end() ? 0 : static_cast<std::size_t>(begin - fields.begin()) + 1;
-  std::size_t to = from;
-  while (to < fields.size() && !isMarker(fields[to])) ++to;
-  // Most lists bring the entity's groups in its section: nothing to move.
-  auto outside = [&](std::size_t i) {
-    return (i < from || i >= to) && isEntityCode(fields[i].code) && !isMarker(fields[i]);
-  };
-  bool anyOutside = false;
-  for (std::size_t i = 0; i < fields.size() && !anyOutside; ++i) anyOutside = outside(i);
-  if (!anyOutside) return;
-  DxfItems moved, rest;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (outside(i)) moved.push_back(fields[i]);
-    else rest.push_back(fields[i]);
-  }
-  if (moved.empty()) return;
-  // Where the section ends in `rest`: count the items kept before `to`.
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < to; ++i)
-    if (!((i < from) && isEntityCode(fields[i].code))) ++at;
-  rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());
-  fields = std::move(rest);
-}
-
 namespace {
 // A sink that keeps the items in a list.
 class ItemsSink final : public DxfItemSink {
@@ -482,7 +450,7 @@ int acdbEntMod(const resbuf* ent) {
   const std::wstring type = dv::listTypeName(peek);
   if (!list.type.empty() && list.type != type) return RTERROR;
 
-  if (AcDbEntity::cast(peek)) dv::placeEntityGroups(list.fields);
+  dv::placeCommonGroups(peek->isA(), list.fields);
   AcDbDxfFiler current(AcDb::kBagFiler, peek->database());
   if (dv::writeObjectFields(peek, &current) != Acad::eOk) return RTERROR;
   DxfItems merged = mergeForModify(current.items(), std::move(list.fields), peek->isA());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/adscodes.h"
+#include "db/dbcommongroups.h"
 #include "db/dbfiler.h"
 #include "db/dbid.h"
 
@@ -30,13 +31,10 @@ struct EntityList {
   DxfItems xdata;            // -3 and what follows, or the 1001 blocks
 };
 bool splitEntityList(const resbuf* list, EntityList& out, std::wstring* why = nullptr);
-
-// Moves the groups of the common entity part (layer, linetype, colour,
-// linetype scale, lineweight, visibility, paper space) that a list carries
-// in another class's section into the AcDbEntity section, where the entity
-// reads them: (entmod (append ed '((62 . 1)))) puts the colour after the
-// last subclass marker, and it must still count.
-void placeEntityGroups(DxfItems& fields);
+// entmake and entmod then put the common entity groups that a list gives
+// after another subclass marker back into the AcDbEntity section, where
+// the entity reads them, as files are read: dv::placeCommonGroups
+// (db/dbcommongroups.h).
 
 // The type name of an object as its list carries it ("LINE").
 std::wstring listTypeName(const AcDbObject* obj);

@@ -91,7 +91,7 @@ int makeRecord(AcDbDatabase* db, AcRxClass* cls, const dv::EntityList& list) {
 int continuePolyline(AcDbDatabase* db, dv::EntityList& list) {
   std::unique_ptr<PendingPolyline> held = std::move(pending());
   if (!db || db->serialNumber() != held->dbSerial) return RTERROR;
-  dv::placeEntityGroups(list.fields);
+  dv::placeCommonGroups(dv::classByDxfName(list.type.c_str()), list.fields);
   if (list.type == L"VERTEX") {
     int flags = 0;
     groupInt(list.fields, 70, flags);
@@ -148,7 +148,7 @@ int acdbEntMake(const resbuf* ent) {
                           AcDbBlockEnd::desc(), AcDbProxyEntity::desc()})
     if (cls->isDerivedFrom(part)) return RTERROR;
 
-  dv::placeEntityGroups(list.fields);
+  dv::placeCommonGroups(cls, list.fields);
   int space = 0;
   groupInt(list.fields, 67, space);
   if (cls->isDerivedFrom(AcDb2dPolyline::desc())) {

@@ -15,6 +15,7 @@
 #include "db/dbleader.h"
 #include "db/dbid.h"
 #include "db/dbobject.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "db/dbproxy.h"
 #include "db/dbspline.h"

@@ -280,6 +280,49 @@ Acad::ErrorStatus AcDb2dPolyline::subExplode(AcDbVoidPtrArray& pieces) const {
   return Acad::eOk;
 }
 
+// ---- drawing -----------------------------------------------------------------------------
+
+bool AcDb2dPolyline::subWorldDraw(AcGiWorldDraw* wd) {
+  const std::vector<const AcDb2dVertex*> vertices = vertexObjects();
+  if (isPolygonMesh()) {
+    // M rows of N vertices at their own heights; bit 1 closes the columns
+    // (M), bit 32 the rows (N).
+    constexpr int kNClosedFlag = 32;
+    const int m = meshM_, n = meshN_;
+    if (m <= 0 || n <= 0 || static_cast<std::size_t>(m) * static_cast<std::size_t>(n) > vertices.size()) return true;
+    const dv::Ocs ocs(normal_);
+    const auto at = [&](int r, int c) {
+      return ocs.toWorld(vertices[static_cast<std::size_t>(r) * static_cast<std::size_t>(n) + static_cast<std::size_t>(c)]->position());
+    };
+    std::vector<AcGePoint3d> line;
+    for (int r = 0; r < m; ++r) {
+      line.clear();
+      for (int c = 0; c < n; ++c) line.push_back(at(r, c));
+      if ((otherFlags_ & kNClosedFlag) != 0) line.push_back(at(r, 0));
+      wd->geometry().polyline(static_cast<Adesk::UInt32>(line.size()), line.data());
+    }
+    for (int c = 0; c < n; ++c) {
+      line.clear();
+      for (int r = 0; r < m; ++r) line.push_back(at(r, c));
+      if (closed_) line.push_back(at(0, c));
+      wd->geometry().polyline(static_cast<Adesk::UInt32>(line.size()), line.data());
+    }
+    return true;
+  }
+  dv::PlinePath p = path();
+  if (isSpline(type_)) {
+    // The curve runs through the fitted vertices; the frame's control
+    // vertices are not shown.
+    dv::PlinePath fitted = p;
+    fitted.v.clear();
+    for (std::size_t k = 0; k < vertices.size() && k < p.v.size(); ++k)
+      if (vertices[k]->vertexType() != AcDb::k2dSplineCtlVertex) fitted.v.push_back(p.v[k]);
+    if (!fitted.v.empty()) p = std::move(fitted);
+  }
+  p.worldDraw(wd);
+  return true;
+}
+
 // ---- filing ------------------------------------------------------------------------------
 namespace {
 

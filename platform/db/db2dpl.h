@@ -148,6 +148,9 @@ class AcDb2dPolyline : public AcDbCurve {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  // The path; a spline-fit polyline through its fitted vertices (not its
+  // frame); a polygon mesh as its rows and columns.
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   void addedToDatabase() override;

@@ -8,6 +8,7 @@
 #include "db/dbgeomsvc.h"
 #include "db/dbimpl.h"
 #include "db/dbsymtb.h"
+#include "db/giworlddraw.h"
 
 DV_RX_DEFINE(AcDbBlockReference, AcDbEntity, L"INSERT")
 
@@ -109,6 +110,18 @@ Acad::ErrorStatus AcDbBlockReference::subExplode(AcDbVoidPtrArray& pieces) const
   }
   pieces.append(made);
   return Acad::eOk;
+}
+
+bool AcDbBlockReference::subWorldDraw(AcGiWorldDraw* wd) {
+  const auto* btr = AcDbBlockTableRecord::cast(dv::peekObject(block_));
+  if (!btr) return true;
+  wd->geometry().pushModelTransform(blockTransform());
+  for (const AcDbObjectId& id : btr->entityIds()) {
+    AcDbEntity* ent = AcDbEntity::cast(dv::peekObject(id));
+    if (ent && !ent->isErased()) wd->geometry().draw(ent);
+  }
+  wd->geometry().popModelTransform();
+  return true;
 }
 
 // ---- filing ---------------------------------------------------------------------------

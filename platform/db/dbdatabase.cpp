@@ -51,7 +51,26 @@ std::vector<AcDbDatabase*> liveDatabases() {
   return out;
 }
 
+std::size_t openObjectCount() {
+  std::size_t n = 0;
+  for (const auto& [serial, db] : databases().live) n += db->openObjectCount();
+  return n;
+}
+
+std::vector<const AcDbObject*> openObjects() {
+  std::vector<const AcDbObject*> out;
+  for (AcDbDatabase* db : liveDatabases()) {
+    if (db->openObjectCount() == 0) continue;
+    for (Adesk::UInt64 handle : db->handles()) {
+      const AcDbObject* obj = db->objectAt(handle);
+      if (obj && (obj->numReaders() > 0 || ObjectAccess::hasWriter(obj))) out.push_back(obj);
+    }
+  }
+  return out;
+}
+
 void ObjectAccess::forgetDeleted(AcDbObject* obj) {
+  setOpen(obj, 0, false);
   AcDbDatabase* db = obj->db_;
   auto it = db->objects_.find(obj->handle_);
   if (it != db->objects_.end() && it->second == obj) db->objects_.erase(it);
@@ -67,8 +86,7 @@ Acad::ErrorStatus ObjectAccess::swap(AcDbObject* obj, AcDbObject* newObj, bool k
   newObj->handle_ = h;
   newObj->ownerId_ = obj->ownerId_;
   newObj->erased_ = obj->erased_;
-  newObj->writer_ = true;
-  newObj->readers_ = 0;
+  ObjectAccess::setOpen(newObj, 0, true);
   newObj->txMode_ = AcDb::kNotOpen;
   if (keepXData) newObj->xdata_ = obj->xdata_;
   if (keepExtDict) {

@@ -279,6 +279,9 @@ class AcDbDatabase : public AcRxObject {
   std::shared_ptr<dv::geo::BlockCaches>& blockCaches() const { return blockCaches_; }
   // The index of model space (db/dbspatial.h); null until it is first asked.
   dv::ModelSpaceIndex* spatialIndex() const { return spatial_.get(); }
+  // How many of its objects are open by acdbOpenObject and friends, or by
+  // an add (transaction opens not counted).
+  std::size_t openObjectCount() const { return openObjects_; }
   void setSpatialIndex(dv::ModelSpaceIndex* index) { spatial_.reset(index); }
 
  private:
@@ -299,6 +302,7 @@ class AcDbDatabase : public AcRxObject {
   std::unique_ptr<AcDbTransactionManager> txm_;
   bool destroying_ = false;
   std::uint64_t changes_ = 0;
+  std::size_t openObjects_ = 0;
   // The layout blocks as found at change count `changes`.
   struct SpaceIds {
     std::uint64_t changes = ~std::uint64_t{0};
@@ -330,4 +334,9 @@ namespace dv {
 AcDbDatabase* databaseBySerial(std::int64_t serial);
 // Every live database, oldest first.
 std::vector<AcDbDatabase*> liveDatabases();
+// How many objects of the live databases are open (openObjectCount of each),
+// and those objects, database by database in handle order (which walks
+// them: for the rare moment there are some).
+std::size_t openObjectCount();
+std::vector<const AcDbObject*> openObjects();
 }  // namespace dv

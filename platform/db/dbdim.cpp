@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "db/dbdimvars.h"
 #include "db/dbents.h"
 #include "db/dbimpl.h"
 #include "db/dbsymtb.h"
 #include "db/dbtext.h"
+#include "db/giworlddraw.h"
 
 DV_RX_DEFINE_ABSTRACT(AcDbDimension, AcDbEntity)
 DV_RX_DEFINE(AcDbOrdinateDimension, AcDbDimension, L"DIMENSION")
@@ -342,6 +344,16 @@ Acad::ErrorStatus AcDbOrdinateDimension::subExplode(AcDbVoidPtrArray& pieces) co
   text->setAttachment(dir > 0 ? AcDbMText::kMiddleLeft : AcDbMText::kMiddleRight);
   pieces.append(text);
   return Acad::eOk;
+}
+
+bool AcDbOrdinateDimension::subWorldDraw(AcGiWorldDraw* wd) {
+  AcDbVoidPtrArray pieces;
+  if (subExplode(pieces) != Acad::eOk) return true;
+  for (void* p : pieces) {
+    std::unique_ptr<AcDbEntity> ent(static_cast<AcDbEntity*>(p));
+    wd->geometry().draw(ent.get());
+  }
+  return true;
 }
 
 Acad::ErrorStatus AcDbOrdinateDimension::subGetGeomExtents(AcDbExtents& ext) const {

@@ -141,6 +141,8 @@ class AcDbOrdinateDimension : public AcDbDimension {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  // Its picture, as its block holds it once saved: the pieces of explode().
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   void addedToDatabase() override;

@@ -6,6 +6,7 @@
 #include "base/rblist.h"
 #include "base/session.h"
 #include "base/strutil.h"
+#include "db/dbcommongroups.h"
 #include "db/dbdatabase.h"
 #include "db/dbgeomsvc.h"
 #include "db/dbimpl.h"
@@ -329,22 +330,9 @@ DV_DEFINE_FIELDS(AcDbEntity, AcDbObject) {
                                            dv::kept(380),
                                            dv::kept(390),
                                            dv::kept(284),
-                                       }}}};
+                                       },
+                                       false,
+                                       &dv::commonGroupsHook()}}};
   return table;
 }
 
-namespace dv {
-bool isEntitySectionCode(int code) {
-  // By code (the reader asks for most groups of every entity).
-  static const std::vector<bool> isCode = [] {
-    std::vector<bool> table;
-    for (int c : sectionCodes(AcDbEntity::desc(), L"AcDbEntity")) {
-      if (c < 0) continue;
-      if (static_cast<std::size_t>(c) >= table.size()) table.resize(static_cast<std::size_t>(c) + 1, false);
-      table[static_cast<std::size_t>(c)] = true;
-    }
-    return table;
-  }();
-  return code >= 0 && static_cast<std::size_t>(code) < isCode.size() && isCode[static_cast<std::size_t>(code)];
-}
-}  // namespace dv

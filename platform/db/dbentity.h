@@ -27,7 +27,9 @@
 // 430, transparency 440, material 347, plot style 380/390, shadows 284, ...)
 // are kept as they came. This table is the one description of the common
 // entity groups and their defaults: entity lists, entmod/entmake and the
-// selection filter ask it.
+// selection filter ask it. Its groups may stand after the class's own
+// marker in a file or a list, and are read as the entity's there
+// (db/dbcommongroups.h).
 
 #include "db/dbfields.h"
 #include "db/dbobject.h"
@@ -199,8 +201,6 @@ class AcDbEntity : public AcDbObject {
 namespace dv {
 // How many times draw() was called on any entity.
 int entityDrawCount();
-// Whether code is one of the common entity groups (the AcDbEntity section).
-bool isEntitySectionCode(int code);
 // The DXF record name of an object ("LINE"; a proxy answers the name it
 // was read under).
 std::wstring dxfNameOf(const AcDbObject* obj);

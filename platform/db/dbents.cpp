@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "db/dbdatabase.h"
 #include "db/dbgeomsvc.h"
 #include "db/dbimpl.h"
+#include "db/giworlddraw.h"
 #include "ge/gearc3d.h"
 
 DV_RX_DEFINE(AcDbLine, AcDbCurve, L"LINE")
@@ -566,6 +568,116 @@ Acad::ErrorStatus AcDbFace::subGetGeomExtents(AcDbExtents& ext) const {
   ext = AcDbExtents();
   for (const AcGePoint3d& p : pts_) ext.addPoint(p);
   return Acad::eOk;
+}
+
+// ---- drawing ---------------------------------------------------------------------------------------
+// Each entity draws what it is; arcs and circles go to the drawer as such.
+
+bool AcDbLine::subWorldDraw(AcGiWorldDraw* wd) {
+  const AcGePoint3d pts[2] = {start_, end_};
+  wd->geometry().polyline(2, pts);
+  return true;
+}
+
+bool AcDbCircle::subWorldDraw(AcGiWorldDraw* wd) {
+  wd->geometry().circle(center_, radius_, normal_);
+  return true;
+}
+
+bool AcDbArc::subWorldDraw(AcGiWorldDraw* wd) {
+  // The angles run counter-clockwise from the X axis of the arc's object
+  // coordinate system.
+  const dv::Ocs ocs(normal_);
+  double sweep = std::fmod(endAngle_ - startAngle_, kGeTwoPi);
+  if (sweep <= 0.0) sweep += kGeTwoPi;
+  const AcGeVector3d start = ocs.x * std::cos(startAngle_) + ocs.y * std::sin(startAngle_);
+  wd->geometry().circularArc(center_, radius_, normal_, start, sweep);
+  return true;
+}
+
+// A point shows as the drawing's point style: PDMODE's figure (0 a dot, 1
+// nothing, 2 a cross, 3 an X, 4 a tick up), with a circle (32) and a square
+// (64) around it, PDSIZE across (a size of 0 or below is that percentage of
+// the drawing's extents height, 5 for 0; 1 unit without extents).
+bool AcDbPoint::subWorldDraw(AcGiWorldDraw* wd) {
+  int mode = 0;
+  double size = 0.0;
+  double extentHeight = 0.0;
+  if (const AcDbDatabase* db = database() ? database() : acdbHostApplicationServices()->workingDatabase()) {
+    mode = db->pdmode();
+    size = db->pdsize();
+    if (db->extmax().y > db->extmin().y) extentHeight = db->extmax().y - db->extmin().y;
+  }
+  if (size <= 0.0) {
+    const double percent = size < 0.0 ? -size : 5.0;
+    size = extentHeight > 0.0 ? extentHeight * percent / 100.0 : 1.0;
+  }
+  const dv::Ocs ocs(normal_);
+  const double h = size / 2.0;
+  const auto at = [&](double dx, double dy) { return position_ + ocs.x * dx + ocs.y * dy; };
+  const auto line = [&](AcGePoint3d a, AcGePoint3d b) {
+    const AcGePoint3d pts[2] = {a, b};
+    wd->geometry().polyline(2, pts);
+  };
+  switch (mode & 7) {
+    case 0: {
+      const AcGePoint3d dot[2] = {position_, position_};
+      wd->geometry().polyline(2, dot);
+      break;
+    }
+    case 2:
+      line(at(-h, 0), at(h, 0));
+      line(at(0, -h), at(0, h));
+      break;
+    case 3:
+      line(at(-h, -h), at(h, h));
+      line(at(-h, h), at(h, -h));
+      break;
+    case 4:
+      line(position_, at(0, h));
+      break;
+    default:
+      break;
+  }
+  if (mode & 32) wd->geometry().circle(position_, h, normal_);
+  if (mode & 64) {
+    const AcGePoint3d square[4] = {at(-h, -h), at(h, -h), at(h, h), at(-h, h)};
+    wd->subEntityTraits().setFillType(kAcGiFillNever);
+    wd->geometry().polygon(4, square);
+  }
+  return true;
+}
+
+bool AcDbRay::subWorldDraw(AcGiWorldDraw* wd) {
+  wd->geometry().ray(base_, base_ + dir_);
+  return true;
+}
+
+bool AcDbXline::subWorldDraw(AcGiWorldDraw* wd) {
+  wd->geometry().xline(base_, base_ + dir_);
+  return true;
+}
+
+// The visible edges, each run of neighbouring visible edges one polyline.
+bool AcDbFace::subWorldDraw(AcGiWorldDraw* wd) {
+  int first = 0;
+  while (first < 4 && (flags_ & (1 << first)) == 0) ++first;
+  // Start after an invisible edge so that a run does not wrap; all visible:
+  // one closed run from corner 0.
+  const int start = first == 4 ? 0 : (first + 1) % 4;
+  std::vector<AcGePoint3d> run;
+  for (int k = 0; k < 4; ++k) {
+    const int e = (start + k) % 4;
+    if ((flags_ & (1 << e)) != 0) {
+      if (run.size() > 1) wd->geometry().polyline(static_cast<Adesk::UInt32>(run.size()), run.data());
+      run.clear();
+      continue;
+    }
+    if (run.empty()) run.push_back(pts_[e]);
+    run.push_back(pts_[(e + 1) % 4]);
+  }
+  if (run.size() > 1) wd->geometry().polyline(static_cast<Adesk::UInt32>(run.size()), run.data());
+  return true;
 }
 
 // ---- block and sequence markers ---------------------------------------------------------------------

@@ -53,6 +53,7 @@ class AcDbLine : public AcDbCurve {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
 
  private:
@@ -100,6 +101,7 @@ class AcDbCircle : public AcDbCurve {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
 
  private:
@@ -153,6 +155,7 @@ class AcDbArc : public AcDbCurve {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
 
  private:
@@ -183,6 +186,7 @@ class AcDbPoint : public AcDbEntity {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
 
  private:
@@ -217,6 +221,7 @@ class AcDbRay : public AcDbCurve {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override { return Acad::eInvalidExtents; }
   AcGePoint3d base_;
   AcGeVector3d dir_{1, 0, 0};
@@ -243,6 +248,7 @@ class AcDbXline : public AcDbCurve {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override { return Acad::eInvalidExtents; }
 
  private:
@@ -273,6 +279,7 @@ class AcDbFace : public AcDbEntity {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
 
  private:

@@ -187,6 +187,7 @@ struct Member<M> {
 }  // namespace fields_detail
 
 class FieldHook;
+class CommonGroups;
 
 // Helpers that build parts of tables for several classes (a section two
 // classes share) specialise this template: every class with a table grants
@@ -315,6 +316,10 @@ struct SectionFields {
   // A second section of a marker the class has already written (TEXT's
   // second AcDbText) that older files leave out.
   bool markerOptional = false;
+  // A section whose groups records and lists may give after a later
+  // subclass marker (AcDbEntity's): the hook that puts them back and
+  // places its kept groups (db/dbcommongroups.h). Null for the others.
+  const CommonGroups* common = nullptr;
 };
 
 // The sections one class adds to its parent's, fixed when the table is made.

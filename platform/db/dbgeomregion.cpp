@@ -300,6 +300,11 @@ Acad::ErrorStatus AcDbRegion::subGetGeomExtents(AcDbExtents& ext) const {
   return ext.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
 }
 
+bool AcDbRegion::subWorldDraw(AcGiWorldDraw* wd) {
+  for (const dv::PlinePath& loop : loops_) loop.worldDraw(wd);
+  return true;
+}
+
 Acad::ErrorStatus AcDbRegion::subExplode(AcDbVoidPtrArray& pieces) const {
   for (const PlinePath& l : loops_) l.explode(this, pieces);
   return Acad::eOk;

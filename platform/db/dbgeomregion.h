@@ -65,6 +65,8 @@ class AcDbRegion : public AcDbEntity {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  // The loops' outlines.
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
   // The loops' lines and arcs.
   Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;

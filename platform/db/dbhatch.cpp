@@ -1,9 +1,13 @@
 #include "db/dbhatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 
+#include "db/dbcurve.h"
 #include "db/dbfields.h"
+#include "db/dbhatchpat.h"
+#include "db/giworlddraw.h"
 
 DV_RX_DEFINE(AcDbHatch, AcDbEntity, L"HATCH")
 
@@ -316,6 +320,164 @@ Acad::ErrorStatus AcDbHatch::subGetGeomExtents(AcDbExtents& ext) const {
     ext.addExt(part);
   }
   return ext.isEmpty() ? Acad::eInvalidExtents : Acad::eOk;
+}
+
+// ---- drawing -------------------------------------------------------------------------------------
+namespace {
+
+// The most dashes drawn along one line inside the area; beyond it the
+// piece is drawn whole.
+constexpr double kMaxDashesPerPiece = 100000.0;
+
+// The pattern definition of the section's groups after the loops: 52 and
+// 41 of the head, then 78 and its lines.
+std::vector<dv::HatchPatternLine> hatchPatternLines(const DxfItems& items, std::size_t from, const std::wstring& name) {
+  std::vector<dv::HatchPatternLine> lines;
+  double angle = 0.0, scale = 1.0;
+  bool defined = false;
+  for (std::size_t k = from; k < items.size(); ++k) {
+    const DxfItem& it = items[k];
+    if (it.code == 52) it.getReal(angle);
+    else if (it.code == 41) it.getReal(scale);
+    else if (it.code == 78) defined = true;
+    else if (defined && it.code == 53) {
+      lines.emplace_back();
+      it.getReal(lines.back().angle);
+    } else if (defined && !lines.empty() && (it.code == 43 || it.code == 44 || it.code == 45 || it.code == 46)) {
+      double v = 0.0;
+      it.getReal(v);
+      dv::HatchPatternLine& l = lines.back();
+      (it.code == 43 ? l.baseX : it.code == 44 ? l.baseY : it.code == 45 ? l.offsetX : l.offsetY) = v;
+    } else if (defined && !lines.empty() && it.code == 49) {
+      double v = 0.0;
+      it.getReal(v);
+      lines.back().dashes.push_back(v);
+    } else if (defined && it.code != 79) {
+      break;
+    }
+  }
+  if (defined) return lines;
+  const std::vector<dv::HatchPatternLine>* predefined = dv::predefinedHatchPattern(name);
+  if (predefined == nullptr) return lines;
+  if (!(scale > 0.0)) scale = 1.0;
+  const double turn = angle * kDegree, c = std::cos(turn), s = std::sin(turn);
+  for (dv::HatchPatternLine l : *predefined) {
+    l.angle += angle;
+    const double bx = l.baseX * scale, by = l.baseY * scale, ox = l.offsetX * scale, oy = l.offsetY * scale;
+    l.baseX = bx * c - by * s;
+    l.baseY = bx * s + by * c;
+    l.offsetX = ox * c - oy * s;
+    l.offsetY = ox * s + oy * c;
+    for (double& d : l.dashes) d *= scale;
+    lines.push_back(std::move(l));
+  }
+  return lines;
+}
+
+// The loops as closed outlines in the plane: a polyline loop as it is,
+// edges joined end to start into loops.
+std::vector<std::vector<AcGePoint2d>> hatchOutlines(const std::vector<PlinePath>& paths) {
+  std::vector<std::vector<AcGePoint2d>> out;
+  std::vector<AcGePoint2d> current;
+  const auto flush = [&] {
+    if (current.size() > 2) out.push_back(std::move(current));
+    current.clear();
+  };
+  for (const PlinePath& path : paths) {
+    const std::vector<AcGePoint2d> pts = path.flattened();
+    if (pts.size() < 2) continue;
+    if (!current.empty() && !current.back().isEqualTo(pts.front())) flush();
+    current.insert(current.end(), current.empty() ? pts.begin() : pts.begin() + 1, pts.end());
+    if (current.size() > 2 && current.back().isEqualTo(current.front())) flush();
+  }
+  flush();
+  return out;
+}
+
+// One family's lines inside the outlines (even-odd), as pieces along each
+// line from its origin: the dashes of each piece handed to emit(a, b).
+template <class Emit>
+void hatchFamilyPieces(const dv::HatchPatternLine& family, const std::vector<std::vector<AcGePoint2d>>& loops, Emit&& emit) {
+  const double a = family.angle * kDegree;
+  const AcGeVector2d d(std::cos(a), std::sin(a)), n(-std::sin(a), std::cos(a));
+  const AcGeVector2d offset(family.offsetX, family.offsetY);
+  const AcGePoint2d base(family.baseX, family.baseY);
+  const double step = offset.dotProduct(n);
+  if (!(std::fabs(step) > 0.0)) return;
+  double lo = 0.0, hi = 0.0;
+  bool first = true;
+  for (const auto& loop : loops)
+    for (const AcGePoint2d& p : loop) {
+      const double s = (p - base).dotProduct(n);
+      lo = first ? s : std::min(lo, s);
+      hi = first ? s : std::max(hi, s);
+      first = false;
+    }
+  if (first) return;
+  // Lines k cross the area where lo <= k step <= hi.
+  const double k0 = std::ceil(std::min(lo / step, hi / step)), k1 = std::floor(std::max(lo / step, hi / step));
+  if (k1 - k0 > kMaxHatchLines) return;
+  double period = 0.0;
+  for (double dash : family.dashes) period += std::fabs(dash);
+  std::vector<double> cuts;
+  for (double k = k0; k <= k1; k += 1.0) {
+    const AcGePoint2d origin = base + offset * k;
+    cuts.clear();
+    for (const auto& loop : loops)
+      for (std::size_t i = 0; i + 1 < loop.size(); ++i) {
+        const double sa = (loop[i] - origin).dotProduct(n), sb = (loop[i + 1] - origin).dotProduct(n);
+        if ((sa > 0.0) == (sb > 0.0)) continue;
+        const double ta = (loop[i] - origin).dotProduct(d), tb = (loop[i + 1] - origin).dotProduct(d);
+        cuts.push_back(ta + (tb - ta) * sa / (sa - sb));
+      }
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t c = 0; c + 1 < cuts.size(); c += 2) {
+      const double t0 = cuts[c], t1 = cuts[c + 1];
+      const auto at = [&](double t) { return origin + d * t; };
+      if (!(period > 0.0) || (t1 - t0) / period > kMaxDashesPerPiece) {
+        emit(at(t0), at(t1));
+        continue;
+      }
+      // The dashes run from the line's origin: start at the period before t0.
+      double pos = std::floor(t0 / period) * period;
+      while (pos < t1) {
+        for (double dash : family.dashes) {
+          const double end = pos + std::fabs(dash);
+          if (dash > 0.0 && end > t0 && pos < t1) emit(at(std::max(pos, t0)), at(std::min(end, t1)));
+          if (dash == 0.0 && pos >= t0 && pos <= t1) emit(at(pos), at(pos));
+          pos = end;
+          if (pos >= t1) break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool AcDbHatch::subWorldDraw(AcGiWorldDraw* wd) {
+  const std::vector<std::vector<AcGePoint2d>> loops = hatchOutlines(paths_);
+  if (loops.empty()) return true;
+  const dv::Ocs ocs(normal_);
+  const auto world = [&](const AcGePoint2d& p) { return ocs.toWorld(AcGePoint3d(p.x, p.y, elevation_)); };
+  if (solid_) {
+    std::vector<Adesk::UInt32> counts;
+    std::vector<AcGePoint3d> pts;
+    for (const auto& loop : loops) {
+      counts.push_back(static_cast<Adesk::UInt32>(loop.size()));
+      for (const AcGePoint2d& p : loop) pts.push_back(world(p));
+    }
+    wd->subEntityTraits().setFillType(kAcGiFillAlways);
+    wd->geometry().polyPolygon(static_cast<Adesk::UInt32>(counts.size()), counts.data(), pts.data());
+    return true;
+  }
+  for (const dv::HatchPatternLine& family : hatchPatternLines(items_, loopsEnd_, pattern_)) {
+    hatchFamilyPieces(family, loops, [&](const AcGePoint2d& a, const AcGePoint2d& b) {
+      const AcGePoint3d piece[2] = {world(a), world(b)};
+      wd->geometry().polyline(2, piece);
+    });
+  }
+  return true;
 }
 
 // ---- filing -------------------------------------------------------------------------------------

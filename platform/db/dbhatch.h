@@ -37,6 +37,9 @@
 #include "db/dbentity.h"
 #include "db/dbplpath.h"
 
+// The most lines of one pattern family a hatch draws.
+inline constexpr int kMaxHatchLines = 20000;
+
 class AcDbHatch : public AcDbEntity {
   DV_RX_DECLARE(AcDbHatch)
  public:
@@ -75,6 +78,16 @@ class AcDbHatch : public AcDbEntity {
   DV_DECLARE_FIELDS
 
  protected:
+  // A solid hatch fills its loops as one area (even-odd: a loop inside
+  // another is a hole); a pattern hatch draws its pattern's lines clipped
+  // to that area, with their dashes. The lines are those of the section's
+  // pattern definition (78 and its lines: 53 angle in degrees, 43/44 base
+  // point, 45/46 offset, 49 dashes, as files carry them, scaled and
+  // turned), or, for a hatch without one, the predefined pattern of its
+  // name at its scale 41 and angle 52 (db/dbhatchpat.h). A family whose
+  // lines would be closer than the area's size over kMaxHatchLines is left
+  // out. Arc edges are followed by chords (dbplpath.h).
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
 
  private:

@@ -64,15 +64,13 @@ struct ObjectAccess {
   static void attach(AcDbObject* obj, AcDbDatabase* db, Adesk::UInt64 handle) {
     obj->db_ = db;
     obj->handle_ = handle;
-    obj->writer_ = true;  // the adder holds it open for write
-    obj->readers_ = 0;
+    setOpen(obj, 0, true);  // the adder holds it open for write
   }
   // Takes obj out of its database's bookkeeping (it keeps its data).
   static void detach(AcDbObject* obj) {
+    setOpen(obj, 0, false);
     obj->db_ = nullptr;
     obj->handle_ = 0;
-    obj->readers_ = 0;
-    obj->writer_ = false;
     obj->txMode_ = AcDb::kNotOpen;
     obj->ownerId_.setNull();
   }
@@ -84,11 +82,23 @@ struct ObjectAccess {
   }
   static AcDb::OpenMode transactionOpen(const AcDbObject* obj) { return obj->txMode_; }
   static bool hasWriter(const AcDbObject* obj) { return obj->writer_; }
-  static void openForRead(AcDbObject* obj) { ++obj->readers_; }
+  static void openForRead(AcDbObject* obj) { setOpen(obj, obj->readers_ + 1, obj->writer_); }
   static void openForWrite(AcDbObject* obj) {
-    obj->writer_ = true;
+    setOpen(obj, obj->readers_, true);
     obj->cancelState_.reset();
     obj->cancelNoted_ = false;
+  }
+  // Sets the object's read opens and write open, keeping its database's
+  // count of open objects.
+  static void setOpen(AcDbObject* obj, int readers, bool writer) {
+    const bool was = obj->writer_ || obj->readers_ > 0;
+    obj->readers_ = readers;
+    obj->writer_ = writer;
+    const bool is = writer || readers > 0;
+    if (obj->db_ && was != is) {
+      if (is) ++obj->db_->openObjects_;
+      else --obj->db_->openObjects_;
+    }
   }
   static void addedToDatabase(AcDbObject* obj) { obj->addedToDatabase(); }
   // While a reader files a new object's data in, its changes take no undo

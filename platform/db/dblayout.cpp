@@ -1,6 +1,7 @@
 #include "db/dblayout.h"
 
 #include <cmath>
+#include <cwctype>
 #include <mutex>
 
 #include "db/dbdatabase.h"
@@ -29,6 +30,7 @@ DeviceState& deviceState() {
 }
 
 bool knownDevice(const std::wstring& name) {
+  if (dv::plotDriverOf(name) != dv::PlotDriver::kNone) return true;
   DeviceState& s = deviceState();
   std::lock_guard<std::mutex> lock(s.mutex);
   for (const std::wstring& d : s.devices)
@@ -55,6 +57,21 @@ void setPlotDevices(std::vector<std::wstring> devices) {
 }
 
 void resetPlotDevices() { setPlotDevices(kDefaultDevices); }
+
+PlotDriver plotDriverOf(std::wstring_view device) {
+  const auto contains = [device](std::wstring_view word) {
+    if (device.size() < word.size()) return false;
+    for (std::size_t at = 0; at + word.size() <= device.size(); ++at) {
+      std::size_t k = 0;
+      while (k < word.size() && std::towupper(device[at + k]) == static_cast<std::wint_t>(word[k])) ++k;
+      if (k == word.size()) return true;
+    }
+    return false;
+  };
+  if (contains(L"PDF")) return PlotDriver::kPdf;
+  if (contains(L"PNG")) return PlotDriver::kPng;
+  return PlotDriver::kNone;
+}
 
 const std::vector<PlotMedia>& plotMedia() {
   static const std::vector<PlotMedia> media = {

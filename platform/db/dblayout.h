@@ -20,12 +20,17 @@
 // The validator (acdbPlotSettingsValidator) knows the devices of
 // dv::plotDevices ("Dorvane PDF" and "Dorvane PNG" unless a test sets
 // others) and, for each, the canonical media of dv::plotMedia (ISO A0-A4,
-// ISO B1, B2, B4, B5, Letter, Legal). Setting a device it does not know, or
-// a media its device lacks, answers eInvalidInput and changes nothing;
-// setting a media also sets the paper size. "None" is accepted as the
-// device of no plotting (its media list is empty).
+// ISO B1, B2, B4, B5, Letter, Legal). It also takes any other device name
+// that contains "PDF" or "PNG" (in any case: "Adobe PDF", "DWG To PDF.pc3",
+// as drawings of other programs name their printers): such a device plots
+// with the platform's PDF or PNG driver (dv::plotDriverOf) and has the same
+// media. Setting a device it does not know, or a media its device lacks,
+// answers eInvalidInput and changes nothing; setting a media also sets the
+// paper size. "None" is accepted as the device of no plotting (its media
+// list is empty).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/acarray.h"
@@ -162,6 +167,10 @@ struct PlotMedia {
 const std::vector<std::wstring>& plotDevices();
 void setPlotDevices(std::vector<std::wstring> devices);
 void resetPlotDevices();
+// The driver a device plots with: kPdf for a name containing "PDF", kPng
+// for one containing "PNG" (any case; "PDF" first), kNone for any other.
+enum class PlotDriver { kNone, kPdf, kPng };
+PlotDriver plotDriverOf(std::wstring_view device);
 const std::vector<PlotMedia>& plotMedia();
 // The media of that canonical name, or null.
 const PlotMedia* findPlotMedia(std::wstring_view name);

@@ -6,6 +6,7 @@
 #include "db/dbimpl.h"
 #include "db/dbsymtb.h"
 #include "db/dbtext.h"
+#include "db/giworlddraw.h"
 
 DV_RX_DEFINE(AcDbLeader, AcDbEntity, L"LEADER")
 
@@ -180,6 +181,23 @@ Acad::ErrorStatus AcDbLeader::subExplode(AcDbVoidPtrArray& pieces) const {
     pieces.append(line);
   }
   return Acad::eOk;
+}
+
+bool AcDbLeader::subWorldDraw(AcGiWorldDraw* wd) {
+  const int color = dimInt(L"DIMCLRD");
+  if (color != 0) wd->subEntityTraits().setColor(static_cast<Adesk::UInt16>(color));
+  if (vertices_.size() > 1) wd->geometry().polyline(static_cast<Adesk::UInt32>(vertices_.size()), vertices_.data());
+  const double scale = dimReal(L"DIMSCALE");
+  const double size = dimReal(L"DIMASZ") * (scale > 0.0 ? scale : 1.0);
+  if (!hasArrowHead() || vertices_.size() < 2 || !(size > 0.0)) return true;
+  const AcGeVector3d first = vertices_[1] - vertices_[0];
+  if (first.length() < 2.0 * size) return true;
+  const AcGeVector3d along = first.normal() * size;
+  const AcGeVector3d across = normal_.crossProduct(first).normal() * (size / 6.0);
+  const AcGePoint3d head[3] = {vertices_[0], vertices_[0] + along + across, vertices_[0] + along - across};
+  wd->subEntityTraits().setFillType(kAcGiFillAlways);
+  wd->geometry().polygon(3, head);
+  return true;
 }
 
 DV_DEFINE_FIELDS(AcDbLeader, AcDbEntity) {

@@ -56,6 +56,11 @@ class AcDbLeader : public AcDbEntity {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  // The lines of explode() and, when the leader has one, the arrowhead: a
+  // closed filled arrow DIMASZ x DIMSCALE long and a third of that wide,
+  // its tip on the first vertex, in DIMCLRD; left out when the first
+  // segment is shorter than twice the arrow.
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   void addedToDatabase() override;

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "base/strutil.h"
+#include "db/dbcommongroups.h"
 #include "db/dbdict.h"
 #include "db/dbdatabase.h"
 #include "db/dbentity.h"
+#include "db/dbfields.h"
 #include "db/dbimpl.h"
 #include "db/dbspatial.h"
 #include "db/dbsymtb.h"
@@ -200,13 +202,13 @@ bool AcDbObject::noteWrite(bool dataChanges) {
 Acad::ErrorStatus AcDbObject::close() {
   if (!db_) return Acad::eOk;
   if (writer_) {
-    writer_ = false;
+    ObjectAccess::setOpen(this, readers_, false);
     cancelState_.reset();
     cancelNoted_ = false;
     return Acad::eOk;
   }
   if (readers_ > 0) {
-    --readers_;
+    ObjectAccess::setOpen(this, readers_ - 1, false);
     return Acad::eOk;
   }
   if (txMode_ != AcDb::kNotOpen) return Acad::eOk;  // the transaction closes it
@@ -224,7 +226,7 @@ Acad::ErrorStatus AcDbObject::cancel() {
     dv::noteSpatialChange(db_, handle_);
   }
   if (cancelNoted_) erased_ = cancelErased_;
-  writer_ = false;
+  ObjectAccess::setOpen(this, readers_, false);
   cancelState_.reset();
   cancelNoted_ = false;
   return Acad::eOk;
@@ -244,8 +246,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
   }
   if (readers_ > 1 || txMode_ != AcDb::kNotOpen) return Acad::eWasOpenForRead;
   if (Acad::ErrorStatus es = dv::checkLockedLayer(this); es != Acad::eOk) return es;
-  readers_ = 0;
-  writer_ = true;
+  ObjectAccess::setOpen(this, 0, true);
   cancelState_.reset();
   cancelNoted_ = false;
   db_->transactionManager()->noteWrite(this);
@@ -256,8 +257,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
 Acad::ErrorStatus AcDbObject::downgradeOpen() {
   if (!db_) return Acad::eOk;
   if (!writer_) return Acad::eNotOpenForWrite;
-  writer_ = false;
-  readers_ = 1;
+  ObjectAccess::setOpen(this, 1, false);
   cancelState_.reset();
   cancelNoted_ = false;
   return Acad::eOk;
@@ -551,7 +551,7 @@ namespace {
 
 // The groups of items [0, end) that no class took, by the section they
 // stood in (see dbobject.h).
-std::vector<dv::KeptGroups> groupsLeftOver(const AcDbDxfFiler* filer, std::size_t end) {
+std::vector<dv::KeptGroups> groupsLeftOver(const AcRxClass* cls, const AcDbDxfFiler* filer, std::size_t end) {
   const DxfItems& items = filer->items();
   // Most records bring nothing the classes did not take.
   bool allUsed = true;
@@ -561,6 +561,9 @@ std::vector<dv::KeptGroups> groupsLeftOver(const AcDbDxfFiler* filer, std::size_
       filer->markersOptional() &&
       std::none_of(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(end),
                    [](const DxfItem& it) { return it.code == 100; });
+  // Without markers, a group of a common section (an entity's true colour)
+  // is kept in that section (db/dbcommongroups.h).
+  const dv::SectionFields* common = markerless ? dv::commonSectionOf(cls) : nullptr;
   std::vector<dv::KeptGroups> groups;
   auto keep = [&](const std::wstring& marker, int occurrence, const DxfItem& it) {
     auto g = std::find_if(groups.begin(), groups.end(), [&](const dv::KeptGroups& k) {
@@ -586,7 +589,7 @@ std::vector<dv::KeptGroups> groupsLeftOver(const AcDbDxfFiler* filer, std::size_
     if (it.code == 101) embedded = true;
     if (filer->isUsed(i)) continue;
     if (markerless) {
-      if (!embedded && dv::isEntitySectionCode(it.code)) keep(L"AcDbEntity", 0, it);
+      if (!embedded && common && common->common->isCommonCode(*common, it.code)) keep(common->marker, 0, it);
       else keep(L"", -1, it);
     } else {
       keep(marker, occurrence, it);
@@ -634,7 +637,7 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
       }
     }
   }
-  kept_ = groupsLeftOver(filer, xstart);
+  kept_ = groupsLeftOver(isA(), filer, xstart);
   filer->setPosition(xstart);
   DxfItems rest;
   DxfItem it;
@@ -789,7 +792,6 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
   };
   std::vector<Insert> inserts;
   std::vector<Insert> tails;  // embedded objects, after everything else
-  DxfItems own;               // the entity's own common groups, see below
   for (const KeptGroups& g : obj->keptGroups()) {
     std::size_t at = items.size();
     if (g.marker.empty() && g.occurrence == 0) {
@@ -807,46 +809,10 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
     if (embedded != g.items.begin()) inserts.push_back({at, g.items.begin(), embedded});
     if (embedded != g.items.end()) tails.push_back({items.size(), embedded, g.items.end()});
   }
-  // A common entity group kept in a later section (a second group 6 behind
-  // the class's marker) is read as the entity's at the next open when the
-  // entity section lacks that code, which it does when the entity's own
-  // value is the default and left out. The entity's value is then written
-  // out, so that the next reading keeps both where they were.
-  if (filer->filerType() == AcDb::kFileFiler && AcDbEntity::cast(obj)) {
-    const auto entitySection = std::find_if(sections.begin(), sections.end(),
-                                            [](const Section& s) { return s.marker == L"AcDbEntity" && s.occurrence == 0; });
-    if (entitySection != sections.end()) {
-      // The codes the entity section will hold: what the class wrote there
-      // and what is kept there.
-      std::vector<int> present;
-      for (std::size_t i = (entitySection - 1)->end + 1; i < entitySection->end; ++i) present.push_back(items[i].code);
-      for (const KeptGroups& g : obj->keptGroups())
-        if (equalsNoCase(g.marker, L"AcDbEntity") && g.occurrence == 0)
-          for (const DxfItem& it : g.items) present.push_back(it.code);
-      std::vector<int> wanted;
-      for (const KeptGroups& g : obj->keptGroups()) {
-        if (g.marker.empty() || equalsNoCase(g.marker, L"AcDbEntity")) continue;
-        for (const DxfItem& it : g.items) {
-          if (it.code == 101) break;
-          if (isEntitySectionCode(it.code) && std::find(present.begin(), present.end(), it.code) == present.end() &&
-              std::find(wanted.begin(), wanted.end(), it.code) == wanted.end())
-            wanted.push_back(it.code);
-        }
-      }
-      if (!wanted.empty()) {
-        AcDbDxfFiler full(AcDb::kFileFiler, filer->database());
-        full.setIncludesDefaultValues(true);
-        if (obj->dxfOutFields(&full) == Acad::eOk) {
-          bool inEntity = false;
-          for (const DxfItem& it : full.items()) {
-            if (it.code == 100) inEntity = it.text == L"AcDbEntity";
-            else if (inEntity && std::find(wanted.begin(), wanted.end(), it.code) != wanted.end()) own.push_back(it);
-          }
-          if (!own.empty()) inserts.push_back({entitySection->end, own.begin(), own.end()});
-        }
-      }
-    }
-  }
+  // The common section's own values that its groups kept elsewhere need
+  // (db/dbcommongroups.h), after its own kept groups.
+  DxfItems own;
+  if (std::size_t at = 0; commonValuesForKept(obj, filer, start, at, own)) inserts.push_back({at, own.begin(), own.end()});
   inserts.insert(inserts.end(), tails.begin(), tails.end());
   // From the back, so that earlier positions stay valid; groups for one
   // place keep their order.

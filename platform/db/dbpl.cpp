@@ -325,6 +325,13 @@ Acad::ErrorStatus AcDbPolyline::subExplode(AcDbVoidPtrArray& pieces) const {
   return Acad::eOk;
 }
 
+// ---- drawing -----------------------------------------------------------------------------
+
+bool AcDbPolyline::subWorldDraw(AcGiWorldDraw* wd) {
+  path_.worldDraw(wd);
+  return true;
+}
+
 // ---- filing ------------------------------------------------------------------------------
 namespace {
 

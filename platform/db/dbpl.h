@@ -129,6 +129,7 @@ class AcDbPolyline : public AcDbCurve {
   DV_DECLARE_FIELDS
 
  protected:
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;

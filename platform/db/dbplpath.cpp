@@ -1,5 +1,6 @@
 #include "db/dbplpath.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "db/dbcurve.h"
@@ -330,6 +331,82 @@ Acad::ErrorStatus PlinePath::transform(const AcGeMatrix3d& m) {
     if (det < 0) v[k].bulge = -v[k].bulge;
   }
   return Acad::eOk;
+}
+
+// ---- drawing ----------------------------------------------------------------------------------
+namespace {
+
+// Chords of segment i: 1 for a line, by the arc's sweep otherwise.
+int pathChordsOf(const PlinePath& path, int i) {
+  if (path.segKind(i) != PlinePath::kArc) return 1;
+  const double sweep = 4.0 * std::atan(std::fabs(path.v[static_cast<std::size_t>(i)].bulge));
+  return std::max(1, static_cast<int>(std::ceil(sweep / kGeTwoPi * kArcChordsPerTurn)));
+}
+
+bool isWideVertex(const PathVertex& v) { return v.startWidth > 0.0 || v.endWidth > 0.0; }
+
+}  // namespace
+
+std::vector<AcGePoint2d> PlinePath::flattened() const {
+  std::vector<AcGePoint2d> pts;
+  if (v.empty()) return pts;
+  pts.push_back(v.front().pt);
+  for (int i = 0; i < numSegments(); ++i) {
+    const int n = pathChordsOf(*this, i);
+    for (int k = 1; k < n; ++k) pts.push_back(pointOnSeg(i, static_cast<double>(k) / n));
+    pts.push_back(v[static_cast<std::size_t>(next(i))].pt);
+  }
+  return pts;
+}
+
+void PlinePath::worldDraw(AcGiWorldDraw* wd) const {
+  if (v.empty()) return;
+  std::vector<AcGePoint3d> run;
+  const auto flush = [&] {
+    if (run.size() > 1) wd->geometry().polyline(static_cast<Adesk::UInt32>(run.size()), run.data());
+    run.clear();
+  };
+  if (numSegments() == 0) {
+    run = {toWorld(v.front().pt), toWorld(v.front().pt)};  // a single vertex: a dot
+    flush();
+    return;
+  }
+  for (int i = 0; i < numSegments(); ++i) {
+    const PathVertex& a = v[static_cast<std::size_t>(i)];
+    const int n = pathChordsOf(*this, i);
+    if (!isWideVertex(a)) {
+      AcGeCircArc3d arc;
+      if (arcSeg3d(i, arc)) {
+        // An arc goes to the drawer as an arc (a page draws it exactly and
+        // compactly); the straight runs between arcs as polylines.
+        flush();
+        wd->geometry().circularArc(arc.center(), arc.radius(), arc.normal(), arc.refVec(),
+                                   arc.endAng() - arc.startAng());
+        continue;
+      }
+      if (run.empty()) run.push_back(toWorld(a.pt));
+      run.push_back(toWorld(v[static_cast<std::size_t>(next(i))].pt));
+      continue;
+    }
+    flush();
+    // The outline: the left side forward, the right side back, each point
+    // half the width (as it runs at that point) off the segment.
+    std::vector<AcGePoint3d> outline(2 * static_cast<std::size_t>(n + 1));
+    for (int k = 0; k <= n; ++k) {
+      const double f = static_cast<double>(k) / n;
+      const AcGePoint2d p = pointOnSeg(i, f);
+      AcGeVector2d d = derivOnSeg(i, f);
+      if (d.isZeroLength()) d = AcGeVector2d(1, 0);
+      const AcGeVector2d left = AcGeVector2d(-d.y, d.x).normal() * ((a.startWidth + (a.endWidth - a.startWidth) * f) / 2.0);
+      outline[static_cast<std::size_t>(k)] = toWorld(p + left);
+      outline[outline.size() - 1 - static_cast<std::size_t>(k)] = toWorld(p - left);
+    }
+    const AcGiFillType fill = wd->subEntityTraits().fillType();
+    wd->subEntityTraits().setFillType(kAcGiFillAlways);
+    wd->geometry().polygon(static_cast<Adesk::UInt32>(outline.size()), outline.data());
+    wd->subEntityTraits().setFillType(fill);
+  }
+  flush();
 }
 
 }  // namespace dv

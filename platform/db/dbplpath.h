@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/dbentity.h"
+#include "db/giworlddraw.h"
 #include "ge/gearc2d.h"
 #include "ge/gearc3d.h"
 #include "ge/gelinear2d.h"
@@ -66,6 +67,19 @@ class PlinePath {
   // plane; widths scale; a mirror negates the bulges. eNotApplicable for a
   // non-uniform transform of a path with arcs.
   Acad::ErrorStatus transform(const AcGeMatrix3d& m);
+
+  // The points along the path in its plane: the vertices, with each arc
+  // segment as chords (kArcChordsPerTurn to a whole turn); a closed path
+  // ends where it began.
+  std::vector<AcGePoint2d> flattened() const;
+  // Draws the path: runs of straight segments without widths as
+  // polylines, arc segments without widths as arcs, each wide segment as
+  // its filled outline (its width running from the start width to the end
+  // width, arcs by chords).
+  void worldDraw(AcGiWorldDraw* wd) const;
 };
+
+// Chords an arc is drawn with, per whole turn.
+inline constexpr int kArcChordsPerTurn = 256;
 
 }  // namespace dv

@@ -1,7 +1,12 @@
 #include "db/dbproxy.h"
 
+#include <algorithm>
+
+#include "db/dbcurve.h"
 #include "db/dbdatabase.h"
 #include "db/dbimpl.h"
+#include "db/dbsymtb.h"
+#include "db/giworlddraw.h"
 
 DV_RX_DEFINE(AcDbProxyEntity, AcDbEntity, L"ACAD_PROXY_ENTITY")
 DV_RX_DEFINE(AcDbProxyObject, AcDbObject, L"ACAD_PROXY_OBJECT")
@@ -79,6 +84,52 @@ Acad::ErrorStatus AcDbProxyEntity::dxfInFields(AcDbDxfFiler* filer) {
   if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
   data_ = readRest(filer);
   return filer->filerStatus();
+}
+
+bool AcDbProxyEntity::subWorldDraw(AcGiWorldDraw* wd) {
+  // A record of a file without subclass markers leaves its groups with the
+  // common section's kept groups rather than in the proxy's data.
+  const auto find = [this](int code) -> const DxfItem* {
+    for (const DxfItem& it : data_)
+      if (it.code == code) return &it;
+    for (const dv::KeptGroups& kept : keptGroups())
+      for (const DxfItem& it : kept.items)
+        if (it.code == code) return &it;
+    return nullptr;
+  };
+  if (dxfName_ == L"SOLID" || dxfName_ == L"TRACE") {
+    AcGeVector3d normal = AcGeVector3d::kZAxis;
+    if (const DxfItem* n = find(210); n && n->getVector(normal) && !normal.isZeroLength()) normal = normal.normal();
+    const dv::Ocs ocs(normal);
+    AcGePoint3d corner[4];
+    for (int k = 0; k < 4; ++k) {
+      const DxfItem* it = find(10 + k);
+      if (it == nullptr && k == 3) {
+        corner[3] = corner[2];
+        continue;
+      }
+      AcGePoint3d p;
+      if (it == nullptr || !it->getPoint(p)) return true;
+      corner[k] = ocs.toWorld(p);
+    }
+    // The third and fourth corners are filed crosswise.
+    const AcGePoint3d outline[4] = {corner[0], corner[1], corner[3], corner[2]};
+    wd->subEntityTraits().setFillType(kAcGiFillAlways);
+    wd->geometry().polygon(4, outline);
+    return true;
+  }
+  const bool dimension = dxfName_ == L"DIMENSION" || std::any_of(data_.begin(), data_.end(), [](const DxfItem& it) {
+                          return it.code == 100 && it.text == L"AcDbDimension";
+                        });
+  const DxfItem* block = find(2);
+  if (!dimension || block == nullptr || database() == nullptr) return true;
+  const auto* btr = AcDbBlockTableRecord::cast(dv::peekObject(dv::findSymbol(database(), AcDb::kBlockTable, block->text)));
+  if (btr == nullptr) return true;
+  for (const AcDbObjectId& id : btr->entityIds()) {
+    AcDbEntity* ent = AcDbEntity::cast(dv::peekObject(id));
+    if (ent && !ent->isErased()) wd->geometry().draw(ent);
+  }
+  return true;
 }
 
 void AcDbProxyObject::setOriginalNames(const std::wstring& dxfName, const std::wstring& className) {

@@ -28,6 +28,14 @@ class AcDbProxyEntity : public AcDbEntity {
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
+ protected:
+  // What the kept groups show of the records the platform has no class
+  // for: a SOLID or TRACE its filled four corners (10, 11, 13, 12 in that
+  // order, in the object coordinate system of 210), a dimension (DIMENSION, or
+  // a record with an AcDbDimension section) the entities of its block (2). Other
+  // proxies draw nothing.
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
+
  private:
   std::wstring dxfName_, className_;
   dv::DxfItems data_;

@@ -6,6 +6,7 @@
 
 #include "db/dbents.h"
 #include "db/dbimpl.h"
+#include "db/giworlddraw.h"
 
 DV_RX_DEFINE(AcDbSpline, AcDbCurve, L"SPLINE")
 DV_RX_DEFINE(AcDbEllipse, AcDbCurve, L"ELLIPSE")
@@ -393,6 +394,13 @@ Acad::ErrorStatus AcDbSpline::subExplode(AcDbVoidPtrArray& pieces) const {
   return Acad::eOk;
 }
 
+bool AcDbSpline::subWorldDraw(AcGiWorldDraw* wd) {
+  if (!valid()) return true;
+  const std::vector<AcGePoint3d> pts = splineSamples(breaks(), [this](double u) { return eval(u); }, 32);
+  if (pts.size() > 1) wd->geometry().polyline(static_cast<Adesk::UInt32>(pts.size()), pts.data());
+  return true;
+}
+
 // ---- ellipse ----------------------------------------------------------------------------------
 
 AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& normal, const AcGeVector3d& majorAxis,
@@ -546,7 +554,8 @@ Acad::ErrorStatus AcDbEllipse::subGetGeomExtents(AcDbExtents& ext) const {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEllipse::subExplode(AcDbVoidPtrArray& pieces) const {
+// The points the ellipse is drawn and exploded through: 128 to a turn.
+std::vector<AcGePoint3d> AcDbEllipse::outlinePoints() const {
   double lo = 0, hi = 0;
   ellipseRange(startParam_, endParam_, lo, hi);
   const int cuts = std::max(4, static_cast<int>(std::ceil((hi - lo) / kTwoPi * 128)));
@@ -556,8 +565,18 @@ Acad::ErrorStatus AcDbEllipse::subExplode(AcDbVoidPtrArray& pieces) const {
     getPointAtParam(k == cuts ? hi : lo + (hi - lo) * k / cuts, p);
     pts.push_back(p);
   }
-  explodeInto(this, pts, pieces);
+  return pts;
+}
+
+Acad::ErrorStatus AcDbEllipse::subExplode(AcDbVoidPtrArray& pieces) const {
+  explodeInto(this, outlinePoints(), pieces);
   return Acad::eOk;
+}
+
+bool AcDbEllipse::subWorldDraw(AcGiWorldDraw* wd) {
+  const std::vector<AcGePoint3d> pts = outlinePoints();
+  wd->geometry().polyline(static_cast<Adesk::UInt32>(pts.size()), pts.data());
+  return true;
 }
 
 // ---- filing ---------------------------------------------------------------------------------

@@ -78,6 +78,8 @@ class AcDbSpline : public AcDbCurve {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  // One polyline along the curve, through the points its explode takes.
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
 
@@ -141,10 +143,13 @@ class AcDbEllipse : public AcDbCurve {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  // One polyline along the curve, through the points its explode takes.
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
 
  private:
+  std::vector<AcGePoint3d> outlinePoints() const;
   AcGePoint3d center_;
   AcGeVector3d major_{1, 0, 0};
   AcGeVector3d normal_{0, 0, 1};

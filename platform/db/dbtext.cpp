@@ -9,8 +9,10 @@
 #include "db/dbdatabase.h"
 #include "db/dbents.h"
 #include "db/dbgeomsvc.h"
+#include "db/dbgeomtext.h"
 #include "db/dbimpl.h"
 #include "db/dbsymtb.h"
+#include "db/giworlddraw.h"
 
 DV_RX_DEFINE(AcDbText, AcDbEntity, L"TEXT")
 DV_RX_DEFINE(AcDbMText, AcDbEntity, L"MTEXT")
@@ -227,6 +229,43 @@ Acad::ErrorStatus AcDbMText::subTransformBy(const AcGeMatrix3d& m) {
 
 Acad::ErrorStatus AcDbMText::subGetGeomExtents(AcDbExtents& ext) const { return dv::geo::mtextExtents(this, ext); }
 Acad::ErrorStatus AcDbMText::subExplode(AcDbVoidPtrArray& pieces) const { return dv::geo::explodeMText(this, pieces); }
+
+// ---- drawing ---------------------------------------------------------------------------
+namespace {
+
+// The text's shown characters set into its box: from the lower-left corner
+// along the box's bottom edge, capitals as tall as the box, the advance
+// stretched to the box's width. The normal follows the box's frame, so a
+// mirrored box draws mirrored glyphs.
+void drawTextInBox(AcGiWorldDraw* wd, const AcDbText* text) {
+  const std::wstring shown = dv::geo::displayedText(text->textStringConst());
+  if (shown.empty()) return;
+  const dv::geo::TextBox box = dv::geo::textBox(text);
+  const AcGeVector3d along = box.corner[1] - box.corner[0], up = box.corner[3] - box.corner[0];
+  const double height = up.length();
+  const double advance = dv::geo::textAdvance(text->textStringConst(), height);
+  const AcGeVector3d normal = along.crossProduct(up);
+  if (!(height > 0.0) || !(advance > 0.0) || normal.isZeroLength()) return;
+  wd->geometry().text(box.corner[0], normal.normal(), along.normal(), height, along.length() / advance,
+                      text->oblique(), shown.c_str());
+}
+
+}  // namespace
+
+bool AcDbText::subWorldDraw(AcGiWorldDraw* wd) {
+  drawTextInBox(wd, this);
+  return true;
+}
+
+bool AcDbMText::subWorldDraw(AcGiWorldDraw* wd) {
+  AcDbVoidPtrArray lines;
+  if (explode(lines) != Acad::eOk) return true;
+  for (int k = 0; k < lines.length(); ++k) {
+    std::unique_ptr<AcDbText> line(static_cast<AcDbText*>(lines[k]));
+    drawTextInBox(wd, line.get());
+  }
+  return true;
+}
 
 // ---- filing ---------------------------------------------------------------------------
 namespace {

@@ -68,6 +68,8 @@ class AcDbText : public AcDbEntity {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  // Its shown characters filling its box (db/dbgeomtext.h).
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
   void addedToDatabase() override;
 
@@ -134,6 +136,8 @@ class AcDbMText : public AcDbEntity {
 
  protected:
   Acad::ErrorStatus subTransformBy(const AcGeMatrix3d& xform) override;
+  // Each line as the text its explode makes draws.
+  bool subWorldDraw(AcGiWorldDraw* wd) override;
   Acad::ErrorStatus subGetGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus subExplode(AcDbVoidPtrArray& pieces) const override;
   void addedToDatabase() override;

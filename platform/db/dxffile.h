@@ -46,7 +46,7 @@
 //   keeps any other section for the save;
 // - knows the version it reads and forgives what other programs and older
 //   versions write (records without markers or handles, and the rest
-//   listed at the top of dxfreader.cpp), one transcript line per repair;
+//   listed in dxfpasses.h), one transcript line per repair;
 // - checks every value against its group code, every point's Y after its
 //   X, every handle, LWPOLYLINE vertex counts (90), and
 //   that no block inserts itself, directly or through other blocks;

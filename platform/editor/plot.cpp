@@ -1,23 +1,23 @@
 #include "editor/plot.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cwctype>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 
 #include "base/session.h"
 #include "base/strutil.h"
-#include "db/dbblkref.h"
-#include "db/dbents.h"
-#include "db/dbgeomtext.h"
+#include "db/dbdatabase.h"
 #include "db/dblayout.h"
-#include "db/dbpl.h"
+#include "db/dbplpath.h"
+#include "db/dbsortents.h"
 #include "db/dbsymtb.h"
-#include "db/dbtext.h"
+#include "db/giworlddraw.h"
 #include "editor/command.h"
 #include "editor/docman.h"
 #include "ge/gefont.h"
@@ -27,14 +27,13 @@
 namespace {
 
 constexpr const wchar_t* kModel = L"Model";
-constexpr const wchar_t* kPdfDevice = L"Dorvane PDF";
-constexpr const wchar_t* kPngDevice = L"Dorvane PNG";
 constexpr double kMmPerInch = 25.4;
 constexpr double kPointsPerInch = 72.0;
 constexpr double kDefaultDpi = 200.0;
+// Lines without a lineweight of their own (and every line of a plot
+// without lineweights), and the thinnest line of a PDF page.
 constexpr double kLineWidthMm = 0.25;
-// Block references are drawn through their entities down to this depth.
-constexpr int kMaxBlockDepth = 16;
+constexpr double kThinnestLineMm = 0.05;
 
 struct PlotState {
   std::mutex mutex;
@@ -90,198 +89,357 @@ struct Page {
   double ox = 0, oy = 0;    // where the window's lower-left lands, mm
   double heightMm = 0;
   double unit = 1;          // device units per millimetre
-  double x(double wx) const { return (ox + (wx - wx0) * k) * unit; }
-  double y(double wy) const { return (heightMm - (oy + (wy - wy0) * k)) * unit; }
+  double minWidth = 1;      // the thinnest line, device units
   double len(double d) const { return d * k * unit; }
+  cairo_matrix_t matrix() const {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, k * unit, 0, 0, -k * unit, (ox - wx0 * k) * unit, (heightMm - oy + wy0 * k) * unit);
+    return m;
+  }
 };
 
-class Renderer {
- public:
-  Renderer(cairo_t* cr, const Page& page) : cr_(cr), page_(page) {}
+bool invertible(const cairo_matrix_t& m) { return std::fabs(m.xx * m.yy - m.xy * m.yx) > 1e-12; }
 
-  void entity(const AcDbEntity* ent, int depth, const Rgb* byBlock) {
-    if (!visible(ent)) return;
-    const Rgb color = colorOf(ent, byBlock);
-    cairo_set_source_rgb(cr_, color.r, color.g, color.b);
-    if (const auto* line = AcDbLine::cast(ent)) {
-      const AcGePoint3d a = line->startPoint(), b = line->endPoint();
-      cairo_move_to(cr_, page_.x(a.x), page_.y(a.y));
-      cairo_line_to(cr_, page_.x(b.x), page_.y(b.y));
-      stroke();
-    } else if (const auto* arc = AcDbArc::cast(ent)) {
-      arcPath(arc->center(), arc->radius(), arc->startAngle(), arc->endAngle());
-      stroke();
-    } else if (const auto* circle = AcDbCircle::cast(ent)) {
-      cairo_new_sub_path(cr_);
-      arcPath(circle->center(), circle->radius(), 0.0, 2 * M_PI);
-      cairo_close_path(cr_);
-      stroke();
-    } else if (const auto* pl = AcDbPolyline::cast(ent)) {
-      polyline(pl);
-    } else if (const auto* text = AcDbText::cast(ent)) {
-      textIn(text->textStringConst(), dv::geo::textBox(text));
-    } else if (AcDbMText::cast(ent) != nullptr || (AcDbBlockReference::cast(ent) != nullptr && depth < kMaxBlockDepth)) {
-      AcDbVoidPtrArray pieces;
-      if (ent->explode(pieces) != Acad::eOk) return;
-      const bool isInsert = AcDbBlockReference::cast(ent) != nullptr;
-      for (int i = 0; i < pieces.length(); ++i) {
-        std::unique_ptr<AcDbEntity> piece(static_cast<AcDbEntity*>(pieces[i]));
-        entity(piece.get(), depth + 1, isInsert ? &color : byBlock);
-      }
+// The font of texts as cairo sets it: the font service's face, made once.
+cairo_font_face_t* plotFontFace() {
+  static cairo_font_face_t* face = [] {
+    FT_Face ft = dv::font::rendererFace();
+    return ft ? cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING) : nullptr;
+  }();
+  return face;
+}
+
+// The world-draw interfaces on a cairo page: each entity draws itself
+// (db/giworlddraw.h) and its primitives are stroked or filled here in the
+// colour, linetype and lineweight its traits resolve to.
+class PagePainter final : public dv::GiDrawer {
+ public:
+  PagePainter(cairo_t* cr, const Page& page, AcDbDatabase* db, bool lineweights, const AcGePoint2d& lo,
+              const AcGePoint2d& hi)
+      : cr_(cr), page_(page), db_(db), lineweights_(lineweights), lo_(lo), hi_(hi) {}
+
+  // An entity of model space.
+  void entity(AcDbEntity* ent) {
+    if (ent->visibility() == AcDb::kInvisible || !layerLook(ent->layerId()).shown) return;
+    layer_ = ent->layerId();
+    takeTraits(ent);
+    ent->worldDraw(this);
+  }
+
+  // ---- geometry ----
+  bool polyline(Adesk::UInt32 n, const AcGePoint3d* pts, const AcGeVector3d*, Adesk::IntPtr) const override {
+    if (n == 0 || pts == nullptr) return false;
+    const cairo_matrix_t m = toDevice();
+    for (Adesk::UInt32 i = 0; i < n; ++i) pathPoint(m, pts[i], i == 0);
+    if (n == 1) pathPoint(m, pts[0], false);  // a dot
+    self().stroke();
+    return false;
+  }
+  bool polygon(Adesk::UInt32 n, const AcGePoint3d* pts) const override { return polyPolygon(1, &n, pts); }
+  bool polyPolygon(Adesk::UInt32 count, const Adesk::UInt32* sizes, const AcGePoint3d* pts) const override {
+    if (count == 0 || sizes == nullptr || pts == nullptr) return false;
+    const cairo_matrix_t m = toDevice();
+    std::size_t at = 0;
+    for (Adesk::UInt32 k = 0; k < count; ++k) {
+      for (Adesk::UInt32 i = 0; i < sizes[k]; ++i) pathPoint(m, pts[at++], i == 0);
+      if (sizes[k] > 0) cairo_close_path(cr_);
     }
+    if (traits_.fill == kAcGiFillAlways) self().fill(count > 1);
+    else self().stroke();
+    return false;
+  }
+  bool circle(const AcGePoint3d& centre, double radius, const AcGeVector3d& normal) const override {
+    if (normal.isZeroLength()) return false;
+    const AcGeVector3d n = normal.normal();
+    const AcGeVector3d u = n.perpVector().normal();
+    self().arcPath(centre, u * radius, n.crossProduct(u) * radius, kGeTwoPi);
+    cairo_close_path(cr_);
+    self().stroke();
+    return false;
+  }
+  bool circularArc(const AcGePoint3d& centre, double radius, const AcGeVector3d& normal, const AcGeVector3d& start,
+                   double sweep) const override {
+    if (normal.isZeroLength() || start.isZeroLength()) return false;
+    const AcGeVector3d n = normal.normal(), u = start.normal();
+    self().arcPath(centre, u * radius, n.crossProduct(u) * radius, sweep);
+    self().stroke();
+    return false;
+  }
+  bool ray(const AcGePoint3d& base, const AcGePoint3d& through) const override {
+    self().endlessLine(base, through, false);
+    return false;
+  }
+  bool xline(const AcGePoint3d& a, const AcGePoint3d& b) const override {
+    self().endlessLine(a, b, true);
+    return false;
+  }
+  bool text(const AcGePoint3d& position, const AcGeVector3d& normal, const AcGeVector3d& direction, double height,
+            double width, double oblique, const ACHAR* msg) const override {
+    self().glyphs(position, normal, direction, height, width, oblique, msg ? msg : L"");
+    return false;
+  }
+  bool draw(AcGiDrawable* drawable) const override {
+    auto* ent = AcDbEntity::cast(drawable);
+    if (ent == nullptr || ent->visibility() == AcDb::kInvisible) return false;
+    PagePainter& me = self();
+    // An entity on layer 0 takes the layer of what holds it.
+    const AcDbObjectId layer = me.layerLook(ent->layerId()).zero ? layer_ : ent->layerId();
+    if (!me.layerLook(layer).shown) return false;
+    const AcDbObjectId savedLayer = layer_;
+    me.byBlock_.push_back(Held{me.resolvedColor(), me.resolvedLinetype(), me.resolvedWidthMm()});
+    me.layer_ = layer;
+    me.drawNested(ent);
+    me.byBlock_.pop_back();
+    me.layer_ = savedLayer;
+    return false;
   }
 
  private:
+  // What a nested entity's ByBlock properties stand for.
+  struct Held {
+    Rgb color;
+    AcDbObjectId linetype;
+    double widthMm;
+  };
   // A layer's plotting state, read once per layer.
   struct LayerLook {
     bool shown = true;
+    bool zero = false;
     int color = 7;
+    AcDbObjectId linetype;
+    AcDb::LineWeight lineWeight = AcDb::kLnWtByLwDefault;
   };
-  const LayerLook& layerOf(const AcDbEntity* ent) {
-    const AcDbObjectId id = ent->layerId();
+  // A linetype: ByLayer, ByBlock, or its dashes (none: continuous).
+  struct LinetypeLook {
+    enum Kind { kOwn, kByLayer, kByBlock } kind = kOwn;
+    std::vector<double> dashes;
+  };
+
+  PagePainter& self() const { return const_cast<PagePainter&>(*this); }
+
+  const LayerLook& layerLook(const AcDbObjectId& id) {
     auto it = layers_.find(id.handleValue());
     if (it != layers_.end()) return it->second;
     LayerLook look;
     AcDbLayerTableRecord* layer = nullptr;
     if (acdbOpenObject(layer, id, AcDb::kForRead) == Acad::eOk) {
       look.shown = !layer->isOff() && !layer->isFrozen() && layer->isPlottable();
+      look.zero = layer->name() == L"0";
       look.color = std::abs(layer->colorIndex());
+      look.linetype = layer->linetypeObjectId();
+      look.lineWeight = layer->lineWeight();
       layer->close();
     }
     return layers_.emplace(id.handleValue(), look).first->second;
   }
-  bool visible(const AcDbEntity* ent) { return layerOf(ent).shown; }
-  Rgb colorOf(const AcDbEntity* ent, const Rgb* byBlock) {
-    const int index = ent->colorIndex();
-    if (index == 0) return byBlock ? *byBlock : paletteColor(7);
-    return paletteColor(index == 256 ? layerOf(ent).color : index);
+  const LinetypeLook& linetypeLook(const AcDbObjectId& id) {
+    auto it = linetypes_.find(id.handleValue());
+    if (it != linetypes_.end()) return it->second;
+    LinetypeLook look;
+    AcDbLinetypeTableRecord* rec = nullptr;
+    if (!id.isNull() && acdbOpenObject(rec, id, AcDb::kForRead) == Acad::eOk) {
+      const std::wstring name = dv::toLower(rec->name());
+      if (name == L"bylayer") look.kind = LinetypeLook::kByLayer;
+      else if (name == L"byblock") look.kind = LinetypeLook::kByBlock;
+      for (int i = 0; i < rec->numDashes(); ++i) look.dashes.push_back(rec->dashLengthAt(i));
+      rec->close();
+    } else {
+      look.kind = LinetypeLook::kByLayer;  // none set: the layer's
+    }
+    return linetypes_.emplace(id.handleValue(), look).first->second;
+  }
+
+  Rgb resolvedColor() {
+    const int index = traits_.color;
+    if (index == kColorByBlock) return byBlock_.empty() ? paletteColor(7) : byBlock_.back().color;
+    return paletteColor(index == kColorByLayer ? layerLook(layer_).color : index);
+  }
+  // The linetype record whose dashes apply (null: continuous).
+  AcDbObjectId resolvedLinetype() {
+    AcDbObjectId id = traits_.linetype;
+    const LinetypeLook* look = &linetypeLook(id);
+    if (look->kind == LinetypeLook::kByBlock) return byBlock_.empty() ? AcDbObjectId() : byBlock_.back().linetype;
+    if (look->kind == LinetypeLook::kByLayer) {
+      id = layerLook(layer_).linetype;
+      look = &linetypeLook(id);
+      if (look->kind != LinetypeLook::kOwn) return AcDbObjectId();
+    }
+    return id;
+  }
+  double resolvedWidthMm() {
+    AcDb::LineWeight w = traits_.lineWeight;
+    if (w == AcDb::kLnWtByBlock) return byBlock_.empty() ? kLineWidthMm : byBlock_.back().widthMm;
+    if (w == AcDb::kLnWtByLayer) w = layerLook(layer_).lineWeight;
+    if (w < 0) return kLineWidthMm;
+    return static_cast<int>(w) / 100.0;  // hundredths of a millimetre
+  }
+
+  // The model transforms, then the page.
+  cairo_matrix_t toDevice() const {
+    cairo_matrix_t m = page_.matrix();
+    const AcGeMatrix3d* t = modelTransform();
+    if (t == nullptr) return m;
+    cairo_matrix_t model;
+    cairo_matrix_init(&model, t->entry[0][0], t->entry[1][0], t->entry[0][1], t->entry[1][1], t->entry[0][3],
+                      t->entry[1][3]);
+    cairo_matrix_t out;
+    cairo_matrix_multiply(&out, &model, &m);
+    return out;
+  }
+  // The device matrix of a frame in the entity's space (origin, x and y
+  // axes), seen from above.
+  cairo_matrix_t frameToDevice(const AcGePoint3d& origin, const AcGeVector3d& ax, const AcGeVector3d& ay) const {
+    const AcGePoint3d o = toWorld(origin);
+    const AcGeVector3d x = toWorld(ax), y = toWorld(ay);
+    cairo_matrix_t frame;
+    cairo_matrix_init(&frame, x.x, x.y, y.x, y.y, o.x, o.y);
+    const cairo_matrix_t pageM = page_.matrix();
+    cairo_matrix_t out;
+    cairo_matrix_multiply(&out, &frame, &pageM);
+    return out;
+  }
+  // A point of the entity, with the z the model transform carries into x and y.
+  void pathPoint(const cairo_matrix_t& m, const AcGePoint3d& p, bool first) const {
+    double x = p.x, y = p.y;
+    if (modelTransform() != nullptr && p.z != 0.0) {
+      const AcGePoint3d w = toWorld(p);
+      const cairo_matrix_t pageM = page_.matrix();
+      x = w.x;
+      y = w.y;
+      cairo_matrix_transform_point(&pageM, &x, &y);
+    } else {
+      cairo_matrix_transform_point(&m, &x, &y);
+    }
+    if (first) cairo_move_to(cr_, x, y);
+    else cairo_line_to(cr_, x, y);
+  }
+  // An arc of the frame (centre, ax, ay) from ax turning towards ay by
+  // sweep; chords where the frame is seen edge-on.
+  void arcPath(const AcGePoint3d& centre, const AcGeVector3d& ax, const AcGeVector3d& ay, double sweep) {
+    const cairo_matrix_t m = frameToDevice(centre, ax, ay);
+    if (invertible(m)) {
+      cairo_save(cr_);
+      cairo_set_matrix(cr_, &m);
+      cairo_new_sub_path(cr_);
+      if (sweep >= 0) cairo_arc(cr_, 0, 0, 1, 0, sweep);
+      else cairo_arc_negative(cr_, 0, 0, 1, 0, sweep);
+      cairo_restore(cr_);
+      return;
+    }
+    const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / kGeTwoPi * dv::kArcChordsPerTurn)));
+    const cairo_matrix_t dev = toDevice();
+    for (int i = 0; i <= n; ++i) {
+      const double a = sweep * i / n;
+      pathPoint(dev, centre + ax * std::cos(a) + ay * std::sin(a), i == 0);
+    }
+  }
+  // A line through a and b (from a on, for a ray) as far as the window
+  // reaches.
+  void endlessLine(const AcGePoint3d& a, const AcGePoint3d& b, bool bothWays) {
+    const AcGePoint3d p = toWorld(a), q = toWorld(b);
+    AcGeVector2d d(q.x - p.x, q.y - p.y);
+    if (d.isZeroLength()) return;
+    d = d.normal();
+    const AcGePoint2d mid((lo_.x + hi_.x) / 2, (lo_.y + hi_.y) / 2);
+    const double reach = (AcGePoint2d(p.x, p.y) - mid).length() + (hi_ - lo_).length();
+    const AcGePoint2d from = bothWays ? AcGePoint2d(p.x, p.y) - d * reach : AcGePoint2d(p.x, p.y);
+    const AcGePoint2d to = AcGePoint2d(p.x, p.y) + d * reach;
+    const cairo_matrix_t m = page_.matrix();
+    double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+    cairo_matrix_transform_point(&m, &x0, &y0);
+    cairo_matrix_transform_point(&m, &x1, &y1);
+    cairo_move_to(cr_, x0, y0);
+    cairo_line_to(cr_, x1, y1);
+    stroke();
+  }
+  // The scale the model transforms give lengths (dashes) in the plane.
+  double modelScale() const {
+    if (modelTransform() == nullptr) return 1.0;
+    const auto& e = modelTransform()->entry;
+    return std::sqrt(std::fabs(e[0][0] * e[1][1] - e[0][1] * e[1][0]));
+  }
+  void applyColor() {
+    const Rgb c = resolvedColor();
+    cairo_set_source_rgb(cr_, c.r, c.g, c.b);
   }
   void stroke() {
-    cairo_set_line_width(cr_, kLineWidthMm * page_.unit);
+    applyColor();
+    const double width = std::max(page_.minWidth, (lineweights_ ? resolvedWidthMm() : kLineWidthMm) * page_.unit);
+    cairo_set_line_width(cr_, width);
+    // The linetype's dashes (positive drawn, negative a gap, 0 a dot) at
+    // the drawing's and the entity's linetype scale, as device lengths that
+    // start with a drawn one.
+    std::vector<double> dashes;
+    const AcDbObjectId linetype = resolvedLinetype();
+    if (!linetype.isNull()) {
+      const double scale = page_.len(db_->ltscale() * traits_.linetypeScale * modelScale());
+      double period = 0.0;
+      for (double d : linetypeLook(linetype).dashes) {
+        const bool on = d >= 0.0;
+        if ((dashes.size() % 2 == 0) != on) dashes.push_back(0.0);
+        dashes.push_back(std::fabs(d) * scale);
+        period += std::fabs(d) * scale;
+      }
+      if (dashes.size() % 2 == 1) dashes.push_back(0.0);
+      // A pattern finer than the line shows as a continuous line.
+      if (!(period > width)) dashes.clear();
+    }
+    if (!dashes.empty()) cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0.0);
     cairo_stroke(cr_);
+    if (!dashes.empty()) cairo_set_dash(cr_, nullptr, 0, 0.0);
   }
-  // A counter-clockwise arc (angles in the drawing's sense).
-  void arcPath(const AcGePoint3d& c, double r, double start, double end) {
-    // The page's y runs down: counter-clockwise in the drawing is cairo's
-    // negative direction.
-    cairo_arc_negative(cr_, page_.x(c.x), page_.y(c.y), page_.len(r), -start, -end);
-  }
-  // A segment from a to b with the bulge, as part of the current path.
-  void segmentPath(const AcGePoint2d& a, const AcGePoint2d& b, double bulge) {
-    if (std::fabs(bulge) < 1e-12 || a.isEqualTo(b)) {
-      cairo_line_to(cr_, page_.x(b.x), page_.y(b.y));
-      return;
-    }
-    const double sweep = 4.0 * std::atan(bulge);
-    const double chord = (b - a).length();
-    const double r = chord / (2.0 * std::sin(std::fabs(sweep) / 2.0));
-    const AcGeVector2d dir = (b - a).normal();
-    const AcGeVector2d left(-dir.y, dir.x);
-    const double h = r * std::cos(sweep / 2.0);  // centre distance from the chord's middle
-    const AcGePoint2d mid = a + (b - a) * 0.5;
-    const AcGePoint2d c = mid + left * (bulge > 0 ? h : -h);
-    const double sa = (a - c).angle(), ea = (b - c).angle();
-    if (bulge > 0) {
-      double e = ea;
-      while (e < sa) e += 2 * M_PI;
-      cairo_arc_negative(cr_, page_.x(c.x), page_.y(c.y), page_.len(r), -sa, -e);
-    } else {
-      double e = ea;
-      while (e > sa) e -= 2 * M_PI;
-      cairo_arc(cr_, page_.x(c.x), page_.y(c.y), page_.len(r), -sa, -e);
-    }
-  }
-  void polyline(const AcDbPolyline* pl) {
-    const unsigned n = pl->numVerts();
-    if (n == 0) return;
-    const unsigned segments = pl->isClosed() ? n : n - 1;
-    bool wide = false;
-    for (unsigned i = 0; i < segments && !wide; ++i) {
-      double s = 0, e = 0;
-      pl->getWidthsAt(i, s, e);
-      wide = s > 0 || e > 0;
-    }
-    if (!wide) {
-      AcGePoint2d p;
-      pl->getPointAt(0, p);
-      cairo_move_to(cr_, page_.x(p.x), page_.y(p.y));
-      for (unsigned i = 0; i < segments; ++i) {
-        AcGePoint2d a, b;
-        double bulge = 0;
-        pl->getPointAt(i, a);
-        pl->getPointAt((i + 1) % n, b);
-        pl->getBulgeAt(i, bulge);
-        segmentPath(a, b, bulge);
-      }
-      if (pl->isClosed()) cairo_close_path(cr_);
-      stroke();
-      return;
-    }
-    // Wide segments: each one stroked at its mean width with butt ends.
-    for (unsigned i = 0; i < segments; ++i) {
-      AcGePoint2d a, b;
-      double bulge = 0, s = 0, e = 0;
-      pl->getPointAt(i, a);
-      pl->getPointAt((i + 1) % n, b);
-      pl->getBulgeAt(i, bulge);
-      pl->getWidthsAt(i, s, e);
-      cairo_move_to(cr_, page_.x(a.x), page_.y(a.y));
-      segmentPath(a, b, bulge);
-      const double width = std::max(page_.len((s + e) / 2.0), kLineWidthMm * page_.unit);
-      cairo_set_line_width(cr_, width);
-      cairo_stroke(cr_);
-    }
-  }
-  // The text's glyphs filling its box: the font's advance stretched to the
-  // box's width, capitals as tall as the box.
-  void textIn(const std::wstring& raw, const dv::geo::TextBox& box) {
-    const std::wstring text = shownText(raw);
-    const double height = (box.corner[3] - box.corner[0]).length();
-    const double width = (box.corner[1] - box.corner[0]).length();
-    if (text.empty() || height <= 0) return;
-    const double advance = dv::font::advance(text, height);
-    if (advance <= 0) return;
-    const AcGeVector3d ux = (box.corner[1] - box.corner[0]) / advance * (width > 0 ? 1.0 : 0.0);
-    const AcGeVector3d uy = (box.corner[3] - box.corner[0]) / height;
-    for (const std::vector<AcGePoint2d>& loop : dv::font::outlines(text, height)) {
-      for (std::size_t i = 0; i < loop.size(); ++i) {
-        const AcGePoint3d p = box.corner[0] + ux * loop[i].x + uy * loop[i].y;
-        if (i == 0) cairo_move_to(cr_, page_.x(p.x), page_.y(p.y));
-        else cairo_line_to(cr_, page_.x(p.x), page_.y(p.y));
-      }
-      cairo_close_path(cr_);
-    }
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  void fill(bool evenOdd) {
+    applyColor();
+    cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr_);
   }
-  // The characters a text shows: the control codes read out.
-  static std::wstring shownText(const std::wstring& raw) {
-    std::wstring out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw.compare(i, 2, L"%%") != 0 || i + 2 >= raw.size()) {
-        out += raw[i];
-        continue;
-      }
-      const wchar_t c = static_cast<wchar_t>(std::towlower(raw[i + 2]));
-      if (c == L'd') out += L'\u00B0';
-      else if (c == L'c') out += L'\u2300';
-      else if (c == L'p') out += L'\u00B1';
-      else if (c == L'%') out += L'%';
-      else if (std::iswdigit(c) && i + 4 < raw.size()) {
-        out += static_cast<wchar_t>(std::stoi(raw.substr(i + 2, 3)));
-        i += 2;
-      } else if (c != L'u' && c != L'o' && c != L'k') {
-        out += L"%%";
-        out += raw[i + 2];
-      }
-      i += 2;
+  // The characters as glyphs of the font, so that a PDF carries them as text.
+  void glyphs(const AcGePoint3d& position, const AcGeVector3d& normal, const AcGeVector3d& direction, double height,
+              double width, double oblique, const std::wstring& text) {
+    cairo_font_face_t* face = plotFontFace();
+    const double em = dv::font::emSize(height);
+    if (face == nullptr || text.empty() || !(em > 0.0) || direction.isZeroLength() || normal.isZeroLength() ||
+        !(std::fabs(oblique) < kGePi / 2 - 0.01))
+      return;
+    const AcGeVector3d x = direction.normal(), up = normal.normal().crossProduct(x).normal();
+    // Glyph space runs down from the baseline; the oblique angle leans the
+    // glyphs forward.
+    const cairo_matrix_t m = frameToDevice(position, x * width, -(up + x * std::tan(oblique)));
+    if (!invertible(m)) return;
+    const std::vector<dv::font::PlacedGlyph> run = dv::font::glyphRun(text, height);
+    std::vector<cairo_glyph_t> glyphs(run.size());
+    std::vector<cairo_text_cluster_t> clusters(run.size());
+    std::string utf8;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      glyphs[i] = {run[i].index, run[i].x, 0.0};
+      const std::string bytes = dv::toUtf8(std::wstring(1, text[i]));
+      utf8 += bytes;
+      clusters[i] = {static_cast<int>(bytes.size()), 1};
     }
-    return out;
+    applyColor();
+    cairo_save(cr_);
+    cairo_set_matrix(cr_, &m);
+    cairo_set_font_face(cr_, face);
+    cairo_set_font_size(cr_, em);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
+    cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(glyphs.size()),
+                           clusters.data(), static_cast<int>(clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));
+    cairo_restore(cr_);
   }
 
   cairo_t* cr_;
   Page page_;
+  AcDbDatabase* db_;
+  bool lineweights_;
+  AcGePoint2d lo_, hi_;
+  AcDbObjectId layer_;
+  std::vector<Held> byBlock_;
   std::unordered_map<Adesk::UInt64, LayerLook> layers_;
+  std::unordered_map<Adesk::UInt64, LinetypeLook> linetypes_;
 };
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -289,30 +447,43 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
-void drawModelSpace(cairo_t* cr, const Page& page, AcDbDatabase* db, const AcGePoint2d& clipLo,
+void drawModelSpace(cairo_t* cr, const Page& page, AcDbDatabase* db, bool lineweights, const AcGePoint2d& clipLo,
                     const AcGePoint2d& clipHi) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  cairo_rectangle(cr, page.x(clipLo.x), page.y(clipHi.y), page.len(clipHi.x - clipLo.x), page.len(clipHi.y - clipLo.y));
+  double x0 = clipLo.x, y0 = clipHi.y, x1 = clipHi.x, y1 = clipLo.y;
+  const cairo_matrix_t m = page.matrix();
+  cairo_matrix_transform_point(&m, &x0, &y0);
+  cairo_matrix_transform_point(&m, &x1, &y1);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
   cairo_clip(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  Renderer renderer(cr, page);
-  AcDbBlockTableRecord* ms = nullptr;
-  if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return;
-  const std::vector<AcDbObjectId> ids = ms->entityIds();
-  ms->close();
+  PagePainter painter(cr, page, db, lineweights, clipLo, clipHi);
+  // Model space in its draw order.
+  std::vector<AcDbObjectId> ids;
+  AcDbSortentsTable* order = nullptr;
+  if (dv::getSortentsTable(db->modelSpaceId(), order, AcDb::kForRead, false) == Acad::eOk) {
+    order->getFullDrawOrder(ids);
+    order->close();
+  } else {
+    AcDbBlockTableRecord* ms = nullptr;
+    if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return;
+    ids = ms->entityIds();
+    ms->close();
+  }
   for (const AcDbObjectId& id : ids) {
     AcDbEntity* ent = nullptr;
     if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
-    renderer.entity(ent, 0, nullptr);
+    painter.entity(ent);
     ent->close();
   }
 }
 
 // The plot of the layout's settings as the file's bytes; false when cairo
 // fails.
-bool render(const AcDbPlotSettings* ps, bool pdf, AcDbDatabase* db, std::string& bytes, dv::PlotRecord& record) {
+bool render(const AcDbPlotSettings* ps, bool pdf, bool lineweights, AcDbDatabase* db, std::string& bytes,
+            dv::PlotRecord& record) {
   double paperW = 0, paperH = 0;
   ps->getPlotPaperSize(paperW, paperH);
   const bool turned = ps->plotRotation() == AcDbPlotSettings::k90degrees ||
@@ -345,10 +516,11 @@ bool render(const AcDbPlotSettings* ps, bool pdf, AcDbDatabase* db, std::string&
   const AcGePoint2d lo(page.wx0, page.wy0), hi(page.wx0 + winW, page.wy0 + winH);
   if (pdf) {
     page.unit = kPointsPerInch / kMmPerInch;
+    page.minWidth = kThinnestLineMm * page.unit;
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(appendBytes, &bytes, pageW * page.unit, pageH * page.unit);
     cairo_t* cr = cairo_create(surface);
-    drawModelSpace(cr, page, db, lo, hi);
+    drawModelSpace(cr, page, db, lineweights, lo, hi);
     cairo_show_page(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
@@ -357,11 +529,12 @@ bool render(const AcDbPlotSettings* ps, bool pdf, AcDbDatabase* db, std::string&
     return ok;
   }
   page.unit = dv::plotDpi() / kMmPerInch;
+  page.minWidth = 1.0;  // a pixel
   const int w = std::max(1, static_cast<int>(std::lround(pageW * page.unit)));
   const int h = std::max(1, static_cast<int>(std::lround(pageH * page.unit)));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(surface);
-  drawModelSpace(cr, page, db, lo, hi);
+  drawModelSpace(cr, page, db, lineweights, lo, hi);
   cairo_destroy(cr);
   const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
                   cairo_surface_write_to_png_stream(surface, appendBytes, &bytes) == CAIRO_STATUS_SUCCESS;
@@ -399,6 +572,7 @@ int plot(dv::CommandInput& in) {
   if (!in.text(table, L"the plot style table")) return in.status();
   if (!isStyleTable(table)) return in.fail(in.name() + L": no plot style table \"" + table + L"\".");
   if (!in.keyword(answer, L"Yes No", L"plot with lineweights (Yes/No)")) return in.status();
+  const bool lineweights = answer == L"Yes";
   if (!in.keyword(answer, L"Yes No", L"remove hidden lines (Yes/No)")) return in.status();
   if (!in.keyword(answer, L"Yes No", L"save changes to the page setup (Yes/No)")) return in.status();
   if (!in.keyword(answer, L"Yes No", L"write the plot to a file (Yes)")) return in.status();
@@ -422,11 +596,12 @@ int plot(dv::CommandInput& in) {
   const std::wstring deviceName = device ? device : L"";
   double paperW = 0, paperH = 0;
   layout->getPlotPaperSize(paperW, paperH);
-  if ((deviceName != kPdfDevice && deviceName != kPngDevice) || !(paperW > 0) || !(paperH > 0)) {
+  const dv::PlotDriver driver = dv::plotDriverOf(deviceName);
+  if (driver == dv::PlotDriver::kNone || !(paperW > 0) || !(paperH > 0)) {
     layout->close();
     return in.fail(in.name() + L": the device \"" + deviceName + L"\" cannot plot.");
   }
-  const bool pdf = deviceName == kPdfDevice;
+  const bool pdf = driver == dv::PlotDriver::kPdf;
   std::string bytes;
   dv::PlotRecord record;
   record.device = deviceName;
@@ -437,9 +612,9 @@ int plot(dv::CommandInput& in) {
     layout->close();
     acdbPlotSettingsValidator()->setPlotCentered(copy.get(), false);
     acdbPlotSettingsValidator()->setPlotOrigin(copy.get(), offset.x, offset.y);
-    ok = render(copy.get(), pdf, db, bytes, record);
+    ok = render(copy.get(), pdf, lineweights, db, bytes, record);
   } else {
-    ok = render(layout, pdf, db, bytes, record);
+    ok = render(layout, pdf, lineweights, db, bytes, record);
     layout->close();
   }
   if (!ok) return in.fail(in.name() + L": the plot could not be drawn.");

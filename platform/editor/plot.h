@@ -16,8 +16,10 @@
 //   tables are not applied, colours plot as drawn); plot with lineweights
 //   (Yes/No); remove hidden lines (Yes/No); save the changes to the page
 //   setup (Yes/No); write the plot to a file ("Y"); proceed ("Y").
-// Any other answer, a device other than "Dorvane PDF" and "Dorvane PNG",
-// or a file that cannot be written fails the command (nothing written).
+// Any other answer, a device without a driver (dv::plotDriverOf: a name
+// containing "PDF" or "PNG"), or a file that cannot be written fails the
+// command (nothing written). The answer to "plot with lineweights" is
+// honoured.
 //
 // The file lies beside the drawing, named after it and the layout
 // (plate.dxf gives plate-Model.pdf or plate-Model.png), replaced whole
@@ -26,12 +28,17 @@
 // swap). The window lands on the page at the scale (the custom scale's
 // millimetres per drawing units, or the largest that fits the window on the
 // page), centred or at the origin (the offset answer or the page setup's),
-// clipped to the window. Lines, arcs, circles, lightweight polylines (with
-// bulges and widths), texts and MTexts (in DejaVu Sans, ge/gefont.h, filling
-// the platform's text box, db/dbgeomtext.h) and the entities of block
-// references are drawn in their colours (ByLayer the layer's; colour 7 and
-// ByBlock black on the white page), lines 0.25 mm wide; entities on layers
-// that are off, frozen or not plottable are left out. PDF pages are vector
+// clipped to the window. Model space is drawn in its draw order, each
+// entity through its own worldDraw (db/giworlddraw.h), so every class
+// shows as it would on screen: dimensions and leaders, hatches, module
+// entities included. Colours: ByLayer the layer's, ByBlock the holding
+// reference's (black at the top), colour 7 black on the white page.
+// Linetypes: the dashes of the entity's (ByLayer and ByBlock resolved the
+// same way) at LTSCALE x the entity's linetype scale. Lineweights: the
+// entity's (0.25 mm by default). An entity of a block on layer 0 takes the
+// reference's layer. Entities on layers that are off, frozen or not
+// plottable are left out. Texts are glyphs of DejaVu Sans (ge/gefont.h)
+// filling the platform's text box (db/dbgeomtext.h); PDF pages are vector
 // drawings; PNG pages have dv::plotDpi dots per inch (200 by default).
 
 #include <string>
@@ -50,7 +57,7 @@ namespace dv {
 
 struct PlotRecord {
   std::wstring path;    // the file written
-  std::wstring device;  // "Dorvane PDF" or "Dorvane PNG"
+  std::wstring device;  // the device as the page setup names it
   double pageWidth = 0.0, pageHeight = 0.0;  // millimetres
   double mmPerUnit = 0.0;                    // the scale used
 };

@@ -18,6 +18,7 @@ struct Font {
   std::mutex mutex;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
+  FT_Face rendererFace = nullptr;  // handed to a renderer, never used here
   double capHeight = 0.0;  // font units
   Font() {
     if (FT_Init_FreeType(&library) != 0) return;
@@ -128,6 +129,37 @@ std::vector<std::vector<AcGePoint2d>> outlines(std::wstring_view text, double he
     if (f.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &c);
   });
   return c.loops;
+}
+
+FT_FaceRec_* rendererFace() {
+  Font& f = font();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  if (!f.face) return nullptr;
+  if (!f.rendererFace && FT_New_Face(f.library, kFontFile, 0, &f.rendererFace) != 0) f.rendererFace = nullptr;
+  return f.rendererFace;
+}
+
+double emSize(double height) {
+  Font& f = font();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  if (!f.face || f.capHeight <= 0.0) return 0.0;
+  return height * f.face->units_per_EM / f.capHeight;
+}
+
+std::vector<PlacedGlyph> glyphRun(std::wstring_view text, double height) {
+  Font& f = font();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  std::vector<PlacedGlyph> run;
+  if (!f.face || f.capHeight <= 0.0) return run;
+  const double scale = height / f.capHeight;
+  double pen = 0.0;
+  for (wchar_t ch : text) {
+    const FT_UInt index = FT_Get_Char_Index(f.face, static_cast<FT_ULong>(ch));
+    run.push_back({index, pen * scale});
+    if (FT_Load_Glyph(f.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
+      pen += static_cast<double>(f.face->glyph->advance.x);
+  }
+  return run;
 }
 
 }  // namespace dv::font

@@ -17,6 +17,8 @@
 
 #include "ge/gevec.h"
 
+struct FT_FaceRec_;
+
 namespace dv::font {
 
 // The font file read (Debian's path of DejaVu Sans).
@@ -27,5 +29,21 @@ bool available();
 double advance(std::wstring_view text, double height);
 // The outlines of the text set from the origin, for capitals `height` tall.
 std::vector<std::vector<AcGePoint2d>> outlines(std::wstring_view text, double height);
+
+// For a renderer that sets glyphs itself (cairo's FreeType fonts):
+// - rendererFace(): a face of the font of its own, opened on first use and
+//   kept for the process, for one renderer at a time (the caller's lock);
+//   null without the font file;
+// - emSize(height): the font size (em) whose capitals are `height` tall;
+// - glyphRun(text, height): one glyph per character (the missing-glyph box
+//   for one the font lacks) with its pen position along the baseline, the
+//   positions advance() adds up.
+FT_FaceRec_* rendererFace();
+double emSize(double height);
+struct PlacedGlyph {
+  unsigned long index = 0;
+  double x = 0.0;
+};
+std::vector<PlacedGlyph> glyphRun(std::wstring_view text, double height);
 
 }  // namespace dv::font

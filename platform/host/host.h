@@ -21,7 +21,10 @@
 // the shared library (RTLD_NOW | RTLD_LOCAL), calls its DllMain, sends
 // kInitAppMsg and then kLoadDwgMsg for every open drawing. A LISP call of a
 // name the module defined sends kInvkSubrMsg; a call that leaves an editor
-// command waiting for input has that command cancelled and reported.
+// command waiting for input has that command cancelled and reported, and a
+// call that leaves database objects open (dv::openObjects, opened during
+// the call) is reported as a fault naming each by class, handle and mode
+// (the objects stay open).
 // unloadModule sends kUnloadAppMsg, drops the module's LISP definitions,
 // calls DllMain and closes the library. A module must leave nothing behind
 // that points into its code; the host checks, reports each fault on the

@@ -9,6 +9,7 @@
 
 #include "base/session.h"
 #include "base/strutil.h"
+#include "db/dbdatabase.h"
 #include "db/rxobject.h"
 #include "editor/command.h"
 #include "host/hostimpl.h"
@@ -87,6 +88,38 @@ class PendingCommandCheck {
   bool before_;
 };
 
+// Reports the database objects that a LISP call of a module left open (a
+// module opens an object and closes it within the call): each by class and
+// handle, with the mode it is open in. Objects open before the call are
+// not the call's.
+class OpenObjectCheck {
+ public:
+  OpenObjectCheck(Host& host, const std::wstring& module) : host_(host), module_(module) {
+    if (openObjectCount() > 0) before_ = openObjects();
+  }
+  ~OpenObjectCheck() {
+    if (openObjectCount() <= before_.size()) return;
+    std::wstring list;
+    int count = 0;
+    for (const AcDbObject* obj : openObjects()) {
+      if (std::find(before_.begin(), before_.end(), obj) != before_.end()) continue;
+      list += (count++ > 0 ? L", " : L"") + std::wstring(obj->isA()->name()) + L" " + obj->handle().text() +
+              (obj->numReaders() > 0 ? L" (read)" : L" (write)");
+    }
+    if (count == 0) return;
+    const lisp::ExternalCall* call = lisp::currentExternalCall();
+    const std::wstring who = call ? call->def.name : L"a LISP call";
+    host_.reportFault(module_, who + format(L" left %d object(s) open: ", count) + list + L".");
+  }
+  OpenObjectCheck(const OpenObjectCheck&) = delete;
+  OpenObjectCheck& operator=(const OpenObjectCheck&) = delete;
+
+ private:
+  Host& host_;
+  const std::wstring& module_;
+  std::vector<const AcDbObject*> before_;
+};
+
 }  // namespace
 
 AcRx::AppRetCode sendAppMessage(Host& host, Host::Module& m, AcRx::AppMsgCode msg, void* pkt) {
@@ -162,7 +195,8 @@ bool Host::loadModule(const std::filesystem::path& path, std::wstring& error) {
 
   Module* module = m.get();
   module->lisp.name = module->name;
-  module->lisp.invoke = [module] {
+  module->lisp.invoke = [this, module] {
+    OpenObjectCheck open(*this, module->name);
     PendingCommandCheck pending;
     if (module->entry(AcRx::kInvkSubrMsg, nullptr) != AcRx::kRetOK) {
       const lisp::ExternalCall* call = lisp::currentExternalCall();

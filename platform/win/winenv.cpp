@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "base/strutil.h"
+#include <unistd.h>  // environ
 
-extern char** environ;
+#include "base/strutil.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "base/session.h"
 #include "base/strutil.h"
 #include "db/dblayout.h"
+#include "db/tests/dbtest.h"
 #include "editor/application.h"
 #include "editor/command.h"
 #include "editor/docman.h"
@@ -60,13 +61,8 @@ class PlotTest : public wktest::WirekitHostTest {
     return {be(16), be(20)};
   }
   void setDevice(const wchar_t* device) {
-    AcDbDictionary* dict = nullptr;
-    ASSERT_EQ(acdbGetLayoutDictionary(acdbCurDwg(), dict, AcDb::kForRead), Acad::eOk);
-    AcDbObjectId id;
-    dict->getAt(L"Model", id);
-    dict->close();
-    AcDbLayout* layout = nullptr;
-    ASSERT_EQ(acdbOpenObject(layout, id, AcDb::kForWrite), Acad::eOk);
+    AcDbLayout* layout = dvtest::openModelLayout(acdbCurDwg());
+    ASSERT_NE(layout, nullptr);
     EXPECT_EQ(acdbPlotSettingsValidator()->setPlotCfgName(layout, device), Acad::eOk);
     layout->close();
   }

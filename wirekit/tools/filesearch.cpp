@@ -23,7 +23,7 @@
 #include "mfc/afxmsgbox.h"
 #include "mfc/afxthread.h"
 #include "mfc/cfilefind.h"
-#include "sheetargs.h"
+#include "entry/lispargs.h"
 #include "toolfiles.h"
 #include "win/winenv.h"
 #include "win/winpath.h"
@@ -291,16 +291,11 @@ bool ShellOpenFile(const CString& path) {
 void FindAndOpenFile(const resbuf* args, CString& result) {
   result = L"N";
   stOpenFileParam p;
-  const resbuf* rb = args;
-  if (!dv::wktools::ArgText(rb, p.pattern) || !dv::wktools::ArgText(rb->rbnext, p.mode) ||
-      !dv::wktools::ArgText(rb->rbnext->rbnext, p.root) ||
-      !dv::wktools::ArgText(rb->rbnext->rbnext->rbnext, p.drives)) {
+  dv::entry::ArgCursor a(args);
+  if (!a.text(p.pattern) || !a.upperText(p.mode) || !a.upperText(p.root) || !a.upperText(p.drives)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  p.mode.MakeUpper();
-  p.root.MakeUpper();
-  p.drives.MakeUpper();
   p.folder = GetDrawingFolder();
 
   SearchState& s = state();

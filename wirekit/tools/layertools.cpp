@@ -4,6 +4,7 @@
 #include "db/acdb.h"
 #include "dbservices.h"
 #include "editor/editor.h"
+#include "entry/lispargs.h"
 #include "win/winmsg.h"
 #include "workers.h"
 
@@ -16,11 +17,14 @@ const wchar_t* const kOutlineLayers = L"lout*";
 // The suffixes of a family's companion layers.
 const wchar_t* const kFamilySuffixes[] = {L"1", L"DIM", L"DASH"};
 
-// The string argument at rb, or false when it is missing or not a string.
-bool stringArg(const resbuf* rb, CString& out) {
-  if (!rb || rb->restype != RTSTR || !rb->resval.rstring) return false;
-  out = rb->resval.rstring;
-  return true;
+// The one text argument of a tool, or false when it is missing or not a
+// text.
+bool textArg(const resbuf* args, CString& out) { return dv::entry::ArgCursor(args).text(out); }
+
+// The option code and the layer list of the tools that take both.
+bool codeAndListArgs(const resbuf* args, CString& code, CString& list) {
+  dv::entry::ArgCursor a(args);
+  return a.text(code) && a.text(list) && code.GetLength() >= 2;
 }
 
 // The items of a list, upper-cased, each family item followed (at the end)
@@ -117,7 +121,7 @@ enum class Report { kFrozen, kOff, kOn };
 void ListLayers(const resbuf* args, CString& result, Report test) {
   result.Empty();
   CString list;
-  if (!stringArg(args, list)) return;
+  if (!textArg(args, list)) return;
   std::vector<CString> items;
   SplitString(list, L",", items);
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
@@ -212,7 +216,7 @@ bool SetCurrentLayer(const CString& name) {
 
 void ThawAndFreezeLayers(const resbuf* args) {
   CString code, list;
-  if (!stringArg(args, code) || !stringArg(args->rbnext, list) || code.GetLength() < 2) return;
+  if (!codeAndListArgs(args, code, list)) return;
   std::vector<CString> items;
   if (SplitString(list, L",", items) == 0) return;
   std::vector<CString> thaw, freeze, families;
@@ -230,19 +234,19 @@ void ThawAndFreezeLayers(const resbuf* args) {
 
 void FreezeLayers(const resbuf* args) {
   CString list;
-  if (!stringArg(args, list)) return;
+  if (!textArg(args, list)) return;
   FreezeLayerList(list, true);
   UpdateDisplay();
 }
 
 void SetCurrentLayerCmd(const resbuf* args) {
   CString name;
-  if (stringArg(args, name)) SetCurrentLayer(name);
+  if (textArg(args, name)) SetCurrentLayer(name);
 }
 
 void ShowOnlyLayers(const resbuf* args) {
   CString code, list;
-  if (!stringArg(args, code) || !stringArg(args->rbnext, list) || code.GetLength() < 2) return;
+  if (!codeAndListArgs(args, code, list)) return;
   std::vector<CString> items;
   if (SplitString(list, L",", items) == 0) return;
   const CString first = items.front();
@@ -258,15 +262,16 @@ void ShowOnlyLayers(const resbuf* args) {
 
 void HideOnlyLayers(const resbuf* args) {
   CString list;
-  if (!stringArg(args, list)) return;
+  if (!textArg(args, list)) return;
   SetLayersOnly(list, true);
   UpdateDisplay();
 }
 
 void EnsureLayers(const resbuf* args) {
   CString list, current;
-  if (!stringArg(args, list)) return;
-  if (!stringArg(args->rbnext, current)) current.Empty();
+  dv::entry::ArgCursor a(args);
+  if (!a.text(list)) return;
+  if (!a.text(current)) current.Empty();
   std::vector<CString> items;
   SplitString(list, L",", items);
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();

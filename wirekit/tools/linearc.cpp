@@ -6,17 +6,15 @@
 #include <memory>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "dbxdata.h"
 #include "ge/gebulge.h"
 #include "geomutil.h"
-#include "tools/contourargs.h"
+#include "entry/lispargs.h"
 #include "workers.h"
 
 namespace {
 
-using wirekit::contour::ArgSelection;
-using wirekit::contour::ReadNumber;
-using wirekit::contour::ReadString;
 
 bool SamePoint(const AcGePoint2d& a, const AcGePoint2d& b) { return a.isEqualTo(b); }
 
@@ -330,35 +328,27 @@ void DivideLargeArcs(AcDbPolyline* pl, const CMyCmd_LineArc& prm) {
 }  // namespace
 
 void ConvertLineArc(const resbuf* args) {
-  ArgSelection ss;
-  if (!ss.Read(args, true)) {
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet ss;
+  if (!a.workSet(ss)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
   CMyCmd_LineArc prm;
-  const resbuf* rb = args->rbnext;
-  double* numbers[] = {&prm.m_dLineTol, &prm.m_dArcTol, &prm.m_dMaxSegLen, &prm.m_dMaxRadius};
-  for (double* number : numbers) {
-    if (!ReadNumber(rb, *number)) {
-      acutPrintf(L"\nParam error!");
-      return;
-    }
-    rb = rb->rbnext;
-  }
-  if (!ReadString(rb, prm.m_strLayer) || !ReadString(rb->rbnext, prm.m_strErase)) {
+  if (!a.number(prm.m_dLineTol) || !a.number(prm.m_dArcTol) || !a.number(prm.m_dMaxSegLen) ||
+      !a.number(prm.m_dMaxRadius) || !a.text(prm.m_strLayer) || !a.upperText(prm.m_strErase)) {
     acutPrintf(L"\nParam error!");
     return;
   }
-  prm.m_strErase.MakeUpper();
 
-  const long members = ss.Length();
+  const long members = ss.length();
   for (long k = 0; k < members; ++k) {
     AcDbObjectId id;
-    if (!ss.Member(k, id)) continue;
-    AcDbPolyline* source = nullptr;
-    if (acdbOpenObject(source, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (!ss.idAt(k, id)) continue;
+    dv::Opened<AcDbPolyline> source(id, AcDb::kForRead);
+    if (!source) continue;
     std::unique_ptr<AcDbPolyline> copy(AcDbPolyline::cast(source->clone()));
-    source->close();
+    source.close();
     if (!copy) continue;
 
     DivideLargeArcs(copy.get(), prm);
@@ -382,10 +372,10 @@ void ConvertLineArc(const resbuf* args) {
     copy.release();  // the drawing's now
 
     if (prm.m_strErase == L"Y") {
-      AcDbEntity* ent = nullptr;
-      if (acdbOpenObject(ent, id, AcDb::kForWrite) == Acad::eOk) {
+      dv::Opened<AcDbEntity> ent;
+      if (ent.open(id, AcDb::kForWrite) == Acad::eOk) {
         ent->erase();
-        ent->close();
+        ent.close();
       }
     }
   }

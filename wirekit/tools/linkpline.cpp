@@ -7,6 +7,7 @@
 
 #include "ads/ads.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "db/dbsymtb.h"
 #include "editor/command.h"
@@ -15,12 +16,11 @@
 #include "ge/gelinear2d.h"
 #include "mfc/afxmsgbox.h"
 #include "pledit.h"
-#include "tools/contourargs.h"
+#include "entry/lispargs.h"
 #include "workers.h"
 
 namespace {
 
-using wirekit::contour::ReadNumber;
 
 // OSMODE and CMDECHO set to 0 for the run and put back on every way out.
 class CommandVars {
@@ -93,11 +93,11 @@ struct LineEnds {
   AcGePoint3d p1, p2;
 };
 bool ReadLine(const AcDbObjectId& id, LineEnds& out) {
-  AcDbLine* line = nullptr;
-  if (acdbOpenObject(line, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbLine> line(id, AcDb::kForRead);
+  if (!line) return false;
   out.p1 = AcGePoint3d(line->startPoint().x, line->startPoint().y, 0.0);
   out.p2 = AcGePoint3d(line->endPoint().x, line->endPoint().y, 0.0);
-  line->close();
+  line.close();
   return true;
 }
 
@@ -109,13 +109,13 @@ struct ArcData {
   AcGePoint3d start, end;
 };
 bool ReadArc(const AcDbObjectId& id, ArcData& out) {
-  AcDbArc* arc = nullptr;
-  if (acdbOpenObject(arc, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbArc> arc(id, AcDb::kForRead);
+  if (!arc) return false;
   out.c = AcGePoint3d(arc->center().x, arc->center().y, 0.0);
   out.s = arc->startAngle();
   out.e = arc->endAngle();
   out.r = arc->radius();
-  arc->close();
+  arc.close();
   if (out.s > out.e) out.e += kTwoPi;
   out.start = GetPolarPoint(out.c, out.s, out.r);
   out.end = GetPolarPoint(out.c, out.e, out.r);
@@ -243,11 +243,11 @@ void MergeOverlappingArcs(LinkSet& arcs) {
 
 void EraseDuplicateCircles(LinkSet& circles) {
   auto read = [](const AcDbObjectId& id, AcGePoint3d& c, double& r) {
-    AcDbCircle* circle = nullptr;
-    if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk) return false;
+    dv::Opened<AcDbCircle> circle(id, AcDb::kForRead);
+    if (!circle) return false;
     c = circle->center();
     r = circle->radius();
-    circle->close();
+    circle.close();
     return true;
   };
   for (std::size_t i = 0; i + 1 < circles.size(); ++i) {
@@ -277,12 +277,12 @@ void JoinWithPedit(LinkSet& all) {
   }
   for (const AcDbObjectId& id : all) {
     if (id.isErased()) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     const AcDbPolyline* pl = AcDbPolyline::cast(ent);
     const bool openPline = pl && !pl->isClosed();
     const bool isArc = AcDbArc::cast(ent) != nullptr, isLine = AcDbLine::cast(ent) != nullptr;
-    ent->close();
+    ent.close();
     ads_name name;
     if (!NameOf(id, name)) continue;
     if (openPline) {
@@ -309,17 +309,17 @@ void LinkPolylines(const ads_name ss, double precision) {
     ads_name ent;
     AcDbObjectId id;
     if (acedSSName(ss, k, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) {
+    dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
+    if (!pl) {
       all.push_back(id);
       continue;
     }
     AcDbVoidPtrArray pieces;
     pl->explode(pieces);
     pl->erase();
-    pl->close();
-    AcDbBlockTableRecord* ms = nullptr;
-    const bool open = acdbOpenObject(ms, acdbHostApplicationServices()->workingDatabase()->modelSpaceId(),
+    pl.close();
+    dv::Opened<AcDbBlockTableRecord> ms;
+    const bool open = ms.open(acdbHostApplicationServices()->workingDatabase()->modelSpaceId(),
                                      AcDb::kForWrite) == Acad::eOk;
     for (int p = 0; p < pieces.length(); ++p) {
       auto* piece = static_cast<AcDbEntity*>(pieces[p]);
@@ -331,20 +331,20 @@ void LinkPolylines(const ads_name ss, double precision) {
         delete piece;
       }
     }
-    if (open) ms->close();
+    if (open) ms.close();
   }
   acedSSFree(ss);
 
   for (const AcDbObjectId& id : all) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) {
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) {
       AfxMessageBox(L"Fail To Open Object!", MB_OK);
       return;
     }
     if (AcDbLine::cast(ent)) lines.push_back(id);
     else if (AcDbArc::cast(ent)) arcs.push_back(id);
     else if (AcDbCircle::cast(ent)) circles.push_back(id);
-    ent->close();
+    ent.close();
   }
   MergeOverlappingLines(lines);
   MergeOverlappingArcs(arcs);
@@ -359,15 +359,19 @@ void LinkPolylines(const ads_name ss, double precision) {
 }
 
 void LinkPolylinesCmd(const resbuf* args) {
+  dv::entry::ArgCursor a(args);
   double precision = 0.0;
-  if (!args || (args->restype != RTPICKS && args->restype != RTENAME) || !ReadNumber(args->rbnext, precision)) {
+  ads_name ss = {0, 0};
+  // An entity name passes the check but names no set: nothing is linked.
+  const bool isSet = a.selectionSet(ss);
+  const bool isName = !isSet && a.is(RTENAME);
+  if (isName) a.skip();
+  if ((!isSet && !isName) || !a.number(precision)) {
     acutPrintf(L"\nParam(ads_name) error! [_command (qev_linkpolyline  ss1 precision)]");
     return;
   }
-  // An entity name passes the check but names no set: nothing is linked.
-  if (args->restype != RTPICKS) return;
+  if (!isSet) return;
   {
-    ads_name ss = {args->resval.rlname[0], args->resval.rlname[1]};
     Adesk::Int32 count = 0;
     if (acedSSLength(ss, &count) != RTNORM || count == 0) return;
     LinkPolylines(ss, precision);
@@ -378,10 +382,10 @@ void LinkPolylinesCmd(const resbuf* args) {
   ads_name ent;
   AcDbObjectId id;
   if (acedSSName(last, 0, ent) == RTNORM && acdbGetObjectId(id, ent) == Acad::eOk) {
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForWrite) == Acad::eOk) {
+    dv::Opened<AcDbPolyline> pl;
+    if (pl.open(id, AcDb::kForWrite) == Acad::eOk) {
       ThinPlineVertices(pl, precision);
-      pl->close();
+      pl.close();
     }
   }
   acedSSFree(last);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "entry/lispargs.h"
 #include "ge/gevec.h"
 #include "mfc/afxmsgbox.h"
 #include "workers.h"
@@ -23,14 +24,7 @@ struct BomRow {
   int count = 1;
 };
 
-bool numberOf(const resbuf* rb, double& v) {
-  switch (rb->restype) {
-    case RTREAL: v = rb->resval.rreal; return true;
-    case RTSHORT: v = rb->resval.rint; return true;
-    case RTLONG: v = rb->resval.rlong; return true;
-    default: return false;
-  }
-}
+bool isNumber(const dv::entry::ArgCursor& a) { return a.is(RTREAL) || a.is(RTSHORT) || a.is(RTLONG); }
 
 std::wstring upper(const std::wstring& s) {
   std::wstring u = s;
@@ -54,44 +48,48 @@ int CompareBomRows(const BomRow& r, const BomRow& s) {
   return 0;
 }
 
-// One row from the items after its opening; rb ends past its closing. A row
-// of two numbers alone reaches the module as a 2D point.
-BomRow readRow(const resbuf*& rb) {
-  BomRow row;
+// One row from the items after its opening; the cursor ends past its
+// closing. A row of two numbers alone reaches the module as a 2D point.
+// False for a number that is not finite.
+bool readRow(dv::entry::ArgCursor& a, BomRow& row) {
   int numbers = 0;
-  for (; rb && rb->restype != RTLE; rb = rb->rbnext) {
-    double v = 0.0;
-    if (numbers < 2 && numberOf(rb, v)) {
-      (numbers++ == 0 ? row.a : row.b) = v;
-    } else if (rb->restype == RTSTR) {
-      row.strings.emplace_back(rb->resval.rstring ? rb->resval.rstring : L"");
+  CString text;
+  while (!a.atEnd() && !a.listEnd()) {
+    if (numbers < 2 && isNumber(a)) {
+      if (!a.number(numbers++ == 0 ? row.a : row.b)) return false;
+    } else if (a.text(text)) {
+      row.strings.emplace_back(static_cast<const wchar_t*>(text));
+    } else {
+      a.skip();
     }
   }
-  if (rb) rb = rb->rbnext;
-  return row;
+  return true;
 }
 
 }  // namespace
 
 void SortBomRows(const resbuf* args, resbuf** result) {
-  if (!args || args->restype != RTLB) {
+  dv::entry::ArgCursor a(args);
+  std::vector<BomRow> rows;
+  bool ok = a.listStart();
+  while (ok && !a.atEnd() && !a.is(RTLE)) {
+    BomRow row;
+    AcGePoint3d p;
+    if (a.listStart()) {
+      ok = readRow(a, row);
+    } else if (a.is(RTPOINT) || a.is(RT3DPOINT)) {
+      ok = a.point(p);
+      row.a = p.x;
+      row.b = p.y;
+    } else {
+      a.skip();
+      continue;
+    }
+    rows.push_back(row);
+  }
+  if (!ok) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
-  }
-  std::vector<BomRow> rows;
-  for (const resbuf* rb = args->rbnext; rb && rb->restype != RTLE;) {
-    if (rb->restype == RTLB) {
-      rb = rb->rbnext;
-      rows.push_back(readRow(rb));
-    } else if (rb->restype == RTPOINT || rb->restype == RT3DPOINT) {
-      BomRow row;
-      row.a = rb->resval.rpoint[0];
-      row.b = rb->resval.rpoint[1];
-      rows.push_back(row);
-      rb = rb->rbnext;
-    } else {
-      rb = rb->rbnext;
-    }
   }
   if (rows.empty()) return;
 
@@ -132,8 +130,12 @@ void SortPointList(const resbuf* args, resbuf** result) {
     double dist = 0.0;
   };
   std::vector<Entry> list;
-  for (const resbuf* rb = args; rb; rb = rb->rbnext)
-    if (rb->restype == RTPOINT) list.push_back({AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], 0.0), 0.0});
+  for (dv::entry::ArgCursor a(args); !a.atEnd();) {
+    AcGePoint3d p;
+    if (!a.is(RTPOINT)) a.skip();
+    else if (a.point(p)) list.push_back({p, 0.0});
+    else return;  // not finite
+  }
   if (list.empty()) return;
   for (Entry& e : list) e.dist = e.pt.distanceTo(list.front().pt);
 
@@ -167,19 +169,18 @@ void SortNumericStrings(const resbuf* args, resbuf** result) {
   std::vector<Entry> list;
   int flag = 0;
   bool afterList = false;
-  for (const resbuf* rb = args; rb; rb = rb->rbnext) {
-    switch (rb->restype) {
-      case RTLE: afterList = true; break;
-      case RTSTR: {
-        const wchar_t* s = rb->resval.rstring ? rb->resval.rstring : L"";
-        if (afterList) flag = static_cast<int>(std::wcstol(s, nullptr, 10));
-        else list.push_back({s, std::wcstod(s, nullptr)});
-        break;
-      }
-      case RTSHORT:
-        if (afterList) flag = rb->resval.rint;
-        break;
-      default: break;
+  for (dv::entry::ArgCursor a(args); !a.atEnd();) {
+    CString text;
+    if (a.listEnd()) {
+      afterList = true;
+    } else if (a.text(text)) {
+      const wchar_t* s = text;
+      if (afterList) flag = static_cast<int>(std::wcstol(s, nullptr, 10));
+      else list.push_back({s, std::wcstod(s, nullptr)});
+    } else if (afterList && a.is(RTSHORT)) {
+      a.integer(flag, dv::entry::IntForm::whole);
+    } else {
+      a.skip();
     }
   }
   if (list.empty()) return;

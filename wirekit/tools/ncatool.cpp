@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "ads/ads.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "toolfiles.h"
 #include "workers.h"
@@ -123,44 +124,27 @@ std::vector<std::wstring> InsertNextToolCalls(const std::vector<std::wstring>& p
 
 }  // namespace dv::wktools
 
-namespace {
-
-bool AtoolText(const resbuf* rb, std::wstring& out) {
-  if (rb == nullptr || rb->restype != RTSTR) return false;
-  out = rb->resval.rstring ? rb->resval.rstring : L"";
-  return true;
-}
-
-}  // namespace
-
 void ParseAToolArgs(const resbuf* args) {
+  dv::entry::ArgCursor a(args);
   int mode = 0;
-  const resbuf* rb = args;
-  if (rb != nullptr && rb->restype == RTREAL && std::isfinite(rb->resval.rreal) &&
-      std::fabs(rb->resval.rreal) < 2147483647.0) {
-    mode = static_cast<int>(rb->resval.rreal);
-  } else if (rb != nullptr && rb->restype == RTSHORT) {
-    mode = rb->resval.rint;
-  } else if (rb != nullptr && rb->restype == RTLONG) {
-    mode = static_cast<int>(rb->resval.rlong);
-  } else {
+  if (!a.integer(mode, dv::entry::IntForm::reals)) {
     acutPrintf(L"\nParam error! ");
     return;
   }
-  std::wstring path, word, closing;
-  rb = rb->rbnext;
-  if (!AtoolText(rb, path) || !AtoolText(rb->rbnext, word) || !AtoolText(rb->rbnext->rbnext, closing)) {
+  CString path, word, closing;
+  if (!a.text(path) || !a.text(word) || !a.upperText(closing)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  for (wchar_t& c : closing) c = static_cast<wchar_t>(std::towupper(c));
 
   std::vector<std::wstring> program;
-  if (!dv::wktools::ReadTextLines(CString(path.c_str()), program, true)) {
+  if (!dv::wktools::ReadTextLines(path, program, true)) {
     AfxMessageBox(L"File could not be opened", MB_OK);
     return;
   }
-  const std::vector<std::wstring> changed = dv::wktools::InsertNextToolCalls(program, mode, word, closing);
+  const std::vector<std::wstring> changed =
+      dv::wktools::InsertNextToolCalls(program, mode, static_cast<const wchar_t*>(word),
+                                       static_cast<const wchar_t*>(closing));
   // The old program stays whole when the new one cannot be written.
-  if (!dv::wktools::WriteTextLines(CString(path.c_str()), changed)) AfxMessageBox(L"File could not be opened", MB_OK);
+  if (!dv::wktools::WriteTextLines(path, changed)) AfxMessageBox(L"File could not be opened", MB_OK);
 }

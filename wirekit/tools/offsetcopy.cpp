@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "dbnames.h"
 #include "dbxdata.h"
 #include "ge/gelinear2d.h"
+#include "entry/lispargs.h"
 #include "tools/contourargs.h"
 #include "workers.h"
 
 namespace {
 
-using wirekit::contour::ReadNumber;
 using wirekit::contour::Vertex;
-using wirekit::contour::ReadString;
 
 std::unique_ptr<AcDbPolyline> Clone(const AcDbPolyline* pl) {
   return std::unique_ptr<AcDbPolyline>(AcDbPolyline::cast(pl->clone()));
@@ -141,37 +141,31 @@ void BuildOffsetCopyAlt(const AcDbPolyline* source, std::unique_ptr<AcDbPolyline
 void OffsetCopyPolyline(const resbuf* args, AcDbObjectId* copyId) {
   *copyId = AcDbObjectId();
   stOffsetCopyParam prm;
-  const resbuf* rb = args;
-  if (!rb || rb->restype != RTENAME) {
+  dv::entry::ArgCursor a(args);
+  ads_name name = {0, 0};
+  if (!a.entity(name)) {
     acutPrintf(L"\n Parameters1 error!");
     return;
   }
-  ads_name name = {rb->resval.rlname[0], rb->resval.rlname[1]};
-  rb = rb->rbnext;
-  if (!ReadNumber(rb, prm.m_dDist)) {
+  if (!a.number(prm.m_dDist)) {
     acutPrintf(L"\n Parameters2 error!");
     return;
   }
-  rb = rb->rbnext;
-  if (!rb) {  // present, never read
+  if (a.atEnd()) {  // present, never read
     acutPrintf(L"\n Parameters3 error!");
     return;
   }
-  rb = rb->rbnext;
-  if (!ReadString(rb, prm.m_strLayer)) {
+  a.skip();
+  if (!a.text(prm.m_strLayer)) {
     acutPrintf(L"\n Parameters4 error!");
     return;
   }
-  rb = rb->rbnext;
-  if (!ReadString(rb, prm.m_strErase)) {
+  if (!a.text(prm.m_strErase)) {
     acutPrintf(L"\n Parameters5 error!");
     return;
   }
-  rb = rb->rbnext;
-  if (rb) {
-    ReadString(rb, prm.m_strCopyXData);
-    if (rb->rbnext) ReadString(rb->rbnext, prm.m_strKeepStart);
-  }
+  a.optionalText(prm.m_strCopyXData);
+  a.optionalText(prm.m_strKeepStart);
   prm.m_strLayer.MakeUpper();
   prm.m_strErase.MakeUpper();
   prm.m_strCopyXData.MakeUpper();
@@ -179,12 +173,12 @@ void OffsetCopyPolyline(const resbuf* args, AcDbObjectId* copyId) {
 
   AcDbObjectId sourceId;
   if (acdbGetObjectId(sourceId, name) != Acad::eOk) return;
-  AcDbPolyline* source = nullptr;
-  if (acdbOpenObject(source, sourceId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> source(sourceId, AcDb::kForRead);
+  if (!source) return;
   std::unique_ptr<AcDbPolyline> copy;
   BuildOffsetCopy(source, copy, prm);
   if (!copy) BuildOffsetCopyAlt(source, copy, prm);
-  source->close();
+  source.close();
   if (!copy) return;
 
   copy->setLayer(prm.m_strLayer, true);
@@ -205,10 +199,10 @@ void OffsetCopyPolyline(const resbuf* args, AcDbObjectId* copyId) {
     }
   }
   if (prm.m_strErase == L"Y") {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, sourceId, AcDb::kForWrite) == Acad::eOk) {
+    dv::Opened<AcDbEntity> ent;
+    if (ent.open(sourceId, AcDb::kForWrite) == Acad::eOk) {
       ent->erase();
-      ent->close();
+      ent.close();
     }
   } else if (prm.m_strKeepStart == L"N") {
     resbuf* link = acutBuildList(1002, L"{", 1000, sourceId.handle().text().c_str(), 1002, L"}", 0);

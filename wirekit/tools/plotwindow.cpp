@@ -4,13 +4,14 @@
 
 #include "ads/ads.h"
 #include "db/dblayout.h"
+#include "db/dbopened.h"
 #include "dbservices.h"
 #include "editor/application.h"
 #include "editor/command.h"
 #include "editor/plot.h"
 #include "editor/sysvars.h"
 #include "mfc/afxmsgbox.h"
-#include "sheetargs.h"
+#include "entry/lispargs.h"
 #include "sysvarguard.h"
 #include "win/registry.h"
 #include "workers.h"
@@ -41,31 +42,25 @@ const PaperSize& PaperNamed(const CString& name) {
 
 bool PlotArgs(const resbuf* args, CString& paper, AcGePoint3d& a, AcGePoint3d& b, double& scale, CString& flag,
               double& offX, double& offY) {
-  const resbuf* rb = args;
-  if (!dv::wktools::ArgText(rb, paper)) {
+  dv::entry::ArgCursor arg(args);
+  if (!arg.upperText(paper)) {
     acutPrintf(L"\nParam[Paper size]  error!");
     return false;
   }
-  paper.MakeUpper();
-  rb = rb->rbnext;
-  if (!dv::wktools::ArgPoint(rb, a)) {
+  if (!arg.point(a)) {
     acutPrintf(L"\nParam[start point]  error!");
     return false;
   }
-  rb = rb->rbnext;
-  if (!dv::wktools::ArgPoint(rb, b)) {
+  if (!arg.point(b)) {
     acutPrintf(L"\nParam[end point]   error!");
     return false;
   }
-  rb = rb->rbnext;
-  if (!dv::wktools::ArgNumber(rb, scale) || !dv::wktools::ArgText(rb->rbnext, flag)) {
+  if (!arg.number(scale) || !arg.upperText(flag)) {
     acutPrintf(L"\nParam  error!");
     return false;
   }
-  flag.MakeUpper();
   if (flag == L"N") {
-    rb = rb->rbnext->rbnext;
-    if (!dv::wktools::ArgNumber(rb, offX) || !dv::wktools::ArgNumber(rb->rbnext, offY)) {
+    if (!arg.number(offX) || !arg.number(offY)) {
       acutPrintf(L"\nParam  error!");
       return false;
     }
@@ -159,8 +154,8 @@ void PlotWindow(const resbuf* args) {
     dict->getAt(layouts->findActiveLayout(true), layoutId);
     dict->close();
   }
-  AcDbLayout* layout = nullptr;
-  if (acdbOpenObject(layout, layoutId, AcDb::kForWrite) != Acad::eOk) {
+  dv::Opened<AcDbLayout> layout(layoutId, AcDb::kForWrite);
+  if (!layout) {
     UnlockCurDocument();
     return;
   }
@@ -171,7 +166,7 @@ void PlotWindow(const resbuf* args) {
   layout->setPrintLineweights(true);
   if (!ChooseDevice(layout, validator)) {
     AfxMessageBox(L"Your PC haven't any plot devices, so the command is cancel!", MB_OK);
-    layout->close();
+    layout.close();
     UnlockCurDocument();
     return;
   }
@@ -185,7 +180,7 @@ void PlotWindow(const resbuf* args) {
   validator->setPlotType(layout, AcDbPlotSettings::kWindow);
   if (scale == 0.0) validator->setStdScaleType(layout, AcDbPlotSettings::kScaleToFit);
   else validator->setCustomPrintScale(layout, 1.0, scale);
-  layout->close();
+  layout.close();
 
   {
     CSysVarGuard echo;

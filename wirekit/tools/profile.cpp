@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/strutil.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "geomutil.h"
 #include "tangent.h"
@@ -19,8 +20,8 @@ constexpr double kSection2From = 179.9999;
 constexpr double kSection3From = 269.9999;
 
 bool walkSegments(AcDbObjectId id, ProfileList& list, bool corners) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   ProfileList found;
   for (unsigned int i = 0; i < pl->numVerts(); ++i) {
     stProfileSegment seg;
@@ -43,7 +44,7 @@ bool walkSegments(AcDbObjectId id, ProfileList& list, bool corners) {
     }
     found.push_back(seg);
   }
-  pl->close();
+  pl.close();
   list.insert(list.end(), found.begin(), found.end());
   return true;
 }

@@ -8,6 +8,7 @@
 #include "ads/ads.h"
 #include "db/acdb.h"
 #include "dbxdata.h"
+#include "entry/lispargs.h"
 #include "workers.h"
 
 namespace {
@@ -46,56 +47,36 @@ void writeNumber(const stPunchItem& item, resbuf* list, bool overwrite) {
 }  // namespace
 
 void NumberPunches(const resbuf* args) {
-  const resbuf* rb = args;
-  if (!rb || rb->restype != RTPICKS) {
+  dv::entry::ArgCursor a(args);
+  ads_name set = {0, 0};
+  CString order, prefix, flag;
+  if (!a.selectionSet(set) || !a.upperText(order) || !a.text(prefix)) {
     acutPrintf(L"\nParam error! ");
     return;
   }
-  const resbuf* orderArg = rb->rbnext;
-  if (!orderArg || orderArg->restype != RTSTR || !orderArg->resval.rstring) {
-    acutPrintf(L"\nParam error! ");
-    return;
-  }
-  const resbuf* prefixArg = orderArg->rbnext;
-  if (!prefixArg || prefixArg->restype != RTSTR || !prefixArg->resval.rstring) {
-    acutPrintf(L"\nParam error! ");
-    return;
-  }
-  const resbuf* firstArg = prefixArg->rbnext;
-  long first = 0;
-  if (firstArg && firstArg->restype == RTREAL && std::isfinite(firstArg->resval.rreal) &&
-      std::fabs(firstArg->resval.rreal) < 2147483648.0) {
-    first = static_cast<long>(firstArg->resval.rreal);
-  } else if (firstArg && firstArg->restype == RTSHORT) {
-    first = firstArg->resval.rint;
-  } else if (firstArg && firstArg->restype == RTLONG) {
-    first = firstArg->resval.rlong;
-  } else {
+  int firstNumber = 0;
+  if (!a.integer(firstNumber, dv::entry::IntForm::reals)) {
     acutPrintf(L"\nParam error!");
     return;
   }
-  const resbuf* flagArg = firstArg->rbnext;
-  if (!flagArg || flagArg->restype != RTSTR || !flagArg->resval.rstring) {
+  const long first = firstNumber;
+  if (!a.upperText(flag)) {
     acutPrintf(L"\nParam error! ");
     return;
   }
-  CString order = orderArg->resval.rstring, flag = flagArg->resval.rstring;
-  order.MakeUpper();
-  flag.MakeUpper();
-  const CString prefix = prefixArg->resval.rstring;
 
   std::vector<stPunchItem> items;
   Adesk::Int32 n = 0;
-  if (acedSSLength(rb->resval.rlname, &n) != RTNORM || n == 0) return;
+  if (acedSSLength(set, &n) != RTNORM || n == 0) return;
   for (Adesk::Int32 i = 0; i < n; ++i) {
     ads_name name;
     stPunchItem item;
-    if (acedSSName(rb->resval.rlname, i, name) != RTNORM || acdbGetObjectId(item.id, name) != Acad::eOk) continue;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, item.id, AcDb::kForRead) != Acad::eOk) continue;
+    if (acedSSName(set, i, name) != RTNORM || acdbGetObjectId(item.id, name) != Acad::eOk) continue;
+    dv::Opened<AcDbPolyline> pl(item.id, AcDb::kForRead);
+    if (!pl) continue;
     if (pl->getArea(item.area) != Acad::eOk) item.area = 0.0;
     pl->getGeomExtents(item.extents);
-    pl->close();
+    pl.close();
     items.push_back(item);
   }
   // An insertion sort: the tolerant comparison is no strict order, which a

@@ -4,18 +4,18 @@
 #include <limits>
 
 #include "ads/ads.h"
+#include "db/dbopened.h"
 #include "ge/gearc2d.h"
 #include "ge/gelinear2d.h"
 #include "geomutil.h"
 #include "picks.h"
+#include "entry/lispargs.h"
 #include "tools/contourargs.h"
 #include "tools/offsetcopy.h"
 #include "workers.h"
 
 namespace {
 
-using wirekit::contour::ReadNumber;
-using wirekit::contour::ReadPoint;
 
 // A step radius below half the depth is raised to it. The depth is taken
 // as |t|, so that an inward stretch gets the same steps as an outward one.
@@ -142,13 +142,8 @@ std::unique_ptr<AcDbPolyline> SpliceOffsetSide(const AcDbPolyline* contour, cons
 void OffsetPolylineSide(const resbuf* args) {
   AcGePoint3d p1, p2, p3;
   double t = 0.0, r = 0.0;
-  const resbuf* rb = args;
-  bool ok = ReadPoint(rb, p1);
-  ok = ok && ReadPoint(rb = rb->rbnext, p2);
-  ok = ok && ReadPoint(rb = rb->rbnext, p3);
-  ok = ok && ReadNumber(rb = rb->rbnext, t);
-  ok = ok && ReadNumber(rb = rb->rbnext, r);
-  if (!ok) {
+  dv::entry::ArgCursor arg(args);
+  if (!arg.point(p1) || !arg.point(p2) || !arg.point(p3) || !arg.number(t) || !arg.number(r)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }
@@ -161,11 +156,11 @@ void OffsetPolylineSide(const resbuf* args) {
   for (long k = 0; k < found && sourceId.isNull(); ++k) {
     ads_name ent = {0, 0};
     AcDbObjectId id;
-    AcDbPolyline* pl = nullptr;
+    dv::Opened<AcDbPolyline> pl;
     if (acedSSName(ss, k, ent) == RTNORM && acdbGetObjectId(id, ent) == Acad::eOk &&
-        acdbOpenObject(pl, id, AcDb::kForRead) == Acad::eOk) {
+        pl.open(id, AcDb::kForRead) == Acad::eOk) {
       sourceId = id;
-      pl->close();
+      pl.close();
     }
   }
   if (found > 0) acedSSFree(ss);
@@ -174,10 +169,10 @@ void OffsetPolylineSide(const resbuf* args) {
   std::unique_ptr<AcDbPolyline> contour;
   AcGePoint2d start;
   {
-    AcDbPolyline* source = nullptr;
-    if (acdbOpenObject(source, sourceId, AcDb::kForRead) != Acad::eOk) return;
+    dv::Opened<AcDbPolyline> source(sourceId, AcDb::kForRead);
+    if (!source) return;
     contour.reset(AcDbPolyline::cast(source->clone()));
-    source->close();
+    source.close();
   }
   if (!contour) return;
   const bool path = !contour->isClosed();
@@ -251,13 +246,13 @@ void OffsetPolylineSide(const resbuf* args) {
       result->addVertexAt(n, wirekit::contour::Vertex(result.get(), 1));
   }
 
-  AcDbPolyline* target = nullptr;
-  if (acdbOpenObject(target, sourceId, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> target(sourceId, AcDb::kForWrite);
+  if (!target) return;
   target->reset(false, 0);
   for (unsigned int i = 0; i < result->numVerts(); ++i) {
     double b = 0.0;
     result->getBulgeAt(i, b);
     target->addVertexAt(i, wirekit::contour::Vertex(result.get(), i), b);
   }
-  target->close();
+  target.close();
 }

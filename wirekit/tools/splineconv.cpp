@@ -6,6 +6,7 @@
 
 #include "ads/ads.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "db/dbspline.h"
 #include "db/dbsymtb.h"
@@ -16,14 +17,13 @@
 #include "ge/gelinear2d.h"
 #include "geomutil.h"
 #include "pledit.h"
+#include "entry/lispargs.h"
 #include "tools/contourargs.h"
 #include "workers.h"
 
 namespace {
 
 using wirekit::contour::IsYes;
-using wirekit::contour::ReadNumber;
-using wirekit::contour::ReadString;
 
 // Output mode "P" keeps each result as one polyline.
 bool KeepsPolyline(CString mode) {
@@ -32,10 +32,10 @@ bool KeepsPolyline(CString mode) {
 }
 
 void EraseById(const AcDbObjectId& id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return;
   ent->erase();
-  ent->close();
+  ent.close();
 }
 
 // The pieces of pl appended to model space one by one; pl is deleted.
@@ -63,13 +63,13 @@ double SplineSampleStep(double length) {
 void ConvertSplineToPolyline(const std::vector<AcDbObjectId>& splines, const CString& erase, const CString& layer,
                              double precision, const CString& mode) {
   for (const AcDbObjectId& id : splines) {
-    AcDbSpline* spline = nullptr;
-    if (acdbOpenObject(spline, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbSpline> spline(id, AcDb::kForRead);
+    if (!spline) continue;
     double endParam = 0.0, length = 0.0;
     AcGePoint3d end;
     if (spline->getEndParam(endParam) != Acad::eOk || spline->getEndPoint(end) != Acad::eOk ||
         spline->getDistAtParam(endParam, length) != Acad::eOk || !(length > 0.0)) {
-      spline->close();
+      spline.close();
       continue;
     }
     const double step = SplineSampleStep(length);
@@ -82,7 +82,7 @@ void ConvertSplineToPolyline(const std::vector<AcDbObjectId>& splines, const CSt
       pl->addVertexAt(pl->numVerts(), p.convert2d());
     }
     pl->addVertexAt(pl->numVerts(), end.convert2d());
-    spline->close();
+    spline.close();
 
     ThinPlineVertices(pl.get(), precision);
     pl->setLayer(layer);
@@ -186,10 +186,10 @@ void ConvertEllipses(const std::vector<AcDbObjectId>& ellipses, const CString& e
   const int count = 2 * std::min(std::max(arcnums, 8), std::numeric_limits<int>::max() / 2);
   std::vector<std::unique_ptr<AcDbPolyline>> made;
   for (const AcDbObjectId& id : ellipses) {
-    AcDbEllipse* el = nullptr;
-    if (acdbOpenObject(el, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEllipse> el(id, AcDb::kForRead);
+    if (!el) continue;
     std::unique_ptr<AcDbPolyline> pl = EllipsePolyline(el, count);
-    el->close();
+    el.close();
     if (!pl) continue;
     pl->setLayer(layer);
     pl->setColorIndex(256);
@@ -231,36 +231,32 @@ void ConvertEllipses(const std::vector<AcDbObjectId>& ellipses, const CString& e
 }
 
 void ConvertSplines(const resbuf* args) {
-  const resbuf* rb = args;
-  if (!rb || rb->restype != RTPICKS) {
+  dv::entry::ArgCursor a(args);
+  ads_name ss = {0, 0};
+  if (!a.selectionSet(ss)) {
     acutPrintf(L"\nParam(ads_name)%s", kUsage);
     return;
   }
-  ads_name ss = {rb->resval.rlname[0], rb->resval.rlname[1]};
-  rb = rb->rbnext;
-  if (!rb || (rb->restype != RTSHORT && rb->restype != RTLONG)) {
+  int arcnums = 0;
+  if (!a.integer(arcnums, dv::entry::IntForm::whole)) {
     acutPrintf(L"\nParam(arcnums)%s", kUsage);
     return;
   }
-  const int arcnums = rb->restype == RTSHORT ? rb->resval.rint : rb->resval.rlong;
-  rb = rb->rbnext;
   double precision = 0.0;
-  if (!ReadNumber(rb, precision)) {
+  if (!a.number(precision)) {
     acutPrintf(L"\nParam(precision)%s", kUsage);
     return;
   }
-  rb = rb->rbnext;
   CString layer, erase, mode = L"P";
-  if (!ReadString(rb, layer)) {
+  if (!a.text(layer)) {
     acutPrintf(L"\nParam(LayerName)%s", kUsage);
     return;
   }
-  rb = rb->rbnext;
-  if (!ReadString(rb, erase)) {
+  if (!a.text(erase)) {
     acutPrintf(L"\nParam(EraseFlag)%s", kUsage);
     return;
   }
-  if (rb->rbnext) ReadString(rb->rbnext, mode);
+  a.optionalText(mode);
 
   // Splines and ellipses, in selection order.
   std::vector<AcDbObjectId> splines, ellipses;
@@ -269,13 +265,13 @@ void ConvertSplines(const resbuf* args) {
   for (Adesk::Int32 i = 0; i < n; ++i) {
     ads_name ent;
     AcDbObjectId id;
-    AcDbEntity* obj = nullptr;
+    dv::Opened<AcDbEntity> obj;
     if (acedSSName(ss, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk ||
-        acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk)
+        obj.open(id, AcDb::kForRead) != Acad::eOk)
       continue;
     if (AcDbSpline::cast(obj)) splines.push_back(id);
     else if (AcDbEllipse::cast(obj)) ellipses.push_back(id);
-    obj->close();
+    obj.close();
   }
   ConvertSplineToPolyline(splines, erase, layer, precision, mode);
   ConvertEllipses(ellipses, erase, layer, arcnums, mode);

@@ -12,6 +12,7 @@
 
 #include "ads/ads.h"
 #include "db/acdb.h"
+#include "entry/lispargs.h"
 #include "extents.h"
 #include "pldir.h"
 #include "tools/layertools.h"
@@ -218,36 +219,38 @@ bool candidateInside(const AcDbCurve* boundary, const AcDbRegion* boundaryRegion
 
 void SelectInsideBoundary(const resbuf* args, ads_name result) {
   acedSSAdd(nullptr, nullptr, result);
-  if (!args || args->restype != RTENAME) {
+  dv::entry::ArgCursor a(args);
+  ads_name boundaryName = {0, 0};
+  if (!a.entity(boundaryName)) {
     acutPrintf(L"\nParam(ads_name) error! ");
     return;
   }
-  const resbuf* layerArg = args->rbnext;
-  if (!layerArg || layerArg->restype != RTSTR || !layerArg->resval.rstring) {
+  CString layers;
+  if (!a.text(layers)) {
     acutPrintf(L"\nParam(layer name) error!");
     return;
   }
   AcDbObjectId boundaryId;
-  if (acdbGetObjectId(boundaryId, args->resval.rlname) != Acad::eOk) return;
+  if (acdbGetObjectId(boundaryId, boundaryName) != Acad::eOk) return;
   AcDbExtents box;
   if (!GetEntityExtents(boundaryId, box)) return;
-  const std::vector<AcDbObjectId> candidates = boxCandidates(box, layerArg->resval.rstring);
+  const std::vector<AcDbObjectId> candidates = boxCandidates(box, layers);
   if (candidates.empty()) return;
 
-  AcDbCurve* opened = nullptr;
-  if (acdbOpenObject(opened, boundaryId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbCurve> opened(boundaryId, AcDb::kForRead);
+  if (!opened) return;
   const Owned<AcDbCurve> boundary = closedCopy(opened);
-  opened->close();
+  opened.close();
   if (!boundary) return;
   const Owned<AcDbRegion> boundaryRegion = regionOf(boundary.get());
   if (!boundaryRegion) return;
 
   for (const AcDbObjectId& id : candidates) {
     if (id == boundaryId) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     const bool inside = candidateInside(boundary.get(), boundaryRegion.get(), ent);
-    ent->close();
+    ent.close();
     ads_name name;
     if (inside && acdbGetAdsName(name, id) == Acad::eOk) acedSSAdd(name, result, result);
   }

@@ -5,21 +5,19 @@
 
 #include "ads/ads.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbservices.h"
 #include "dbxdata.h"
 #include "geomutil.h"
 #include "pldir.h"
+#include "entry/lispargs.h"
 #include "tools/contourargs.h"
 #include "workers.h"
 
 namespace {
 
-using wirekit::contour::ArgSelection;
 using wirekit::contour::IsYes;
-using wirekit::contour::ReadNumber;
-using wirekit::contour::ReadPoint;
-using wirekit::contour::ReadString;
 
 void Push(StepPoints& pts, const AcGePoint3d& p, double bulge) { pts.push_back({AcGePoint3d(p.x, p.y, 0.0), bulge}); }
 
@@ -322,24 +320,22 @@ bool StepEntity(const AcDbEntity* ent, const StepParams& prm, StepPoints& pts, b
   return true;
 }
 
-bool ReadStepParams(const resbuf* rb, ArgSelection& ss, StepParams& prm) {
-  if (!ss.Read(rb, true)) return false;
-  rb = rb->rbnext;
-  if (!ReadNumber(rb, prm.len) || !ReadNumber(rb = rb->rbnext, prm.depth) || !ReadString(rb = rb->rbnext, prm.layer) ||
-      !ReadString(rb = rb->rbnext, prm.erase))
+bool ReadStepParams(const resbuf* args, dv::entry::WorkSet& ss, StepParams& prm) {
+  dv::entry::ArgCursor a(args);
+  if (!a.workSet(ss) || !a.number(prm.len) || !a.number(prm.depth) || !a.text(prm.layer) || !a.text(prm.erase))
     return false;
-  rb = rb->rbnext;
-  if (!rb) return false;
-  if (rb->restype == RTSTR && rb->resval.rstring) prm.stretchMode = rb->resval.rstring[0] == L'2' ? 2 : 1;
-  else if (rb->restype == RTSHORT || rb->restype == RTLONG) prm.stretchMode = (rb->restype == RTSHORT ? rb->resval.rint : rb->resval.rlong) == 2 ? 2 : 1;
+  // The stretch mode: a text starting with "2", or the integer 2.
+  CString modeText;
+  int mode = 0;
+  if (a.text(modeText)) prm.stretchMode = modeText.Left(1) == L"2" ? 2 : 1;
+  else if (a.integer(mode, dv::entry::IntForm::whole)) prm.stretchMode = mode == 2 ? 2 : 1;
   else return false;
   CString pattern;
-  if (!ReadString(rb = rb->rbnext, pattern)) return false;
-  pattern.MakeUpper();
+  if (!a.upperText(pattern)) return false;
   prm.patternC = pattern == L"C";
   if (prm.stretchMode == 2) {
-    if (!ReadPoint(rb = rb->rbnext, prm.p1) || !ReadPoint(rb = rb->rbnext, prm.p2)) return false;
-    if (rb->rbnext && !ReadPoint(rb->rbnext, prm.p3)) return false;
+    if (!a.point(prm.p1) || !a.point(prm.p2)) return false;
+    if (!a.atEnd() && !a.point(prm.p3)) return false;
   }
   return true;
 }
@@ -347,30 +343,30 @@ bool ReadStepParams(const resbuf* rb, ArgSelection& ss, StepParams& prm) {
 }  // namespace
 
 void BuildStepPolyline(const resbuf* args) {
-  ArgSelection ss;
+  dv::entry::WorkSet ss;
   StepParams prm;
   if (!ReadStepParams(args, ss, prm) || !(prm.len > 0.0)) {
     acutPrintf(L"\nParam(ads_name) error! [_command (qev_spop  ss1 len dep lay yn it cs p1 p2 p3)]");
     return;
   }
   LockCurDocument();
-  const long members = ss.Length();
+  const long members = ss.length();
   for (long k = 0; k < members; ++k) {
     AcDbObjectId id;
-    if (!ss.Member(k, id)) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (!ss.idAt(k, id)) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     StepPoints pts;
     bool closed = false;
     const bool goOn = StepEntity(ent, prm, pts, closed);
     const bool stretched = AcDbPolyline::cast(ent) && prm.stretchMode == 2 &&
                            !prm.p1.convert2d().isEqualTo(prm.p2.convert2d());
     if (!goOn) {
-      ent->close();
+      ent.close();
       break;
     }
     if (pts.empty()) {
-      ent->close();
+      ent.close();
       continue;
     }
     auto pl = std::make_unique<AcDbPolyline>();
@@ -384,13 +380,13 @@ void BuildStepPolyline(const resbuf* args) {
     } else {
       pl->setColorIndex(256);
     }
-    ent->close();
+    ent.close();
     if (AppendToModelSpace(pl.get()).isNull()) break;
     pl.release();  // the drawing's now
     if (IsYes(prm.erase)) {
-      if (acdbOpenObject(ent, id, AcDb::kForWrite) == Acad::eOk) {
+      if (ent.open(id, AcDb::kForWrite) == Acad::eOk) {
         ent->erase();
-        ent->close();
+        ent.close();
       }
     }
   }

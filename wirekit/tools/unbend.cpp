@@ -5,12 +5,13 @@
 
 #include "ads/ads.h"
 #include "base/strutil.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
 #include "extents.h"
 #include "geomutil.h"
 #include "mfc/afxmsgbox.h"
-#include "sheetargs.h"
+#include "entry/lispargs.h"
 #include "toolfiles.h"
 #include "workers.h"
 
@@ -117,29 +118,20 @@ void StageVertices(const std::vector<ProfileList>& back, const std::vector<Profi
 }
 
 bool UnbendArgs(const resbuf* args, CMyCmd_UnBend& p, bool& hasBase) {
-  if (args == nullptr || args->restype != RTPICKS) {
+  dv::entry::ArgCursor a(args);
+  if (!a.selectionSet(p.m_ss)) {
     acutPrintf(L"\n Parameters error!");
     return false;
   }
-  const resbuf* rb = args->rbnext;
-  if (rb == nullptr) {
+  // The base point may be given as something else (no base then), but not
+  // left out.
+  AcGePoint3d base;
+  hasBase = a.is(RTPOINT) || a.is(RT3DPOINT);
+  if (a.atEnd() || !a.optionalPoint(base) || !a.upperText(p.m_strDirection) || !a.text(p.m_strTablePath) ||
+      !a.text(p.m_strBendTablePath) || !a.text(p.m_strMode)) {
     acutPrintf(L"\nParam error!");
     return false;
   }
-  AcGePoint3d base;
-  hasBase = dv::wktools::ArgPoint(rb, base);
-  rb = rb->rbnext;
-  CString* texts[] = {&p.m_strDirection, &p.m_strTablePath, &p.m_strBendTablePath, &p.m_strMode};
-  for (CString* text : texts) {
-    if (!dv::wktools::ArgText(rb, *text)) {
-      acutPrintf(L"\nParam error!");
-      return false;
-    }
-    rb = rb->rbnext;
-  }
-  p.m_strDirection.MakeUpper();
-  p.m_ss[0] = args->resval.rlname[0];
-  p.m_ss[1] = args->resval.rlname[1];
   p.m_dBaseX = base.x;
   p.m_dBaseY = base.y;
   p.m_dBaseZ = base.z;
@@ -337,10 +329,10 @@ void UnbendProfile(const resbuf* args) {
   std::vector<AcDbPolyline*> polylines;
   if (p.m_strDirection == L"O") {
     for (int i : {1, 0}) {
-      AcDbPolyline* source = nullptr;
-      if (acdbOpenObject(source, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+      dv::Opened<AcDbPolyline> source(ids[i], AcDb::kForRead);
+      if (!source) continue;
       auto* copy = static_cast<AcDbPolyline*>(source->clone());
-      source->close();
+      source.close();
       copy->setLayer(acdbCurDwg()->clayer());
       copy->setColorIndex(kColorByLayer);
       polylines.push_back(copy);

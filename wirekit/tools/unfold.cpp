@@ -7,11 +7,12 @@
 #include "ads/ads.h"
 #include "base/strutil.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
 #include "geomutil.h"
 #include "mfc/afxmsgbox.h"
-#include "sheetargs.h"
+#include "entry/lispargs.h"
 #include "toolfiles.h"
 #include "workers.h"
 
@@ -28,31 +29,25 @@ AcGePoint2d segStart(const Seg& s) { return s.type == Seg::kLine ? s.line.startP
 AcGePoint2d segEnd(const Seg& s) { return s.type == Seg::kLine ? s.line.endPoint() : s.arc.endPoint(); }
 
 bool UnfoldArgs(const resbuf* args, MyCmd_Unfold::CUnfold& p, long& color) {
-  if (args == nullptr || (args->restype != RTENAME && args->restype != RTPICKS)) {
+  dv::entry::ArgCursor a(args);
+  // The profile: the entity named, or the first of the set.
+  ads_name set = {0, 0};
+  if (a.selectionSet(set)) {
+    if (acedSSName(set, 0, p.m_name) != RTNORM) p.m_name[0] = p.m_name[1] = 0;
+  } else if (!a.entity(p.m_name)) {
     acutPrintf(L"\n Parameters error!");
     return false;
   }
-  const resbuf* rb = args->rbnext;
   AcGePoint3d pick;
-  bool ok = dv::wktools::ArgPoint(rb, pick);
-  if (ok) {
-    rb = rb->rbnext;
-    if (rb != nullptr && rb->restype == RTSTR) p.m_dThickness = _wtof(rb->resval.rstring ? rb->resval.rstring : L"");
-    else ok = dv::wktools::ArgNumber(rb, p.m_dThickness);
-  }
-  ok = ok && dv::wktools::ArgText(rb->rbnext, p.m_strTablePath) && dv::wktools::ArgInteger(rb->rbnext->rbnext, color);
-  if (!ok) {
+  int colorIndex = 0;
+  if (!a.point(pick) || !a.number(p.m_dThickness, dv::entry::TextNumber::real) || !a.text(p.m_strTablePath) ||
+      !a.integer(colorIndex, dv::entry::IntForm::whole)) {
     acutPrintf(L"\nParam error!");
     return false;
   }
+  color = colorIndex;
   p.m_dPickX = pick.x;
   p.m_dPickY = pick.y;
-  if (args->restype == RTENAME) {
-    p.m_name[0] = args->resval.rlname[0];
-    p.m_name[1] = args->resval.rlname[1];
-  } else if (acedSSName(args->resval.rlname, 0, p.m_name) != RTNORM) {
-    p.m_name[0] = p.m_name[1] = 0;
-  }
   acdbGetObjectId(p.m_id, p.m_name);
   return true;
 }
@@ -210,10 +205,10 @@ void UnfoldProfile(const resbuf* args) {
   ProfileList drawn;
   if (!GetProfileSegments(p.m_id, drawn)) return;
   AcDbObjectId layerId;
-  AcDbEntity* profile = nullptr;
-  if (acdbOpenObject(profile, p.m_id, AcDb::kForRead) == Acad::eOk) {
+  dv::Opened<AcDbEntity> profile;
+  if (profile.open(p.m_id, AcDb::kForRead) == Acad::eOk) {
     layerId = profile->layerId();
-    profile->close();
+    profile.close();
   }
 
   bool rightSide = false;

@@ -7,6 +7,7 @@
 
 #include "ads/ads.h"
 #include "db/acdb.h"
+#include "entry/lispargs.h"
 #include "dbxdata.h"
 #include "workers.h"
 
@@ -18,15 +19,15 @@ constexpr int kPell1Items = 41;
 constexpr double kWidthTol = 0.0001;
 
 bool HasPolylineWidth(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   bool wide = false;
   for (unsigned i = 0; i < pl->numVerts() && !wide; ++i) {
     double s = 0.0, e = 0.0;
     pl->getWidthsAt(i, s, e);
     wide = s > kWidthTol || e > kWidthTol;
   }
-  pl->close();
+  pl.close();
   return wide;
 }
 
@@ -98,30 +99,16 @@ void putString(const wchar_t* sym, const CString& value) {
 stWireTextSummary::stWireTextSummary() { acedSSAdd(nullptr, nullptr, ssResult); }
 
 void SortWireTexts(const resbuf* args, stWireTextSummary& summary) {
-  ads_name ss = {0, 0};
-  bool ownsSet = false;
-  if (args && args->restype == RTPICKS) {
-    ads_name_set(args->resval.rlname, ss);
-  } else if (args && args->restype == RTENAME && acedSSAdd(args->resval.rlname, nullptr, ss) == RTNORM) {
-    ownsSet = true;
-  } else {
+  dv::entry::WorkSet ss;
+  if (!dv::entry::ArgCursor(args).workSet(ss)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  struct SetRelease {
-    ads_name& ss;
-    bool owns;
-    ~SetRelease() {
-      if (owns) acedSSFree(ss);
-    }
-  } release{ss, ownsSet};
-
-  Adesk::Int32 n = 0;
-  if (acedSSLength(ss, &n) != RTNORM || n == 0) return;
-  for (Adesk::Int32 i = 0; i < n; ++i) {
-    ads_name name;
+  const long n = ss.length();
+  if (n == 0) return;
+  for (long i = 0; i < n; ++i) {
     stWireTextItem item;
-    if (acedSSName(ss, i, name) != RTNORM || acdbGetObjectId(item.id, name) != Acad::eOk || item.id.isNull()) continue;
+    if (!ss.idAt(i, item.id) || item.id.isNull()) continue;
     XDataList wirtext;
     if (!wirtext.Read(item.id, L"WIRTEXT")) continue;
     const resbuf* order = wirtext.list;

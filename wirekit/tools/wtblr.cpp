@@ -6,62 +6,25 @@
 
 #include "ads/ads.h"
 #include "db/acdb.h"
-#include "tools/extremepts.h"
+#include "entry/lispargs.h"
+#include "extremepts.h"
 #include "workers.h"
 
 namespace {
 
-// The selection of a call: a set given by LISP, or a new set holding the
-// entity name given, which the record releases.
-class CSelectionArg {
+// One qev_key_wtblr call, on the working set of its argument.
+class CMyCmd_WtBlr {
  public:
-  // False for an argument that is neither a set nor an entity name.
-  bool Read(const resbuf* rb) {
-    if (!rb) return false;
-    if (rb->restype == RTPICKS) {
-      ads_name_set(rb->resval.rlname, m_ss);
-      return true;
-    }
-    if (rb->restype != RTENAME) return false;
-    if (acedSSAdd(rb->resval.rlname, nullptr, m_ss) != RTNORM) return false;
-    m_bOwnsSet = true;
-    return true;
-  }
-  std::vector<AcDbObjectId> Ids() const {
-    std::vector<AcDbObjectId> ids;
-    Adesk::Int32 n = 0;
-    if (acedSSLength(m_ss, &n) != RTNORM) return ids;
-    for (Adesk::Int32 i = 0; i < n; ++i) {
-      ads_name name;
-      AcDbObjectId id;
-      if (acedSSName(m_ss, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk) ids.push_back(id);
-    }
-    return ids;
-  }
-  bool Empty() const {
-    Adesk::Int32 n = 0;
-    return acedSSLength(m_ss, &n) != RTNORM || n == 0;
-  }
-  virtual ~CSelectionArg() {
-    if (m_bOwnsSet) acedSSFree(m_ss);
-  }
-
- protected:
-  ads_name m_ss = {0, 0};
-  bool m_bOwnsSet = false;
-};
-
-// One qev_key_wtblr call.
-class CMyCmd_WtBlr : public CSelectionArg {
- public:
+  dv::entry::WorkSet m_set;
   AcGePoint3d m_top{-1e20, -1e20, 0}, m_bottom{1e20, 1e20, 0}, m_left{1e20, 1e20, 0}, m_right{-1e20, -1e20, 0};
   double m_dWidth = 0.0, m_dHeight = 0.0;
   AcGePoint3d m_center, m_boxMin, m_boxMax;
 };
 
 // One qev_xytblr call.
-class CMyCmd_xytblr : public CSelectionArg {
+class CMyCmd_xytblr {
  public:
+  dv::entry::WorkSet m_set;
   CString m_side;
 };
 
@@ -106,13 +69,13 @@ AcGePoint3d firstSorted(std::vector<AcGePoint3d> list, double (*coord)(const AcG
 
 void GetExtremePoints(const resbuf* args, resbuf** result) {
   CMyCmd_WtBlr cmd;
-  if (!cmd.Read(args)) {
+  if (!dv::entry::ArgCursor(args).workSet(cmd.m_set)) {
     acutPrintf(L"\nParam(ads_name) error! ");
     return;
   }
-  if (cmd.Empty()) return;
+  if (cmd.m_set.length() == 0) return;
   // Earlier entities win ties.
-  for (const AcDbObjectId& id : cmd.Ids()) {
+  for (const AcDbObjectId& id : cmd.m_set.ids()) {
     stExtremeLists lists;
     if (!GetEntityExtremePoints(id, lists)) continue;
     if (!lists.top.empty() && lists.top.front().y > cmd.m_top.y) cmd.m_top = lists.top.front();
@@ -145,20 +108,18 @@ void GetExtremePoints(const resbuf* args, resbuf** result) {
 
 void GetSideExtremePoints(const resbuf* args, resbuf** result) {
   CMyCmd_xytblr cmd;
-  if (!cmd.Read(args)) {
+  dv::entry::ArgCursor arg(args);
+  if (!arg.workSet(cmd.m_set)) {
     acutPrintf(L"\nParam(ads_name) error! ");
     return;
   }
-  const resbuf* side = args->rbnext;
-  if (!side || side->restype != RTSTR || !side->resval.rstring) {
+  if (!arg.upperText(cmd.m_side)) {
     acutPrintf(L"\nParam error! ");
     return;
   }
-  cmd.m_side = side->resval.rstring;
-  cmd.m_side.MakeUpper();
 
   stExtremeLists all;
-  for (const AcDbObjectId& id : cmd.Ids()) {
+  for (const AcDbObjectId& id : cmd.m_set.ids()) {
     stExtremeLists mine;
     if (!GetEntityExtremePoints(id, mine)) continue;
     mergeList(all.top, mine.top, yOf, true);

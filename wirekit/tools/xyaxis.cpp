@@ -8,6 +8,7 @@
 
 #include "ads/ads.h"
 #include "db/acdb.h"
+#include "entry/lispargs.h"
 #include "extents.h"
 #include "ge/gelinear2d.h"
 #include "workers.h"
@@ -25,23 +26,6 @@ using Points = std::vector<AcGePoint3d>;
 // The coordinate along the axis, and the one across it.
 double along(const AcGePoint3d& p, bool xAxis) { return xAxis ? p.x : p.y; }
 double across(const AcGePoint3d& p, bool xAxis) { return xAxis ? p.y : p.x; }
-
-bool axisNumberArg(const resbuf* rb, double& v) {
-  if (!rb) return false;
-  switch (rb->restype) {
-    case RTREAL: v = rb->resval.rreal; break;
-    case RTSHORT: v = rb->resval.rint; break;
-    case RTLONG: v = rb->resval.rlong; break;
-    default: return false;
-  }
-  return std::isfinite(v);
-}
-
-bool axisPointArg(const resbuf* rb, AcGePoint3d& p) {
-  if (!rb || (rb->restype != RTPOINT && rb->restype != RT3DPOINT)) return false;
-  p.set(rb->resval.rpoint[0], rb->resval.rpoint[1], 0.0);
-  return std::isfinite(p.x) && std::isfinite(p.y);
-}
 
 bool isSmallArc(double bulge) { return bulge != 0.0 && std::fabs(bulge) < 1.0; }
 
@@ -123,12 +107,12 @@ void CollectBoxEdgePoints(const std::vector<AcDbObjectId>& outline, const AcDbEx
     const AcGePoint3d b2 = xAxis ? AcGePoint3d(hi.x, lo.y, 0) : AcGePoint3d(lo.x, hi.y, 0);
     bool opened = false;
     for (const AcDbObjectId& id : outline) {
-      AcDbEntity* ent = nullptr;
-      if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+      dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+      if (!ent) continue;
       opened = true;
       edgeCrossings(ent, a1, b1, points);
       edgeCrossings(ent, a2, b2, points);
-      ent->close();
+      ent.close();
     }
     if (!points.empty() || !opened) return;
     const double step = kShrinkStep * attempt;
@@ -189,48 +173,42 @@ Points MergeAxisPoints(const Points& sorted, bool xAxis, double r) {
 }  // namespace
 
 void GetAxisPoints(const resbuf* args, resbuf** result) {
-  const resbuf* rb = args;
-  if (!rb || (rb->restype != RTPICKS && rb->restype != RTENAME)) return;
-  const resbuf* axisArg = rb->rbnext;
-  if (!axisArg || axisArg->restype != RTSTR || !axisArg->resval.rstring) return;
+  dv::entry::ArgCursor a(args);
+  ads_name set = {0, 0};
+  // An entity name passes the check but selects nothing.
+  const bool isSet = a.selectionSet(set);
+  if (!isSet && !a.is(RTENAME)) return;
+  if (!isSet) a.skip();
+  CString axis, mode = L"A";
   double reference = 0.0, offset = 0.0;
-  if (!axisNumberArg(axisArg->rbnext, reference) || !axisNumberArg(axisArg->rbnext->rbnext, offset)) return;
-  const resbuf* modeArg = axisArg->rbnext->rbnext->rbnext;
-  CString mode = L"A";
-  if (modeArg) {
-    if (modeArg->restype != RTSTR || !modeArg->resval.rstring) return;
-    mode = modeArg->resval.rstring;
-    mode.MakeUpper();
-  }
+  if (!a.upperText(axis) || !a.number(reference) || !a.number(offset)) return;
+  if (!a.atEnd() && !a.upperText(mode)) return;
   Points window;
   if (mode == L"W") {
     AcGePoint3d p1, p2;
     // A missing second corner repeats the first; without a first corner
     // there is no window to ask for.
-    if (!axisPointArg(modeArg->rbnext, p1)) return;
-    const resbuf* second = modeArg->rbnext->rbnext;
-    if (!second) p2 = p1;
-    else if (!axisPointArg(second, p2)) return;
+    if (!a.point(p1)) return;
+    if (a.atEnd()) p2 = p1;
+    else if (!a.point(p2)) return;
+    p1.z = p2.z = 0.0;
     window = {p1, p2};
   }
-  // An entity name passes the check but selects nothing.
-  if (rb->restype != RTPICKS) return;
-  CString axis = axisArg->resval.rstring;
-  axis.MakeUpper();
+  if (!isSet) return;
   const bool xAxis = axis == L"X";
 
   Points features;
   std::vector<AcDbObjectId> ids;
   Adesk::Int32 n = 0;
-  if (acedSSLength(rb->resval.rlname, &n) != RTNORM) return;
+  if (acedSSLength(set, &n) != RTNORM) return;
   for (Adesk::Int32 i = 0; i < n; ++i) {
     ads_name name;
     AcDbObjectId id;
-    if (acedSSName(rb->resval.rlname, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (acedSSName(set, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     CollectEntityPoints(ent, features);
-    ent->close();
+    ent.close();
     ids.push_back(id);
   }
   SortPointsAlongAxis(features, xAxis, window);

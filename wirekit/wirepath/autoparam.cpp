@@ -7,6 +7,7 @@
 #include "ads/ads.h"
 #include "base/strutil.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "pledit.h"
 
@@ -49,12 +50,12 @@ void SplitSelectionByType(const ads_name ss, std::vector<AcDbObjectId>& polyline
     ads_name name;
     AcDbObjectId id;
     if (acedSSName(ss, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
     if (ent->isKindOf(AcDbPolyline::desc())) polylines.push_back(id);
     else if (ent->isKindOf(AcDbCircle::desc())) circles.push_back(id);
     else if (ent->isKindOf(AcDbPoint::desc())) points.push_back(id);
-    ent->close();
+    ent.close();
   }
 }
 
@@ -68,10 +69,10 @@ void SortCirclesByRadius(std::vector<AcDbObjectId>& circles) {
   // Walked from the end, so that a stable sort puts the later of equal
   // radii first.
   for (auto it = circles.rbegin(); it != circles.rend(); ++it) {
-    AcDbCircle* circle = nullptr;
-    if (acdbOpenObject(circle, *it, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbCircle> circle(*it, AcDb::kForRead);
+    if (!circle) continue;
     entries.push_back({*it, circle->radius()});
-    circle->close();
+    circle.close();
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.radius > b.radius; });
   circles.clear();
@@ -91,10 +92,10 @@ void CompleteStartLists(const std::vector<AcDbObjectId>& boxPoints, std::vector<
   SortCirclesByRadius(boxHoles);
   if (boxHoles.empty()) return;
   auto radiusOf = [](AcDbObjectId id) {
-    AcDbCircle* circle = nullptr;
-    if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk) return -1.0;
+    dv::Opened<AcDbCircle> circle(id, AcDb::kForRead);
+    if (!circle) return -1.0;
     const double r = circle->radius();
-    circle->close();
+    circle.close();
     return r;
   };
   const double smallest = radiusOf(boxHoles.back());
@@ -105,8 +106,8 @@ void CompleteStartLists(const std::vector<AcDbObjectId>& boxPoints, std::vector<
 }
 
 void MergeKeepingLeadIn(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   const unsigned n = pl->numVerts();
   bool path = false;
   if (n >= 3 && !pl->isClosed()) {
@@ -115,86 +116,15 @@ void MergeKeepingLeadIn(AcDbObjectId id) {
     pl->getPointAt(n - 1, last);
     path = second.isEqualTo(last);
   }
-  pl->close();
+  pl.close();
   if (path) MergePathSegments(id);
   else MergePlineSegments(id);
 }
 
 bool EraseEntity(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return false;
   const bool ok = ent->erase() == Acad::eOk;
-  ent->close();
+  ent.close();
   return ok;
 }
-
-namespace autoargs {
-
-bool number(const resbuf* rb, double& out) {
-  if (rb == nullptr) return false;
-  switch (rb->restype) {
-    case RTSHORT: out = rb->resval.rint; return true;
-    case RTLONG: out = rb->resval.rlong; return true;
-    case RTREAL: out = rb->resval.rreal; return std::isfinite(out);
-    default: return false;
-  }
-}
-
-static const ACHAR* textOf(const resbuf* rb) { return rb->resval.rstring ? rb->resval.rstring : L""; }
-
-bool numberOrText(const resbuf* rb, double& out) {
-  if (rb != nullptr && rb->restype == RTSTR) {
-    const double value = _wtof(textOf(rb));
-    if (!std::isfinite(value)) return false;
-    out = value;
-    return true;
-  }
-  return number(rb, out);
-}
-
-bool numberOrIntText(const resbuf* rb, double& out) {
-  if (rb != nullptr && rb->restype == RTSTR) {
-    out = _wtoi(textOf(rb));
-    return true;
-  }
-  return number(rb, out);
-}
-
-bool integer(const resbuf* rb, int& out) {
-  if (rb != nullptr && rb->restype == RTSTR) {
-    out = _wtoi(textOf(rb));
-    return true;
-  }
-  double value = 0.0;
-  if (!number(rb, value)) return false;
-  value = std::trunc(value);
-  if (value < INT_MIN || value > INT_MAX) return false;
-  out = static_cast<int>(value);
-  return true;
-}
-
-bool text(const resbuf* rb, CString& out, bool upper) {
-  if (rb == nullptr || rb->restype != RTSTR) return false;
-  out = textOf(rb);
-  if (upper) out.MakeUpper();
-  return true;
-}
-
-bool Selection::read(const resbuf* rb) {
-  if (rb == nullptr) return false;
-  if (rb->restype == RTPICKS) {
-    ads_name_set(rb->resval.rlname, ss_);
-    return true;
-  }
-  if (rb->restype != RTENAME) return false;
-  if (acedSSAdd(rb->resval.rlname, nullptr, ss_) != RTNORM) return false;
-  owned_ = true;
-  return true;
-}
-
-Selection::~Selection() {
-  // Only the set made here: the caller's set stays with the caller.
-  if (owned_) acedSSFree(ss_);
-}
-
-}  // namespace autoargs

@@ -106,34 +106,3 @@ void MergeKeepingLeadIn(AcDbObjectId id);
 
 // Erases the entity and answers whether it was erased.
 bool EraseEntity(AcDbObjectId id);
-
-// ---- reading the arguments of the automatic commands ----
-namespace autoargs {
-
-// A number: a real (finite), a short or a long.
-bool number(const resbuf* rb, double& out);
-// A number, or a text read as a real.
-bool numberOrText(const resbuf* rb, double& out);
-// A number, or a text read as an integer (the number kept as it is).
-bool numberOrIntText(const resbuf* rb, double& out);
-// A number truncated to an integer, or a text read as an integer.
-bool integer(const resbuf* rb, int& out);
-bool text(const resbuf* rb, CString& out, bool upper);
-
-// Argument 1 of the automatic commands: a selection set used as it is, or
-// an entity name put into a new set (owned). False for anything else.
-class Selection {
- public:
-  bool read(const resbuf* rb);
-  ~Selection();
-  Selection() = default;
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-  const ads_name& set() const { return ss_; }
-
- private:
-  ads_name ss_ = {0, 0};
-  bool owned_ = false;
-};
-
-}  // namespace autoargs

@@ -5,6 +5,8 @@
 #include "ads/ads.h"
 #include "cutin.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
+#include "entry/lispargs.h"
 #include "dbxdata.h"
 #include "extents.h"
 #include "geomutil.h"
@@ -22,29 +24,23 @@ constexpr double kInsidePointMargin = 0.0001;
 
 // The record from qev_awpath's arguments 2 onward; false for a missing or
 // mistyped required one.
-bool parseArgs(const resbuf* rb, stAutoPathParam& p, bool& wantSet) {
-  auto next = [&rb]() {
-    const resbuf* cur = rb;
-    if (rb != nullptr) rb = rb->rbnext;
-    return cur;
-  };
+bool parseArgs(dv::entry::ArgCursor& a, stAutoPathParam& p, bool& wantSet) {
+  using dv::entry::IntForm;
+  using dv::entry::TextNumber;
   CString setText, ignored;
-  if (!autoargs::text(next(), setText, true) || !autoargs::text(next(), p.mode, true) ||
-      !autoargs::numberOrText(next(), p.circleAngle) || !autoargs::numberOrText(next(), p.insetDiameter) ||
-      !autoargs::numberOrText(next(), p.minCircleDiameter) || !autoargs::integer(next(), p.circleArcs) ||
-      !autoargs::numberOrIntText(next(), p.arcPenalty) || !autoargs::numberOrText(next(), p.shortLen) ||
-      !autoargs::text(next(), p.eraseStart, true) || !autoargs::integer(next(), p.startHole) ||
-      !autoargs::numberOrIntText(next(), p.direction) || !autoargs::text(next(), p.side, true) ||
-      !autoargs::text(next(), ignored, false) || !autoargs::text(next(), p.layer, false) ||
-      !autoargs::text(next(), p.eraseSource, true) || !autoargs::number(next(), p.leadLength))
+  if (!a.upperText(setText) || !a.upperText(p.mode) || !a.number(p.circleAngle, TextNumber::real) ||
+      !a.number(p.insetDiameter, TextNumber::real) || !a.number(p.minCircleDiameter, TextNumber::real) ||
+      !a.integer(p.circleArcs, IntForm::any) || !a.number(p.arcPenalty, TextNumber::integer) ||
+      !a.number(p.shortLen, TextNumber::real) || !a.upperText(p.eraseStart) || !a.integer(p.startHole, IntForm::any) ||
+      !a.number(p.direction, TextNumber::integer) || !a.upperText(p.side) || !a.text(ignored) || !a.text(p.layer) ||
+      !a.upperText(p.eraseSource) || !a.number(p.leadLength))
     return false;
   wantSet = setText == L"M";
-  autoargs::number(next(), p.holeWidth);
-  autoargs::number(next(), p.holeDepth);
-  autoargs::number(next(), p.clearRadius);
-  autoargs::numberOrText(next(), p.cutInFraction);
-  autoargs::numberOrText(next(), p.linePreferLen);
-  autoargs::numberOrText(next(), p.endMargin);
+  // Of another kind, an optional argument leaves its default.
+  if (!a.optionalNumber(p.holeWidth) || !a.optionalNumber(p.holeDepth) || !a.optionalNumber(p.clearRadius) ||
+      !a.optionalNumber(p.cutInFraction, TextNumber::real) || !a.optionalNumber(p.linePreferLen, TextNumber::real) ||
+      !a.optionalNumber(p.endMargin, TextNumber::real))
+    return false;
   p.cutInRatio = p.cutInFraction;
   p.trimLeadIn = L"Y";
   p.ratioCutIn = L"N";
@@ -53,19 +49,19 @@ bool parseArgs(const resbuf* rb, stAutoPathParam& p, bool& wantSet) {
 }
 
 bool pointAt(AcDbObjectId id, AcGePoint3d& pos) {
-  AcDbPoint* point = nullptr;
-  if (acdbOpenObject(point, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPoint> point(id, AcDb::kForRead);
+  if (!point) return false;
   pos = point->position();
-  point->close();
+  point.close();
   return true;
 }
 
 bool circleAt(AcDbObjectId id, AcGePoint3d& centre, double& radius) {
-  AcDbCircle* circle = nullptr;
-  if (acdbOpenObject(circle, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbCircle> circle(id, AcDb::kForRead);
+  if (!circle) return false;
   centre = circle->center();
   radius = circle->radius();
-  circle->close();
+  circle.close();
   return true;
 }
 
@@ -157,8 +153,8 @@ void AutoPathsForPlines(const std::vector<AcDbObjectId>& plines, IdList& circles
     MergeKeepingLeadIn(id);
     std::vector<AcDbObjectId> ids;
     if (!outside && !selectBox(id, ids)) continue;
-    AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+    if (!pl) continue;
 
     Start start;
     bool found = false;
@@ -169,18 +165,18 @@ void AutoPathsForPlines(const std::vector<AcDbObjectId>& plines, IdList& circles
     } else {
       std::vector<AcDbObjectId> boxPoints, boxHoles;
       for (const AcDbObjectId& other : ids) {
-        AcDbEntity* ent = nullptr;
-        if (acdbOpenObject(ent, other, AcDb::kForRead) != Acad::eOk) continue;
+        dv::Opened<AcDbEntity> ent(other, AcDb::kForRead);
+        if (!ent) continue;
         if (AcDbPoint::cast(ent) != nullptr) boxPoints.push_back(other);
         else if (AcDbCircle* circle = AcDbCircle::cast(ent); circle && TestPointInPline(pl, circle->center()) == 0)
           boxHoles.push_back(other);
-        ent->close();
+        ent.close();
       }
       CompleteStartLists(boxPoints, boxHoles, circles, points);
-      start = chooseStart(ids, circles, points, [pl](const AcGePoint3d& p) { return TestPointInPline(pl, p) == 0; });
+      start = chooseStart(ids, circles, points, [&pl](const AcGePoint3d& p) { return TestPointInPline(pl, p) == 0; });
       found = start.at < 0 ? FindCutInPoint(pl, &c) : FindNearestCutIn(pl, start.pos, &c);
     }
-    pl->close();
+    pl.close();
     if (!found) continue;
 
     AcDbObjectId pathId;
@@ -213,12 +209,12 @@ void AutoPathsForCircles(IdList& circles, IdList& points, const stAutoPathParam&
       if (2.0 * r <= prm.minCircleDiameter) continue;
       if (!selectBox(id, ids)) continue;
       std::erase(ids, id);
-      AcDbCircle* contour = nullptr;
-      if (acdbOpenObject(contour, id, AcDb::kForRead) != Acad::eOk) continue;
+      dv::Opened<AcDbCircle> contour(id, AcDb::kForRead);
+      if (!contour) continue;
       std::vector<AcDbObjectId> insidePoints, insideHoles;
       for (const AcDbObjectId& other : ids) {
-        AcDbEntity* ent = nullptr;
-        if (acdbOpenObject(ent, other, AcDb::kForRead) != Acad::eOk) continue;
+        dv::Opened<AcDbEntity> ent(other, AcDb::kForRead);
+        if (!ent) continue;
         if (AcDbPoint* point = AcDbPoint::cast(ent)) {
           if (GetDist3d(point->position(), c) < r - kInsidePointMargin) insidePoints.push_back(other);
         } else if (AcDbCircle* hole = AcDbCircle::cast(ent)) {
@@ -226,9 +222,9 @@ void AutoPathsForCircles(IdList& circles, IdList& points, const stAutoPathParam&
           contour->intersectWith(hole, AcDb::kOnBothOperands, crossings);
           if (crossings.isEmpty() && hole->radius() < r) insideHoles.push_back(other);
         }
-        ent->close();
+        ent.close();
       }
-      contour->close();
+      contour.close();
       CompleteStartLists(insidePoints, insideHoles, circles, points);
       start = chooseStart(ids, circles, points, [&](const AcGePoint3d& p) { return GetDist3d(p, c) < r; });
       if (start.at < 0) {
@@ -252,8 +248,8 @@ void AutoPathsForCircles(IdList& circles, IdList& points, const stAutoPathParam&
 }
 
 Acad::ErrorStatus MakeAutoPathOnCircle(AcDbObjectId circleId, const stAutoPathParam& prm, AcDbObjectId& pathId) {
-  AcDbCircle* circle = nullptr;
-  const Acad::ErrorStatus es = acdbOpenObject(circle, circleId, AcDb::kForRead);
+  dv::Opened<AcDbCircle> circle;
+  const Acad::ErrorStatus es = circle.open(circleId, AcDb::kForRead);
   if (es != Acad::eOk) return es;
   stAutoPathParam copy = prm;
   const AcGePoint3d c = circle->center();
@@ -263,7 +259,7 @@ Acad::ErrorStatus MakeAutoPathOnCircle(AcDbObjectId circleId, const stAutoPathPa
   ACHAR* layerName = circle->layer();
   const CString layer = layerName;
   acutDelBuffer(layerName);
-  circle->close();
+  circle.close();
   if (!haveQ) return Acad::eOk;
   const double a0 = GetAngle(c, q);
   const bool ccw = prm.direction != 0.0;
@@ -308,8 +304,8 @@ Acad::ErrorStatus MakeAutoPathOnCircle(AcDbObjectId circleId, const stAutoPathPa
   }
 
   if (prm.circleArcs == 0) {
-    AcDbPolyline* path = nullptr;
-    if (acdbOpenObject(path, pathId, AcDb::kForWrite) == Acad::eOk) {
+    dv::Opened<AcDbPolyline> path;
+    if (path.open(pathId, AcDb::kForWrite) == Acad::eOk) {
       const unsigned n = path->numVerts();
       for (unsigned i = 0; i < n; ++i) {
         AcGePoint2d p;
@@ -326,7 +322,7 @@ Acad::ErrorStatus MakeAutoPathOnCircle(AcDbObjectId circleId, const stAutoPathPa
         }
         break;
       }
-      path->close();
+      path.close();
     }
   }
   WriteWirDir(pathId, prm.direction, 2.0 * r);
@@ -335,15 +331,16 @@ Acad::ErrorStatus MakeAutoPathOnCircle(AcDbObjectId circleId, const stAutoPathPa
 }
 
 void AutoWirePathCmd(const resbuf* args, std::vector<AcDbObjectId>& pathIds, bool& wantSet) {
-  autoargs::Selection selection;
-  if (!selection.read(args)) return;
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet selection;
+  if (!a.workSet(selection)) return;
   stAutoPathParam prm;
-  if (!parseArgs(args->rbnext, prm, wantSet)) {
+  if (!parseArgs(a, prm, wantSet)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }
   std::vector<AcDbObjectId> plines, circleIds, pointIds;
-  SplitSelectionByType(selection.set(), plines, circleIds, pointIds);
+  SplitSelectionByType(selection.name(), plines, circleIds, pointIds);
   SortCirclesByRadius(circleIds);
   IdList circles, points;
   circles.assign(circleIds);

@@ -1,10 +1,14 @@
 #include "batchhole.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ads/ads.h"
 #include "autoparam.h"
+#include "db/dbopened.h"
+#include "entry/lispargs.h"
 #include "base/rblist.h"
 #include "cutin.h"
 #include "db/dbents.h"
@@ -30,28 +34,23 @@ struct stHoleGroup {
   std::vector<AcGePoint3d> centres;
 };
 
-bool parseArgs(const resbuf* rb, stAutoPathParam& p, stWcpwOther& other, CString& drawHoles) {
-  auto next = [&rb]() {
-    const resbuf* cur = rb;
-    if (rb != nullptr) rb = rb->rbnext;
-    return cur;
-  };
-  if (!autoargs::numberOrText(next(), p.insetDiameter) || !autoargs::numberOrIntText(next(), p.arcPenalty) ||
-      !autoargs::numberOrText(next(), p.shortLen) || !autoargs::text(next(), drawHoles, true) ||
-      !autoargs::numberOrIntText(next(), p.direction) || !autoargs::text(next(), p.side, true) ||
-      !autoargs::text(next(), p.trimLeadIn, false) || !autoargs::text(next(), p.layer, false) ||
-      !autoargs::number(next(), p.leadLength))
+bool parseArgs(dv::entry::ArgCursor& arg, stAutoPathParam& p, stWcpwOther& other, CString& drawHoles) {
+  using dv::entry::TextNumber;
+  if (!arg.number(p.insetDiameter, TextNumber::real) || !arg.number(p.arcPenalty, TextNumber::integer) ||
+      !arg.number(p.shortLen, TextNumber::real) || !arg.upperText(drawHoles) ||
+      !arg.number(p.direction, TextNumber::integer) || !arg.upperText(p.side) || !arg.text(p.trimLeadIn) ||
+      !arg.text(p.layer) || !arg.number(p.leadLength))
     return false;
-  autoargs::number(next(), p.holeWidth);
-  autoargs::number(next(), p.holeDepth);
-  autoargs::number(next(), p.clearRadius);
-  autoargs::numberOrText(next(), p.cutInFraction);
-  autoargs::numberOrText(next(), p.linePreferLen);
-  autoargs::numberOrText(next(), p.endMargin);
-  autoargs::number(next(), other.holeMargin);
-  for (const resbuf* item = next(); item != nullptr; item = next()) {
-    double d = 0.0;
-    if (autoargs::number(item, d)) other.diameters.push_back(d);
+  // Of another kind, an optional argument leaves its default; so are items
+  // among the diameters that are no numbers passed over.
+  if (!arg.optionalNumber(p.holeWidth) || !arg.optionalNumber(p.holeDepth) || !arg.optionalNumber(p.clearRadius) ||
+      !arg.optionalNumber(p.cutInFraction, TextNumber::real) || !arg.optionalNumber(p.linePreferLen, TextNumber::real) ||
+      !arg.optionalNumber(p.endMargin, TextNumber::real) || !arg.optionalNumber(other.holeMargin))
+    return false;
+  while (!arg.atEnd()) {
+    double d = std::numeric_limits<double>::quiet_NaN();
+    if (!arg.optionalNumber(d)) return false;
+    if (!std::isnan(d)) other.diameters.push_back(d);
   }
   p.eraseStart = drawHoles;
   p.cutInRatio = p.cutInFraction;
@@ -67,23 +66,23 @@ bool parseArgs(const resbuf* rb, stAutoPathParam& p, stWcpwOther& other, CString
 }
 
 bool circleMeets(AcDbObjectId plineId, const AcGePoint3d& centre, double radius) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, plineId, AcDb::kForRead) != Acad::eOk) return true;
+  dv::Opened<AcDbPolyline> pl(plineId, AcDb::kForRead);
+  if (!pl) return true;
   const AcDbCircle trial(centre, AcGeVector3d::kZAxis, radius);
   AcGePoint3dArray points;
   pl->intersectWith(&trial, AcDb::kOnBothOperands, points);
-  pl->close();
+  pl.close();
   return !points.isEmpty();
 }
 
 // The start point and the cut-in point the contour's path would have.
 bool startOf(AcDbObjectId id, stAutoPathParam& work, AcGePoint3d& S, AcGePoint3d& C) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   const bool outside = isOption(work.side, L"O");
   if (outside) work.ratioCutIn = L"Y";
   const bool found = FindCutInPoint(pl, &work);
-  pl->close();
+  pl.close();
   if (!found) return false;
   if (outside) work.startPoint = work.cutInPoint;
   return FindStartCutAngle(&id, &work, S, C);
@@ -112,17 +111,18 @@ void putGroups(std::vector<stHoleGroup>& groups) {
 }  // namespace
 
 void BatchWirePathCmd(const resbuf* args) {
-  autoargs::Selection selection;
-  if (!selection.read(args)) return;
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet selection;
+  if (!a.workSet(selection)) return;
   stAutoPathParam pristine;
   stWcpwOther other;
   CString drawHoles;
-  if (!parseArgs(args->rbnext, pristine, other, drawHoles)) {
+  if (!parseArgs(a, pristine, other, drawHoles)) {
     acutPrintf(L"\n Parameters error!");
     return;
   }
   std::vector<AcDbObjectId> plines, circles, points;
-  SplitSelectionByType(selection.set(), plines, circles, points);
+  SplitSelectionByType(selection.name(), plines, circles, points);
 
   std::vector<stHoleGroup> groups;
   for (const AcDbObjectId& id : plines) {

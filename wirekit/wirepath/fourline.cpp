@@ -7,9 +7,10 @@
 #include "ads/ads.h"
 #include "commonrules.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "dbxdata.h"
 #include "geomutil.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "wirexdata.h"
 #include "workers.h"
@@ -374,71 +375,64 @@ int BuildFourLinePathsPaired(const AcDbPolyline* contour, int want, int dir, con
 
 // ---- the LISP function ----
 
-namespace {
-
-bool fourLineText(const resbuf* rb, CString& out, bool upper) {
-  if (rb == nullptr || rb->restype != RTSTR) return false;
-  out = rb->resval.rstring ? rb->resval.rstring : L"";
-  if (upper) out.MakeUpper();
-  return true;
-}
-
-}  // namespace
-
 void FourLinePathCmd(const resbuf* args) {
-  const resbuf* rb = args;
-  auto next = [&rb]() {
-    const resbuf* cur = rb;
-    if (rb != nullptr) rb = rb->rbnext;
-    return cur;
-  };
-  const resbuf* first = next();
-  if (first == nullptr || (first->restype != RTENAME && first->restype != RTPICKS)) {
+  dv::entry::ArgCursor a(args);
+  // A selection set passes the check but names no contour.
+  ads_name contourName = {0, 0};
+  const bool named = a.entity(contourName);
+  if (!named && !a.is(RTPICKS)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
+  if (!named) a.skip();
   double d1 = 0, d2 = 0, d3 = 0, d4 = 0.3, g = 0.0;
   int want = 0;
   CString side, layer, erase, mode;
-  if (!dv::args::number(next(), d1) || !dv::args::number(next(), d2) || !dv::args::number(next(), d3) ||
-      !dv::args::integer(next(), want)) {
+  if (!a.number(d1) || !a.number(d2) || !a.number(d3) || !a.integer(want, dv::entry::IntForm::any)) {
     acutPrintf(L"\nParam error! ");
     return;
   }
-  if (!fourLineText(next(), side, true)) {
+  if (!a.upperText(side)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
-  if (!fourLineText(next(), layer, false)) {
+  if (!a.text(layer)) {
     acutPrintf(L"\nParam(ads_name) error! ");
     return;
   }
-  if (!fourLineText(next(), erase, true)) {
+  if (!a.upperText(erase) || !a.optionalNumber(d4) || !a.optionalNumber(g)) {
     acutPrintf(L"\nParam error! ");
     return;
   }
-  dv::args::number(next(), d4);
-  dv::args::number(next(), g);
-  if (!fourLineText(next(), mode, true)) {
+  if (!a.upperText(mode)) {
     acutPrintf(L"\nParam(it) error! ");
     return;
   }
-  if (first->restype != RTENAME) return;
+  // The points on the contour; list brackets and other items are passed
+  // over.
+  std::vector<AcGePoint3d> points;
+  while (!a.atEnd()) {
+    AcGePoint3d p;
+    if (!a.is(RTPOINT) && !a.is(RT3DPOINT)) a.skip();
+    else if (a.point(p)) points.push_back(p);
+    else {
+      acutPrintf(L"\nParam error! ");
+      return;
+    }
+  }
+  if (!named) return;
 
   AcDbObjectId id;
-  if (acdbGetObjectId(id, first->resval.rlname) != Acad::eOk) return;
-  AcDbPolyline* contour = nullptr;
-  if (acdbOpenObject(contour, id, AcDb::kForRead) != Acad::eOk) return;
-  std::unique_ptr<AcDbPolyline, void (*)(AcDbPolyline*)> guard(contour, [](AcDbPolyline* p) { p->close(); });
+  if (acdbGetObjectId(id, contourName) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> contour(id, AcDb::kForRead);
+  if (!contour) return;
   if (!contour->isClosed()) return;
 
   const bool sMode = mode == L"S";
   std::vector<stFourLinePoint> sRecords, oddRecords, evenRecords;
   bool odd = true;  // every call starts with its first point odd
   int dir = 0;
-  for (; rb != nullptr; rb = rb->rbnext) {
-    AcGePoint3d p;
-    if (!dv::args::point(rb, p)) continue;
+  for (AcGePoint3d p : points) {
     stFourLinePoint rec;
     dir = sMode ? MakeFourLinePointS(contour, &p, d1, d2, d3, want, side, d4, &rec)
                 : MakeFourLinePoint(contour, &p, d1, d2, d3, want, side, d4, &rec, odd);
@@ -455,12 +449,12 @@ void FourLinePathCmd(const resbuf* args) {
   if (sMode && !sRecords.empty()) made = BuildFourLinePathsS(contour, want, dir, side, layer, sRecords, g);
   else if (!sMode && !oddRecords.empty())
     made = BuildFourLinePathsPaired(contour, want, dir, side, layer, oddRecords, evenRecords);
-  guard.reset();
+  contour.close();
   if (made > 0 && (erase == L"YES" || erase == L"Y")) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenObject(ent, id, AcDb::kForWrite) == Acad::eOk) {
+    dv::Opened<AcDbEntity> ent;
+    if (ent.open(id, AcDb::kForWrite) == Acad::eOk) {
       ent->erase();
-      ent->close();
+      ent.close();
     }
   }
 }

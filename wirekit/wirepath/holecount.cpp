@@ -6,6 +6,8 @@
 #include "ads/ads.h"
 #include "base/rblist.h"
 #include "autoparam.h"
+#include "db/dbopened.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/dbents.h"
 #include "geomutil.h"
@@ -40,14 +42,16 @@ bool meetsNothing(const AcDbPolyline* pline, const AcGePoint3d& centre, double r
   return points.isEmpty();
 }
 
-// The diameters of argument 2: (RTLB, texts..., RTLE).
-bool readDiameters(const resbuf* rb, std::vector<double>& out) {
-  if (rb == nullptr || rb->restype != RTLB) return false;
-  for (rb = rb->rbnext; rb != nullptr && rb->restype != RTLE; rb = rb->rbnext) {
-    if (rb->restype != RTSTR) return false;
-    out.push_back(_wtof(rb->resval.rstring ? rb->resval.rstring : L""));
+// The diameters of argument 2: (RTLB, texts..., RTLE), each text read as a
+// real (one that reads as no finite number is refused).
+bool readDiameters(dv::entry::ArgCursor& a, std::vector<double>& out) {
+  if (!a.listStart()) return false;
+  while (!a.listEnd()) {
+    double d = 0.0;
+    if (!a.is(RTSTR) || !a.number(d, dv::entry::TextNumber::real)) return false;
+    out.push_back(d);
   }
-  return rb != nullptr;
+  return true;
 }
 
 }  // namespace
@@ -99,23 +103,24 @@ bool DoesCircleFit(const AcDbPolyline* pline, double diameter) {
 
 void CountHolesCmd(const resbuf* args, ads_name result) {
   acedSSAdd(nullptr, nullptr, result);
-  autoargs::Selection selection;
-  if (!selection.read(args)) {
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet selection;
+  if (!a.workSet(selection)) {
     acutPrintf(L"\nParam(ads_name) error! ");
     return;
   }
   std::vector<double> diameters;
-  if (!readDiameters(args->rbnext, diameters)) return;
+  if (!readDiameters(a, diameters)) return;
   std::vector<long> counts(diameters.size(), 0);
   Adesk::Int32 n = 0;
-  if (acedSSLength(selection.set(), &n) != RTNORM || n == 0) return;
+  if (acedSSLength(selection.name(), &n) != RTNORM || n == 0) return;
 
   for (Adesk::Int32 i = 0; i < n; ++i) {
     ads_name name;
     AcDbObjectId id;
-    if (acedSSName(selection.set(), i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
-    AcDbCurve* curve = nullptr;
-    if (acdbOpenObject(curve, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (acedSSName(selection.name(), i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
+    dv::Opened<AcDbCurve> curve(id, AcDb::kForRead);
+    if (!curve) continue;
     AcDbExtents ext;
     const bool haveExtents = curve->getGeomExtents(ext) == Acad::eOk;
     const AcDbCircle* circle = AcDbCircle::cast(curve);
@@ -138,7 +143,7 @@ void CountHolesCmd(const resbuf* args, ads_name result) {
         counted = true;
       }
     }
-    curve->close();
+    curve.close();
     if (!counted) acedSSAdd(name, result, result);
   }
 

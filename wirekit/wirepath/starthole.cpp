@@ -5,6 +5,8 @@
 
 #include "ads/ads.h"
 #include "autoparam.h"
+#include "db/dbopened.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/dbents.h"
 #include "dbservices.h"
@@ -282,21 +284,21 @@ bool RemoveStartHoleLeadIn(AcDbPolyline* pl) {
 
 void DrawStartHole(AcDbObjectId id, bool hasHole, double radius) {
   DocLock lock;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   const std::vector<stBulgePoint> V = snapshot(pl);
   const std::size_t n = V.size();
   if (!isPath(V)) {
-    pl->close();
+    pl.close();
     return;
   }
   const AcGePoint3d S = V[0].pt;
   const CString layer = layerOf(pl);
   if (hasHole && !HasNotchGeometry(pl)) {
-    pl->close();
+    pl.close();
     if (AfxMessageBox(kNotchMismatch, MB_YESNO) != IDYES) return;
     hasHole = false;
-    if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+    if (pl.open(id, AcDb::kForRead) != Acad::eOk) return;
   }
 
   SegArc circle;
@@ -306,7 +308,7 @@ void DrawStartHole(AcDbObjectId id, bool hasHole, double radius) {
   bool replaceClosing = false;
   if (hasHole) {
     if (n < 5) {
-      pl->close();
+      pl.close();
       return;
     }
     first = 3;
@@ -324,7 +326,7 @@ void DrawStartHole(AcDbObjectId id, bool hasHole, double radius) {
   } else if (!isStraight(V[1].bulge)) {
     round = allOneCircle(pl, 1, static_cast<unsigned>(n - 2), circle);
   }
-  pl->close();
+  pl.close();
 
   if (round) {
     std::vector<AcDbEntity*> ents = {newCircle(circle.centre, circle.radius, layer)};
@@ -338,13 +340,13 @@ void DrawStartHole(AcDbObjectId id, bool hasHole, double radius) {
 void DrawStartHolePlain(AcDbObjectId id, bool hasHole, double radius) {
   (void)radius;  // a plain polyline gets no start-point circle
   DocLock lock;
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   const std::vector<stBulgePoint> V = snapshot(pl);
   const std::size_t n = V.size();
   const bool closed = pl->isClosed();
   const CString layer = layerOf(pl);
-  pl->close();
+  pl.close();
   if (n < 4 || isPath(V) || hasHole || closed || !isStraight(V[0].bulge) || !isStraight(V[n - 2].bulge)) return;
   rebuild(id, V, 1, n - 2, layer, false, nullptr, nullptr, 0.0);
 }
@@ -353,10 +355,10 @@ namespace {
 
 // The lead-in is never merged with the contour.
 void PrepareStartHoleArcs(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return;
   const unsigned n = pl->numVerts();
-  pl->close();
+  pl.close();
   if (n >= 3) MergeKeepingLeadIn(id);
 }
 
@@ -367,8 +369,8 @@ void EditStartHole(AcDbObjectId id, const CString& option, double holeDepth, dou
   if (hasWirDir) ReadWirDirDirection(id, direction);
   const bool hasHole = HasStartHole(id);
 
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return;
   AcDbPolyline* pl = AcDbPolyline::cast(ent);
   bool notched = false, keepWirOil = false;
   if (option == L"A" && pl != nullptr && hasWirDir) {
@@ -377,12 +379,11 @@ void EditStartHole(AcDbObjectId id, const CString& option, double holeDepth, dou
     // A notch that cannot be taken out keeps its record.
     keepWirOil = !RemoveStartHoleLeadIn(pl) && HasNotchGeometry(pl);
   } else if (option == L"P" && pl != nullptr) {
-    ent->close();
-    ent = nullptr;
+    ent.close();
     if (hasWirDir) DrawStartHole(id, hasHole, radius);
     else DrawStartHolePlain(id, hasHole, radius);
   }
-  if (ent != nullptr) ent->close();
+  ent.close();
 
   if (option == L"A" && notched) {
     CString text;
@@ -396,25 +397,17 @@ void EditStartHole(AcDbObjectId id, const CString& option, double holeDepth, dou
 }  // namespace
 
 void StartHoleCmd(const resbuf* args) {
-  autoargs::Selection selection;
-  if (!selection.read(args)) return;
-  const resbuf* rb = args->rbnext;
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet selection;
   CString option;
   double width = 0.0, depth = 0.0, radius = 0.0;
-  if (!autoargs::text(rb, option, true)) return;
-  rb = rb->rbnext;
-  if (!autoargs::number(rb, width)) return;
-  rb = rb->rbnext;
-  if (!autoargs::number(rb, depth)) return;
-  rb = rb->rbnext;
-  if (!autoargs::number(rb, radius)) return;
+  if (!a.workSet(selection) || !a.upperText(option) || !a.number(width) || !a.number(depth) || !a.number(radius))
+    return;
 
-  Adesk::Int32 n = 0;
-  acedSSLength(selection.set(), &n);
-  for (Adesk::Int32 i = 0; i < n; ++i) {
-    ads_name name;
+  const long n = selection.length();
+  for (long i = 0; i < n; ++i) {
     AcDbObjectId id;
-    if (acedSSName(selection.set(), i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
+    if (!selection.idAt(i, id)) continue;
     PrepareStartHoleArcs(id);
     EditStartHole(id, option, depth, width, radius);
   }

@@ -9,11 +9,12 @@
 #include "base/strutil.h"
 #include "commonrules.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbnames.h"
 #include "dbxdata.h"
 #include "geomutil.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "pledit.h"
 #include "plseg.h"
 #include "startpath.h"
@@ -24,22 +25,6 @@
 namespace {
 
 constexpr int kOpointDecimals = 4;
-
-// A number, or a text read as a real.
-bool numberOrText(const resbuf* rb, double& out) {
-  if (rb != nullptr && rb->restype == RTSTR) {
-    out = _wtof(rb->resval.rstring ? rb->resval.rstring : L"");
-    return std::isfinite(out);
-  }
-  return dv::args::number(rb, out);
-}
-
-bool text(const resbuf* rb, CString& out) {
-  if (rb == nullptr || rb->restype != RTSTR) return false;
-  out = rb->resval.rstring ? rb->resval.rstring : L"";
-  out.MakeUpper();
-  return true;
-}
 
 // Start shape type of each start type (1, 2, 3, 5); 0 for none.
 bool shapeTypeOf(int startType, int& shape) {
@@ -80,59 +65,46 @@ void copyXData(AcDbObjectId from, AcDbObjectId to) {
 }
 
 bool eraseSource(AcDbObjectId id) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
+  if (!pl) return false;
   pl->erase();
-  pl->close();
+  pl.close();
   return true;
 }
 
 }  // namespace
 
-bool ReadStartPathArgs(const resbuf* args, stStartPathParam& p, ads_name ss, bool& ownSet) {
-  ownSet = false;
-  const resbuf* rb = args;
-  if (rb == nullptr || (rb->restype != RTPICKS && rb->restype != RTENAME)) return false;
-  const resbuf* first = rb;
-  rb = rb->rbnext;
-  auto next = [&rb]() {
-    const resbuf* cur = rb;
-    if (rb != nullptr) rb = rb->rbnext;
-    return cur;
-  };
+bool ReadStartPathArgs(const resbuf* args, stStartPathParam& p, dv::entry::WorkSet& set) {
+  using dv::entry::TextNumber;
+  dv::entry::ArgCursor a(args);
+  // The contours' set is made once every other argument has passed.
+  const resbuf* contours = a.item();
+  if (!a.is(RTPICKS) && !a.is(RTENAME)) return false;
+  a.skip();
   auto fail = [] {
     acutPrintf(L"\n Parameters error!");
     return false;
   };
 
-  if (!numberOrText(next(), p.convexArcMax) || !numberOrText(next(), p.convexRadius) ||
-      !numberOrText(next(), p.concaveArcMax) || !numberOrText(next(), p.concaveRadius) ||
-      !numberOrText(next(), p.sharpAngle) || !numberOrText(next(), p.sharpExtend) || !text(next(), p.erase) ||
-      !text(next(), p.layer))
+  if (!a.number(p.convexArcMax, TextNumber::real) || !a.number(p.convexRadius, TextNumber::real) ||
+      !a.number(p.concaveArcMax, TextNumber::real) || !a.number(p.concaveRadius, TextNumber::real) ||
+      !a.number(p.sharpAngle, TextNumber::real) || !a.number(p.sharpExtend, TextNumber::real) ||
+      !a.upperText(p.erase) || !a.upperText(p.layer))
     return fail();
-  text(next(), p.cornerMode);
-  text(next(), p.entryKeep);
-  const resbuf* arg12 = next();
-  if (arg12 == nullptr) return fail();
-  numberOrText(arg12, p.minArcRadius);
-  const resbuf* arg13 = next();
-  if (arg13 != nullptr && arg13->restype == RTSTR)
-    p.startType = _wtoi(arg13->resval.rstring ? arg13->resval.rstring : L"");
-  else if (!dv::args::integer(arg13, p.startType)) return fail();
-  if (!dv::args::number(next(), p.size1) || !dv::args::number(next(), p.size2)) return fail();
-  if (const resbuf* arg16 = next(); arg16 != nullptr && !dv::args::number(arg16, p.minLenFactor)) return fail();
+  a.optionalText(p.cornerMode);
+  a.optionalText(p.entryKeep);
+  p.cornerMode.MakeUpper();
+  p.entryKeep.MakeUpper();
+  // The smallest arc radius may be of another kind (ignored), but not left
+  // out: the start type cannot follow.
+  if (a.atEnd() || !a.optionalNumber(p.minArcRadius, TextNumber::real)) return fail();
+  if (!a.integer(p.startType, dv::entry::IntForm::any) || !a.number(p.size1) || !a.number(p.size2)) return fail();
+  if (!a.atEnd() && !a.number(p.minLenFactor)) return fail();
   double* optional[] = {&p.tangentPercent, &p.size3,         &p.maxDistance, &p.minSegment,
                         &p.relocateCount,  &p.relocateMode, &p.minEntryArc};
-  for (double* field : optional) dv::args::number(next(), *field);
-
-  if (first->restype == RTPICKS) {
-    ss[0] = first->resval.rlname[0];
-    ss[1] = first->resval.rlname[1];
-  } else {
-    if (acedSSAdd(first->resval.rlname, nullptr, ss) != RTNORM) return false;
-    ownSet = true;
-  }
-  return true;
+  for (double* field : optional)
+    if (!a.optionalNumber(*field)) return fail();
+  return set.take(contours);
 }
 
 void FilterStartPoints(AcDbObjectId pathId, const stStartPathParam& param, std::vector<AcGePoint3d>& starts,
@@ -142,8 +114,8 @@ void FilterStartPoints(AcDbObjectId pathId, const stStartPathParam& param, std::
       starts.push_back(p);
   std::erase_if(starts, [](const AcGePoint3d& p) { return HasStartMarkerAt(kStartMarkerBlock, &p); });
 
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, pathId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(pathId, AcDb::kForRead);
+  if (!pl) return;
   std::vector<stPlineSegInfo> records;
   for (const AcGePoint3d& p : starts) {
     stPlineSegInfo rec;
@@ -163,15 +135,15 @@ void FilterStartPoints(AcDbObjectId pathId, const stStartPathParam& param, std::
     starts.push_back(rec.start);
     kept = &rec;
   }
-  pl->close();
+  pl.close();
 }
 
 void StartPathCmd(const resbuf* args, ads_name result) {
   acedSSAdd(nullptr, nullptr, result);
   stStartPathParam param;
-  ads_name ss = {0, 0};
-  bool ownSet = false;
-  if (!ReadStartPathArgs(args, param, ss, ownSet)) return;
+  dv::entry::WorkSet set;
+  if (!ReadStartPathArgs(args, param, set)) return;
+  const std::int64_t* ss = set.name();
 
   Adesk::Int32 count = 0;
   if (acedSSLength(ss, &count) != RTNORM) count = 0;
@@ -182,11 +154,11 @@ void StartPathCmd(const resbuf* args, ads_name result) {
     if (acedSSName(ss, k, e) != RTNORM) continue;
     AcDbObjectId sourceId;
     if (acdbGetObjectId(sourceId, e) != Acad::eOk) continue;
-    AcDbEntity* source = nullptr;
-    if (acdbOpenObject(source, sourceId, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbEntity> source(sourceId, AcDb::kForRead);
+    if (!source) continue;
     std::vector<AcGePoint3d> starts;
     AcDbPolyline* path = BuildStartPath(source, &param, starts);
-    source->close();
+    source.close();
     if (path == nullptr) continue;
     const AcDbObjectId pathId = AppendToModelSpace(path);
     if (pathId.isNull()) {
@@ -219,5 +191,4 @@ void StartPathCmd(const resbuf* args, ads_name result) {
     if (param.erase == L"Y" && !eraseSource(sourceId)) break;
     if (param.relocateCount > 0.0) RelocatePathEntry(pathId, &param);
   }
-  if (ownSet) acedSSFree(ss);
 }

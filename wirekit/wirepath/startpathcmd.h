@@ -38,13 +38,13 @@
 
 #include "ads/adscodes.h"
 #include "db/dbid.h"
+#include "entry/lispargs.h"
 #include "ge/gevec.h"
 #include "startpathparam.h"
 
 // Reads the argument list into param; false on an error (a bad first
-// argument included, which prints nothing). ss receives the working set,
-// and ownSet whether it was made here.
-bool ReadStartPathArgs(const resbuf* args, stStartPathParam& param, ads_name ss, bool& ownSet);
+// argument included, which prints nothing). `set` receives the working set.
+bool ReadStartPathArgs(const resbuf* args, stStartPathParam& param, dv::entry::WorkSet& set);
 
 // The start points of a path after the filter: the builder's points and
 // the corner pass's (each once), less those at a "-sangle" marker and those

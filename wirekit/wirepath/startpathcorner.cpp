@@ -5,6 +5,7 @@
 
 #include "commonrules.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "geomutil.h"
 #include "ge/gearc2d.h"
 #include "ge/gearc3d.h"
@@ -62,20 +63,17 @@ bool meetCircle(const AcGeCircArc2d& circle, const AcGeLinearEnt2d& line, const 
   return true;
 }
 
+// The path opened for write for one fillet's edit, once the edit is known.
 class PathEdit {
  public:
   explicit PathEdit(AcDbObjectId id) : id_(id) {}
-  bool open() { return acdbOpenObject(pl, id_, AcDb::kForWrite) == Acad::eOk; }
-  void close() {
-    if (pl) pl->close();
-    pl = nullptr;
-  }
-  ~PathEdit() { close(); }
+  bool open() { return pl.open(id_, AcDb::kForWrite) == Acad::eOk; }
+  void close() { pl.close(); }
   // Removes vertex k2 m times (nothing for m of 0 or less).
   void removeAt(int k2, int m) {
     for (int j = 0; j < m && k2 < static_cast<int>(pl->numVerts()); ++j) pl->removeVertexAt(static_cast<unsigned>(k2));
   }
-  AcDbPolyline* pl = nullptr;
+  dv::Opened<AcDbPolyline> pl;
 
  private:
   AcDbObjectId id_;
@@ -107,13 +105,13 @@ bool GetSegAtIndex(const AcDbPolyline* pl, int i, stPlineSeg& seg) {
 
 bool FilletPathCorner(AcDbObjectId pathId, double s, const stPlineSeg& seg1, const stPlineSeg& seg2,
                       AcGePoint2d& corner, bool lines) {
-  AcDbPolyline* rd = nullptr;
-  if (acdbOpenObject(rd, pathId, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> rd(pathId, AcDb::kForRead);
+  if (!rd) return false;
   const int n = static_cast<int>(rd->numVerts());
   AcGeCircArc2d A1, A2;
   const bool arc1 = seg1.kind == 2 && rd->getArcSegAt(static_cast<unsigned>(seg1.index), A1) == Acad::eOk;
   const bool arc2 = seg2.kind == 2 && rd->getArcSegAt(static_cast<unsigned>(seg2.index), A2) == Acad::eOk;
-  rd->close();
+  rd.close();
   if (seg1.index == seg2.index) return false;
   int k = seg1.index + 1;
   if (k >= n) k = 0;
@@ -246,16 +244,16 @@ bool FilletPathCorner(AcDbObjectId pathId, double s, const stPlineSeg& seg1, con
 
 bool PostProcessPathSegs(AcDbObjectId pathId, const stStartPathParam* param, std::vector<AcGePoint3d>& starts,
                          bool lines) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, pathId, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(pathId, AcDb::kForRead);
+  if (!pl) return false;
   if (pl->numVerts() < 3) {
-    pl->close();
+    pl.close();
     return false;
   }
   AcRxObject* copy = pl->clone();
   if (copy == nullptr || !copy->isA()->isDerivedFrom(AcDbPolyline::desc())) {
     delete copy;
-    pl->close();
+    pl.close();
     return false;
   }
   std::unique_ptr<AcDbPolyline> test(static_cast<AcDbPolyline*>(copy));
@@ -329,19 +327,18 @@ bool PostProcessPathSegs(AcDbObjectId pathId, const stStartPathParam* param, std
       if (std::fabs(s - r) < kArcLimitTol) return;
       stPlineSeg seg1, seg2;
       if (!GetSegAtIndex(pl, prev, seg1) || !GetSegAtIndex(pl, next, seg2)) return;
-      pl->close();
-      pl = nullptr;
+      pl.close();
       AcGePoint2d corner;
       if (FilletPathCorner(pathId, s, seg1, seg2, corner, lines) && s == 0.0) {
         again = true;
         if (convex) starts.push_back(dv::onXY(corner));
       }
     }();
-    if (pl == nullptr && acdbOpenObject(pl, pathId, AcDb::kForRead) != Acad::eOk) return false;
+    if (pl == nullptr && pl.open(pathId, AcDb::kForRead) != Acad::eOk) return false;
     if (again && ++repeats < kMaxRepeats) continue;
     repeats = 0;
     ++n;
   }
-  pl->close();
+  pl.close();
   return true;
 }

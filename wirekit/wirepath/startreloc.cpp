@@ -7,6 +7,7 @@
 
 #include "commonrules.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "geomutil.h"
 #include "ge/gearc2d.h"
 #include "ge/gelinear2d.h"
@@ -129,21 +130,21 @@ bool FindSegmentStartCandidate(const AcGePoint2d* S, const stStartPathParam* par
 
 void RelocatePathEntry(AcDbObjectId pathId, const stStartPathParam* param) {
   MergePlineSegments(pathId);
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, pathId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> pl(pathId, AcDb::kForRead);
+  if (!pl) return;
   if (pl->numVerts() < 3) {
-    pl->close();
+    pl.close();
     return;
   }
   AcGePoint2d v1, last;
   pl->getPointAt(1, v1);
   pl->getPointAt(pl->numVerts() - 1, last);
   if (!v1.isEqualTo(last, AcGeContext::gTol)) {
-    pl->close();
+    pl.close();
     return;
   }
   AcRxObject* copy = pl->clone();
-  pl->close();
+  pl.close();
   if (copy == nullptr || !copy->isA()->isDerivedFrom(AcDbPolyline::desc())) {
     delete copy;
     return;
@@ -198,7 +199,7 @@ void RelocatePathEntry(AcDbObjectId pathId, const stStartPathParam* param) {
     chosen = &candidates[place];
   }
 
-  if (acdbOpenObject(pl, pathId, AcDb::kForWrite) != Acad::eOk) return;
+  if (pl.open(pathId, AcDb::kForWrite) != Acad::eOk) return;
   const int k = chosen->index;
   auto bulgeOf = [&](int v) {
     double b = 0.0;
@@ -237,6 +238,6 @@ void RelocatePathEntry(AcDbObjectId pathId, const stStartPathParam* param) {
     for (int v = 0; v <= k; ++v) put(pointOf(v), v == k ? b2 : bulgeOf(v));
     put(Q, 0.0);
   }
-  pl->close();
+  pl.close();
   MergePlineSegments(pathId);
 }

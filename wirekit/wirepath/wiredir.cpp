@@ -5,6 +5,8 @@
 
 #include "ads/ads.h"
 #include "autoparam.h"
+#include "db/dbopened.h"
+#include "entry/lispargs.h"
 #include "commonrules.h"
 #include "db/db2dpl.h"
 #include "db/dbpl.h"
@@ -76,11 +78,13 @@ std::unique_ptr<AcDbPolyline> contourOf(const AcDbPolyline* path, double& radius
 
 bool Convert2dPolyline(AcDbObjectId* id) {
   if (id == nullptr) return false;
-  AcDb2dPolyline* old = nullptr;
-  if (acdbOpenObject(old, *id, AcDb::kForWrite) != Acad::eOk) return false;
+  dv::Opened<AcDb2dPolyline> old(*id, AcDb::kForWrite);
+  if (!old) return false;
   auto* pl = new AcDbPolyline();
-  if (pl->convertFrom(old, true) != Acad::eOk) {
-    old->close();
+  // The conversion deletes the old polyline when it takes its place.
+  AcDb2dPolyline* handed = old.release();
+  if (pl->convertFrom(handed, true) != Acad::eOk) {
+    handed->close();
     delete pl;
     return false;
   }
@@ -99,29 +103,29 @@ bool IsWithinQuarterTurn(double a, double b) {
 
 void WireDirCmd(const resbuf* args, ads_name result) {
   acedSSAdd(nullptr, nullptr, result);
-  autoargs::Selection selection;
+  dv::entry::ArgCursor a(args);
+  dv::entry::WorkSet selection;
   CString dirText, onlyNew;
-  if (!selection.read(args) || !autoargs::text(args->rbnext, dirText, true) ||
-      !autoargs::text(args->rbnext->rbnext, onlyNew, true)) {
+  if (!a.workSet(selection) || !a.upperText(dirText) || !a.upperText(onlyNew)) {
     acutPrintf(L"\nParam(ads_name) error!");
     return;
   }
   Adesk::Int32 n = 0;
-  acedSSLength(selection.set(), &n);
+  acedSSLength(selection.name(), &n);
   for (Adesk::Int32 i = 0; i < n; ++i) {
     ads_name name;
     AcDbObjectId id;
-    if (acedSSName(selection.set(), i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
+    if (acedSSName(selection.name(), i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
     Convert2dPolyline(&id);
-    AcDbPolyline* path = nullptr;
-    if (acdbOpenObject(path, id, AcDb::kForRead) != Acad::eOk) continue;
+    dv::Opened<AcDbPolyline> path(id, AcDb::kForRead);
+    if (!path) continue;
     if (path->isClosed() || path->numVerts() < 3 || (onlyNew == L"N" && EntHasXData(id, kWirDirApp))) {
-      path->close();
+      path.close();
       continue;
     }
     double radius = 0.0;
     const std::unique_ptr<AcDbPolyline> contour = contourOf(path, radius);
-    path->close();
+    path.close();
     CString text = dirText;
     if (dirText == L"A") {
       const int dir = wirekit::Forms::GetPlineDirection(contour.get());

@@ -8,6 +8,7 @@
 
 #include "commonrules.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "dbxdata.h"
 #include "geomutil.h"
 #include "mfc/afxmsgbox.h"
@@ -186,10 +187,9 @@ bool IsLeadInClear(const AcDbCurve* contour, const AcGePoint3d& p, const AcGePoi
 
 void MakeWirePath(AcDbObjectId sourceId, const stWirePathParam* param, AcDbObjectId* pathId) {
   if (param == nullptr) return;
-  AcDbPolyline* contour = nullptr;
-  if (acdbOpenObject(contour, sourceId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> contour(sourceId, AcDb::kForRead);
+  if (!contour) return;
   // The contour stays open for read while the path is worked out.
-  std::unique_ptr<AcDbPolyline, void (*)(AcDbPolyline*)> closer(contour, [](AcDbPolyline* pl) { pl->close(); });
 
   if (!contour->isClosed() || contour->numVerts() < 2) return;
   const int contourDir = wirekit::Forms::GetPlineDirection(contour);
@@ -220,7 +220,7 @@ void MakeWirePath(AcDbObjectId sourceId, const stWirePathParam* param, AcDbObjec
     path.push_back({res.lead[1].pt, 0.0});
   }
   if (path.empty() || !allFinite(path)) return;
-  closer.reset();
+  contour.close();
 
   auto* pl = new AcDbPolyline(static_cast<unsigned>(path.size()));
   for (unsigned i = 0; i < path.size(); ++i) pl->addVertexAt(i, AcGePoint2d(path[i].pt.x, path[i].pt.y), path[i].bulge);
@@ -238,10 +238,10 @@ void MakeWirePath(AcDbObjectId sourceId, const stWirePathParam* param, AcDbObjec
   CString erase = param->eraseSource;
   erase.MakeUpper();
   if (erase == L"YES" || erase == L"Y") {
-    AcDbEntity* source = nullptr;
-    if (acdbOpenObject(source, sourceId, AcDb::kForWrite) == Acad::eOk) {
+    dv::Opened<AcDbEntity> source;
+    if (source.open(sourceId, AcDb::kForWrite) == Acad::eOk) {
       source->erase();
-      source->close();
+      source.close();
     }
   }
 }

@@ -8,9 +8,10 @@
 #include "base/strutil.h"
 #include "commonrules.h"
 #include "db/dbents.h"
+#include "db/dbopened.h"
 #include "db/dbpl.h"
 #include "dbxdata.h"
-#include "lispargs.h"
+#include "entry/lispargs.h"
 #include "geomutil.h"
 #include "pickzoom.h"
 #include "pledit.h"
@@ -22,18 +23,6 @@ namespace {
 
 // ---- reading the arguments ----
 
-using dv::args::integer;
-using dv::args::number;
-using dv::args::numberOrIntText;
-using dv::args::point;
-
-bool readText(const resbuf* rb, CString& out, bool upper) {
-  if (rb == nullptr || rb->restype != RTSTR) return false;
-  out = rb->resval.rstring ? rb->resval.rstring : L"";
-  if (upper) out.MakeUpper();
-  return true;
-}
-
 // The record from qev_wpath's arguments; false for a missing or mistyped
 // required one.
 bool parseArgs(const resbuf* args, stWirePathParam& p) {
@@ -43,25 +32,16 @@ bool parseArgs(const resbuf* args, stWirePathParam& p) {
   p.cutInRatio = 0.25;
   p.radiusLimit = L"Y";
 
-  const resbuf* rb = args;
-  auto next = [&rb]() {
-    const resbuf* cur = rb;
-    if (rb != nullptr) rb = rb->rbnext;
-    return cur;
-  };
-  if (!point(next(), p.startPoint) || !point(next(), p.cutInPoint) || !integer(next(), p.startHole) ||
-      !numberOrIntText(next(), p.direction) || !readText(next(), p.side, true) ||
-      !readText(next(), p.ratioCutIn, true) || !readText(next(), p.trimLeadIn, true) ||
-      !readText(next(), p.layer, false) || !readText(next(), p.eraseSource, true) ||
-      !number(next(), p.leadLength))
+  dv::entry::ArgCursor a(args);
+  if (!a.point(p.startPoint) || !a.point(p.cutInPoint) || !a.integer(p.startHole, dv::entry::IntForm::any) ||
+      !a.number(p.direction, dv::entry::TextNumber::integer) || !a.upperText(p.side) || !a.upperText(p.ratioCutIn) ||
+      !a.upperText(p.trimLeadIn) || !a.text(p.layer) || !a.upperText(p.eraseSource) || !a.number(p.leadLength))
     return false;
-
-  double value = 0.0;
-  if (number(next(), value)) p.holeWidth = value;
-  if (number(next(), value)) p.holeDepth = value;
-  if (number(next(), value)) p.cutInRatio = value;
-  CString text;
-  if (readText(next(), text, true)) p.radiusLimit = text;
+  // Of another kind, an optional argument leaves its default.
+  if (!a.optionalNumber(p.holeWidth) || !a.optionalNumber(p.holeDepth) || !a.optionalNumber(p.cutInRatio) ||
+      !a.optionalText(p.radiusLimit))
+    return false;
+  p.radiusLimit.MakeUpper();
   return true;
 }
 
@@ -73,10 +53,10 @@ bool isErase(CString text) {
 }
 
 void eraseEntity(AcDbObjectId id) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+  if (!ent) return;
   ent->erase();
-  ent->close();
+  ent.close();
 }
 
 // Runs the builder on a temporary polyline that it erases once the path
@@ -109,13 +89,13 @@ void mergeArcsAt(AcDbPolyline* path, unsigned i) {
 }  // namespace
 
 void MakeWirePathOnCircle(AcDbObjectId circleId, stWirePathParam* param, AcDbObjectId* pathId) {
-  AcDbCircle* circle = nullptr;
-  if (param == nullptr || acdbOpenObject(circle, circleId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbCircle> circle;
+  if (param == nullptr || circle.open(circleId, AcDb::kForRead) != Acad::eOk) return;
   const AcGePoint3d C = circle->center();
   const double R = circle->radius();
   AcGePoint3d F;
   const bool haveF = circle->getClosestPointTo(param->cutInPoint, F, false) == Acad::eOk;
-  circle->close();
+  circle.close();
   if (!haveF) return;
 
   double gamma = GetAngle(C, F) + kPi;
@@ -142,8 +122,8 @@ void MakeWirePathOnCircle(AcDbObjectId circleId, stWirePathParam* param, AcDbObj
   if (pathId != nullptr) *pathId = newId;
   if (newId.isNull()) return;
 
-  AcDbPolyline* path = nullptr;
-  if (acdbOpenObject(path, newId, AcDb::kForWrite) != Acad::eOk) return;
+  dv::Opened<AcDbPolyline> path(newId, AcDb::kForWrite);
+  if (!path) return;
   for (unsigned i = 0; i < path->numVerts(); ++i) {
     AcGePoint2d p;
     path->getPointAt(i, p);
@@ -152,17 +132,17 @@ void MakeWirePathOnCircle(AcDbObjectId circleId, stWirePathParam* param, AcDbObj
       break;
     }
   }
-  path->close();
+  path.close();
 
   WriteWirDir(newId, param->direction, 2.0 * R);
   if (isErase(param->eraseSource)) eraseEntity(circleId);
 }
 
 void MakeWirePathOnChain(AcDbObjectId curveId, stWirePathParam* param, AcDbObjectId* pathId) {
-  AcDbEntity* ent = nullptr;
-  if (param == nullptr || acdbOpenObject(ent, curveId, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbEntity> ent;
+  if (param == nullptr || ent.open(curveId, AcDb::kForRead) != Acad::eOk) return;
   const bool curve = ent->isKindOf(AcDbLine::desc()) || ent->isKindOf(AcDbArc::desc());
-  ent->close();
+  ent.close();
   if (!curve) return;
 
   AcDbPolyline* chain = nullptr;
@@ -211,11 +191,11 @@ void WirePathCmd(const resbuf* args, AcDbObjectId* pathId) {
   acedSSFree(ss);
   if (id.isNull()) return;
 
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return;
   const bool polyline = ent->isKindOf(AcDbPolyline::desc());
   const bool circle = ent->isKindOf(AcDbCircle::desc());
-  ent->close();
+  ent.close();
 
   AcDbObjectId newId;
   if (polyline) {

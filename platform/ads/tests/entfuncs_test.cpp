@@ -392,6 +392,26 @@ TEST_F(EntTest, ModifyKeepsWhatTheListLeavesOut) {
   pl->close();
 }
 
+TEST_F(EntTest, ModifyTakesTheCommonGroupsTheListGivesAfterTheLastMarker) {
+  // (entmod (append ed '((62 . 1)))) on a line whose list has a colour
+  // already: the later colour wins, and none is left behind in the line's
+  // section.
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  line->setColorIndex(5);
+  ads_name e;
+  nameOf(append(line), e);
+  dv::RbPtr ed(acdbEntGet(e));
+  resbuf* last = ed.get();
+  while (last->rbnext) last = last->rbnext;
+  last->rbnext = acutBuildList(62, 1, 8, L"0", 0);
+  ASSERT_EQ(RTNORM, acdbEntMod(ed.get()));
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenAcDbEntity(ent, idOf(e), AcDb::kForRead));
+  EXPECT_EQ(ent->colorIndex(), 1);
+  EXPECT_TRUE(ent->keptGroups().empty());
+  ent->close();
+}
+
 TEST_F(EntTest, PolylineListsKeepGroupsTheyDoNotUnderstandAndRefuseBadValues) {
   const AcDbObjectId lw = append(enttest::entitySamples()[7].make(db.get()));
   const AcDbObjectId pl = append(dvtest::new2dPolyline({{0, 0}, {4, 0, 0.25}}, false, 1.5));

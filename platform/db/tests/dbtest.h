@@ -15,6 +15,7 @@
 
 #include "base/strutil.h"
 #include "db/acdb.h"
+#include "db/dblayout.h"
 
 namespace dvtest {
 
@@ -101,6 +102,17 @@ inline AcDb2dPolyline* new2dPolyline(const std::vector<V>& verts, bool closed = 
     bulges.append(v.bulge);
   }
   return new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, elevation, closed, 0.0, 0.0, &bulges);
+}
+
+// The drawing's Model layout, open for write (null when it cannot be).
+inline AcDbLayout* openModelLayout(AcDbDatabase* db) {
+  AcDbDictionary* dict = nullptr;
+  if (acdbGetLayoutDictionary(db, dict, AcDb::kForRead) != Acad::eOk) return nullptr;
+  AcDbObjectId id;
+  dict->getAt(L"Model", id);
+  dict->close();
+  AcDbLayout* layout = nullptr;
+  return acdbOpenObject(layout, id, AcDb::kForWrite) == Acad::eOk ? layout : nullptr;
 }
 
 class DbTest : public ::testing::Test {

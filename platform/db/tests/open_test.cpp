@@ -235,3 +235,79 @@ TEST_F(DbTest, OwnershipOfNewAndAddedObjects) {
   EXPECT_FALSE(id.isValid());
   EXPECT_EQ(dv::dbMisuseLog().size(), 1u);
 }
+
+TEST_F(DbTest, AScopedOpenerClosesAtScopeEndOrHandsTheObjectOver) {
+  const AcDbObjectId line = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  const std::size_t before = db->openObjectCount();
+  {
+    dv::Opened<AcDbLine> opened(line, AcDb::kForWrite);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened.status(), Acad::eOk);
+    EXPECT_EQ(opened->setEndPoint(AcGePoint3d(2, 0, 0)), Acad::eOk);
+    EXPECT_EQ(db->openObjectCount(), before + 1);
+    // Open for write: a second open is refused and holds nothing.
+    dv::Opened<AcDbEntity> again(line, AcDb::kForRead);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(again.status(), Acad::eWasOpenForWrite);
+    // Moved, the object goes with the holder.
+    dv::Opened<AcDbLine> moved(std::move(opened));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(moved->endPoint(), AcGePoint3d(2, 0, 0));
+  }
+  EXPECT_EQ(db->openObjectCount(), before);
+
+  // Of another class: refused.
+  dv::Opened<AcDbCircle> circle(line, AcDb::kForRead);
+  EXPECT_EQ(circle.status(), Acad::eNotThatKindOfClass);
+  EXPECT_EQ(dv::Opened<AcDbLine>(AcDbObjectId(), AcDb::kForRead).status(), Acad::eNullObjectId);
+
+  // Released, it stays open until the caller closes it.
+  AcDbLine* kept = nullptr;
+  {
+    dv::Opened<AcDbLine> opened(line, AcDb::kForRead);
+    kept = opened.release();
+  }
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->numReaders(), 1);
+  EXPECT_EQ(db->openObjectCount(), before + 1);
+  kept->close();
+
+  // Closed early, and opened again in another mode.
+  dv::Opened<AcDbLine> twice(line, AcDb::kForRead);
+  EXPECT_EQ(twice.close(), Acad::eOk);
+  EXPECT_EQ(twice.open(line, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(db->openObjectCount(), before + 1);
+  twice.close();
+  EXPECT_EQ(db->openObjectCount(), before);
+}
+
+TEST_F(DbTest, TheDatabaseCountsItsOpenObjectsThroughEveryChangeOfOpenState) {
+  ASSERT_EQ(db->openObjectCount(), 0u);
+  ASSERT_TRUE(dv::openObjects().empty());
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  ASSERT_EQ(ms->appendAcDbEntity(id, line), Acad::eOk);  // the add holds it open for write
+  EXPECT_EQ(db->openObjectCount(), 2u);
+  ms->close();
+  EXPECT_EQ(line->downgradeOpen(), Acad::eOk);
+  EXPECT_EQ(db->openObjectCount(), 1u);
+  AcDbLine* second = nullptr;
+  ASSERT_EQ(acdbOpenObject(second, id, AcDb::kForRead), Acad::eOk);  // two readers, one open object
+  EXPECT_EQ(db->openObjectCount(), 1u);
+  second->close();
+  EXPECT_EQ(line->upgradeOpen(), Acad::eOk);
+  EXPECT_EQ(line->cancel(), Acad::eOk);
+  EXPECT_EQ(db->openObjectCount(), 0u);
+
+  // An object handed over leaves its place open for write to its successor.
+  ASSERT_EQ(acdbOpenObject(line, id, AcDb::kForWrite), Acad::eOk);
+  auto* successor = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 0, 0));
+  ASSERT_EQ(line->handOverTo(successor), Acad::eOk);
+  delete line;
+  EXPECT_EQ(db->openObjectCount(), 1u);
+  ASSERT_EQ(dv::openObjects().size(), 1u);
+  successor->close();
+  EXPECT_EQ(db->openObjectCount(), 0u);
+}

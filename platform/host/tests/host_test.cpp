@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "ads/ads.h"
+#include "db/dbdatabase.h"
 #include "host/tests/probe.h"
 #include "host/tests/testkit/modulehost.h"
 #include "win/registry.h"
@@ -98,6 +100,29 @@ TEST_F(HostTest, ACommandLeftWaitingByACallIsCancelledAndReported) {
   EXPECT_EQ(dv::pendingCommand(), L"");
   EXPECT_NE(dv::transcript().find(L"PROBE_PENDING left the command LINE waiting for input; it was cancelled."),
             std::wstring::npos);
+}
+
+TEST_F(HostTest, AnObjectACallLeavesOpenIsReportedAndOnlyThatCallIsBlamed) {
+  host->newDrawing();
+  loadModule();
+  eval(L"(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 0.0 0.0)))");
+  const std::wstring handle = eval(L"(cdr (assoc 5 (entget (entlast))))");
+  EXPECT_EQ(eval(L"(probe_leave_open (entlast))"), L"T");
+  ASSERT_EQ(host->faults().size(), 1u);
+  EXPECT_EQ(host->faults().back(), L"; module hosttest_probe: PROBE_LEAVE_OPEN left 1 object(s) open: AcDbLine " +
+                                       handle.substr(1, handle.size() - 2) + L" (write).");
+  EXPECT_NE(dv::transcript().find(host->faults().back()), std::wstring::npos);
+  // What was open before a call is not that call's.
+  EXPECT_EQ(eval(L"(probe_echo 1)"), L"(1)");
+  EXPECT_EQ(host->faults().size(), 1u);
+
+  AcDbObjectId id;
+  ads_name last;
+  ASSERT_EQ(acdbEntLast(last), RTNORM);
+  ASSERT_EQ(acdbGetObjectId(id, last), Acad::eOk);
+  EXPECT_EQ(dv::openObjectCount(), 1u);
+  dv::peekObject(id)->close();
+  EXPECT_EQ(dv::openObjectCount(), 0u);
 }
 
 TEST_F(HostTest, LibrariesThatAreNoWorkingModulesAreRefusedWhole) {

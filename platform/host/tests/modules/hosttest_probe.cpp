@@ -18,12 +18,14 @@
 //                          T) or 30 seconds pass (nil)
 //   (probe_hang)           prints "[probe] hanging" and waits 30 seconds
 //                          without polling anything
+//   (probe_leave_open e)   opens the entity for write and leaves it open; T
 
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
+#include "ads/ads.h"
 #include "ads/lispfuncs.h"
 #include "ads/rbutil.h"
 #include "db/acdb.h"
@@ -123,13 +125,26 @@ int hang() {
   return RSRSLT;
 }
 
+int leaveOpen() {
+  resbuf* args = acedGetArgs();
+  AcDbObjectId id;
+  AcDbEntity* ent = nullptr;
+  if (args && args->restype == RTENAME && acdbGetObjectId(id, args->resval.rlname) == Acad::eOk &&
+      acdbOpenObject(ent, id, AcDb::kForWrite) == Acad::eOk)
+    acedRetT();
+  else
+    acedRetNil();
+  acutRelRb(args);
+  return RSRSLT;
+}
+
 struct Func {
   const ACHAR* name;
   int (*fn)();
 };
 const Func kFuncs[] = {{L"probe_echo", echo},       {L"probe_throw", throwSomething}, {L"probe_refuse", refuse},
                        {L"probe_pending", leavePending}, {L"probe_getenv", getenvValue},   {L"probe_mark", addMark},
-                       {L"probe_spin", spin},            {L"probe_hang", hang}};
+                       {L"probe_spin", spin},            {L"probe_hang", hang},            {L"probe_leave_open", leaveOpen}};
 constexpr int kRefuseCode = 2;
 
 }  // namespace

@@ -111,17 +111,17 @@ bool GetPolylineExtremePoints(const AcDbPolyline* pl, stExtremeLists& lists) {
 }
 
 bool GetPolylineExtremePointsById(AcDbObjectId id, stExtremeLists& lists) {
-  AcDbPolyline* pl = nullptr;
-  if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
+  if (!pl) return false;
   // Read while open, then closed.
   GetPolylineExtremePoints(pl, lists);
-  pl->close();
+  pl.close();
   return true;
 }
 
 bool GetEntityExtremePoints(AcDbObjectId id, stExtremeLists& lists) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  if (!ent) return false;
   bool done = true;
   if (auto* line = AcDbLine::cast(ent)) {
     OfferExtremePoint(line->startPoint(), lists);
@@ -149,6 +149,6 @@ bool GetEntityExtremePoints(AcDbObjectId id, stExtremeLists& lists) {
   } else {
     done = false;
   }
-  ent->close();
+  ent.close();
   return done;
 }

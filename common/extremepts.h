@@ -3,8 +3,8 @@
 // left-most and right-most points of lines, arcs, circles and lightweight
 // polylines (arcs and bulged segments included).
 //
-// These routines depend on the CAD utility library and the platform only,
-// so that the dimensioning module compiles this same source.
+// Wirekit's extreme-point tools and Autord's feature points both stand on
+// them.
 //
 // A query fills four lists. The top list holds the points of the largest y
 // found so far, all within kExtremeTol of its first point in y (the first

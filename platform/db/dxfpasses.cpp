@@ -1,0 +1,145 @@
+// The reader's repairs of other programs' files (see dxfpasses.h).
+
+#include "db/dxfpasses.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/strutil.h"
+#include "db/dbcommongroups.h"
+#include "db/dbsymtb.h"
+
+namespace dv::dxfpass {
+
+// ---- file passes ------------------------------------------------------------------------
+void textAfterEof(DxfSource& src) {
+  if (const int line = src.groups.trailingLine())
+    src.notes.note(format(L"what follows 0 EOF (from line %d) is ignored", line));
+}
+
+bool strayHeaderVariables(DxfSource& src, std::size_t i, std::size_t& next, DxfLayout& layout) {
+  const DxfGroups& groups = src.groups;
+  const DxfGroup& g = groups[i];
+  const std::string_view what = trimDxfBlanks(groups.text(g));
+  if (g.code == 9 && what.size() > 1 && what.front() == '$') {
+    std::size_t k = i;
+    while (k < groups.size() && groups[k].code != 0) ++k;
+    layout.strayHeader.push_back({i, k, src.lineOf(g), true});
+    src.notes.note(format(L"header variables outside the HEADER section (line %d) are read as header variables",
+                          src.lineOf(g)));
+    next = k;
+    return true;
+  }
+  // The end of a section that held only such variables.
+  if (g.code == 0 && what == "ENDSEC" && !layout.strayHeader.empty() && layout.strayHeader.back().end == i) {
+    next = i + 1;
+    return true;
+  }
+  return false;
+}
+
+void unknownCodePage(DxfSource& src, const std::wstring& name) {
+  src.notes.note(format(L"code page %s is not known: text is read as Windows-1252", name.c_str()));
+}
+
+Adesk::UInt64 renumberHandles(DxfSource& src, const DxfLayout& layout, Adesk::UInt64 maxHandle) {
+  std::vector<Adesk::UInt64> all;
+  for (const DxfSection* s : layout.recordSections()) {
+    if (!s->present) continue;
+    bool dimstyle = false;
+    for (std::size_t i = s->begin; i < s->end; ++i) {
+      const DxfGroup& g = src.groups[i];
+      const DxfValueKind kind = dxfValueKind(g.code);
+      if (g.code == 0) dimstyle = s == &layout.tables && trimDxfBlanks(src.groups.text(g)) == "DIMSTYLE";
+      Adesk::UInt64 h = 0;
+      if ((isDxfHandleGroup(g.code, dimstyle) || kind == DxfValueKind::kPointer) && src.groupHandle(g, h) && h)
+        all.push_back(h);
+    }
+  }
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  src.renumbered.reserve(all.size());
+  for (std::size_t k = 0; k < all.size(); ++k) src.renumbered[all[k]] = k + 1;
+  src.notes.note(format(L"the drawing's handles reach %s, leaving no room for new objects: they are renumbered from 1",
+                        AcDbHandle(maxHandle).text().c_str()));
+  return all.size() + 1;
+}
+
+// ---- value repairs --------------------------------------------------------------------------
+ValueFix emptyHandle(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem&) {
+  if (kind != DxfValueKind::kHandle || !src.decode(trimDxfBlanks(src.groups.text(g))).empty()) return ValueFix::kNone;
+  src.notes.note(L"records with an empty handle get new handles");
+  return ValueFix::kDropped;
+}
+
+ValueFix pointerWithoutHandle(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem&) {
+  if (kind != DxfValueKind::kPointer) return ValueFix::kNone;
+  src.notes.note(L"pointer", format(L"pointer groups that hold no handle (first group %d %s at line %d) are left out",
+                                    g.code, src.quote(g).c_str(), src.valueLineOf(g)));
+  return ValueFix::kDropped;
+}
+
+ValueFix wholeNumberAsReal(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item) {
+  if (kind != DxfValueKind::kInt16 && kind != DxfValueKind::kInt32 && kind != DxfValueKind::kInt64)
+    return ValueFix::kNone;
+  double real = 0.0;
+  if (!src.groups.real(g, real) || real != std::trunc(real) || !(std::fabs(real) < 9.0e18)) return ValueFix::kNone;
+  item.integer = static_cast<std::int64_t>(real);
+  src.notes.note(L"real", format(L"whole numbers written as reals (first %s at line %d) are read as whole numbers",
+                                 src.quote(g).c_str(), src.valueLineOf(g)));
+  return ValueFix::kTaken;
+}
+
+ValueFix repairValue(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item) {
+  for (const ValueRepair& repair : kDxfValueRepairs)
+    if (const ValueFix fix = repair.fix(src, g, kind, item); fix != ValueFix::kNone) return fix;
+  return ValueFix::kNone;
+}
+
+// ---- record passes ------------------------------------------------------------------------------
+namespace {
+bool isEntityRecord(const RecordContext& ctx) { return ctx.cls && ctx.cls->isDerivedFrom(AcDbEntity::desc()); }
+}  // namespace
+
+void minsertMarker(DxfRecord& rec, RecordContext& ctx) {
+  if (rec.name != L"INSERT" || !isEntityRecord(ctx)) return;
+  for (DxfItem& it : rec.items) {
+    if (it.code == 1001 || it.code == -3) break;
+    if (it.code == 100 && it.text == L"AcDbMInsertBlock") it.text = L"AcDbBlockReference";
+  }
+}
+
+void insertScaleZero(DxfRecord& rec, RecordContext& ctx) {
+  if (rec.name != L"INSERT" || !isEntityRecord(ctx)) return;
+  for (std::size_t i = 0; i < rec.items.size(); ++i) {
+    DxfItem& it = rec.items[i];
+    if (it.code == 1001 || it.code == -3) break;
+    if ((it.code == 41 || it.code == 42 || it.code == 43) && it.kind == RbKind::kReal && it.real == 0.0) {
+      it.real = 1.0;
+      ctx.src.notes.note(L"scale0", format(L"INSERT scale factors of 0 (first group %d at line %d) are read as 1",
+                                           it.code, rec.lines[i] + 1));
+    }
+  }
+}
+
+void commonEntityGroups(DxfRecord& rec, RecordContext& ctx) {
+  const std::size_t at = ctx.common.place(ctx.cls, rec.items, &rec.lines);
+  if (at == static_cast<std::size_t>(-1)) return;
+  ctx.src.notes.note(L"common",
+                     format(L"common entity groups written after the class's subclass marker (first group %d of %s at "
+                            L"line %d) are read as the entity's",
+                            rec.items[at].code, rec.name.c_str(), rec.lines[at]));
+}
+
+void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx) {
+  if (!ctx.cls || !ctx.cls->isDerivedFrom(AcDbDimStyleTableRecord::desc())) return;
+  if (std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; })) return;
+  // After the head's handle and owner.
+  std::size_t head = 0;
+  while (head < rec.items.size() && (rec.items[head].code == 105 || rec.items[head].code == 330)) ++head;
+  rec.items.insert(rec.items.begin() + static_cast<std::ptrdiff_t>(head),
+                   {DxfItem::ofString(100, L"AcDbSymbolTableRecord"), DxfItem::ofString(100, L"AcDbDimStyleTableRecord")});
+  rec.lines.insert(rec.lines.begin() + static_cast<std::ptrdiff_t>(head), 2, rec.line);
+}
+
+}  // namespace dv::dxfpass

@@ -1,0 +1,133 @@
+#pragma once
+// The repairs the reader makes to files of other programs and older
+// versions, as a forgiving host reads them: each is one named pass with the
+// transcript note it makes (one line per kind of repair, repeats counted),
+// and each has its own test (db/tests/dxfpasses_test.cpp). Adding a repair
+// is adding a pass here, at the stage where what it repairs is seen:
+//
+// - file passes run once, over the lexed groups and the file's sections,
+//   before anything is read (called by the stages of dxfrecords.h and the
+//   driver, in this order: textAfterEof, strayHeaderVariables,
+//   unknownCodePage, renumberHandles);
+// - value repairs are tried in turn on a group whose value does not read
+//   as its code's kind (kDxfValueRepairs); one that takes the value sets
+//   the item or leaves the group out, else the reading fails with the line;
+// - record passes run in turn on each record's items once the class it is
+//   read as is known, before its object is added and files them in
+//   (kDxfRecordPasses).
+//
+// The loader (dxfloader.h) makes the repairs that need the drawing being
+// built, with their notes: a record without a handle, or with one another
+// object has, gets a new one; a layer, linetype, text or dimension style an
+// entity names and the file lacks is made; a CLASS without a record name
+// is left out; a header variable that does not fit keeps its usual value;
+// a STYLE without a name and a second VPORT of one name are kept; a
+// POLYLINE without markers is 2D unless its flags say 3D or mesh; the
+// tables and records a drawing needs are made; an object without an owner
+// belongs to the object its reactors name.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/dxfrecords.h"
+
+class AcRxClass;
+
+namespace dv {
+
+class CommonGroupPlacer;
+
+namespace dxfpass {
+
+// ---- file passes ------------------------------------------------------------------------
+// Something after 0 EOF (another program's trailer, a second copy,
+// rubbish) is no part of the drawing: "what follows 0 EOF (from line N)
+// is ignored".
+void textAfterEof(DxfSource& src);
+// Header variables before the first section or between sections (as some
+// programs write them) are read with the header's, in file order: "header
+// variables outside the HEADER section (line N) are read as header
+// variables". Asked by the section splitter at group i, which is not 0
+// SECTION or 0 EOF: true when it took groups [i, next) as such variables
+// (or the ENDSEC that closes a section of nothing but them).
+bool strayHeaderVariables(DxfSource& src, std::size_t i, std::size_t& next, DxfLayout& layout);
+// A declared code page iconv lacks: "code page NAME is not known: text is
+// read as Windows-1252".
+void unknownCodePage(DxfSource& src, const std::wstring& name);
+// A file whose handles (of objects and pointers, the largest maxHandle)
+// leave fewer than dv::kHandleRoom free above them: every handle it names,
+// in increasing order, becomes 1, 2, ... (src.renumbered; pointers and
+// xdata handles follow): "the drawing's handles reach H, leaving no room for
+// new objects: they are renumbered from 1". Answers the seed that follows.
+Adesk::UInt64 renumberHandles(DxfSource& src, const DxfLayout& layout, Adesk::UInt64 maxHandle);
+
+// ---- value repairs --------------------------------------------------------------------------
+enum class ValueFix : std::uint8_t {
+  kNone,     // not this repair's: the next one is asked
+  kTaken,    // the item holds the value (a whole number: `integer`, checked against its range after)
+  kDropped,  // the group is left out
+};
+struct ValueRepair {
+  const char* name;
+  ValueFix (*fix)(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item);
+};
+// An empty handle (5, 105): the object gets a new one ("records with an
+// empty handle get new handles").
+ValueFix emptyHandle(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item);
+// A pointer group that holds no handle (340 "Standard", as one program
+// writes): it points to nothing and is left out ("pointer groups that hold
+// no handle (first group C "TEXT" at line N) are left out").
+ValueFix pointerWithoutHandle(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item);
+// A whole number written as a real ("1.0"): "whole numbers written as
+// reals (first "TEXT" at line N) are read as whole numbers".
+ValueFix wholeNumberAsReal(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item);
+
+inline constexpr ValueRepair kDxfValueRepairs[] = {
+    {"empty handle", &emptyHandle},
+    {"pointer without handle", &pointerWithoutHandle},
+    {"whole number as real", &wholeNumberAsReal},
+};
+// The first repair that takes the value, or kNone.
+ValueFix repairValue(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item);
+
+// ---- record passes ------------------------------------------------------------------------------
+// What a record pass sees besides the record.
+struct RecordContext {
+  DxfSource& src;
+  const AcRxClass* cls;       // the class the record is read as (a proxy's for one no class takes)
+  CommonGroupPlacer& common;  // the reading's placer of common groups
+};
+struct RecordPass {
+  const char* name;
+  void (*run)(DxfRecord& rec, RecordContext& ctx);
+};
+// The multiple insert's marker (AcDbMInsertBlock) reads as the block
+// reference's: its rows and columns stay with it (no note).
+void minsertMarker(DxfRecord& rec, RecordContext& ctx);
+// An INSERT scale (41, 42, 43) of 0, as some programs write an unused Z
+// scale, cannot place the block: it reads as 1 ("INSERT scale factors of 0
+// (first group C at line N) are read as 1").
+void insertScaleZero(DxfRecord& rec, RecordContext& ctx);
+// Common entity groups written after the class's marker go back to the
+// entity (db/dbcommongroups.h, as from a file): "common entity groups
+// written after the class's subclass marker (first group C of TYPE at line
+// N) are read as the entity's".
+void commonEntityGroups(DxfRecord& rec, RecordContext& ctx);
+// A DIMSTYLE record without markers (before R2000): its group 5 is its arrow
+// block's name, which its markers keep in the record's own section; they are
+// added (no note).
+void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx);
+
+inline constexpr RecordPass kDxfRecordPasses[] = {
+    {"multiple insert marker", &minsertMarker},
+    {"insert scale of 0", &insertScaleZero},
+    {"common entity groups", &commonEntityGroups},
+    {"dimstyle markers", &dimstyleMarkers},
+};
+inline void runRecordPasses(DxfRecord& rec, RecordContext& ctx) {
+  for (const RecordPass& pass : kDxfRecordPasses) pass.run(rec, ctx);
+}
+
+}  // namespace dxfpass
+}  // namespace dv
