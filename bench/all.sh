@@ -9,6 +9,7 @@ cd "$(dirname "$0")"
 ./walk.sh
 ./autolay.sh
 ./autordcollect.sh
+./autordadim.sh
 ./points.sh
 ./search_plot.sh
 ./pstr.sh
