@@ -20,23 +20,18 @@
 #include <vector>
 
 #include "db/tests/dxfcheck.h"
+#include "transcript.h"
 #include "win/tests/tempdir.h"
 
 namespace countstest {
 
 namespace fs = std::filesystem;
+using ctest::trimmed;
 using Clock = std::chrono::steady_clock;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The text without its first and last line breaks.
-std::string trimmed(const std::string& text) {
-  const std::size_t from = text.find_first_not_of('\n');
-  if (from == std::string::npos) return std::string();
-  return text.substr(from, text.find_last_not_of('\n') - from + 1);
 }
 
 // Two ellipses, two blanks of different sizes (closed squares), and `show`,

@@ -15,11 +15,13 @@
 
 #include "db/tests/dxfcheck.h"
 #include "win/safefile.h"
+#include "transcript.h"
 #include "win/tests/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ctest::trimmed;
 
 // What stands where a file is looked for.
 enum class Kind { fifo, device, folder, tooLarge };
@@ -32,13 +34,6 @@ const char* nameOf(Kind kind) {
     case Kind::tooLarge: return "a file beyond the limit";
   }
   return "";
-}
-
-// The text without its first and last line breaks.
-std::string trimmed(const std::string& text) {
-  const std::size_t from = text.find_first_not_of('\n');
-  if (from == std::string::npos) return std::string();
-  return text.substr(from, text.find_last_not_of('\n') - from + 1);
 }
 
 void make(Kind kind, const fs::path& path) {
