@@ -10,8 +10,9 @@
 // DORVANE_FUZZ_EXAMPLES naming the examples folder, the scratch folder holds
 // a copy of it as "examples" (its install folder is the DORVANE folder), and
 // an input whose first line is "; drawing: NAME.dxf" runs on that example
-// drawing, read from the examples folder, instead of a new one: the calls of
-// the command reference then find the entities they work on.
+// drawing, read from the copy (what a call writes beside its drawing, such
+// as a plot, stays in the scratch folder), instead of a new one: the calls
+// of the command reference then find the entities they work on.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -41,7 +42,8 @@ namespace {
 constexpr std::uint64_t kEvalBudget = 2000;
 
 std::vector<std::filesystem::path> g_modules;
-// The examples folder (empty without DORVANE_FUZZ_EXAMPLES).
+// The scratch copy of the examples folder (empty without
+// DORVANE_FUZZ_EXAMPLES).
 std::filesystem::path g_examples;
 
 // The example drawing an input names in its first line, or an empty path.
@@ -78,10 +80,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const fs::path scratch = fs::temp_directory_path() / ("dorvane-lisp-fuzz-" + std::to_string(::getpid()));
   fs::path install = scratch / "install";
   if (const char* examples = std::getenv("DORVANE_FUZZ_EXAMPLES"); examples && *examples) {
-    g_examples = fs::absolute(examples, ec);
     fs::create_directories(scratch, ec);
-    if (!ec) fs::copy(g_examples, scratch / "examples", fs::copy_options::recursive, ec);
-    install = scratch / "examples" / "install";
+    if (!ec) fs::copy(fs::absolute(examples, ec), scratch / "examples", fs::copy_options::recursive, ec);
+    g_examples = scratch / "examples";
+    install = g_examples / "install";
   }
   if (!ec) fs::create_directories(install, ec);
   if (ec || ::chdir(scratch.c_str()) != 0) {
