@@ -8,30 +8,52 @@
 #include "base/strutil.h"
 #include "mfc/afxmsgbox.h"
 #include "mfc/cstdiofile.h"
+#include "win/safefile.h"
 #include "win/winenv.h"
 
 namespace {
 
-// What one key fills. A flag is on only for a value that reads as the
-// integer 1.
-using Setter = std::function<void(CAutoDimConfig&, const CString&)>;
+// What one key fills; false, the setting unchanged, for a value that is
+// not a finite number where a real is read. A flag is on only for a value
+// that reads as the integer 1.
+using Setter = std::function<bool(CAutoDimConfig&, const CString&)>;
 
-double Real(const CString& v) { return _wtof(v); }
-int Integer(const CString& v) { return _wtoi(v); }
-int Decimals(const CString& v) { return std::clamp(_wtoi(v), 0, kMaxDecimals); }
-
-// x before the first blank, y after it; a value without a blank is y alone.
-AcGePoint3d Point(const CString& v) {
-  const int blank = v.Find(L' ');
-  if (blank < 0) return AcGePoint3d(0.0, _wtof(v), 0.0);
-  CString y = v.Mid(blank + 1);
-  y.TrimLeft(L' ');
-  return AcGePoint3d(_wtof(v.Left(blank)), _wtof(y), 0.0);
+bool Real(const CString& v, double& out) { return dv::parseFiniteRealPrefix(v.str(), out); }
+bool Integer(const CString& v, int& out) {
+  out = _wtoi(v);
+  return true;
+}
+bool Decimals(const CString& v, int& out) {
+  out = std::clamp(_wtoi(v), 0, kMaxDecimals);
+  return true;
 }
 
-#define DV_FLAG(member) [](CAutoDimConfig& c, const CString& v) { c.member = Integer(v) == 1; }
-#define DV_SET(member, conv) [](CAutoDimConfig& c, const CString& v) { c.member = conv(v); }
-#define DV_TEXT(member) [](CAutoDimConfig& c, const CString& v) { c.member = v; }
+// x before the first blank, y after it; a value without a blank is y alone.
+bool Point(const CString& v, AcGePoint3d& out) {
+  AcGePoint3d p(0.0, 0.0, 0.0);
+  const int blank = v.Find(L' ');
+  if (blank < 0) {
+    if (!Real(v, p.y)) return false;
+  } else {
+    CString y = v.Mid(blank + 1);
+    y.TrimLeft(L' ');
+    if (!Real(v.Left(blank), p.x) || !Real(y, p.y)) return false;
+  }
+  out = p;
+  return true;
+}
+
+#define DV_FLAG(member)                               \
+  [](CAutoDimConfig& c, const CString& v) {           \
+    c.member = _wtoi(v) == 1;                         \
+    return true;                                      \
+  }
+#define DV_SET(member, conv) [](CAutoDimConfig& c, const CString& v) { return conv(v, c.member); }
+#define DV_TEXT(member)                     \
+  [](CAutoDimConfig& c, const CString& v) { \
+    c.member = v;                           \
+    return true;                            \
+  }
 
 const std::map<std::wstring, Setter>& Keys() {
   static const std::map<std::wstring, Setter> keys{
@@ -61,8 +83,9 @@ const std::map<std::wstring, Setter>& Keys() {
       {L"DIMEXL", DV_SET(m_layout.m_dDimExl, Real)},
       {L"DIM_LINECOLOR",
        [](CAutoDimConfig& c, const CString& v) {
-         const int color = Integer(v);
+         const int color = _wtoi(v);
          c.m_layout.m_nDimLineColor = color == 0 ? 256 : color;
+         return true;
        }},
       {L"DIMTYPE", DV_TEXT(m_layout.m_strDimType)},
       {L"VDIMLEVEL", DV_SET(m_layout.m_dVDimLevel, Real)},
@@ -113,15 +136,14 @@ bool ApplyDazCfgLine(const CString& raw, CAutoDimConfig& cfg) {
   value.TrimLeft(L' ');
   const auto it = Keys().find(std::wstring(line.Left(blank).GetString()));
   if (it == Keys().end()) return false;  // ZERO_L, ZERO_T and unknown keys
-  it->second(cfg, value);
-  return true;
+  return it->second(cfg, value);
 }
 
 bool ReadDazCfg(const CString& path, CAutoDimConfig& cfg) {
   cfg.m_text.m_dDrawScale = 1.0;
   if (AcDbDatabase* db = acdbCurDwg()) cfg.m_text.m_dDbDimScale = db->dimscale();
   CStdioFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeText)) return false;
+  if (!file.Open(path, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return false;
   CString line;
   while (file.ReadString(line)) ApplyDazCfgLine(line, cfg);
   file.Close();

@@ -82,9 +82,12 @@ inline constexpr int kMaxDecimals = 8;
 
 // Fills cfg from the file at path (a Windows path). DRAWSCALE becomes 1 and
 // the drawing's DIMSCALE is taken first, also when the file cannot be
-// opened; false (nothing more changed) when it cannot be opened.
+// opened; false (nothing more changed) when it cannot be opened, is not a
+// regular file or holds more than dv::kMaxTextFileBytes.
 bool ReadDazCfg(const CString& path, CAutoDimConfig& cfg);
-// One line of the file applied to cfg (false when it is skipped).
+// One line of the file applied to cfg (false when it is skipped). A real
+// or a point whose number is not finite ("nan", "inf", "1e999") is refused:
+// the line is skipped and the setting keeps its value.
 bool ApplyDazCfgLine(const CString& line, CAutoDimConfig& cfg);
 
 // The install folder (DORVANE, trimmed of trailing blanks and slashes)

@@ -13,7 +13,7 @@ namespace cutshape {
 
 bool ReadTextLines(const CString& path, std::vector<CString>& lines) {
   CStdioFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeText)) return false;
+  if (!file.Open(path, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return false;
   CString line;
   while (file.ReadString(line)) lines.push_back(line);
   file.Close();

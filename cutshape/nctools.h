@@ -18,7 +18,8 @@
 
 namespace cutshape {
 
-// The lines of a text file; false when it cannot be opened.
+// The lines of a text file; false when it cannot be opened, is not a
+// regular file or holds more than dv::kMaxTextFileBytes.
 bool ReadTextLines(const CString& path, std::vector<CString>& lines);
 // Replaces the file by the lines (each followed by CR LF when lineEndAfterLast,
 // else the last without one); false, with why filled, on failure.

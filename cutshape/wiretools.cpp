@@ -119,6 +119,12 @@ void AddWireText(const dv::entry::WorkSet& texts, AcDbObjectId inserted, std::ui
                    [](const OrderRecord& a, const OrderRecord& b) { return a.position < b.position; });
   if (place < order.size()) order.insert(order.begin() + place, added);
   else order.push_back(added);
+  // The positions go into the 16-bit item: a set whose numbering would not
+  // fit is refused before any text is renumbered.
+  if (order.size() > static_cast<std::size_t>(dv::entry::kMaxInt16)) {
+    acutPrintf(L"\nParam(ads_name) error!");
+    return;
+  }
 
   for (std::size_t i = 0; i < order.size(); ++i) {
     resbuf* read = nullptr;

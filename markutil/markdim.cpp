@@ -1,11 +1,16 @@
 #include "markdim.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "base/strutil.h"
 #include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
 #include "tools.h"
+#include "win/codepage.h"
+#include "win/safefile.h"
+#include "win/winpath.h"
 
 namespace {
 
@@ -28,17 +33,18 @@ void PadTo(CString& line, int width) {
 
 // ---- out.txt and in.txt ------------------------------------------------------------
 
-void ParseMarkDimLine(const CString& line, CMarkDimPoint& point) {
+bool ParseMarkDimLine(const CString& line, CMarkDimPoint& point) {
   const int space = line.Find(L' ');
   point.m_strName = space >= 0 ? line.Left(space) : line.Left(line.GetLength() - 1);
   point.m_dX = 0.0;
   point.m_dY = 0.0;
-  if (space < 0) return;
+  if (space < 0) return true;
   const CString rest = RestAfterSpace(line, space);
   const int next = rest.Find(L' ');
-  point.m_dX = _wtof(next >= 0 ? rest.Left(next) : rest.Left(rest.GetLength() - 1));
-  if (next < 0) return;
-  point.m_dY = _wtof(RestAfterSpace(rest, next));
+  if (!dv::parseFiniteRealPrefix((next >= 0 ? rest.Left(next) : rest.Left(rest.GetLength() - 1)).str(), point.m_dX))
+    return false;
+  if (next < 0) return true;
+  return dv::parseFiniteRealPrefix(RestAfterSpace(rest, next).str(), point.m_dY);
 }
 
 CString FormatMarkDimLines(const std::vector<CMarkDimPoint>& points) {
@@ -163,10 +169,16 @@ int CCamCFGFile::AttachCFGFile(const wchar_t* path, CFileException* error) {
 }
 
 bool CCamCFGFile::WriteStrings(const CString& text) {
-  if (!Open(m_strPath, CFile::modeCreate | CFile::modeReadWrite | CFile::typeText)) return false;
-  WriteString(text);
-  Close();
-  return true;
+  const std::optional<std::string> target = dv::mapPath(m_strPath.GetString());
+  if (!target) return false;
+  std::wstring crlf;
+  crlf.reserve(static_cast<std::size_t>(text.GetLength()) + static_cast<std::size_t>(text.GetLength()) / 16 + 1);
+  for (const wchar_t c : text.str()) {
+    if (c == L'\n') crlf += L'\r';
+    crlf += c;
+  }
+  dv::FileError error;
+  return dv::replaceFile(*target, dv::toNarrow(crlf), error);
 }
 
 void CCamCFGFile::CloseFile() {
@@ -190,7 +202,8 @@ int sort_markdim(const resbuf* args, CString& result) {
   const CString outPath = InstallFilePath(L"out.txt");
   const CString inPath = InstallFilePath(L"in.txt");
   CStdioFile outFile;
-  if (outPath.IsEmpty() || !outFile.Open(outPath, CFile::modeRead | CFile::typeText)) {
+  if (outPath.IsEmpty() || !outFile.Open(outPath, CFile::modeRead | CFile::typeText) ||
+      outFile.GetLength() > dv::kMaxTextFileBytes) {
     AfxMessageBox(L"Open outfile failed", MB_OK);
     return RTERROR;
   }
@@ -198,7 +211,10 @@ int sort_markdim(const resbuf* args, CString& result) {
   CString line;
   while (outFile.ReadString(line)) {
     CMarkDimPoint point;
-    ParseMarkDimLine(line, point);
+    if (!ParseMarkDimLine(line, point)) {
+      AfxMessageBox(L"Open outfile failed", MB_OK);
+      return RTERROR;
+    }
     points.push_back(point);
   }
   outFile.Close();

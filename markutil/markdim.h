@@ -9,7 +9,9 @@
 // after the blanks that follow (with no further space, of all but the last
 // character of that rest); Y the number of the rest after its leading
 // blanks. A missing value reads as 0; an empty line is a point with an empty
-// name at (0, 0). Malformed lines are not reported.
+// name at (0, 0). Malformed lines are not reported, but a number that is
+// not finite ("nan", "inf", "1e999") makes the file a bad one: out.txt is
+// refused as one that cannot be read.
 //
 // in.txt (8-bit text, CR LF): one line per point in sorted order: the name
 // followed by its running number (from 1, restarting at every change of
@@ -36,8 +38,11 @@
 //
 // Answers RTNORM with the in.txt path as result, or RTERROR with an empty
 // result after the message box "Open outfile failed" (out.txt cannot be
-// read, or no install folder is set) or "Open infile failed" (in.txt
-// cannot be written). An out.txt without lines gives an empty in.txt.
+// read, is not a regular file of at most dv::kMaxTextFileBytes, holds a
+// number that is not finite, or no install folder is set) or "Open infile
+// failed" (in.txt cannot be written: it is replaced whole through
+// win/safefile.h, so a full disk or a read-only file leaves it as it was).
+// An out.txt without lines gives an empty in.txt.
 
 #include <vector>
 
@@ -87,7 +92,8 @@ class CCamCFGFile : public CStdioFile {
   // Stores the path and probes it (opens it for reading, then closes it);
   // answers whether the probe opened it.
   int AttachCFGFile(const wchar_t* path, CFileException* error);
-  // Creates (or empties) the file and writes the text in text mode.
+  // Replaces the file whole with the text in text mode (CR LF, the ANSI
+  // code page) through win/safefile.h; false when it cannot be written.
   bool WriteStrings(const CString& text);
   void CloseFile();
 
@@ -98,7 +104,8 @@ class CCamCFGFile : public CStdioFile {
   CString m_strPath;
 };
 
-void ParseMarkDimLine(const CString& line, CMarkDimPoint& point);
+// False when X or Y is not a finite number (the point then holds 0 there).
+bool ParseMarkDimLine(const CString& line, CMarkDimPoint& point);
 CString FormatMarkDimLines(const std::vector<CMarkDimPoint>& points);
 
 int sort_markdim(const resbuf* args, CString& result);

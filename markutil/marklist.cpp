@@ -1,13 +1,14 @@
 #include "marklist.h"
 
-#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "ads/ads.h"
 #include "entry/lispargs.h"
 #include "tools.h"
-#include "win/crtfile.h"
+#include "win/safefile.h"
+#include "win/winpath.h"
 
 namespace {
 
@@ -34,22 +35,23 @@ CString WithCount(const CString& line, UINT count) {
 
 int CNCFile::ReadLines() {
   m_pLines->RemoveAll();
-  FILE* file = _wfopen(m_strPath, L"rb");
-  if (!file) return 0;
+  // The whole file at once: a regular file of a text's size only.
+  const std::optional<std::string> path = dv::mapPath(m_strPath.GetString());
+  std::string bytes;
+  dv::FileError error;
+  if (!path || !dv::readRegularFile(*path, dv::kMaxTextFileBytes, bytes, error)) return 0;
   CString line;
   bool open = false;  // bytes read since the last line feed
-  int ch;
-  while ((ch = std::fgetc(file)) != EOF) {
-    if (ch == '\n') {
+  for (const char byte : bytes) {
+    if (byte == '\n') {
       m_pLines->Add(line);
       line.Empty();
       open = false;
       continue;
     }
     open = true;
-    if (ch != '\t') line += static_cast<ACHAR>(static_cast<unsigned char>(ch));
+    if (byte != '\t') line += static_cast<ACHAR>(static_cast<unsigned char>(byte));
   }
-  std::fclose(file);
   if (open) m_pLines->Add(line);
   return static_cast<int>(m_pLines->GetSize());
 }
@@ -86,16 +88,16 @@ void SortByFirstWord(CStringArray& lines) {
   lines.Copy(sorted);
 }
 
-void WriteLinesNarrow(const CString& path, const CStringArray& lines) {
-  FILE* file = _wfopen(path, L"w");
-  if (!file) return;
+bool WriteLinesNarrow(const CString& path, const CStringArray& lines) {
+  std::string bytes;
   for (const CString& line : lines) {
     // Written as bytes: a line may hold any byte the input held, NUL too.
-    const std::string bytes = ToNarrowString(line);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fputs("\n", file);
+    bytes += ToNarrowString(line);
+    bytes += "\r\n";
   }
-  std::fclose(file);
+  const std::optional<std::string> target = dv::mapPath(path.GetString());
+  dv::FileError error;
+  return target && dv::replaceFile(*target, bytes, error);
 }
 
 namespace {
@@ -132,6 +134,8 @@ int Tally(int mode) {
 
   for (INT_PTR i = 0; i < distinct.GetSize(); ++i) distinct[i] = WithCount(distinct[i], counts[distinct[i].str()]);
 
+  // A file that cannot be written stays as it was; the tally still
+  // answers 1.
   WriteLinesNarrow(output, distinct);
   return 1;
 }

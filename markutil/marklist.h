@@ -30,8 +30,10 @@
 // integer prints "Argument should be an int" (ReportWrongArgument) and answers
 // RTERROR. Otherwise 1 after the tally, 0 (and the output file left as it
 // was, no message) when there is no input line, the file is missing or no
-// install folder is set. A Louttxt.txt that cannot be created is not
-// reported; the answer is still 1.
+// install folder is set. Only a regular file of at most
+// dv::kMaxTextFileBytes is read. Louttxt.txt is replaced whole
+// (win/safefile.h): one that cannot be written (a full disk, a read-only
+// file) stays as it was and is not reported; the answer is still 1.
 
 #include "ads/adscodes.h"
 #include "mfc/cstring.h"
@@ -43,7 +45,7 @@ class CNCFile {
   virtual ~CNCFile() = default;
 
   // Replaces the target array's contents by the file's lines; answers their
-  // number (0 when the file cannot be opened or is empty).
+  // number (0 when the file cannot be read or is empty).
   int ReadLines();
 
  private:
@@ -54,6 +56,6 @@ class CNCFile {
 CString GetFirstWord(const CString& line);
 bool IsWordNotLess(const CString& a, const CString& b);
 void SortByFirstWord(CStringArray& lines);
-void WriteLinesNarrow(const CString& path, const CStringArray& lines);
+bool WriteLinesNarrow(const CString& path, const CStringArray& lines);
 
 int mark_list(const resbuf* args);

@@ -3,9 +3,10 @@
 #
 #   scripts/fuzz.sh [dxf|lisp|all] [SECONDS]     (default: all, 1800 each)
 #
-# Builds the targets of fuzz/ with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build/fuzz (BUILD_DIR), seeds each corpus
-# from the examples and the test fixtures, runs each target for SECONDS and
+# Builds the targets of fuzz/ and all six modules with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz (BUILD_DIR),
+# seeds each corpus from the examples, the test fixtures and (for LISP) the
+# example calls of the command reference, runs each target for SECONDS and
 # prints its figures: executions, coverage, corpus and findings. Findings
 # (crash-*, leak-*, oom-*, timeout-* files) land in build/fuzz/findings-*/;
 # rerun one with `build/fuzz/bin/dxf_fuzz FILE`. Not part of CI: it needs
@@ -21,7 +22,7 @@ case "$which" in dxf|lisp|all) ;; *) echo "usage: $0 [dxf|lisp|all] [SECONDS]" >
 
 CXX=${FUZZ_CXX:-clang++} cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DDORVANE_SANITIZE=ON -DDORVANE_FUZZ=ON >/dev/null
-cmake --build "$BUILD" -j "$JOBS" --target dxf_fuzz lisp_fuzz wirekit markutil
+cmake --build "$BUILD" -j "$JOBS" --target dxf_fuzz lisp_fuzz wirekit markutil autord cutshape adsgeo vida
 
 root=$(pwd)
 # Absolute paths: the LISP target works in a scratch folder of its own.
@@ -45,10 +46,16 @@ seed_lisp() {
   local dir=$1
   mkdir -p "$dir"
   cp examples/*.lsp "$dir"/
-  # Every LISP expression the tests write as a string literal.
+  # Every example call of the command reference, on its example drawing
+  # (the first line names it for the target), and every LISP expression the
+  # tests write as a string literal.
   /usr/bin/python3 - "$dir" <<'PY'
 import pathlib, re, sys
 out = pathlib.Path(sys.argv[1])
+block = re.compile(r'^```lisp example examples/(\S+\.dxf)[^\n]*\n(.*?)^```', re.M | re.S)
+for n, m in enumerate(m for ref in sorted(pathlib.Path('docs').glob('commands*.md'))
+                      for m in block.finditer(ref.read_text())):
+    (out / f'ref-{n:04d}.lsp').write_text(f'; drawing: {m.group(1)}\n{m.group(2)}')
 literal = re.compile(r'L?"((?:[^"\\\n]|\\.)*)"')
 seen = set()
 for src in pathlib.Path('.').glob('**/tests/*.cpp'):
@@ -77,6 +84,7 @@ run_target() {
   touch "$start"
   # Huge single allocations come back as std::bad_alloc, which the
   # evaluator reports as "insufficient memory", rather than ending the run.
+  DORVANE_FUZZ_EXAMPLES=$root/examples \
   ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=512:detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$BUILD/bin/${name}_fuzz" "$corpus" "$BUILD/seeds-$name" -max_total_time="$seconds" \

@@ -121,7 +121,7 @@ std::vector<CHoleGroup> CollectHoles(const ads_name ss, long length) {
 // The distinct non-empty lines of the style file, leading blanks trimmed.
 bool ReadStyleLines(const CString& path, std::vector<CString>& lines) {
   CStdioFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeText)) return false;
+  if (!file.Open(path, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return false;
   CString line;
   while (file.ReadString(line)) {
     line.TrimLeft(L' ');
@@ -147,7 +147,7 @@ bool SameFile(const CString& a, const CString& b) {
 void AppendHeaderFile(const CString& headerPath, const CString& outPath, std::wstring& text) {
   if (headerPath.IsEmpty() || headerPath == outPath || SameFile(headerPath, outPath)) return;
   CStdioFile file;
-  if (!file.Open(headerPath, CFile::modeRead | CFile::typeText)) return;
+  if (!file.Open(headerPath, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return;
   CString line;
   while (file.ReadString(line)) {
     text += static_cast<const ACHAR*>(line);

@@ -1,11 +1,13 @@
 #include "striplayout.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <memory>
 #include <utility>
 
 #include "ads/ads.h"
+#include "base/userbreak.h"
 #include "db/dbopened.h"
 #include "dbxdata.h"
 #include "db/dbcurve.h"
@@ -29,6 +31,15 @@ using EntityPtr = std::unique_ptr<AcDbEntity>;
 
 // ---- arguments ----
 
+// Whether the layout's copies stay within what one call may make: each of
+// the N - 1 further blanks copies every entity of the selection (twice in
+// layout mode 1, which adds the turned partner and its entities).
+bool FitsOneCall(const CStripLayoutArgs& a, long members) {
+  if (a.count <= 1) return true;
+  const long long perBlank = static_cast<long long>(std::max(members, 1L)) * (a.mode == 1 ? 2 : 1);
+  return (static_cast<long long>(a.count) - 1) * perBlank <= dv::entry::kMaxMadePerCall;
+}
+
 bool ReadArgs(const resbuf* args, CStripLayoutArgs& a, dv::entry::WorkSet& set) {
   using dv::entry::IntForm;
   dv::entry::ArgCursor arg(args);
@@ -41,7 +52,8 @@ bool ReadArgs(const resbuf* args, CStripLayoutArgs& a, dv::entry::WorkSet& set) 
   AcGePoint3d base;
   if (!arg.point(base) || !arg.number(a.step) || !arg.number(a.range) || !arg.integer(a.sense, IntForm::any) ||
       !arg.number(a.gap, dv::entry::TextNumber::real) || !arg.integer(a.mode, IntForm::any) ||
-      !arg.integer(a.count, IntForm::any)) {
+      !arg.integerIn(a.count, std::numeric_limits<int>::min(), dv::entry::kMaxMadePerCall, IntForm::any) ||
+      !FitsOneCall(a, set.length())) {
     acutPrintf(L"\n Parameters error!");
     return false;
   }
@@ -409,7 +421,14 @@ void StripLayout(const resbuf* args, resbuf** result) {
   const double increment = (a.sense != 0 ? 1.0 : -1.0) * a.step * kPi / 180.0;
   std::vector<std::pair<double, double>> pitches;  // (pitch, angle)
   double total = 0.0;
+  // The user's break (Esc, Ctrl-C, SIGTERM) ends the search: the selection
+  // turns back and no layout is made.
+  bool stopped = false;
   for (int k = 0; k <= steps; ++k) {
+    if (dv::pollBreak()) {
+      stopped = true;
+      break;
+    }
     const double delta = k == 0 ? 0.0 : increment;
     for (const AcDbObjectId& id : ids) RotateEntityOrGroup(id, delta, a.baseX, a.baseY, a.baseZ);
     total += delta;
@@ -435,7 +454,7 @@ void StripLayout(const resbuf* args, resbuf** result) {
     if (measured) pitches.emplace_back(std::fabs(v.x) + a.gap, total);
   }
   for (const AcDbObjectId& id : ids) RotateEntityOrGroup(id, -total, a.baseX, a.baseY, a.baseZ);
-  if (pitches.empty()) return;
+  if (stopped || pitches.empty()) return;
 
   // The first angle of the smallest pitch.
   std::pair<double, double> best = pitches.front();
@@ -451,6 +470,9 @@ void StripLayout(const resbuf* args, resbuf** result) {
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
     if (!ent) continue;
     for (int j = 1; j < a.count; ++j) {
+      // The user's break ends the layout: the copies made stay, as a
+      // stopped LISP loop leaves its work, and LISP gets nil.
+      if (dv::pollBreak()) return;
       EntityPtr copy(AcDbEntity::cast(ent->clone()));
       if (!copy) continue;
       copy->transformBy(AcGeMatrix3d::translation(AcGeVector3d(j * pitch, 0.0, 0.0)));

@@ -16,7 +16,11 @@
 // (2D or 3D); angle step and angle range in degrees (numbers); sense, layout
 // mode and N (numbers truncated, or texts read as integers); gap (number or
 // text). A missing list or first argument prints "\nParam(ads_name) error!",
-// another argument "\n Parameters error!". The search is refused (nil,
+// another argument "\n Parameters error!", and so does an N whose copies
+// would pass dv::entry::kMaxMadePerCall ((N - 1) times the selection's
+// entities, twice that in layout mode 1). The user's break ends the search
+// (the selection turns back) or the copying (the copies made stay), and
+// LISP gets nil. The search is refused (nil,
 // nothing changed) for a step of 0, a step or range that is not finite, a
 // step and range of opposite signs, more than kMaxSearchAngles angles, and a
 // layout mode other than 0 or 1.

@@ -3,10 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -19,22 +17,22 @@
 
 int ReadTextFile(CString& text, const CString& path) {
   // The user names the program: it is opened as given, but only when it is
-  // a regular file (a folder, a device or a pipe is refused up front).
-  CFileException error;
-  const std::optional<std::string> mapped = dv::mapPath(path.GetString());
-  std::error_code ec;
-  if (mapped && std::filesystem::exists(*mapped, ec) && !std::filesystem::is_regular_file(*mapped, ec)) {
-    CFileException(CFileException::accessDenied, -1, path).ReportError();
-    return 0;
-  }
+  // a regular file (CFile refuses a folder, a device or a pipe) of a size a
+  // text may have (win/safefile.h).
   // Read in binary and translated here as text mode reads (CR LF becomes
   // LF, a Ctrl-Z byte ends the file): the same text, read in one request.
+  CFileException error;
   CFile file;
   if (!file.Open(path, CFile::modeRead, &error)) {
     error.ReportError();
     return 0;
   }
-  const std::size_t length = static_cast<std::size_t>(file.GetLength());
+  const ULONGLONG fileLength = file.GetLength();
+  if (fileLength > dv::kMaxTextFileBytes) {
+    CFileException(CFileException::genericException, ERROR_NOT_ENOUGH_MEMORY, path).ReportError();
+    return 0;
+  }
+  const std::size_t length = static_cast<std::size_t>(fileLength);
   // Not cleared first: the read fills what the text uses.
   std::unique_ptr<char[]> buffer(new char[length > 0 ? length : 1]);
   char* bytes = buffer.get();

@@ -25,9 +25,9 @@ inline constexpr double kNCMaxTaperAngle = 45.0;
 
 // Appends the file's text to `text` (CR LF read as LF, a Ctrl-Z byte ends
 // the file, cut at the first NUL, converted from the ANSI code page) and
-// answers 1. Only a regular file is read: for anything else, or a file that
-// cannot be opened, the framework's file-error box is shown and 0 answered,
-// `text` unchanged.
+// answers 1. Only a regular file of at most dv::kMaxTextFileBytes is read:
+// for anything else, or a file that cannot be opened, the framework's
+// file-error box is shown and 0 answered, `text` unchanged.
 int ReadTextFile(CString& text, const CString& path);
 // Creates or replaces the file with the text: each line feed written as a
 // carriage return and a line feed, the characters in the ANSI code page.

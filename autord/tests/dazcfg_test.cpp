@@ -56,6 +56,23 @@ TEST(DazCfgLine, NumbersPointsAndColours) {
   EXPECT_DOUBLE_EQ(cfg.m_layout.m_dEnScale, 0.0);
 }
 
+// A real or a point that is not finite is refused: the line is skipped and
+// the setting keeps the value it had (the file's earlier line, or the
+// caller's default).
+TEST(DazCfgLine, NumbersThatAreNotFiniteAreSkipped) {
+  CAutoDimConfig cfg;
+  ASSERT_TRUE(ApplyDazCfgLine(L"TEXTHEIGHT 2.5", cfg));
+  ASSERT_TRUE(ApplyDazCfgLine(L"ORI_PT 1 2", cfg));
+  for (const wchar_t* line : {L"TEXTHEIGHT nan", L"TEXTHEIGHT inf", L"TEXTHEIGHT -1e999", L"ORI_PT nan 3",
+                              L"ORI_PT 3 INFINITY", L"ORI_PT inf"}) {
+    EXPECT_FALSE(ApplyDazCfgLine(line, cfg)) << dv::toUtf8(line);
+    EXPECT_DOUBLE_EQ(cfg.m_text.m_dTextHeight, 2.5) << dv::toUtf8(line);
+    EXPECT_EQ(cfg.m_layout.m_ptOri, AcGePoint3d(1, 2, 0)) << dv::toUtf8(line);
+  }
+  EXPECT_TRUE(ApplyDazCfgLine(L"TEXTHEIGHT 1e-999", cfg));  // too small for a double: 0
+  EXPECT_DOUBLE_EQ(cfg.m_text.m_dTextHeight, 0.0);
+}
+
 // The decimals become DIMDEC and a printf precision: out-of-range values
 // from the file are kept to 0..8.
 TEST(DazCfgLine, DecimalsAreClampedWhenRead) {

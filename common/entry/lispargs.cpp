@@ -103,6 +103,13 @@ bool ArgCursor::number(double& out, TextNumber text) { return numberOf(m_item, t
 
 bool ArgCursor::integer(int& out, IntForm form) { return integerOf(m_item, form, out) && took(); }
 
+bool ArgCursor::integerIn(int& out, int least, int most, IntForm form) {
+  int value = 0;
+  if (!integerOf(m_item, form, value) || value < least || value > most) return false;
+  out = value;
+  return took();
+}
+
 bool ArgCursor::text(CString& out) {
   if (!is(RTSTR)) return false;
   out = textOf(m_item);

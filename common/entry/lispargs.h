@@ -21,6 +21,12 @@
 // is refused wherever it comes: no such value reaches a module's geometry
 // or its drawing. Texts: RTSTR (an item without its text reads as "").
 //
+// Counts: a count that sizes what a call makes (pieces, copies, entities,
+// the numbers of a run) is read with integerIn, which refuses a value
+// outside the range the caller gives as it refuses an item of another type.
+// kMaxMadePerCall bounds what one call may make; a number written into a
+// 16-bit group (xdata 1070) must lie within kMinInt16..kMaxInt16.
+//
 // The optional readers are for trailing arguments a function may go
 // without: at the end of the list, or on an item of a type they do not
 // take, they leave their output as it is, step past that item (if any) and
@@ -50,6 +56,14 @@ enum class IntForm : unsigned {
 
 class WorkSet;
 
+// The most pieces, copies or entities one call of a module function makes:
+// a count beyond it would outgrow memory long before the drawing's handles
+// run out, so it is a wrong argument.
+inline constexpr int kMaxMadePerCall = 1'000'000;
+// The range of a 16-bit integer item (group codes 60-79, 170-179, 1070).
+inline constexpr int kMinInt16 = -32768;
+inline constexpr int kMaxInt16 = 32767;
+
 class ArgCursor {
  public:
   explicit ArgCursor(const resbuf* args) : m_item(args) {}
@@ -68,6 +82,8 @@ class ArgCursor {
   bool point(AcGePoint3d& out);
   bool number(double& out, TextNumber text = TextNumber::no);
   bool integer(int& out, IntForm form = IntForm::reals);
+  // An integer as integer() reads it that lies within least..most.
+  bool integerIn(int& out, int least, int most, IntForm form = IntForm::reals);
   bool text(CString& out);
   // A text upper-cased.
   bool upperText(CString& out);

@@ -392,4 +392,73 @@ TEST_F(MarkutilTest, SortMarkdimReportsFilesItCannotOpen) {
   EXPECT_EQ(dv::transcript(), L"[box] Open outfile failed\n");
 }
 
+// A number that is not finite makes out.txt a bad file: refused as one that
+// cannot be read, and in.txt stays as it was.
+TEST_F(MarkutilTest, SortMarkdimRefusesNumbersThatAreNotFinite) {
+  write("in.txt", "earlier\r\n");
+  for (const char* input : {"P1 nan 0\n", "P1 0 0\nP2 1 inf\n", "P1 1e999 2\n", "P1 -INFINITY\n"}) {
+    SCOPED_TRACE(input);
+    write("out.txt", input);
+    dv::transcriptClear();
+    EXPECT_EQ(eval(L"(sort_markdim)"), L"\"\"");
+    EXPECT_EQ(dv::transcript(), L"[box] Open outfile failed\n");
+    EXPECT_EQ(read("in.txt"), "earlier\r\n");
+  }
+}
+
+// Both outputs are replaced whole: a full disk or a read-only file leaves
+// the old file and no temporary file; sort_markdim reports it as a file it
+// cannot create, mark_list (as for such a file) says nothing.
+TEST_F(MarkutilTest, MarkListAndSortMarkdimNeverLeaveAHalfWrittenFile) {
+  const fs::path small = install / "small";
+  dvtest::SmallDisk disk(small, 64 * 1024);
+  ASSERT_TRUE(disk.ready());
+  setDorvane(dv::fromUtf8(small.string()));
+  const auto contents = [&small](const char* name) {
+    std::ifstream in(small / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto onlyInputsAndOutputs = [&small] {
+    for (const auto& e : fs::directory_iterator(small))
+      EXPECT_FALSE(e.path().filename().string().ends_with(".dorvane-tmp")) << e.path();
+  };
+  for (const char* output : {"Louttxt.txt", "in.txt"}) std::ofstream(small / output, std::ios::binary) << "earlier\r\n";
+  // Inputs that fit the disk beside the old outputs (56,400 and 11,200
+  // bytes), one at a time, whose outputs do not (65,800 and 70,400 bytes).
+  std::string marks, points;
+  for (int i = 0; i < 9400; ++i) marks += "M" + std::to_string(10000 + i).substr(1) + "\n";
+  for (int i = 0; i < 1600; ++i) points += "P " + std::to_string(1000 + i) + "\n";
+  std::ofstream(small / "Lintxt.txt", std::ios::binary) << marks;
+  EXPECT_EQ(eval(L"(mark_list 0)"), L"nil");
+  EXPECT_EQ(dv::transcript(), L"");
+  fs::remove(small / "Lintxt.txt");
+  std::ofstream(small / "out.txt", std::ios::binary) << points;
+  EXPECT_EQ(eval(L"(sort_markdim 1 7)"), L"\"\"");
+  EXPECT_EQ(dv::transcript(), L"[box] Open infile failed\n");
+  for (const char* output : {"Louttxt.txt", "in.txt"}) EXPECT_EQ(contents(output), "earlier\r\n") << output;
+  onlyInputsAndOutputs();
+
+  // Read-only outputs, with room on the disk.
+  std::ofstream(small / "Lintxt.txt", std::ios::binary) << "M1 a\n";
+  std::ofstream(small / "out.txt", std::ios::binary) << "P 1 1\n";
+  for (const char* output : {"Louttxt.txt", "in.txt"}) fs::permissions(small / output, fs::perms(0444));
+  dv::transcriptClear();
+  EXPECT_EQ(eval(L"(mark_list 0)"), L"nil");
+  EXPECT_EQ(dv::transcript(), L"");
+  EXPECT_EQ(eval(L"(sort_markdim 1 7)"), L"\"\"");
+  EXPECT_EQ(dv::transcript(), L"[box] Open infile failed\n");
+  for (const char* output : {"Louttxt.txt", "in.txt"}) {
+    EXPECT_EQ(contents(output), "earlier\r\n") << output;
+    EXPECT_EQ(fs::status(small / output).permissions(), fs::perms(0444)) << output;
+  }
+  onlyInputsAndOutputs();
+
+  // Writable again: both written.
+  for (const char* output : {"Louttxt.txt", "in.txt"}) fs::permissions(small / output, fs::perms(0644));
+  EXPECT_EQ(eval(L"(mark_list 0)"), L"nil");
+  EXPECT_EQ(contents("Louttxt.txt"), "M1 1\r\n");
+  EXPECT_EQ(eval(L"(sort_markdim 1 7)"), lispString(dv::fromUtf8(small.string()) + L"\\in.txt"));
+  EXPECT_EQ(contents("in.txt"), inLine("P1", "1.000000    ", "1.000000"));
+}
+
 }  // namespace

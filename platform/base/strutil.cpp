@@ -1,6 +1,7 @@
 #include "base/strutil.h"
 
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -336,6 +337,37 @@ std::string numberPrefix(std::wstring_view text) {
   for (; i < text.size() && text[i] < 0x80 && text[i] > 0x20; ++i) s.push_back(static_cast<char>(text[i]));
   return s;
 }
+// Whether a decimal number that a double cannot hold is too large for it
+// rather than too small: the decimal place of its first significant digit,
+// exponent included, is positive.
+bool tooLargeForDouble(std::string_view number) {
+  long long integerDigits = 0, fractionZeros = 0;
+  bool fraction = false, significant = false;
+  std::size_t i = 0;
+  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+    const char c = number[i];
+    if (c == '.') {
+      fraction = true;
+    } else if (significant || c != '0') {
+      significant = true;
+      if (!fraction) ++integerDigits;
+    } else if (fraction) {
+      ++fractionZeros;
+    }
+  }
+  long long place = integerDigits > 0 ? integerDigits - 1 : -(fractionZeros + 1);
+  if (i < number.size()) {
+    ++i;
+    const bool negative = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+    long long exponent = 0;
+    for (; i < number.size() && number[i] >= '0' && number[i] <= '9' && exponent < 1000000000; ++i)
+      exponent = exponent * 10 + (number[i] - '0');
+    place += negative ? -exponent : exponent;
+  }
+  return place > 0;
+}
+
 }  // namespace
 
 long long parseLongPrefix(std::wstring_view text) {
@@ -372,6 +404,22 @@ double parseRealPrefix(std::wstring_view text) {
   auto res = std::from_chars(s.data() + i, s.data() + s.size(), value, std::chars_format::general);
   if (res.ec != std::errc()) return 0.0;
   return neg ? -value : value;
+}
+
+bool parseFiniteRealPrefix(std::wstring_view text, double& out) {
+  const std::string s = numberPrefix(text);
+  const std::size_t at = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(s.data() + at, s.data() + s.size(), value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    if (tooLargeForDouble(std::string_view(s.data() + at, static_cast<std::size_t>(end - s.data() - at)))) return false;
+    value = 0.0;
+  } else if (ec != std::errc()) {
+    value = 0.0;
+  }
+  if (!std::isfinite(value)) return false;
+  out = at == 1 && s[0] == '-' ? -value : value;
+  return true;
 }
 
 std::string formatReal(double value) {

@@ -32,6 +32,12 @@ bool equalsNoCase(std::wstring_view a, std::wstring_view b);
 int parseIntPrefix(std::wstring_view text);
 long long parseLongPrefix(std::wstring_view text);
 double parseRealPrefix(std::wstring_view text);
+// The checked form of parseRealPrefix for numbers read from files: the
+// same value in `out` (0 when nothing converts), but false, `out`
+// unchanged, when the leading number is not finite ("nan", "inf") or lies
+// beyond the range of a double ("1e999"); a number too small for a double
+// reads as 0.
+bool parseFiniteRealPrefix(std::wstring_view text, double& out);
 
 // Shortest decimal text that reads back to the same double (for files).
 std::string formatReal(double value);

@@ -29,6 +29,7 @@
 #include "db/dxfloader.h"
 #include "db/dxfpasses.h"
 #include "db/dxfrecords.h"
+#include "win/safefile.h"
 
 namespace dv {
 
@@ -76,26 +77,24 @@ Acad::ErrorStatus readDxf(std::string_view bytes, std::unique_ptr<AcDbDatabase>&
 
 Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr<AcDbDatabase>& db,
                               std::wstring* message) {
-  std::error_code ec;
-  const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
-  if (type == std::filesystem::file_type::not_found) {
-    if (message) *message = L"cannot open " + path.wstring() + L": there is no such file";
-    return Acad::eFileNotFound;
-  }
-  // Only a regular file is read: a folder holds no drawing, and a device
-  // such as /dev/zero or a FIFO could be read until memory runs out.
-  if (type != std::filesystem::file_type::regular) {
-    if (message)
-      *message = type == std::filesystem::file_type::directory ? L"it is a folder, not a drawing file"
-                                                               : L"it is not a regular file";
-    return Acad::eFileAccessErr;
+  // Only a regular file is read (win/safefile.h): a folder holds no
+  // drawing, and a device such as /dev/zero or a FIFO could be read until
+  // memory runs out.
+  FileError why;
+  const int fd = openRegularFile(path.string(), O_RDONLY, why);
+  if (fd < 0) {
+    if (message) {
+      if (why.code == ENOENT) *message = L"cannot open " + path.wstring() + L": there is no such file";
+      else if (why.code == EISDIR) *message = L"it is a folder, not a drawing file";
+      else if (why.code == EINVAL) *message = L"it is not a regular file";
+      else *message = L"cannot read " + path.wstring();
+    }
+    return why.code == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
   }
   auto cannotRead = [&] {
     if (message) *message = L"cannot read " + path.wstring();
     return Acad::eFileAccessErr;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return cannotRead();
   // The whole file in one read into pages of its own (an anonymous
   // mapping), which the reader gives back as it goes; a file whose size is
   // not known (a pipe), or that grows while it is read, is read on into an

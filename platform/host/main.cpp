@@ -50,7 +50,8 @@ Options:
   -o OUT.dxf       save the drawing as OUT.dxf after the evaluation (through
                    a temporary file, so OUT.dxf is never left half written;
                    a symbolic link is followed, the file keeps its mode, and
-                   only a regular file with no other hard link is replaced);
+                   only a writable regular file with no other hard link is
+                   replaced);
                    not saved when an expression failed
   --dorvane DIR    the install folder of the modules' data files (sets the
                    environment variable DORVANE)

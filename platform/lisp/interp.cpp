@@ -2,12 +2,10 @@
 
 #include <pthread.h>
 
-#include <filesystem>
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <memory>
 #include <new>
-#include <sstream>
 
 #include "ads/lispfuncs.h"
 #include "base/session.h"
@@ -16,6 +14,7 @@
 #include "lisp/builtins.h"
 #include "lisp/extcall.h"
 #include "lisp/reader.h"
+#include "win/safefile.h"
 
 namespace dv::lisp {
 
@@ -664,24 +663,20 @@ EvalOutcome evalWith(std::wstring_view text, OnError onError, const std::wstring
 EvalOutcome evalText(std::wstring_view text, OnError onError) { return evalWith(text, onError, L""); }
 
 EvalOutcome evalFile(const std::string& path, OnError onError) {
-  // Only a regular file is read: a folder would read as nothing, and a
-  // device such as /dev/zero would never end.
-  std::error_code ec;
-  const auto type = std::filesystem::status(path, ec).type();
-  const wchar_t* why = type == std::filesystem::file_type::directory ? L": it is a folder"
-                       : type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found
-                           ? L""
-                           : L": it is not a regular file";
-  std::ifstream file;
-  if (!*why) file.open(path, std::ios::binary);
-  if (*why || !file) {
+  // Only a regular file is read (win/safefile.h): a folder would read as
+  // nothing, and a device such as /dev/zero would never end.
+  std::string bytes;
+  FileError error;
+  if (!readRegularFile(path, kMaxTextFileBytes, bytes, error)) {
+    const std::wstring why = error.code == EISDIR   ? L": it is a folder"
+                             : error.code == EINVAL ? L": it is not a regular file"
+                             : error.code == EFBIG  ? L": " + fromUtf8(error.text)
+                                                    : L"";
     EvalOutcome out;
     noteFailure(out, L"cannot open file: " + fromUtf8(path) + why, L"", 0, L"");
     return out;
   }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  std::wstring text = fromUtf8(bytes.str());
+  std::wstring text = fromUtf8(bytes);
   if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);  // a UTF-8 byte-order mark
   return evalWith(text, onError, fromUtf8(path));
 }

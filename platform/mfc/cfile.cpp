@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "win/crtfile.h"
+#include "win/safefile.h"
 #include "win/winfile.h"
 #include "win/winpath.h"
 
@@ -55,12 +56,22 @@ BOOL CFile::openStream(LPCTSTR fileName, UINT openFlags, bool text, CFileExcepti
   flags |= access == modeWrite ? O_WRONLY : (access == modeReadWrite ? O_RDWR : O_RDONLY);
   if (openFlags & modeCreate) flags |= O_CREAT | ((openFlags & modeNoTruncate) ? 0 : O_TRUNC);
 
-  // A folder must not be opened (nor truncated): look before opening.
+  // A folder must not be opened (nor truncated): look before opening. A
+  // file that is read must be a regular file (win/safefile.h), which a
+  // FIFO or a device is not (accessDenied, as for a folder).
   struct stat st;
   if (::stat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return failErrno(error, EISDIR, fileName);
-  const int fd = ::open(path->c_str(), flags, 0666);
+  int fd = -1;
+  int err = 0;
+  if (access == modeWrite) {
+    fd = ::open(path->c_str(), flags, 0666);
+    err = errno;
+  } else {
+    dv::FileError why;
+    fd = dv::openRegularFile(*path, flags, why);
+    err = why.code == EINVAL ? EACCES : why.code;
+  }
   if (fd < 0) {
-    const int err = errno;
     if (err == ENOENT && !parentExists(*path)) {
       return failOpen(error, CFileException::badPath, ERROR_PATH_NOT_FOUND, fileName);
     }
@@ -71,7 +82,7 @@ BOOL CFile::openStream(LPCTSTR fileName, UINT openFlags, bool text, CFileExcepti
   const bool writable = access != modeRead;
   FILE* f = dv::streamFromFd(fd, readable, writable, text);
   if (!f) {
-    const int err = errno;
+    err = errno;
     ::close(fd);
     return failErrno(error, err, fileName);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "win/safefile.h"
 #include "win/winpath.h"
 
 namespace {
@@ -161,13 +162,25 @@ FILE* _wfopen(const wchar_t* fileName, const wchar_t* mode) {
     errno = ENOENT;
     return nullptr;
   }
-  const int fd = ::open(path->c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    errno = EACCES;
-    return nullptr;
+  // A stream that reads takes a regular file only (win/safefile.h); a
+  // folder, a FIFO or a device is EACCES.
+  int fd = -1;
+  if (readable) {
+    dv::FileError why;
+    fd = dv::openRegularFile(*path, flags, why);
+    if (fd < 0) {
+      errno = why.code == EINVAL || why.code == EISDIR ? EACCES : why.code;
+      return nullptr;
+    }
+  } else {
+    fd = ::open(path->c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      errno = EACCES;
+      return nullptr;
+    }
   }
   FILE* f = dv::streamFromFd(fd, readable, writable, text);
   if (!f) {

@@ -1,14 +1,18 @@
 #include "win/safefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "base/userbreak.h"
@@ -27,6 +31,8 @@ constexpr int kTempNameAttempts = 100;
 constexpr std::size_t kTempNameStemBytes = 200;
 // Bytes written between two looks at the user's break.
 constexpr std::size_t kWriteChunk = 1 << 20;
+// Room added at a time to a file read whole that grew while it was read.
+constexpr std::size_t kReadGrowth = 1 << 20;
 
 // ---- temporary files in progress, for a signal handler ----------------------------
 // A slot is free (0), being filled (1) or names a temporary file (2).
@@ -74,15 +80,122 @@ const char* notRegularText(mode_t mode) {
   return "it is not a regular file";
 }
 
+int notRegularCode(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
+
+// The process of a temporary file's name (".NAME.PID-N.dorvane-tmp"); 0
+// when the name is not one.
+pid_t tempFileOwner(std::string_view name) {
+  const std::string_view suffix = kTempFileSuffix;
+  if (name.size() <= suffix.size() + 1 || name[0] != '.' || !name.ends_with(suffix)) return 0;
+  name.remove_suffix(suffix.size());
+  const std::size_t dot = name.rfind('.');
+  const std::size_t dash = name.rfind('-');
+  if (dot == std::string_view::npos || dot == 0 || dash == std::string_view::npos || dash < dot + 2 ||
+      dash + 1 == name.size())
+    return 0;
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view pid = name.substr(dot + 1, dash - dot - 1);
+  if (!digits(pid) || !digits(name.substr(dash + 1))) return 0;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// Removes the temporary files in `folder` whose process no longer runs (a
+// save that was killed); a process that runs, even one of another user,
+// keeps its file.
+void removeStaleTempFiles(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t owner = tempFileOwner(entry->d_name);
+    if (owner <= 0 || owner == self) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}
+
+bool setError(FileError& error, int code, std::string text) {
+  error.code = code;
+  error.text = std::move(text);
+  return false;
+}
+
+int openFailed(FileError& error, int code, std::string text) {
+  setError(error, code, std::move(text));
+  return -1;
+}
+
 }  // namespace
+
+int openRegularFile(const std::string& path, int flags, FileError& error) {
+  if (path.empty()) return openFailed(error, ENOENT, "the file name is empty");
+  // Looked at before the open, so that no device is ever opened; and again
+  // on the open file, which a rename may have put there in between (a FIFO
+  // opens at once without O_NONBLOCK's wait for a writer).
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return openFailed(error, notRegularCode(st.st_mode), notRegularText(st.st_mode));
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) {
+    const int e = errno;
+    return openFailed(error, e, e == EISDIR ? notRegularText(S_IFDIR) : std::strerror(e));
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = errno;
+    ::close(fd);
+    if (S_ISREG(st.st_mode)) return openFailed(error, e, std::strerror(e));
+    return openFailed(error, notRegularCode(st.st_mode), notRegularText(st.st_mode));
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, FileError& error) {
+  const int fd = openRegularFile(path, O_RDONLY, error);
+  if (fd < 0) return false;
+  const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return setError(error, EFBIG, tooLarge);
+  }
+  std::string out(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  for (;;) {
+    // One byte more than the file held, to see whether it grew.
+    if (got == out.size()) {
+      if (out.size() > maxBytes) {
+        ::close(fd);
+        return setError(error, EFBIG, tooLarge);
+      }
+      out.resize(out.size() + std::min<std::size_t>(kReadGrowth, maxBytes - out.size() + 1));
+    }
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      return setError(error, e, std::strerror(e));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  out.resize(got);
+  bytes = std::move(out);
+  return true;
+}
 
 FileReplacement::~FileReplacement() { abandon(); }
 
 bool FileReplacement::fail(FileError& error, int code, std::string text) {
   abandon();
-  error.code = code;
-  error.text = std::move(text);
-  return false;
+  return setError(error, code, std::move(text));
 }
 
 bool FileReplacement::begin(const std::string& path, FileError& error) {
@@ -114,11 +227,17 @@ bool FileReplacement::begin(const std::string& path, FileError& error) {
       return fail(error, EMLINK,
                   "it has " + std::to_string(st.st_nlink) +
                       " names (hard links), which a replacement would part from the new contents");
+    // A read-only file stays as it is, although a rename in its folder could
+    // replace it: its owner (or whoever set its mode) meant it to.
+    if (!(st.st_mode & S_IWUSR) ||
+        (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)))
+      return fail(error, EACCES, "it is read-only");
     oldMode_ = st.st_mode & 07777;
     oldUid_ = st.st_uid;
     oldGid_ = st.st_gid;
   }
   target_ = p;
+  removeStaleTempFiles(folderOf(p));
 
   static std::atomic<unsigned> counter{0};
   const std::string stem = "." + nameOf(p).substr(0, kTempNameStemBytes) + "." + std::to_string(::getpid()) + "-";

@@ -1,8 +1,16 @@
 #pragma once
-// Replacing a file so that it is never half written and keeps what it was.
-// Every writer of a whole file goes through here (the drawing save, file
-// copies).
+// Reading and replacing files named by a path: every reader opens its file
+// through openRegularFile (or reads it whole through readRegularFile), and
+// every writer of a whole file replaces it here (the drawing save, file
+// copies, the modules' text files).
 //
+// Reading: only a regular file is read. A folder, a FIFO, a device or a
+// socket is refused before a byte is read (a FIFO would wait for a writer
+// for ever, /dev/zero would never end), and a file read whole is refused
+// when it is larger than its reader's limit, so that no reader fills the
+// memory.
+//
+// Replacing:
 // The new contents go into a temporary file in the target's own folder,
 // named ".NAME.PID-N.dorvane-tmp" (so that whoever finds one left by a
 // killed process sees what it is), and a rename puts it in the target's
@@ -13,11 +21,15 @@
 //   group where the process may set them;
 // - only a regular file is replaced: a folder, a device, a FIFO or a socket
 //   is refused, and so is a file with other names (hard links), which a
-//   rename would part from the new contents;
+//   rename would part from the new contents, and a read-only file (its
+//   owner may not write it, or this process may not): EACCES;
 // - a failure (a full disk, a missing folder, the user's break) leaves the
 //   target as it was and removes the temporary file;
 // - a temporary file in progress is listed, so that a signal handler can
-//   remove it before the process ends (removePendingTempFiles).
+//   remove it before the process ends (removePendingTempFiles);
+// - the temporary files that killed processes left in the target's folder
+//   (".NAME.PID-N.dorvane-tmp" of a process that no longer runs) are
+//   removed when a replacement begins there.
 // Paths are the machine's (UTF-8), not Windows names.
 
 #include <cstddef>
@@ -29,13 +41,26 @@ namespace dv {
 // The suffix of every temporary file a replacement makes.
 inline constexpr const char* kTempFileSuffix = ".dorvane-tmp";
 
-// Why a replacement failed: an errno value (EISDIR a folder, EINVAL a file
-// that is not regular, EMLINK a file with other names, ECANCELED the user's
-// break, ...) and the text that says it ("it is a folder").
+// Why a read or a replacement failed: an errno value (EISDIR a folder,
+// EINVAL a file that is not regular, EMLINK a file with other names, EACCES
+// a read-only file, EFBIG a file beyond a reader's limit, ECANCELED the
+// user's break, ...) and the text that says it ("it is a folder").
 struct FileError {
   int code = 0;
   std::string text;
 };
+
+// The most a module reads whole from one of its text files (tables,
+// settings, lists, NC programs).
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t{256} << 20;
+
+// Opens a file for reading (`flags` O_RDONLY or O_RDWR, with O_CREAT a
+// missing file is made) when it is a regular file, following symbolic
+// links: the open descriptor (close-on-exec), or -1 with `error` filled.
+int openRegularFile(const std::string& path, int flags, FileError& error);
+// The bytes of a regular file, read whole; a file of more than `maxBytes`
+// is refused (EFBIG) before it is read.
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, FileError& error);
 
 class FileReplacement {
  public:

@@ -97,29 +97,25 @@ BOOL copyBytes(int in, const std::string& to) {
 BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
   std::string from, to;
   if (!dv::mapPathOrFail(existingFile, from) || !dv::mapPathOrFail(newFile, to)) return FALSE;
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return failErrno();
+  // Only a regular file is copied: a folder has no bytes to copy, and a
+  // device such as /dev/zero or a FIFO would never end.
+  dv::FileError why;
+  const int in = dv::openRegularFile(from, O_RDONLY, why);
+  if (in < 0) return fail(why.code == EINVAL ? ERROR_ACCESS_DENIED : dv::winErrorFromErrno(why.code));
   struct stat src;
   if (::fstat(in, &src) != 0) {
     const BOOL r = failErrno();
     ::close(in);
     return r;
   }
-  // Only a regular file is copied: a folder has no bytes to copy, and a
-  // device such as /dev/zero or a FIFO would never end.
   BOOL ok = TRUE;
   struct stat dst;
-  if (!S_ISREG(src.st_mode)) {
-    ok = fail(ERROR_ACCESS_DENIED);
-  } else if (::stat(to.c_str(), &dst) == 0) {
+  if (::stat(to.c_str(), &dst) == 0) {
     if (failIfExists) ok = fail(ERROR_FILE_EXISTS);
     else if (S_ISDIR(dst.st_mode)) ok = fail(ERROR_ACCESS_DENIED);
     else if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) ok = fail(ERROR_SHARING_VIOLATION);
   }
-  if (ok) {
-    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
-    ok = copyBytes(in, to);
-  }
+  if (ok) ok = copyBytes(in, to);
   ::close(in);
   return ok;
 }

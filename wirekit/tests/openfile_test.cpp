@@ -4,6 +4,8 @@
 // that replaces it or the module.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -127,6 +129,50 @@ TEST_F(OpenFileTest, TheDialogListsTheMatchesAndOpensTheOneChosen) {
   EXPECT_EQ(dv::messageBoxes().back().text, L"!!! File Not Found !!!");
   EXPECT_TRUE(opened().empty());
   EXPECT_EQ(dv::answersLeft(), 2u);
+}
+
+// Links that lead back to folders already searched (two of them back to a
+// parent: the paths through them would branch without end) are followed
+// once: each folder is searched once, by its device and node, so the
+// search ends and lists each drawing under one path.
+TEST_F(OpenFileTest, EachFolderIsSearchedOnceHoweverLinksLeadToIt) {
+  fs::create_directory_symlink("..", drive / "proj" / "sub" / "up");
+  fs::create_directory_symlink("..", drive / "proj" / "sub" / "again");
+  fs::create_directory_symlink("../proj", drive / "lib" / "back");
+  for (const wchar_t* want : {kFirst.c_str(), kSecond.c_str(), kThird.c_str(), L"C:\\other\\plate-x.dxf"}) {
+    EXPECT_EQ(call(L"plate*", L"A", L"Y"), L"\"Y\"");
+    EXPECT_EQ(opened().back(), want);
+  }
+  // The search has ended with those four: the next call starts again.
+  EXPECT_EQ(call(L"plate*", L"A", L"Y"), L"\"N\"");
+  EXPECT_EQ(opened().back(), kFirst);
+  EXPECT_EQ(call(L"nothing*", L"A", L"Y", L"Y"), L"\"N\"");
+  EXPECT_EQ(dv::runningThreadCount(), 0u);
+}
+
+// The drive search keeps to the drawing's own filesystem under the drive's
+// root: a folder of another filesystem (here a tmpfs linked into the
+// drive) is not entered, nor is the rest of the machine.
+TEST_F(OpenFileTest, TheDriveSearchKeepsToTheDrawingsFilesystem) {
+  const fs::path shm = "/dev/shm";
+  struct stat here {}, there {};
+  if (::stat(drive.c_str(), &here) != 0 || ::stat(shm.c_str(), &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second filesystem (/dev/shm) to link into the drive";
+  char name[] = "/dev/shm/dvtest-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const fs::path far = name;
+  std::ofstream(far / "plate-far.dxf") << "0\nEOF\n";
+  fs::create_directory_symlink(far, drive / "other" / "mounted");
+  EXPECT_EQ(call(L"plate-*", L"A", L"Y", L"Y"), L"\"Y\"");  // plate-lib.dxf, listed
+  EXPECT_EQ(call(L"plate-*", L"A", L"Y", L"Y"), L"\"Y\"");
+  EXPECT_EQ(opened(), (std::vector<std::wstring>{kThird, L"C:\\other\\plate-x.dxf"}));
+  EXPECT_EQ(call(L"plate-*", L"A", L"Y", L"Y"), L"\"N\"");  // nothing more: not the far one
+  EXPECT_EQ(opened().back(), kThird);
+  // Named by a folder of the list, the other filesystem is searched.
+  std::ofstream(install / "OPENDIR.XN") << dv::toUtf8(L"C:\\other\\mounted") << "\n";
+  EXPECT_EQ(call(L"plate-far*", L"A"), L"\"Y\"");
+  EXPECT_EQ(opened().back(), L"C:\\other\\mounted\\plate-far.dxf");
+  fs::remove_all(far);
 }
 
 TEST_F(OpenFileTest, BadArgumentsSearchNothing) {

@@ -398,4 +398,37 @@ TEST_F(UnbendTest, UnbendArgumentsAndRefusals) {
   EXPECT_EQ(modelSpaceCount(), 3);
 }
 
+// A table that holds a number that is not finite is a bad file: refused as
+// one that is not there, and nothing is flattened or reported from it.
+TEST_F(UnbendTest, TablesWithNumbersThatAreNotFiniteAreRefused) {
+  channel();
+  const struct {
+    const char* unfold;
+    const char* bends;
+  } cases[] = {
+      {"--\nnan nan\n", "--\n"},
+      {"--\n0 0.3\n1 inf\n", "--\n"},
+      {"-- up to 90\n0 0.3\n-- above\n-1e999\n", "--\n"},
+      {kTable, "--\n90 0 45 nan\n"},
+      {kTable, "--\nINF 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unfold) + "/" + c.bends);
+    dv::clearMessageBoxes();
+    const int before = modelSpaceCount();
+    eval(L"(qev_key_unbend ss '(10 0) \"R\" " + tablePath(c.unfold) + L" " + tablePath(c.bends, "bend.tbl") +
+         L" \"T\")");
+    ASSERT_EQ(dv::messageBoxes().size(), 1u);
+    EXPECT_EQ(dv::messageBoxes()[0].text, L"Can't find unfold input file");
+    EXPECT_EQ(modelSpaceCount(), before);
+  }
+  // The unfold reads the same table: the face is drawn, the report is not.
+  polyline(L"P", {{0, 10, 0}, {0, 0, 0}, {20, 0, 0}});
+  dv::clearMessageBoxes();
+  eval(L"(qev_key_unfold p '(-1 -1) 2 " + tablePath("--\nnan nan\n") + L" 1)");
+  ASSERT_EQ(dv::messageBoxes().size(), 1u);
+  EXPECT_EQ(dv::messageBoxes()[0].text, L"Can't find unfold input file");
+  EXPECT_FALSE(fs::exists(install / "UNFOLD3.DAT"));
+}
+
 }  // namespace

@@ -1,13 +1,21 @@
 #include "filesearch.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ads/ads.h"
+#include "base/strutil.h"
 #include "db/dbpreview.h"
 #include "editor/display.h"
 #include "editor/sysvars.h"
@@ -18,6 +26,7 @@
 #include "entry/lispargs.h"
 #include "toolfiles.h"
 #include "win/winenv.h"
+#include "win/winpath.h"
 #include "win/winsys.h"
 #include "workers.h"
 
@@ -86,10 +95,29 @@ void setSearchPriority(int priority) {
   if (s.thread != nullptr && s.running) s.thread->SetThreadPriority(priority);
 }
 
-}  // namespace
+// What one run of the search has walked: each folder is searched once,
+// however links lead to it again (a link back to a parent would otherwise
+// never end), and a drive search keeps to one filesystem.
+struct SearchWalk {
+  std::set<std::pair<dev_t, ino_t>> visited;
+  std::optional<dev_t> device;  // a drive search: the drawing's filesystem
+};
 
-int SearchFolder(const stOpenFileParam& args) {
+// The folder's device and node (links followed); none when it is not a
+// folder that exists.
+std::optional<struct stat> folderStat(const CString& folder) {
+  const std::optional<std::string> path = dv::mapPath(folder.GetString());
+  struct stat st {};
+  if (!path || ::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return st;
+}
+
+int SearchFolder(const stOpenFileParam& args, SearchWalk& walk) {
   if (stopRequested(args)) return -1;
+  if (const std::optional<struct stat> st = folderStat(args.folder)) {
+    if (walk.device && st->st_dev != *walk.device) return 1;
+    if (!walk.visited.emplace(st->st_dev, st->st_ino).second) return 1;
+  }
   CFileFind find;
   BOOL more = find.FindFile(args.folder + L"\\" + args.pattern);
   while (more) {
@@ -105,15 +133,65 @@ int SearchFolder(const stOpenFileParam& args) {
     if (!find.IsDirectory() || find.IsDots()) continue;
     stOpenFileParam sub = args;
     sub.folder = find.GetFilePath();
-    if (SearchFolder(sub) < 0) return -1;
+    if (SearchFolder(sub, walk) < 0) return -1;
   }
   return 1;
+}
+
+// The search of drive "X:" (X the letter): its mapped root, on the
+// drawing's own filesystem only. Where the drawing's folder lies under the
+// root, the search starts at the highest folder above it that is still on
+// its filesystem; otherwise at the root, when that is on the drawing's
+// filesystem (or, with no drawing folder to go by, on its own). Nothing
+// when the drive has no root or lies wholly on other filesystems.
+int SearchDrive(const stOpenFileParam& args, wchar_t letter, const CString& drawingFolder, SearchWalk& walk) {
+  namespace fs = std::filesystem;
+  const std::optional<std::string> root = dv::driveRoot(letter);
+  struct stat rootStat {};
+  if (!root || ::stat(root->c_str(), &rootStat) != 0) return 1;
+  const CString drive = CString(letter) + L":";
+  CString start = drive;
+  dev_t device = rootStat.st_dev;
+  if (const std::optional<struct stat> drawing = folderStat(drawingFolder)) {
+    device = drawing->st_dev;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(*root, ec);
+    const std::optional<std::string> mapped = dv::mapPath(drawingFolder.GetString());
+    const fs::path inside = fs::weakly_canonical(*mapped, ec).lexically_relative(base);
+    if (!inside.empty() && *inside.begin() != "..") {
+      // Down from the root to the first folder on the drawing's filesystem.
+      fs::path at = base;
+      for (const fs::path& part : inside) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0 && st.st_dev == device) break;
+        at /= part;
+        start += L"\\" + CString(dv::fromUtf8(part.string()).c_str());
+      }
+    } else if (rootStat.st_dev != device) {
+      return 1;
+    }
+  }
+  stOpenFileParam each = args;
+  each.folder = start;
+  const std::optional<dev_t> saved = walk.device;
+  walk.device = device;
+  const int result = SearchFolder(each, walk);
+  walk.device = saved;
+  return result;
+}
+
+}  // namespace
+
+int SearchFolder(const stOpenFileParam& args) {
+  SearchWalk walk;
+  return SearchFolder(args, walk);
 }
 
 UINT FileSearchThreadProc(LPVOID param) {
   const std::unique_ptr<stOpenFileParam> args(static_cast<stOpenFileParam*>(param));
   SearchState& s = state();
-  bool stopped = SearchFolder(*args) < 0;
+  SearchWalk walk;
+  bool stopped = SearchFolder(*args, walk) < 0;
 
   const CString install = [] {
     wchar_t value[256] = {0};
@@ -130,22 +208,24 @@ UINT FileSearchThreadProc(LPVOID param) {
       if (folder.IsEmpty()) continue;
       stOpenFileParam each = lastArgs();
       each.folder = folder;
-      if ((stopped = SearchFolder(each) < 0)) break;
+      if ((stopped = SearchFolder(each, walk) < 0)) break;
     }
   }
   const stOpenFileParam last = lastArgs();
   const int backslash = args->folder.Find(L'\\', 1);
   if (!stopped && last.root == L"Y" && backslash > 0) {
-    stOpenFileParam drive = *args;
-    drive.folder = args->folder.Left(backslash);
-    stopped = SearchFolder(drive) < 0;
+    const CString part = args->folder.Left(backslash);
+    if (part.GetLength() == 2 && part[1] == L':') {
+      stopped = SearchDrive(*args, part[0], args->folder, walk) < 0;
+    } else {
+      stOpenFileParam drive = *args;
+      drive.folder = part;
+      stopped = SearchFolder(drive, walk) < 0;
+    }
   }
   if (!stopped && last.drives == L"Y") {
-    for (wchar_t letter = L'C'; letter <= L'Z' && !stopped; ++letter) {
-      stOpenFileParam drive = *args;
-      drive.folder = CString(letter) + L":";
-      stopped = SearchFolder(drive) < 0;
-    }
+    for (wchar_t letter = L'C'; letter <= L'Z' && !stopped; ++letter)
+      stopped = SearchDrive(*args, letter, args->folder, walk) < 0;
   }
   s.running = false;
   return 0;

@@ -8,6 +8,13 @@
 // module-wide list. Mode "A" opens the n-th match of n calls with the same
 // name; any other mode shows the matches in the file list dialog.
 //
+// One search visits each folder once (by its device and node, links
+// followed), so links back to a parent end. A drive search keeps to the
+// drawing's own filesystem under the drive's mapped root (C: is the
+// machine's root): from the highest folder above the drawing's folder on
+// that filesystem, or from the root when the drawing lies elsewhere and the
+// root is on it; a folder of another filesystem is not entered.
+//
 // The search stops when asked: an atomic flag tested at every folder and
 // every entry, set by the command thread, which then waits for the thread
 // to end. That happens before a new search starts, when the dialog closes
@@ -35,7 +42,7 @@ struct stOpenFileParam {
 };
 
 // Searches args.folder for args.pattern and its subfolders depth first,
-// adding the drawings found; -1 when stopped, else 1.
+// adding the drawings found, each folder once; -1 when stopped, else 1.
 int SearchFolder(const stOpenFileParam& args);
 // The search thread's body; param is a new stOpenFileParam it owns. It
 // searches the drawing's folder, the folders of OPENDIR.XN, the drawing's

@@ -87,7 +87,10 @@ bool ReadUnfoldTable(const CString& path, UnfoldTable& table) {
     const std::size_t space = row.find(L' ');
     const std::wstring ratio = row.substr(0, space);
     const std::wstring factor = space == std::wstring::npos ? L"0" : trimSpaces(row.substr(space + 1));
-    section.emplace_back(_wtof(ratio.c_str()), _wtof(factor.c_str()));
+    std::pair<double, double> values;
+    if (!dv::parseFiniteRealPrefix(ratio, values.first) || !dv::parseFiniteRealPrefix(factor, values.second))
+      return false;
+    section.push_back(values);
   }
   if (!section.empty()) table.push_back(section);
   return true;

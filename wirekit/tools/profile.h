@@ -45,7 +45,9 @@ bool GetUnbendSegments(AcDbObjectId id, ProfileList& list);
 // Reverses the direction of travel: an arc keeps centre and radius.
 void ReverseSegment(stProfileSegment& seg);
 
-// Reads the unfold input file; false only when it cannot be opened.
+// Reads the unfold input file; false when it cannot be read (see
+// ReadTextLines) or holds a number that is not finite ("nan", "inf",
+// "1e999"): such a table is refused whole, as a file that is not there.
 bool ReadUnfoldTable(const CString& path, UnfoldTable& table);
 // The factor of the row nearest the ratio in the section of the bend angle
 // (degrees; clamped to the last section). The section is reordered in place

@@ -3,6 +3,7 @@
 // outlines' WIR xdata.
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "ads/ads.h"
@@ -54,8 +55,10 @@ void NumberPunches(const resbuf* args) {
     acutPrintf(L"\nParam error! ");
     return;
   }
+  // The numbers go into a 16-bit xdata item: a first number it cannot hold
+  // is a wrong argument (the run that follows it is checked below).
   int firstNumber = 0;
-  if (!a.integer(firstNumber, dv::entry::IntForm::reals)) {
+  if (!a.integerIn(firstNumber, dv::entry::kMinInt16, dv::entry::kMaxInt16, dv::entry::IntForm::reals)) {
     acutPrintf(L"\nParam error!");
     return;
   }
@@ -84,20 +87,33 @@ void NumberPunches(const resbuf* args) {
   for (std::size_t i = 1; i < items.size(); ++i)
     for (std::size_t j = i; j > 0 && punchBefore(items[j], items[j - 1], order); --j) std::swap(items[j], items[j - 1]);
 
-  const bool overwrite = flag == L"Y";
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    const long number = first + static_cast<long>(k);
-    resbuf* list = acutBuildList(1002, L"{", 1000, static_cast<const wchar_t*>(prefix), 1070,
-                                 static_cast<int>(static_cast<short>(number)), 1002, L"}", 0);
-    writeNumber(items[k], list, overwrite);
-    for (std::size_t j = k + 1; j < items.size();) {
-      if (std::fabs(items[j].area - items[k].area) < kPunchTol) {
-        writeNumber(items[j], list, overwrite);
+  // Each distinct size takes the next number: the outlines of one size are
+  // grouped first, so that a run of numbers the 16-bit xdata item cannot
+  // hold is refused before any outline is written.
+  std::vector<std::vector<stPunchItem>> sizes;
+  while (!items.empty()) {
+    std::vector<stPunchItem> size{items.front()};
+    items.erase(items.begin());
+    for (std::size_t j = 0; j < items.size();) {
+      if (std::fabs(items[j].area - size.front().area) < kPunchTol) {
+        size.push_back(items[j]);
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(j));
       } else {
         ++j;
       }
     }
+    sizes.push_back(std::move(size));
+  }
+  if (first + static_cast<long>(sizes.size()) - 1 > dv::entry::kMaxInt16) {
+    acutPrintf(L"\nParam error!");
+    return;
+  }
+
+  const bool overwrite = flag == L"Y";
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    const int number = static_cast<int>(first + static_cast<long>(k));
+    resbuf* list = acutBuildList(1002, L"{", 1000, static_cast<const wchar_t*>(prefix), 1070, number, 1002, L"}", 0);
+    for (const stPunchItem& item : sizes[k]) writeNumber(item, list, overwrite);
     acutRelRb(list);
   }
 }

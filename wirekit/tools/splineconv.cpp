@@ -1,10 +1,12 @@
 #include "tools/splineconv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 
 #include "ads/ads.h"
+#include "base/userbreak.h"
 #include "db/dbents.h"
 #include "db/dbopened.h"
 #include "db/dbpl.h"
@@ -51,6 +53,13 @@ void AppendExploded(AcDbPolyline* pl) {
 
 const wchar_t* const kUsage = L" error! [_command ads_name arcnums precision LayerName EraseFlag]";
 
+// A long spline is sampled point by point (one per unit of length at most):
+// the user's break is polled once every so many samples.
+constexpr long kSamplesPerPoll = 4096;
+
+// Fewer arcs than this are not used for a whole ellipse.
+constexpr int kMinEllipseArcs = 8;
+
 }  // namespace
 
 double SplineSampleStep(double length) {
@@ -63,6 +72,9 @@ double SplineSampleStep(double length) {
 void ConvertSplineToPolyline(const std::vector<AcDbObjectId>& splines, const CString& erase, const CString& layer,
                              double precision, const CString& mode) {
   for (const AcDbObjectId& id : splines) {
+    // The user's break (Esc, Ctrl-C, SIGTERM) ends the conversion between
+    // splines and while one is sampled; what was converted stays.
+    if (dv::pollBreak()) return;
     dv::Opened<AcDbSpline> spline(id, AcDb::kForRead);
     if (!spline) continue;
     double endParam = 0.0, length = 0.0;
@@ -77,6 +89,7 @@ void ConvertSplineToPolyline(const std::vector<AcDbObjectId>& splines, const CSt
     for (long k = 0;; ++k) {
       const double dist = k * step;
       if (!(dist < length)) break;
+      if (k % kSamplesPerPoll == kSamplesPerPoll - 1 && dv::pollBreak()) return;
       AcGePoint3d p;
       if (spline->getPointAtDist(dist, p) != Acad::eOk) break;
       pl->addVertexAt(pl->numVerts(), p.convert2d());
@@ -181,11 +194,16 @@ std::unique_ptr<AcDbPolyline> EllipsePolyline(const AcDbEllipse* el, int count) 
 void ConvertEllipses(const std::vector<AcDbObjectId>& ellipses, const CString& erase, const CString& layer, int arcnums,
                      const CString& mode) {
   LockCurDocument();
-  // Twice arcnums in an int: a count past half the int range (a 32-bit
-  // arcnums can be) is held at that half, where doubling it would overflow.
-  const int count = 2 * std::min(std::max(arcnums, 8), std::numeric_limits<int>::max() / 2);
+  // Two points for each arc; arcnums is at most kMaxMadePerCall (the
+  // argument check), so the doubling cannot overflow.
+  const int count = 2 * std::max(arcnums, kMinEllipseArcs);
   std::vector<std::unique_ptr<AcDbPolyline>> made;
   for (const AcDbObjectId& id : ellipses) {
+    // The user's break leaves the drawing as it was: nothing is appended.
+    if (dv::pollBreak()) {
+      UnlockCurDocument();
+      return;
+    }
     dv::Opened<AcDbEllipse> el(id, AcDb::kForRead);
     if (!el) continue;
     std::unique_ptr<AcDbPolyline> pl = EllipsePolyline(el, count);
@@ -237,8 +255,10 @@ void ConvertSplines(const resbuf* args) {
     acutPrintf(L"\nParam(ads_name)%s", kUsage);
     return;
   }
+  // The arcs of one ellipse sit in memory together: a count beyond what a
+  // call may make is refused as a wrong arcnums.
   int arcnums = 0;
-  if (!a.integer(arcnums, dv::entry::IntForm::whole)) {
+  if (!a.integerIn(arcnums, std::numeric_limits<int>::min(), dv::entry::kMaxMadePerCall, dv::entry::IntForm::whole)) {
     acutPrintf(L"\nParam(arcnums)%s", kUsage);
     return;
   }
@@ -272,6 +292,13 @@ void ConvertSplines(const resbuf* args) {
     if (AcDbSpline::cast(obj)) splines.push_back(id);
     else if (AcDbEllipse::cast(obj)) ellipses.push_back(id);
     obj.close();
+  }
+  // Every ellipse makes max(arcnums, 8) arcs: all of them together are held
+  // to what one call may make, before anything is converted.
+  if (!ellipses.empty() && static_cast<long long>(ellipses.size()) * std::max(arcnums, kMinEllipseArcs) >
+                               dv::entry::kMaxMadePerCall) {
+    acutPrintf(L"\nParam(arcnums)%s", kUsage);
+    return;
   }
   ConvertSplineToPolyline(splines, erase, layer, precision, mode);
   ConvertEllipses(ellipses, erase, layer, arcnums, mode);

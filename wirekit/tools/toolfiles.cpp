@@ -11,6 +11,7 @@ namespace dv::wktools {
 bool ReadTextLines(const CString& windowsPath, std::vector<std::wstring>& lines, bool forWrite) {
   CStdioFile file;
   if (!file.Open(windowsPath, (forWrite ? CFile::modeReadWrite : CFile::modeRead) | CFile::typeText)) return false;
+  if (file.GetLength() > dv::kMaxTextFileBytes) return false;
   CString line;
   while (file.ReadString(line)) lines.emplace_back(static_cast<const wchar_t*>(line));
   return true;

@@ -13,7 +13,8 @@ namespace dv::wktools {
 
 // The lines of a text file (CStdioFile rules: CR LF reads as a line end, a
 // last line without one counts); false when it cannot be opened (for
-// reading and writing with forWrite, as a file about to be rewritten).
+// reading and writing with forWrite, as a file about to be rewritten), is
+// not a regular file or holds more than dv::kMaxTextFileBytes.
 bool ReadTextLines(const CString& windowsPath, std::vector<std::wstring>& lines, bool forWrite = false);
 
 // Replaces the file with the lines, each followed by CR LF. The old file

@@ -162,12 +162,15 @@ bool ReadBendTable(const CString& path, std::vector<stBendTableRow>& rows) {
     const int space = line.Find(L' ');
     CString rest = space < 0 ? CString(L"0") : line.Mid(space + 1);
     rest.Trim();
-    row.angle = _wtof(space < 0 ? static_cast<const wchar_t*>(line) : static_cast<const wchar_t*>(line.Left(space)));
-    row.value = _wtof(rest);
+    if (!dv::parseFiniteRealPrefix((space < 0 ? line : line.Left(space)).str(), row.angle) ||
+        !dv::parseFiniteRealPrefix(rest.str(), row.value))
+      return false;
     for (int at = rest.Find(L' '); at >= 0; at = rest.Find(L' ')) {
       rest = rest.Mid(at);
       rest.TrimLeft();
-      row.further.push_back(_wtof(rest));
+      double further = 0.0;
+      if (!dv::parseFiniteRealPrefix(rest.str(), further)) return false;
+      row.further.push_back(further);
     }
     rows.push_back(row);
   }

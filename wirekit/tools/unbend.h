@@ -29,7 +29,8 @@ struct stBendTableRow {
   std::vector<double> further;
 };
 
-// Reads the bend table file; false only when it cannot be opened.
+// Reads the bend table file; false when it cannot be read or holds a
+// number that is not finite (as ReadUnfoldTable).
 bool ReadBendTable(const CString& path, std::vector<stBendTableRow>& rows);
 
 // One flattening step of one side: the first record pair of face1/face2 is

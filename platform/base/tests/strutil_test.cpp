@@ -45,6 +45,25 @@ TEST(NumberPrefix, FollowsTheRuntimeRules) {
   EXPECT_DOUBLE_EQ(1500.0, dv::parseRealPrefix(L"1.5e3"));
 }
 
+TEST(NumberPrefix, TheCheckedFormRefusesWhatIsNotFinite) {
+  const struct {
+    const wchar_t* text;
+    bool taken;
+    double value;
+  } cases[] = {
+      {L" 2.5mm", true, 2.5},     {L"-.5", true, -0.5},       {L"x1", true, 0.0},
+      {L"", true, 0.0},           {L"1e-999", true, 0.0},     {L"0.0000e400", true, 0.0},
+      {L"1e308", true, 1e308},    {L"nan", false, 0},         {L"-NaN 3", false, 0},
+      {L"inf", false, 0},         {L"-Infinity", false, 0},   {L"1e999", false, 0},
+      {L"-2e400x", false, 0},     {L"0.001e312", false, 0},   {L"1000e306", false, 0},
+  };
+  for (const auto& c : cases) {
+    double out = 7.0;
+    EXPECT_EQ(dv::parseFiniteRealPrefix(c.text, out), c.taken) << dv::toUtf8(c.text);
+    EXPECT_DOUBLE_EQ(out, c.taken ? c.value : 7.0) << dv::toUtf8(c.text);
+  }
+}
+
 TEST(Session, AnswersComeInOrderAndRunOut) {
   dv::resetSession();
   dv::pushAnswer(L"1,2");

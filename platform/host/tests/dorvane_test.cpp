@@ -301,6 +301,31 @@ TEST_F(DorvaneTest, ASaveThatFailsHalfwayLeavesTheOldDrawing) {
   for (const auto& e : fs::directory_iterator(small)) EXPECT_EQ(e.path().filename(), "plate.dxf");
 }
 
+// A read-only drawing is not replaced (exit 3, the drawing as it was); the
+// temporary file of a save that was killed (its process gone) is removed
+// by the next save into its folder.
+TEST_F(DorvaneTest, TheSaveRefusesAReadOnlyDrawingAndClearsAKilledSavesFile) {
+  write("plate.dxf", "old");
+  ::chmod((dir / "plate.dxf").c_str(), 0444);
+  const Outcome readOnly = run({"-e", "1", "-o", "plate.dxf"});
+  EXPECT_EQ(readOnly.status, 3) << readOnly.out;
+  EXPECT_CONTAINS(readOnly.err, "cannot write plate.dxf: it is read-only");
+  EXPECT_EQ(slurp(dir / "plate.dxf"), "old");
+
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string left = ".plate.dxf." + std::to_string(gone) + "-1.dorvane-tmp";
+  write(left, "half a drawing");
+  ::chmod((dir / "plate.dxf").c_str(), 0644);
+  const Outcome save = run({"-e", "1", "-o", "plate.dxf"});
+  EXPECT_EQ(save.status, 0) << save.err;
+  EXPECT_CONTAINS(slurp(dir / "plate.dxf"), "EOF");
+  EXPECT_FALSE(fs::exists(dir / left));
+  EXPECT_EQ(tempFiles(), 0);
+}
+
 TEST_F(DorvaneTest, CtrlCAndSigtermCancelTheRunAsEscDoes) {
   // A runaway script: cancelled, nothing saved, the old drawing kept.
   for (const int sig : {SIGINT, SIGTERM}) {

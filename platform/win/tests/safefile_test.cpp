@@ -3,13 +3,19 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "base/strutil.h"
 #include "base/userbreak.h"
+#include "mfc/cfile.h"
+#include "win/crtfile.h"
 #include "win/safefile.h"
 #include "win/tests/smalldisk.h"
 #include "win/tests/tempdir.h"
@@ -171,4 +177,101 @@ TEST(SafeFile, CopyFileReadsOnlyARegularFile) {
     EXPECT_EQ("old", dvtest::readBytes(dir / "dest.txt"));
   }
   EXPECT_EQ(0, tempFilesIn(dir.path()));
+}
+
+TEST(SafeFile, ReadersTakeOnlyARegularFileOfTheirSize) {
+  dvtest::TempDir dir;
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0644));  // no writer: a read would wait for ever
+  fs::create_symlink("/dev/zero", dir / "zero");          // it would never end
+  dvtest::writeBytes(dir / "ten", "0123456789");
+  const struct {
+    const char* name;
+    int code;
+    const char* text;
+  } refused[] = {
+      {"folder", EISDIR, "it is a folder"},
+      {"fifo", EINVAL, "it is a FIFO (named pipe), not a regular file"},
+      {"zero", EINVAL, "it is a device, not a regular file"},
+      {"missing", ENOENT, std::strerror(ENOENT)},
+  };
+  for (const auto& c : refused) {
+    for (const int flags : {O_RDONLY, O_RDWR}) {
+      dv::FileError error;
+      EXPECT_EQ(-1, dv::openRegularFile(dir / c.name, flags, error)) << c.name;
+      EXPECT_EQ(c.code, error.code) << c.name;
+      EXPECT_EQ(c.text, error.text) << c.name;
+    }
+    // The platform's opens that read follow the rule (a folder and the
+    // rest as access denied).
+    CFile file;
+    CFileException why;
+    EXPECT_FALSE(file.Open(dir.win(dv::fromUtf8(c.name)).c_str(), CFile::modeRead, &why)) << c.name;
+    EXPECT_EQ(c.code == ENOENT ? CFileException::fileNotFound : CFileException::accessDenied, why.m_cause) << c.name;
+    EXPECT_FALSE(file.Open(dir.win(dv::fromUtf8(c.name)).c_str(), CFile::modeReadWrite)) << c.name;
+    EXPECT_EQ(nullptr, _wfopen(dir.win(dv::fromUtf8(c.name)).c_str(), L"rb")) << c.name;
+    EXPECT_EQ(c.code == ENOENT ? ENOENT : EACCES, errno) << c.name;
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo")) << "nothing was made or replaced";
+
+  // Read whole: up to the reader's limit.
+  std::string bytes;
+  dv::FileError error;
+  ASSERT_TRUE(dv::readRegularFile(dir / "ten", 10, bytes, error)) << error.text;
+  EXPECT_EQ("0123456789", bytes);
+  EXPECT_FALSE(dv::readRegularFile(dir / "ten", 9, bytes, error));
+  EXPECT_EQ(EFBIG, error.code);
+  EXPECT_EQ("it is larger than 9 bytes", error.text);
+  EXPECT_EQ("0123456789", bytes) << "unchanged";
+  EXPECT_FALSE(dv::readRegularFile(dir / "fifo", 10, bytes, error));
+  EXPECT_EQ(EINVAL, error.code);
+}
+
+TEST(SafeFile, AReadOnlyFileIsNotReplaced) {
+  dvtest::TempDir dir;
+  dvtest::writeBytes(dir / "plate.dxf", "old");
+  ::chmod((dir / "plate.dxf").c_str(), 0444);
+  dv::FileError error;
+  EXPECT_FALSE(dv::replaceFile(dir / "plate.dxf", "new", error));
+  EXPECT_EQ(EACCES, error.code);
+  EXPECT_EQ("it is read-only", error.text);
+  EXPECT_EQ("old", dvtest::readBytes(dir / "plate.dxf"));
+  EXPECT_EQ(0444u, modeOf(dir / "plate.dxf") & 07777);
+  EXPECT_EQ(0, tempFilesIn(dir.path()));
+  // CopyFileW onto it: access denied, as the system says for a read-only file.
+  dvtest::writeBytes(dir / "from.txt", "new");
+  EXPECT_FALSE(CopyFileW(dir.win(L"from.txt").c_str(), dir.win(L"plate.dxf").c_str(), FALSE));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+  // Writable by its owner again: replaced.
+  ::chmod((dir / "plate.dxf").c_str(), 0644);
+  EXPECT_TRUE(dv::replaceFile(dir / "plate.dxf", "new", error)) << error.text;
+  EXPECT_EQ("new", dvtest::readBytes(dir / "plate.dxf"));
+}
+
+TEST(SafeFile, TheNextSaveInAFolderRemovesTheTemporaryFilesOfKilledSaves) {
+  dvtest::TempDir dir;
+  // A process that has ended (waited for, so its number is free).
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(gone, ::waitpid(gone, nullptr, 0));
+  const std::string dead = ".plate.dxf." + std::to_string(gone) + "-3" + dv::kTempFileSuffix;
+  const std::string deadOther = ".other.txt." + std::to_string(gone) + "-12" + dv::kTempFileSuffix;
+  // A running process's file (this test's parent), and names that only
+  // look alike, are kept.
+  const std::string live = ".plate.dxf." + std::to_string(::getppid()) + "-1" + dv::kTempFileSuffix;
+  const std::string kept[] = {live, "plate.dxf." + std::to_string(gone) + "-1" + dv::kTempFileSuffix,
+                              ".plate.dxf." + std::to_string(gone) + dv::kTempFileSuffix,
+                              ".plate.dxf." + std::to_string(gone) + "-x" + dv::kTempFileSuffix};
+  for (const std::string& name : {dead, deadOther}) dvtest::writeBytes(dir / name, "half");
+  for (const std::string& name : kept) dvtest::writeBytes(dir / name, "half");
+  fs::create_directory(dir / "sub");
+  dvtest::writeBytes(dir / ("sub/" + dead), "half");  // another folder: not this save's
+
+  dv::FileError error;
+  ASSERT_TRUE(dv::replaceFile(dir / "plate.dxf", "new", error)) << error.text;
+  EXPECT_FALSE(fs::exists(dir / dead));
+  EXPECT_FALSE(fs::exists(dir / deadOther));
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::exists(dir / ("sub/" + dead)));
 }
