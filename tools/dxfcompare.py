@@ -4,7 +4,8 @@
 Usage: /usr/bin/python3 tools/dxfcompare.py ORIGINAL SAVED [ORIGINAL SAVED ...]
 
 Both files are read with ezdxf (the original through its recovering
-reader, as a file of another program may need). For each pair:
+reader, as a file of another program may need; a binary DXF original,
+which that reader does not take, through its plain one). For each pair:
 - the same entity counts by type in model space, in each paper-space
   layout and in each block (layout blocks aside);
 - the same layers (the saved file may add the layers the original's
@@ -171,11 +172,22 @@ def compare_entity(where, i, a, b, problems):
                 compare_entity(label + " attribute", k, x, y, problems)
 
 
-def compare(original, saved):
+def read_original(path):
+    """The original as ezdxf reads it: binary DXF, which its recovering
+    reader does not take, through its plain reader."""
+    import ezdxf
     from ezdxf import recover
+    with open(path, "rb") as f:
+        binary = f.read(22)[8:] == b"Binary DXF\r\n\x1a\x00"
+    if binary:
+        return ezdxf.readfile(path)
+    return recover.readfile(path)[0]
+
+
+def compare(original, saved):
     problems = []
     try:
-        a, _ = recover.readfile(original)
+        a = read_original(original)
     except Exception as e:  # noqa: BLE001 - every failure is a finding
         return ["ezdxf cannot read the original: %s" % e]
     # The recovering reader decodes \U+XXXX escapes in every text, as

@@ -1,6 +1,8 @@
 // The reader's stages one at a time: the lexer, and each named repair pass
 // on the smallest input that needs it (what it changes, and its note).
 
+#include <cstring>
+
 #include "db/dbcommongroups.h"
 #include "db/dxfpasses.h"
 #include "db/tests/dxftest.h"
@@ -51,14 +53,113 @@ TEST(DxfLexer, GroupsKnowTheirCodeLineAndValueWhateverTheLineEndsAndComments) {
   struct Refused {
     std::string text, message;
   };
+  // Refused with the line; a file that is no DXF at all, in one line.
   for (const Refused& r : {Refused{"  0\nSECTION\nABC\nx\n", "line 3: a group code expected, found \"ABC\""},
                            Refused{"  0\nSECTION\n 11111\nx\n", "line 3: 11111 is not a group code"},
                            Refused{"  0\nSECTION\n  2\n", "line 3: the file ends after group code 2"},
-                           Refused{"ANYNAME Binary DXF\r\n\x1a" + std::string(1, '\0') + "xx",
-                                   "a binary DXF file: only ASCII DXF files are read"}}) {
+                           Refused{std::string("AC1015\0\0\0\x06\x01", 11), "a DWG drawing: save it as DXF to open it here"},
+                           Refused{"AC1.50 and the rest", "a DWG drawing: save it as DXF to open it here"},
+                           Refused{"%PDF-1.4\n%\xe2\xe3\n", "not a DXF file"},
+                           Refused{"11111\nSECTION\n", "not a DXF file"}}) {
     DxfSource bad(r.text, -1);
     EXPECT_FALSE(bad.groups.lex(bad.failure));
-    EXPECT_NE(dv::toUtf8(bad.failure.message()).find(r.message), std::string::npos) << dv::toUtf8(bad.failure.message());
+    const std::string message = dv::toUtf8(bad.failure.message());
+    EXPECT_EQ(message.substr(0, r.message.size()), r.message);
+    EXPECT_TRUE(message.rfind("line", 0) == 0 || message == r.message) << "one line, no parse error: " << message;
+  }
+}
+
+// Binary DXF as its writers lay it out: each group's code (two bytes, or
+// one in older files, 255 then two for a larger code) and its value as the
+// code's kind says.
+std::string binaryDxf(const std::vector<std::pair<int, std::string>>& groups, bool wideCodes) {
+  std::string out("AutoCAD Binary DXF\r\n\x1a", 21);
+  out.push_back('\0');
+  auto little = [&](std::uint64_t v, int n) {
+    for (int k = 0; k < n; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  };
+  for (const auto& [code, value] : groups) {
+    if (!wideCodes && code < 255) {
+      little(static_cast<std::uint64_t>(code), 1);
+    } else {
+      if (!wideCodes) out.push_back('\xff');
+      little(static_cast<std::uint16_t>(code), 2);
+    }
+    switch (dv::dxfValueKind(code)) {
+      case dv::DxfValueKind::kReal:
+      case dv::DxfValueKind::kPointX:
+      case dv::DxfValueKind::kPointY:
+      case dv::DxfValueKind::kPointZ: {
+        const double v = std::stod(value);
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof v);
+        little(bits, 8);
+        break;
+      }
+      case dv::DxfValueKind::kInt16: little(static_cast<std::uint64_t>(std::stoll(value)), code >= 290 && code < 300 ? 1 : 2); break;
+      case dv::DxfValueKind::kInt32: little(static_cast<std::uint64_t>(std::stoll(value)), 4); break;
+      case dv::DxfValueKind::kInt64: little(static_cast<std::uint64_t>(std::stoll(value)), 8); break;
+      case dv::DxfValueKind::kBinary:
+        out.push_back(static_cast<char>(value.size() / 2));
+        for (std::size_t k = 0; k < value.size(); k += 2) out.push_back(static_cast<char>(std::stoi(value.substr(k, 2), nullptr, 16)));
+        break;
+      default: out += value, out.push_back('\0');
+    }
+  }
+  return out;
+}
+
+TEST(DxfLexer, ABinaryFileGivesTheGroupsOfItsAsciiFormWithTheirLines) {
+  const std::vector<std::pair<int, std::string>> groups = {
+      {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"},   {5, "2F"},        {8, "Lage \xc3\xa4"}, {10, "1.5"},
+      {20, "-2.25"},  {30, "0.0"},       {62, "-7"},    {90, "-100000"}, {160, "5000000000"}, {290, "1"},
+      {310, "0AFF"},  {1071, "70000"}, {1040, "0.1"}, {0, "EOF"}};
+  std::string ascii;
+  for (const auto& [code, value] : groups) ascii += std::to_string(code) + "\n" + value + "\n";
+  DxfSource text(ascii, -1);
+  ASSERT_TRUE(text.groups.lex(text.failure));
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "codes of two bytes" : "codes of one byte");
+    const std::string bytes = binaryDxf(groups, wide) + std::string("\0\x1a", 2);
+    DxfSource bin(bytes, -1);
+    ASSERT_TRUE(bin.groups.lex(bin.failure)) << dv::toUtf8(bin.failure.message());
+    EXPECT_TRUE(bin.groups.binary());
+    EXPECT_TRUE(bin.groups.bytesAreUtf8());
+    EXPECT_EQ(bin.groups.trailingLine(), 0) << "padding after 0 EOF is nothing";
+    ASSERT_EQ(bin.groups.size(), text.groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      const dv::DxfGroup &b = bin.groups[i], &a = text.groups[i];
+      SCOPED_TRACE(groups[i].first);
+      EXPECT_EQ(b.code, a.code);
+      EXPECT_EQ(bin.groups.lineOf(b), text.groups.lineOf(a));
+      EXPECT_EQ(b.zeroValue(), a.zeroValue());
+      EXPECT_EQ(bin.groups.text(b), text.groups.text(a)) << "numbers are spelled as the ASCII form spells them";
+      double x = 0, y = 0;
+      std::int64_t m = 0, n = 0;
+      EXPECT_EQ(bin.groups.real(b, x), text.groups.real(a, y));
+      EXPECT_EQ(x, y);
+      EXPECT_EQ(bin.groups.whole(b, m), text.groups.whole(a, n));
+      EXPECT_EQ(m, n);
+      if (b.code == 310) {
+        std::vector<std::uint8_t> cb, ca;
+        EXPECT_TRUE(bin.groups.chunk(b, cb) && text.groups.chunk(a, ca));
+        EXPECT_EQ(cb, ca);
+      }
+    }
+  }
+  // Cut short or wrong: refused with the line the group has in the ASCII form.
+  const std::string whole = binaryDxf(groups, true);
+  struct Refused {
+    std::string bytes, message;
+  };
+  for (const Refused& r : {Refused{whole.substr(0, whole.find("ENTITIES") + 3), "line 3: the file ends inside the value of group 2"},
+                           Refused{whole.substr(0, whole.find("LINE") - 1), "line 5: the file ends inside a group code"},
+                           Refused{binaryDxf({{0, "SECTION"}, {1234, "x"}}, true), "line 3: 1234 is not a group code"},
+                           Refused{binaryDxf({{0, "SECTION"}, {10, "1"}}, true).substr(0, 36), "line 3: the file ends inside the value of group 10"},
+                           Refused{binaryDxf({{80, "x"}}, true), "not a DXF file"}}) {
+    DxfSource bad(r.bytes, -1);
+    EXPECT_FALSE(bad.groups.lex(bad.failure));
+    EXPECT_EQ(dv::toUtf8(bad.failure.message()).substr(0, r.message.size()), r.message);
   }
 }
 

@@ -310,8 +310,8 @@ TEST_F(DxfRepair, WhatIsTrulyBrokenStillFailsWithItsLine) {
        "expects a whole number from -32768 to 32767, found \"4.5\""},
       {"a handle of rubbish", swapped(good, "  0\nLINE\n  5\n" + lineHandle + "\n", "  0\nLINE\n  5\nXYZ\n"),
        "a handle (1 to 16 hexadecimal digits, not 0) expected, found \"XYZ\""},
-      {"binary DXF", "ANYNAME Binary DXF\r\n\x1a" + std::string(1, '\0') + "\x01\x02",
-       "a binary DXF file: only ASCII DXF files are read"},
+      {"a binary file cut short", "AutoCAD Binary DXF\r\n\x1a" + std::string(3, '\0') + "SECTION",
+       "line 1: the file ends inside the value of group 0"},
       {"a file cut short", good.substr(0, good.size() / 2), "the file ends"},
   };
   for (const Case& c : cases) {
