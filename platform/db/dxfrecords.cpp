@@ -132,7 +132,8 @@ bool splitDxfRecords(DxfSource& src, std::size_t begin, std::size_t end, std::ve
 
 namespace {
 // What reading one group's value made of the item.
-enum class ValueRead : std::uint8_t { kItem, kLeftOut, kFailed };
+// kScattered: a point's Y is not where it belongs (see readPoint).
+enum class ValueRead : std::uint8_t { kItem, kLeftOut, kFailed, kScattered };
 
 // A value the repairs (dxfpasses.h) took, left out, or neither.
 ValueRead afterRepair(dxfpass::ValueFix fix) {
@@ -238,40 +239,49 @@ ValueRead readWhole(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfIte
   return ValueRead::kItem;
 }
 
-// A point: its X at group i, then its Y and (where the code has one) its Z,
-// which i is moved on to.
-ValueRead readPoint(DxfSource& src, std::size_t& i, std::size_t end, DxfItem& it) {
+// The groups a conversion reads, in reading order: [begin, end) as the file
+// has them, or the order a repair made (dxfpass::scatteredPoints).
+struct GroupOrder {
+  std::size_t begin = 0, end = 0;
+  const std::vector<std::size_t>* order = nullptr;
+  std::size_t size() const { return order ? order->size() : end - begin; }
+  std::size_t operator[](std::size_t k) const { return order ? (*order)[k] : begin + k; }
+};
+
+// A point: its X at the k-th group, then its Y and (where the code has
+// one) its Z, which k is moved on to. A missing Y answers kScattered (the
+// record's points are read by code instead) unless the order is that
+// repair's already, where a Y missing reads as 0.
+ValueRead readPoint(DxfSource& src, const GroupOrder& seq, std::size_t& k, DxfItem& it) {
   const DxfGroups& groups = src.groups;
-  const DxfGroup& g = groups[i];
+  const DxfGroup& g = groups[seq[k]];
   double x = 0.0, y = 0.0, z = 0.0;
   if (!readNumber(src, g, x, it)) return ValueRead::kFailed;
-  if (i + 1 >= end || groups[i + 1].code != g.code + 10) {
-    if (i + 1 < end)
-      src.fail(src.lineOf(groups[i + 1]), Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected, found group %d",
-               g.code + 10, g.code, groups[i + 1].code);
-    else
-      src.fail(src.lineOf(g), Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected", g.code + 10, g.code);
-    return ValueRead::kFailed;
-  }
-  ++i;
-  if (!readNumber(src, groups[i], y, it)) return ValueRead::kFailed;
   it.flat = true;
-  if (i + 1 < end && groups[i + 1].code == g.code + 20 && dxfValueKind(g.code + 20) == DxfValueKind::kPointZ) {
-    ++i;
-    if (!readNumber(src, groups[i], z, it)) return ValueRead::kFailed;
-    it.flat = false;
+  if (k + 1 < seq.size() && groups[seq[k + 1]].code == g.code + 10) {
+    ++k;
+    if (!readNumber(src, groups[seq[k]], y, it)) return ValueRead::kFailed;
+    if (k + 1 < seq.size() && groups[seq[k + 1]].code == g.code + 20 &&
+        dxfValueKind(g.code + 20) == DxfValueKind::kPointZ) {
+      ++k;
+      if (!readNumber(src, groups[seq[k]], z, it)) return ValueRead::kFailed;
+      it.flat = false;
+    }
+  } else if (!seq.order) {
+    return ValueRead::kScattered;
   }
   it.kind = RbKind::kPoint;
   it.point.set(x, y, z);
   return ValueRead::kItem;
 }
-}  // namespace
 
-bool convertDxfGroups(DxfSource& src, std::size_t begin, std::size_t end, const DxfConversion& how, DxfItems& items,
-                      std::vector<int>& lines) {
+// The groups of seq as items; false on a failure, or with scatteredAt set
+// to the X whose Y does not follow it.
+bool convertInOrder(DxfSource& src, const GroupOrder& seq, const DxfConversion& how, DxfItems& items,
+                    std::vector<int>& lines, std::size_t& scatteredAt) {
   const DxfGroups& groups = src.groups;
-  for (std::size_t i = begin; i < end; ++i) {
-    const DxfGroup& g = groups[i];
+  for (std::size_t k = 0; k < seq.size(); ++k) {
+    const DxfGroup& g = groups[seq[k]];
     const int line = src.lineOf(g);
     // Made in place; a group that makes no item takes it back.
     DxfItem& it = items.emplace_back();
@@ -296,11 +306,12 @@ bool convertDxfGroups(DxfSource& src, std::size_t begin, std::size_t end, const 
       case DxfValueKind::kInt16:
       case DxfValueKind::kInt32:
       case DxfValueKind::kInt64: read = readWhole(src, g, kind, it); break;
-      case DxfValueKind::kPointX: read = readPoint(src, i, end, it); break;
+      case DxfValueKind::kPointX: read = readPoint(src, seq, k, it); break;
       case DxfValueKind::kComment: read = ValueRead::kLeftOut; break;
       case DxfValueKind::kInvalid: return src.fail(line, Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
     }
-    if (read == ValueRead::kFailed) return false;
+    if (read == ValueRead::kScattered) scatteredAt = seq[k];
+    if (read == ValueRead::kFailed || read == ValueRead::kScattered) return false;
     if (read == ValueRead::kLeftOut) {
       items.pop_back();
       continue;
@@ -308,6 +319,22 @@ bool convertDxfGroups(DxfSource& src, std::size_t begin, std::size_t end, const 
     lines.push_back(line);
   }
   return true;
+}
+}  // namespace
+
+bool convertDxfGroups(DxfSource& src, std::size_t begin, std::size_t end, const DxfConversion& how, DxfItems& items,
+                      std::vector<int>& lines) {
+  const std::size_t firstItem = items.size(), firstLine = lines.size();
+  std::size_t scatteredAt = end;
+  if (convertInOrder(src, {begin, end, nullptr}, how, items, lines, scatteredAt)) return true;
+  if (scatteredAt == end) return false;
+  // A point whose Y does not follow its X: the groups again, each point's
+  // coordinates found by code.
+  std::vector<std::size_t> order;
+  dxfpass::scatteredPoints(src, begin, end, scatteredAt, order);
+  items.resize(firstItem);
+  lines.resize(firstLine);
+  return convertInOrder(src, {begin, end, &order}, how, items, lines, scatteredAt);
 }
 
 bool readDxfRecord(DxfSource& src, const DxfRecordRange& r, const DxfConversion& how, DxfRecord& out) {

@@ -246,7 +246,12 @@ TEST(DxfValueRepairs, AValueThatDoesNotReadIsTakenOrLeftOutWithANoteOrRefusedWit
        "whole numbers written as reals (first \"6.0\" at line 4) are read as whole numbers", nullptr},
       {"a real that is not whole", " 70\n6.5\n", 0, nullptr, "line 4: group 70 expects a whole number from -32768 to 32767"},
       {"a handle of rubbish", "  5\nXYZ\n", 0, nullptr, "line 4: a handle (1 to 16 hexadecimal digits, not 0) expected"},
-      {"a real of rubbish", " 40\n1,5\n", 0, nullptr, "line 4: group 40 expects a number, found \"1,5\""},
+      {"a handle of 0", "  5\n0\n  8\nA\n", 1, "records with handle 0 get new handles", nullptr},
+      {"decimal commas, one note", " 40\n-6,63671875\n 10\n1,5\n 20\n2\n", 2,
+       "numbers written with a decimal comma (first \"-6,63671875\" at line 4) are read as decimal numbers", nullptr},
+      {"a real of rubbish", " 40\n1,5,0\n", 0, nullptr, "line 4: group 40 expects a number, found \"1,5,0\""},
+      {"a comma and a point", " 40\n1.5,0\n", 0, nullptr, "line 4: group 40 expects a number, found \"1.5,0\""},
+      {"a comma in a whole number", " 70\n1,0\n", 0, nullptr, "line 4: group 70 expects a whole number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,10 +265,48 @@ TEST(DxfValueRepairs, AValueThatDoesNotReadIsTakenOrLeftOutWithANoteOrRefusedWit
           << dv::toUtf8(conv.src.failure.message());
     }
   }
+  Converted comma(" 40\n-6,63671875\n 10\n1,5\n 20\n2\n");
+  ASSERT_EQ(comma.items.size(), 2u);
+  EXPECT_EQ(comma.items[0].real, -6.63671875);
+  EXPECT_EQ(comma.items[1].point, AcGePoint3d(1.5, 2.0, 0.0));
+  EXPECT_EQ(comma.src.notes.counts()[0], 2);
   Converted whole(" 70\n6.0\n");
   ASSERT_EQ(whole.items.size(), 1u);
   EXPECT_EQ(whole.items[0].integer, 6);
   EXPECT_EQ(whole.items[0].kind, dv::RbKind::kShort);
+}
+
+// Points of very old files: coordinates in another order, or missing.
+TEST(DxfValueRepairs, PointsWhoseYDoesNotFollowTheirXAreReadByCode) {
+  struct Case {
+    const char* what;
+    const char* groups;
+    std::vector<AcGePoint3d> points;  // the point items, in order
+    std::vector<int> lines;           // each item's line
+    int noteLine;                     // the line the note names; 0: no repair
+  };
+  const Case cases[] = {
+      {"in order: no repair", " 10\n1\n 20\n2\n 30\n3\n", {{1, 2, 3}}, {3}, 0},
+      {"10, 11, 20, 21, 30, 31", " 10\n1\n 11\n2\n 20\n3\n 21\n4\n 30\n5\n 31\n6\n 62\n1\n",
+       {{1, 3, 5}, {2, 4, 6}}, {3, 5, 15}, 3},
+      {"without Y and Z", " 10\n1\n 11\n2\n  8\nA\n", {{1, 0, 0}, {2, 0, 0}}, {3, 5, 7}, 3},
+      {"a Y before its X stays a number", " 20\n9\n 10\n1\n 11\n2\n 21\n4\n", {{1, 0, 0}, {2, 4, 0}}, {3, 5, 7}, 5},
+      {"extended data keeps its order", " 10\n1\n 11\n2\n 20\n3\n1001\nAPP\n1010\n7\n1020\n8\n",
+       {{1, 3, 0}, {2, 0, 0}, {7, 8, 0}}, {3, 5, 9, 11}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Converted conv(c.groups);
+    ASSERT_TRUE(conv.ok) << dv::toUtf8(conv.src.failure.message());
+    std::vector<AcGePoint3d> points;
+    for (const dv::DxfItem& it : conv.items)
+      if (it.kind == dv::RbKind::kPoint) points.push_back(it.point);
+    EXPECT_EQ(points, c.points);
+    EXPECT_EQ(conv.lines, c.lines);
+    EXPECT_EQ(notesOf(conv.src), c.noteLine ? "point groups out of their order or without Y (first group 10 at line " +
+                                                  std::to_string(c.noteLine) + ") are read by their codes\n"
+                                            : "");
+  }
 }
 
 // A record of the given items, its lines 10, 20, 30, ...
@@ -336,6 +379,24 @@ TEST_F(Pass, ADimstyleWithoutMarkersGetsThemAfterItsHead) {
   dv::DxfRecord layer = recordOf(L"LAYER", {DxfItem::ofString(2, L"A")});
   run(&dv::dxfpass::dimstyleMarkers, layer, AcDbLayerTableRecord::desc());
   EXPECT_EQ(rec.items.size() + layer.items.size(), 6u);
+}
+
+TEST_F(Pass, ASplineNormalOfZeroOrNotOfUnitLengthReadsAsZ) {
+  struct Case {
+    AcGePoint3d written, read;
+  };
+  for (const Case& c : {Case{{0, 0, 0}, {0, 0, 1}}, Case{{0, 0, 2}, {0, 0, 1}}, Case{{0, 1, 1}, {0, 0, 1}},
+                        Case{{0, 0.707107, 0.707107}, {0, 0.707107, 0.707107}}, Case{{0, 0, -1}, {0, 0, -1}}}) {
+    dv::DxfRecord rec = recordOf(L"SPLINE", {DxfItem::ofString(100, L"AcDbSpline"), DxfItem::ofPoint(210, c.written)});
+    run(&dv::dxfpass::splineNormal, rec, AcDbSpline::desc());
+    EXPECT_EQ(rec.items[1].point, c.read) << c.written.x << "," << c.written.y << "," << c.written.z;
+  }
+  EXPECT_EQ(notesOf(src), "SPLINE normals that are zero or not of unit length (first at line 20) are read as +Z\n");
+  EXPECT_EQ(src.notes.counts()[0], 3);
+  // Another entity's normal is its own (made unit as it is read).
+  dv::DxfRecord circle = recordOf(L"CIRCLE", {DxfItem::ofPoint(210, AcGePoint3d(0, 0, 2))});
+  run(&dv::dxfpass::splineNormal, circle, AcDbCircle::desc());
+  EXPECT_EQ(circle.items[0].point, AcGePoint3d(0, 0, 2));
 }
 
 }  // namespace
