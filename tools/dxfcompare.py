@@ -185,6 +185,7 @@ def read_original(path):
 
 
 def compare(original, saved):
+    from ezdxf import recover
     problems = []
     try:
         a = read_original(original)
