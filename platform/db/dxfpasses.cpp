@@ -8,6 +8,7 @@
 
 #include "base/strutil.h"
 #include "db/dbcommongroups.h"
+#include "db/dbproxy.h"
 #include "db/dbspline.h"
 #include "db/dbsymtb.h"
 
@@ -196,6 +197,54 @@ void commonEntityGroups(DxfRecord& rec, RecordContext& ctx) {
                      format(L"common entity groups written after the class's subclass marker (first group %d of %s at "
                             L"line %d) are read as the entity's",
                             rec.items[at].code, rec.name.c_str(), rec.lines[at]));
+}
+
+void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
+  if (!ctx.cls || ctx.cls->isDerivedFrom(AcDbProxyObject::desc()) || ctx.cls->isDerivedFrom(AcDbProxyEntity::desc()))
+    return;
+  DxfItems& items = rec.items;
+  std::size_t xstart = 0;
+  bool anyMarker = false;
+  for (; xstart < items.size() && items[xstart].code != 1001 && items[xstart].code != -3; ++xstart)
+    anyMarker = anyMarker || items[xstart].code == 100;
+  if (!anyMarker) return;
+  auto isMarker = [&](std::size_t i, const wchar_t* marker) {
+    return items[i].code == 100 && items[i].kind == RbKind::kString && equalsNoCase(items[i].text, marker);
+  };
+  std::size_t at = 0;                  // where the next marker is looked for
+  const SectionFields* before = nullptr;  // the section read last
+  for (const SectionFields* section : sectionsOf(ctx.cls)) {
+    if (!*section->marker || section->markerOptional) continue;
+    std::size_t found = at;
+    while (found < xstart && !isMarker(found, section->marker)) ++found;
+    if (found < xstart) {
+      at = found + 1;
+      before = section;
+      continue;
+    }
+    // Missing: where its groups begin.
+    std::size_t put = at;
+    if (!before) {
+      for (int depth = 0; put < xstart; ++put) {
+        const int code = items[put].code;
+        if (code == 102) depth = items[put].text.rfind(L"{", 0) == 0 ? 1 : 0;
+        else if (depth == 0 && code != 5 && code != 105 && code != 330 && code != 360) break;
+      }
+    } else {
+      const std::vector<int> codes = sectionCodes(ctx.cls, before->marker);
+      while (put < xstart && items[put].code != 100 &&
+             std::find(codes.begin(), codes.end(), items[put].code) != codes.end())
+        ++put;
+    }
+    const int line = put < rec.lines.size() ? rec.lines[put] : rec.line;
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(put), DxfItem::ofString(100, section->marker));
+    rec.lines.insert(rec.lines.begin() + static_cast<std::ptrdiff_t>(put), line);
+    ++xstart;
+    at = put + 1;
+    before = section;
+    ctx.src.notes.note(L"markers", format(L"subclass markers missing from records (first %s of %s at line %d) are added",
+                                          section->marker, rec.name.c_str(), line));
+  }
 }
 
 void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx) {

@@ -136,6 +136,15 @@ void insertScaleZero(DxfRecord& rec, RecordContext& ctx);
 // written after the class's subclass marker (first group C of TYPE at line
 // N) are read as the entity's".
 void commonEntityGroups(DxfRecord& rec, RecordContext& ctx);
+// A record that has subclass markers but lacks one its class writes (a
+// TEXT without AcDbEntity, an ELLIPSE without AcDbEllipse, a VPORT without
+// AcDbViewportTableRecord, as some writers leave them out): the marker is
+// added where its section's groups begin, after the head (handle, owner,
+// 102 groups) for the first, else after the groups of the section before
+// it, so that the groups are read by code as the class's sections would:
+// "subclass markers missing from records (first AcDbEntity of TEXT at line
+// N) are added". A record without any markers is read by code already.
+void missingMarkers(DxfRecord& rec, RecordContext& ctx);
 // A DIMSTYLE record without markers (before R2000): its group 5 is its arrow
 // block's name, which its markers keep in the record's own section; they are
 // added (no note).
@@ -151,6 +160,7 @@ void splineNormal(DxfRecord& rec, RecordContext& ctx);
 inline constexpr RecordPass kDxfRecordPasses[] = {
     {"multiple insert marker", &minsertMarker},
     {"insert scale of 0", &insertScaleZero},
+    {"missing subclass markers", &missingMarkers},
     {"common entity groups", &commonEntityGroups},
     {"dimstyle markers", &dimstyleMarkers},
     {"spline normal", &splineNormal},

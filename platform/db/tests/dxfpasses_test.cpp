@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "db/dbcommongroups.h"
+#include "db/dbspline.h"
+#include "db/dbsymtb.h"
+#include "db/dbtext.h"
 #include "db/dxfpasses.h"
 #include "db/tests/dxftest.h"
 
@@ -397,6 +400,51 @@ TEST_F(Pass, ASplineNormalOfZeroOrNotOfUnitLengthReadsAsZ) {
   dv::DxfRecord circle = recordOf(L"CIRCLE", {DxfItem::ofPoint(210, AcGePoint3d(0, 0, 2))});
   run(&dv::dxfpass::splineNormal, circle, AcDbCircle::desc());
   EXPECT_EQ(circle.items[0].point, AcGePoint3d(0, 0, 2));
+}
+
+TEST_F(Pass, AMarkerMissingFromARecordIsAddedWhereItsSectionBegins) {
+  struct Case {
+    const wchar_t* name;
+    const AcRxClass* cls;
+    dv::DxfItems items;
+    std::size_t at;  // where the marker goes; the record's size: none
+    const wchar_t* marker;
+  };
+  const AcGePoint3d p(1, 2, 0);
+  const Case cases[] = {
+      {L"TEXT", AcDbText::desc(),
+       {DxfItem::ofString(5, L"20"), DxfItem::ofString(8, L"0"), DxfItem::ofString(100, L"AcDbText"),
+        DxfItem::ofPoint(10, p), DxfItem::ofReal(40, 2.5), DxfItem::ofString(1, L"Hello")},
+       1, L"AcDbEntity"},
+      {L"ELLIPSE", AcDbEllipse::desc(),
+       {DxfItem::ofString(5, L"110"), DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(8, L"L"),
+        DxfItem::ofInt(62, 15), DxfItem::ofPoint(10, p), DxfItem::ofPoint(11, p), DxfItem::ofReal(40, 0.5)},
+       4, L"AcDbEllipse"},
+      {L"VPORT", AcDbViewportTableRecord::desc(),
+       {DxfItem::ofString(5, L"2"), DxfItem::ofString(100, L"AcDbSymbolTableRecord"), DxfItem::ofString(2, L"*ACTIVE"),
+        DxfItem::ofInt(70, 0), DxfItem::ofPoint(10, p)},
+       2, L"AcDbViewportTableRecord"},
+      // Nothing to add: all there, or no markers at all (read by code).
+      {L"LINE", AcDbLine::desc(),
+       {DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(8, L"0"), DxfItem::ofString(100, L"AcDbLine"),
+        DxfItem::ofPoint(10, p)},
+       4, nullptr},
+      {L"LINE", AcDbLine::desc(), {DxfItem::ofString(8, L"0"), DxfItem::ofPoint(10, p)}, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(dv::toUtf8(c.name));
+    dv::DxfRecord rec = recordOf(c.name, c.items);
+    const std::size_t before = rec.items.size();
+    run(&dv::dxfpass::missingMarkers, rec, c.cls);
+    ASSERT_EQ(rec.items.size(), before + (c.marker ? 1 : 0));
+    ASSERT_EQ(rec.lines.size(), rec.items.size());
+    if (!c.marker) continue;
+    EXPECT_EQ(rec.items[c.at].code, 100);
+    EXPECT_EQ(rec.items[c.at].text, c.marker);
+    EXPECT_EQ(rec.lines[c.at], 10 * static_cast<int>(c.at + 1)) << "the line of the group it comes before";
+  }
+  EXPECT_EQ(notesOf(src), "subclass markers missing from records (first AcDbEntity of TEXT at line 20) are added\n");
+  EXPECT_EQ(src.notes.counts()[0], 3);
 }
 
 }  // namespace
