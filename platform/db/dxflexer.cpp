@@ -165,31 +165,36 @@ bool DxfGroups::lexAscii(DxfFailure& failure) {
       commentsAt_.push_back(groups_.size());
       continue;
     }
-    const auto off = static_cast<std::uint64_t>(value.data() - bytes_.data());
-    if (off >> kGroupOffsetBits || value.size() > UINT32_MAX)
-      return failure.fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
-    DxfZero zero = DxfZero::kOther;
-    if (code == 0) {
-      const std::string_view what = trimDxfBlanks(value);
-      zero = what.empty()          ? DxfZero::kEmpty
-             : what == "SECTION" ? DxfZero::kSection
-             : what == "ENDSEC"  ? DxfZero::kEndSec
-             : what == "EOF"     ? DxfZero::kEof
-                                 : DxfZero::kOther;
-    }
-    DxfGroup& added = groups_.emplace_back();
-    added.offLow = static_cast<std::uint32_t>(off);
-    added.len = static_cast<std::uint32_t>(value.size());
-    added.code = static_cast<std::int16_t>(code);
-    added.offHigh = static_cast<std::uint16_t>(off >> 32) & 0x1FFF;
-    added.zero = static_cast<std::uint16_t>(zero) & 0x7;
-    if (zero == DxfZero::kEof) {
+    if (!addGroup(static_cast<int>(code), value, codeLine, failure)) return false;
+    if (groups_.back().zeroValue() == DxfZero::kEof) {
       const std::string_view rest = bytes_.substr(std::min(pos, bytes_.size()));
       if (rest.find_first_not_of(" \t\r\n\x1a") != std::string_view::npos) trailingLine_ = line + 1;
       return true;
     }
   }
   lastLine_ = line;
+  return true;
+}
+
+bool DxfGroups::addGroup(int code, std::string_view value, int codeLine, DxfFailure& failure) {
+  const auto off = static_cast<std::uint64_t>(value.data() - bytes_.data());
+  if (off >> kGroupOffsetBits || value.size() > UINT32_MAX)
+    return failure.fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
+  DxfZero zero = DxfZero::kOther;
+  if (code == 0) {
+    const std::string_view what = trimDxfBlanks(value);
+    zero = what.empty()          ? DxfZero::kEmpty
+           : what == "SECTION" ? DxfZero::kSection
+           : what == "ENDSEC"  ? DxfZero::kEndSec
+           : what == "EOF"     ? DxfZero::kEof
+                               : DxfZero::kOther;
+  }
+  DxfGroup& added = groups_.emplace_back();
+  added.offLow = static_cast<std::uint32_t>(off);
+  added.len = static_cast<std::uint32_t>(value.size());
+  added.code = static_cast<std::int16_t>(code);
+  added.offHigh = static_cast<std::uint16_t>(off >> 32) & 0x1FFF;
+  added.zero = static_cast<std::uint16_t>(zero) & 0x7;
   return true;
 }
 
@@ -244,25 +249,10 @@ bool DxfGroups::lexBinary(DxfFailure& failure) {
       commentsAt_.push_back(groups_.size());
       continue;
     }
-    if (off >> kGroupOffsetBits || len > UINT32_MAX)
-      return failure.fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
     const std::string_view value = bytes_.substr(off, len);
     if (width == 0 && utf8_ && !isValidUtf8(value)) utf8_ = false;
-    DxfZero zero = DxfZero::kOther;
-    if (code == 0) {
-      zero = value.empty()          ? DxfZero::kEmpty
-             : value == "SECTION" ? DxfZero::kSection
-             : value == "ENDSEC"  ? DxfZero::kEndSec
-             : value == "EOF"     ? DxfZero::kEof
-                                  : DxfZero::kOther;
-    }
-    DxfGroup& added = groups_.emplace_back();
-    added.offLow = static_cast<std::uint32_t>(off);
-    added.len = static_cast<std::uint32_t>(len);
-    added.code = static_cast<std::int16_t>(code);
-    added.offHigh = static_cast<std::uint16_t>(off >> 32) & 0x1FFF;
-    added.zero = static_cast<std::uint16_t>(zero) & 0x7;
-    if (zero == DxfZero::kEof) {
+    if (!addGroup(code, value, codeLine, failure)) return false;
+    if (groups_.back().zeroValue() == DxfZero::kEof) {
       // Padding after the end (NUL and end-of-file bytes) is nothing.
       const std::string_view rest = bytes_.substr(std::min(pos, size));
       if (rest.find_first_not_of(std::string_view(" \t\r\n\x1a\0", 6)) != std::string_view::npos)

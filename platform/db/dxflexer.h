@@ -174,6 +174,9 @@ class DxfGroups {
  private:
   bool lexAscii(DxfFailure& failure);
   bool lexBinary(DxfFailure& failure);
+  // Adds the group of this code whose value is `value` (bytes of the file);
+  // false when the file is too large for a group's place.
+  bool addGroup(int code, std::string_view value, int codeLine, DxfFailure& failure);
   // The value's bytes as they lie in the file.
   std::string_view raw(const DxfGroup& g) const {
     if (g.off() < released_) return reread(g.off(), g.len);

@@ -132,8 +132,7 @@ bool splitDxfRecords(DxfSource& src, std::size_t begin, std::size_t end, std::ve
 
 namespace {
 // What reading one group's value made of the item.
-// kScattered: a point's Y is not where it belongs (see readPoint).
-enum class ValueRead : std::uint8_t { kItem, kLeftOut, kFailed, kScattered };
+enum class ValueRead : std::uint8_t { kItem, kLeftOut, kFailed };
 
 // A value the repairs (dxfpasses.h) took, left out, or neither.
 ValueRead afterRepair(dxfpass::ValueFix fix) {
@@ -249,9 +248,8 @@ struct GroupOrder {
 };
 
 // A point: its X at the k-th group, then its Y and (where the code has
-// one) its Z, which k is moved on to. A missing Y answers kScattered (the
-// record's points are read by code instead) unless the order is that
-// repair's already, where a Y missing reads as 0.
+// one) its Z, which k is moved on to. A point without them (in the order
+// dxfpass::scatteredPoints made) reads them as 0.
 ValueRead readPoint(DxfSource& src, const GroupOrder& seq, std::size_t& k, DxfItem& it) {
   const DxfGroups& groups = src.groups;
   const DxfGroup& g = groups[seq[k]];
@@ -267,18 +265,15 @@ ValueRead readPoint(DxfSource& src, const GroupOrder& seq, std::size_t& k, DxfIt
       if (!readNumber(src, groups[seq[k]], z, it)) return ValueRead::kFailed;
       it.flat = false;
     }
-  } else if (!seq.order) {
-    return ValueRead::kScattered;
   }
   it.kind = RbKind::kPoint;
   it.point.set(x, y, z);
   return ValueRead::kItem;
 }
 
-// The groups of seq as items; false on a failure, or with scatteredAt set
-// to the X whose Y does not follow it.
+// The groups of seq as items.
 bool convertInOrder(DxfSource& src, const GroupOrder& seq, const DxfConversion& how, DxfItems& items,
-                    std::vector<int>& lines, std::size_t& scatteredAt) {
+                    std::vector<int>& lines) {
   const DxfGroups& groups = src.groups;
   for (std::size_t k = 0; k < seq.size(); ++k) {
     const DxfGroup& g = groups[seq[k]];
@@ -310,8 +305,7 @@ bool convertInOrder(DxfSource& src, const GroupOrder& seq, const DxfConversion& 
       case DxfValueKind::kComment: read = ValueRead::kLeftOut; break;
       case DxfValueKind::kInvalid: return src.fail(line, Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
     }
-    if (read == ValueRead::kScattered) scatteredAt = seq[k];
-    if (read == ValueRead::kFailed || read == ValueRead::kScattered) return false;
+    if (read == ValueRead::kFailed) return false;
     if (read == ValueRead::kLeftOut) {
       items.pop_back();
       continue;
@@ -324,17 +318,18 @@ bool convertInOrder(DxfSource& src, const GroupOrder& seq, const DxfConversion& 
 
 bool convertDxfGroups(DxfSource& src, std::size_t begin, std::size_t end, const DxfConversion& how, DxfItems& items,
                       std::vector<int>& lines) {
-  const std::size_t firstItem = items.size(), firstLine = lines.size();
-  std::size_t scatteredAt = end;
-  if (convertInOrder(src, {begin, end, nullptr}, how, items, lines, scatteredAt)) return true;
-  if (scatteredAt == end) return false;
-  // A point whose Y does not follow its X: the groups again, each point's
-  // coordinates found by code.
+  // A point whose Y does not follow its X: the groups in the order that
+  // gives each point its coordinates by code.
+  const DxfGroups& groups = src.groups;
   std::vector<std::size_t> order;
-  dxfpass::scatteredPoints(src, begin, end, scatteredAt, order);
-  items.resize(firstItem);
-  lines.resize(firstLine);
-  return convertInOrder(src, {begin, end, &order}, how, items, lines, scatteredAt);
+  for (std::size_t i = begin; i < end; ++i) {
+    const int code = groups[i].code;
+    if (dxfValueKind(code) == DxfValueKind::kPointX && (i + 1 == end || groups[i + 1].code != code + 10)) {
+      dxfpass::scatteredPoints(src, begin, end, i, order);
+      break;
+    }
+  }
+  return convertInOrder(src, {begin, end, order.empty() ? nullptr : &order}, how, items, lines);
 }
 
 bool readDxfRecord(DxfSource& src, const DxfRecordRange& r, const DxfConversion& how, DxfRecord& out) {
