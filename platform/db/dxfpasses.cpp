@@ -8,6 +8,7 @@
 
 #include "base/strutil.h"
 #include "db/dbcommongroups.h"
+#include "db/dbentity.h"
 #include "db/dbproxy.h"
 #include "db/dbspline.h"
 #include "db/dbsymtb.h"
