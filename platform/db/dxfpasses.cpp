@@ -209,12 +209,21 @@ void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
   for (; xstart < items.size() && items[xstart].code != 1001 && items[xstart].code != -3; ++xstart)
     anyMarker = anyMarker || items[xstart].code == 100;
   if (!anyMarker) return;
+  // A marker the class does not know (one misspelt, another program's)
+  // leaves no sure place for a missing one: the record stays as it is.
+  const std::vector<const SectionFields*> sections = sectionsOf(ctx.cls);
+  for (std::size_t i = 0; i < xstart; ++i) {
+    if (items[i].code != 100) continue;
+    if (std::none_of(sections.begin(), sections.end(),
+                     [&](const SectionFields* s) { return equalsNoCase(items[i].text, s->marker); }))
+      return;
+  }
   auto isMarker = [&](std::size_t i, const wchar_t* marker) {
     return items[i].code == 100 && items[i].kind == RbKind::kString && equalsNoCase(items[i].text, marker);
   };
   std::size_t at = 0;                  // where the next marker is looked for
   const SectionFields* before = nullptr;  // the section read last
-  for (const SectionFields* section : sectionsOf(ctx.cls)) {
+  for (const SectionFields* section : sections) {
     if (!*section->marker || section->markerOptional) continue;
     std::size_t found = at;
     while (found < xstart && !isMarker(found, section->marker)) ++found;

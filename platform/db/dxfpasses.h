@@ -143,7 +143,8 @@ void commonEntityGroups(DxfRecord& rec, RecordContext& ctx);
 // 102 groups) for the first, else after the groups of the section before
 // it, so that the groups are read by code as the class's sections would:
 // "subclass markers missing from records (first AcDbEntity of TEXT at line
-// N) are added". A record without any markers is read by code already.
+// N) are added". A record without any markers is read by code already; one
+// with a marker its class does not know is left as it is.
 void missingMarkers(DxfRecord& rec, RecordContext& ctx);
 // A DIMSTYLE record without markers (before R2000): its group 5 is its arrow
 // block's name, which its markers keep in the record's own section; they are

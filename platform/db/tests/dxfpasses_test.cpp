@@ -430,6 +430,9 @@ TEST_F(Pass, AMarkerMissingFromARecordIsAddedWhereItsSectionBegins) {
         DxfItem::ofPoint(10, p)},
        4, nullptr},
       {L"LINE", AcDbLine::desc(), {DxfItem::ofString(8, L"0"), DxfItem::ofPoint(10, p)}, 2, nullptr},
+      // A marker the class does not know (misspelt): no sure place.
+      {L"LINE", AcDbLine::desc(),
+       {DxfItem::ofString(8, L"0"), DxfItem::ofString(100, L"AcDbLi?e"), DxfItem::ofPoint(10, p)}, 3, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(dv::toUtf8(c.name));
