@@ -6,7 +6,8 @@ Usage: /usr/bin/python3 tools/dxfcheck.py FILE.dxf
 1. ezdxf must load the file (ezdxf.readfile) and its auditor
    (ezdxf.recover.readfile) must report no error and fix nothing. The audit
    command of ezdxf exits 0 even on errors and for a missing file, so its
-   findings are read here instead.
+   findings are read here instead. A layer name it calls invalid is no
+   finding: names read from a file are kept as the file has them.
 2. The group codes are checked directly for what ezdxf lets through without
    a word: a layer that an entity uses and the LAYER table lacks, xdata
    under an application that the APPID table lacks, an LWPOLYLINE whose
@@ -248,6 +249,15 @@ def check_codes(path):
     return problems
 
 
+def kept_layer_name(entry):
+    """A layer name holding a character the editor would not accept (":" in
+    "MILL: 1 Tg: -3"): a drawing read from a file keeps its names as that
+    file has them, as other programs do, and ezdxf reads such a file; its
+    audit names them all the same."""
+    from ezdxf.audit import AuditError
+    return entry.code == AuditError.INVALID_LAYER_NAME
+
+
 def check_ezdxf(path):
     import ezdxf
     from ezdxf import recover
@@ -263,6 +273,8 @@ def check_ezdxf(path):
         problems.append("ezdxf cannot recover the file: %s: %s" % (type(e).__name__, e))
         return problems
     for entry in auditor.errors:
+        if kept_layer_name(entry):
+            continue
         problems.append("ezdxf audit error %s: %s" % (entry.code, entry.message))
     for entry in auditor.fixes:
         problems.append("ezdxf audit fix %s: %s" % (entry.code, entry.message))

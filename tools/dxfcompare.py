@@ -4,9 +4,10 @@
 Usage: /usr/bin/python3 tools/dxfcompare.py ORIGINAL SAVED [ORIGINAL SAVED ...]
 
 Both files are read with ezdxf (the original through its recovering
-reader, as a file of another program may need; an original before R2007
-that is valid UTF-8 throughout, whatever code page its header names, is
-read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
+reader, as a file of another program may need; a binary DXF original,
+which that reader does not take, through its plain one; an original before
+R2007 that is valid UTF-8 throughout, whatever code page its header names,
+is read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
 - the same entity counts by type in model space, in each paper-space
   layout and in each block (layout blocks aside);
 - the same layers (the saved file may add the layers the original's
@@ -247,7 +248,8 @@ def compare_objects(a, b, problems):
 
 
 def read_original(path):
-    """The original through ezdxf's recovering reader. A file before R2007
+    """The original through ezdxf's recovering reader (binary DXF, which that
+    reader does not take, through its plain one). A file before R2007
     whose bytes beyond ASCII are all valid UTF-8 is handed to ezdxf in the
     code page its header names (escapes for what the page lacks), as its
     writer meant it; ezdxf would read its UTF-8 bytes as that page."""
@@ -255,8 +257,11 @@ def read_original(path):
     import re
     from ezdxf import recover
     from ezdxf.tools.codepage import toencoding
+    import ezdxf
     with open(path, "rb") as f:
         data = f.read()
+    if data[8:22] == b"Binary DXF\r\n\x1a\x00":
+        return ezdxf.readfile(path)
     version = re.search(rb"\$ACADVER\s*\r?\n\s*1\s*\r?\n\s*(AC\d+)", data)
     page = re.search(rb"\$DWGCODEPAGE\s*\r?\n\s*3\s*\r?\n\s*(\S+)", data)
     if (version and version.group(1) >= b"AC1021") or not re.search(rb"[\x80-\xff]", data):

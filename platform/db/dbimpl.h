@@ -127,8 +127,12 @@ struct ObjectAccess {
   static void setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId& begin, const AcDbObjectId& end);
   // A record a file holds that the table's add refuses though the host
   // keeps it (a shape file's STYLE without a name, a second VPORT of one
-  // name: a tiled configuration), added as it is (the drawing-file reader).
+  // name: a tiled configuration, a name with characters a command would not
+  // accept), added as it is (the drawing-file reader).
   static void addRecordAsRead(AcDbSymbolTable* table, AcDbSymbolTableRecord* rec);
+  // Names a record the reader makes for a name the file uses, unchecked
+  // but for isReadableSymbolName.
+  static void nameRecordAsRead(AcDbSymbolTableRecord* rec, const std::wstring& name);
   static void setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcDbObjectId>& vertices,
                                const AcDbObjectId& seqEnd);
 };

@@ -53,6 +53,11 @@ bool isValidSymbolName(const std::wstring& name, bool allowStar) {
   return true;
 }
 
+bool isReadableSymbolName(const std::wstring& name) {
+  return !name.empty() && name.size() <= 255 &&
+         std::none_of(name.begin(), name.end(), [](wchar_t c) { return c < 32; });
+}
+
 AcDbObjectId findSymbol(AcDbDatabase* db, AcDb::SymbolTableKind kind, const std::wstring& name) {
   if (!db) return AcDbObjectId();
   const AcDbObjectId tableId = db->symbolTableId(kind);
@@ -103,8 +108,8 @@ bool AcDbSymbolTableRecord::isProtectedRecord() const {
   return required && required->fixed;
 }
 
-Acad::ErrorStatus AcDbSymbolTableRecord::nameRefusal(const std::wstring& name) const {
-  if (!isValidName(name)) return Acad::eInvalidSymbolTableName;
+Acad::ErrorStatus AcDbSymbolTableRecord::nameRefusal(const std::wstring& name, bool asRead) const {
+  if (asRead ? !dv::isReadableSymbolName(name) : !isValidName(name)) return Acad::eInvalidSymbolTableName;
   if (name == name_) return Acad::eOk;
   if (database() && isProtectedRecord()) return Acad::eIllegalReplacement;
   if (const auto* table = AcDbSymbolTable::cast(dv::peekObject(ownerId())))
@@ -506,13 +511,14 @@ constexpr int kDashAlignment = 'A';
 }  // namespace
 
 // The name and flags that open the section of every record kind. A name
-// read is refused as setName refuses it.
+// read from a list is refused as setName refuses it, one read from a
+// drawing file only when it is no readable name (isReadableSymbolName).
 template <>
 struct dv::FieldAccess<RecordHead> {
   static bool nameFits(const AcDbObject* obj, const DxfItem& value, AcDbDxfFiler* filer) {
     const auto* rec = static_cast<const AcDbSymbolTableRecord*>(obj);
     if (value.text == rec->name_) return true;
-    const Acad::ErrorStatus es = rec->nameRefusal(value.text);
+    const Acad::ErrorStatus es = rec->nameRefusal(value.text, filer->filerType() == AcDb::kFileFiler);
     if (es == Acad::eOk) return true;
     filer->setError(es, L"record name %s refused", value.text.c_str());
     return false;

@@ -8,7 +8,10 @@
 // or one of < > / \ " : ; ? * | , = ` (block and viewport names may begin
 // with '*'); add() and setName() refuse other names with
 // eInvalidSymbolTableName and a name another live record of the table has
-// with eDuplicateRecordName. A refused record stays with its maker.
+// with eDuplicateRecordName. A refused record stays with its maker. A name
+// read from a drawing file is kept as the file has it (other programs write
+// names like "MILL: 1 Tg: -3"): only an empty name, a longer one or a
+// control character refuses it there (isReadableSymbolName).
 //
 // getName(ACHAR*&) hands out a new[] copy that the caller releases with
 // acutDelBuffer; getName(const ACHAR*&) points into the record.
@@ -19,9 +22,9 @@
 //
 // Filing (db/dbfields.h). A record files an empty AcDbSymbolTableRecord
 // section and then its kind's section, which starts with 2 (the name) and
-// 70 (the flags) and goes on with the kind's own groups. A name a file or a
-// list brings is checked as setName checks it, and a refused name refuses
-// the whole read. A layer naming a linetype that no record has (a file may
+// 70 (the flags) and goes on with the kind's own groups. A name a list
+// brings is checked as setName checks it, one a file brings as a read name
+// is, and a refused name refuses the whole read. A layer naming a linetype that no record has (a file may
 // list its layers before its linetypes) gets none and is written with
 // Continuous. A text style's obliquing angle is in degrees in files and in
 // radians in lists, as entities' angles are. A linetype keeps the element of
@@ -72,9 +75,11 @@ class AcDbSymbolTableRecord : public AcDbObject {
   int flags_ = 0;
 
  private:
+  friend struct dv::ObjectAccess;
   // Why the record cannot be named name now (eOk when it can): what
-  // setName, and a name read from a file or a list, answer.
-  Acad::ErrorStatus nameRefusal(const std::wstring& name) const;
+  // setName, and a name read from a list, answer; asRead: a name read from
+  // a drawing file (isReadableSymbolName).
+  Acad::ErrorStatus nameRefusal(const std::wstring& name, bool asRead = false) const;
   // Every change of the name goes through here, so that the table's index
   // of names learns it (setName, files, lists, undo).
   void assignName(const std::wstring& name);
@@ -486,6 +491,9 @@ namespace dv {
 // Whether name may name a symbol table record (see above); allowStar lets
 // it begin with '*'.
 bool isValidSymbolName(const std::wstring& name, bool allowStar = false);
+// Whether a name read from a drawing file can name a record: 1 to 255
+// characters, none a control character.
+bool isReadableSymbolName(const std::wstring& name);
 // Looks up a record by name in a table of the database without opening
 // anything; null id when there is none.
 AcDbObjectId findSymbol(AcDbDatabase* db, AcDb::SymbolTableKind kind, const std::wstring& name);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstring>
 
 #include "base/strutil.h"
 
@@ -56,7 +58,54 @@ bool lexCodeOf(std::string_view text, std::int64_t& code) {
 }
 }  // namespace
 
+namespace {
+// Binary DXF starts with this sentinel (any 8 bytes before it).
+constexpr std::string_view kBinaryEnd("Binary DXF\r\n\x1a\0", 14);
+constexpr std::size_t kBinarySentinel = 22;
+
+bool isBinaryDxf(std::string_view bytes) {
+  return bytes.size() >= kBinarySentinel && bytes.substr(8, kBinaryEnd.size()) == kBinaryEnd;
+}
+
+// A DWG drawing starts with its version: "AC1015", "AC1.50", "AC2.10".
+bool isDwg(std::string_view bytes) {
+  if (bytes.size() < 6 || bytes.substr(0, 2) != "AC") return false;
+  for (std::size_t i = 2; i < 6; ++i)
+    if (!((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == '.')) return false;
+  return true;
+}
+
+// Little-endian whole numbers from the bytes at p.
+std::uint64_t littleEndian(const char* p, std::size_t n) {
+  std::uint64_t v = 0;
+  for (std::size_t k = n; k-- > 0;) v = (v << 8) | static_cast<unsigned char>(p[k]);
+  return v;
+}
+
+// The bytes a binary value of this kind of code takes: 0 for one that runs
+// to a NUL byte (text), -1 for a chunk (its length first).
+int binaryWidth(int code, DxfValueKind kind) {
+  switch (kind) {
+    case DxfValueKind::kReal:
+    case DxfValueKind::kPointX:
+    case DxfValueKind::kPointY:
+    case DxfValueKind::kPointZ:
+    case DxfValueKind::kInt64: return 8;
+    case DxfValueKind::kInt32: return 4;
+    case DxfValueKind::kInt16: return code >= 290 && code <= 299 ? 1 : 2;
+    case DxfValueKind::kBinary: return -1;
+    default: return 0;
+  }
+}
+}  // namespace
+
 bool DxfGroups::lex(DxfFailure& failure) {
+  if (isDwg(bytes_)) return failure.fail(0, Acad::eInvalidFileVersion, L"a DWG drawing: save it as DXF to open it here");
+  if (isBinaryDxf(bytes_)) return lexBinary(failure);
+  return lexAscii(failure);
+}
+
+bool DxfGroups::lexAscii(DxfFailure& failure) {
   utf8_ = isValidUtf8(bytes_);
   std::size_t pos = 0;
   int line = 0;
@@ -70,11 +119,6 @@ bool DxfGroups::lex(DxfFailure& failure) {
     ++line;
     return true;
   };
-  // Binary DXF is a format of its own: its first 22 bytes are a sentinel
-  // line ending "Binary DXF", CR LF, SUB and NUL, then binary groups.
-  static constexpr std::string_view kBinaryEnd("Binary DXF\r\n\x1a\0", 14);
-  if (bytes_.size() >= 22 && bytes_.substr(8, 14) == kBinaryEnd)
-    return failure.fail(0, Acad::eBadDxfSequence, L"a binary DXF file: only ASCII DXF files are read");
   // A code line of the usual form (blanks, up to five digits, the line
   // end) read in one go, without looking for its end first; false leaves
   // pos as it was.
@@ -104,6 +148,10 @@ bool DxfGroups::lex(DxfFailure& failure) {
       if (!lexCodeOf(codeText, code)) code = INT64_MIN;  // refused below
     }
     const int codeLine = line;
+    // A first line that is no group at all: the file is something else.
+    const bool first = groups_.empty() && commentsAt_.empty();
+    if (first && (code < -32768 || code > 32767 || dxfValueKind(static_cast<int>(code)) == DxfValueKind::kInvalid))
+      return failure.fail(0, Acad::eInvalidDxfCode, L"not a DXF file");
     if (code < -32768 || code > 32767)
       return failure.fail(codeLine, Acad::eInvalidDxfCode, L"a group code expected, found %s",
                           quoteCodeLine(codeText, utf8_).c_str());
@@ -117,25 +165,8 @@ bool DxfGroups::lex(DxfFailure& failure) {
       commentsAt_.push_back(groups_.size());
       continue;
     }
-    const auto off = static_cast<std::uint64_t>(value.data() - bytes_.data());
-    if (off >> kGroupOffsetBits || value.size() > UINT32_MAX)
-      return failure.fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
-    DxfZero zero = DxfZero::kOther;
-    if (code == 0) {
-      const std::string_view what = trimDxfBlanks(value);
-      zero = what.empty()          ? DxfZero::kEmpty
-             : what == "SECTION" ? DxfZero::kSection
-             : what == "ENDSEC"  ? DxfZero::kEndSec
-             : what == "EOF"     ? DxfZero::kEof
-                                 : DxfZero::kOther;
-    }
-    DxfGroup& added = groups_.emplace_back();
-    added.offLow = static_cast<std::uint32_t>(off);
-    added.len = static_cast<std::uint32_t>(value.size());
-    added.code = static_cast<std::int16_t>(code);
-    added.offHigh = static_cast<std::uint16_t>(off >> 32) & 0x1FFF;
-    added.zero = static_cast<std::uint16_t>(zero) & 0x7;
-    if (zero == DxfZero::kEof) {
+    if (!addGroup(static_cast<int>(code), value, codeLine, failure)) return false;
+    if (groups_.back().zeroValue() == DxfZero::kEof) {
       const std::string_view rest = bytes_.substr(std::min(pos, bytes_.size()));
       if (rest.find_first_not_of(" \t\r\n\x1a") != std::string_view::npos) trailingLine_ = line + 1;
       return true;
@@ -145,7 +176,152 @@ bool DxfGroups::lex(DxfFailure& failure) {
   return true;
 }
 
+bool DxfGroups::addGroup(int code, std::string_view value, int codeLine, DxfFailure& failure) {
+  const auto off = static_cast<std::uint64_t>(value.data() - bytes_.data());
+  if (off >> kGroupOffsetBits || value.size() > UINT32_MAX)
+    return failure.fail(codeLine, Acad::eOutOfMemory, L"the file is too large to read");
+  DxfZero zero = DxfZero::kOther;
+  if (code == 0) {
+    const std::string_view what = trimDxfBlanks(value);
+    zero = what.empty()          ? DxfZero::kEmpty
+           : what == "SECTION" ? DxfZero::kSection
+           : what == "ENDSEC"  ? DxfZero::kEndSec
+           : what == "EOF"     ? DxfZero::kEof
+                               : DxfZero::kOther;
+  }
+  DxfGroup& added = groups_.emplace_back();
+  added.offLow = static_cast<std::uint32_t>(off);
+  added.len = static_cast<std::uint32_t>(value.size());
+  added.code = static_cast<std::int16_t>(code);
+  added.offHigh = static_cast<std::uint16_t>(off >> 32) & 0x1FFF;
+  added.zero = static_cast<std::uint16_t>(zero) & 0x7;
+  return true;
+}
+
+bool DxfGroups::lexBinary(DxfFailure& failure) {
+  binary_ = true;
+  utf8_ = true;
+  std::size_t pos = kBinarySentinel;
+  const std::size_t size = bytes_.size();
+  // Codes of two bytes have a NUL second byte in the first code (0).
+  const bool wide = size > kBinarySentinel + 1 && bytes_[kBinarySentinel + 1] == '\0';
+  groups_.reserve(size / 12);
+  while (pos < size) {
+    // The line the group has in the file's ASCII form.
+    const int codeLine = static_cast<int>(std::min<std::size_t>(2 * (groups_.size() + commentsAt_.size()) + 1, INT_MAX));
+    const bool first = groups_.empty() && commentsAt_.empty();
+    int code = 0;
+    if (wide || static_cast<unsigned char>(bytes_[pos]) == 255) {
+      if (!wide) ++pos;
+      if (size - pos < 2)
+        return failure.fail(codeLine, Acad::eEndOfFile, L"the file ends inside a group code");
+      code = static_cast<std::int16_t>(littleEndian(bytes_.data() + pos, 2));
+      pos += 2;
+    } else {
+      code = static_cast<unsigned char>(bytes_[pos++]);
+    }
+    const DxfValueKind kind = dxfValueKind(code);
+    if (kind == DxfValueKind::kInvalid) {
+      if (first) return failure.fail(0, Acad::eInvalidDxfCode, L"not a DXF file");
+      return failure.fail(codeLine, Acad::eInvalidDxfCode, L"%d is not a group code", code);
+    }
+    std::size_t off = pos, len = 0;
+    const int width = binaryWidth(code, kind);
+    if (width > 0) {
+      len = static_cast<std::size_t>(width);
+    } else if (width < 0) {
+      if (pos >= size)
+        return failure.fail(codeLine, Acad::eEndOfFile, L"the file ends before the value of group %d", code);
+      len = static_cast<unsigned char>(bytes_[pos]);
+      off = pos + 1;
+    } else {
+      const std::size_t nul = bytes_.find('\0', pos);
+      if (nul == std::string_view::npos)
+        return failure.fail(codeLine, Acad::eEndOfFile,
+                            L"the file ends inside the value of group %d: the NUL byte that ends it is missing", code);
+      len = nul - pos;
+    }
+    if (off + len > size)
+      return failure.fail(codeLine, Acad::eEndOfFile, L"the file ends inside the value of group %d", code);
+    pos = off + len + (width == 0 ? 1 : 0);
+    lastLine_ = codeLine + 1;
+    if (code == 999) {
+      commentsAt_.push_back(groups_.size());
+      continue;
+    }
+    const std::string_view value = bytes_.substr(off, len);
+    if (width == 0 && utf8_ && !isValidUtf8(value)) utf8_ = false;
+    if (!addGroup(code, value, codeLine, failure)) return false;
+    if (groups_.back().zeroValue() == DxfZero::kEof) {
+      // Padding after the end (NUL and end-of-file bytes) is nothing.
+      const std::string_view rest = bytes_.substr(std::min(pos, size));
+      if (rest.find_first_not_of(std::string_view(" \t\r\n\x1a\0", 6)) != std::string_view::npos)
+        trailingLine_ = codeLine + 2;
+      return true;
+    }
+  }
+  return true;
+}
+
+bool DxfGroups::binaryIsText(int code) { return binaryWidth(code, dxfValueKind(code)) == 0; }
+
+bool DxfGroups::binaryWhole(const DxfGroup& g, std::int64_t& v) const {
+  if (dxfValueKind(g.code) == DxfValueKind::kBinary) return false;
+  const std::string_view b = raw(g);
+  switch (b.size()) {
+    case 1: v = static_cast<unsigned char>(b[0]); return true;
+    case 2: v = static_cast<std::int16_t>(littleEndian(b.data(), 2)); return true;
+    case 4: v = static_cast<std::int32_t>(littleEndian(b.data(), 4)); return true;
+    case 8:
+      if (dxfValueKind(g.code) != DxfValueKind::kInt64) return false;  // a real
+      v = static_cast<std::int64_t>(littleEndian(b.data(), 8));
+      return true;
+    default: return false;
+  }
+}
+
+bool DxfGroups::binaryNumber(const DxfGroup& g, double& v) const {
+  if (dxfValueKind(g.code) == DxfValueKind::kBinary) return false;
+  const std::string_view b = raw(g);
+  if (b.size() == 8 && dxfValueKind(g.code) != DxfValueKind::kInt64) {
+    const std::uint64_t bits = littleEndian(b.data(), 8);
+    std::memcpy(&v, &bits, sizeof v);
+    return std::isfinite(v);
+  }
+  std::int64_t whole = 0;
+  if (!binaryWhole(g, whole)) return false;
+  v = static_cast<double>(whole);
+  return true;
+}
+
+std::string_view DxfGroups::binaryNumberText(const DxfGroup& g) const {
+  std::string& text = spelled_.emplace_back();
+  std::int64_t whole = 0;
+  double real = 0.0;
+  const std::string_view b = raw(g);
+  if (dxfValueKind(g.code) == DxfValueKind::kBinary) {
+    // A chunk as the ASCII form spells it: two hexadecimal digits a byte.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : b) {
+      text.push_back(kHex[static_cast<unsigned char>(c) >> 4]);
+      text.push_back(kHex[static_cast<unsigned char>(c) & 0xF]);
+    }
+  } else if (b.size() == 8 && dxfValueKind(g.code) != DxfValueKind::kInt64) {
+    const std::uint64_t bits = littleEndian(b.data(), 8);
+    std::memcpy(&real, &bits, sizeof real);
+    if (!appendDxfReal(real, text)) text = real != real ? "nan" : real > 0 ? "inf" : "-inf";
+  } else if (binaryWhole(g, whole)) {
+    text = std::to_string(whole);
+  }
+  return text;
+}
+
 bool DxfGroups::chunk(const DxfGroup& g, std::vector<std::uint8_t>& out) const {
+  if (binary_) {
+    const std::string_view b = raw(g);
+    out.insert(out.end(), b.begin(), b.end());
+    return true;
+  }
   const std::string_view hex = trimDxfBlanks(text(g));
   auto digit = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';

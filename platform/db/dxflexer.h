@@ -7,17 +7,33 @@
 // value lies. Values are not converted here: a big file has millions of
 // groups and most of them are read once, by the record they belong to. The
 // later stages read a value only through DxfGroups (text, real, whole,
-// handle, chunk) and name a group's place only by its line (lineOf), so that a
-// source whose values are fields rather than text lines (binary DXF, whose
-// groups are little-endian codes and values after a sentinel) can be lexed
-// into the same groups and read by the same stages.
+// handle, chunk) and name a group's place only by its line (lineOf), so
+// that both fronts below fill the same groups and everything after the
+// lexer works alike on either.
 //
 // ASCII DXF: a code line (blanks, then a whole number), then a value line;
 // lines end with LF or CR LF. Comments (999) are left out (their lines still
-// count). Lexing stops at the first 0 EOF: what follows is no part of the
-// drawing (trailingLine says where something does). It fails, naming the
-// line, at a code line that is no group code, a value missing at the end,
-// and a binary DXF file ("a binary DXF file: only ASCII DXF files are read").
+// count). It fails, naming the line, at a code line that is no group code
+// and a value missing at the end.
+//
+// Binary DXF: a sentinel of 22 bytes ending "Binary DXF", CR LF, SUB and
+// NUL, then groups: a code of two bytes, little-endian (one byte in files
+// of older versions, whose second byte is then no NUL; there 255 is followed
+// by a code of two bytes), then its value as the code's kind says: a string
+// or handle up to a NUL byte, a real in 8 bytes (IEEE, little-endian), a
+// whole number in 2 (16-bit codes; the flags 290-299 in 1), 4 or 8 bytes,
+// a binary chunk as its length in one byte and that many bytes. A group's
+// value is its bytes in the file (a number's too: real() and whole() read
+// them). A binary file has no lines: a place in it is named by the line its
+// group has in the file's ASCII form (two lines a group), so that it opens,
+// notes and all, exactly as that form does. It fails, naming that line, at
+// a code that is no group code and a value cut short by the end.
+//
+// Either form: lexing stops at the first 0 EOF, since what follows is no
+// part of the drawing (trailingLine says where something does). A file that
+// is neither says so in one line: a DWG drawing (its first bytes "AC1015" or
+// another version) "a DWG drawing: save it as DXF to open it here", anything
+// whose first group is no group at all "not a DXF file".
 
 #include <algorithm>
 #include <cstdarg>
@@ -98,6 +114,8 @@ class DxfGroups {
 
   // Lexes the whole file; false with the failure recorded.
   bool lex(DxfFailure& failure);
+  // Whether the file is binary DXF (its values are bytes, not text).
+  bool binary() const { return binary_; }
 
   std::size_t size() const { return groups_.size(); }
   const DxfGroup& operator[](std::size_t i) const { return groups_[i]; }
@@ -105,18 +123,26 @@ class DxfGroups {
 
   // ---- values ----
   // The value as the file spells it (for a string, its bytes: the code
-  // page decodes them).
+  // page decodes them; a number or chunk of a binary file as an ASCII file
+  // spells it).
   std::string_view text(const DxfGroup& g) const {
-    if (g.off() < released_) return reread(g.off(), g.len);
-    return bytes_.substr(g.off(), g.len);
+    if (binary_ && !binaryIsText(g.code)) return binaryNumberText(g);
+    return raw(g);
   }
   // The value as a number (blanks around it allowed); false when it is none.
-  bool real(const DxfGroup& g, double& v) const { return parseDxfReal(text(g), v); }
-  bool whole(const DxfGroup& g, std::int64_t& v) const { return parseDxfInt(text(g), v); }
+  bool real(const DxfGroup& g, double& v) const {
+    if (binary_ && !binaryIsText(g.code)) return binaryNumber(g, v);
+    return parseDxfReal(raw(g), v);
+  }
+  bool whole(const DxfGroup& g, std::int64_t& v) const {
+    if (binary_ && !binaryIsText(g.code)) return binaryWhole(g, v);
+    return parseDxfInt(raw(g), v);
+  }
   // The value as a handle in its usual form (plainDxfHandle).
   bool handle(const DxfGroup& g, Adesk::UInt64& h) const { return plainDxfHandle(text(g), h); }
-  // A binary chunk's bytes (310-319, 1004: hexadecimal digits), appended;
-  // false when the value holds anything else.
+  // A binary chunk's bytes (310-319, 1004: hexadecimal digits, or the bytes
+  // themselves in a binary file), appended; false when the value holds
+  // anything else.
   bool chunk(const DxfGroup& g, std::vector<std::uint8_t>& out) const;
   // Whether the file's bytes are valid UTF-8 as a whole (the code page's
   // guess for a file that declares none).
@@ -146,13 +172,31 @@ class DxfGroups {
   void releaseBefore(std::uint64_t offset);
 
  private:
+  bool lexAscii(DxfFailure& failure);
+  bool lexBinary(DxfFailure& failure);
+  // Adds the group of this code whose value is `value` (bytes of the file);
+  // false when the file is too large for a group's place.
+  bool addGroup(int code, std::string_view value, int codeLine, DxfFailure& failure);
+  // The value's bytes as they lie in the file.
+  std::string_view raw(const DxfGroup& g) const {
+    if (g.off() < released_) return reread(g.off(), g.len);
+    return bytes_.substr(g.off(), g.len);
+  }
   std::string_view reread(std::uint64_t off, std::uint32_t len) const;
+  // Binary values: whether a code's value is text (strings, handles), and
+  // a number's value read from its bytes.
+  static bool binaryIsText(int code);
+  bool binaryWhole(const DxfGroup& g, std::int64_t& v) const;
+  bool binaryNumber(const DxfGroup& g, double& v) const;
+  std::string_view binaryNumberText(const DxfGroup& g) const;
 
   std::string_view bytes_;
   int file_ = -1;
+  bool binary_ = false;
   bool utf8_ = false;
   std::uint64_t released_ = 0;              // bytes given back so far
   mutable std::deque<std::string> reread_;  // values read again from the file
+  mutable std::deque<std::string> spelled_;  // numbers of a binary file spelled as text
   std::vector<DxfGroup> groups_;
   std::vector<std::size_t> commentsAt_;  // for each comment, the number of groups before it
   int lastLine_ = 0;

@@ -31,6 +31,8 @@ void ObjectAccess::addRecordAsRead(AcDbSymbolTable* table, AcDbSymbolTableRecord
   if (table->indexed_) table->indexName(rec->name(), rec->objectId());
 }
 
+void ObjectAccess::nameRecordAsRead(AcDbSymbolTableRecord* rec, const std::wstring& name) { rec->assignName(name); }
+
 void ObjectAccess::setPolylineParts(AcDb2dPolyline* pline, const std::vector<AcDbObjectId>& vertices,
                                     const AcDbObjectId& seqEnd) {
   pline->vertices_ = vertices;
@@ -342,7 +344,7 @@ bool DxfLoader::handles() {
       const DxfValueKind kind = dxfValueKind(g.code);
       if (kind != DxfValueKind::kPointer && !isDxfHandleGroup(g.code, dimstyle)) continue;
       Adesk::UInt64 h = 0;
-      if (!src_.groupHandle(g, h) || (kind == DxfValueKind::kHandle && h == 0)) {
+      if (!src_.groupHandle(g, h)) {
         if (kind == DxfValueKind::kPointer) continue;             // its conversion names the fault
         if (trimDxfBlanks(src_.groups.text(g)).empty()) continue;  // no handle: the object gets one
         return fail(src_.valueLineOf(g), Acad::eBadDxfSequence,
@@ -566,7 +568,12 @@ bool DxfLoader::readTableRecord(AcDbSymbolTable* t, AcDb::SymbolTableKind kind, 
   if (!fileIn(record, rec)) return false;
   ObjectAccess::setOwner(record, AcDbObjectId());
   Acad::ErrorStatus es = t->add(rid, record);
+  // A name other programs write that a command would not accept is kept.
+  if (es == Acad::eInvalidSymbolTableName && isReadableSymbolName(record->name()) &&
+      !t->findRecord(record->name()).isNull())
+    es = Acad::eDuplicateRecordName;
   if ((es == Acad::eInvalidSymbolTableName && kind == AcDb::kTextStyleTable && record->name().empty()) ||
+      (es == Acad::eInvalidSymbolTableName && isReadableSymbolName(record->name())) ||
       (es == Acad::eDuplicateRecordName && kind == AcDb::kVportTable)) {
     ObjectAccess::addRecordAsRead(t, record);
     es = Acad::eOk;
@@ -734,7 +741,7 @@ AcDbObjectId DxfLoader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstr
     rec = newRequiredRecord(*required, db_.get());
   } else {
     rec = AcDbSymbolTableRecord::cast(t->recordClass()->create());
-    rec->setName(name.c_str());
+    if (rec->setName(name.c_str()) != Acad::eOk && isReadableSymbolName(name)) ObjectAccess::nameRecordAsRead(rec, name);
   }
   // A layer made here draws with the drawing's own continuous linetype (as
   // the file spells its name), so that a save names that record.
@@ -743,7 +750,14 @@ AcDbObjectId DxfLoader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstr
     if (!continuous.isNull()) layer->setLinetypeObjectId(continuous);
   }
   if (auto* btr = AcDbBlockTableRecord::cast(rec)) giveBlockParts(btr, 0, name);
-  if (t->add(id, rec) != Acad::eOk) {
+  Acad::ErrorStatus es = t->add(id, rec);
+  // A name as the file spells it, which a command would not accept.
+  if (es == Acad::eInvalidSymbolTableName && isReadableSymbolName(rec->name()) &&
+      db_->addAcDbObject(id, rec) == Acad::eOk) {
+    ObjectAccess::addRecordAsRead(t, rec);
+    es = Acad::eOk;
+  }
+  if (es != Acad::eOk) {
     delete rec;
     return AcDbObjectId();
   }

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "base/strutil.h"
 #include "db/dbcommongroups.h"
 #include "db/dbdatabase.h"
 #include "db/dbentity.h"
 #include "db/dblayout.h"
+#include "db/dbproxy.h"
+#include "db/dbspline.h"
 #include "db/dbsymtb.h"
 
 namespace dv::dxfpass {
@@ -68,11 +71,76 @@ Adesk::UInt64 renumberHandles(DxfSource& src, const DxfLayout& layout, Adesk::UI
   return all.size() + 1;
 }
 
+void scatteredPoints(DxfSource& src, std::size_t begin, std::size_t end, std::size_t at,
+                     std::vector<std::size_t>& order) {
+  const DxfGroups& groups = src.groups;
+  std::size_t limit = begin;
+  while (limit < end && groups[limit].code != 1001) ++limit;
+  // The Ys and Zs by code, in file order, and how many of each are taken.
+  std::map<int, std::pair<std::vector<std::size_t>, std::size_t>> free;
+  for (std::size_t i = begin; i < limit; ++i) {
+    const DxfValueKind kind = dxfValueKind(groups[i].code);
+    if (kind == DxfValueKind::kPointY || kind == DxfValueKind::kPointZ) free[groups[i].code].first.push_back(i);
+  }
+  std::vector<bool> taken(limit - begin, false);
+  std::vector<std::size_t> partners;
+  order.clear();
+  order.reserve(end - begin);
+  for (std::size_t i = begin; i < limit; ++i) {
+    if (taken[i - begin]) continue;
+    order.push_back(i);
+    const int code = groups[i].code;
+    if (dxfValueKind(code) != DxfValueKind::kPointX) continue;
+    for (const int want : {code + 10, code + 20}) {
+      // The first one after the X not yet taken (one before it has been
+      // read as it stands).
+      auto found = free.find(want);
+      std::size_t j = limit;
+      if (found != free.end()) {
+        auto& [list, next] = found->second;
+        while (next < list.size() && list[next] < i) ++next;
+        if (next < list.size()) j = list[next++];
+      }
+      if (j == limit) {
+        if (want == code + 10) break;  // no Y: no Z either
+        continue;
+      }
+      taken[j - begin] = true;
+      order.push_back(j);
+    }
+  }
+  for (std::size_t i = limit; i < end; ++i) order.push_back(i);
+  src.notes.note(L"scattered", format(L"point groups out of their order or without Y (first group %d at line %d) are "
+                                      L"read by their codes",
+                                      groups[at].code, src.lineOf(groups[at])));
+}
+
 // ---- value repairs --------------------------------------------------------------------------
 ValueFix emptyHandle(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem&) {
   if (kind != DxfValueKind::kHandle || !src.decode(trimDxfBlanks(src.groups.text(g))).empty()) return ValueFix::kNone;
   src.notes.note(L"records with an empty handle get new handles");
   return ValueFix::kDropped;
+}
+
+ValueFix zeroHandle(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem&) {
+  Adesk::UInt64 h = 1;
+  if (kind != DxfValueKind::kHandle || !src.groups.handle(g, h) || h != 0) return ValueFix::kNone;
+  src.notes.note(L"records with handle 0 get new handles");
+  return ValueFix::kDropped;
+}
+
+ValueFix decimalComma(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item) {
+  if (kind != DxfValueKind::kReal) return ValueFix::kNone;
+  // One comma where the point would be, and no point besides.
+  std::string text(src.groups.text(g));
+  if (std::count(text.begin(), text.end(), ',') != 1 || text.find('.') != std::string::npos) return ValueFix::kNone;
+  text[text.find(',')] = '.';
+  double v = 0.0;
+  if (!parseDxfReal(text, v)) return ValueFix::kNone;
+  item.real = v;
+  src.notes.note(L"comma", format(L"numbers written with a decimal comma (first %s at line %d) are read as decimal numbers",
+                                  src.quote(g).c_str(), src.valueLineOf(g)));
+  return ValueFix::kTaken;
 }
 
 ValueFix pointerWithoutHandle(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem&) {
@@ -132,6 +200,63 @@ void commonEntityGroups(DxfRecord& rec, RecordContext& ctx) {
                      format(L"common entity groups written after the class's subclass marker (first group %d of %s at "
                             L"line %d) are read as the entity's",
                             rec.items[at].code, rec.name.c_str(), rec.lines[at]));
+}
+
+void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
+  if (!ctx.cls || ctx.cls->isDerivedFrom(AcDbProxyObject::desc()) || ctx.cls->isDerivedFrom(AcDbProxyEntity::desc()))
+    return;
+  DxfItems& items = rec.items;
+  std::size_t xstart = 0;
+  bool anyMarker = false;
+  for (; xstart < items.size() && items[xstart].code != 1001 && items[xstart].code != -3; ++xstart)
+    anyMarker = anyMarker || items[xstart].code == 100;
+  if (!anyMarker) return;
+  // A marker the class does not know (one misspelt, another program's)
+  // leaves no sure place for a missing one: the record stays as it is.
+  const std::vector<const SectionFields*> sections = sectionsOf(ctx.cls);
+  for (std::size_t i = 0; i < xstart; ++i) {
+    if (items[i].code != 100) continue;
+    if (std::none_of(sections.begin(), sections.end(),
+                     [&](const SectionFields* s) { return equalsNoCase(items[i].text, s->marker); }))
+      return;
+  }
+  auto isMarker = [&](std::size_t i, const wchar_t* marker) {
+    return items[i].code == 100 && items[i].kind == RbKind::kString && equalsNoCase(items[i].text, marker);
+  };
+  std::size_t at = 0;                  // where the next marker is looked for
+  const SectionFields* before = nullptr;  // the section read last
+  for (const SectionFields* section : sections) {
+    if (!*section->marker || section->markerOptional) continue;
+    std::size_t found = at;
+    while (found < xstart && !isMarker(found, section->marker)) ++found;
+    if (found < xstart) {
+      at = found + 1;
+      before = section;
+      continue;
+    }
+    // Missing: where its groups begin.
+    std::size_t put = at;
+    if (!before) {
+      for (int depth = 0; put < xstart; ++put) {
+        const int code = items[put].code;
+        if (code == 102) depth = items[put].text.rfind(L"{", 0) == 0 ? 1 : 0;
+        else if (depth == 0 && code != 5 && code != 105 && code != 330 && code != 360) break;
+      }
+    } else {
+      const std::vector<int> codes = sectionCodes(ctx.cls, before->marker);
+      while (put < xstart && items[put].code != 100 &&
+             std::find(codes.begin(), codes.end(), items[put].code) != codes.end())
+        ++put;
+    }
+    const int line = put < rec.lines.size() ? rec.lines[put] : rec.line;
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(put), DxfItem::ofString(100, section->marker));
+    rec.lines.insert(rec.lines.begin() + static_cast<std::ptrdiff_t>(put), line);
+    ++xstart;
+    at = put + 1;
+    before = section;
+    ctx.src.notes.note(L"markers", format(L"subclass markers missing from records (first %s of %s at line %d) are added",
+                                          section->marker, rec.name.c_str(), line));
+  }
 }
 
 void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx) {
@@ -213,6 +338,28 @@ void layoutBlockLinks(DrawingContext& ctx) {
     layout->setBlockTableRecordId(id);
     ctx.src.notes.note(L"layoutspace", format(L"layout %s names no block record: an empty paper space is made for it",
                                               nameOf(layout).c_str()));
+  }
+}
+
+namespace {
+// How far from 1 a written normal's length may be and still be read as
+// unit: a writer that gives six decimals is still exact enough.
+constexpr double kUnitNormalTolerance = 1e-6;
+}  // namespace
+
+void splineNormal(DxfRecord& rec, RecordContext& ctx) {
+  if (!ctx.cls || !ctx.cls->isDerivedFrom(AcDbSpline::desc())) return;
+  for (std::size_t i = 0; i < rec.items.size(); ++i) {
+    DxfItem& it = rec.items[i];
+    if (it.code == 1001 || it.code == -3) break;
+    if (it.code != 210 || it.kind != RbKind::kPoint) continue;
+    const double length = AcGeVector3d(it.point.x, it.point.y, it.point.z).length();
+    if (std::fabs(length - 1.0) <= kUnitNormalTolerance) continue;
+    it.point.set(0.0, 0.0, 1.0);
+    it.flat = false;
+    ctx.src.notes.note(L"splinenormal",
+                       format(L"SPLINE normals that are zero or not of unit length (first at line %d) are read as +Z",
+                              rec.lines[i]));
   }
 }
 

@@ -8,7 +8,8 @@
 // - file passes run once, over the lexed groups and the file's sections,
 //   before anything is read (called by the stages of dxfrecords.h and the
 //   driver, in this order: textAfterEof, strayHeaderVariables,
-//   unknownCodePage, renumberHandles);
+//   unknownCodePage, renumberHandles; scatteredPoints is asked by the
+//   conversion of a record's groups when a point's Y does not follow its X);
 // - value repairs are tried in turn on a group whose value does not read
 //   as its code's kind (kDxfValueRepairs); one that takes the value sets
 //   the item or leaves the group out, else the reading fails with the line;
@@ -66,6 +67,16 @@ void unknownCodePage(DxfSource& src, const std::wstring& name);
 // new objects: they are renumbered from 1". Answers the seed that follows.
 Adesk::UInt64 renumberHandles(DxfSource& src, const DxfLayout& layout, Adesk::UInt64 maxHandle);
 
+// The groups [begin, end) of a record in which the X of a point (its group
+// at `at`) is not followed by its Y, as very old files write them (10, 11,
+// 20, 21) or without Y or Z: the order to read them in, each X followed by
+// the first Y and Z of its codes not yet taken, wherever they stand before
+// the extended data; a point with none reads as 0 there. "point groups out
+// of their order or without Y (first group C at line N) are read by their
+// codes".
+void scatteredPoints(DxfSource& src, std::size_t begin, std::size_t end, std::size_t at,
+                     std::vector<std::size_t>& order);
+
 // ---- value repairs --------------------------------------------------------------------------
 enum class ValueFix : std::uint8_t {
   kNone,     // not this repair's: the next one is asked
@@ -79,6 +90,15 @@ struct ValueRepair {
 // An empty handle (5, 105): the object gets a new one ("records with an
 // empty handle get new handles").
 ValueFix emptyHandle(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item);
+// A handle of 0 (5, 105), as some writers give every object: no object can
+// have it, so the object gets a new one ("records with handle 0 get new
+// handles").
+ValueFix zeroHandle(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item);
+// A number written with a decimal comma ("-6,63671875"), as a program in a
+// European locale writes it: read with the comma as the decimal point,
+// "numbers written with a decimal comma (first "-6,63671875" at line N) are
+// read as decimal numbers" (one line for the file).
+ValueFix decimalComma(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& item);
 // A pointer group that holds no handle (340 "Standard", as one program
 // writes): it points to nothing and is left out ("pointer groups that hold
 // no handle (first group C "TEXT" at line N) are left out").
@@ -89,6 +109,8 @@ ValueFix wholeNumberAsReal(DxfSource& src, const DxfGroup& g, DxfValueKind kind,
 
 inline constexpr ValueRepair kDxfValueRepairs[] = {
     {"empty handle", &emptyHandle},
+    {"handle 0", &zeroHandle},
+    {"decimal comma", &decimalComma},
     {"pointer without handle", &pointerWithoutHandle},
     {"whole number as real", &wholeNumberAsReal},
 };
@@ -118,16 +140,35 @@ void insertScaleZero(DxfRecord& rec, RecordContext& ctx);
 // written after the class's subclass marker (first group C of TYPE at line
 // N) are read as the entity's".
 void commonEntityGroups(DxfRecord& rec, RecordContext& ctx);
+// A record that has subclass markers but lacks one its class writes (a
+// TEXT without AcDbEntity, an ELLIPSE without AcDbEllipse, a VPORT without
+// AcDbViewportTableRecord, as some writers leave them out): the marker is
+// added where its section's groups begin, after the head (handle, owner,
+// 102 groups) for the first, else after the groups of the section before
+// it, so that the groups are read by code as the class's sections would:
+// "subclass markers missing from records (first AcDbEntity of TEXT at line
+// N) are added". A record without any markers is read by code already; one
+// with a marker its class does not know is left as it is.
+void missingMarkers(DxfRecord& rec, RecordContext& ctx);
 // A DIMSTYLE record without markers (before R2000): its group 5 is its arrow
 // block's name, which its markers keep in the record's own section; they are
 // added (no note).
 void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx);
 
+// A SPLINE's normal (210) of zero length or not of unit length (some
+// writers put any vector there): its points are in world coordinates and
+// the normal only names a planar spline's plane, so it reads as +Z:
+// "SPLINE normals that are zero or not of unit length (first at line N) are
+// read as +Z".
+void splineNormal(DxfRecord& rec, RecordContext& ctx);
+
 inline constexpr RecordPass kDxfRecordPasses[] = {
     {"multiple insert marker", &minsertMarker},
     {"insert scale of 0", &insertScaleZero},
+    {"missing subclass markers", &missingMarkers},
     {"common entity groups", &commonEntityGroups},
     {"dimstyle markers", &dimstyleMarkers},
+    {"spline normal", &splineNormal},
 };
 inline void runRecordPasses(DxfRecord& rec, RecordContext& ctx) {
   for (const RecordPass& pass : kDxfRecordPasses) pass.run(rec, ctx);

@@ -238,40 +238,45 @@ ValueRead readWhole(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfIte
   return ValueRead::kItem;
 }
 
-// A point: its X at group i, then its Y and (where the code has one) its Z,
-// which i is moved on to.
-ValueRead readPoint(DxfSource& src, std::size_t& i, std::size_t end, DxfItem& it) {
+// The groups a conversion reads, in reading order: [begin, end) as the file
+// has them, or the order a repair made (dxfpass::scatteredPoints).
+struct GroupOrder {
+  std::size_t begin = 0, end = 0;
+  const std::vector<std::size_t>* order = nullptr;
+  std::size_t size() const { return order ? order->size() : end - begin; }
+  std::size_t operator[](std::size_t k) const { return order ? (*order)[k] : begin + k; }
+};
+
+// A point: its X at the k-th group, then its Y and (where the code has
+// one) its Z, which k is moved on to. A point without them (in the order
+// dxfpass::scatteredPoints made) reads them as 0.
+ValueRead readPoint(DxfSource& src, const GroupOrder& seq, std::size_t& k, DxfItem& it) {
   const DxfGroups& groups = src.groups;
-  const DxfGroup& g = groups[i];
+  const DxfGroup& g = groups[seq[k]];
   double x = 0.0, y = 0.0, z = 0.0;
   if (!readNumber(src, g, x, it)) return ValueRead::kFailed;
-  if (i + 1 >= end || groups[i + 1].code != g.code + 10) {
-    if (i + 1 < end)
-      src.fail(src.lineOf(groups[i + 1]), Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected, found group %d",
-               g.code + 10, g.code, groups[i + 1].code);
-    else
-      src.fail(src.lineOf(g), Acad::eBadDxfSequence, L"group %d (the Y of group %d) expected", g.code + 10, g.code);
-    return ValueRead::kFailed;
-  }
-  ++i;
-  if (!readNumber(src, groups[i], y, it)) return ValueRead::kFailed;
   it.flat = true;
-  if (i + 1 < end && groups[i + 1].code == g.code + 20 && dxfValueKind(g.code + 20) == DxfValueKind::kPointZ) {
-    ++i;
-    if (!readNumber(src, groups[i], z, it)) return ValueRead::kFailed;
-    it.flat = false;
+  if (k + 1 < seq.size() && groups[seq[k + 1]].code == g.code + 10) {
+    ++k;
+    if (!readNumber(src, groups[seq[k]], y, it)) return ValueRead::kFailed;
+    if (k + 1 < seq.size() && groups[seq[k + 1]].code == g.code + 20 &&
+        dxfValueKind(g.code + 20) == DxfValueKind::kPointZ) {
+      ++k;
+      if (!readNumber(src, groups[seq[k]], z, it)) return ValueRead::kFailed;
+      it.flat = false;
+    }
   }
   it.kind = RbKind::kPoint;
   it.point.set(x, y, z);
   return ValueRead::kItem;
 }
-}  // namespace
 
-bool convertDxfGroups(DxfSource& src, std::size_t begin, std::size_t end, const DxfConversion& how, DxfItems& items,
-                      std::vector<int>& lines) {
+// The groups of seq as items.
+bool convertInOrder(DxfSource& src, const GroupOrder& seq, const DxfConversion& how, DxfItems& items,
+                    std::vector<int>& lines) {
   const DxfGroups& groups = src.groups;
-  for (std::size_t i = begin; i < end; ++i) {
-    const DxfGroup& g = groups[i];
+  for (std::size_t k = 0; k < seq.size(); ++k) {
+    const DxfGroup& g = groups[seq[k]];
     const int line = src.lineOf(g);
     // Made in place; a group that makes no item takes it back.
     DxfItem& it = items.emplace_back();
@@ -296,7 +301,7 @@ bool convertDxfGroups(DxfSource& src, std::size_t begin, std::size_t end, const 
       case DxfValueKind::kInt16:
       case DxfValueKind::kInt32:
       case DxfValueKind::kInt64: read = readWhole(src, g, kind, it); break;
-      case DxfValueKind::kPointX: read = readPoint(src, i, end, it); break;
+      case DxfValueKind::kPointX: read = readPoint(src, seq, k, it); break;
       case DxfValueKind::kComment: read = ValueRead::kLeftOut; break;
       case DxfValueKind::kInvalid: return src.fail(line, Acad::eInvalidDxfCode, L"%d is not a group code", g.code);
     }
@@ -308,6 +313,23 @@ bool convertDxfGroups(DxfSource& src, std::size_t begin, std::size_t end, const 
     lines.push_back(line);
   }
   return true;
+}
+}  // namespace
+
+bool convertDxfGroups(DxfSource& src, std::size_t begin, std::size_t end, const DxfConversion& how, DxfItems& items,
+                      std::vector<int>& lines) {
+  // A point whose Y does not follow its X: the groups in the order that
+  // gives each point its coordinates by code.
+  const DxfGroups& groups = src.groups;
+  std::vector<std::size_t> order;
+  for (std::size_t i = begin; i < end; ++i) {
+    const int code = groups[i].code;
+    if (dxfValueKind(code) == DxfValueKind::kPointX && (i + 1 == end || groups[i + 1].code != code + 10)) {
+      dxfpass::scatteredPoints(src, begin, end, i, order);
+      break;
+    }
+  }
+  return convertInOrder(src, {begin, end, order.empty() ? nullptr : &order}, how, items, lines);
 }
 
 bool readDxfRecord(DxfSource& src, const DxfRecordRange& r, const DxfConversion& how, DxfRecord& out) {

@@ -98,4 +98,23 @@ TEST(DxfCorpus, OpensAndComesBackWhole) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
 }
 
+// A file that is no DXF drawing (refused/: a DWG drawing's first bytes, a
+// PDF file) is refused in one line that says what it is.
+TEST(DxfCorpus, AFileThatIsNoDxfIsSaidSoInOneLine) {
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  for (const Case& c : {Case{"drawing.dwg", "a DWG drawing: save it as DXF to open it here"},
+                        Case{"drawing.pdf", "not a DXF file"}}) {
+    SCOPED_TRACE(c.file);
+    const fs::path p = kCorpus / "refused" / c.file;
+    std::unique_ptr<AcDbDatabase> db;
+    std::wstring msg;
+    EXPECT_NE(dv::readDxfFile(p, db, &msg), Acad::eOk);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_EQ(dv::toUtf8(msg), p.string() + ", " + c.message);
+  }
+}
+
 }  // namespace

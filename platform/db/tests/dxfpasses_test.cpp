@@ -1,7 +1,12 @@
 // The reader's stages one at a time: the lexer, and each named repair pass
 // on the smallest input that needs it (what it changes, and its note).
 
+#include <cstring>
+
 #include "db/dbcommongroups.h"
+#include "db/dbspline.h"
+#include "db/dbsymtb.h"
+#include "db/dbtext.h"
 #include "db/dxfpasses.h"
 #include "db/tests/dxftest.h"
 
@@ -51,14 +56,113 @@ TEST(DxfLexer, GroupsKnowTheirCodeLineAndValueWhateverTheLineEndsAndComments) {
   struct Refused {
     std::string text, message;
   };
+  // Refused with the line; a file that is no DXF at all, in one line.
   for (const Refused& r : {Refused{"  0\nSECTION\nABC\nx\n", "line 3: a group code expected, found \"ABC\""},
                            Refused{"  0\nSECTION\n 11111\nx\n", "line 3: 11111 is not a group code"},
                            Refused{"  0\nSECTION\n  2\n", "line 3: the file ends after group code 2"},
-                           Refused{"ANYNAME Binary DXF\r\n\x1a" + std::string(1, '\0') + "xx",
-                                   "a binary DXF file: only ASCII DXF files are read"}}) {
+                           Refused{std::string("AC1015\0\0\0\x06\x01", 11), "a DWG drawing: save it as DXF to open it here"},
+                           Refused{"AC1.50 and the rest", "a DWG drawing: save it as DXF to open it here"},
+                           Refused{"%PDF-1.4\n%\xe2\xe3\n", "not a DXF file"},
+                           Refused{"11111\nSECTION\n", "not a DXF file"}}) {
     DxfSource bad(r.text, -1);
     EXPECT_FALSE(bad.groups.lex(bad.failure));
-    EXPECT_NE(dv::toUtf8(bad.failure.message()).find(r.message), std::string::npos) << dv::toUtf8(bad.failure.message());
+    const std::string message = dv::toUtf8(bad.failure.message());
+    EXPECT_EQ(message.substr(0, r.message.size()), r.message);
+    EXPECT_TRUE(message.rfind("line", 0) == 0 || message == r.message) << "one line, no parse error: " << message;
+  }
+}
+
+// Binary DXF as its writers lay it out: each group's code (two bytes, or
+// one in older files, 255 then two for a larger code) and its value as the
+// code's kind says.
+std::string binaryDxf(const std::vector<std::pair<int, std::string>>& groups, bool wideCodes) {
+  std::string out("AutoCAD Binary DXF\r\n\x1a", 21);
+  out.push_back('\0');
+  auto little = [&](std::uint64_t v, int n) {
+    for (int k = 0; k < n; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  };
+  for (const auto& [code, value] : groups) {
+    if (!wideCodes && code < 255) {
+      little(static_cast<std::uint64_t>(code), 1);
+    } else {
+      if (!wideCodes) out.push_back('\xff');
+      little(static_cast<std::uint16_t>(code), 2);
+    }
+    switch (dv::dxfValueKind(code)) {
+      case dv::DxfValueKind::kReal:
+      case dv::DxfValueKind::kPointX:
+      case dv::DxfValueKind::kPointY:
+      case dv::DxfValueKind::kPointZ: {
+        const double v = std::stod(value);
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof v);
+        little(bits, 8);
+        break;
+      }
+      case dv::DxfValueKind::kInt16: little(static_cast<std::uint64_t>(std::stoll(value)), code >= 290 && code < 300 ? 1 : 2); break;
+      case dv::DxfValueKind::kInt32: little(static_cast<std::uint64_t>(std::stoll(value)), 4); break;
+      case dv::DxfValueKind::kInt64: little(static_cast<std::uint64_t>(std::stoll(value)), 8); break;
+      case dv::DxfValueKind::kBinary:
+        out.push_back(static_cast<char>(value.size() / 2));
+        for (std::size_t k = 0; k < value.size(); k += 2) out.push_back(static_cast<char>(std::stoi(value.substr(k, 2), nullptr, 16)));
+        break;
+      default: out += value, out.push_back('\0');
+    }
+  }
+  return out;
+}
+
+TEST(DxfLexer, ABinaryFileGivesTheGroupsOfItsAsciiFormWithTheirLines) {
+  const std::vector<std::pair<int, std::string>> groups = {
+      {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"},   {5, "2F"},        {8, "Lage \xc3\xa4"}, {10, "1.5"},
+      {20, "-2.25"},  {30, "0.0"},       {62, "-7"},    {90, "-100000"}, {160, "5000000000"}, {290, "1"},
+      {310, "0AFF"},  {1071, "70000"}, {1040, "0.1"}, {0, "EOF"}};
+  std::string ascii;
+  for (const auto& [code, value] : groups) ascii += std::to_string(code) + "\n" + value + "\n";
+  DxfSource text(ascii, -1);
+  ASSERT_TRUE(text.groups.lex(text.failure));
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "codes of two bytes" : "codes of one byte");
+    const std::string bytes = binaryDxf(groups, wide) + std::string("\0\x1a", 2);
+    DxfSource bin(bytes, -1);
+    ASSERT_TRUE(bin.groups.lex(bin.failure)) << dv::toUtf8(bin.failure.message());
+    EXPECT_TRUE(bin.groups.binary());
+    EXPECT_TRUE(bin.groups.bytesAreUtf8());
+    EXPECT_EQ(bin.groups.trailingLine(), 0) << "padding after 0 EOF is nothing";
+    ASSERT_EQ(bin.groups.size(), text.groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      const dv::DxfGroup &b = bin.groups[i], &a = text.groups[i];
+      SCOPED_TRACE(groups[i].first);
+      EXPECT_EQ(b.code, a.code);
+      EXPECT_EQ(bin.groups.lineOf(b), text.groups.lineOf(a));
+      EXPECT_EQ(b.zeroValue(), a.zeroValue());
+      EXPECT_EQ(bin.groups.text(b), text.groups.text(a)) << "numbers are spelled as the ASCII form spells them";
+      double x = 0, y = 0;
+      std::int64_t m = 0, n = 0;
+      EXPECT_EQ(bin.groups.real(b, x), text.groups.real(a, y));
+      EXPECT_EQ(x, y);
+      EXPECT_EQ(bin.groups.whole(b, m), text.groups.whole(a, n));
+      EXPECT_EQ(m, n);
+      if (b.code == 310) {
+        std::vector<std::uint8_t> cb, ca;
+        EXPECT_TRUE(bin.groups.chunk(b, cb) && text.groups.chunk(a, ca));
+        EXPECT_EQ(cb, ca);
+      }
+    }
+  }
+  // Cut short or wrong: refused with the line the group has in the ASCII form.
+  const std::string whole = binaryDxf(groups, true);
+  struct Refused {
+    std::string bytes, message;
+  };
+  for (const Refused& r : {Refused{whole.substr(0, whole.find("ENTITIES") + 3), "line 3: the file ends inside the value of group 2"},
+                           Refused{whole.substr(0, whole.find("LINE") - 1), "line 5: the file ends inside a group code"},
+                           Refused{binaryDxf({{0, "SECTION"}, {1234, "x"}}, true), "line 3: 1234 is not a group code"},
+                           Refused{binaryDxf({{0, "SECTION"}, {10, "1"}}, true).substr(0, 36), "line 3: the file ends inside the value of group 10"},
+                           Refused{binaryDxf({{80, "x"}}, true), "not a DXF file"}}) {
+    DxfSource bad(r.bytes, -1);
+    EXPECT_FALSE(bad.groups.lex(bad.failure));
+    EXPECT_EQ(dv::toUtf8(bad.failure.message()).substr(0, r.message.size()), r.message);
   }
 }
 
@@ -145,7 +249,12 @@ TEST(DxfValueRepairs, AValueThatDoesNotReadIsTakenOrLeftOutWithANoteOrRefusedWit
        "whole numbers written as reals (first \"6.0\" at line 4) are read as whole numbers", nullptr},
       {"a real that is not whole", " 70\n6.5\n", 0, nullptr, "line 4: group 70 expects a whole number from -32768 to 32767"},
       {"a handle of rubbish", "  5\nXYZ\n", 0, nullptr, "line 4: a handle (1 to 16 hexadecimal digits, not 0) expected"},
-      {"a real of rubbish", " 40\n1,5\n", 0, nullptr, "line 4: group 40 expects a number, found \"1,5\""},
+      {"a handle of 0", "  5\n0\n  8\nA\n", 1, "records with handle 0 get new handles", nullptr},
+      {"decimal commas, one note", " 40\n-6,63671875\n 10\n1,5\n 20\n2\n", 2,
+       "numbers written with a decimal comma (first \"-6,63671875\" at line 4) are read as decimal numbers", nullptr},
+      {"a real of rubbish", " 40\n1,5,0\n", 0, nullptr, "line 4: group 40 expects a number, found \"1,5,0\""},
+      {"a comma and a point", " 40\n1.5,0\n", 0, nullptr, "line 4: group 40 expects a number, found \"1.5,0\""},
+      {"a comma in a whole number", " 70\n1,0\n", 0, nullptr, "line 4: group 70 expects a whole number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,10 +268,48 @@ TEST(DxfValueRepairs, AValueThatDoesNotReadIsTakenOrLeftOutWithANoteOrRefusedWit
           << dv::toUtf8(conv.src.failure.message());
     }
   }
+  Converted comma(" 40\n-6,63671875\n 10\n1,5\n 20\n2\n");
+  ASSERT_EQ(comma.items.size(), 2u);
+  EXPECT_EQ(comma.items[0].real, -6.63671875);
+  EXPECT_EQ(comma.items[1].point, AcGePoint3d(1.5, 2.0, 0.0));
+  EXPECT_EQ(comma.src.notes.counts()[0], 2);
   Converted whole(" 70\n6.0\n");
   ASSERT_EQ(whole.items.size(), 1u);
   EXPECT_EQ(whole.items[0].integer, 6);
   EXPECT_EQ(whole.items[0].kind, dv::RbKind::kShort);
+}
+
+// Points of very old files: coordinates in another order, or missing.
+TEST(DxfValueRepairs, PointsWhoseYDoesNotFollowTheirXAreReadByCode) {
+  struct Case {
+    const char* what;
+    const char* groups;
+    std::vector<AcGePoint3d> points;  // the point items, in order
+    std::vector<int> lines;           // each item's line
+    int noteLine;                     // the line the note names; 0: no repair
+  };
+  const Case cases[] = {
+      {"in order: no repair", " 10\n1\n 20\n2\n 30\n3\n", {{1, 2, 3}}, {3}, 0},
+      {"10, 11, 20, 21, 30, 31", " 10\n1\n 11\n2\n 20\n3\n 21\n4\n 30\n5\n 31\n6\n 62\n1\n",
+       {{1, 3, 5}, {2, 4, 6}}, {3, 5, 15}, 3},
+      {"without Y and Z", " 10\n1\n 11\n2\n  8\nA\n", {{1, 0, 0}, {2, 0, 0}}, {3, 5, 7}, 3},
+      {"a Y before its X stays a number", " 20\n9\n 10\n1\n 11\n2\n 21\n4\n", {{1, 0, 0}, {2, 4, 0}}, {3, 5, 7}, 5},
+      {"extended data keeps its order", " 10\n1\n 11\n2\n 20\n3\n1001\nAPP\n1010\n7\n1020\n8\n",
+       {{1, 3, 0}, {2, 0, 0}, {7, 8, 0}}, {3, 5, 9, 11}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Converted conv(c.groups);
+    ASSERT_TRUE(conv.ok) << dv::toUtf8(conv.src.failure.message());
+    std::vector<AcGePoint3d> points;
+    for (const dv::DxfItem& it : conv.items)
+      if (it.kind == dv::RbKind::kPoint) points.push_back(it.point);
+    EXPECT_EQ(points, c.points);
+    EXPECT_EQ(conv.lines, c.lines);
+    EXPECT_EQ(notesOf(conv.src), c.noteLine ? "point groups out of their order or without Y (first group 10 at line " +
+                                                  std::to_string(c.noteLine) + ") are read by their codes\n"
+                                            : "");
+  }
 }
 
 // A record of the given items, its lines 10, 20, 30, ...
@@ -235,6 +382,72 @@ TEST_F(Pass, ADimstyleWithoutMarkersGetsThemAfterItsHead) {
   dv::DxfRecord layer = recordOf(L"LAYER", {DxfItem::ofString(2, L"A")});
   run(&dv::dxfpass::dimstyleMarkers, layer, AcDbLayerTableRecord::desc());
   EXPECT_EQ(rec.items.size() + layer.items.size(), 6u);
+}
+
+TEST_F(Pass, ASplineNormalOfZeroOrNotOfUnitLengthReadsAsZ) {
+  struct Case {
+    AcGePoint3d written, read;
+  };
+  for (const Case& c : {Case{{0, 0, 0}, {0, 0, 1}}, Case{{0, 0, 2}, {0, 0, 1}}, Case{{0, 1, 1}, {0, 0, 1}},
+                        Case{{0, 0.707107, 0.707107}, {0, 0.707107, 0.707107}}, Case{{0, 0, -1}, {0, 0, -1}}}) {
+    dv::DxfRecord rec = recordOf(L"SPLINE", {DxfItem::ofString(100, L"AcDbSpline"), DxfItem::ofPoint(210, c.written)});
+    run(&dv::dxfpass::splineNormal, rec, AcDbSpline::desc());
+    EXPECT_EQ(rec.items[1].point, c.read) << c.written.x << "," << c.written.y << "," << c.written.z;
+  }
+  EXPECT_EQ(notesOf(src), "SPLINE normals that are zero or not of unit length (first at line 20) are read as +Z\n");
+  EXPECT_EQ(src.notes.counts()[0], 3);
+  // Another entity's normal is its own (made unit as it is read).
+  dv::DxfRecord circle = recordOf(L"CIRCLE", {DxfItem::ofPoint(210, AcGePoint3d(0, 0, 2))});
+  run(&dv::dxfpass::splineNormal, circle, AcDbCircle::desc());
+  EXPECT_EQ(circle.items[0].point, AcGePoint3d(0, 0, 2));
+}
+
+TEST_F(Pass, AMarkerMissingFromARecordIsAddedWhereItsSectionBegins) {
+  struct Case {
+    const wchar_t* name;
+    const AcRxClass* cls;
+    dv::DxfItems items;
+    std::size_t at;  // where the marker goes; the record's size: none
+    const wchar_t* marker;
+  };
+  const AcGePoint3d p(1, 2, 0);
+  const Case cases[] = {
+      {L"TEXT", AcDbText::desc(),
+       {DxfItem::ofString(5, L"20"), DxfItem::ofString(8, L"0"), DxfItem::ofString(100, L"AcDbText"),
+        DxfItem::ofPoint(10, p), DxfItem::ofReal(40, 2.5), DxfItem::ofString(1, L"Hello")},
+       1, L"AcDbEntity"},
+      {L"ELLIPSE", AcDbEllipse::desc(),
+       {DxfItem::ofString(5, L"110"), DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(8, L"L"),
+        DxfItem::ofInt(62, 15), DxfItem::ofPoint(10, p), DxfItem::ofPoint(11, p), DxfItem::ofReal(40, 0.5)},
+       4, L"AcDbEllipse"},
+      {L"VPORT", AcDbViewportTableRecord::desc(),
+       {DxfItem::ofString(5, L"2"), DxfItem::ofString(100, L"AcDbSymbolTableRecord"), DxfItem::ofString(2, L"*ACTIVE"),
+        DxfItem::ofInt(70, 0), DxfItem::ofPoint(10, p)},
+       2, L"AcDbViewportTableRecord"},
+      // Nothing to add: all there, or no markers at all (read by code).
+      {L"LINE", AcDbLine::desc(),
+       {DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(8, L"0"), DxfItem::ofString(100, L"AcDbLine"),
+        DxfItem::ofPoint(10, p)},
+       4, nullptr},
+      {L"LINE", AcDbLine::desc(), {DxfItem::ofString(8, L"0"), DxfItem::ofPoint(10, p)}, 2, nullptr},
+      // A marker the class does not know (misspelt): no sure place.
+      {L"LINE", AcDbLine::desc(),
+       {DxfItem::ofString(8, L"0"), DxfItem::ofString(100, L"AcDbLi?e"), DxfItem::ofPoint(10, p)}, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(dv::toUtf8(c.name));
+    dv::DxfRecord rec = recordOf(c.name, c.items);
+    const std::size_t before = rec.items.size();
+    run(&dv::dxfpass::missingMarkers, rec, c.cls);
+    ASSERT_EQ(rec.items.size(), before + (c.marker ? 1 : 0));
+    ASSERT_EQ(rec.lines.size(), rec.items.size());
+    if (!c.marker) continue;
+    EXPECT_EQ(rec.items[c.at].code, 100);
+    EXPECT_EQ(rec.items[c.at].text, c.marker);
+    EXPECT_EQ(rec.lines[c.at], 10 * static_cast<int>(c.at + 1)) << "the line of the group it comes before";
+  }
+  EXPECT_EQ(notesOf(src), "subclass markers missing from records (first AcDbEntity of TEXT at line 20) are added\n");
+  EXPECT_EQ(src.notes.counts()[0], 3);
 }
 
 }  // namespace

@@ -268,6 +268,23 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
          EXPECT_NE(saved.find("  2\nA\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"), std::string::npos)
              << "the drawing's own record, as it spells it";
        }},
+      {"a handle of 0", swapped(good, lineRecord, "  0\nLINE\n  5\n0\n"), L"records with handle 0 get new handles",
+       [](const AcDbDatabase* read, const std::string&) {
+         EXPECT_EQ(entitiesOf(read, read->modelSpaceId()).size(), 3u);
+       }},
+      {"layer names a command would not accept, in the table and only named",
+       swapped(swapped(good, "  2\nA\n 70\n0\n", "  2\nMILL: 1 Tg: -3\n 70\n0\n"),
+               lineRecord + "330\n" + ms + "\n100\nAcDbEntity\n  8\nA\n",
+               lineRecord + "330\n" + ms + "\n100\nAcDbEntity\n  8\nA<B|C\n"),
+       nullptr,
+       [](const AcDbDatabase* read, const std::string& saved) {
+         for (const wchar_t* name : {L"MILL: 1 Tg: -3", L"A<B|C"})
+           EXPECT_FALSE(dv::findSymbol(const_cast<AcDbDatabase*>(read), AcDb::kLayerTable, name).isNull());
+         EXPECT_NE(saved.find("  8\nA<B|C\n"), std::string::npos);
+         // A command still may not give such a name.
+         AcDbLayerTableRecord fresh;
+         EXPECT_EQ(fresh.setName(L"MILL: 1"), Acad::eInvalidSymbolTableName);
+       }},
       {"what follows 0 EOF", good + "  0\nSECTION\n  2\nENTITIES\n garbage\n", L"what follows 0 EOF (from line", nullptr},
   };
   for (const Case& c : cases) {
@@ -401,8 +418,8 @@ TEST_F(DxfRepair, WhatIsTrulyBrokenStillFailsWithItsLine) {
        "expects a whole number from -32768 to 32767, found \"4.5\""},
       {"a handle of rubbish", swapped(good, "  0\nLINE\n  5\n" + lineHandle + "\n", "  0\nLINE\n  5\nXYZ\n"),
        "a handle (1 to 16 hexadecimal digits, not 0) expected, found \"XYZ\""},
-      {"binary DXF", "ANYNAME Binary DXF\r\n\x1a" + std::string(1, '\0') + "\x01\x02",
-       "a binary DXF file: only ASCII DXF files are read"},
+      {"a binary file cut short", "AutoCAD Binary DXF\r\n\x1a" + std::string(3, '\0') + "SECTION",
+       "line 1: the file ends inside the value of group 0"},
       {"a file cut short", good.substr(0, good.size() / 2), "the file ends"},
   };
   for (const Case& c : cases) {
