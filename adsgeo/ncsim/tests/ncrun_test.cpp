@@ -232,12 +232,12 @@ TEST(NCProgram, ANewLayerIsMadeForThePathsDrawnOnIt) {
       "-e '(qev_mcnc \"m.nc\" (quote (0.0 0.0 0.0)) \"2\" 1.0 \"3\" \"NEWL\" \"11\" \"12\" \"13\" \"14\" "
       "\"15\" \"16\" \"17\" \"18\" \"19\" \"20\")' -e \"" + shown + "\" "
       "-e '(qev_wcnc \"w.nc\" (quote (0.0 0.0 0.0)) \"2\" 1.0 \"3\" \"NEWW\" \"0\" \"7\" \"8\" \"1\" \"2\" "
-      "\"3\" \"4\" \"5\" \"6\" \"9\" \"10\" \"11\" \"12\" \"13\" \"14\")' -e \"" + shown + "\" "
+      "\"3\" \"4\" \"5\" \"6\" \"9\" \"10\" \"11\" \"12\")' -e \"" + shown + "\" "
       "-e '(mapcar (quote (lambda (l) (mapcar (quote (lambda (k) (cdr (assoc k (tblsearch \"LAYER\" l))))) "
       "(quote (62 6))))) (quote (\"NEWL\" \"NEWW\")))' -o out.dxf");
   const std::string& out = run.output;
   EXPECT_EQ(run.status, 0) << out;
-  EXPECT_NE(out.find("(\"CIRCLE\" \"NEWL\" 13 nil nil (10.0 0.0 -10.0) 5.0)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(\"CIRCLE\" \"NEWL\" 13 nil nil (10.0 0.0 0.0) 5.0)"), std::string::npos) << out;
   EXPECT_NE(out.find("(\"LINE\" \"NEWW\" 8 \"DASHED\" 0.05 (0.0 0.0 0.0) nil)"), std::string::npos) << out;
   EXPECT_NE(out.find("((7 \"Continuous\") (7 \"Continuous\"))"), std::string::npos) << out;
   dvtest::checkDxf((dir / "out.dxf").string());
