@@ -14,5 +14,5 @@ cd "$(dirname "$0")"
 ./search_plot.sh
 ./pstr.sh
 ./contour.sh
-./woffset.sh
+./offset.sh
 ./ncplot.sh
