@@ -466,7 +466,7 @@ class LwVertices final : public dv::FieldHook {
       filer->writeItem(kFlagsCode, static_cast<Adesk::Int32>(flags));
       if (withWidth) filer->writeItem(kConstantWidthCode, width);
     } else {
-      DxfItems head{DxfItem::ofInt(kCountCode, count), DxfItem::ofInt(kFlagsCode, flags)};
+      dv::DxfItems head{DxfItem::ofInt(kCountCode, count), DxfItem::ofInt(kFlagsCode, flags)};
       if (withWidth) head.push_back(DxfItem::ofReal(kConstantWidthCode, width));
       filer->insertItems(at, head);
     }
