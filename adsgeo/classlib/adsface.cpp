@@ -11,7 +11,6 @@ namespace {
 constexpr double kUp[3] = {0.0, 0.0, 1.0};
 // Group 70 of a 3DFACE: the invisible-edge bits.
 constexpr int kEdgeFlags = 70;
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 // The pattern every hatch of the library uses.
 constexpr const wchar_t* kHatchPattern = L"ANSI31";
 
@@ -67,9 +66,7 @@ int CAdsResbufHatch::Create(CAdsEntity& entity, const CAdsResbufPolyline& bounda
     }
     double c[3];
     arc.m_ptCenter.GetAdsPoint(c);
-    // A hatch's edge angles are degrees in its list, as in its file.
-    append(path, acutBuildList(72, 2, 10, c, 40, arc.m_dRadius, 50, a * kDegreesPerRadian, 51, b * kDegreesPerRadian,
-                               73, 1, 0));
+    append(path, acutBuildList(72, 2, 10, c, 40, arc.m_dRadius, 50, a, 51, b, 73, 1, 0));
   }
   Attach(hatchHead(), 1);
   Join(path);

@@ -499,11 +499,11 @@ TEST_F(CornerFixTest, AContourTheTargetLayerRefusesIsLeftAlone) {
   polyline(L"sq", kSquare);
   FixArgs args;
   args.erase = L"Y";
-  args.layer = L"NO_SUCH_LAYER";
+  args.layer = L"NO<SUCH>LAYER";  // a name no layer may have (a missing layer is made)
   eval(args.call(L"(ssadd sq)"));
   EXPECT_EQ(count(L"LWPOLYLINE"), L"1");  // no unfixed duplicate, the source kept
   EXPECT_EQ(contour(L"sq").v.size(), 4u);
-  eval(L"(qev_wcfillet sq 0.5 1.0 \"NO_SUCH_LAYER\" \"Y\")");
+  eval(L"(qev_wcfillet sq 0.5 1.0 \"NO<SUCH>LAYER\" \"Y\")");
   EXPECT_EQ(count(L"LWPOLYLINE"), L"1");
   EXPECT_EQ(contour(L"sq").v.size(), 4u);
 }

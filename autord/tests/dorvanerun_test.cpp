@@ -60,4 +60,22 @@ for e in doc.modelspace().query("DIMENSION"):
   fs::remove_all(dir);
 }
 
+// qev_test on a drawing of another program's: the first entry of the
+// picked line's extension dictionary is an XRECORD, named by its class.
+TEST(AutordRun, QevTestNamesTheClassOfARecordFromAFile) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("autord_xrecord_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const dvtest::CommandResult made = dvtest::commandOutput(
+      "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.new('R2000'); l=d.modelspace().add_line((5,-5),(5,5)); "
+      "l.new_extension_dict().add_xrecord('REC').reset([(1,'data'),(40,2.5)]); d.saveas(sys.argv[1])\" '" +
+      (dir / "given.dxf").string() + "' 2>&1");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const dvtest::CommandResult run = dvtest::runDorvane(dir.string(), "given.dxf --answer 5,0 -e '(qev_test)'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("xrecord name is :REC\nthe obj not xrecord AcDbXrecord"), std::string::npos)
+      << run.output;
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -497,4 +497,41 @@ TEST_F(DashDirFileTest, AWrongSubclassMarkerOrTooFewItemsIsRefused) {
   }
 }
 
+// dorvane reads the drawing before it loads the modules, so the markers of
+// a drawing it opens are proxies until Cutshape registers its class, which
+// takes them over: the next call toggles them off, and an empty set erases
+// those on layer 0.
+TEST(DashDirProgram, MarkersOfAReopenedDrawingAreTheModulesAgain) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("dashdir_program_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string polylines = "(ssget \"X\" (quote ((0 . \"LWPOLYLINE\"))))";
+  const std::string left = "-e '(list (ssget \"X\" (quote ((0 . \"DASHDIROBJECT\")))) (assoc -3 (entget (ssname " +
+                           polylines + " 0) (quote (\"DASHDIROBJECT\")))))'";
+  const dvtest::CommandResult made = dvtest::runDorvane(
+      dir.string(),
+      "-e '(entmake (quote ((0 . \"LWPOLYLINE\") (90 . 3) (70 . 1) (10 0.0 0.0) (10 10.0 0.0) (10 10.0 5.0))))' "
+      "-e '(qev_dashdir (entlast) 2.0 1)' -e '(sslength (ssget \"X\" (quote ((0 . \"DASHDIROBJECT\")))))' "
+      "-o a.dxf");
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_NE(made.output.find("\n4\n"), std::string::npos) << made.output;
+
+  const dvtest::CommandResult off =
+      dvtest::runDorvane(dir.string(), "a.dxf -e '(qev_dashdir " + polylines + " 2.0 1)' " + left + " -o b.dxf");
+  EXPECT_EQ(off.status, 0) << off.output;
+  EXPECT_NE(off.output.find("\n(nil nil)\n"), std::string::npos) << off.output;
+  const dvtest::CommandResult read = dvtest::commandOutput(
+      "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); m=d.modelspace(); "
+      "print(len(m.query('DASHDIROBJECT')), m.query('LWPOLYLINE')[0].has_xdata('DASHDIROBJECT'))\" '" +
+      (dir / "b.dxf").string() + "' 2>&1");
+  EXPECT_EQ(read.output, "0 False\n");
+
+  const dvtest::CommandResult erased =
+      dvtest::runDorvane(dir.string(), "a.dxf -e '(qev_dashdir (ssadd) 2.0 1)' " + left);
+  EXPECT_EQ(erased.status, 0) << erased.output;
+  // The markers are gone; the polyline keeps its list of them.
+  EXPECT_NE(erased.output.find("\n(nil (-3 (\"DASHDIROBJECT\""), std::string::npos) << erased.output;
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -29,6 +30,39 @@ AcDbObject* liveObjectOf(const ads_name name, AcDbObjectId* idOut) {
   if (!obj || obj->isErased()) return nullptr;
   if (idOut) *idOut = id;
   return obj;
+}
+
+void ListLayerMaker::attach(AcDbDxfFiler& filer) {
+  filer.setRecordMaker([this](int kind, const std::wstring& name) {
+    return static_cast<AcDb::SymbolTableKind>(kind) == AcDb::kLayerTable ? make(name) : AcDbObjectId();
+  });
+}
+
+AcDbObjectId ListLayerMaker::make(const std::wstring& name) {
+  if (!db_) return AcDbObjectId();
+  auto rec = std::make_unique<AcDbLayerTableRecord>();
+  if (rec->setName(name.c_str()) != Acad::eOk) return AcDbObjectId();
+  const AcDbObjectId continuous = findSymbol(db_, AcDb::kLinetypeTable, L"Continuous");
+  if (!continuous.isNull()) rec->setLinetypeObjectId(continuous);
+  AcDbSymbolTable* table = nullptr;
+  if (acdbOpenObject(table, db_->layerTableId(), AcDb::kForWrite) != Acad::eOk) return AcDbObjectId();
+  AcDbObjectId id;
+  const Acad::ErrorStatus es = table->add(id, rec.get());
+  table->close();
+  if (es != Acad::eOk) return AcDbObjectId();
+  rec.release()->close();
+  made_.push_back(id);
+  return id;
+}
+
+void ListLayerMaker::dropLayers() {
+  for (const AcDbObjectId& id : made_) {
+    AcDbObject* rec = nullptr;
+    if (acdbOpenObject(rec, id, AcDb::kForWrite) != Acad::eOk) continue;
+    rec->erase();
+    rec->close();
+  }
+  made_.clear();
 }
 
 std::wstring listTypeName(const AcDbObject* obj) {
@@ -463,7 +497,8 @@ int acdbEntMod(const resbuf* ent) {
   if (!peek || peek->isErased()) return RTERROR;
   const bool changeable = (AcDbEntity::cast(peek) && !AcDbProxyEntity::cast(peek) && !AcDbBlockBegin::cast(peek) &&
                            !AcDbBlockEnd::cast(peek)) ||
-                          (AcDbSymbolTableRecord::cast(peek) && !AcDbBlockTableRecord::cast(peek));
+                          (AcDbSymbolTableRecord::cast(peek) && !AcDbBlockTableRecord::cast(peek)) ||
+                          AcDbXrecord::cast(peek);
   if (!changeable) return RTERROR;
   const std::wstring type = dv::listTypeName(peek);
   if (!list.type.empty() && list.type != type) return RTERROR;
@@ -477,8 +512,11 @@ int acdbEntMod(const resbuf* ent) {
   AcDbObject* obj = nullptr;
   if (acdbOpenObject(obj, list.name, AcDb::kForWrite) != Acad::eOk) return RTERROR;
   AcDbDxfFiler filer(std::move(merged), AcDb::kBagFiler, obj->database());
+  dv::ListLayerMaker layers(obj->database());
+  layers.attach(filer);
   if (obj->dxfIn(&filer) != Acad::eOk) {
     obj->cancel();
+    layers.dropLayers();
     return RTERROR;
   }
   obj->close();

@@ -19,10 +19,11 @@
 // - acdbEntMake: the type comes from group 0 or an RTDXF0 item, in any
 //   case. -1, 5 and 330 are ignored (a new entity gets a new handle and goes
 //   to model space, or to paper space with (67 . 1)); a group left out takes
-//   its default, a layer left out is the current layer. A list naming a
-//   missing layer, linetype, style or block, a value that does not fit its
-//   group, an unregistered application or an unknown type answers RTERROR
-//   and makes nothing. POLYLINE starts a complex entity: it and the VERTEX
+//   its default, a layer left out is the current layer. A layer the list
+//   names and the drawing lacks is made (colour 7, linetype Continuous). A
+//   list naming a missing linetype, style or block, a value that does not
+//   fit its group, an unregistered application or an unknown type answers
+//   RTERROR and makes nothing (a layer it made is taken back). POLYLINE starts a complex entity: it and the VERTEX
 //   lists that follow are held until SEQEND appends them all at once;
 //   meanwhile acdbEntLast does not move. Any other list while one is held
 //   drops the held entity and answers RTERROR; a null list drops it and
@@ -30,15 +31,17 @@
 //   are refused; a polygon mesh (flag 16 with 71 M and 72 N, VERTEX flag 64)
 //   is made when its SEQEND follows exactly M x N vertices. Table records (LAYER, LTYPE, STYLE, APPID,
 //   DIMSTYLE, ...) are added to their table; a name in use is refused.
-// - acdbEntMod: the object named by -1 (an entity or a table record) takes
+// - acdbEntMod: the object named by -1 (an entity, a table record or an
+//   XRECORD, whose 280 brings its whole data) takes
 //   the groups of the list; a group the list leaves out keeps its value
 //   (so (entmod (list (cons -1 e) '(62 . 1))) only changes the colour). A
 //   group that stands for a whole structure brings all of it: the 10 groups
 //   of an LWPOLYLINE are its vertices (with their 40, 41, 42 as the list
 //   gives them), the 1 of an MTEXT is its whole contents. Xdata blocks in
 //   the list replace those applications' data; a block with no items
-//   removes it. The type cannot change, and proxies cannot be changed. On
-//   any failure the object is left as it was.
+//   removes it. A layer the list names and the drawing lacks is made as
+//   for acdbEntMake. The type cannot change, and proxies cannot be changed.
+//   On any failure the object is left as it was (and no layer is made).
 // - acdbEntDel erases an entity; called again with the same name it brings
 //   the entity back. VERTEX and SEQEND sub-entities are refused.
 // - acdbEntNext walks model space in database order (the order entities

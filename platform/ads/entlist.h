@@ -3,6 +3,7 @@
 // splitting the lists they take, and finding objects by entity name.
 
 #include <string>
+#include <vector>
 
 #include "ads/adscodes.h"
 #include "db/dbcommongroups.h"
@@ -35,6 +36,23 @@ bool splitEntityList(const resbuf* list, EntityList& out, std::wstring* why = nu
 // after another subclass marker back into the AcDbEntity section, where
 // the entity reads them, as files are read: dv::placeCommonGroups
 // (db/dbcommongroups.h).
+
+// The layers an entity list names and the drawing lacks: entmake and entmod
+// make them as the list is read (the filer's record maker), each with the
+// properties of a new layer (colour 7, linetype Continuous, on, thawed,
+// plotted). Linetypes, styles and blocks are never made so. A list refused
+// after all takes back the layers it made (dropLayers).
+class ListLayerMaker {
+ public:
+  explicit ListLayerMaker(AcDbDatabase* db) : db_(db) {}
+  void attach(AcDbDxfFiler& filer);
+  void dropLayers();
+
+ private:
+  AcDbObjectId make(const std::wstring& name);
+  AcDbDatabase* db_;
+  std::vector<AcDbObjectId> made_;
+};
 
 // The type name of an object as its list carries it ("LINE").
 std::wstring listTypeName(const AcDbObject* obj);

@@ -43,9 +43,11 @@ bool groupInt(const DxfItems& items, int code, int& value) {
 }
 
 // Reads the list into a new object of the class; null when it does not take
-// the list.
+// the list. An entity's list makes the layer it names when the drawing
+// lacks it (layers); a refused list takes that layer back.
 template <class T>
-std::unique_ptr<T> readNew(AcRxClass* cls, const DxfItems& fields, const DxfItems& xdata, AcDbDatabase* db) {
+std::unique_ptr<T> readNew(AcRxClass* cls, const DxfItems& fields, const DxfItems& xdata, AcDbDatabase* db,
+                           dv::ListLayerMaker* layers = nullptr) {
   AcRxObject* made = cls ? cls->create() : nullptr;
   std::unique_ptr<T> obj(T::cast(made));
   if (!obj) {
@@ -55,7 +57,11 @@ std::unique_ptr<T> readNew(AcRxClass* cls, const DxfItems& fields, const DxfItem
   DxfItems items = fields;
   items.insert(items.end(), xdata.begin(), xdata.end());
   AcDbDxfFiler filer(std::move(items), AcDb::kBagFiler, db);
-  if (obj->dxfIn(&filer) != Acad::eOk) return nullptr;
+  if (layers) layers->attach(filer);
+  if (obj->dxfIn(&filer) != Acad::eOk) {
+    if (layers) layers->dropLayers();
+    return nullptr;
+  }
   return obj;
 }
 
@@ -97,7 +103,9 @@ int continuePolyline(AcDbDatabase* db, dv::EntityList& list) {
     groupInt(list.fields, 70, flags);
     if (flags & kUnsupportedVertexFlags) return RTERROR;
     if (((flags & kMeshVertexFlag) != 0) != held->polyline->isPolygonMesh()) return RTERROR;
-    std::unique_ptr<AcDb2dVertex> v = readNew<AcDb2dVertex>(AcDb2dVertex::desc(), list.fields, list.xdata, db);
+    dv::ListLayerMaker layers(db);
+    std::unique_ptr<AcDb2dVertex> v =
+        readNew<AcDb2dVertex>(AcDb2dVertex::desc(), list.fields, list.xdata, db, &layers);
     if (!v) return RTERROR;
     held->vertices.push_back(std::move(v));
     pending() = std::move(held);
@@ -155,7 +163,8 @@ int acdbEntMake(const resbuf* ent) {
     int flags = 0;
     groupInt(list.fields, 70, flags);
     if (flags & kUnsupportedPolylineFlags) return RTERROR;
-    std::unique_ptr<AcDb2dPolyline> pl = readNew<AcDb2dPolyline>(cls, list.fields, list.xdata, db);
+    dv::ListLayerMaker layers(db);
+    std::unique_ptr<AcDb2dPolyline> pl = readNew<AcDb2dPolyline>(cls, list.fields, list.xdata, db, &layers);
     if (!pl) return RTERROR;
     auto held = std::make_unique<PendingPolyline>();
     held->dbSerial = db->serialNumber();
@@ -165,8 +174,11 @@ int acdbEntMake(const resbuf* ent) {
     return RTNORM;
   }
   if (cls->isDerivedFrom(AcDbHatch::desc())) dv::completeEntMadeHatch(list.fields);
-  std::unique_ptr<AcDbEntity> made = readNew<AcDbEntity>(cls, list.fields, list.xdata, db);
+  dv::ListLayerMaker layers(db);
+  std::unique_ptr<AcDbEntity> made = readNew<AcDbEntity>(cls, list.fields, list.xdata, db, &layers);
   if (!made) return RTERROR;
-  if (const auto* lw = AcDbPolyline::cast(made.get()); lw && lw->numVerts() == 0) return RTERROR;
-  return appendToSpace(db, std::move(made), space == 1);
+  const auto* lw = AcDbPolyline::cast(made.get());
+  const int status = lw && lw->numVerts() == 0 ? RTERROR : appendToSpace(db, std::move(made), space == 1);
+  if (status != RTNORM) layers.dropLayers();
+  return status;
 }

@@ -23,4 +23,5 @@
 #include "db/dbdim.h"
 #include "db/dbtext.h"
 #include "db/dbtrans.h"
+#include "db/dbxrecord.h"
 #include "db/rxobject.h"

@@ -483,6 +483,23 @@ bool AcDbHatch::subWorldDraw(AcGiWorldDraw* wd) {
 // ---- filing -------------------------------------------------------------------------------------
 namespace {
 struct HatchGroups {};
+
+// The angles of the section: the start and end of arc and ellipse edges
+// (50, 51), the pattern's angle (52) and its lines' angles (53). The section
+// keeps them as a drawing file carries them, in degrees; entity lists carry
+// them in radians, as every angle of a list.
+bool isAngleGroup(const DxfItem& it) { return it.code >= 50 && it.code <= 53; }
+
+bool listForm(const AcDbDxfFiler* filer) { return filer->filerType() != AcDb::kFileFiler; }
+
+// item with its angle turned by factor (degrees to radians or back); false
+// when its value is not a number.
+bool turnAngle(DxfItem& item, double factor) {
+  double v = 0.0;
+  if (!item.getReal(v)) return false;
+  item = DxfItem::ofReal(item.code, v * factor);
+  return std::isfinite(item.real);
+}
 }  // namespace
 
 template <>
@@ -508,17 +525,26 @@ struct dv::FieldAccess<HatchGroups> final : dv::FieldHook {
       for (const DxfItem& it : fresh.items_) filer->writeItem(it);
       return;
     }
-    for (const DxfItem& it : h->items_) filer->writeItem(it);
+    if (!listForm(filer)) {
+      for (const DxfItem& it : h->items_) filer->writeItem(it);
+      return;
+    }
+    for (const DxfItem& it : h->items_) {
+      DxfItem radians = it;
+      if (isAngleGroup(it) && turnAngle(radians, kDegree)) filer->writeItem(radians);
+      else filer->writeItem(it);
+    }
   }
 
   struct Reader final : dv::HookReader {
     DxfItems items;
-    dv::ItemUse take(const DxfItem& it, const AcDbDxfFiler*) override {
+    dv::ItemUse take(const DxfItem& it, const AcDbDxfFiler* filer) override {
       if (it.kind == RbKind::kReal && !std::isfinite(it.real)) return dv::ItemUse::kBad;
       if (it.kind == RbKind::kPoint &&
           (!std::isfinite(it.point.x) || !std::isfinite(it.point.y) || !std::isfinite(it.point.z)))
         return dv::ItemUse::kBad;
       items.push_back(it);
+      if (isAngleGroup(it) && listForm(filer) && !turnAngle(items.back(), 1.0 / kDegree)) return dv::ItemUse::kBad;
       return dv::ItemUse::kUsed;
     }
     bool finish(AcDbObject* obj, AcDbDxfFiler*) override {

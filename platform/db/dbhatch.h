@@ -18,9 +18,11 @@
 //   system of the normal, at the elevation. A clockwise arc edge stores its
 //   angles as 360 minus the angles of the same arc taken counter-clockwise,
 //   swapped.
-// Angles of the section stay as the file has them (degrees) in files and
-// in entity lists alike. Data that does not follow this grammar is kept all
-// the same; its loops give no geometry from there on.
+// The section keeps its angles (arc and ellipse edges' 50 and 51, the
+// pattern angle 52, pattern lines' 53) as files carry them, in degrees;
+// entity lists carry them in radians, both ways (entget and entmod, entmake).
+// Data that does not follow this grammar is kept all the same; its loops
+// give no geometry from there on.
 //
 // Geometry (extents, box selection, hit tests, intersections) is the loops'
 // lines and arcs: loops() answers them as paths in world terms (each path's

@@ -68,7 +68,7 @@ void completeEntMadeHatch(DxfItems& fields) {
   DxfItems def{DxfItem::ofReal(52, 0.0), DxfItem::ofReal(41, 1.0), DxfItem::ofInt(77, 0),
                DxfItem::ofInt(kLineCount, static_cast<std::int64_t>(lines->size()))};
   for (const HatchPatternLine& l : *lines) {
-    def.push_back(DxfItem::ofReal(53, l.angle));
+    def.push_back(DxfItem::ofReal(53, l.angle * kDegree));  // a list's angle: radians
     def.push_back(DxfItem::ofReal(43, l.baseX));
     def.push_back(DxfItem::ofReal(44, l.baseY));
     def.push_back(DxfItem::ofReal(45, l.offsetX));

@@ -14,8 +14,9 @@
 // the pattern), and when the list carries no definition (no 78), the
 // definition at scale 1 and angle 0 (52, 41, 77, 78, and per line 53, 43,
 // 44, 45, 46, 79 and its 49 dashes) is put after the pattern type 76, or
-// before the seed count 98 when there is no 76, or at the end. Hatches read
-// from files are never changed this way.
+// before the seed count 98 when there is no 76, or at the end; its line
+// angles are radians, as every angle of a list. Hatches read from files are
+// never changed this way.
 
 #include <string_view>
 #include <vector>

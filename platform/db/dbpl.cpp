@@ -451,17 +451,24 @@ class LwVertices final : public dv::FieldHook {
     const auto* pl = static_cast<const AcDbPolyline*>(obj);
     const std::int64_t count = pl->numVerts();
     const std::int64_t flags = (pl->isClosed() ? kClosedFlag : 0) | (pl->hasPlinegen() ? kPlinegenFlag : 0);
-    const double width = pl->constantWidth();
+    double width = 0.0;
+    // A drawing file gives the constant width only to a polyline whose
+    // vertices all have it: beside widths that differ, a 43 would contradict
+    // them. Entity lists always carry it (0 when the widths differ).
+    const bool constant = pl->getConstantWidth(width) == Acad::eOk;
+    if (!constant) width = 0.0;
+    const bool withWidth = constant || filer->filerType() != AcDb::kFileFiler;
     // The head groups lead the section: written in place when nothing of
     // the section came before them.
     const std::size_t at = filer->sectionStart();
     if (at == filer->writtenCount()) {
       filer->writeItem(kCountCode, static_cast<Adesk::Int32>(count));
       filer->writeItem(kFlagsCode, static_cast<Adesk::Int32>(flags));
-      filer->writeItem(kConstantWidthCode, width);
+      if (withWidth) filer->writeItem(kConstantWidthCode, width);
     } else {
-      filer->insertItems(at, {DxfItem::ofInt(kCountCode, count), DxfItem::ofInt(kFlagsCode, flags),
-                              DxfItem::ofReal(kConstantWidthCode, width)});
+      dv::DxfItems head{DxfItem::ofInt(kCountCode, count), DxfItem::ofInt(kFlagsCode, flags)};
+      if (withWidth) head.push_back(DxfItem::ofReal(kConstantWidthCode, width));
+      filer->insertItems(at, head);
     }
     // A 2D point and three reals a vertex, each already its code's kind.
     for (const PathVertex& v : pl->path().v) {

@@ -1,7 +1,9 @@
 #include "db/dbproxy.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "base/strutil.h"
 #include "db/dbcurve.h"
 #include "db/dbdatabase.h"
 #include "db/dbimpl.h"
@@ -54,7 +56,45 @@ void replaceByProxies(const AcRxClass* cls) {
   }
 }
 
+// The record name a proxy stands for; empty for any other object.
+std::wstring proxiedDxfName(const AcDbObject* obj) {
+  if (const auto* p = AcDbProxyEntity::cast(obj)) return p->originalDxfName();
+  if (const auto* p = AcDbProxyObject::cast(obj)) return p->originalDxfName();
+  return L"";
+}
+
+// Hands the proxies of a class that has just been registered to it: a new
+// object of the class reads each proxy's DXF filing (the common sections
+// and the kept data, as a drawing file gives them) and takes its place under
+// the same handle. A proxy the class does not read, or one that is open,
+// stays a proxy.
+void takeOverProxies(AcRxClass* cls) {
+  if (!cls || !*cls->dxfName() || !cls->isDerivedFrom(AcDbObject::desc())) return;
+  const bool entityClass = cls->isDerivedFrom(AcDbEntity::desc());
+  for (AcDbDatabase* db : dv::liveDatabases()) {
+    for (Adesk::UInt64 h : db->handles()) {
+      AcDbObject* proxy = db->objectAt(h);
+      if (!proxy || !dv::equalsNoCase(proxiedDxfName(proxy), cls->dxfName())) continue;
+      if ((AcDbProxyEntity::cast(proxy) != nullptr) != entityClass || proxy->isReadEnabled()) continue;
+      AcDbDxfFiler out(AcDb::kFileFiler, db);
+      if (dv::writeObjectFields(proxy, &out) != Acad::eOk) continue;
+      std::unique_ptr<AcDbObject> obj(AcDbObject::cast(cls->create()));
+      if (!obj) continue;
+      AcDbDxfFiler in(out.takeItems(), AcDb::kFileFiler, db);
+      dv::ObjectAccess::beginFiling(obj.get());
+      const Acad::ErrorStatus es = obj->dxfIn(&in);
+      dv::ObjectAccess::endFiling(obj.get());
+      if (es != Acad::eOk || in.filerStatus() != Acad::eOk) continue;
+      AcDbObject* taken = obj.release();
+      dv::ObjectAccess::swap(proxy, taken, true, true);
+      taken->close();
+      delete proxy;
+    }
+  }
+}
+
 const bool kHookInstalled = (dv::setClassRemovalHook(&replaceByProxies), true);
+const bool kRegistrationHookInstalled = (dv::setClassRegistrationHook(&takeOverProxies), true);
 
 }  // namespace
 

@@ -28,6 +28,7 @@ struct Registry {
   AcRxDictionary sys;
   AcRxDictionary classes;
   dv::ClassRemovalHook removalHook = nullptr;
+  dv::ClassRegistrationHook registrationHook = nullptr;
   Registry() { sys.atPut(ACRX_CLASS_DICTIONARY, &classes); }
 };
 
@@ -147,8 +148,10 @@ AcRxClass* newAcRxClass(const ACHAR* className, const ACHAR* parentClassName, in
   if (!className || !*className) return nullptr;
   if (AcRxClass* known = AcRxClass::cast(registry().classes.at(className))) return known;
   AcRxClass* parent = parentClassName ? AcRxClass::cast(registry().classes.at(parentClassName)) : nullptr;
-  return makeClass(className, parentClassName, parent, dxfName, appName, pseudoConstructor, proxyFlags, dwgVersion,
-                   maintenanceVersion, false);
+  AcRxClass* made = makeClass(className, parentClassName, parent, dxfName, appName, pseudoConstructor, proxyFlags,
+                              dwgVersion, maintenanceVersion, false);
+  if (registry().registrationHook) registry().registrationHook(made);
+  return made;
 }
 
 void deleteAcRxClass(AcRxClass* cls) {
@@ -191,5 +194,6 @@ AcRxClass* classByDxfName(const ACHAR* dxfName) {
 }
 
 void setClassRemovalHook(ClassRemovalHook hook) { registry().removalHook = hook; }
+void setClassRegistrationHook(ClassRegistrationHook hook) { registry().registrationHook = hook; }
 
 }  // namespace dv

@@ -10,7 +10,11 @@
 //   are registered when the library loads and can never be deleted.
 // - A module declares its class with ACRX_DECLARE_MEMBERS in the class body
 //   and ACRX_DXF_DEFINE_MEMBERS in one source file, then calls rxInit() at
-//   its init message and deleteAcRxClass(desc()) at unload. Deleting a class
+//   its init message and deleteAcRxClass(desc()) at unload. Registering a
+//   class turns the proxies of its DXF record name in every database back
+//   into objects of the class (read again from their kept data, under the
+//   same handles), so a drawing read before the module loaded holds its
+//   objects once it has. Deleting a class
 //   first turns every live object of it (or of a class derived from it) in
 //   every database into a proxy that keeps its DXF data, so nothing made by
 //   the unloaded module's code is left behind.
@@ -135,6 +139,11 @@ AcRxClass* classByDxfName(const ACHAR* dxfName);
 // turn the live objects of that class into proxies.
 using ClassRemovalHook = void (*)(const AcRxClass* cls);
 void setClassRemovalHook(ClassRemovalHook hook);
+// Called by newAcRxClass once a module's class is registered, so that the
+// database can hand that class the proxies that stand for its objects (a
+// drawing read before the module loaded).
+using ClassRegistrationHook = void (*)(AcRxClass* cls);
+void setClassRegistrationHook(ClassRegistrationHook hook);
 }  // namespace dv
 
 // ---- class declaration macros -------------------------------------------------
@@ -171,6 +180,8 @@ void setClassRemovalHook(ClassRemovalHook hook);
       gpDesc = known;                                                                                         \
       return;                                                                                                 \
     }                                                                                                         \
+    /* A deleted class may be cached: desc() must find the new one while the proxies it takes over ask. */    \
+    gpDesc = nullptr;                                                                                         \
     gpDesc = newAcRxClass(L## #CLASS, L## #PARENT, DWG_VERSION, MAINT_VERSION, PROXY_FLAGS,                   \
                           []() -> AcRxObject* { return new CLASS(); }, L## #DXF_NAME, L## #APP_NAME);         \
   }

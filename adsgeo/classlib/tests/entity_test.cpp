@@ -71,8 +71,8 @@ TEST_F(Entities, MakeReloadsTheListOrNoticesNothingWasAppended) {
 
   // A refused list: the error, and the entity argument untouched.
   CAdsResbufEntity bad;
-  resbuf* nolayer = acutBuildList(RTDXF0, L"LINE", 8, L"NO SUCH LAYER", 0);
-  bad.Join(nolayer);
+  resbuf* nolinetype = acutBuildList(RTDXF0, L"LINE", 6, L"NO SUCH LINETYPE", 0);
+  bad.Join(nolinetype);
   EXPECT_EQ(bad.Make(made), RTERROR);
   EXPECT_TRUE(made == last());
 }

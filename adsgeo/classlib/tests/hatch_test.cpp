@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "adsface.h"
 #include "adspline.h"
@@ -41,6 +42,13 @@ class Hatches : public dvtest::ModuleHostTest {
       if (rb->restype == code) return rb->resval.rreal;
     return 0.0;
   }
+  // Every real of the code, in list order.
+  static std::vector<double> reals(const CAdsResbuf& l, int code) {
+    std::vector<double> out;
+    for (resbuf* rb = l.getList(); rb; rb = rb->rbnext)
+      if (rb->restype == code) out.push_back(rb->resval.rreal);
+    return out;
+  }
   static std::wstring text(const CAdsResbuf& l) { return dv::rbToString(l.getList()); }
   static std::string run(const std::string& cmd) {
     std::string out;
@@ -65,11 +73,15 @@ TEST_F(Hatches, MadeFromAnOutlineAndRescaled) {
   const std::wstring made = text(hatch);
   EXPECT_NE(made.find(L"(93 . 4) (72 . 1) (10 0 0 0) (11 10 0 0) (72 . 1)"), std::wstring::npos) << made;
   // The half circle from (0, 10) round to (0, 0): centre (0, 5), from 90 to
-  // 270 degrees, counter-clockwise.
-  EXPECT_NE(made.find(L"(72 . 2) (10 0 5 0) (40 . 5) (50 . 90) (51 . 270) (73 . 1)"), std::wstring::npos) << made;
+  // 270 degrees counter-clockwise, in radians as every angle of a list.
+  EXPECT_NE(made.find(L"(72 . 2) (10 0 5 0) (40 . 5) (50 . "), std::wstring::npos) << made;
+  ASSERT_EQ(reals(hatch, 50).size(), 1u);
+  EXPECT_NEAR(reals(hatch, 50)[0], M_PI / 2, 1e-12);
+  EXPECT_NEAR(reals(hatch, 51)[0], 3 * M_PI / 2, 1e-12);
   // The pattern wins over the list's solid-fill flag, with its definition.
   EXPECT_NE(made.find(L"(70 . 0)"), std::wstring::npos) << made;
-  EXPECT_NE(made.find(L"(78 . 1) (53 . 45)"), std::wstring::npos) << made;
+  EXPECT_NE(made.find(L"(78 . 1) (53 . "), std::wstring::npos) << made;
+  EXPECT_NEAR(reals(hatch, 53)[0], M_PI / 4, 1e-12);
   EXPECT_EQ(hatch.getPatternScale(), 1.0);
 
   ASSERT_EQ(hatch.setPatternScale(2.0), 1);
@@ -82,7 +94,7 @@ TEST_F(Hatches, MadeFromAnOutlineAndRescaled) {
   EXPECT_NEAR(real(back, 45), -step, 1e-9);
   EXPECT_NEAR(real(back, 46), step, 1e-9);
 
-  // An arc segment starting at angle 0 is written from 360 degrees.
+  // An arc segment starting at angle 0 is written from a full turn.
   CAdsResbufPolyline circle;
   circle.Create(e);
   circle.setPointAt(0, CGePiont(10, 0, 0), 0, 0);
@@ -93,7 +105,13 @@ TEST_F(Hatches, MadeFromAnOutlineAndRescaled) {
   circle.Modify();
   CAdsResbufHatch round;
   ASSERT_EQ(round.Create(e, circle), RTNORM);
-  EXPECT_NE(text(round).find(L"(50 . 360) (51 . 540)"), std::wstring::npos) << text(round);
+  const std::vector<double> starts = reals(round, 50), ends = reals(round, 51);
+  ASSERT_EQ(starts.size(), 2u);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(starts[0], 2 * M_PI, 1e-12);
+  EXPECT_NEAR(ends[0], 3 * M_PI, 1e-12);
+  EXPECT_NEAR(starts[1], M_PI, 1e-12);
+  EXPECT_NEAR(ends[1], 2 * M_PI, 1e-12);
 
   CAdsResbufHatch fixed;
   EXPECT_EQ(fixed.Create(e), RTNORM);

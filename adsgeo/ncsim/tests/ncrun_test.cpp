@@ -13,6 +13,7 @@
 #include "ads/entfuncs.h"
 #include "ads/rbutil.h"
 #include "base/session.h"
+#include "db/tests/dxfcheck.h"
 #include "editor/command.h"
 #include "host/tests/testkit/modulehost.h"
 #include "win/winsys.h"
@@ -213,6 +214,34 @@ TEST_F(NCRunTest, BadArgumentsAndUnreadableFilesDrawNothing) {
   // A width as twentieth argument is taken.
   EXPECT_EQ(eval(wcnc(file, L"3", L" 0.5")), L"nil");
   EXPECT_EQ(modelSpaceCount(), 1);
+}
+
+// The back-plotters draw on the layer they are given; one the drawing lacks
+// is made (colour 7, Continuous) and the paths keep their own colour,
+// linetype and linetype scale. Run as a user runs them, through dorvane.
+TEST(NCProgram, ANewLayerIsMadeForThePathsDrawnOnIt) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("ncrun_layer_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "m.nc", std::ios::binary) << "T1 (D10)\nG0 X10 Y0 Z5\nG1 X10 Y0 Z-10\n";
+  std::ofstream(dir / "w.nc", std::ios::binary) << "G00 X10 Y0\n";
+  const std::string shown =
+      "(mapcar '(lambda (k) (cdr (assoc k (entget (entlast))))) '(0 8 62 6 48 10 40))";
+  const dvtest::CommandResult run = dvtest::runDorvane(
+      dir.string(),
+      "-e '(qev_mcnc \"m.nc\" (quote (0.0 0.0 0.0)) \"2\" 1.0 \"3\" \"NEWL\" \"11\" \"12\" \"13\" \"14\" "
+      "\"15\" \"16\" \"17\" \"18\" \"19\" \"20\")' -e \"" + shown + "\" "
+      "-e '(qev_wcnc \"w.nc\" (quote (0.0 0.0 0.0)) \"2\" 1.0 \"3\" \"NEWW\" \"0\" \"7\" \"8\" \"1\" \"2\" "
+      "\"3\" \"4\" \"5\" \"6\" \"9\" \"10\" \"11\" \"12\")' -e \"" + shown + "\" "
+      "-e '(mapcar (quote (lambda (l) (mapcar (quote (lambda (k) (cdr (assoc k (tblsearch \"LAYER\" l))))) "
+      "(quote (62 6))))) (quote (\"NEWL\" \"NEWW\")))' -o out.dxf");
+  const std::string& out = run.output;
+  EXPECT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("(\"CIRCLE\" \"NEWL\" 13 nil nil (10.0 0.0 0.0) 5.0)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(\"LINE\" \"NEWW\" 8 \"DASHED\" 0.05 (0.0 0.0 0.0) nil)"), std::string::npos) << out;
+  EXPECT_NE(out.find("((7 \"Continuous\") (7 \"Continuous\"))"), std::string::npos) << out;
+  dvtest::checkDxf((dir / "out.dxf").string());
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -213,7 +213,6 @@ TEST_F(EntTest, RefusedListsMakeNothing) {
   const Case cases[] = {
       {"no type", [&] { return build(acutBuildList(10, a.data(), 11, b.data(), 0)); }},
       {"unknown type", [&] { return build(acutBuildList(RTDXF0, L"SPLINEY", 10, a.data(), 0)); }},
-      {"missing layer", [&] { return build(acutBuildList(RTDXF0, L"LINE", 8, L"NOPE", 10, a.data(), 0)); }},
       {"missing linetype", [&] { return build(acutBuildList(RTDXF0, L"LINE", 6, L"DASHED", 10, a.data(), 0)); }},
       {"missing block", [&] { return build(acutBuildList(RTDXF0, L"INSERT", 2, L"NOPE", 10, a.data(), 0)); }},
       {"unregistered application",
@@ -237,6 +236,51 @@ TEST_F(EntTest, RefusedListsMakeNothing) {
     EXPECT_FALSE(dv::entMakePending());
   }
   EXPECT_TRUE(lastId().isNull());
+}
+
+// A layer an entity list names and the drawing lacks is made by entmake and
+// entmod, with the properties of a new layer; a list refused for another
+// reason makes no layer. Linetypes are never made so.
+TEST_F(EntTest, EntityListsMakeTheLayersTheyName) {
+  P3 a{10, 0, 0};
+  const auto liveLayer = [&](const wchar_t* name) {
+    return AcDbLayerTableRecord::cast(dv::peekObject(dv::findSymbol(db.get(), AcDb::kLayerTable, name)));
+  };
+  // Refused lists first: no layer is left behind.
+  dv::RbPtr noLinetype(acutBuildList(RTDXF0, L"CIRCLE", 8, L"REFUSED", 6, L"DASHED", 10, a.data(), 40, 5.0, 0));
+  EXPECT_EQ(RTERROR, acdbEntMake(noLinetype.get()));
+  dv::RbPtr badRadius(acutBuildList(RTDXF0, L"CIRCLE", 8, L"REFUSED", 10, a.data(), 40, -5.0, 0));
+  EXPECT_EQ(RTERROR, acdbEntMake(badRadius.get()));
+  EXPECT_EQ(liveLayer(L"REFUSED"), nullptr);
+  EXPECT_TRUE(lastId().isNull());
+
+  dv::RbPtr circle(acutBuildList(RTDXF0, L"CIRCLE", 8, L"NEWL", 62, 13, 10, a.data(), 40, 5.0, 0));
+  ASSERT_EQ(RTNORM, acdbEntMake(circle.get()));
+  const AcDbLayerTableRecord* made = liveLayer(L"NEWL");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->colorIndex(), 7);
+  EXPECT_EQ(dv::symbolName(made->linetypeObjectId()), L"Continuous");
+  EXPECT_FALSE(made->isOff() || made->isFrozen() || made->isLocked());
+  ads_name e;
+  nameOf(lastId(), e);
+  dv::RbPtr got(acdbEntGet(e));
+  EXPECT_EQ(std::wstring(group(got.get(), 8)->resval.rstring), L"NEWL");
+  EXPECT_EQ(group(got.get(), 62)->resval.rint, 13);
+  EXPECT_EQ(group(got.get(), 40)->resval.rreal, 5.0);
+
+  // entmod: a refused change leaves entity and layers as they were.
+  const std::wstring before = dv::rbToString(got.get());
+  dv::RbPtr refused(acutBuildList(-1, e, 8, L"MOVED", 40, 0.0, 0));
+  EXPECT_EQ(RTERROR, acdbEntMod(refused.get()));
+  EXPECT_EQ(liveLayer(L"MOVED"), nullptr);
+  EXPECT_EQ(dv::rbToString(dv::RbPtr(acdbEntGet(e)).get()), before);
+  dv::RbPtr moved(acutBuildList(-1, e, 8, L"MOVED", 0));
+  ASSERT_EQ(RTNORM, acdbEntMod(moved.get()));
+  ASSERT_NE(liveLayer(L"MOVED"), nullptr);
+  EXPECT_EQ(std::wstring(group(dv::RbPtr(acdbEntGet(e)).get(), 8)->resval.rstring), L"MOVED");
+  // A name no layer may have is refused as before.
+  dv::RbPtr invalid(acutBuildList(-1, e, 8, L"A<B", 0));
+  EXPECT_EQ(RTERROR, acdbEntMod(invalid.get()));
 }
 
 // Polygon meshes: M x N vertices flagged 64 between the header and SEQEND;
@@ -303,7 +347,7 @@ TEST_F(EntTest, HatchesMadeFromListsGetTheirPattern) {
   dv::RbPtr made(acdbEntGet(last));
   EXPECT_EQ(group(made.get(), 70)->resval.rint, 0);
   EXPECT_EQ(group(made.get(), 78)->resval.rint, 1);
-  EXPECT_EQ(group(made.get(), 53)->resval.rreal, 45.0);
+  EXPECT_NEAR(group(made.get(), 53)->resval.rreal, M_PI / 4, 1e-12);  // radians, as every angle of a list
   EXPECT_NEAR(group(made.get(), 46)->resval.rreal, 3.175 * std::sqrt(0.5), 1e-12);
   EXPECT_EQ(group(made.get(), 76)->rbnext->restype, 52);  // the definition follows the pattern type
 
@@ -495,8 +539,7 @@ TEST_F(EntTest, RefusedModificationsLeaveTheEntityAsItWas) {
   };
   Case cases[] = {
       // A valid change of colour and centre in the same list as the fault.
-      {"missing layer", dv::RbPtr(acutBuildList(-1, e, 62, 1, 10, c.data(), 8, L"NOPE", 0))},
-      {"bad radius", dv::RbPtr(acutBuildList(-1, e, 62, 1, 40, 0.0, 0))},
+      {"bad radius", dv::RbPtr(acutBuildList(-1, e, 62, 1, 10, c.data(), 40, 0.0, 0))},
       {"unregistered application", dv::RbPtr(acutBuildList(-1, e, 62, 1, -3, 1001, L"NOAPP", 1000, L"x", 0))},
       {"another type", dv::RbPtr(acutBuildList(-1, e, RTDXF0, L"ARC", 62, 1, 0))},
       {"no name", dv::RbPtr(acutBuildList(62, 1, 0))},

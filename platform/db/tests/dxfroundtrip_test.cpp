@@ -3,6 +3,7 @@
 // handles, owners, properties, xdata, tables, header), written again to the
 // same bytes.
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -317,9 +318,11 @@ TEST_F(DxfRoundTrip, AModulesClassReadsAsAProxyWithoutTheModuleAndIsWrittenBackU
   std::wstring msg;
   ASSERT_EQ(dv::readDxfFile(dir / "with-class.dxf", proxyDb, &msg), Acad::eOk) << dv::toUtf8(msg);
   int proxies = 0;
+  Adesk::UInt64 proxyHandle = 0;
   for (Adesk::UInt64 h : proxyDb->handles())
     if (const auto* p = AcDbProxyEntity::cast(proxyDb->objectAt(h))) {
       ++proxies;
+      proxyHandle = h;
       EXPECT_EQ(p->originalDxfName(), L"DXFMARK");
       EXPECT_EQ(p->originalClassName(), L"DxfMark");
     }
@@ -335,8 +338,19 @@ TEST_F(DxfRoundTrip, AModulesClassReadsAsAProxyWithoutTheModuleAndIsWrittenBackU
   written.replace(written.find(after), after.size(), before);
   EXPECT_EQ(written, original);
 
-  // With the module back, the record is the module's object again.
+  // With the module back, the record is the module's object again: the
+  // proxy of the open drawing becomes one under the same handle, in its
+  // place in model space, and a drawing read now makes one at once.
   DxfMark::rxInit();
+  const auto* taken = DxfMark::cast(proxyDb->objectAt(proxyHandle));
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->pos, AcGePoint3d(3, 4, 5));
+  EXPECT_EQ(taken->size, 0.75);
+  EXPECT_EQ(taken->objectId().handleValue(), proxyHandle);
+  const auto* space = AcDbBlockTableRecord::cast(proxyDb->objectAt(proxyDb->modelSpaceId().handleValue()));
+  EXPECT_EQ(std::count(space->entityIds().begin(), space->entityIds().end(), taken->objectId()), 1);
+  ASSERT_EQ(dv::writeDxfFile(proxyDb.get(), dir / "taken-over.dxf"), Acad::eOk);
+  EXPECT_EQ(dvtest::slurp(dir / "taken-over.dxf"), original);
   std::unique_ptr<AcDbDatabase> again;
   ASSERT_EQ(dv::readDxfFile(dir / "as-proxy.dxf", again, &msg), Acad::eOk) << dv::toUtf8(msg);
   int marks = 0;

@@ -429,6 +429,50 @@ TEST_F(DbTest, PolylineListVertexOwnsTheWidthsAfterIt) {
   EXPECT_EQ(e, 0.25);
 }
 
+// A drawing file gives a polyline's constant width (43) only when every
+// vertex has it; widths that differ leave it out, since 43 would contradict
+// them. Entity lists always carry it, 0 when the widths differ.
+TEST_F(DbTest, PolylineConstantWidthIsFiledOnlyWhenTheWidthsAgree) {
+  struct Case {
+    const char* what;
+    double widths[4];  // start and end width of the two vertices
+    bool fileHas43;
+    double listWidth;
+  } cases[] = {
+      {"no widths", {0, 0, 0, 0}, true, 0.0},
+      {"one width", {0.5, 0.5, 0.5, 0.5}, true, 0.5},
+      {"a tapered segment", {0.5, 0.25, 0.5, 0.5}, false, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AcDbPolyline pl;
+    pl.addVertexAt(0, AcGePoint2d(0, 0), 0.0, c.widths[0], c.widths[1]);
+    pl.addVertexAt(1, AcGePoint2d(5, 0), 0.0, c.widths[2], c.widths[3]);
+    const auto constantWidths = [](const dv::DxfItems& items) {
+      std::vector<double> out;
+      for (const dv::DxfItem& it : items)
+        if (it.code == 43) out.push_back(it.real);
+      return out;
+    };
+    AcDbDxfFiler file(AcDb::kFileFiler, db.get());
+    ASSERT_EQ(pl.dxfOutFields(&file), Acad::eOk);
+    EXPECT_EQ(constantWidths(file.items()), c.fileHas43 ? std::vector<double>{c.widths[0]} : std::vector<double>{});
+    AcDbDxfFiler list(AcDb::kBagFiler, db.get());
+    ASSERT_EQ(pl.dxfOutFields(&list), Acad::eOk);
+    EXPECT_EQ(constantWidths(list.items()), std::vector<double>{c.listWidth});
+    // Each form reads back as the same widths.
+    for (AcDbDxfFiler* written : {&file, &list}) {
+      AcDbDxfFiler back(written->items(), written->filerType(), db.get());
+      AcDbPolyline copy;
+      ASSERT_EQ(copy.dxfInFields(&back), Acad::eOk) << back.errorMessage();
+      double s = 0, e = 0;
+      copy.getWidthsAt(0, s, e);
+      EXPECT_EQ(s, c.widths[0]);
+      EXPECT_EQ(e, c.widths[1]);
+    }
+  }
+}
+
 TEST(DwgFiler, ReadingInAnotherOrderIsAnErrorNotGarbage) {
   AcDbDwgFiler f;
   f.writeDouble(1.5);

@@ -12,6 +12,8 @@
 
 #include <sstream>
 
+#include "ads/ads.h"
+#include "base/rblist.h"
 #include "db/acdb.h"
 #include "db/tests/dxfcheck.h"
 
@@ -153,6 +155,78 @@ TEST_F(HatchTest, AHatchMadeHereIsReadByTheIndependentReader) {
                            "(110.0,10.0,0.0)\n"),
             std::string::npos)
       << described;
+}
+
+// Angles of the hatch section (edge arcs' 50 and 51, the pattern's 52 and
+// its lines' 53) are degrees in files and radians in entity lists.
+class HatchListTest : public HatchTest {
+ protected:
+  void SetUp() override {
+    HatchTest::SetUp();
+    saved_ = acdbHostApplicationServices()->workingDatabase();
+    acdbHostApplicationServices()->setWorkingDatabase(db.get());
+  }
+  void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(saved_); }
+  static std::vector<double> reals(const resbuf* list, int code) {
+    std::vector<double> out;
+    for (const resbuf* rb = list; rb; rb = rb->rbnext)
+      if (rb->restype == code) out.push_back(rb->resval.rreal);
+    return out;
+  }
+  AcDbDatabase* saved_ = nullptr;
+};
+
+TEST_F(HatchListTest, AnotherProgramsHatchListsItsAnglesInRadians) {
+  ads_name e;
+  ASSERT_TRUE(dv::idToAdsName(hatches()[1]->objectId(), e));
+  dv::RbPtr list(acdbEntGet(e));
+  const double deg = M_PI / 180.0;
+  // The arc edge from 270 to 90 degrees; pattern angle 15, so ANSI31's
+  // lines run at 60.
+  ASSERT_EQ(reals(list.get(), 50).size(), 1u);
+  EXPECT_NEAR(reals(list.get(), 50)[0], 270 * deg, 1e-12);
+  EXPECT_NEAR(reals(list.get(), 51)[0], 90 * deg, 1e-12);
+  EXPECT_NEAR(reals(list.get(), 52)[0], 15 * deg, 1e-12);
+  EXPECT_NEAR(reals(list.get(), 53)[0], 60 * deg, 1e-12);
+  // The list given back changes nothing the file shows.
+  ASSERT_EQ(acdbEntMod(list.get()), RTNORM);
+  EXPECT_NEAR(reals(dv::RbPtr(acdbEntGet(e)).get(), 50)[0], 270 * deg, 1e-12);
+  const auto file = dir / "relisted.dxf";
+  std::wstring msg;
+  ASSERT_EQ(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_EQ(script("describe", file), script("describe", dir / "fixture.dxf"));
+}
+
+TEST_F(HatchListTest, ArcEdgesMadeInRadiansAreWrittenInDegrees) {
+  // A circle of radius 5 as two half-circle edges, the first from a full
+  // turn on, as the bridge hatches of an outline give it.
+  const double c[3] = {200, 0, 0}, o[3] = {0, 0, 0};
+  dv::RbPtr made(acutBuildList(RTDXF0, L"HATCH", 100, L"AcDbEntity", 100, L"AcDbHatch", 10, o, 2, L"ANSI31", 70, 1,
+                               71, 0, 91, 1, 92, 1, 93, 2, 72, 2, 10, c, 40, 5.0, 50, 6.283185, 51, 9.424778, 73, 1,
+                               72, 2, 10, c, 40, 5.0, 50, 3.141593, 51, 6.283185, 73, 1, 97, 0, 75, 2, 76, 1, 98, 0,
+                               0));
+  ASSERT_EQ(acdbEntMake(made.get()), RTNORM);
+  ads_name e;
+  ASSERT_EQ(acdbEntLast(e), RTNORM);
+  dv::RbPtr list(acdbEntGet(e));
+  ASSERT_EQ(reals(list.get(), 50).size(), 2u);
+  EXPECT_NEAR(reals(list.get(), 50)[0], 6.283185, 1e-12);
+  EXPECT_NEAR(reals(list.get(), 51)[1], 6.283185, 1e-12);
+  EXPECT_NEAR(reals(list.get(), 53)[0], M_PI / 4, 1e-12);
+  // The half circles reach from x 195 to 205 and y -5 to 5.
+  expectBox(AcDbHatch::cast(dv::peekObject(hatches().back()->objectId())), {195, -5, 0}, {205, 5, 0});
+
+  const auto file = dir / "arcs.dxf";
+  std::wstring msg;
+  ASSERT_EQ(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk) << dv::toUtf8(msg);
+  dvtest::checkDxf(file.string());
+  const std::string out = run(
+      "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+      "h=[e for e in d.modelspace() if e.dxftype()=='HATCH'][-1]; "
+      "print(h.pattern.lines[0].angle, *['%s %g %g' % (type(x).__name__, x.radius, "
+      "round(x.end_angle - x.start_angle, 3) % 360) for x in h.paths[0].edges])\" '" +
+      file.string() + "' 2>&1");
+  EXPECT_EQ(out, "45.0 ArcEdge 5 180 ArcEdge 5 180\n");
 }
 
 }  // namespace

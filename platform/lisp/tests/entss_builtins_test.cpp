@@ -182,7 +182,7 @@ TEST_F(LispEntTest, EntmodIdiomsChangeTheEntity) {
   EXPECT_NE(run(L"(entmod (list (cons -1 (entlast)) '(-3 (\"WIRDIR\"))))"), L"nil");
   EXPECT_EQ(run(L"(assoc -3 (entget (entlast) '(\"*\")))"), L"nil");
   // Refused: nil back, the entity unchanged.
-  EXPECT_EQ(run(L"(entmod (list (cons -1 (entlast)) '(8 . \"NOPE\") '(62 . 3)))"), L"nil");
+  EXPECT_EQ(run(L"(entmod (list (cons -1 (entlast)) '(6 . \"NOPE\") '(62 . 3)))"), L"nil");
   EXPECT_EQ(run(L"(cdr (assoc 62 (entget (entlast))))"), L"1");
 }
 
