@@ -55,7 +55,7 @@ class AcDbCurve : public AcDbEntity {
   virtual Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const {
     return Acad::eNotImplementedYet;
   }
-  // New curves the caller owns; see conventions for the side a positive
+  // New curves the caller owns; see docs/platform/geometry.md for the side a positive
   // distance goes to.
   virtual Acad::ErrorStatus getOffsetCurves(double offsetDist, AcDbVoidPtrArray& offsetCurves) const;
   virtual Acad::ErrorStatus getOffsetCurvesGivenPlaneNormal(const AcGeVector3d& normal, double offsetDist,

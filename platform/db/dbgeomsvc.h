@@ -15,8 +15,8 @@ class AcGeCircArc3d;
 namespace dv::geo {
 
 // Intersections of two entities under the extend mode; with projPlane both
-// are projected onto it first. Points are appended in the order fixed by the
-// conventions (each point once, by parameter on a).
+// are projected onto it first. Points are appended in the order fixed in
+// docs/platform/geometry.md (each point once, by parameter on a).
 Acad::ErrorStatus intersect(const AcDbEntity* a, const AcDbEntity* b, AcDb::Intersect type, const AcGePlane* projPlane,
                             AcGePoint3dArray& points);
 // Offset curves of a curve (new objects the caller owns); planeNormal null

@@ -3,7 +3,8 @@
 // plane of the polyline's normal at its elevation, each with the bulge and
 // the start and end widths of the segment that starts there.
 //
-// Segments, bulges, parameters and arcs follow the conventions:
+// Segments, bulges, parameters and arcs follow the geometry conventions
+// (docs/platform/geometry.md):
 // - segment i runs from vertex i to vertex i + 1 (to vertex 0 for the
 //   closing segment of a closed polyline), with its bulge stored at vertex i;
 // - segType(i): kEmpty past the last segment (so at the last vertex of an

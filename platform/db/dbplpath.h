@@ -1,9 +1,10 @@
 #pragma once
 // The geometry that lightweight and 2D polylines share: vertices with
 // bulges and widths in the plane of the polyline's object coordinate system
-// (at its elevation), and the parameter rules of the conventions. The
-// vertices are the bulge polyline of the geometry library
-// (ge/gepolyline.h) with widths added; segments, lengths and areas are its.
+// (at its elevation), and the parameter rules of
+// docs/platform/geometry.md. The vertices are the bulge polyline of the
+// geometry library (ge/gepolyline.h) with widths added; segments, lengths
+// and areas are its.
 // AcDbPolyline::path() hands it to module code that reads a polyline's
 // vertices all at once.
 

@@ -5,6 +5,13 @@
 // dxfOutFields, and turns them into text group by group. Entities, blocks
 // and objects are made before the tables so that the tables can add the
 // erased records that entities still name.
+//
+// The text goes into two buffers, the sections before the blocks and the
+// rest, which a save writes one after the other. Groups of the usual form
+// (a code, a plain hexadecimal handle, a number formatted straight into the
+// buffer by formatDxfRealAt) skip the general item machinery, and the
+// passes over the whole drawing after the sections open only the objects
+// that can matter to them.
 
 #include <algorithm>
 #include <charconv>
