@@ -12,6 +12,9 @@ reader, as a file of another program may need). For each pair:
 - entity by entity, in order: the same layer, colour, true colour,
   linetype and transparency, the same texts (attributes included) and the
   same geometry (the points and sizes of each type);
+- the same preview picture: the THUMBNAILIMAGE section's byte count (90)
+  and data (310), read by ezdxf's low-level loader (its document drops
+  the section), or none in both;
 - the saved file passes tools/dxfcheck.py (ezdxf loads and audits it clean,
   and the group codes check out).
 Each difference is printed on its own line, prefixed by the original's name.
@@ -171,6 +174,19 @@ def compare_entity(where, i, a, b, problems):
                 compare_entity(label + " attribute", k, x, y, problems)
 
 
+def thumbnail(path):
+    """The THUMBNAILIMAGE section as (byte count, hexadecimal data), or None."""
+    from ezdxf.lldxf.loader import load_dxf_structure
+    from ezdxf.lldxf.tagger import ascii_tags_loader
+    with open(path, "rt", encoding="utf-8", errors="replace") as f:
+        sections = load_dxf_structure(ascii_tags_loader(f, skip_comments=True))
+    if "THUMBNAILIMAGE" not in sections:
+        return None
+    tags = [t for entity in sections["THUMBNAILIMAGE"] for t in entity]
+    counts = [int(t.value) for t in tags if t.code == 90]
+    return (counts[0] if counts else None, "".join(t.value.strip() for t in tags if t.code == 310).upper())
+
+
 def compare(original, saved):
     from ezdxf import recover
     problems = []
@@ -206,6 +222,11 @@ def compare(original, saved):
             continue
         for i, (x, y) in enumerate(zip(ea, eb)):
             compare_entity(where, i, x, y, problems)
+    ta, tb = thumbnail(original), thumbnail(saved)
+    if ta != tb:
+        describe = lambda t: "none" if t is None else "%s bytes" % t[0]  # noqa: E731
+        problems.append("preview picture %s, saved %s%s" % (describe(ta), describe(tb),
+                                                            " (other data)" if ta and tb else ""))
     la = {layer.dxf.name.upper() for layer in a.layers}
     lb = {layer.dxf.name.upper() for layer in b.layers}
     named = {str(attr(e, "layer", "0")).upper() for es in ca.values() for e in es}

@@ -145,8 +145,8 @@ bool DxfGroups::lex(DxfFailure& failure) {
   return true;
 }
 
-bool DxfGroups::chunk(const DxfGroup& g, std::vector<std::uint8_t>& out) const {
-  const std::string_view hex = trimDxfBlanks(text(g));
+bool appendDxfChunk(std::string_view hex, std::vector<std::uint8_t>& out) {
+  hex = trimDxfBlanks(hex);
   auto digit = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -161,6 +161,8 @@ bool DxfGroups::chunk(const DxfGroup& g, std::vector<std::uint8_t>& out) const {
   }
   return true;
 }
+
+bool DxfGroups::chunk(const DxfGroup& g, std::vector<std::uint8_t>& out) const { return appendDxfChunk(text(g), out); }
 
 std::string_view DxfGroups::reread(std::uint64_t off, std::uint32_t len) const {
   std::string& text = reread_.emplace_back(len, '\0');
