@@ -522,13 +522,7 @@ TEST(DashDirRun, SavedMarkersCarryTheirGraphicsUnlessProxyGraphicsIsOff) {
                                                           "/tools/proxygraphics.py' '" +
                                                           (dir / out).string() + "' DASHDIROBJECT 2>&1");
     EXPECT_EQ(r.status, 0) << r.output;
-    // Without the handles.
-    std::string lines;
-    for (std::size_t at = 0, nl; (nl = r.output.find('\n', at)) != std::string::npos; at = nl + 1) {
-      const std::string line = r.output.substr(at, nl - at);
-      lines += line.substr(line.find(": ") + 2) + "\n";
-    }
-    return lines;
+    return dvtest::afterLabels(r.output);  // without the handles
   };
   // Legs of 4 opening 30 degrees to each side of the way back.
   EXPECT_EQ(shown("", "on.dxf"),

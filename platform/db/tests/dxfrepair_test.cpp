@@ -312,7 +312,8 @@ TEST_F(DxfRepair, WhatIsTrulyBrokenStillFailsWithItsLine) {
        "a handle (1 to 16 hexadecimal digits, not 0) expected, found \"XYZ\""},
       {"binary DXF", "ANYNAME Binary DXF\r\n\x1a" + std::string(1, '\0') + "\x01\x02",
        "a binary DXF file: only ASCII DXF files are read"},
-      {"a file cut short", good.substr(0, good.size() / 2), "the file ends"},
+      // Cut after a group code, wherever the half of the file falls.
+      {"a file cut short", good.substr(0, good.find("\n  0\n", good.size() / 2) + 5), "the file ends"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

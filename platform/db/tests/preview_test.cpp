@@ -25,12 +25,7 @@ std::string shownPreviews(const std::vector<fs::path>& files) {
   for (const fs::path& f : files) cmd += " '" + f.string() + "'";
   const dvtest::CommandResult r = dvtest::commandOutput(cmd + " 2>&1");
   EXPECT_EQ(r.status, 0) << r.output;
-  std::string lines;
-  for (std::size_t at = 0, nl; (nl = r.output.find('\n', at)) != std::string::npos; at = nl + 1) {
-    const std::string line = r.output.substr(at, nl - at);
-    lines += line.substr(line.find(": ") + 2) + "\n";
-  }
-  return lines;
+  return dvtest::afterLabels(r.output);
 }
 
 std::vector<std::uint8_t> bytesOfHex(const std::string& hex) {
