@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "base/rblist.h"
 #include "commonrules.h"
@@ -129,9 +132,9 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   std::vector<AcDbObjectId> candidates;
   AcDbExtents all;
   autord::GetIdsExtents(ids, candidates, all, true);
-  const auto isOutline = [&](AcDbObjectId id) {
-    return std::find(candidates.begin(), candidates.end(), id) != candidates.end();
-  };
+  const std::unordered_set<AcDbObjectId> outlineIds(candidates.begin(), candidates.end());
+  const auto isOutline = [&](AcDbObjectId id) { return outlineIds.count(id) != 0; };
+  m_items.reserve(m_items.size() + ids.size());
 
   for (const AcDbObjectId& id : ids) {
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
@@ -149,14 +152,14 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
 
     if (m_config.m_bLineAutoDim && AcDbLine::cast(ent)) {
       ent.close();
-      ChainCurve(id, isOutline(id), candidates);
+      ChainCurve(id, isOutline(id), outlineIds);
       continue;
     }
     if (m_config.m_bArcAutoDim && AcDbArc::cast(ent)) {
       const AcGePoint3d centre = AcDbArc::cast(ent)->center();
       ent.close();
-      ChainCurve(id, isOutline(id), candidates);
-      if (std::find(m_chained.begin(), m_chained.end(), id) == m_chained.end()) {
+      ChainCurve(id, isOutline(id), outlineIds);
+      if (!m_chained.contains(id)) {
         CFeaturePoint p = tmpl;
         p.m_bCentre = 1;
         CentreLineRule(centre, p, false, 0.0);
@@ -219,22 +222,38 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     ent.close();
   }
 
-  const auto drop = [this](const std::vector<CFeaturePoint>& list) {
-    for (const CFeaturePoint& d : list) {
-      auto it = std::find_if(m_pointsXY.begin(), m_pointsXY.end(), [&](const CFeaturePoint& p) {
-        return p.m_nEntity == d.m_nEntity && p.m_pt.isEqualTo(d.m_pt);
-      });
-      if (it != m_pointsXY.end()) m_pointsXY.erase(it);
-    }
-  };
-  drop(m_dropX);
-  drop(m_dropY);
+  DropChamferPoints();
   m_nPointCount = static_cast<int>(m_pointsXY.size());
   m_nItemCount = static_cast<int>(m_items.size());
 }
 
-void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::vector<AcDbObjectId>& candidates) {
-  if (std::find(m_chained.begin(), m_chained.end(), id) != m_chained.end()) return;
+void CAutoDimEngine::DropChamferPoints() {
+  if (m_dropX.empty() && m_dropY.empty()) return;
+  // Each dropped point takes out the first point of both axes still there
+  // from its entity at its place: looked for among that entity's points
+  // only, and taken out together at the end.
+  std::unordered_map<int, std::vector<std::size_t>> byEntity;
+  for (std::size_t i = 0; i < m_pointsXY.size(); ++i) byEntity[m_pointsXY[i].m_nEntity].push_back(i);
+  std::vector<bool> gone(m_pointsXY.size(), false);
+  for (const std::vector<CFeaturePoint>* list : {&m_dropX, &m_dropY}) {
+    for (const CFeaturePoint& d : *list) {
+      const auto it = byEntity.find(d.m_nEntity);
+      if (it == byEntity.end()) continue;
+      for (std::size_t i : it->second) {
+        if (gone[i] || !m_pointsXY[i].m_pt.isEqualTo(d.m_pt)) continue;
+        gone[i] = true;
+        break;
+      }
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m_pointsXY.size(); ++i)
+    if (!gone[i]) m_pointsXY[kept++] = m_pointsXY[i];
+  m_pointsXY.resize(kept);
+}
+
+void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::unordered_set<AcDbObjectId>& outlineIds) {
+  if (m_chained.contains(id)) return;
   const std::size_t before = m_chained.size();
   AcDbPolyline* chain = nullptr;
   if (!autord::Forms::ChainPickedCurves(id, chain, m_chained) || chain == nullptr) {
@@ -244,8 +263,7 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::vector
   std::unique_ptr<AcDbPolyline> owned(chain);
   if (chain->numVerts() < 3) return;
   if (!outline) {
-    for (std::size_t i = before; i < m_chained.size() && !outline; ++i)
-      outline = std::find(candidates.begin(), candidates.end(), m_chained[i]) != candidates.end();
+    for (std::size_t i = before; i < m_chained.size() && !outline; ++i) outline = outlineIds.count(m_chained[i]) != 0;
   }
   chain->setClosed(true);
   const AcDbObjectId chainId = AppendToModelSpace(chain);
@@ -443,35 +461,134 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
   m_pointsXY.insert(m_pointsXY.end(), only.begin(), only.end());
   const auto key = [byX](const CFeaturePoint& p) { return byX ? p.m_pt.x : p.m_pt.y; };
   const auto other = [byX](const CFeaturePoint& p) { return byX ? p.m_pt.y : p.m_pt.x; };
+  // A point goes into the first record, in list order, whose first point's
+  // coordinate is not more than the tolerance below its own: into that
+  // record when it lies within the tolerance, before it otherwise (after
+  // the last record when there is none), its place among the record's
+  // points the first whose other coordinate is not the tolerance below its
+  // own.
+  const auto passes = [&](const CFeaturePoint& p, const CFeaturePoint& q) {
+    return !(other(p) - other(q) < kRecordMergeTol);
+  };
+  const auto addTo = [&](CDimPointRecord& rec, const CFeaturePoint& p) {
+    rec.m_points.insert(std::find_if_not(rec.m_points.begin(), rec.m_points.end(),
+                                         [&](const CFeaturePoint& q) { return passes(p, q); }),
+                        p);
+  };
+  // The same in a record whose points' other coordinates do not fall along
+  // it: the points passed over are a prefix, found by bisection. False when
+  // the point broke that order.
+  const auto addToRising = [&](CDimPointRecord& rec, const CFeaturePoint& p) {
+    auto& pts = rec.m_points;
+    const auto at = pts.insert(
+        std::partition_point(pts.begin(), pts.end(), [&](const CFeaturePoint& q) { return passes(p, q); }), p);
+    return (at == pts.begin() || other(*std::prev(at)) <= other(p)) &&
+           (std::next(at) == pts.end() || other(p) <= other(*std::next(at)));
+  };
+  const auto rising = [&](const CDimPointRecord& rec) {
+    return std::adjacent_find(rec.m_points.begin(), rec.m_points.end(),
+                              [&](const CFeaturePoint& a, const CFeaturePoint& b) { return !(other(a) <= other(b)); }) ==
+               rec.m_points.end() &&
+           std::none_of(rec.m_points.begin(), rec.m_points.end(),
+                        [&](const CFeaturePoint& q) { return std::isnan(other(q)); });
+  };
+  const auto fresh = [](const CFeaturePoint& p) {
+    CDimPointRecord rec;
+    rec.m_points.push_back(p);
+    return rec;
+  };
+  const auto scan = [&](std::vector<CDimPointRecord>& list, const CFeaturePoint& p) {
+    for (auto rec = list.begin(); rec != list.end(); ++rec) {
+      const double d = key(p) - key(rec->m_points.front());
+      if (std::fabs(d) <= kRecordMergeTol) return addTo(*rec, p);
+      if (d <= -kRecordMergeTol) {
+        list.insert(rec, fresh(p));
+        return;
+      }
+    }
+    list.push_back(fresh(p));
+  };
+
+  // While the records' first coordinates rise strictly along the list, the
+  // records the scan passes over are those below a bound, and the list is a
+  // map from first coordinate to record, bisected. A merge that moves a
+  // record's first point past a neighbour's (the tolerance lets chains of
+  // close points drift) ends that: the rest goes by the plain scan.
+  struct Passed {  // a first coordinate the scan passes over for a point at v
+    double v;
+  };
+  struct Order {
+    using is_transparent = void;
+    bool operator()(double a, double b) const { return a < b; }
+    bool operator()(double front, Passed p) const { return p.v - front > kRecordMergeTol; }
+    bool operator()(Passed p, double front) const { return !(p.v - front > kRecordMergeTol); }
+  };
+  std::vector<CDimPointRecord> recs;
+  recs.swap(out);
+  std::map<double, std::size_t, Order> fronts;
+  std::vector<char> risingPoints;  // of each record of recs
+  bool ordered = true;
+  for (std::size_t i = 0; i < recs.size() && ordered; ++i) {
+    const double k = key(recs[i].m_points.front());
+    ordered = !std::isnan(k) && (fronts.empty() || std::prev(fronts.end())->first < k);
+    fronts.emplace_hint(fronts.end(), k, i);
+    risingPoints.push_back(rising(recs[i]) ? 1 : 0);
+  }
+  const auto listed = [&] {
+    std::vector<CDimPointRecord> list;
+    list.reserve(recs.size());
+    if (!ordered) list.swap(recs);
+    else
+      for (const auto& f : fronts) list.push_back(std::move(recs[f.second]));
+    return list;
+  };
+  // True when k fits strictly between the neighbours of a place in the map.
+  const auto fits = [&](auto before, auto after, double k) {
+    return (before == fronts.end() || before->first < k) && (after == fronts.end() || k < after->first);
+  };
+  if (!ordered) out = listed();
+
   int merged = 0;
   for (const CFeaturePoint& p : m_pointsXY) {
-    bool taken = false;
-    for (auto rec = out.begin(); rec != out.end(); ++rec) {
-      const double d = key(p) - key(rec->m_points.front());
-      if (std::fabs(d) <= kRecordMergeTol) {
-        auto at = std::find_if(rec->m_points.begin(), rec->m_points.end(),
-                               [&](const CFeaturePoint& q) { return other(p) - other(q) < kRecordMergeTol; });
-        rec->m_points.insert(at, p);
-        ++merged;
-        taken = true;
-        break;
-      }
-      if (d <= -kRecordMergeTol) {
-        CDimPointRecord fresh;
-        fresh.m_points.push_back(p);
-        out.insert(rec, fresh);
-        ++merged;
-        taken = true;
-        break;
-      }
+    ++merged;
+    const double k = key(p);
+    if (ordered && std::isnan(k)) {
+      out = listed();
+      ordered = false;
     }
-    if (!taken) {
-      CDimPointRecord fresh;
-      fresh.m_points.push_back(p);
-      out.push_back(fresh);
-      ++merged;
+    if (!ordered) {
+      scan(out, p);
+      continue;
     }
+    auto it = fronts.lower_bound(Passed{k});
+    const auto before = it == fronts.begin() ? fronts.end() : std::prev(it);
+    if (it != fronts.end() && std::fabs(k - it->first) <= kRecordMergeTol) {
+      CDimPointRecord& rec = recs[it->second];
+      char& risen = risingPoints[it->second];
+      if (!risen) addTo(rec, p);
+      else if (!addToRising(rec, p)) risen = 0;
+      const double front = key(rec.m_points.front());
+      if (front == it->first) continue;
+      if (fits(before, std::next(it), front)) {
+        const std::size_t index = it->second;
+        fronts.emplace_hint(fronts.erase(it), front, index);
+        continue;
+      }
+      out = listed();
+      ordered = false;
+      continue;
+    }
+    if (!fits(before, it, k)) {
+      out = listed();
+      ordered = false;
+      scan(out, p);
+      continue;
+    }
+    fronts.emplace_hint(it, k, recs.size());
+    recs.push_back(fresh(p));
+    risingPoints.push_back(std::isnan(other(p)) ? 0 : 1);
   }
+  if (ordered) out = listed();
   m_pointsXY.resize(base);
   return merged;
 }

@@ -5,11 +5,13 @@
 // both axes, x-only and y-only, records the outline's 45-degree chamfers,
 // and merges points sharing a coordinate into dimension records.
 
+#include <unordered_set>
 #include <vector>
 
 #include "ads/ads.h"
 #include "dazcfg.h"
 #include "db/acdb.h"
+#include "plchain.h"
 
 // Points whose coordinates differ by no more than this share a record.
 inline constexpr double kRecordMergeTol = 0.001;
@@ -140,12 +142,15 @@ class CAutoDimEngine {
   AcDbObjectId MakeRecordDim(bool useXAxis, const CDimPointRecord& rec, const AcGePoint3d& leaderEnd);
   int BuildRecords(std::vector<CDimPointRecord>& out, bool byX);
   void CentreLineRule(const AcGePoint3d& p, const CFeaturePoint& tmpl, bool block, double markSize);
-  void ChainCurve(AcDbObjectId id, bool outline, const std::vector<AcDbObjectId>& candidates);
+  // Takes the chamfer corners' points, which belong to one axis each
+  // (m_dropX, m_dropY), out of the points for both axes.
+  void DropChamferPoints();
+  void ChainCurve(AcDbObjectId id, bool outline, const std::unordered_set<AcDbObjectId>& outlineIds);
   void CollectPlinePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl, Mode mode, bool outline,
                           bool plineOn, bool oplineOn);
   bool ChamferCorner(const AcDbPolyline* pl, int v, const CFeaturePoint& tmpl);
   bool FindPlineChamfers(const AcDbPolyline* pl);
   void ExtremePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl);
 
-  std::vector<AcDbObjectId> m_chained;  // curves already taken into chains
+  dv::ChainedPieces m_chained;  // curves already taken into chains
 };

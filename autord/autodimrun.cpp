@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "ads/ads.h"
@@ -186,6 +187,11 @@ void CAutoDimRun::Run(const ads_name ss) {
     engine.m_extents = m_ext;
     m_xAxis.x = true;
     m_yAxis.x = false;
+    // Free text places are searched against an index of the drawing kept
+    // for the search, from the first text placed to the last one placed
+    // again.
+    std::optional<CFreePlaceIndex> index;
+    if (FreeLayout() && lay.m_nOabs177 == 0) index.emplace();
     if (lay.m_strDimType != L"Y") BuildAxis(engine, m_xAxis, 0);
     if (lay.m_strDimType != L"X") BuildAxis(engine, m_yAxis, 20);
 
@@ -193,6 +199,9 @@ void CAutoDimRun::Run(const ads_name ss) {
     if (lay.m_nOabs177IO == 0) {
       NearestToLeaderFirst(engine, m_xAxis, 60, 72);
       NearestToLeaderFirst(engine, m_yAxis, 72, 85);
+    }
+    index.reset();
+    if (lay.m_nOabs177IO == 0) {
       NearestTwoFirst(m_xAxis, 85, 87);
       NearestTwoFirst(m_yAxis, 87, 90);
     }

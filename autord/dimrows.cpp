@@ -8,6 +8,7 @@
 
 #include "autodimengine.h"
 #include "db/dbopened.h"
+#include "freeplace.h"
 #include "ordinatedim.h"
 
 bool CDimPointRecord::EraseDim() {
@@ -16,6 +17,7 @@ bool CDimPointRecord::EraseDim() {
   if (!ent) return false;
   ent->erase();
   ent.close();
+  NoteDimChanged(m_idDim);
   m_idDim = AcDbObjectId::kNull;
   m_dTextOffset = 0.0;
   m_dShift = 0.0;
@@ -46,7 +48,9 @@ AcDbObjectId CAutoDimEngine::MakeRecordDim(bool useXAxis, const CDimPointRecord&
   if (dim == nullptr) return AcDbObjectId::kNull;
   FinishOrdinateDim(dim, m_config, m_config.m_layout.m_ptDatum, rec.m_points.front().m_pt);
   dim->setDimasz(std::min(m_config.m_layout.m_dDimExl / 10.0, kRowArrowMax));
-  return AppendOrdinateDim(dim);
+  const AcDbObjectId id = AppendOrdinateDim(dim);
+  NoteDimChanged(id);
+  return id;
 }
 
 void CAutoDimEngine::CreateRows(bool useXAxis, std::vector<CDimPointRecord>& records, const AcDbExtents& ext,

@@ -10,11 +10,19 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ads/ads.h"
 #include "ads/selset.h"
 #include "db/dbopened.h"
+#include "db/dbhittest.h"
+#include "db/dbspatial.h"
+#include "editor/ssget.h"
+#include "editor/ucs.h"
+#include "ge/geboxindex.h"
 
 namespace {
 
@@ -76,8 +84,68 @@ bool FreeEditDim(AcDbObjectId id, Edit edit) {
   edit(dim);
   dim->draw();
   dim.close();
+  NoteDimChanged(id);
   return true;
 }
+
+// The overlap test's two polygons: the text box grown by kTextBoxGrowth,
+// and the strip along the leader from d to l, short of both ends.
+void FreeTextPolygon(const AcDbExtents& box, AcGePoint3d (&c)[4]) {
+  const double g = kTextBoxGrowth;
+  const AcGePoint3d lo = box.minPoint(), hi = box.maxPoint();
+  c[0] = {hi.x + g, hi.y + g, 0.0};
+  c[1] = {lo.x - g, hi.y + g, 0.0};
+  c[2] = {lo.x - g, lo.y - g, 0.0};
+  c[3] = {hi.x + g, lo.y - g, 0.0};
+}
+void FreeLeaderPolygon(const AcGePoint3d& d, const AcGePoint3d& l, bool x, AcGePoint3d (&c)[4]) {
+  const double g = kTextBoxGrowth;
+  const double dir = FreeAlong(x, l) >= FreeAlong(x, d) ? 1.0 : -1.0;
+  const double a0 = FreeAlong(x, d) + dir * kLeaderStripInset, a1 = FreeAlong(x, l) - dir * kLeaderStripInset;
+  c[0] = FreeAt(x, FreeCoord(x, d) + g, a0);
+  c[1] = FreeAt(x, FreeCoord(x, d) - g, a0);
+  c[2] = FreeAt(x, FreeCoord(x, l) - g, a1);
+  c[3] = FreeAt(x, FreeCoord(x, l) + g, a1);
+}
+
+// ---- the run's index ----
+
+using Key = dv::BoxIndex2d::Key;
+
+bool FreeMeets(const dv::Box2d& a, const dv::Box2d& b) {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+dv::Box2d FreeJoin(const dv::Box2d& a, const dv::Box2d& b) {
+  return dv::Box2d(AcGePoint2d(std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)),
+                   AcGePoint2d(std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)));
+}
+
+bool FreeSamePoint(const AcGePoint3d& a, const AcGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// A polygon of the overlap test as the crossing selection takes it (its
+// corners from the UCS to the WCS), and the box the selection asks the
+// model-space index about.
+struct FreePolygon {
+  AcGePoint2dArray corners;
+  dv::Box2d box;
+  explicit FreePolygon(const AcGePoint3d (&c)[4]) {
+    for (const AcGePoint3d& p : c) {
+      const ads_point u = {p.x, p.y, 0.0};
+      ads_point w = {0.0, 0.0, 0.0};
+      acdbUcs2Wcs(u, w, false);
+      corners.append(AcGePoint2d(w[0], w[1]));
+    }
+    box = dv::Box2d(corners[0], corners[0]);
+    for (const AcGePoint2d& p : corners) {
+      box.min.set(std::min(box.min.x, p.x), std::min(box.min.y, p.y));
+      box.max.set(std::max(box.max.x, p.x), std::max(box.max.y, p.y));
+    }
+    box = dv::spatialQueryBox(box);
+  }
+};
+
+CFreePlaceIndex* g_freeIndex = nullptr;  // the index alive, if any
 
 // Too many steps for an int: the search would never end anyway.
 int FreeStepCount(double distance, double step) {
@@ -108,30 +176,248 @@ bool GetDimTextExtents(AcDbObjectId dimId, AcDbExtents& box) {
 }
 
 bool IsDimTextBlocked(AcDbObjectId dimId, bool checkLeader) {
+  if (g_freeIndex != nullptr) return g_freeIndex->IsTextBlocked(dimId, checkLeader);
   AcGePoint3d d, l;
   bool x = true;
   if (!FreeReadDim(dimId, d, l, x)) return false;
   AcDbExtents box;
   // No text piece: nothing of the dimension can hide anything.
   if (!GetDimTextExtents(dimId, box)) return false;
-  const double g = kTextBoxGrowth;
-  const AcGePoint3d lo = box.minPoint(), hi = box.maxPoint();
-  const AcGePoint3d text[4] = {{hi.x + g, hi.y + g, 0.0},
-                               {lo.x - g, hi.y + g, 0.0},
-                               {lo.x - g, lo.y - g, 0.0},
-                               {hi.x + g, lo.y - g, 0.0}};
+  AcGePoint3d text[4];
+  FreeTextPolygon(box, text);
   const std::vector<AcDbObjectId> under = FreeCrossing(text);
   const bool blocked = under.size() >= 2 || (under.size() == 1 && under.front() != dimId);
   if (blocked || !checkLeader) return blocked;
 
   // A strip along the leader, short of both ends, meets another dimension.
-  const double dir = FreeAlong(x, l) >= FreeAlong(x, d) ? 1.0 : -1.0;
-  const double a0 = FreeAlong(x, d) + dir * kLeaderStripInset, a1 = FreeAlong(x, l) - dir * kLeaderStripInset;
-  const AcGePoint3d strip[4] = {FreeAt(x, FreeCoord(x, d) + g, a0), FreeAt(x, FreeCoord(x, d) - g, a0),
-                                FreeAt(x, FreeCoord(x, l) - g, a1), FreeAt(x, FreeCoord(x, l) + g, a1)};
+  AcGePoint3d strip[4];
+  FreeLeaderPolygon(d, l, x, strip);
   const std::vector<AcDbObjectId> along = FreeCrossing(strip);
   return std::any_of(along.begin(), along.end(),
                      [&](const AcDbObjectId& id) { return id != dimId && FreeIsOrdinateDim(id); });
+}
+
+// One shown entity of model space in the index. An ordinate dimension
+// carries its picture: the exploded pieces with their boxes, its text's box
+// and the two points it was exploded for; any other entity is opened and
+// hit-tested when a polygon comes near it.
+struct FreeEntry {
+  struct Piece {
+    std::unique_ptr<AcDbEntity> ent;
+    bool bounded = false;
+    dv::Box2d box;
+  };
+  AcDbObjectId id;
+  bool shown = false;
+  bool bounded = false;  // box holds the entity's box; otherwise it is asked about everywhere
+  dv::Box2d box;
+  bool dim = false;  // an ordinate dimension, with its picture below
+  AcGePoint3d d, l;
+  bool x = true;
+  std::vector<Piece> pieces;
+  bool hasText = false;
+  AcDbExtents text;
+  int textBlocked = -1;  // the last answer for the text, -1 while there is none
+};
+
+struct CFreePlaceIndex::Impl {
+  std::unordered_map<Key, FreeEntry> entries;
+  dv::BoxIndex2d shown;                  // the shown entries with a box
+  std::unordered_set<Key> unbounded;     // the shown entries without one
+  dv::BoxIndex2d answered;               // the text polygons' boxes of the remembered answers
+  std::vector<AcDbObjectId> noted;       // to look at again
+
+  static FreeEntry Read(const AcDbEntity* ent, AcDbObjectId id);
+  void Index(const FreeEntry& e);
+  void Unindex(const FreeEntry& e);
+  void Forget(const dv::Box2d& box, bool everywhere);
+  void Update(AcDbObjectId id);
+  void CatchUp();
+  bool Crosses(const FreeEntry& e, const FreePolygon& polygon) const;
+  bool AnyCrosses(const FreePolygon& polygon, Key self, bool dimsOnly) const;
+};
+
+FreeEntry CFreePlaceIndex::Impl::Read(const AcDbEntity* ent, AcDbObjectId id) {
+  FreeEntry e;
+  e.id = id;
+  e.shown = dv::isShownToSelections(ent);
+  const auto* dim = AcDbOrdinateDimension::cast(ent);
+  if (dim == nullptr) {
+    e.bounded = dv::spatialBoxOf(ent, e.box);
+    return e;
+  }
+  e.dim = true;
+  e.d = dim->definingPoint();
+  e.l = dim->leaderEndPoint();
+  e.x = dim->isUsingXAxis();
+  AcDbVoidPtrArray pieces;
+  const bool exploded = dim->explode(pieces) == Acad::eOk;
+  bool seen = false, any = false;
+  e.bounded = true;
+  for (void* p : pieces) {
+    FreeEntry::Piece piece;
+    piece.ent.reset(static_cast<AcDbEntity*>(p));
+    // An explode that fails shows nothing: its pieces are left out.
+    if (!exploded) continue;
+    if (!seen && AcDbMText::cast(piece.ent.get()) != nullptr) {
+      seen = true;  // the first text piece is the dimension's text
+      e.hasText = piece.ent->getGeomExtents(e.text) == Acad::eOk;
+    }
+    piece.bounded = dv::spatialBoxOf(piece.ent.get(), piece.box);
+    if (!piece.bounded) e.bounded = false;
+    else e.box = any ? FreeJoin(e.box, piece.box) : piece.box;
+    any = any || piece.bounded;
+    e.pieces.push_back(std::move(piece));
+  }
+  // Nothing to show: nothing to find either.
+  if (e.pieces.empty()) e.shown = false;
+  return e;
+}
+
+void CFreePlaceIndex::Impl::Index(const FreeEntry& e) {
+  if (!e.shown) return;
+  const Key key = e.id.handleValue();
+  if (e.bounded) shown.insert(key, e.box);
+  else unbounded.insert(key);
+  Forget(e.box, !e.bounded);
+}
+
+void CFreePlaceIndex::Impl::Unindex(const FreeEntry& e) {
+  const Key key = e.id.handleValue();
+  answered.remove(key);  // its own answer goes with it
+  if (!e.shown) return;
+  shown.remove(key);
+  unbounded.erase(key);
+  Forget(e.box, !e.bounded);
+}
+
+// The remembered answers of the texts near box (everywhere: all of them).
+void CFreePlaceIndex::Impl::Forget(const dv::Box2d& box, bool everywhere) {
+  std::vector<Key> keys;
+  if (everywhere) {
+    for (auto& [key, e] : entries) e.textBlocked = -1;
+    answered.clear();
+    return;
+  }
+  answered.query(box, keys);
+  for (Key key : keys) {
+    answered.remove(key);
+    if (auto it = entries.find(key); it != entries.end()) it->second.textBlocked = -1;
+  }
+}
+
+void CFreePlaceIndex::Impl::Update(AcDbObjectId id) {
+  const Key key = id.handleValue();
+  auto it = entries.find(key);
+  dv::Opened<AcDbEntity> ent;
+  if (id.isNull() || ent.open(id, AcDb::kForRead) != Acad::eOk) {
+    if (it != entries.end()) {
+      Unindex(it->second);
+      entries.erase(it);
+    }
+    return;
+  }
+  // A dimension whose two points are as they were keeps its picture.
+  if (it != entries.end() && it->second.dim) {
+    const auto* dim = AcDbOrdinateDimension::cast(ent);
+    if (dim != nullptr && FreeSamePoint(dim->definingPoint(), it->second.d) &&
+        FreeSamePoint(dim->leaderEndPoint(), it->second.l) && dim->isUsingXAxis() == it->second.x) {
+      return;
+    }
+  }
+  FreeEntry fresh = Read(ent, id);
+  ent.close();
+  if (it != entries.end()) {
+    Unindex(it->second);
+    it->second = std::move(fresh);
+  } else {
+    it = entries.emplace(key, std::move(fresh)).first;
+  }
+  Index(it->second);
+}
+
+void CFreePlaceIndex::Impl::CatchUp() {
+  std::vector<AcDbObjectId> work;
+  work.swap(noted);
+  for (const AcDbObjectId& id : work) Update(id);
+}
+
+bool CFreePlaceIndex::Impl::Crosses(const FreeEntry& e, const FreePolygon& polygon) const {
+  if (e.dim) {
+    return std::any_of(e.pieces.begin(), e.pieces.end(), [&](const FreeEntry::Piece& p) {
+      return (!p.bounded || FreeMeets(p.box, polygon.box)) && dv::entityCrossesPolygon(p.ent.get(), polygon.corners);
+    });
+  }
+  dv::Opened<AcDbEntity> ent(e.id, AcDb::kForRead);
+  return ent && dv::entityCrossesPolygon(ent, polygon.corners);
+}
+
+bool CFreePlaceIndex::Impl::AnyCrosses(const FreePolygon& polygon, Key self, bool dimsOnly) const {
+  std::vector<Key> keys;
+  shown.query(polygon.box, keys);
+  keys.insert(keys.end(), unbounded.begin(), unbounded.end());
+  return std::any_of(keys.begin(), keys.end(), [&](Key key) {
+    if (key == self) return false;
+    const auto it = entries.find(key);
+    return it != entries.end() && (!dimsOnly || it->second.dim) && Crosses(it->second, polygon);
+  });
+}
+
+CFreePlaceIndex::CFreePlaceIndex() : m_impl(std::make_unique<Impl>()) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  std::vector<AcDbObjectId> ids;
+  if (db != nullptr) {
+    if (dv::Opened<AcDbBlockTableRecord> ms(db->modelSpaceId(), AcDb::kForRead); ms) ids = ms->entityIds();
+  }
+  std::vector<std::pair<Key, dv::Box2d>> boxes;
+  for (const AcDbObjectId& id : ids) {
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) continue;
+    FreeEntry e = Impl::Read(ent, id);
+    ent.close();
+    if (!e.shown) continue;  // nothing changes it while the index lives
+    const Key key = id.handleValue();
+    if (e.bounded) boxes.emplace_back(key, e.box);
+    else m_impl->unbounded.insert(key);
+    m_impl->entries.emplace(key, std::move(e));
+  }
+  m_impl->shown.build(std::move(boxes));
+  g_freeIndex = this;
+}
+
+CFreePlaceIndex::~CFreePlaceIndex() {
+  if (g_freeIndex == this) g_freeIndex = nullptr;
+}
+
+void CFreePlaceIndex::Note(AcDbObjectId id) { m_impl->noted.push_back(id); }
+
+bool CFreePlaceIndex::IsTextBlocked(AcDbObjectId dimId, bool checkLeader) {
+  if (dimId.isNull()) return false;
+  Impl& m = *m_impl;
+  m.CatchUp();
+  const Key key = dimId.handleValue();
+  auto it = m.entries.find(key);
+  if (it == m.entries.end()) {  // not shown: read for its own text
+    m.Update(dimId);
+    it = m.entries.find(key);
+  }
+  if (it == m.entries.end() || !it->second.dim || !it->second.hasText) return false;
+  FreeEntry& e = it->second;
+  if (e.textBlocked < 0) {
+    AcGePoint3d c[4];
+    FreeTextPolygon(e.text, c);
+    const FreePolygon text(c);
+    e.textBlocked = m.AnyCrosses(text, key, false) ? 1 : 0;
+    m.answered.insert(key, text.box);
+  }
+  if (e.textBlocked != 0 || !checkLeader) return e.textBlocked != 0;
+  AcGePoint3d c[4];
+  FreeLeaderPolygon(e.d, e.l, e.x, c);
+  return m.AnyCrosses(FreePolygon(c), key, true);
+}
+
+void NoteDimChanged(AcDbObjectId id) {
+  if (g_freeIndex != nullptr && !id.isNull()) g_freeIndex->Note(id);
 }
 
 bool SetDimLeaderEnd(AcDbObjectId dimId, const AcGePoint3d& p) {

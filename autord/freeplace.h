@@ -3,13 +3,16 @@
 // dimension against the drawing, the two small editors that move its
 // leader end or defining point, and the search of a free position for a
 // text that sits inside the part. Every trial really moves the dimension
-// (open for write, change, close, draw) and then selects what lies under
-// its text with a crossing polygon, which the model-space index answers
-// (db/dbspatial.h): only entities near the text are hit-tested.
+// (open for write, change, close, draw) and then looks for what lies under
+// its text with a crossing polygon: by a crossing selection, which the
+// model-space index answers (db/dbspatial.h), or, while a placement run
+// keeps its own index (CFreePlaceIndex), from that index.
 //
 // The engine's own steps (where a record's leader end goes before any
 // search, the move beyond the extents, the final pass over one axis's
 // placed records) are members of CAutoDimEngine (autodimengine.h).
+
+#include <memory>
 
 #include "autodimengine.h"
 #include "db/acdb.h"
@@ -35,6 +38,51 @@ inline constexpr double kSmallExtentsFactor = 4.5;
 // dimension. A dimension that cannot be opened, or whose picture has no
 // text piece, is free.
 bool IsDimTextBlocked(AcDbObjectId dimId, bool checkLeader);
+
+// The overlap tests of one placement run, from an index kept for the run.
+// A run tries thousands of text places, and after each move it asks again
+// whether texts placed earlier are blocked; a crossing selection would
+// explode every dimension near the polygon for every question. The index
+// holds, in one box index (ge/geboxindex.h), the shown entities of model
+// space: the run's dimensions with their pictures exploded once per change
+// (leader lines and text), the rest with their extents as they were when
+// the index was made. It also remembers each dimension's last answer
+// (text blocked or free) until a dimension changes near its text.
+//
+// The answers are those of the crossing selection: the same polygons, the
+// same hit test (dv::entityCrossesPolygon) on the same geometry, the
+// dimension's pieces in place of the dimension (a polygon crosses a
+// dimension where it crosses one of its exploded pieces).
+//
+// While an index is alive (one at a time), IsDimTextBlocked answers from
+// it, and every edit of a dimension made here (SetDimLeaderEnd,
+// SetDimDefiningPoint, UpdateLeaderEnd, MakeRecordDim, EraseDim) is noted
+// to it (NoteDimChanged). Nothing else of model space may change meanwhile,
+// and the run's dimensions change only in their defining points and leader
+// ends: a noted dimension whose two points are as they were keeps its
+// picture. The index is made after everything the run hides or adds before
+// placing its texts.
+class CFreePlaceIndex {
+ public:
+  CFreePlaceIndex();
+  ~CFreePlaceIndex();
+  CFreePlaceIndex(const CFreePlaceIndex&) = delete;
+  CFreePlaceIndex& operator=(const CFreePlaceIndex&) = delete;
+
+  // IsDimTextBlocked's answer.
+  bool IsTextBlocked(AcDbObjectId dimId, bool checkLeader);
+  // The entity may have been made, changed or erased: it is looked at again
+  // before the next answer.
+  void Note(AcDbObjectId id);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+// Notes a dimension that was made, changed or erased to the index alive, if
+// any.
+void NoteDimChanged(AcDbObjectId id);
 
 // Set the leader end (the defining point) of the ordinate dimension and
 // draw it; false for a null id or one that does not open for write.

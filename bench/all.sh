@@ -9,9 +9,10 @@ cd "$(dirname "$0")"
 ./walk.sh
 ./autolay.sh
 ./autordcollect.sh
+./autordadim.sh
 ./points.sh
 ./search_plot.sh
 ./pstr.sh
 ./contour.sh
-./woffset.sh
+./offset.sh
 ./ncplot.sh

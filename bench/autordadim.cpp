@@ -2,14 +2,21 @@
 // N - 4 holes in rows (each row's holes shifted a little against the
 // rows below, so that the plate has many distinct x coordinates and
 // fewer y ones), or with "scattered" the same holes spread over the plate
-// (every hole its own x and y). Runs the module through the platform's host in three
-// layouts (rows on levels, rows on both sides, free text placement) and
-// prints, for each, the time of the call, the dimensions made, the
-// coordinates left without a dimension and the pairs of overlapping
-// dimension texts (their boxes as the platform computes them). Exits 1
-// when any texts overlap or any coordinate is left out.
+// (every hole its own x and y). Runs the module through the platform's host
+// in three layouts (rows on levels, rows on both sides, free text
+// placement) and prints, for each, the wall and CPU time of the call, the
+// dimensions made, the coordinates left without a dimension and the pairs
+// of overlapping dimension texts (their boxes as the platform computes
+// them). The rows on levels are the baseline: free placement prints its
+// ratio to them. Given several sizes, it also prints how the free
+// placement's CPU time and its draws (one for each place a text is tried
+// at) grew from one size to the next against n log n.
+// Exits 1 when a coordinate is left out or free placement overlaps texts
+// (and, on the plate in rows, when any layout does).
 //
-// autordadim AUTORD.so [N] [rows|scattered]      (default 2000 rows)
+// autordadim AUTORD.so [N...] [rows|scattered] [--save PREFIX]
+//     (default 2000 rows; --save writes each layout's drawing to
+//     PREFIX-N-levels.dxf, PREFIX-N-twosided.dxf and PREFIX-N-free.dxf)
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "cputime.h"
 #include "base/session.h"
 #include "base/strutil.h"
 #include "db/acdb.h"
@@ -82,7 +90,7 @@ Plate makePlate(int n, bool scattered) {
 }
 
 struct Result {
-  double seconds = 0.0;
+  double seconds = 0.0, cpu = 0.0;
   int dims = 0, missing = 0, overlaps = 0;
 };
 
@@ -124,11 +132,20 @@ Result measure(const Plate& plate) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: autordadim AUTORD.so [N]\n");
+    std::fprintf(stderr, "usage: autordadim AUTORD.so [N...] [rows|scattered] [--save PREFIX]\n");
     return 2;
   }
-  const int n = argc > 2 ? std::atoi(argv[2]) : 2000;
-  const bool scattered = argc > 3 && std::string(argv[3]) == "scattered";
+  std::vector<int> sizes;
+  bool scattered = false;
+  std::string save;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "scattered") scattered = true;
+    else if (arg == "rows") scattered = false;
+    else if (arg == "--save" && i + 1 < argc) save = argv[++i];
+    else sizes.push_back(std::atoi(arg.c_str()));
+  }
+  if (sizes.empty()) sizes.push_back(2000);
   const std::filesystem::path install =
       std::filesystem::temp_directory_path() / ("autordadim_" + std::to_string(::getpid()));
   std::filesystem::create_directories(install);
@@ -138,35 +155,70 @@ int main(int argc, char** argv) {
       "ADIM_STYLE 1\nTOWP 100000\nOABS177_L 12\n";
   struct Mode {
     const char* name;
+    const char* file;
     const char* cfg;
-  } modes[] = {{"rows on levels", "DIMTYPE XY\n"},
-               {"rows on both sides", "DIMTYPE A\nOABS177 1\n"},
-               {"free placement", "DIMTYPE A\nOABS177 0\n"}};
+  } modes[] = {{"rows on levels", "levels", "DIMTYPE XY\n"},
+               {"rows on both sides", "twosided", "DIMTYPE A\nOABS177 1\n"},
+               {"free placement", "free", "DIMTYPE A\nOABS177 0\n"}};
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   int status = 0;
-  for (const Mode& mode : modes) {
-    std::ofstream(install / "daz.cfg") << flags << mode.cfg;
-    dv::resetSession();
-    dv::resetEditor();
-    dv::Host host;
-    host.newDrawing();
-    std::wstring error;
-    if (!host.loadModule(argv[1], error)) {
-      std::fprintf(stderr, "autordadim: %s\n", dv::toUtf8(error).c_str());
-      return 4;
+  std::vector<double> freeCpu;
+  std::vector<int> freeDraws;
+  for (int n : sizes) {
+    double rowsCpu = 0.0;
+    for (const Mode& mode : modes) {
+      std::ofstream(install / "daz.cfg") << flags << mode.cfg;
+      dv::resetSession();
+      dv::resetEditor();
+      dv::Host host;
+      AcApDocument* doc = host.newDrawing();
+      std::wstring error;
+      if (!host.loadModule(argv[1], error)) {
+        std::fprintf(stderr, "autordadim: %s\n", dv::toUtf8(error).c_str());
+        return 4;
+      }
+      const Plate plate = makePlate(n, scattered);
+      const int draws = dv::entityDrawCount();
+      const double c0 = cpuSeconds();
+      const auto t0 = std::chrono::steady_clock::now();
+      if (!dv::lisp::evalText(L"(qev_key_xyadim (ssget \"X\"))").ok) return 1;
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      const double cpu = cpuSeconds() - c0;
+      Result r = measure(plate);
+      r.seconds = s;
+      r.cpu = cpu;
+      const bool free = std::string(mode.file) == "free";
+      // Every place a text is tried at is drawn once: the draws count the
+      // search's work, whatever each trial costs.
+      const int tried = dv::entityDrawCount() - draws;
+      std::printf("%-20s %d points (%zu x, %zu y): %.2f s (CPU %.2f s), %d dimensions, %d coordinates without one, "
+                  "%d overlapping text pairs, %d draws",
+                  mode.name, n, plate.xs.size(), plate.ys.size(), r.seconds, r.cpu, r.dims, r.missing, r.overlaps,
+                  tried);
+      if (std::string(mode.file) == "levels") rowsCpu = cpu;
+      if (free && rowsCpu > 0.0) std::printf("; %.1f times the rows on levels (CPU)", cpu / rowsCpu);
+      std::printf("\n");
+      std::fflush(stdout);
+      if (free) {
+        freeCpu.push_back(cpu);
+        freeDraws.push_back(tried);
+      }
+      if (r.missing > 0 || (r.overlaps > 0 && (free || !scattered))) status = 1;
+      if (!save.empty()) {
+        const std::string path = save + "-" + std::to_string(n) + "-" + mode.file + ".dxf";
+        if (!host.saveDrawing(doc, path, error)) std::fprintf(stderr, "autordadim: %s\n", dv::toUtf8(error).c_str());
+      }
+      host.closeAllDrawings();
+      host.unloadAllModules();
     }
-    const Plate plate = makePlate(n, scattered);
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!dv::lisp::evalText(L"(qev_key_xyadim (ssget \"X\"))").ok) return 1;
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    Result r = measure(plate);
-    r.seconds = s;
-    std::printf("%-20s %d points (%zu x, %zu y): %.2f s, %d dimensions, %d coordinates without one, %d overlapping "
-                "text pairs\n",
-                mode.name, n, plate.xs.size(), plate.ys.size(), r.seconds, r.dims, r.missing, r.overlaps);
-    std::fflush(stdout);
-    if (r.overlaps > 0 || r.missing > 0) status = 1;
-    host.closeAllDrawings();
-    host.unloadAllModules();
+  }
+  for (std::size_t k = 1; k < sizes.size(); ++k) {
+    const double a = sizes[k - 1], b = sizes[k];
+    const double nlogn = b * std::log(b) / (a * std::log(a));
+    std::printf("free placement from %d to %d points: CPU time x%.2f, draws x%.2f (n log n: x%.2f, n^2: x%.2f)\n",
+                sizes[k - 1], sizes[k], freeCpu[k] / freeCpu[k - 1],
+                static_cast<double>(freeDraws[k]) / std::max(freeDraws[k - 1], 1), nlogn, (b / a) * (b / a));
   }
   std::filesystem::remove_all(install);
   return status;

@@ -1,10 +1,12 @@
 // Autord's feature-point collection and records on a plate of N entities
-// (a quarter each: circles, closed polylines with a rounded corner, and
-// rectangles drawn as four lines), timed against a baseline that opens
-// every entity once and reads its extents. Prints both times and their
-// ratio (best of --repeat runs, each on a fresh drawing).
+// (per cell of seven: a circle, a closed polyline with a rounded corner, a
+// rectangle drawn as four lines and a point), timed against a baseline
+// that opens every entity once and reads its extents. Prints both times,
+// wall and CPU, and their ratio in CPU time (best of --repeat runs, each on
+// a fresh drawing). Given several sizes, it also prints how the CPU time
+// grew from one size to the next.
 //
-// autordcollect [N] [--repeat R]
+// autordcollect [N...] [--repeat R]      (default 10000, 3 runs)
 
 #include <chrono>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "autodimengine.h"
+#include "cputime.h"
 #include "base/session.h"
 #include "db/acdb.h"
 #include "dbxdata.h"
@@ -46,52 +49,70 @@ double seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+struct Times {
+  double wall = -1.0, cpu = -1.0;
+  void keepBest(double w, double c) {
+    if (wall < 0 || w < wall) wall = w;
+    if (cpu < 0 || c < cpu) cpu = c;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int n = 10000, repeat = 3;
+  std::vector<int> sizes;
+  int repeat = 3;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--repeat" && i + 1 < argc) repeat = std::atoi(argv[++i]);
-    else n = std::atoi(argv[i]);
+    else sizes.push_back(std::atoi(argv[i]));
   }
-  double best = -1.0, bestBase = -1.0;
-  std::size_t points = 0;
-  for (int run = 0; run < repeat; ++run) {
-    dv::resetSession();
-    dv::resetEditor();
-    dv::Host host;
-    host.newDrawing();
-    const std::vector<AcDbObjectId> ids = makePlate(n);
+  if (sizes.empty()) sizes.push_back(10000);
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  std::vector<double> cpus;
+  for (int n : sizes) {
+    Times best, base;
+    std::size_t points = 0;
+    for (int run = 0; run < repeat; ++run) {
+      dv::resetSession();
+      dv::resetEditor();
+      dv::Host host;
+      host.newDrawing();
+      const std::vector<AcDbObjectId> ids = makePlate(n);
 
-    auto t0 = std::chrono::steady_clock::now();
-    std::size_t opened = 0;
-    for (const AcDbObjectId& id : ids) {
-      AcDbEntity* ent = nullptr;
-      if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
-      AcDbExtents ext;
-      opened += ent->getGeomExtents(ext) == Acad::eOk;
-      ent->close();
-    }
-    const double base = seconds(t0);
+      auto t0 = std::chrono::steady_clock::now();
+      double c0 = cpuSeconds();
+      for (const AcDbObjectId& id : ids) {
+        AcDbEntity* ent = nullptr;
+        if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+        AcDbExtents ext;
+        ent->getGeomExtents(ext);
+        ent->close();
+      }
+      base.keepBest(seconds(t0), cpuSeconds() - c0);
 
-    CAutoDimConfig cfg;
-    cfg.SetMissingFileFlags();
-    cfg.m_bArcAutoDim = true;
-    t0 = std::chrono::steady_clock::now();
-    {
-      CAutoDimEngine engine(ids, cfg, false);
-      std::vector<CDimPointRecord> xs, ys;
-      engine.BuildXRecords(xs);
-      engine.BuildYRecords(ys);
-      points = engine.m_pointsXY.size() + engine.m_pointsX.size() + engine.m_pointsY.size() + opened * 0;
+      CAutoDimConfig cfg;
+      cfg.SetMissingFileFlags();
+      cfg.m_bArcAutoDim = true;
+      t0 = std::chrono::steady_clock::now();
+      c0 = cpuSeconds();
+      {
+        CAutoDimEngine engine(ids, cfg, false);
+        std::vector<CDimPointRecord> xs, ys;
+        engine.BuildXRecords(xs);
+        engine.BuildYRecords(ys);
+        points = engine.m_pointsXY.size() + engine.m_pointsX.size() + engine.m_pointsY.size();
+      }
+      best.keepBest(seconds(t0), cpuSeconds() - c0);
+      host.closeAllDrawings();
     }
-    const double s = seconds(t0);
-    if (best < 0 || s < best) best = s;
-    if (bestBase < 0 || base < bestBase) bestBase = base;
-    host.closeAllDrawings();
+    cpus.push_back(best.cpu);
+    std::printf("collection and records of %d entities (%zu points): %.4f s (CPU %.4f s); baseline (open and "
+                "extents): %.4f s (CPU %.4f s); ratio %.1f (CPU)\n",
+                n, points, best.wall, best.cpu, base.wall, base.cpu, best.cpu / base.cpu);
+    std::fflush(stdout);
   }
-  std::printf("collection and records of %d entities (%zu points): %.4f s; baseline (open and extents): %.4f s; "
-              "ratio %.1f\n",
-              n, points, best, bestBase, best / bestBase);
+  for (std::size_t k = 1; k < sizes.size(); ++k)
+    std::printf("from %d to %d entities: CPU time x%.2f\n", sizes[k - 1], sizes[k], cpus[k] / cpus[k - 1]);
   return 0;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Autord's feature-point collection and records on a plate of 10,000
-# entities, against opening every entity once and reading its extents
-# (bench/autordcollect.cpp: best of three runs).
+# Autord's feature-point collection and records on plates of 10,000 and
+# 100,000 entities, against opening every entity once and reading its
+# extents (bench/autordcollect.cpp: best of three runs, wall and CPU time,
+# the ratio in CPU time, and the growth from one size to the next).
 #
-# bench/autordcollect.sh [COUNT]     (default 10000)
+# bench/autordcollect.sh [COUNT...]     (default 10000 100000)
 source "$(dirname "$0")/common.sh"
 bench_build
 cmake --build "$BUILD" -j "$JOBS" --target autord_core >/dev/null
@@ -11,4 +12,5 @@ out="$BUILD/bench/autordcollect"
 g++ -O2 -std=c++20 -I"$ROOT/platform" -I"$ROOT/common" -I"$ROOT/autord" -o "$out" "$ROOT/bench/autordcollect.cpp" \
   "$BUILD/autord/libautord_core.a" "$BUILD/common/libdorvane_common.a" "$BUILD/common/libdorvane_args.a" \
   -L"$BUILD/bin" -ldorvane_platform -Wl,-rpath,"$BUILD/bin"
-"$out" "${1:-10000}" --repeat 3
+if [ $# -eq 0 ]; then set -- 10000 100000; fi
+"$out" "$@" --repeat 3

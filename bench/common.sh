@@ -19,6 +19,7 @@ bench_build() {
     g++ -O2 -std=c++20 -o "$BUILD/bench/grouppairs" "$ROOT/bench/grouppairs.cpp"
   fi
   if [ ! -x "$BUILD/bench/lisptime" ] || [ "$ROOT/bench/lisptime.cpp" -nt "$BUILD/bench/lisptime" ] ||
+     [ "$ROOT/bench/cputime.h" -nt "$BUILD/bench/lisptime" ] ||
      [ "$BUILD/bin/libdorvane_platform.so" -nt "$BUILD/bench/lisptime" ]; then
     g++ -O2 -std=c++20 -I"$ROOT/platform" -o "$BUILD/bench/lisptime" "$ROOT/bench/lisptime.cpp" \
       -L"$BUILD/bin" -ldorvane_platform -Wl,-rpath,"$BUILD/bin"

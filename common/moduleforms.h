@@ -51,10 +51,10 @@ struct ModuleForms {
   static bool MarkWirePathDir(AcDbObjectId id) { return markWirePathDir(id, R::kDirectionVote); }
 
   static bool ChainCurvesToPline(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd,
-                                 std::vector<AcDbObjectId>& used) {
+                                 ChainedPieces& used) {
     return chainCurves(p, pl, newEnd, used, R::kChainPieces);
   }
-  static bool ChainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, std::vector<AcDbObjectId>& used) {
+  static bool ChainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used) {
     return chainPickedCurves(id, out, used, R::kChainPieces);
   }
 

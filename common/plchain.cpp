@@ -19,10 +19,6 @@ struct SelectionSet {
   ~SelectionSet() { acedSSFree(name); }
 };
 
-bool contains(const std::vector<AcDbObjectId>& ids, const AcDbObjectId& id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 AcGePoint3d vertex(const AcDbPolyline* pl, unsigned i) {
   AcGePoint3d p;
   pl->getPointAt(i, p);
@@ -104,7 +100,14 @@ bool chainThroughPolyline(AcDbObjectId candId, const AcGePoint3d& p, AcDbPolylin
 
 namespace dv {
 
-bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, std::vector<AcDbObjectId>& used,
+void ChainedPieces::truncate(std::size_t n) {
+  while (ids_.size() > n) {
+    taken_.erase(ids_.back());
+    ids_.pop_back();
+  }
+}
+
+bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
                  ChainPieces pieces) {
   if (pl == nullptr || pl->numVerts() == 0) return false;
   SelectionSet ss;
@@ -117,7 +120,7 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, st
     ads_name ent;
     AcDbObjectId id;
     if (acedSSName(ss.name, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk || id.isNull() ||
-        contains(used, id)) {
+        used.contains(id)) {
       continue;
     }
     AcDbCurve* curve = nullptr;
@@ -148,7 +151,7 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, st
       } else {
         pl->addVertexAt(0, far.convert2d(), endsHere ? b : -b);
       }
-      used.push_back(id);
+      used.add(id);
       newEnd = far;
       return true;
     }
@@ -157,16 +160,16 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, st
   }
   for (const AcDbObjectId& cand : candidates) {
     if (chainThroughPolyline(cand, p, pl, atFront, newEnd)) {
-      used.push_back(cand);
+      used.add(cand);
       return true;
     }
   }
   return false;
 }
 
-bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, std::vector<AcDbObjectId>& used, ChainPieces pieces) {
+bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used, ChainPieces pieces) {
   out = nullptr;
-  if (contains(used, id)) return false;
+  if (used.contains(id)) return false;
   dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
   if (!ent) return false;
   const AcDbLine* line = AcDbLine::cast(ent);
@@ -184,14 +187,18 @@ bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, std::vector<AcDbObje
   auto pl = std::make_unique<AcDbPolyline>();
   pl->addVertexAt(0, start.convert2d(), bulge);
   pl->addVertexAt(1, end.convert2d(), 0.0);
-  std::vector<AcDbObjectId> working = used;
-  working.push_back(id);
+  // The chain's pieces go into used as they are taken, and out again when
+  // the chain comes to nothing.
+  const std::size_t before = used.size();
+  used.add(id);
   for (const AcGePoint3d& from : {end, start}) {
     AcGePoint3d at = from, next;
-    while (chainCurves(at, pl.get(), next, working, pieces)) at = next;
+    while (chainCurves(at, pl.get(), next, used, pieces)) at = next;
   }
-  if (pl->numVerts() < 3) return false;
-  used = working;
+  if (pl->numVerts() < 3) {
+    used.truncate(before);
+    return false;
+  }
   out = pl.release();
   return true;
 }

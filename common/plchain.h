@@ -6,11 +6,43 @@
 // (dv::ChainPieces); each module names its forms (ChainCurvesToPline,
 // ChainPickedCurves) in <module>/commonrules.h.
 
+#include <cstddef>
+#include <initializer_list>
+#include <unordered_set>
 #include <vector>
 
 #include "db/dbpl.h"
 
 namespace dv {
+
+// The pieces already taken into chains, in the order they were taken, with
+// a set that answers whether a piece was taken in constant time: a caller
+// that chains every curve of a large drawing asks that for every piece it
+// meets.
+class ChainedPieces {
+ public:
+  ChainedPieces() = default;
+  ChainedPieces(std::initializer_list<AcDbObjectId> ids) {
+    for (const AcDbObjectId& id : ids) add(id);
+  }
+  bool contains(const AcDbObjectId& id) const { return taken_.count(id) != 0; }
+  // Adds the piece at the end; one already taken stays where it is.
+  void add(const AcDbObjectId& id) {
+    if (taken_.insert(id).second) ids_.push_back(id);
+  }
+  // Takes back every piece after the first n.
+  void truncate(std::size_t n);
+  const std::vector<AcDbObjectId>& ids() const { return ids_; }
+  std::size_t size() const { return ids_.size(); }
+  bool empty() const { return ids_.empty(); }
+  const AcDbObjectId& operator[](std::size_t i) const { return ids_[i]; }
+  std::vector<AcDbObjectId>::const_iterator begin() const { return ids_.begin(); }
+  std::vector<AcDbObjectId>::const_iterator end() const { return ids_.end(); }
+
+ private:
+  std::vector<AcDbObjectId> ids_;
+  std::unordered_set<AcDbObjectId> taken_;
+};
 
 enum class ChainPieces {
   kCurvesAndPolylines,  // lines and arcs first, else a polyline
@@ -23,12 +55,12 @@ enum class ChainPieces {
 // starts or ends at p. Pieces in used, and pieces that already lie on pl,
 // are passed over. On success the piece's id goes into used and newEnd is
 // the chain's new end there.
-bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, std::vector<AcDbObjectId>& used,
+bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
                  ChainPieces pieces);
 // A new polyline (out) from a line or arc and everything that chains to it
 // at both ends by the rule. True when it has at least 3 vertices (the
 // pieces are then added to used); otherwise no polyline is left (out null)
 // and used is unchanged. The polyline is neither closed nor in a database.
-bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, std::vector<AcDbObjectId>& used, ChainPieces pieces);
+bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used, ChainPieces pieces);
 
 }  // namespace dv

@@ -1,5 +1,6 @@
 #include "pldir.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "dbxdata.h"
 #include "editor/ucs.h"
 #include "entry/lispargs.h"
+#include "ge/gepolyline.h"
 #include "geomutil.h"
 #include "plseg.h"
 #include "tangent.h"
@@ -256,9 +258,48 @@ int IsIntersectWith(const AcDbPolyline* pl, const AcDbLine* line, AcGePoint3dArr
 
 namespace {
 
+// The segments of a polyline in the world's XY plane with their box index,
+// made once for all the rays of one direction test: whether a ray meets the
+// polyline is then a look at the segments near it, not at all of them.
+class RayTarget {
+ public:
+  explicit RayTarget(const AcDbPolyline* pl)
+      : flat_(pl->normal() == AcGeVector3d::kZAxis),
+        shape_(pl->path().shape()),
+        segs_(flat_ ? shape_.segments() : std::vector<dv::GeBulgeSeg>()),
+        index_(segs_),
+        extents_(shape_.extents()) {}
+  // 0 done (hit set), 1 failed: as IsIntersectWith.
+  int meets(const AcDbPolyline* pl, const AcDbRay& ray, bool& hit) const {
+    if (!flat_) return IsIntersectWith(pl, &ray, hit);
+    // The ray up to past the far corner of the polyline's extents.
+    const AcGePoint2d base = ray.basePoint().convert2d();
+    const AcGeVector2d dir = ray.unitDir().convert2d();
+    if (dir.isZeroLength()) return IsIntersectWith(pl, &ray, hit);
+    const double reach = std::max(base.distanceTo(extents_.min), base.distanceTo(extents_.max)) +
+                         extents_.min.distanceTo(extents_.max) + 1.0;
+    const dv::GeBulgeSeg line(base, base + dir.normal() * reach, 0.0);
+    keys_.clear();
+    index_.query(line.box().grown(AcGeContext::gTol.equalPoint()), keys_);
+    hit = false;
+    for (const dv::GeSegIndex::Key k : keys_)
+      if (dv::geIntersect(segs_[static_cast<std::size_t>(k)], line).kind != dv::GeSegMeet::kApart) hit = true;
+    return 0;
+  }
+
+ private:
+  bool flat_;
+  dv::GePolyline2d shape_;
+  std::vector<dv::GeBulgeSeg> segs_;
+  dv::GeSegIndex index_;
+  dv::Box2d extents_;
+  mutable std::vector<dv::GeSegIndex::Key> keys_;
+};
+
 // The side test of one segment at parameter i + t: 0 decided (one side's
 // ray meets the polyline), 1 both sides meet it, 2 neither, -1 a failure.
-int sideRays(const AcDbPolyline* pl, int i, double t, AcDbRay& ray1, AcDbRay& ray2, bool& clockwise) {
+int sideRays(const AcDbPolyline* pl, const RayTarget& target, int i, double t, AcDbRay& ray1, AcDbRay& ray2,
+             bool& clockwise) {
   const unsigned k = static_cast<unsigned>(i);
   const bool arc = pl->segType(k) == AcDbPolyline::kArc;
   AcGePoint3d m, v, w;
@@ -280,7 +321,7 @@ int sideRays(const AcDbPolyline* pl, int i, double t, AcDbRay& ray1, AcDbRay& ra
   SetRay(&ray1, A, A - m);
   SetRay(&ray2, B, B - m);
   bool hit1 = false, hit2 = false;
-  if (IsIntersectWith(pl, &ray1, hit1) != 0 || IsIntersectWith(pl, &ray2, hit2) != 0) return -1;
+  if (target.meets(pl, ray1, hit1) != 0 || target.meets(pl, ray2, hit2) != 0) return -1;
   if (hit1 == hit2) return hit1 ? 1 : 2;
   const AcGePoint3d inside = hit1 ? A : B;
   clockwise = AcGeCircArc2d(v.convert2d(), m.convert2d(), inside.convert2d()).isClockWise();
@@ -289,20 +330,26 @@ int sideRays(const AcDbPolyline* pl, int i, double t, AcDbRay& ray1, AcDbRay& ra
 
 }  // namespace
 
-int IsPlineClockwiseByRay(const AcDbPolyline* pl, bool& clockwise) {
+int dv::rayOrientation(const AcDbPolyline* pl, bool& clockwise) {
   if (pl == nullptr) return 1;
   AcDbRay ray1, ray2;
+  const RayTarget target(pl);
   const int n = dv::plineSegCount(pl);
   for (int i = 0; i < n; ++i) {
     const AcDbPolyline::SegType type = pl->segType(static_cast<unsigned>(i));
     if (type != AcDbPolyline::kLine && type != AcDbPolyline::kArc) continue;
-    const int first = sideRays(pl, i, 0.1, ray1, ray2, clockwise);
+    const int first = sideRays(pl, target, i, 0.1, ray1, ray2, clockwise);
     if (first == -1) return 1;
     if (first == 0) return 0;
-    if (first == 1 && sideRays(pl, i, 0.9, ray1, ray2, clockwise) == 0) return 0;
+    if (first == 1 && sideRays(pl, target, i, 0.9, ray1, ray2, clockwise) == 0) return 0;
   }
-  acutPrintf(L"\nPolyline have not Line segment or Arc segment");
-  return 1;
+  return 2;
+}
+
+int IsPlineClockwiseByRay(const AcDbPolyline* pl, bool& clockwise) {
+  const int rc = dv::rayOrientation(pl, clockwise);
+  if (rc == 2) acutPrintf(L"\nPolyline have not Line segment or Arc segment");
+  return rc == 0 ? 0 : 1;
 }
 
 int GetClosedPlineDirection(const AcDbPolyline* pl) {

@@ -50,6 +50,11 @@ int CountRayArcTouches(const AcDbPolyline* pl, const AcDbLine* ray);
 // segment, one ray away from each side; the side whose ray meets the
 // polyline is inside. 0 when it decided (clockwise set), 1 when it failed.
 int IsPlineClockwiseByRay(const AcDbPolyline* pl, bool& clockwise);
+namespace dv {
+// The same test without its message: 0 decided, 1 failed (no polyline, a
+// failing intersection), 2 no segment decides.
+int rayOrientation(const AcDbPolyline* pl, bool& clockwise);
+}
 // 0 clockwise, 1 counter-clockwise, -1 no polyline, -2 not closed, -3 the
 // ray test failed.
 int GetClosedPlineDirection(const AcDbPolyline* pl);

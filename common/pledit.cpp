@@ -76,20 +76,6 @@ bool mergeStep(AcDbPolyline* pl, int f, int m, int c) {
   return true;
 }
 
-struct VertexData {
-  AcGePoint2d pt;
-  double bulge = 0.0, startWidth = 0.0, endWidth = 0.0;
-};
-
-std::vector<VertexData> readVertices(const AcDbPolyline* pl) {
-  std::vector<VertexData> out(pl->numVerts());
-  for (unsigned i = 0; i < pl->numVerts(); ++i) {
-    pl->getPointAt(i, out[i].pt);
-    pl->getBulgeAt(i, out[i].bulge);
-    pl->getWidthsAt(i, out[i].startWidth, out[i].endWidth);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -175,7 +161,7 @@ AcDbObjectId JoinTwoPlines(AcDbObjectId first, AcDbObjectId second) {
   auto* joined = new AcDbPolyline();
   unsigned k = 0;
   for (const AcDbPolyline* src : {static_cast<const AcDbPolyline*>(p1), static_cast<const AcDbPolyline*>(p2)}) {
-    for (const VertexData& v : readVertices(src)) joined->addVertexAt(k++, v.pt, v.bulge, v.startWidth, v.endWidth);
+    for (const dv::PathVertex& v : src->path().v) joined->addVertexAt(k++, v.pt, v.bulge, v.startWidth, v.endWidth);
   }
   joined->setLayer(p1->layerId());
   joined->setColorIndex(p1->colorIndex());
@@ -194,11 +180,11 @@ bool ReversePline(AcDbObjectId id) {
   if (closed) pl->setClosed(false);
   // Vertex k of the result is old vertex n-1-k; it starts the segment that
   // old segment n-2-k ran backwards (the closing segment for the last one).
-  const std::vector<VertexData> old = readVertices(pl);
+  const std::vector<dv::PathVertex> old = pl->path().v;
   const int n = static_cast<int>(old.size());
   for (int k = 0; k < n; ++k) {
-    const VertexData& from = old[static_cast<std::size_t>(n - 1 - k)];
-    const VertexData& seg = old[static_cast<std::size_t>(n - 2 - k >= 0 ? n - 2 - k : n - 1)];
+    const dv::PathVertex& from = old[static_cast<std::size_t>(n - 1 - k)];
+    const dv::PathVertex& seg = old[static_cast<std::size_t>(n - 2 - k >= 0 ? n - 2 - k : n - 1)];
     const unsigned i = static_cast<unsigned>(k);
     pl->setPointAt(i, from.pt);
     pl->setBulgeAt(i, -seg.bulge);

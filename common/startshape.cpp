@@ -35,15 +35,18 @@ AcGePoint3d midpoint(const AcGePoint3d& a, const AcGePoint3d& b) {
 }
 bool finite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// One segment at the start vertex.
+// One segment at the start vertex: the polyline's segment (ge/gepolyline.h)
+// with its index, and an arc also in the form the arc helpers take.
 struct Seg {
-  bool arc = false;
   int index = 0;
-  AcGePoint3d start, end;  // the segment's vertices, z 0
-  AcGeCircArc2d arc2d;     // arcs only
-  double bulge = 0.0;
-  double length() const { return GetDist3d(start, end); }
-  AcGeLineSeg3d line() const { return AcGeLineSeg3d(start, end); }
+  dv::GeBulgeSeg geom;
+  AcGeCircArc2d arc2d;  // arcs only
+  bool arc() const { return geom.isArc(); }
+  AcGePoint3d start() const { return flat(geom.start()); }  // the segment's vertices, z 0
+  AcGePoint3d end() const { return flat(geom.end()); }
+  double bulge() const { return geom.bulge(); }
+  double length() const { return GetDist3d(start(), end()); }
+  AcGeLineSeg3d line() const { return AcGeLineSeg3d(start(), end()); }
 };
 
 // The start vertex i of a polyline, its point P, and the outgoing segment A
@@ -56,20 +59,13 @@ struct Corner {
 };
 
 bool readSeg(const AcDbPolyline* pl, int index, Seg& s) {
-  const unsigned n = pl->numVerts();
-  const unsigned next = static_cast<unsigned>(index) + 1 < n ? static_cast<unsigned>(index) + 1 : 0;
-  s.index = index;
-  AcGePoint3d a, b;
-  if (pl->getPointAt(static_cast<unsigned>(index), a) != Acad::eOk || pl->getPointAt(next, b) != Acad::eOk)
-    return false;
-  s.start = flat(a);
-  s.end = flat(b);
-  pl->getBulgeAt(static_cast<unsigned>(index), s.bulge);
-  const AcDbPolyline::SegType type = pl->segType(static_cast<unsigned>(index));
   // An open polyline has no segment after its last vertex.
-  if (type == AcDbPolyline::kEmpty) return false;
-  s.arc = type == AcDbPolyline::kArc;
-  if (s.arc && pl->getArcSegAt(static_cast<unsigned>(index), s.arc2d) != Acad::eOk) return false;
+  if (index < 0 || static_cast<unsigned>(index) >= pl->numVerts() ||
+      pl->segType(static_cast<unsigned>(index)) == AcDbPolyline::kEmpty)
+    return false;
+  s.index = index;
+  s.geom = pl->path().segment(index);
+  if (s.arc() && pl->getArcSegAt(static_cast<unsigned>(index), s.arc2d) != Acad::eOk) return false;
   return true;
 }
 
@@ -108,6 +104,9 @@ class Writer {
   void insert(int i, const AcGePoint3d& p, double b = 0.0) {
     m_pl->addVertexAt(static_cast<unsigned>(i), xy(p), b, -1, -1, 0);
   }
+  void insert(int i, const dv::GeBulgeVertex& v) {
+    m_pl->addVertexAt(static_cast<unsigned>(i), v.pt, v.bulge, -1, -1, 0);
+  }
   int count() const { return static_cast<int>(m_pl->numVerts()); }
 
   // The fillet step at vertex v: applied when the fillet exists (radius
@@ -123,7 +122,7 @@ class Writer {
     bulge(p, res[0].bulge);
     move(v, res[2].pt);
     bulge(v, res[2].bulge);
-    insert(v, res[1].pt, res[1].bulge);
+    insert(v, res[1].vertex());
     return true;
   }
 
@@ -195,14 +194,14 @@ struct LineChoice {
 
 bool chooseLine(const Corner& c, const stStartShape& req, bool bySidePoint, const StartShapeRules& rules,
                 LineChoice& out) {
-  if (c.A.arc && c.B.arc) return false;
+  if (c.A.arc() && c.B.arc()) return false;
   bool backward = false;
-  if (c.A.arc && !c.B.arc) {
+  if (c.A.arc() && !c.B.arc()) {
     backward = true;
-  } else if (!c.A.arc && !c.B.arc) {
+  } else if (!c.A.arc() && !c.B.arc()) {
     if (bySidePoint && !req.point2.isEqualTo(c.P)) {
-      const AcGePoint3d pA = polar(c.P, angleOf(c.A.start, c.A.end, rules.angles), 10.0);
-      const AcGePoint3d pB = polar(c.P, angleOf(c.B.end, c.B.start, rules.angles), 10.0);
+      const AcGePoint3d pA = polar(c.P, angleOf(c.A.start(), c.A.end(), rules.angles), 10.0);
+      const AcGePoint3d pB = polar(c.P, angleOf(c.B.end(), c.B.start(), rules.angles), 10.0);
       backward = GetDist3d(pB, req.point2) < GetDist3d(pA, req.point2);
     } else {
       backward = c.B.length() > c.A.length();
@@ -211,7 +210,7 @@ bool chooseLine(const Corner& c, const stStartShape& req, bool bySidePoint, cons
   out.forward = !backward;
   out.chosen = backward ? &c.B : &c.A;
   out.other = backward ? &c.A : &c.B;
-  out.u = backward ? angleOf(c.B.end, c.B.start, rules.angles) : angleOf(c.A.start, c.A.end, rules.angles);
+  out.u = backward ? angleOf(c.B.end(), c.B.start(), rules.angles) : angleOf(c.A.start(), c.A.end(), rules.angles);
   return out.chosen->length() > req.size1;
 }
 
@@ -235,10 +234,10 @@ void shape1(AcDbObjectId id, const stStartShape& req, const StartShapeRules& rul
   const AcGePoint3d Q1 = polar(M, N, S2);
   ThreePointArc arc = arcThrough(Q0, Q1, Q2, rules.angles);
   if (!arc.valid) return;
-  if (!ch.other->arc && 2 * S2 > S1) {
+  if (!ch.other->arc() && 2 * S2 > S1) {
     // The bump's circle meets the other line again beyond P.
     const double d = 2 * std::sqrt(arc.radius * arc.radius - (S1 / 2) * (S1 / 2));
-    const double along = angleOf(ch.other->start, ch.other->end, rules.angles);
+    const double along = angleOf(ch.other->start(), ch.other->end(), rules.angles);
     if (ch.forward) Q0 = polar(P, along, d);
     else Q2 = polar(P, along, -d);
     arc.sweep -= 2 * std::acos((S1 / 2) / arc.radius);
@@ -270,9 +269,9 @@ void shape3(AcDbObjectId id, const stStartShape& req, const StartShapeRules& rul
   const AcGePoint3d& P = c.P;
   const double a = ch.u;
 
-  if (!ch.other->arc) {
-    const double aO = ch.forward ? angleOf(ch.other->start, ch.other->end, rules.angles)
-                                 : angleOf(ch.other->end, ch.other->start, rules.angles);
+  if (!ch.other->arc()) {
+    const double aO = ch.forward ? angleOf(ch.other->start(), ch.other->end(), rules.angles)
+                                 : angleOf(ch.other->end(), ch.other->start(), rules.angles);
     double D = a - aO;
     while (D < -1e-6) D += kTwoPi;
     if (D > kPi) D = kTwoPi - D;
@@ -333,15 +332,15 @@ struct ChordEnds {
 // a line-line corner refuses a line of length S1 or less, the others a
 // segment shorter than S1.
 bool chordEnds(const Corner& c, double S1, dv::AngleSnap snap, ChordEnds& e) {
-  if (!c.A.arc && !c.B.arc) {
+  if (!c.A.arc() && !c.B.arc()) {
     if (c.A.length() <= S1 || c.B.length() <= S1) return false;
-    e.Q3 = polar(c.P, angleOf(c.A.start, c.A.end, snap), S1);
-    e.Q1 = polar(c.P, angleOf(c.B.start, c.B.end, snap), -S1);
+    e.Q3 = polar(c.P, angleOf(c.A.start(), c.A.end(), snap), S1);
+    e.Q1 = polar(c.P, angleOf(c.B.start(), c.B.end(), snap), -S1);
     return true;
   }
-  const bool okA = c.A.arc ? GetBulgeArcData(c.A.arc2d, c.A.bulge, true, S1, &e.vA, &e.Q3, snap)
+  const bool okA = c.A.arc() ? GetBulgeArcData(c.A.arc2d, c.A.bulge(), true, S1, &e.vA, &e.Q3, snap)
                            : GetLineSegEnds(c.A.line(), true, S1, &e.Q3, snap);
-  const bool okB = c.B.arc ? GetBulgeArcData(c.B.arc2d, c.B.bulge, false, S1, &e.vB, &e.Q1, snap)
+  const bool okB = c.B.arc() ? GetBulgeArcData(c.B.arc2d, c.B.bulge(), false, S1, &e.vB, &e.Q1, snap)
                            : GetLineSegEnds(c.B.line(), false, S1, &e.Q1, snap);
   return okA && okB;
 }
@@ -366,12 +365,12 @@ void shape2(AcDbObjectId id, const stStartShape& req, const StartShapeRules& rul
   Writer w(id);
   if (!w) return;
   const int i = c.i;
-  if (c.B.arc) w.bulge(c.j, e.vB.bulge);
+  if (c.B.arc()) w.bulge(c.j, e.vB.bulge);
   w.move(i, e.Q3);
-  if (c.A.arc) w.bulge(i, e.vA.bulge);
+  if (c.A.arc()) w.bulge(i, e.vA.bulge);
   w.insert(i, e.Q1, b);
   int k3 = i + 1;
-  if (!c.A.arc && !c.B.arc) {
+  if (!c.A.arc() && !c.B.arc()) {
     if (w.fillet(i, req.size3, rules)) ++k3;
     w.fillet(k3, req.size3, rules);
   } else {
@@ -392,15 +391,15 @@ void shape5(AcDbObjectId id, const stStartShape& req, const StartShapeRules& rul
   Writer w(id);
   if (!w) return;
   const int i = c.i;
-  if (!c.A.arc && !c.B.arc) {
+  if (!c.A.arc() && !c.B.arc()) {
     w.move(i, e.Q1);
     w.insert(i + 1, e.Q3);
     w.insert(i + 1, Q2);
     return;
   }
-  if (c.B.arc) w.bulge(c.j, e.vB.bulge);
+  if (c.B.arc()) w.bulge(c.j, e.vB.bulge);
   w.move(i, e.Q3);
-  if (c.A.arc) w.bulge(i, e.vA.bulge);
+  if (c.A.arc()) w.bulge(i, e.vA.bulge);
   w.insert(i, Q2);
   w.insert(i, e.Q1);
 }
@@ -412,10 +411,11 @@ void shape6(AcDbObjectId id, const stStartShape& req, const StartShapeRules& rul
   const AcGePoint3d& P = c.P;
   AcGePoint3d Q1, Q4;
   ChordEnds e;
-  const bool lines = !c.A.arc && !c.B.arc;
+  const bool lines = !c.A.arc() && !c.B.arc();
   if (lines) {
     const double lA = c.A.length(), lB = c.B.length();
-    const double aA = angleOf(c.A.start, c.A.end, rules.angles), aB = angleOf(c.B.start, c.B.end, rules.angles);
+    const double aA = angleOf(c.A.start(), c.A.end(), rules.angles);
+    const double aB = angleOf(c.B.start(), c.B.end(), rules.angles);
     const double L = lB < lA ? lB : lA;
     const double chord = GetDist3d(polar(P, aB, -L), polar(P, aA, L));
     // A reversal has no chord.
@@ -455,9 +455,9 @@ void shape6(AcDbObjectId id, const stStartShape& req, const StartShapeRules& rul
     w.insert(i + 1, Q2);
     return;
   }
-  if (c.B.arc) w.bulge(c.j, e.vB.bulge);
+  if (c.B.arc()) w.bulge(c.j, e.vB.bulge);
   w.move(i, Q4);
-  if (c.A.arc) w.bulge(i, e.vA.bulge);
+  if (c.A.arc()) w.bulge(i, e.vA.bulge);
   w.insert(i, Q3);
   w.insert(i, Q2);
   w.insert(i, Q1);
@@ -467,8 +467,8 @@ void shape6(AcDbObjectId id, const stStartShape& req, const StartShapeRules& rul
 
 // Arriving (B, at its end) and leaving (A, at its start) directions.
 void directionsAt(const Corner& c, dv::AngleSnap snap, double& dIn, double& dOut) {
-  dIn = c.B.arc ? GetArcEndTangent(c.B.arc2d, false) : angleOf(c.B.start, c.B.end, snap);
-  dOut = c.A.arc ? GetArcEndTangent(c.A.arc2d, true) : angleOf(c.A.start, c.A.end, snap);
+  dIn = c.B.arc() ? GetArcEndTangent(c.B.arc2d, false) : angleOf(c.B.start(), c.B.end(), snap);
+  dOut = c.A.arc() ? GetArcEndTangent(c.A.arc2d, true) : angleOf(c.A.start(), c.A.end(), snap);
 }
 
 // The two directions are the same (straight on) or opposite (a reversal).
@@ -490,11 +490,11 @@ void shape4(AcDbObjectId id, const stStartShape& req, const StartShapeRules& rul
   Writer w(id);
   if (!w) return;
   const int i = c.i;
-  if (!c.A.arc) {
+  if (!c.A.arc()) {
     w.move(i, p3);
     w.insert(i, p2);
     w.insert(i, p1);
-    if (c.B.arc) w.insert(i, c.P);
+    if (c.B.arc()) w.insert(i, c.P);
   } else {
     w.insert(i, p3);
     w.insert(i, p2);
@@ -508,7 +508,7 @@ void shape7(AcDbObjectId id, const stStartShape& req, const StartShapeRules& rul
   if (!readCorner(id, req, c)) return;
   double dIn = 0.0, dOut = 0.0;
   directionsAt(c, rules.angles, dIn, dOut);
-  const bool lines = !c.A.arc && !c.B.arc;
+  const bool lines = !c.A.arc() && !c.B.arc();
   if (!lines && smoothOrReversing(dIn, dOut)) return;
   const AcGePoint3d Q1 = polar(c.P, dIn, req.size1);
   const AcGePoint3d Q2 = polar(c.P, dOut, -req.size1);

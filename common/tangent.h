@@ -24,10 +24,13 @@
 #include "ge/gearc3d.h"
 #include "ge/gelinear2d.h"
 #include "ge/gelinear3d.h"
+#include "ge/gepolyline.h"
 
 struct stBulgePoint {
   AcGePoint3d pt;
   double bulge = 0.0;  // of the segment that starts at pt
+  // The same vertex in the bulge form of ge/gepolyline.h (z is 0).
+  dv::GeBulgeVertex vertex() const { return {pt.convert2d(), bulge}; }
 };
 
 // The line's distance from the arc's centre differs from the radius by less

@@ -15,10 +15,10 @@
 namespace cutshape {
 namespace {
 
-AcDbPolyline* NewPolyline(const dv::PlinePath& path) {
+AcDbPolyline* NewPolyline(const dv::GePolyline2d& path) {
   auto* pl = new AcDbPolyline(static_cast<unsigned>(path.numVerts()));
   for (int i = 0; i < path.numVerts(); ++i) {
-    const dv::PathVertex& v = path.v[static_cast<std::size_t>(i)];
+    const dv::GeBulgeVertex& v = path.v[static_cast<std::size_t>(i)];
     pl->addVertexAt(static_cast<unsigned>(i), v.pt, v.bulge, -1, -1);
   }
   pl->setClosed(path.closed);
@@ -53,32 +53,6 @@ Acad::ErrorStatus AppendToModelSpaceClose(AcDbEntity* ent, AcDbObjectId& id) {
   return Acad::eOk;
 }
 
-int MergeCollinearSegments(AcDbObjectId id) {
-  dv::Opened<AcDbPolyline> pl(id, AcDb::kForRead);
-  if (!pl) return 0;
-  dv::PlinePath path;
-  path.closed = pl->isClosed();
-  for (unsigned i = 0; i < pl->numVerts(); ++i) {
-    dv::PathVertex v;
-    pl->getPointAt(i, v.pt);
-    pl->getBulgeAt(i, v.bulge);
-    pl->getWidthsAt(i, v.startWidth, v.endWidth);
-    path.v.push_back(v);
-  }
-  pl.close();
-  const std::size_t before = path.v.size();
-  MergeCollinearSegments(path);
-  if (path.v.size() == before) return 0;
-  if (pl.open(id, AcDb::kForWrite) != Acad::eOk) return 1;
-  pl->reset(false, 0);
-  for (int i = 0; i < path.numVerts(); ++i) {
-    const dv::PathVertex& v = path.v[static_cast<std::size_t>(i)];
-    pl->addVertexAt(static_cast<unsigned>(i), v.pt, v.bulge, v.startWidth, v.endWidth);
-  }
-  pl.close();
-  return 0;
-}
-
 int OffsetPolylineToLayer(const ads_name source, double d, const ACHAR* layer, bool erase, CornerMode mode) {
   OffsetEngineTol() = AcGeTol(kOffsetTol, kOffsetTol);
   AcDbObjectId sourceId;
@@ -91,28 +65,22 @@ int OffsetPolylineToLayer(const ads_name source, double d, const ACHAR* layer, b
     return 3;
   }
   const AcDbPolyline* pl = AcDbPolyline::cast(ent);
-  std::vector<dv::PlinePath> results;
+  std::vector<dv::GePolyline2d> results;
   if (d == 0.0) {
-    dv::PlinePath copy;
-    copy.closed = pl->isClosed();
-    for (unsigned i = 0; i < pl->numVerts(); ++i) {
-      dv::PathVertex v;
-      pl->getPointAt(i, v.pt);
-      pl->getBulgeAt(i, v.bulge);
-      copy.v.push_back(v);
-    }
-    results.push_back(std::move(copy));
-  } else {
-    OffsetPolyline(pl, d, mode, results);
+    results.push_back(pl->path().shape());
+  } else if (OffsetPolyline(pl, d, mode, results) == dv::GeOffsetStatus::kTooFar) {
+    // Coordinates the engine cannot hold: the source is a bad argument.
+    ent->close();
+    acedPrompt(L"the first argument error!\n");
+    return Acad::eInvalidInput;
   }
   int appended = 0;
-  for (const dv::PlinePath& path : results) {
+  for (const dv::GePolyline2d& path : results) {
     AcDbPolyline* out = NewPolyline(path);
     out->setLayer(layer, true, false);
     AcDbObjectId id;
     if (AppendToModelSpaceClose(out, id) != Acad::eOk) continue;
     ++appended;
-    if (d != 0.0) MergeCollinearSegments(id);
   }
   ent.close();
   // The source goes only when something took its place.
@@ -134,9 +102,10 @@ void OffsetPolylineCmd(const resbuf* args) {
     acedPrompt(L"the first argument error!\n");
     return;
   }
-  // The distance is a real; one that is not finite would offset nowhere.
+  // The distance is a real; one that is not finite would offset nowhere,
+  // and one beyond the engine's reach cannot be worked: a bad argument.
   double d = 0.0;
-  if (!a.is(RTREAL) || !a.number(d)) {
+  if (!a.is(RTREAL) || !a.number(d) || std::fabs(d) >= cutshape::OffsetReach()) {
     acedPrompt(L"the Second parameter error!\n");
     return;
   }

@@ -13,7 +13,7 @@ JOBS=${JOBS:-$(nproc)}
 # The development build (scripts/test.sh) treats warnings as errors; this one
 # does not, so a newer compiler's new warning cannot stop a first run.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVANE_SANITIZE=OFF -DDORVANE_WERROR=OFF >/dev/null
-cmake --build "$BUILD" -j "$JOBS" --target dorvane wirekit autord
+cmake --build "$BUILD" -j "$JOBS" --target dorvane wirekit autord cutshape adsgeo vida markutil
 mkdir -p out
 "$BUILD/bin/dorvane" examples/dieplate.dxf -f examples/demo.lsp -o out/dieplate-out.dxf
 echo "demo: wrote out/dieplate-out.dxf"

@@ -185,6 +185,41 @@ TEST_F(EngineTest, RecordsMergeWithinTheToleranceInFrontOfEqualPoints) {
   EXPECT_EQ(ys[2].m_points.size(), 2u);  // (5.002 3) and (9 3)
 }
 
+// Chains of points closer than the tolerance let a record's first point
+// drift, along the list past its neighbour's or within the record out of
+// order; the records are those of a scan of the list from its start for
+// every point.
+TEST_F(EngineTest, RecordsFollowTheScanFromTheStartWhereCloseCoordinatesDrift) {
+  struct Case {
+    const char* what;
+    std::vector<AcGePoint3d> points;
+    std::vector<std::vector<double>> ys;  // each record's points' y, in order
+  } cases[] = {
+      {"the first record's first x drifts past the second's",
+       {{0, 5, 0}, {0.0015, 5, 0}, {0.0009, 0, 0}, {0.0018, -1, 0}, {0.0016, 9, 0}, {0.003, 4, 0}, {0.0005, 2, 0}},
+       {{2}, {-1, 0, 5, 9}, {5}, {4}}},
+      {"a record's points fall out of order",
+       {{0, 5, 0}, {0, 5.0015, 0}, {0, 5.0009, 0}, {0, 5.0012, 0}, {0, 5.0030, 0}},
+       {{5.0012, 5.0009, 5, 5.0015, 5.0030}}},
+  };
+  for (const Case& c : cases) {
+    CAutoDimEngine engine(std::vector<AcDbObjectId>{}, settings(), false);
+    for (const AcGePoint3d& p : c.points) {
+      CFeaturePoint fp;
+      fp.m_pt = p;
+      engine.m_pointsXY.push_back(fp);
+    }
+    std::vector<CDimPointRecord> records;
+    engine.BuildXRecords(records);
+    std::vector<std::vector<double>> ys;
+    for (const CDimPointRecord& r : records) {
+      ys.emplace_back();
+      for (const CFeaturePoint& p : r.m_points) ys.back().push_back(p.m_pt.y);
+    }
+    EXPECT_EQ(ys, c.ys) << c.what;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -120,6 +120,39 @@ TEST_F(FreePlaceTest, UnderTheLeaderOnlyAnotherDimensionCounts) {
   EXPECT_FALSE(IsDimTextBlocked(id, false));
 }
 
+// While a run's index lives, the answers follow the drawing as the crossing
+// selection's would: a remembered answer goes when a dimension moves onto
+// or off the text, a dimension the run makes or erases counts from then on,
+// and hidden entities never count.
+TEST_F(FreePlaceTest, ARunsIndexAnswersAsTheSelectionWhileDimensionsMove) {
+  const AcDbObjectId a = dim(true, AcGePoint3d(20, 30, 0), AcGePoint3d(20, 50, 0));
+  const AcDbObjectId b = dim(true, AcGePoint3d(60, 30, 0), AcGePoint3d(60, 50, 0));
+  auto* hidden = new AcDbLine(AcGePoint3d(10, 55, 0), AcGePoint3d(30, 55, 0));
+  hidden->setVisibility(AcDb::kInvisible);
+  append(hidden);
+  const AcDbObjectId c = dim(true, AcGePoint3d(90, 30, 0), AcGePoint3d(90, 50, 0));
+  line(80, 55, 100, 55);  // across the text of c
+  CFreePlaceIndex index;
+  EXPECT_FALSE(IsDimTextBlocked(a, false));
+  EXPECT_FALSE(IsDimTextBlocked(b, false));
+  EXPECT_TRUE(IsDimTextBlocked(c, false));
+  SetDimLeaderEnd(b, AcGePoint3d(20, 50, 0));  // b's text onto a's
+  EXPECT_TRUE(IsDimTextBlocked(a, false));
+  EXPECT_TRUE(IsDimTextBlocked(b, false));
+  SetDimLeaderEnd(b, AcGePoint3d(60, 50, 0));
+  EXPECT_FALSE(IsDimTextBlocked(a, false));
+  // A dimension of y across a's leader, made and noted as the run does.
+  const AcDbObjectId across = dim(false, AcGePoint3d(10, 40, 0), AcGePoint3d(30, 40, 0));
+  NoteDimChanged(across);
+  EXPECT_FALSE(IsDimTextBlocked(a, false));
+  EXPECT_TRUE(IsDimTextBlocked(a, true));
+  CDimPointRecord rec;
+  rec.m_idDim = across;
+  ASSERT_TRUE(rec.EraseDim());
+  EXPECT_FALSE(IsDimTextBlocked(a, true));
+  EXPECT_FALSE(IsDimTextBlocked(AcDbObjectId::kNull, false));
+}
+
 // A dimension whose picture has no text piece hides nothing: free, and
 // nothing of a missing piece is read.
 TEST_F(FreePlaceTest, ADimensionWithoutATextPieceIsFree) {

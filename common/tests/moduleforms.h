@@ -20,7 +20,7 @@ struct ModuleForms {
   double (*includedAngle)(double, double, double, double, double, double);
   int (*plineDirection)(const AcDbObject*);
   bool (*markWirePathDir)(AcDbObjectId);
-  bool (*chainPickedCurves)(AcDbObjectId, AcDbPolyline*&, std::vector<AcDbObjectId>&);
+  bool (*chainPickedCurves)(AcDbObjectId, AcDbPolyline*&, dv::ChainedPieces&);
   dv::DirectionVote vote;
 };
 

@@ -238,21 +238,21 @@ TEST_F(PickTest, ChainPickedCurvesAroundAClosedLoop) {
   // Autord's chain takes in no polyline and so stops at (0,10).
   for (const ctest::ModuleForms& m : ctest::kModuleForms) {
     SCOPED_TRACE(m.name);
-    std::vector<AcDbObjectId> used;
+    dv::ChainedPieces used;
     AcDbPolyline* out = nullptr;
     ASSERT_TRUE(m.chainPickedCurves(a, out, used));
     std::unique_ptr<AcDbPolyline> pl(out);
     EXPECT_FALSE(pl->isClosed());
     if (m.module == ctest::Module::kAutord) {
       expectVertices(verticesOf(pl.get()), {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}});
-      EXPECT_EQ(used, std::vector<AcDbObjectId>({a, b, c}));
+      EXPECT_EQ(used.ids(), std::vector<AcDbObjectId>({a, b, c}));
     } else {
       expectVertices(verticesOf(pl.get()), {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}, {-2, 5, -0.3}, {0, 0}});
-      EXPECT_EQ(used, std::vector<AcDbObjectId>({a, b, c, d}));
+      EXPECT_EQ(used.ids(), std::vector<AcDbObjectId>({a, b, c, d}));
     }
   }
   const auto ChainPickedCurves = wirekit::Forms::ChainPickedCurves;
-  std::vector<AcDbObjectId> used = {a, b, c, d};
+  dv::ChainedPieces used = {a, b, c, d};
   AcDbPolyline* out = nullptr;
 
   // Pieces already used are not taken again.
@@ -261,7 +261,7 @@ TEST_F(PickTest, ChainPickedCurvesAroundAClosedLoop) {
   EXPECT_EQ(again, nullptr);
 
   // From the line drawn backwards: the arc is run against its sense.
-  std::vector<AcDbObjectId> fresh;
+  dv::ChainedPieces fresh;
   ASSERT_TRUE(ChainPickedCurves(c, out, fresh));
   std::unique_ptr<AcDbPolyline> fromC(out);
   AcGePoint2d p1;
@@ -283,7 +283,7 @@ TEST_F(PickTest, ChainPickedCurvesGrowsAtBothEnds) {
   const AcDbObjectId picked = addLine(5, 0, 10, 0);
   addLine(10, 0, 15, 5);
   const auto ChainPickedCurves = wirekit::Forms::ChainPickedCurves;
-  std::vector<AcDbObjectId> used;
+  dv::ChainedPieces used;
   AcDbPolyline* out = nullptr;
   ASSERT_TRUE(ChainPickedCurves(picked, out, used));
   std::unique_ptr<AcDbPolyline> pl(out);
@@ -293,11 +293,11 @@ TEST_F(PickTest, ChainPickedCurvesGrowsAtBothEnds) {
   EXPECT_EQ(sw, 0.5);
   EXPECT_EQ(ew, 1.0);
   EXPECT_EQ(used.size(), 4u);
-  EXPECT_EQ(used.back(), poly);
+  EXPECT_EQ(used.ids().back(), poly);
 
   // One isolated line makes no polyline; a circle is no start.
   const AcDbObjectId lone = addLine(50, 50, 60, 50);
-  std::vector<AcDbObjectId> none;
+  dv::ChainedPieces none;
   EXPECT_FALSE(ChainPickedCurves(lone, out, none));
   EXPECT_EQ(out, nullptr);
   EXPECT_TRUE(none.empty());

@@ -230,6 +230,16 @@ TEST_F(CommonTest, ClosedPlineDirectionByRays) {
     EXPECT_EQ(GetClosedPlineDirection(cw.get()), 0) << shape.size();
   }
   EXPECT_EQ(GetClosedPlineDirection(nullptr), -1);
+  // A fine serration (360 teeth round a disc): every side ray meets a
+  // neighbouring tooth or the far side, so no segment decides.
+  std::vector<V> serration;
+  for (int k = 0; k < 720; ++k) {
+    const double a = k * kGePi / 360, r = k % 2 == 0 ? 50 : 48;
+    serration.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  bool clockwise = false;
+  EXPECT_EQ(dv::rayOrientation(pline(serration, true).get(), clockwise), 2);
+  EXPECT_EQ(dv::transcript(), L"");
   auto open = pline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   EXPECT_EQ(GetClosedPlineDirection(open.get()), -2);
   auto collapsed = pline({{3, 3}, {3, 3}, {3, 3}}, true);

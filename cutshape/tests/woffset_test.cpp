@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -63,21 +65,38 @@ class WOffsetTest : public cstest::CutshapeHostTest {
     pl->close();
     return c;
   }
-  // Every result segment's midpoint lies |d| from the source.
-  static void expectMidpointsAt(AcDbObjectId result, AcDbObjectId source, double dist) {
+  // How far from the source lie the points of each result segment at the
+  // given fractions of it.
+  static std::vector<double> distancesFromSource(AcDbObjectId result, AcDbObjectId source,
+                                                 std::initializer_list<double> at) {
+    std::vector<double> out;
     AcDbPolyline* pl = nullptr;
     AcDbPolyline* src = nullptr;
-    ASSERT_EQ(acdbOpenObject(pl, result, AcDb::kForRead), Acad::eOk);
-    ASSERT_EQ(acdbOpenObject(src, source, AcDb::kForRead), Acad::eOk);
-    const unsigned segs = pl->isClosed() ? pl->numVerts() : pl->numVerts() - 1;
-    for (unsigned i = 0; i < segs; ++i) {
-      AcGePoint3d mid, near;
-      ASSERT_EQ(pl->getPointAtParam(i + 0.5, mid), Acad::eOk);
-      ASSERT_EQ(src->getClosestPointTo(mid, near), Acad::eOk);
-      EXPECT_NEAR(mid.distanceTo(near), dist, 1e-9) << "segment " << i;
+    EXPECT_EQ(acdbOpenObject(pl, result, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(acdbOpenObject(src, source, AcDb::kForRead), Acad::eOk);
+    if (pl && src) {
+      const unsigned segs = pl->isClosed() ? pl->numVerts() : pl->numVerts() - 1;
+      for (unsigned i = 0; i < segs; ++i) {
+        for (const double t : at) {
+          AcGePoint3d p, near;
+          EXPECT_EQ(pl->getPointAtParam(i + t, p), Acad::eOk);
+          EXPECT_EQ(src->getClosestPointTo(p, near), Acad::eOk);
+          out.push_back(p.distanceTo(near));
+        }
+      }
     }
-    pl->close();
-    src->close();
+    if (pl) pl->close();
+    if (src) src->close();
+    return out;
+  }
+  // Every result segment's midpoint lies |d| from the source.
+  static void expectMidpointsAt(AcDbObjectId result, AcDbObjectId source, double dist) {
+    for (const double d : distancesFromSource(result, source, {0.5})) EXPECT_NEAR(d, dist, 1e-9);
+  }
+  // Every result segment's ends and midpoint lie at least dist from the
+  // source.
+  static void expectMidpointsAtLeast(AcDbObjectId result, AcDbObjectId source, double dist) {
+    for (const double d : distancesFromSource(result, source, {0.0, 0.5})) EXPECT_GE(d, dist);
   }
   AcDbObjectId run(const std::vector<Vert>& verts, bool isClosed, const std::wstring& tail) {
     const AcDbObjectId id = polyline(verts, isClosed);
@@ -347,27 +366,13 @@ TEST_F(WOffsetTest, TeethWhoseOffsetsCrossAndCollapse) {
       ASSERT_EQ(out.size(), 1u);
       EXPECT_TRUE(closed(out[0]));
     }
-    AcDbPolyline* s = nullptr;
-    ASSERT_EQ(acdbOpenObject(s, src, AcDb::kForRead), Acad::eOk);
     for (AcDbObjectId id : out) {
-      AcDbPolyline* pl = nullptr;
-      ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForRead), Acad::eOk);
-      const unsigned segs = pl->isClosed() ? pl->numVerts() : pl->numVerts() - 1;
-      for (unsigned i = 0; i < segs; ++i) {
-        for (const double t : {0.0, 0.5}) {
-          AcGePoint3d p, near;
-          pl->getPointAtParam(i + t, p);
-          s->getClosestPointTo(p, near);
-          EXPECT_GE(p.distanceTo(near), 0.6 - 0.001) << i << " " << t;
-        }
-      }
-      pl->close();
+      expectMidpointsAtLeast(id, src, 0.6 - 0.001);
       AcDbEntity* ent = nullptr;
       ASSERT_EQ(acdbOpenObject(ent, id, AcDb::kForWrite), Acad::eOk);
       ent->erase();
       ent->close();
     }
-    s->close();
     eval(L"(entdel e)");
   }
 }
@@ -386,6 +391,9 @@ TEST_F(WOffsetTest, BadArgumentsAreNamedAndChangeNothing) {
       {L"(qev_woffset e 1.0 1 \"N\")", L"the Third parameter error!\n"},
       {L"(qev_woffset e 1.0 \"OFF\" \"yes\")", L"the fourth parameter error!\n"},
       {L"(qev_woffset e 1.0 \"OFF\")", L"the fourth parameter error!\n"},
+      // Beyond what the engine's grid can hold.
+      {L"(qev_woffset e 1e17 \"OFF\" \"N\")", L"the Second parameter error!\n"},
+      {L"(qev_woffset e -1e17 \"OFF\" \"N\")", L"the Second parameter error!\n"},
   };
   const std::wstring before = drawingText();
   for (const auto& c : cases) {
@@ -394,6 +402,89 @@ TEST_F(WOffsetTest, BadArgumentsAreNamedAndChangeNothing) {
     EXPECT_EQ(eval(c.call), L"nil");
     EXPECT_EQ(countOf(transcript(), c.message), seen + 1);
     EXPECT_EQ(drawingText(), before);
+  }
+}
+
+TEST_F(WOffsetTest, CoordinatesBeyondTheEnginesReachAreRefused) {
+  const AcDbObjectId id = polyline({{0, 0}, {1e17, 0}, {1e17, 10}, {0, 10}}, true);
+  bind(L"E", id);
+  const std::wstring before = drawingText();
+  EXPECT_EQ(eval(L"(qev_woffset e 1.0 \"OFF\" \"Y\")"), L"nil");
+  EXPECT_EQ(countOf(transcript(), L"the first argument error!\n"), 1u);
+  EXPECT_EQ(drawingText(), before);
+}
+
+// A plate whose top edge is a row of pointed teeth 1 wide and 2 high,
+// counter-clockwise.
+std::vector<Vert> sawBlade(int count) {
+  std::vector<Vert> v = {{0, -10}, {1.0 * count, -10}};
+  for (int k = 0; k < count; ++k) {
+    const double x = count - k;
+    v.push_back({x, 0});
+    v.push_back({x - 0.5, 2});
+  }
+  v.push_back({0, 0});
+  return v;
+}
+
+TEST_F(WOffsetTest, FeaturesNarrowerThanTwiceTheDistanceLeaveNoLooseArcs) {
+  // Offset by 1.5 a tooth 1 wide has no room: round corners about the tips
+  // (inward) or the notches (outward) run outside the part or into its
+  // body. Only the one loop on the offset's side stays.
+  struct Case {
+    const wchar_t* what;
+    const wchar_t* args;
+    bool inward;
+  };
+  const Case cases[] = {
+      {L"inward, round", L"-1.5 \"OFF\" \"N\"", true},
+      {L"inward, sharp", L"-1.5 \"OFF\" \"N\" \"2\"", true},
+      {L"outward, round", L"1.5 \"OFF\" \"N\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AcDbObjectId src = run(sawBlade(30), true, c.args);
+    const std::vector<AcDbObjectId> out = results();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(closed(out[0]));
+    // Inward the loop lies under the teeth's roots; outward it holds the
+    // whole plate.
+    double top = -HUGE_VAL, bottom = HUGE_VAL;
+    for (const Vert& v : vertsOf(out[0])) {
+      top = std::max(top, v.y);
+      bottom = std::min(bottom, v.y);
+    }
+    if (c.inward) {
+      EXPECT_LT(top, 0.0);
+    } else {
+      EXPECT_LT(bottom, -10.0);
+    }
+    expectMidpointsAtLeast(out[0], src, 1.5 - 0.001);
+    eval(L"(entdel e)");
+    eval(L"(entdel (ssname (ssget \"X\" '((8 . \"OFF\"))) 0))");
+  }
+}
+
+TEST_F(WOffsetTest, ASerrationTheRayTestCannotDecideGoesByItsArea) {
+  // 360 teeth round a disc of radius 50: no segment's side rays decide the
+  // direction, so the sign of the area does.
+  std::vector<Vert> serration;
+  for (int k = 0; k < 720; ++k) {
+    const double a = k * kGePi / 360, r = k % 2 == 0 ? 50 : 48;
+    serration.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  for (const bool cw : {false, true}) {
+    SCOPED_TRACE(cw ? "clockwise" : "counter-clockwise");
+    std::vector<Vert> verts = serration;
+    if (cw) std::reverse(verts.begin(), verts.end());
+    const AcDbObjectId src = run(verts, true, L"-0.2 \"OFF\" \"N\"");
+    const std::vector<AcDbObjectId> out = results();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(closed(out[0]));
+    EXPECT_LT(area(out[0]), area(src));  // inward
+    EXPECT_EQ(countOf(transcript(), L"Polyline have not Line segment or Arc segment"), 0u);
+    eval(L"(entdel e)");
+    eval(L"(entdel (ssname (ssget \"X\" '((8 . \"OFF\"))) 0))");
   }
 }
 

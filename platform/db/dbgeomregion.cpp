@@ -147,11 +147,7 @@ Acad::ErrorStatus loopOf(Chain c, PlinePath& loop) {
   return Acad::eOk;
 }
 
-dv::GeLoop geLoopOf(const PlinePath& path) {
-  dv::GeLoop loop;
-  for (const dv::PathVertex& v : path.v) loop.push_back({v.pt, v.bulge});
-  return loop;
-}
+dv::GeLoop geLoopOf(const PlinePath& path) { return path.shape().v; }
 
 }  // namespace
 

@@ -750,16 +750,39 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
 
 namespace dv {
 
+namespace {
+
+// Looks at each number and point an object files as it is handed over,
+// keeping nothing: no list of items is made.
+class FiniteCheck final : public DxfItemSink {
+ public:
+  bool finite = true;
+  void put(const DxfItem& it) override {
+    if (it.kind == RbKind::kReal) putReal(it.code, it.real);
+    else if (it.kind == RbKind::kPoint) putPoint(it.code, it.point, false);
+  }
+  void insert(std::size_t, const DxfItems& items) override {
+    for (const DxfItem& it : items) put(it);
+  }
+  void putMarker(const wchar_t*) override {}
+  void putReal(int, double value) override { finite = finite && std::isfinite(value); }
+  void putInt(int, std::int64_t) override {}
+  void putPoint(int, const AcGePoint3d& p, bool) override {
+    finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  }
+  void putText(int, std::wstring_view) override {}
+  void putName(int, const AcDbObjectId&) override {}
+};
+
+}  // namespace
+
 bool valuesAreFinite(const AcDbObject* obj) {
   AcDbDxfFiler filer(AcDb::kBagFiler,
                      obj->database() ? obj->database() : acdbHostApplicationServices()->workingDatabase());
+  FiniteCheck check;
+  filer.setSink(&check);
   if (obj->dxfOut(&filer) != Acad::eOk) return true;  // what cannot be filed is judged elsewhere
-  for (const DxfItem& it : filer.items()) {
-    if (it.kind == RbKind::kReal && !std::isfinite(it.real)) return false;
-    if (it.kind == RbKind::kPoint && !(std::isfinite(it.point.x) && std::isfinite(it.point.y) && std::isfinite(it.point.z)))
-      return false;
-  }
-  return true;
+  return check.finite;
 }
 
 Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) {

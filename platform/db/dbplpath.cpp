@@ -10,23 +10,28 @@
 
 namespace dv {
 
-namespace {
-}  // namespace
-
 int PlinePath::numSegments() const {
   const int n = numVerts();
   if (n < 2) return 0;
   return closed ? n : n - 1;
 }
 
+GePolyline2d PlinePath::shape() const {
+  GePolyline2d out;
+  out.closed = closed;
+  out.v.assign(v.begin(), v.end());
+  return out;
+}
+
 PlinePath::Kind PlinePath::segKind(int i) const {
   const int n = numVerts();
   if (n == 1 && i == 0) return kPoint;
   if (i < 0 || i >= numSegments()) return kEmpty;
-  const PathVertex& a = v[static_cast<std::size_t>(i)];
-  const PathVertex& b = v[static_cast<std::size_t>(next(i))];
-  if (a.pt.isEqualTo(b.pt)) return kCoincident;
-  return a.bulge != 0.0 ? kArc : kLine;
+  switch (segment(i).kind()) {
+    case GeBulgeSeg::kPoint: return kCoincident;
+    case GeBulgeSeg::kArc: return kArc;
+    default: return kLine;
+  }
 }
 
 bool PlinePath::lineSeg(int i, AcGeLineSeg2d& seg) const {
@@ -75,15 +80,8 @@ AcGePoint2d PlinePath::toPlane(const AcGePoint3d& p, double& height) const {
 }
 
 double PlinePath::segLength(int i) const {
-  switch (segKind(i)) {
-    case kLine: return v[static_cast<std::size_t>(i)].pt.distanceTo(v[static_cast<std::size_t>(next(i))].pt);
-    case kArc: {
-      AcGeCircArc2d a;
-      arcSeg(i, a);
-      return a.radius() * (a.endAng() - a.startAng());
-    }
-    default: return 0.0;
-  }
+  if (i < 0 || i >= numSegments()) return 0.0;
+  return segment(i).length();
 }
 
 AcGePoint2d PlinePath::pointOnSeg(int i, double f) const {
@@ -247,27 +245,6 @@ AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
     }
   }
   return toWorld(best);
-}
-
-double PlinePath::signedArea() const {
-  const int n = numVerts();
-  if (n < 2) return 0.0;
-  double area = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const PathVertex& a = v[static_cast<std::size_t>(i)];
-    const PathVertex& b = v[static_cast<std::size_t>(next(i))];
-    area += 0.5 * (a.pt.x * b.pt.y - b.pt.x * a.pt.y);
-    // The closing segment of an open polyline counts as a straight chord.
-    if (i < numSegments() && a.bulge != 0.0) {
-      const double theta = 4.0 * std::atan(a.bulge);
-      const double c = a.pt.distanceTo(b.pt);
-      const double s = std::sin(theta / 2.0);
-      if (s == 0.0) continue;
-      const double r = c / (2.0 * s);
-      area += 0.5 * r * r * (theta - std::sin(theta));
-    }
-  }
-  return area;
 }
 
 void PlinePath::extents(AcDbExtents& ext) const {

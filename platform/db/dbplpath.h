@@ -1,8 +1,11 @@
 #pragma once
 // The geometry that lightweight and 2D polylines share: vertices with
 // bulges and widths in the plane of the polyline's object coordinate system
-// (at its elevation), and the segment, parameter and area rules of the
-// conventions. Internal to the database.
+// (at its elevation), and the parameter rules of the conventions. The
+// vertices are the bulge polyline of the geometry library
+// (ge/gepolyline.h) with widths added; segments, lengths and areas are its.
+// AcDbPolyline::path() hands it to module code that reads a polyline's
+// vertices all at once.
 
 #include <vector>
 
@@ -12,14 +15,18 @@
 #include "ge/gearc3d.h"
 #include "ge/gelinear2d.h"
 #include "ge/gelinear3d.h"
+#include "ge/gepolyline.h"
 
 namespace dv {
 
-struct PathVertex {
-  AcGePoint2d pt;
-  double bulge = 0.0;
+struct PathVertex : GeBulgeVertex {
   double startWidth = 0.0;
   double endWidth = 0.0;
+
+  PathVertex() = default;
+  PathVertex(const AcGePoint2d& p, double b, double sw = 0.0, double ew = 0.0)
+      : GeBulgeVertex{p, b}, startWidth(sw), endWidth(ew) {}
+  PathVertex(const GeBulgeVertex& g) : GeBulgeVertex(g) {}  // NOLINT: widths 0
 };
 
 class PlinePath {
@@ -37,6 +44,13 @@ class PlinePath {
   Kind segKind(int i) const;
   // The end vertex index of segment i.
   int next(int i) const { return i + 1 < numVerts() ? i + 1 : 0; }
+  // Segment i (0 <= i < numSegments()).
+  GeBulgeSeg segment(int i) const {
+    return GeBulgeSeg(v[static_cast<std::size_t>(i)].pt, v[static_cast<std::size_t>(next(i))].pt,
+                      v[static_cast<std::size_t>(i)].bulge);
+  }
+  // The vertices and closed flag as the geometry library's polyline.
+  GePolyline2d shape() const;
   // The segment as a 2D line or arc (false when it is no such segment).
   bool lineSeg(int i, AcGeLineSeg2d& seg) const;
   bool arcSeg(int i, AcGeCircArc2d& arc) const;
@@ -57,8 +71,8 @@ class PlinePath {
   Acad::ErrorStatus paramAtDist(double dist, double& param) const;
   Acad::ErrorStatus firstDeriv(double param, AcGeVector3d& d) const;
   AcGePoint3d closestPoint(const AcGePoint3d& p) const;
-  // Shoelace area plus the circular segments (counter-clockwise positive).
-  double signedArea() const;
+  // Counter-clockwise positive (ge/gepolyline.h).
+  double signedArea() const { return geBulgeArea(v, closed); }
   void extents(AcDbExtents& ext) const;
   // Lines and arcs for the segments in vertex order (coincident ones left
   // out), with props' common properties.

@@ -55,7 +55,7 @@ class ModelSpaceIndex {
       if (!ent || ent->isErased() || ent->ownerId() != ms_) continue;
       Box2d b;
       noteKind(ent, id.handleValue());
-      if (boxOf(ent, b)) entries.emplace_back(id.handleValue(), b);
+      if (spatialBoxOf(ent, b)) entries.emplace_back(id.handleValue(), b);
       else unbounded_.insert(id.handleValue());
     }
     tree_.build(std::move(entries));
@@ -111,7 +111,7 @@ class ModelSpaceIndex {
     }
     noteKind(ent, h);
     Box2d b;
-    if (boxOf(ent, b)) {
+    if (spatialBoxOf(ent, b)) {
       unbounded_.erase(h);
       tree_.insert(h, b);
     } else {
@@ -132,15 +132,6 @@ class ModelSpaceIndex {
     if (AcDbBlockReference::cast(ent)) inserts_.insert(h);
   }
 
-  static bool boxOf(const AcDbEntity* ent, Box2d& box) {
-    AcDbExtents ext;
-    if (ent->getGeomExtents(ext) != Acad::eOk || ext.isEmpty()) return false;
-    const AcGePoint3d& lo = ext.minPoint();
-    const AcGePoint3d& hi = ext.maxPoint();
-    if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y)) return false;
-    box = Box2d(AcGePoint2d(lo.x, lo.y), AcGePoint2d(hi.x, hi.y));
-    return true;
-  }
 
   AcDbDatabase* db_;
   AcDbObjectId ms_;
@@ -153,6 +144,21 @@ class ModelSpaceIndex {
 
 void destroyModelSpaceIndex(ModelSpaceIndex* index) { delete index; }
 
+bool spatialBoxOf(const AcDbEntity* ent, Box2d& box) {
+  AcDbExtents ext;
+  if (ent->getGeomExtents(ext) != Acad::eOk || ext.isEmpty()) return false;
+  const AcGePoint3d& lo = ext.minPoint();
+  const AcGePoint3d& hi = ext.maxPoint();
+  if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y)) return false;
+  box = Box2d(AcGePoint2d(lo.x, lo.y), AcGePoint2d(hi.x, hi.y));
+  return true;
+}
+
+Box2d spatialQueryBox(const Box2d& box) {
+  const double size = std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.max.x), std::fabs(box.max.y)});
+  return box.grown(kSpatialSlack * (1.0 + size) + 1e3 * AcGeContext::gTol.equalPoint());
+}
+
 std::vector<AcDbObjectId> modelSpaceEntitiesNear(AcDbDatabase* db, const Box2d& box) {
   if (!db) return {};
   ModelSpaceIndex* index = db->spatialIndex();
@@ -160,8 +166,7 @@ std::vector<AcDbObjectId> modelSpaceEntitiesNear(AcDbDatabase* db, const Box2d& 
     index = new ModelSpaceIndex(db);
     db->setSpatialIndex(index);
   }
-  const double size = std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.max.x), std::fabs(box.max.y)});
-  return index->near(box.grown(kSpatialSlack * (1.0 + size) + 1e3 * AcGeContext::gTol.equalPoint()));
+  return index->near(spatialQueryBox(box));
 }
 
 void noteSpatialChange(AcDbDatabase* db, Adesk::UInt64 handle) {

@@ -25,6 +25,7 @@
 #include "ge/geboxindex.h"
 
 class AcDbDatabase;
+class AcDbEntity;
 class AcDbObject;
 
 namespace dv {
@@ -36,6 +37,13 @@ constexpr double kSpatialSlack = 1e-9;
 // The live entities of db's model space whose XY extents meet box, and
 // those without extents, in database order.
 std::vector<AcDbObjectId> modelSpaceEntitiesNear(AcDbDatabase* db, const Box2d& box);
+
+// The index's box of an entity: its extents projected on XY; false for one
+// without (no extents, or not finite).
+bool spatialBoxOf(const AcDbEntity* ent, Box2d& box);
+// A box asked about, grown by the slack (kSpatialSlack): what meets the
+// grown box is all that the hit tests can find in the box.
+Box2d spatialQueryBox(const Box2d& box);
 
 // Notes that the object under handle in db may have changed; a no-op until
 // db's index exists.

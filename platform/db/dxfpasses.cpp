@@ -7,6 +7,7 @@
 
 #include "base/strutil.h"
 #include "db/dbcommongroups.h"
+#include "db/dbentity.h"
 #include "db/dbsymtb.h"
 
 namespace dv::dxfpass {

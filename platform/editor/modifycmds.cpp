@@ -93,11 +93,7 @@ int copy(CommandInput& in) {
 }
 
 // The loop of a polyline path, for the containment test.
-GeLoop loopOf(const PlinePath& path) {
-  GeLoop loop;
-  for (const PathVertex& v : path.v) loop.push_back({v.pt, v.bulge});
-  return loop;
-}
+GeLoop loopOf(const PlinePath& path) { return path.shape().v; }
 
 // A point on the outline itself (a side point taken square off vertex 0 lies
 // on the closing segment's line): the side from the two segments at the

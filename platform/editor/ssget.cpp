@@ -257,6 +257,8 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
   return RTNORM;
 }
 
+bool dv::isShownToSelections(const AcDbEntity* ent) { return isShown(ent); }
+
 // acedEntSel picks as ":E" does at the answered point and takes the first
 // entity found.
 bool dv::pickEntityAt(const AcGePoint3d& wcs, ads_name picked) {

@@ -38,7 +38,13 @@
 #include "base/resbuf.h"
 #include "ge/gevec.h"
 
+class AcDbEntity;
+
 namespace dv {
+
+// Whether the graphical modes see the entity: visible, on a layer that is
+// on and thawed.
+bool isShownToSelections(const AcDbEntity* ent);
 
 // The first entity, in database order, that a pick at the point (WCS) finds
 // in the working database's model space; false when there is none.

@@ -37,6 +37,17 @@ Box2d fromBox(const Box& b) {
 struct BoxIndex2d::Impl {
   bgi::rtree<Value, bgi::rstar<16>> tree;
   std::unordered_map<Key, Box> boxes;  // each key's box, to take it out again
+  std::vector<Value> pending;          // of buildDistinct, not yet in boxes
+
+  std::unordered_map<Key, Box>& keyed() {
+    if (!pending.empty()) {
+      boxes.reserve(pending.size());
+      for (const auto& [box, key] : pending) boxes.emplace(key, box);
+      pending.clear();
+      pending.shrink_to_fit();
+    }
+    return boxes;
+  }
 };
 
 BoxIndex2d::BoxIndex2d() : impl_(std::make_unique<Impl>()) {}
@@ -44,7 +55,7 @@ BoxIndex2d::~BoxIndex2d() = default;
 
 void BoxIndex2d::insert(Key key, const Box2d& box) {
   const Box b = toBox(box);
-  auto [it, added] = impl_->boxes.try_emplace(key, b);
+  auto [it, added] = impl_->keyed().try_emplace(key, b);
   if (!added) {
     impl_->tree.remove(Value(it->second, key));
     it->second = b;
@@ -53,18 +64,19 @@ void BoxIndex2d::insert(Key key, const Box2d& box) {
 }
 
 bool BoxIndex2d::remove(Key key) {
-  auto it = impl_->boxes.find(key);
+  auto it = impl_->keyed().find(key);
   if (it == impl_->boxes.end()) return false;
   impl_->tree.remove(Value(it->second, key));
   impl_->boxes.erase(it);
   return true;
 }
 
-bool BoxIndex2d::contains(Key key) const { return impl_->boxes.count(key) != 0; }
+bool BoxIndex2d::contains(Key key) const { return impl_->keyed().count(key) != 0; }
 
 bool BoxIndex2d::boxOf(Key key, Box2d& box) const {
-  auto it = impl_->boxes.find(key);
-  if (it == impl_->boxes.end()) return false;
+  auto& boxes = impl_->keyed();
+  auto it = boxes.find(key);
+  if (it == boxes.end()) return false;
   box = fromBox(it->second);
   return true;
 }
@@ -86,12 +98,22 @@ void BoxIndex2d::build(std::vector<std::pair<Key, Box2d>> entries) {
   impl_->tree = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());
 }
 
+void BoxIndex2d::buildDistinct(std::vector<std::pair<Key, Box2d>> entries) {
+  clear();
+  std::vector<Value> values;
+  values.reserve(entries.size());
+  for (const auto& [key, box] : entries) values.emplace_back(toBox(box), key);
+  impl_->tree = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());
+  impl_->pending = std::move(values);
+}
+
 void BoxIndex2d::clear() {
   impl_->tree.clear();
   impl_->boxes.clear();
+  impl_->pending.clear();
 }
 
-std::size_t BoxIndex2d::size() const { return impl_->boxes.size(); }
+std::size_t BoxIndex2d::size() const { return impl_->keyed().size(); }
 
 void BoxIndex2d::query(const Box2d& box, std::vector<Key>& out) const {
   impl_->tree.query(bgi::intersects(toBox(box)), boost::make_function_output_iterator([&](const Value& v) {

@@ -10,7 +10,9 @@
 // - query() answers each key whose box meets the query box once, in no
 //   particular order; callers that need an order sort the keys.
 // - build() replaces the whole contents at once (packed, faster than one
-//   insert after another).
+//   insert after another). buildDistinct() does the same for keys that all
+//   differ, and leaves the table of boxes by key until something asks it
+//   (the engines that only query never do).
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +47,7 @@ class BoxIndex2d {
   // The key's box; false when it has none.
   bool boxOf(Key key, Box2d& box) const;
   void build(std::vector<std::pair<Key, Box2d>> entries);
+  void buildDistinct(std::vector<std::pair<Key, Box2d>> entries);
   void clear();
   std::size_t size() const;
   // Appends to out the keys whose boxes meet box.

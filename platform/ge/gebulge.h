@@ -12,6 +12,12 @@
 #include "ge/gearc3d.h"
 
 namespace dv {
+// The circle of the arc from start to end with the given bulge: its centre
+// lies on the chord's perpendicular bisector, (1 - b^2) / (4b) chord lengths
+// to the chord's left, and its radius is (1 + b^2) / (4|b|) chords. False
+// (centre and radius untouched) for no arc.
+bool geBulgeCircle(const AcGePoint2d& start, const AcGePoint2d& end, double bulge, AcGePoint2d& centre, double& radius,
+                   const AcGeTol& tol = AcGeContext::gTol);
 bool geArcFromBulge(const AcGePoint2d& start, const AcGePoint2d& end, double bulge, AcGeCircArc2d& arc,
                     const AcGeTol& tol = AcGeContext::gTol);
 // The 3D arc lies in the plane z = start.z (normal +Z or -Z); end.z is

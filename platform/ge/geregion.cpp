@@ -63,26 +63,6 @@ std::vector<Piece> reversed(const std::vector<Piece>& pieces, const AcGeTol& tol
   return out;
 }
 
-// Signed area: the chord's shoelace term about origin plus the arc's
-// circular segment, which lies right of the chord for a positive bulge.
-double pieceArea(const Piece& p, const AcGePoint2d& origin) {
-  double area = 0.5 * (p.s - origin).crossProduct(p.e - origin);
-  if (p.isArc) {
-    const double theta = 4.0 * std::atan(std::fabs(p.bulge));
-    const double r = p.arc.radius();
-    const double segment = 0.5 * r * r * (theta - std::sin(theta));
-    area += p.bulge > 0.0 ? segment : -segment;
-  }
-  return area;
-}
-
-double piecesArea(const std::vector<Piece>& pieces) {
-  if (pieces.empty()) return 0.0;
-  double area = 0.0;
-  for (const auto& p : pieces) area += pieceArea(p, pieces.front().s);
-  return area;
-}
-
 // Every point two pieces have in common that bounds a stretch of either:
 // their crossings and touches, and the ends of each that lie on the other
 // (which is where an overlap starts or stops).
@@ -200,7 +180,7 @@ bool runsAlong(const Stretch& s, const std::vector<Piece>& other, const AcGePoin
 
 }  // namespace
 
-double geLoopArea(const GeLoop& loop) { return piecesArea(piecesOf(loop, AcGeContext::gTol)); }
+double geLoopArea(const GeLoop& loop) { return geBulgeArea(loop, true); }
 
 double geLoopsArea(const std::vector<GeLoop>& loops) {
   double area = 0.0;
@@ -218,8 +198,8 @@ Acad::ErrorStatus geLoopIntersect(const GeLoop& a, const GeLoop& b, std::vector<
   result.clear();
   std::vector<Piece> pa = piecesOf(a, tol), pb = piecesOf(b, tol);
   if (!piecesAreSimple(pa, tol) || !piecesAreSimple(pb, tol)) return Acad::eInvalidInput;
-  if (piecesArea(pa) < 0.0) pa = reversed(pa, tol);
-  if (piecesArea(pb) < 0.0) pb = reversed(pb, tol);
+  if (geLoopArea(a) < 0.0) pa = reversed(pa, tol);
+  if (geLoopArea(b) < 0.0) pb = reversed(pb, tol);
 
   // Split both boundaries wherever they meet.
   std::vector<std::vector<SplitPoint>> splitsA(pa.size()), splitsB(pb.size());

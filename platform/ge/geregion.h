@@ -2,18 +2,14 @@
 // Exact regions bounded by closed loops of line and arc pieces, for the
 // database's regions.
 //
-// A loop is a list of vertices in the bulge form: piece i runs from vertex i
-// to vertex i + 1 (the last back to vertex 0) and is a line for bulge 0,
-// else the arc with bulge = tan(included angle / 4), negative for clockwise
-// travel (the polyline rule). Consecutive equal vertices (zero-length
-// pieces) are ignored.
+// A loop is a closed list of vertices in the bulge form of gepolyline.h:
+// piece i runs from vertex i to vertex i + 1 (the last back to vertex 0).
+// Consecutive equal vertices (zero-length pieces) are ignored.
 //
 // Everything is computed on the exact lines and circles, never on a
 // flattened outline, so areas are exact up to rounding:
-// - geLoopArea: the signed area, positive for a counter-clockwise loop: the
-//   shoelace sum of the chords plus, for each arc, its circular segment
-//   r^2 / 2 (theta - sin theta), added for arcs that bulge to the right of
-//   their chord (positive bulge) and taken off for the others.
+// - geLoopArea: the signed area of gepolyline.h, positive for a
+//   counter-clockwise loop.
 // - geLoopIsSimple: the loop has at least one piece that is not a line
 //   running back over another, and no two pieces share a point other than
 //   the vertex between neighbours (crossings, touches, overlaps and spikes
@@ -33,14 +29,11 @@
 #include <vector>
 
 #include "base/acdefs.h"
-#include "ge/gevec.h"
+#include "ge/gepolyline.h"
 
 namespace dv {
 
-struct GeLoopVertex {
-  AcGePoint2d pt;
-  double bulge = 0.0;
-};
+using GeLoopVertex = GeBulgeVertex;
 using GeLoop = std::vector<GeLoopVertex>;
 
 double geLoopArea(const GeLoop& loop);

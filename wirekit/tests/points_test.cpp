@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "base/session.h"
 #include "wirekithost.h"
@@ -177,6 +180,34 @@ TEST_F(PointsTest, XyaxisWindowAndCloseLevels) {
             L"((0.0 0.0 0.0) (10.0 20.0 0.0) (30.0 40.0 0.0))");
   // A missing second corner repeats the first.
   EXPECT_EQ(eval(L"(qev_xyaxis (ssget \"X\") \"Y\" 0 0 \"W\" '(10 20))"), L"((10.0 20.0 0.0))");
+}
+
+// Points closer than 0.001 along the axis are one level and keep the order
+// they were collected in (here the circles' order in the drawing), so that
+// of two equally near the reference line the first stands for the level,
+// whatever lies below or between them. The window leaves out the box's
+// edges.
+TEST_F(PointsTest, XyaxisPointsOfALevelKeepTheirOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<double, 2>> centres;
+    const wchar_t* window;
+    const wchar_t* levels;
+  } cases[] = {
+      {"a tie, a lower point after it", {{-3, 5}, {3, 5}, {0, 1}}, L"'(-3.5 0.5) '(3.5 5.5)",
+       L"((0.0 1.0 0.0) (-3.0 5.0 0.0))"},
+      {"the same, the tie the other way round", {{3, 5}, {-3, 5}, {0, 1}}, L"'(-3.5 0.5) '(3.5 5.5)",
+       L"((0.0 1.0 0.0) (3.0 5.0 0.0))"},
+      {"within the tolerance, the higher first", {{-3, 5.0005}, {3, 5}}, L"'(-3.5 4.5) '(3.5 5.5)",
+       L"((-3.0 5.0005 0.0))"},
+      {"a chain: a level reaches 0.001 above its lowest point", {{-3, 5.0016}, {3, 5}, {-3, 5.0008}},
+       L"'(-3.5 4.5) '(3.5 5.5)", L"((3.0 5.0 0.0) (-3.0 5.0016 0.0))"},
+  };
+  for (const Case& c : cases) {
+    host->activate(host->newDrawing());
+    for (const auto& centre : c.centres) circle(centre[0], centre[1], 1);
+    EXPECT_EQ(eval(std::wstring(L"(qev_xyaxis (ssget \"X\") \"Y\" 0 0 \"W\" ") + c.window + L")"), c.levels) << c.what;
+  }
 }
 
 TEST_F(PointsTest, XyaxisBadArgumentsAndNothingToMeasureGiveNilSilently) {

@@ -26,19 +26,9 @@ double Dist(const AcGePoint2d& a, const AcGePoint2d& b) { return a.distanceTo(b)
 // would move every vertex behind them).
 class VertexBuffer {
  public:
-  struct Vertex {
-    AcGePoint2d point;
-    double bulge = 0.0, startWidth = 0.0, endWidth = 0.0;
-  };
-  explicit VertexBuffer(const AcDbPolyline* pl) : closed_(pl->isClosed()) {
-    for (unsigned int i = pl->numVerts(); i-- > 0;) {
-      Vertex v;
-      pl->getPointAt(i, v.point);
-      pl->getBulgeAt(i, v.bulge);
-      pl->getWidthsAt(i, v.startWidth, v.endWidth);
-      back_.push_back(v);
-    }
-  }
+  using Vertex = dv::PathVertex;
+  explicit VertexBuffer(const AcDbPolyline* pl)
+      : back_(pl->path().v.rbegin(), pl->path().v.rend()), closed_(pl->isClosed()) {}
   int size() const { return static_cast<int>(front_.size() + back_.size()); }
   bool closed() const { return closed_; }
   void setClosed(bool closed) { closed_ = closed; }
@@ -59,7 +49,7 @@ class VertexBuffer {
     pl->reset(false, 0);
     for (std::size_t i = back_.size(); i-- > 0;) {
       const Vertex& v = back_[i];
-      pl->addVertexAt(pl->numVerts(), v.point, v.bulge, v.startWidth, v.endWidth);
+      pl->addVertexAt(pl->numVerts(), v.pt, v.bulge, v.startWidth, v.endWidth);
     }
     pl->setClosed(closed_);
   }
@@ -88,16 +78,16 @@ bool MemberAt(const VertexBuffer& pl, int i, stFitRun& m) {
   const int n = pl.size();
   if (i < 0 || i >= n || (!pl.closed() && i + 1 >= n)) return false;
   const VertexBuffer::Vertex& a = pl.at(i);
-  const AcGePoint2d& b = pl.at((i + 1) % n).point;
-  if (a.point.isEqualTo(b)) return false;
+  const AcGePoint2d& b = pl.at((i + 1) % n).pt;
+  if (a.pt.isEqualTo(b)) return false;
   if (a.bulge == 0.0) {
-    m.line.set(a.point, b);
+    m.line.set(a.pt, b);
     m.kind = 1;
   } else {
-    if (!dv::geArcFromBulge(a.point, b, a.bulge, m.arc)) return false;
+    if (!dv::geArcFromBulge(a.pt, b, a.bulge, m.arc)) return false;
     m.kind = 2;
   }
-  m.points = {a.point, b};
+  m.points = {a.pt, b};
   return true;
 }
 
@@ -244,7 +234,7 @@ bool RefitVertexRuns(const AcDbPolyline*, const CMyCmd_LineArc& prm, const std::
 void RefitPolyline(AcDbPolyline* pl, const CMyCmd_LineArc& prm) {
   VertexBuffer buf(pl);
   auto count = [&buf] { return buf.size(); };
-  if (!buf.closed() && count() > 1 && SamePoint(buf.at(0).point, buf.at(count() - 1).point)) {
+  if (!buf.closed() && count() > 1 && SamePoint(buf.at(0).pt, buf.at(count() - 1).pt)) {
     buf.remove(count() - 1);
     buf.setClosed(true);
   }
@@ -260,7 +250,7 @@ void RefitPolyline(AcDbPolyline* pl, const CMyCmd_LineArc& prm) {
     }
     if (!member) {
       // Coincident ends (a line or arc of no length among them) go.
-      if (SamePoint(buf.at(i).point, buf.at((i + 1) % n).point)) buf.remove(i);
+      if (SamePoint(buf.at(i).pt, buf.at((i + 1) % n).pt)) buf.remove(i);
       else ++i;
       continue;
     }

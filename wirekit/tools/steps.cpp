@@ -370,7 +370,10 @@ void BuildStepPolyline(const resbuf* args) {
       continue;
     }
     auto pl = std::make_unique<AcDbPolyline>();
-    for (const stStepVertex& v : pts) pl->addVertexAt(pl->numVerts(), v.point.convert2d(), v.bulge);
+    for (const stStepVertex& v : pts) {
+      const dv::GeBulgeVertex g = v.vertex();
+      pl->addVertexAt(pl->numVerts(), g.pt, g.bulge);
+    }
     // A stretch of a closed polyline keeps the rest of the loop, so it
     // stays closed too.
     pl->setClosed(closed || (stretched && AcDbPolyline::cast(ent)->isClosed()));

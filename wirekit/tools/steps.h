@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "ge/gepolyline.h"
 #include "ge/gevec.h"
 
 // One vertex of the new polyline: its point and the bulge of the segment
@@ -16,6 +17,8 @@
 struct stStepVertex {
   AcGePoint3d point;
   double bulge = 0.0;
+  // The same vertex in the bulge form of ge/gepolyline.h (z left out).
+  dv::GeBulgeVertex vertex() const { return {point.convert2d(), bulge}; }
 };
 using StepPoints = std::vector<stStepVertex>;
 

@@ -2,8 +2,10 @@
 // the feature point nearest to a reference line, optionally inside a window
 // and shifted by an offset.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "ads/ads.h"
@@ -66,8 +68,12 @@ void collectPlinePoints(const AcDbPolyline* pl, Points& points) {
   }
 }
 
-// The window drops what lies outside it; the rest is sorted along the axis
-// by an exchange sort.
+// The window drops what lies outside it; the rest is sorted along the axis:
+// by the coordinate, and the points of each group (a point and every one
+// up to kLevelTol above it) in the order they came in. Points that close
+// stand for one level, and the first of them stays its point unless a
+// later one lies nearer the reference line (MergeAxisPoints); comparing
+// within the tolerance would be no order to sort by.
 void SortPointsAlongAxis(Points& points, bool xAxis, const Points& window) {
   if (window.size() == 2) {
     Points kept;
@@ -75,9 +81,20 @@ void SortPointsAlongAxis(Points& points, bool xAxis, const Points& window) {
       if (IsPointInBox(p, window)) kept.push_back(p);
     points.swap(kept);
   }
-  for (std::size_t i = 0; i + 1 < points.size(); ++i)
-    for (std::size_t j = i + 1; j < points.size(); ++j)
-      if (along(points[i], xAxis) - along(points[j], xAxis) > kLevelTol) std::swap(points[i], points[j]);
+  std::vector<std::size_t> order(points.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  const auto c = [&](std::size_t i) { return along(points[i], xAxis); };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return c(a) < c(b); });
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t end = first + 1;
+    while (end < order.size() && c(order[end]) - c(order[first]) <= kLevelTol) ++end;
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.begin() + static_cast<std::ptrdiff_t>(end));
+    first = end;
+  }
+  Points sorted;
+  sorted.reserve(points.size());
+  for (std::size_t i : order) sorted.push_back(points[i]);
+  points.swap(sorted);
 }
 
 // The crossings of one box edge with the entity, or the edge's ends when

@@ -146,7 +146,7 @@ void MakeWirePathOnChain(AcDbObjectId curveId, stWirePathParam* param, AcDbObjec
   if (!curve) return;
 
   AcDbPolyline* chain = nullptr;
-  std::vector<AcDbObjectId> pieces;
+  dv::ChainedPieces pieces;
   if (!wirekit::Forms::ChainPickedCurves(curveId, chain, pieces) || chain == nullptr) return;
   // Only a chain that comes back to its start is a contour; its repeated
   // end vertex goes, and the closing segment takes over its last bulge.
