@@ -4,7 +4,9 @@
 Usage: /usr/bin/python3 tools/dxfcompare.py ORIGINAL SAVED [ORIGINAL SAVED ...]
 
 Both files are read with ezdxf (the original through its recovering
-reader, as a file of another program may need). For each pair:
+reader, as a file of another program may need; an original before R2007
+that is valid UTF-8 throughout, whatever code page its header names, is
+read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
 - the same entity counts by type in model space, in each paper-space
   layout and in each block (layout blocks aside);
 - the same layers (the saved file may add the layers the original's
@@ -15,6 +17,12 @@ reader, as a file of another program may need). For each pair:
 - the same preview picture: the THUMBNAILIMAGE section's byte count (90)
   and data (310), read by ezdxf's low-level loader (its document drops
   the section), or none in both;
+- every header variable of the original, with its value (those a save
+  writes anew aside: the version, handle seed, code page and the GUIDs; a
+  name compared without case; a variable naming a record or object the
+  original lacks may come back naming another, or be left out);
+- at least as many objects of each type as the original has (a save may
+  add the objects of a newer version);
 - the saved file passes tools/dxfcheck.py (ezdxf loads and audits it clean,
   and the group codes check out).
 Each difference is printed on its own line, prefixed by the original's name.
@@ -187,11 +195,102 @@ def thumbnail(path):
     return (counts[0] if counts else None, "".join(t.value.strip() for t in tags if t.code == 310).upper())
 
 
+# Header variables a save writes anew: the version it writes, its handle
+# seed, the code page it writes in, and the GUIDs ezdxf makes up for a file
+# that has none.
+HEADER_ANEW = {"$ACADVER", "$ACADMAINTVER", "$HANDSEED", "$DWGCODEPAGE", "$FINGERPRINTGUID", "$VERSIONGUID"}
+
+
+# The group codes of header variables that name a record or point to an
+# object.
+NAMING_CODES = {2, 6, 7, 8, 340, 345, 346, 347, 348, 349, 390}
+
+
+def same_header_value(a, b):
+    if isinstance(a, str) and isinstance(b, str):
+        return a.upper() == b.upper()
+    if hasattr(a, "__iter__") and hasattr(b, "__iter__") and not isinstance(a, str) and not isinstance(b, str):
+        a, b = list(a), list(b)
+        # A 2D point of an older file and the 3D point of its save.
+        width = max(len(a), len(b))
+        return close(a + [0.0] * (width - len(a)), b + [0.0] * (width - len(b)))
+    return close(a, b)
+
+
+def record_names(doc):
+    names = set()
+    for table in (doc.layers, doc.linetypes, doc.styles, doc.dimstyles, doc.ucs, doc.views, doc.appids):
+        names |= {str(r.dxf.name).upper() for r in table}
+    return names
+
+
+def compare_header(a, b, problems):
+    from ezdxf.sections.headervars import HEADER_VAR_MAP
+
+    records = record_names(a)
+
+    def names_nothing(name, value):
+        """A variable naming a record (or pointing to an object) the
+        original lacks."""
+        var = HEADER_VAR_MAP.get(name)
+        if not isinstance(value, str) or var is None or var.code not in NAMING_CODES:
+            return False
+        return value.upper() not in records and a.entitydb.get(value.upper()) is None
+
+    for name in a.header.varnames():
+        if name in HEADER_ANEW:
+            continue
+        va = a.header[name]
+        if name not in b.header:
+            if not names_nothing(name, va):
+                problems.append("header variable %s lost" % name)
+            continue
+        vb = b.header[name]
+        if not same_header_value(va, vb) and not names_nothing(name, va):
+            problems.append("header variable %s %r, saved %r" % (name, va, vb))
+
+
+def compare_objects(a, b, problems):
+    def counts(doc):
+        out = {}
+        for o in doc.objects:
+            out[o.dxftype()] = out.get(o.dxftype(), 0) + 1
+        return out
+    ca, cb = counts(a), counts(b)
+    for kind in sorted(ca):
+        if cb.get(kind, 0) < ca[kind]:
+            problems.append("objects: %d %s, saved %d" % (ca[kind], kind, cb.get(kind, 0)))
+
+
+def read_original(path):
+    """The original through ezdxf's recovering reader. A file before R2007
+    whose bytes beyond ASCII are all valid UTF-8 is handed to ezdxf in the
+    code page its header names (escapes for what the page lacks), as its
+    writer meant it; ezdxf would read its UTF-8 bytes as that page."""
+    import io
+    import re
+    from ezdxf import recover
+    from ezdxf.tools.codepage import toencoding
+    with open(path, "rb") as f:
+        data = f.read()
+    version = re.search(rb"\$ACADVER\s*\r?\n\s*1\s*\r?\n\s*(AC\d+)", data)
+    page = re.search(rb"\$DWGCODEPAGE\s*\r?\n\s*3\s*\r?\n\s*(\S+)", data)
+    if (version and version.group(1) >= b"AC1021") or not re.search(rb"[\x80-\xff]", data):
+        return recover.readfile(path)[0]
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        return recover.readfile(path)[0]
+    encoding = toencoding(page.group(1).decode("ascii")) if page else "cp1252"
+    escaped = "".join(c if ord(c) < 128 or c.encode(encoding, "ignore") else "\\U+%04X" % ord(c) for c in text)
+    return recover.read(io.BytesIO(escaped.encode(encoding)))[0]
+
+
 def compare(original, saved):
     from ezdxf import recover
     problems = []
     try:
-        a, _ = recover.readfile(original)
+        a = read_original(original)
     except Exception as e:  # noqa: BLE001 - every failure is a finding
         return ["ezdxf cannot read the original: %s" % e]
     # The recovering reader decodes \U+XXXX escapes in every text, as
@@ -234,6 +333,8 @@ def compare(original, saved):
         problems.append("layers lost: %s" % sorted(la - lb))
     if not (lb - la) <= named:
         problems.append("layers added: %s" % sorted((lb - la) - named))
+    compare_header(a, b, problems)
+    compare_objects(a, b, problems)
     return problems
 
 

@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 
+#include "db/dbblkref.h"
 #include "db/dbdimvars.h"
 #include "db/dbents.h"
 #include "db/dbimpl.h"
@@ -387,24 +391,71 @@ DV_DEFINE_FIELDS(AcDbOrdinateDimension, AcDbDimension) {
 
 namespace dv {
 
+namespace {
+// A digest of the object's whole state (its binary filing): equal states
+// give equal digests.
+std::uint64_t stateDigest(const AcDbObject* obj) {
+  const std::vector<std::uint8_t> bytes = ObjectAccess::snapshot(obj);
+  const std::uint64_t h =
+      std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return h ? h : 1;  // 0 means none
+}
+
+// The block of that name with at least one live entity, else null.
+AcDbObjectId blockWithEntities(AcDbDatabase* db, const std::wstring& name) {
+  if (name.empty()) return AcDbObjectId();
+  const AcDbObjectId id = findSymbol(db, AcDb::kBlockTable, name);
+  const auto* block = AcDbBlockTableRecord::cast(peekObject(id));
+  if (!block || id.isErased()) return AcDbObjectId();
+  for (const AcDbObjectId& e : block->entityIds())
+    if (!e.isErased()) return id;
+  return AcDbObjectId();
+}
+}  // namespace
+
+void noteDimensionAsRead(AcDbDimension* dim) {
+  dim->readState_ = dim->blockName_.empty() ? 0 : stateDigest(dim);
+}
+
 Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
   AcDbBlockTable* table = nullptr;
   if (Acad::ErrorStatus es = db->getBlockTable(table, AcDb::kForRead); es != Acad::eOk) return es;
   const std::vector<AcDbObjectId> blocks = table->recordIds();
   table->close();
   std::vector<AcDbObjectId> dims;
+  // The blocks block references show: a dimension made anew never draws
+  // into one, or the references would change with it.
+  std::unordered_set<Adesk::UInt64> inserted;
   for (const AcDbObjectId& blockId : blocks) {
     const auto* rec = AcDbBlockTableRecord::cast(peekObject(blockId));
     if (rec == nullptr || blockId.isErased()) continue;
     for (const AcDbObjectId& id : rec->entityIds()) {
-      if (!id.isErased() && id.objectClass() == AcDbOrdinateDimension::desc()) dims.push_back(id);
+      if (id.isErased()) continue;
+      if (id.objectClass() == AcDbOrdinateDimension::desc()) dims.push_back(id);
+      else if (const auto* ref = AcDbBlockReference::cast(peekObject(id)))
+        inserted.insert(ref->blockTableRecord().handleValue());
     }
   }
-  int next = 1;
+  // The blocks dimensions keep as read, first: a dimension made anew does
+  // not build its picture into a block another dimension shows (a copy of a
+  // dimension names its original's block).
+  std::unordered_set<Adesk::UInt64> claimed;
+  std::vector<AcDbObjectId> rebuild;
   for (const AcDbObjectId& id : dims) {
+    auto* dim = AcDbOrdinateDimension::cast(peekObject(id));
+    const AcDbObjectId kept = dim->readState_ ? blockWithEntities(db, dim->blockName_) : AcDbObjectId();
+    if (!kept.isNull() && stateDigest(dim) == dim->readState_ && claimed.insert(kept.handleValue()).second) continue;
+    rebuild.push_back(id);
+  }
+  int next = 1;
+  for (const AcDbObjectId& id : rebuild) {
     AcDbOrdinateDimension* dim = nullptr;
     if (acdbOpenObject(dim, id, AcDb::kForWrite) != Acad::eOk) continue;
+    // Made anew from here on: its picture follows its state.
+    dim->readState_ = 0;
     AcDbObjectId blockId = dim->blockName_.empty() ? AcDbObjectId() : findSymbol(db, AcDb::kBlockTable, dim->blockName_);
+    if (!blockId.isNull() && (claimed.count(blockId.handleValue()) || inserted.count(blockId.handleValue())))
+      blockId = AcDbObjectId();
     AcDbBlockTableRecord* block = nullptr;
     if (!blockId.isNull() && acdbOpenObject(block, blockId, AcDb::kForWrite) == Acad::eOk) {
       for (const AcDbObjectId& old : std::vector<AcDbObjectId>(block->entityIds())) {
@@ -429,6 +480,7 @@ Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
       table->close();
       dim->blockName_ = name;
     }
+    claimed.insert(blockId.handleValue());
     AcDbVoidPtrArray pieces;
     dim->explode(pieces);
     for (void* p : pieces) {

@@ -13,8 +13,8 @@
 // not overridden comes from the dimension's style, and a style the database
 // lacks from the drawing's current dimension variables.
 //
-// The dimension's picture (its block) follows from its state and is rebuilt
-// whenever asked for (explode, extents, the block written to a file):
+// The dimension's picture follows from its state (explode, extents and the
+// block a save writes are made from it):
 // - the extension line from the defining point, DIMEXO off it towards the
 //   leader end, to the leader end; when the leader end's cross coordinate
 //   differs from the defining point's, a jog of three lines (along the
@@ -30,17 +30,27 @@
 // block name, 10 origin, 11 text position, 70 type, 1 text, 3 style;
 // AcDbOrdinateDimension: 13 defining point, 14 leader end.
 
+#include <cstdint>
 #include <string>
 
 #include "db/dbentity.h"
 #include "db/dbfields.h"
 
+class AcDbDimension;
+
 namespace dv {
 // Builds the block of every ordinate dimension of the database afresh from
-// its state ("*D<n>", made when the dimension has none yet). The drawing
-// writer runs it before a drawing is saved, so the file's block always
-// shows what the dimension says.
+// its state ("*D<n>", made when the dimension has none yet, or when the
+// block it names is another dimension's too or one a block reference shows). The drawing writer runs it
+// before a drawing is saved, so the file's block shows what the dimension
+// says. A dimension read from a file keeps the block the file gave it
+// (other programs draw their own pictures: definition points, formatted
+// texts) for as long as its state is the state it was read with; an empty
+// block counts as none.
 Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db);
+// The drawing-file reader notes each dimension once it is read and placed:
+// its state then is the one its block shows.
+void noteDimensionAsRead(AcDbDimension* dim);
 
 // The overrides of a dimension or a leader, kept in its ACAD xdata: the
 // override of the variable with that group code (340 DIMTXSTY, as the
@@ -102,6 +112,7 @@ class AcDbDimension : public AcDbEntity {
  protected:
   AcDbDimension() = default;
   friend Acad::ErrorStatus dv::updateDimensionBlocks(AcDbDatabase* db);
+  friend void dv::noteDimensionAsRead(AcDbDimension* dim);
 
   AcGePoint3d origin_;        // 10: for an ordinate dimension its origin
   AcGePoint3d textPosition_;  // 11
@@ -109,6 +120,9 @@ class AcDbDimension : public AcDbEntity {
   std::wstring text_;         // 1
   AcDbObjectId style_;        // 3
   std::wstring blockName_;    // 2
+  // A digest of the dimension's whole state when a file gave it its block
+  // (0: none); not filed, so a copy has none.
+  std::uint64_t readState_ = 0;
 
  private:
   static void getType(const AcDbObject* o, dv::DxfItem& it);

@@ -6,6 +6,7 @@
 
 #include "db/dbdatabase.h"
 #include "db/dbimpl.h"
+#include "db/dbsymtb.h"
 
 DV_RX_DEFINE(AcDbPlotSettings, AcDbObject, L"PLOTSETTINGS")
 DV_RX_DEFINE(AcDbLayout, AcDbPlotSettings, L"LAYOUT")
@@ -190,6 +191,8 @@ Acad::ErrorStatus AcDbLayout::setLayoutName(const ACHAR* name) {
   return Acad::eOk;
 }
 
+DV_DEFINE_SETTER(AcDbLayout, setBlockTableRecordId, blockId_, AcDbObjectId)
+
 DV_DEFINE_FIELDS(AcDbLayout, AcDbPlotSettings) {
   static const dv::ClassFields table{{{
       L"AcDbLayout",
@@ -228,6 +231,13 @@ Acad::ErrorStatus acdbGetLayoutDictionary(AcDbDatabase* db, AcDbDictionary*& dic
     if (layouts->setAt(kModelLayout, model, modelId) == Acad::eOk) model->close();
     else delete model;
     layouts->close();
+    // The link back: model space's block record names its layout (340), as
+    // a file's readers expect of every layout and its space.
+    AcDbBlockTableRecord* space = nullptr;
+    if (!modelId.isNull() && acdbOpenObject(space, db->modelSpaceId(), AcDb::kForWrite) == Acad::eOk) {
+      if (!AcDbLayout::cast(dv::peekObject(space->getLayoutId()))) space->setLayoutId(modelId);
+      space->close();
+    }
   }
   return acdbOpenObject(dict, id, mode);
 }

@@ -123,6 +123,7 @@ class AcDbLayout : public AcDbPlotSettings {
   int getTabOrder() const { return tabOrder_; }
   // The block table record of the layout's space (*Model_Space for Model).
   AcDbObjectId getBlockTableRecordId() const { return blockId_; }
+  Acad::ErrorStatus setBlockTableRecordId(AcDbObjectId id);
 
  private:
   friend Acad::ErrorStatus acdbGetLayoutDictionary(AcDbDatabase*, AcDbDictionary*&, AcDb::OpenMode);

@@ -9,6 +9,7 @@
 #include "db/db2dpl.h"
 #include "db/dbblkref.h"
 #include "db/dbdict.h"
+#include "db/dbdim.h"
 #include "db/dbents.h"
 #include "db/dbfields.h"
 #include "db/dbimpl.h"
@@ -278,6 +279,7 @@ bool DxfLoader::readEntity(const std::vector<DxfRecordRange>& recs, std::size_t&
     block = AcDbBlockTableRecord::cast(db_->objectAt((paper ? paperSpace_ : modelSpace_).handleValue()));
   }
   if (!appendTo(block, ent, rec)) return false;
+  if (auto* dim = AcDbDimension::cast(ent)) noteDimensionAsRead(dim);
 
   for (DxfRecord& part : parts) {
     AcDbEntity* p = nullptr;
@@ -815,6 +817,8 @@ bool DxfLoader::completeObjects() {
   const std::vector<Adesk::UInt64> handles = db_->handles();
   adoptListedObjects(nod, handles);
   ownByReactors(nod, handles);
+  dxfpass::DrawingContext drawing{src_, db_.get(), open_};
+  dxfpass::runDrawingPasses(drawing);
   return registerApplications(handles);
 }
 

@@ -7,7 +7,9 @@
 
 #include "base/strutil.h"
 #include "db/dbcommongroups.h"
+#include "db/dbdatabase.h"
 #include "db/dbentity.h"
+#include "db/dblayout.h"
 #include "db/dbsymtb.h"
 
 namespace dv::dxfpass {
@@ -141,6 +143,77 @@ void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx) {
   rec.items.insert(rec.items.begin() + static_cast<std::ptrdiff_t>(head),
                    {DxfItem::ofString(100, L"AcDbSymbolTableRecord"), DxfItem::ofString(100, L"AcDbDimStyleTableRecord")});
   rec.lines.insert(rec.lines.begin() + static_cast<std::ptrdiff_t>(head), 2, rec.line);
+}
+
+// ---- drawing passes ------------------------------------------------------------------------------
+void layoutBlockLinks(DrawingContext& ctx) {
+  AcDbDatabase* db = ctx.db;
+  auto* blocks = AcDbBlockTable::cast(db->objectAt(db->blockTableId().handleValue()));
+  if (!blocks) return;
+  std::vector<AcDbLayout*> layouts;
+  for (Adesk::UInt64 h : db->handles())
+    if (auto* layout = AcDbLayout::cast(db->objectAt(h)); layout && !layout->isErased()) layouts.push_back(layout);
+  if (layouts.empty()) return;
+  auto recordOf = [&](const AcDbObjectId& id) {
+    auto* rec = AcDbBlockTableRecord::cast(db->objectAt(id.handleValue()));
+    return rec && !rec->isErased() && rec->ownerId() == blocks->objectId() ? rec : nullptr;
+  };
+  auto layoutOf = [&](const AcDbObjectId& id) {
+    auto* layout = AcDbLayout::cast(db->objectAt(id.handleValue()));
+    return layout && !layout->isErased() ? layout : nullptr;
+  };
+  auto nameOf = [](const AcDbLayout* layout) {
+    const ACHAR* name = nullptr;
+    layout->getLayoutName(name);
+    return std::wstring(name ? name : L"");
+  };
+  auto linked = [&](const AcDbLayout* layout) { return recordOf(layout->getBlockTableRecordId()) != nullptr; };
+  // The records' side gives the layouts theirs, then the layouts' side the
+  // records theirs.
+  std::wstring first;
+  for (const AcDbObjectId& id : blocks->recordIds()) {
+    AcDbBlockTableRecord* rec = recordOf(id);
+    AcDbLayout* layout = rec ? layoutOf(rec->getLayoutId()) : nullptr;
+    if (!layout || linked(layout)) continue;
+    layout->setBlockTableRecordId(rec->objectId());
+    if (first.empty()) first = nameOf(layout);
+  }
+  for (AcDbLayout* layout : layouts) {
+    AcDbBlockTableRecord* rec = recordOf(layout->getBlockTableRecordId());
+    if (!rec || layoutOf(rec->getLayoutId())) continue;
+    rec->setLayoutId(layout->objectId());
+    if (first.empty()) first = nameOf(layout);
+  }
+  if (!first.empty())
+    ctx.src.notes.note(L"layoutlinks", format(L"layouts and their block records are linked where the file names only "
+                                              L"one side (first layout %s)", first.c_str()));
+  // A layout neither side links: the model layout is model space's (while
+  // model space has no layout); any other gets an empty space of its own.
+  int next = 0;
+  for (AcDbLayout* layout : layouts) {
+    if (linked(layout)) continue;
+    AcDbBlockTableRecord* space = recordOf(db->modelSpaceId());
+    if (layout->modelType() && space && !layoutOf(space->getLayoutId())) {
+      layout->setBlockTableRecordId(space->objectId());
+      space->setLayoutId(layout->objectId());
+      continue;
+    }
+    std::wstring name;
+    do name = L"*Paper_Space" + std::to_wstring(next++);
+    while (!findSymbol(db, AcDb::kBlockTable, name).isNull());
+    auto* rec = new AcDbBlockTableRecord();
+    rec->setName(name.c_str());
+    AcDbObjectId id;
+    if (blocks->add(id, rec) != Acad::eOk) {
+      delete rec;
+      continue;
+    }
+    ctx.made.push_back(rec);
+    rec->setLayoutId(layout->objectId());
+    layout->setBlockTableRecordId(id);
+    ctx.src.notes.note(L"layoutspace", format(L"layout %s names no block record: an empty paper space is made for it",
+                                              nameOf(layout).c_str()));
+  }
 }
 
 }  // namespace dv::dxfpass

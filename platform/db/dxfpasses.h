@@ -14,7 +14,9 @@
 //   the item or leaves the group out, else the reading fails with the line;
 // - record passes run in turn on each record's items once the class it is
 //   read as is known, before its object is added and files them in
-//   (kDxfRecordPasses).
+//   (kDxfRecordPasses);
+// - drawing passes run in turn once every section is read, over the
+//   objects of the drawing being built (kDxfDrawingPasses).
 //
 // The loader (dxfloader.h) makes the repairs that need the drawing being
 // built, with their notes: a record without a handle, or with one another
@@ -32,6 +34,8 @@
 
 #include "db/dxfrecords.h"
 
+class AcDbDatabase;
+class AcDbObject;
 class AcRxClass;
 
 namespace dv {
@@ -127,6 +131,38 @@ inline constexpr RecordPass kDxfRecordPasses[] = {
 };
 inline void runRecordPasses(DxfRecord& rec, RecordContext& ctx) {
   for (const RecordPass& pass : kDxfRecordPasses) pass.run(rec, ctx);
+}
+
+// ---- drawing passes ------------------------------------------------------------------------------
+// What a drawing pass sees: the drawing being built, whose objects are open
+// for write; an object a pass adds goes into `made`, which the loader
+// closes with its own.
+struct DrawingContext {
+  DxfSource& src;
+  AcDbDatabase* db;
+  std::vector<AcDbObject*>& made;
+};
+struct DrawingPass {
+  const char* name;
+  void (*run)(DrawingContext& ctx);
+};
+// A layout and the block record of its space name each other (the layout's
+// 330 in its AcDbLayout section, the record's 340); a program that writes
+// one side only (an R12-headed file with R2000 objects, or links to
+// objects the file lacks) leaves a drawing whose layouts other readers
+// cannot place. Each side missing is taken from the other: "layouts and
+// their block records are linked where the file names only one side (first
+// layout NAME)". The model layout without either side is model space's; any
+// other layout without a block record gets an empty paper space of its own,
+// "*Paper_SpaceN": "layout NAME names no block record: an empty paper space
+// is made for it".
+void layoutBlockLinks(DrawingContext& ctx);
+
+inline constexpr DrawingPass kDxfDrawingPasses[] = {
+    {"layout block links", &layoutBlockLinks},
+};
+inline void runDrawingPasses(DrawingContext& ctx) {
+  for (const DrawingPass& pass : kDxfDrawingPasses) pass.run(ctx);
 }
 
 }  // namespace dxfpass

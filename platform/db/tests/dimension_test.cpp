@@ -3,6 +3,7 @@
 // DIMENSION records of drawing files (ours checked by ezdxf, others' read
 // back, other kinds kept).
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -201,6 +202,121 @@ TEST(DimensionFiles, SavedReadBackAndOthersRecordsKept) {
   EXPECT_EQ(blocks(dvtest::slurp(saved)), blocks(dvtest::slurp(dir / "again.dxf")));
   const std::string text = dvtest::slurp(dir / "again.dxf");
   EXPECT_NE(text.find("MTEXT"), std::string::npos);
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// The picture another program drew into a dimension's block (its
+// definition points, its formatted text) is saved as it was read while the
+// dimension is as read; a copy of it, and the dimension once changed, get
+// a block made from their state, never drawn into a block a block
+// reference shows.
+TEST(DimensionFiles, ABlockReadWithItsDimensionIsSavedAsReadUntilTheDimensionChanges) {
+  const std::filesystem::path dir = dvtest::dxfOutputDir("dimension-kept");
+  const std::filesystem::path made = dir / "others.dxf";
+  const std::string script =
+      "import ezdxf,sys\n"
+      "d=ezdxf.new('R2000')\n"
+      "b=d.blocks.new_anonymous_block(type_char='D')\n"
+      "b.add_line((5,5),(15,20))\n"
+      "b.add_point((5,5),dxfattribs={'layer':'DEFPOINTS'})\n"
+      "b.add_point((15,7),dxfattribs={'layer':'DEFPOINTS'})\n"
+      "b.add_mtext('\\\\A1;53.5753',dxfattribs={'insert':(15,30),'char_height':2.5})\n"
+      "d.modelspace().new_entity('DIMENSION',{'dimtype':6|64|32,'defpoint':(5,5),'defpoint2':(15,7),"
+      "'defpoint3':(15,30),'dimstyle':'Standard','text_midpoint':(15,30),'geometry':b.name})\n"
+      "d.modelspace().add_blockref(b.name,(100,0))\n"
+      "d.saveas(sys.argv[1])\n";
+  std::ofstream(dir / "make.py") << script;
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + made.string() + "'").c_str()), 0);
+
+  // Each ordinate dimension of a file, and the block reference after them:
+  // the name of the block each shows and that block's entities ("POINT",
+  // "LINE", the MTEXT's contents).
+  struct Shown {
+    std::wstring block;
+    std::vector<std::wstring> pieces;
+  };
+  const auto shownIn = [](const std::filesystem::path& file) {
+    std::vector<Shown> out;
+    std::unique_ptr<AcDbDatabase> db;
+    std::wstring msg;
+    EXPECT_EQ(dv::readDxfFile(file, db, &msg), Acad::eOk) << dv::toUtf8(msg);
+    if (!db) return out;
+    const auto* ms = AcDbBlockTableRecord::cast(db->objectAt(db->modelSpaceId().handleValue()));
+    for (const AcDbObjectId& id : ms->entityIds()) {
+      const AcDbObject* ent = db->objectAt(id.handleValue());
+      AcDbObjectId blockId;
+      if (const auto* dim = AcDbOrdinateDimension::cast(ent))
+        blockId = dv::findSymbol(db.get(), AcDb::kBlockTable, dim->dimBlockName());
+      else if (const auto* ref = AcDbBlockReference::cast(ent))
+        blockId = ref->blockTableRecord();
+      const auto* block = AcDbBlockTableRecord::cast(db->objectAt(blockId.handleValue()));
+      if (!block) continue;
+      const ACHAR* name = nullptr;
+      block->getName(name);
+      Shown shown{name ? name : L"", {}};
+      for (const AcDbObjectId& e : block->entityIds()) {
+        const AcDbObject* piece = db->objectAt(e.handleValue());
+        if (const auto* text = AcDbMText::cast(piece)) shown.pieces.push_back(text->contents());
+        else shown.pieces.push_back(dv::dxfNameOf(piece));
+      }
+      out.push_back(shown);
+    }
+    // The block reference (read second) last.
+    if (out.size() > 1) std::rotate(out.begin() + 1, out.begin() + 2, out.end());
+    return out;
+  };
+  const std::vector<std::wstring> asDrawn{L"LINE", L"POINT", L"POINT", L"\\A1;53.5753"};
+
+  std::unique_ptr<AcDbDatabase> db;
+  std::wstring msg, error;
+  ASSERT_EQ(dv::readDxfFile(made, db, &msg), Acad::eOk) << dv::toUtf8(msg);
+  acdbHostApplicationServices()->setWorkingDatabase(db.get());
+  AcDbOrdinateDimension* dim = nullptr;
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(dim, ms->entityIds().front(), AcDb::kForRead), Acad::eOk);
+  auto* copy = static_cast<AcDbOrdinateDimension*>(dim->clone());
+  const std::wstring readBlock = dim->dimBlockName();
+  dim->close();
+  ASSERT_NE(copy, nullptr);
+  AcDbObjectId copyId;
+  ASSERT_EQ(ms->appendAcDbEntity(copyId, copy), Acad::eOk);
+  copy->close();
+  ms->close();
+
+  ASSERT_TRUE(dv::writeDrawingFile(db.get(), dir / "saved.dxf", error)) << dv::toUtf8(error);
+  dvtest::checkDxf((dir / "saved.dxf").string());
+  std::vector<Shown> saved = shownIn(dir / "saved.dxf");
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved[0].block, readBlock);
+  EXPECT_EQ(saved[0].pieces, asDrawn);
+  EXPECT_NE(saved[1].block, readBlock) << "the copy draws into a block of its own";
+  EXPECT_EQ(saved[1].pieces.back(), L"10") << "made from its state";
+  EXPECT_EQ(saved[2].block, readBlock);
+
+  // A save of the save keeps the block too: read again, it is as read.
+  std::unique_ptr<AcDbDatabase> again;
+  ASSERT_EQ(dv::readDxfFile(dir / "saved.dxf", again, &msg), Acad::eOk) << dv::toUtf8(msg);
+  acdbHostApplicationServices()->setWorkingDatabase(again.get());
+  ASSERT_TRUE(dv::writeDrawingFile(again.get(), dir / "again.dxf", error)) << dv::toUtf8(error);
+  EXPECT_EQ(shownIn(dir / "again.dxf")[0].pieces, asDrawn);
+
+  // Changed, the dimension's picture is made anew, in a block of its own:
+  // the block reference still shows what the file drew.
+  acdbHostApplicationServices()->setWorkingDatabase(db.get());
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(dim, ms->entityIds().front(), AcDb::kForWrite), Acad::eOk);
+  ms->close();
+  ASSERT_EQ(dim->setLeaderEndPoint(AcGePoint3d(15, 40, 0)), Acad::eOk);
+  dim->close();
+  ASSERT_TRUE(dv::writeDrawingFile(db.get(), dir / "changed.dxf", error)) << dv::toUtf8(error);
+  saved = shownIn(dir / "changed.dxf");
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_NE(saved[0].block, readBlock);
+  EXPECT_EQ(std::count(saved[0].pieces.begin(), saved[0].pieces.end(), L"POINT"), 0);
+  EXPECT_EQ(saved[0].pieces.back(), L"10");
+  EXPECT_EQ(saved[2].block, readBlock);
+  EXPECT_EQ(saved[2].pieces, asDrawn);
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 

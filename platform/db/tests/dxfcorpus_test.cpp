@@ -1,8 +1,10 @@
 // Drawings other programs wrote (tests/data/dxf-corpus, each file's source,
 // licence and writer in its MANIFEST.tsv) open, and a save brings them back
 // whole: tools/dxfcompare.py reads each original and its save with ezdxf
-// and compares entity counts, layers, blocks, each entity's properties,
-// texts and geometry, then checks the save as tools/dxfcheck.py does.
+// and compares entity counts, layers, blocks with their entities, each
+// entity's properties, texts (MTEXT formatting codes included) and
+// geometry, the header variables and the objects by type, then checks the
+// save as tools/dxfcheck.py does.
 
 #include <gtest/gtest.h>
 

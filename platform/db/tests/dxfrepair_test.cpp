@@ -6,6 +6,7 @@
 
 #include "base/session.h"
 #include "db/dbproxy.h"
+#include "db/dbspline.h"
 #include "db/dbtext.h"
 #include "db/tests/dxfcheck.h"
 
@@ -297,6 +298,96 @@ TEST_F(DxfRepair, ARecordNamedDimstyleAmongTheObjectsKeepsItsHandle) {
   EXPECT_TRUE(back->objectAt(0xFFF7));
   ASSERT_EQ(dv::writeDxf(back.get(), again), Acad::eOk);
   EXPECT_EQ(again, saved);
+}
+
+// A layout and its space's block record name each other; a file that names
+// one side only is linked from the other, and every save is one ezdxf reads
+// with the layouts in place. An R12 drawing, which has no layouts, gets
+// them linked when it is saved with its paper space.
+TEST_F(DxfRepair, LayoutsAndTheirBlockRecordsAreLinkedBothWays) {
+  const auto dir = dvtest::dxfOutputDir("layout-links");
+  const std::string made = (dir / "layouts.dxf").string();
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.new('R2000'); "
+                         "d.layouts.get('Layout1').add_line((0,0),(1,1)); d.saveas(sys.argv[1])\" '" + made + "'")
+                            .c_str()),
+            0);
+  const std::string layouts = dvtest::slurp(made);
+  // The text without the first group `code` that follows `key`.
+  const auto without = [&](const std::string& key, const std::string& code) {
+    const std::size_t at = layouts.find("\n" + code + "\n", layouts.find(key)) + 1;
+    std::string text = layouts;
+    return at == 0 ? std::string("(no group)") : text.erase(at, text.find('\n', at + code.size() + 1) + 1 - at);
+  };
+  // The entity of the paper-space layout, wherever its space is.
+  const auto inLayout1 = [](const AcDbDatabase* read) {
+    AcDbDictionary* dict = nullptr;
+    ASSERT_EQ(acdbGetLayoutDictionary(const_cast<AcDbDatabase*>(read), dict, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId layoutId;
+    ASSERT_EQ(dict->getAt(L"Layout1", layoutId), Acad::eOk);
+    dict->close();
+    const auto* layout = AcDbLayout::cast(read->objectAt(layoutId.handleValue()));
+    ASSERT_TRUE(layout);
+    const auto* space = AcDbBlockTableRecord::cast(read->objectAt(layout->getBlockTableRecordId().handleValue()));
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->getLayoutId(), layoutId);
+    EXPECT_EQ(entitiesOf(read, space->objectId()).size(), 1u);
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const wchar_t* note;
+  };
+  const Case cases[] = {
+      {"a layout without its block record", without("  1\nLayout1\n", "330"),
+       L"layouts and their block records are linked where the file names only one side (first layout Layout1)"},
+      {"model space's record without its layout", without("  2\n*Model_Space\n", "340"),
+       L"layouts and their block records are linked where the file names only one side (first layout Model)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<AcDbDatabase> read;
+    std::string saved;
+    const std::wstring notes = open(c.text, read, &saved);
+    ASSERT_TRUE(read);
+    EXPECT_NE(notes.find(c.note), std::wstring::npos) << dv::toUtf8(notes);
+    inLayout1(read.get());
+  }
+
+  // An R12 drawing with a text in paper space, its layouts made once it is
+  // read (as the editor asks for them), saved as R2000.
+  std::unique_ptr<AcDbDatabase> r12;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxf(swapped(kR12, "  0\nTEXT\n  8\nWALLS\n", "  0\nTEXT\n 67\n1\n  8\nWALLS\n"), r12, &msg),
+            Acad::eOk)
+      << dv::toUtf8(msg);
+  AcDbDictionary* dict = nullptr;
+  ASSERT_EQ(acdbGetLayoutDictionary(r12.get(), dict, AcDb::kForRead), Acad::eOk);
+  dict->close();
+  ASSERT_EQ(dv::writeDxfFile(r12.get(), dir / "r12.dxf", &msg), Acad::eOk) << dv::toUtf8(msg);
+  dvtest::checkDxf((dir / "r12.dxf").string());
+  const auto* ms = AcDbBlockTableRecord::cast(r12->objectAt(r12->modelSpaceId().handleValue()));
+  ASSERT_TRUE(ms);
+  const auto* model = AcDbLayout::cast(r12->objectAt(ms->getLayoutId().handleValue()));
+  ASSERT_TRUE(model) << "model space names its layout";
+  EXPECT_EQ(model->getBlockTableRecordId(), r12->modelSpaceId());
+}
+
+// A SPLINE an R12-headed file carries as an R2000 record, with a second
+// layer group after its class marker: the AcDbEntity section's layer is the
+// entity's, and the spline's own groups read as written.
+TEST_F(DxfRepair, AnR2000RecordInAnR12FileTakesItsLayerFromItsEntitySection) {
+  std::string spline = "  0\nSPLINE\n100\nAcDbEntity\n  8\nWALLS\n100\nAcDbSpline\n  8\n0\n 70\n8\n 71\n3\n 72\n8\n 73\n4\n";
+  for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) spline += " 40\n" + std::string(k) + "\n";
+  for (const char* p : {"0", "1", "2", "3"}) spline += " 10\n" + std::string(p) + "\n 20\n0\n 30\n0\n";
+  std::unique_ptr<AcDbDatabase> r12;
+  open(swapped(kR12, "  0\nENDSEC\n  0\nEOF\n", spline + "  0\nENDSEC\n  0\nEOF\n"), r12);
+  ASSERT_TRUE(r12);
+  const std::vector<const AcDbEntity*> ms = entitiesOf(r12.get(), r12->modelSpaceId());
+  const auto* read = ms.empty() ? nullptr : AcDbSpline::cast(ms.back());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(layerOf(read), L"WALLS");
+  EXPECT_TRUE(read->isPlanar());
+  EXPECT_EQ(read->numControlPoints(), 4);
 }
 
 TEST_F(DxfRepair, WhatIsTrulyBrokenStillFailsWithItsLine) {
