@@ -15,6 +15,9 @@ is read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
 - entity by entity, in order: the same layer, colour, true colour,
   linetype and transparency, the same texts (attributes included) and the
   same geometry (the points and sizes of each type);
+- the same preview picture: the THUMBNAILIMAGE section's byte count (90)
+  and data (310), read by ezdxf's low-level loader (its document drops
+  the section), or none in both;
 - every header variable of the original, with its value (those a save
   writes anew aside: the version, handle seed, code page and the GUIDs; a
   name compared without case; a variable naming a record or object the
@@ -180,6 +183,19 @@ def compare_entity(where, i, a, b, problems):
                 compare_entity(label + " attribute", k, x, y, problems)
 
 
+def thumbnail(path):
+    """The THUMBNAILIMAGE section as (byte count, hexadecimal data), or None."""
+    from ezdxf.lldxf.loader import load_dxf_structure
+    from ezdxf.lldxf.tagger import ascii_tags_loader
+    with open(path, "rt", encoding="utf-8", errors="replace") as f:
+        sections = load_dxf_structure(ascii_tags_loader(f, skip_comments=True))
+    if "THUMBNAILIMAGE" not in sections:
+        return None
+    tags = [t for entity in sections["THUMBNAILIMAGE"] for t in entity]
+    counts = [int(t.value) for t in tags if t.code == 90]
+    return (counts[0] if counts else None, "".join(t.value.strip() for t in tags if t.code == 310).upper())
+
+
 # Header variables a save writes anew: the version it writes, its handle
 # seed, the code page it writes in, and the GUIDs ezdxf makes up for a file
 # that has none.
@@ -310,6 +326,11 @@ def compare(original, saved):
             continue
         for i, (x, y) in enumerate(zip(ea, eb)):
             compare_entity(where, i, x, y, problems)
+    ta, tb = thumbnail(original), thumbnail(saved)
+    if ta != tb:
+        describe = lambda t: "none" if t is None else "%s bytes" % t[0]  # noqa: E731
+        problems.append("preview picture %s, saved %s%s" % (describe(ta), describe(tb),
+                                                            " (other data)" if ta and tb else ""))
     la = {layer.dxf.name.upper() for layer in a.layers}
     lb = {layer.dxf.name.upper() for layer in b.layers}
     named = {str(attr(e, "layer", "0")).upper() for es in ca.values() for e in es}

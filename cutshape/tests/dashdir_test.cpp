@@ -11,6 +11,7 @@
 
 #include "cutshapehost.h"
 #include "db/dbproxy.h"
+#include "db/dbproxygraphics.h"
 #include "db/dxffile.h"
 #include "db/giworlddraw.h"
 #include "db/tests/dbtest.h"
@@ -383,6 +384,8 @@ class DashDirFileTest : public DashDirTest {
     EXPECT_TRUE(host->saveDrawing(doc, file("markers.dxf"), error)) << dv::toUtf8(error);
     return pl;
   }
+  // What each marker files, but the graphics a proxy of it keeps (see
+  // DashDirRun below).
   static std::vector<std::wstring> markerTexts() {
     std::vector<std::wstring> out;
     for (const Marker& m : markers()) {
@@ -390,7 +393,9 @@ class DashDirFileTest : public DashDirTest {
       EXPECT_EQ(acdbOpenObject(obj, m.id, AcDb::kForRead), Acad::eOk);
       AcDbDxfFiler f(AcDb::kFileFiler, obj->database());
       dv::writeObjectFields(obj, &f);
-      out.push_back(dv::dxfItemsToString(f.items()));
+      dv::DxfItems items = f.takeItems();
+      dv::dropProxyGraphics(items);
+      out.push_back(dv::dxfItemsToString(items));
       obj->close();
     }
     return out;
@@ -531,6 +536,38 @@ TEST(DashDirProgram, MarkersOfAReopenedDrawingAreTheModulesAgain) {
   EXPECT_EQ(erased.status, 0) << erased.output;
   // The markers are gone; the polyline keeps its list of them.
   EXPECT_NE(erased.output.find("\n(nil (-3 (\"DASHDIROBJECT\""), std::string::npos) << erased.output;
+}
+
+// Other programs see the markers: the saved file carries what each draws as
+// proxy graphics, which ezdxf's reader turns into the circles of the start
+// marker and the arrowheads' polylines; with PROXYGRAPHICS 0 none.
+TEST(DashDirRun, SavedMarkersCarryTheirGraphicsUnlessProxyGraphicsIsOff) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("dashdir_run_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string square =
+      "(entmake '((0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (100 . \"AcDbPolyline\") (90 . 4) (70 . 1)"
+      " (10 0.0 0.0) (10 10.0 0.0) (10 10.0 10.0) (10 0.0 10.0)))"
+      "(qev_dashdir (entlast) 4 1 3)";
+  auto shown = [&](const std::string& setup, const char* out) {
+    std::ofstream(dir / "job.lsp") << setup << square;
+    const dvtest::CommandResult run = dvtest::runDorvane(dir.string(), std::string("-f job.lsp -o ") + out);
+    EXPECT_EQ(run.status, 0) << run.output;
+    dvtest::checkDxf((dir / out).string());
+    const dvtest::CommandResult r = dvtest::commandOutput("/usr/bin/python3 '" DORVANE_SOURCE_DIR
+                                                          "/tools/proxygraphics.py' '" +
+                                                          (dir / out).string() + "' DASHDIROBJECT 2>&1");
+    EXPECT_EQ(r.status, 0) << r.output;
+    return dvtest::afterLabels(r.output);  // without the handles
+  };
+  // Legs of 4 opening 30 degrees to each side of the way back.
+  EXPECT_EQ(shown("", "on.dxf"),
+            "CIRCLE c=3 (0,0) r=2; CIRCLE c=3 (0,0) r=1\n"
+            "POLYLINE c=1 (6.5359,2) (10,0) (6.5359,-2)\n"
+            "POLYLINE c=1 (8,6.5359) (10,10) (12,6.5359)\n"
+            "POLYLINE c=1 (3.4641,8) (0,10) (3.4641,12)\n"
+            "POLYLINE c=1 (2,3.4641) (0,0) (-2,3.4641)\n");
+  EXPECT_EQ(shown("(setvar \"PROXYGRAPHICS\" 0)", "off.dxf"), "none\nnone\nnone\nnone\nnone\n");
   fs::remove_all(dir);
 }
 

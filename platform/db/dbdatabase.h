@@ -106,6 +106,9 @@ struct HeaderVars {
   double textsize = 0.0;
   int insunits = 0;
   int measurement = 0;
+  // 1: entities of a module's class are saved with their graphics
+  // (db/dbproxygraphics.h).
+  int proxygraphics = 0;
   int lunits = 0;
   int luprec = 0;
   int pdmode = 0;

@@ -69,6 +69,7 @@ constexpr HeaderVarDef kHeaderRows[] = {
     wholeRow(L"LUPREC", 70, &HeaderVars::luprec, 4, between(0, 8), kIsSysVar),
     wholeRow(L"PDMODE", 70, &HeaderVars::pdmode, 0, kShortRange),
     realRow(L"PDSIZE", &HeaderVars::pdsize, 0.0, anyNumber()),
+    wholeRow(L"PROXYGRAPHICS", 70, &HeaderVars::proxygraphics, 1, between(0, 1), kIsSysVar),
     wholeRow(L"MEASUREMENT", 70, &HeaderVars::measurement, 1, between(0, 1)),
     wholeRow(L"INSUNITS", 70, &HeaderVars::insunits, AcDb::kUnitsMillimeters, between(0, 20)),
     seedRow(L"HANDSEED", 5),

@@ -7,6 +7,7 @@
 #include "db/dbcurve.h"
 #include "db/dbdatabase.h"
 #include "db/dbimpl.h"
+#include "db/dbproxygraphics.h"
 #include "db/dbsymtb.h"
 #include "db/giworlddraw.h"
 
@@ -205,7 +206,11 @@ namespace dv {
 AcDbObject* makeProxyOf(const AcDbObject* obj) {
   AcDbDxfFiler out(AcDb::kFileFiler, obj->database());
   if (writeObjectFields(obj, &out) != Acad::eOk) return nullptr;
-  AcDbDxfFiler in(out.takeItems(), AcDb::kFileFiler, obj->database());
+  DxfItems items = out.takeItems();
+  // An entity's proxy keeps the graphics it drew last, as a file's proxy does.
+  if (const auto* ent = AcDbEntity::cast(obj); drawsProxyGraphics(ent))
+    placeProxyGraphics(const_cast<AcDbEntity*>(ent), items, true);
+  AcDbDxfFiler in(std::move(items), AcDb::kFileFiler, obj->database());
   const std::wstring dxfName = dxfNameOf(obj);
   const std::wstring className = obj->isA()->name();
   // Read as a file's record is: the groups of the common sections that no

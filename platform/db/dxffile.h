@@ -42,8 +42,10 @@
 // leave no room for new objects (within dv::kHandleRoom of the top) is
 // renumbered from 1 in the order of its handles, with a transcript note. The reader
 // - requires SECTION ... ENDSEC pairs and EOF; knows the sections HEADER,
-//   CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS, skips THUMBNAILIMAGE and
-//   keeps any other section for the save;
+//   CLASSES, TABLES, BLOCKS, ENTITIES, OBJECTS and keeps any other section
+//   (the preview picture THUMBNAILIMAGE, db/dbpreview.h; ACDSDATA; another
+//   program's) with its groups, which a save writes back after OBJECTS in
+//   the order they came;
 // - knows the version it reads and forgives what other programs and older
 //   versions write (records without markers or handles, and the rest
 //   listed in dxfpasses.h), one transcript line per repair;

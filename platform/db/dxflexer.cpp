@@ -322,7 +322,11 @@ bool DxfGroups::chunk(const DxfGroup& g, std::vector<std::uint8_t>& out) const {
     out.insert(out.end(), b.begin(), b.end());
     return true;
   }
-  const std::string_view hex = trimDxfBlanks(text(g));
+  return appendDxfChunk(text(g), out);
+}
+
+bool appendDxfChunk(std::string_view hex, std::vector<std::uint8_t>& out) {
+  hex = trimDxfBlanks(hex);
   auto digit = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

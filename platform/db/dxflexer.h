@@ -101,6 +101,10 @@ inline bool plainDxfHandle(std::string_view text, Adesk::UInt64& h) {
   return true;
 }
 
+// A binary chunk's value (hexadecimal digits, either case, blanks around
+// them allowed) as bytes, appended; false when it holds anything else.
+bool appendDxfChunk(std::string_view hex, std::vector<std::uint8_t>& out);
+
 // A file's groups and the way to their values.
 class DxfGroups {
  public:

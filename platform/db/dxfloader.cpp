@@ -14,6 +14,7 @@
 #include "db/dbfields.h"
 #include "db/dbimpl.h"
 #include "db/dbproxy.h"
+#include "db/dbproxygraphics.h"
 #include "db/dbsymtb.h"
 #include "db/dbtablecatalog.h"
 #include "db/dxfpasses.h"
@@ -106,6 +107,8 @@ void DxfLoader::repair(const AcDbObject* obj, DxfRecord& rec) {
 
 bool DxfLoader::fileIn(AcDbObject* obj, DxfRecord& rec) {
   repair(obj, rec);
+  // A module's entity draws itself again at every save (db/dbproxygraphics.h).
+  if (drawsProxyGraphics(AcDbEntity::cast(obj))) dropProxyGraphics(rec.items);
   const bool markerless =
       std::none_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
   AcDbDxfFiler filer(std::move(rec.items), AcDb::kFileFiler, db_.get());

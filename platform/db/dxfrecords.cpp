@@ -77,9 +77,10 @@ bool splitDxfSections(DxfSource& src, DxfLayout& layout) {
     else if (name == "BLOCKS") s = &layout.blocks;
     else if (name == "ENTITIES") s = &layout.entities;
     else if (name == "OBJECTS") s = &layout.objects;
-    else if (name != "THUMBNAILIMAGE") {
-      // A section of a newer version or another program (ACDSDATA, ...):
-      // kept as it came and written back.
+    else {
+      // The preview picture (THUMBNAILIMAGE), a section of a newer version
+      // or of another program (ACDSDATA, ...): kept as it came and written
+      // back.
       layout.others.push_back({body, k, src.lineOf(groups[i + 1]), true});
     }
     if (s) {

@@ -100,7 +100,7 @@ struct DxfLayout {
 };
 
 // Splits the groups into sections: SECTION ... ENDSEC pairs up to EOF,
-// THUMBNAILIMAGE skipped, a section named twice refused; header variables
+// a section the reader knows named twice refused; header variables
 // outside any section are collected with a note (a repair).
 bool splitDxfSections(DxfSource& src, DxfLayout& layout);
 // $ACADVER and $DWGCODEPAGE: the version and the code page text is read in

@@ -26,6 +26,7 @@
 #include "db/dbdict.h"
 #include "db/dbents.h"
 #include "db/dbproxy.h"
+#include "db/dbproxygraphics.h"
 #include "db/dbsymtb.h"
 #include "db/dbtablecatalog.h"
 #include "db/dxffile.h"
@@ -371,6 +372,9 @@ void Writer::noteClass(const AcDbObject* obj) {
 bool Writer::entityRecords(std::string& s, const AcDbEntity* ent) {
   DxfItems items = takeItems();
   if (!objectItems(ent, items)) return false;
+  // A module's entity carries what it draws, for programs without the module.
+  if (drawsProxyGraphics(ent))
+    placeProxyGraphics(const_cast<AcDbEntity*>(ent), items, db_->headerVars().proxygraphics != 0);
   const std::vector<const AcDbObject*> parts = childrenOf(ent);
   if (!parts.empty() && AcDbBlockReference::cast(ent)) {
     // Attributes follow: say so right after the subclass marker.

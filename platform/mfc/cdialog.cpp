@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/session.h"
+#include "base/strutil.h"
+#include "win/wingdi.h"
 #include "win/winsys.h"
 
 namespace {
@@ -82,6 +84,10 @@ int CListBox::SetCurSel(int index) {
 HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
   HBITMAP old = bitmap_;
   bitmap_ = bitmap;
+  BITMAP bm{};
+  if (bitmap != nullptr && m_pDialog != nullptr && GetObjectW(bitmap, sizeof bm, &bm) != 0)
+    m_pDialog->writeTranscript(dv::format(L"picture %d: %s, %d x %d pixels", m_nID, dv::bitmapSource(bitmap).c_str(),
+                                          static_cast<int>(bm.bmWidth), static_cast<int>(bm.bmHeight)));
   return old;
 }
 
@@ -139,9 +145,12 @@ UINT_PTR CDialog::SetTimer(UINT_PTR id, UINT elapse, void*) {
 
 BOOL CDialog::KillTimer(UINT_PTR id) { return timers_.erase(id) > 0 ? TRUE : FALSE; }
 
+void CDialog::writeTranscript(const std::wstring& what) const {
+  dv::transcriptWrite(L"\n[dialog " + std::to_wstring(templateId_) + L"] " + what);
+}
+
 INT_PTR CDialog::DoModal() {
-  const std::wstring head = L"\n[dialog " + std::to_wstring(templateId_) + L"] ";
-  dv::transcriptWrite(head + L"open");
+  writeTranscript(L"open");
   m_hWnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x3000));
   ended_ = false;
   result_ = IDCANCEL;
@@ -165,12 +174,12 @@ INT_PTR CDialog::DoModal() {
   while (!ended_) {
     const std::optional<std::wstring> word = dv::popAnswer();
     if (!word) {
-      dv::transcriptWrite(head + L"cancel");
+      writeTranscript(L"cancel");
       OnCancel();
       break;
     }
     if (isNumber(*word)) {
-      dv::transcriptWrite(head + *word);
+      writeTranscript(*word);
       CListBox* list = nullptr;
       for (const auto& [ctrlId, control] : controls_) {
         if ((list = dynamic_cast<CListBox*>(control)) != nullptr) break;
@@ -180,13 +189,13 @@ INT_PTR CDialog::DoModal() {
       SendMessageToMap(WM_COMMAND, (static_cast<WPARAM>(LBN_SELCHANGE) << 16) | static_cast<UINT>(list->GetDlgCtrlID()),
                        0);
     } else if (*word == L"ok") {
-      dv::transcriptWrite(head + L"ok");
+      writeTranscript(L"ok");
       OnOK();
     } else if (*word == L"cancel") {
-      dv::transcriptWrite(head + L"cancel");
+      writeTranscript(L"cancel");
       OnCancel();
     } else {
-      dv::transcriptWrite(head + *word + L" (not understood)");
+      writeTranscript(*word + L" (not understood)");
     }
   }
   timers_.clear();

@@ -28,7 +28,10 @@
 // A message the class's map lacks goes to its base's map.
 //
 // CListBox keeps its lines (InsertString(-1) appends); CStatic::SetBitmap
-// keeps the bitmap and answers the one before.
+// keeps the bitmap and answers the one before (the caller frees bitmaps,
+// win/wingdi.h); a bitmap shown in a dialog's picture control is a
+// transcript line "[dialog ID] picture CONTROL: SOURCE, W x H pixels" (the
+// name the bitmap was made with, its width and rows).
 
 #include <map>
 #include <string>
@@ -134,6 +137,8 @@ class CDialog : public CWnd {
 
   // The controls attached by DDX_Control.
   void attachControl(int id, CWnd* control) { controls_[id] = control; }
+  // Writes "[dialog ID] WHAT" on a line of its own.
+  void writeTranscript(const std::wstring& what) const;
 
  protected:
   virtual void DoDataExchange(CDataExchange* dx) {}

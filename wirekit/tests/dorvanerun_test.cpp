@@ -80,4 +80,19 @@ for e in doc.modelspace().query("LWPOLYLINE"):
             "WIR ['{', 'P', 2, '}']\n");
 }
 
+// The file search as a user meets it: the list dialog shows the preview
+// picture of the drawing chosen, named, with its size.
+TEST_F(DorvaneRunTest, TheFileSearchShowsThePreviewOfTheDrawingChosen) {
+  fs::copy_file(fs::path(DORVANE_SOURCE_DIR) / "platform/db/tests/data/thumbnail.dxf", dir / "plate.dxf");
+  ASSERT_EQ(dvtest::runDorvane(dir.string(), "-e 1 -o host.dxf").status, 0);
+  const dvtest::CommandResult run = dvtest::runDorvane(
+      dir.string(), "host.dxf --answer 1 --answer ok -e '(qev_openfile \"plate*\" \"\" \"N\" \"N\")'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string plate = dir.string() + "\\plate.dxf";
+  EXPECT_NE(run.output.find("[dialog 200] 1\n[dialog 200] picture 201: " + plate +
+                            ", 5 x 3 pixels\n[dialog 200] ok\n[shell] open " + plate + "\n"),
+            std::string::npos)
+      << run.output;
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "editor/display.h"
 #include "editor/docman.h"
 #include "mfc/afxthread.h"
+#include "win/wingdi.h"
 #include "win/winpath.h"
 #include "win/winsys.h"
 #include "wirekithost.h"
@@ -173,6 +174,25 @@ TEST_F(OpenFileTest, TheDriveSearchKeepsToTheDrawingsFilesystem) {
   EXPECT_EQ(call(L"plate-far*", L"A"), L"\"Y\"");
   EXPECT_EQ(opened().back(), L"C:\\other\\mounted\\plate-far.dxf");
   fs::remove_all(far);
+}
+
+TEST_F(OpenFileTest, TheDialogShowsThePreviewOfEachDrawingChosen) {
+  // Two drawings with a preview picture (5 x 3 pixels); the first match
+  // has none, and choosing it leaves the picture as it was.
+  const fs::path fixture = fs::path(DORVANE_SOURCE_DIR) / "platform/db/tests/data/thumbnail.dxf";
+  for (const char* file : {"proj/sub/Plate.DWG", "lib/plate-lib.dxf"})
+    fs::copy_file(fixture, drive / file, fs::copy_options::overwrite_existing);
+  const std::size_t bitmaps = dv::liveBitmapCount();
+  for (const wchar_t* word : {L"2", L"1", L"3", L"ok"}) dv::pushAnswer(word);
+  EXPECT_EQ(call(L"plate*", L""), L"\"Y\"");
+  EXPECT_EQ(opened(), std::vector<std::wstring>{kThird});
+  EXPECT_EQ(dv::previewRequests(), (std::vector<std::wstring>{kSecond, kFirst, kThird}));
+  EXPECT_NE(transcript().find(L"\n[dialog 200] 2\n[dialog 200] picture 201: " + kSecond +
+                              L", 5 x 3 pixels\n[dialog 200] 1\n[dialog 200] 3\n[dialog 200] picture 201: " +
+                              kThird + L", 5 x 3 pixels\n[dialog 200] ok\n"),
+            std::wstring::npos)
+      << dv::toUtf8(transcript());
+  EXPECT_EQ(dv::liveBitmapCount(), bitmaps) << "every picture shown is freed with the dialog";
 }
 
 TEST_F(OpenFileTest, BadArgumentsSearchNothing) {

@@ -23,6 +23,7 @@
 #include "mfc/afxmsgbox.h"
 #include "mfc/afxthread.h"
 #include "mfc/cfilefind.h"
+#include "win/wingdi.h"
 #include "entry/lispargs.h"
 #include "toolfiles.h"
 #include "win/winenv.h"
@@ -376,7 +377,11 @@ ON_LBN_SELCHANGE(kListId, OnSelchangeList)
 END_MESSAGE_MAP()
 
 CDia_OpenFile::CDia_OpenFile(CWnd* parent) : CDialog(IDD, parent) {}
-CDia_OpenFile::~CDia_OpenFile() = default;
+// The picture control shows a bitmap but does not own it: the last one
+// shown goes with the dialog.
+CDia_OpenFile::~CDia_OpenFile() {
+  if (HBITMAP shown = m_picture.GetBitmap()) DeleteObject(shown);
+}
 
 void CDia_OpenFile::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
@@ -428,7 +433,9 @@ void CDia_OpenFile::OnSelchangeList() {
   m_list.GetText(sel, path);
   HBITMAP bitmap = nullptr;
   HPALETTE palette = nullptr;
-  if (acdbGetPreviewBitmapFromDwg(path, &bitmap, &palette) && bitmap != nullptr) m_picture.SetBitmap(bitmap);
+  if (!acdbGetPreviewBitmapFromDwg(path, &bitmap, &palette) || bitmap == nullptr) return;
+  if (HBITMAP before = m_picture.SetBitmap(bitmap)) DeleteObject(before);
+  if (palette != nullptr) DeleteObject(palette);
 }
 
 void CDia_OpenFile::OnOK() {

@@ -36,6 +36,18 @@ inline CommandResult commandOutput(const std::string& cmd) {
   return r;
 }
 
+// Each line of a tool's output with what precedes its first ": " left
+// out (a file name or a handle that a test cannot know in advance).
+inline std::string afterLabels(const std::string& output) {
+  std::string lines;
+  for (std::size_t at = 0, nl; (nl = output.find('\n', at)) != std::string::npos; at = nl + 1) {
+    const std::string line = output.substr(at, nl - at);
+    const std::size_t colon = line.find(": ");
+    lines += (colon == std::string::npos ? line : line.substr(colon + 2)) + "\n";
+  }
+  return lines;
+}
+
 // The dorvane program of this build run in `dir` with `args` (shell words,
 // quoted by the caller), at most `seconds` long: what it prints (standard
 // output and error) and its exit status.

@@ -420,7 +420,8 @@ TEST_F(DxfRepair, WhatIsTrulyBrokenStillFailsWithItsLine) {
        "a handle (1 to 16 hexadecimal digits, not 0) expected, found \"XYZ\""},
       {"a binary file cut short", "AutoCAD Binary DXF\r\n\x1a" + std::string(3, '\0') + "SECTION",
        "line 1: the file ends inside the value of group 0"},
-      {"a file cut short", good.substr(0, good.size() / 2), "the file ends"},
+      // Cut after a group code, wherever the half of the file falls.
+      {"a file cut short", good.substr(0, good.find("\n  0\n", good.size() / 2) + 5), "the file ends"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
