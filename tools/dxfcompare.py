@@ -186,14 +186,25 @@ def compare_entity(where, i, a, b, problems):
 def thumbnail(path):
     """The THUMBNAILIMAGE section as (byte count, hexadecimal data), or None."""
     from ezdxf.lldxf.loader import load_dxf_structure
-    from ezdxf.lldxf.tagger import ascii_tags_loader
-    with open(path, "rt", encoding="utf-8", errors="replace") as f:
-        sections = load_dxf_structure(ascii_tags_loader(f, skip_comments=True))
+    from ezdxf.lldxf.tagger import ascii_tags_loader, binary_tags_loader
+    with open(path, "rb") as f:
+        data = f.read()
+    if b"THUMBNAILIMAGE" not in data.upper():
+        return None
+    if data[8:22] == b"Binary DXF\r\n\x1a\x00":
+        sections = load_dxf_structure(binary_tags_loader(data))
+    else:
+        import io
+        text = io.StringIO(data.decode("utf-8", errors="replace"))
+        sections = load_dxf_structure(ascii_tags_loader(text, skip_comments=True))
     if "THUMBNAILIMAGE" not in sections:
         return None
     tags = [t for entity in sections["THUMBNAILIMAGE"] for t in entity]
     counts = [int(t.value) for t in tags if t.code == 90]
-    return (counts[0] if counts else None, "".join(t.value.strip() for t in tags if t.code == 310).upper())
+
+    def hexed(value):
+        return value.hex() if isinstance(value, (bytes, bytearray)) else value.strip()
+    return (counts[0] if counts else None, "".join(hexed(t.value) for t in tags if t.code == 310).upper())
 
 
 # Header variables a save writes anew: the version it writes, its handle
@@ -338,7 +349,9 @@ def compare(original, saved):
         problems.append("layers lost: %s" % sorted(la - lb))
     if not (lb - la) <= named:
         problems.append("layers added: %s" % sorted((lb - la) - named))
-    compare_header(a, b, problems)
+    # A file without a HEADER section has only the reader's defaults to compare.
+    if b"HEADER" in original_bytes:
+        compare_header(a, b, problems)
     compare_objects(a, b, problems)
     return problems
 
