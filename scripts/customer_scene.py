@@ -85,7 +85,8 @@ def check(dorvane, source, work):
     assert len(part_paths) == 1, "no wire path from the part's start point"
     part = list(part_paths[0].get_points("xyseb"))
     assert len(part) >= 10, f"the part's path has {len(part)} vertices"
-    assert ezdxf.math.area([v[:2] for v in part[1:]]) < 0, "the part's path does not run clockwise"
+    clockwise = ezdxf.math.has_clockwise_orientation([v[:2] for v in part[1:]])
+    assert clockwise, "the part's path does not run clockwise"
 
     # The back-plot of the part's program lies on the part's path.
     moves = msp.query('LINE ARC[layer=="NC"]')
