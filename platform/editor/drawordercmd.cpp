@@ -1,14 +1,12 @@
-// DRAWORDER and REGEN, as the modules drive them.
+// DRAWORDER, as the modules drive it.
 //
 // DRAWORDER reads an object selection (entity names, sets, "L", then "")
 // and the option "F" (Front): the selected entities of model space come to
 // the top of the draw order, in the selection's order (a set's members in
 // the set's order), through the model space's sort table (db/dbsortents.h).
 // A name that is no live entity, or no live set, fails the command before
-// anything changes. The other options are not built.
-//
-// REGEN regenerates the drawing: headless it only records itself in the
-// command log.
+// anything changes. The other options are not built. (REGEN, which the
+// modules send after it, is one of the view commands: editor/viewcmds.cpp.)
 
 #include <algorithm>
 #include <vector>
@@ -46,10 +44,7 @@ int drawOrder(CommandInput& in) {
   return RTNORM;
 }
 
-int regen(CommandInput&) { return RTNORM; }
-
 const CommandRegistration drawOrderCommand(L"DRAWORDER", drawOrder);
-const CommandRegistration regenCommand(L"REGEN", regen);
 
 }  // namespace
 }  // namespace dv
