@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "base/strutil.h"
 #include "db/dbcurve.h"
@@ -1004,6 +1005,10 @@ struct Registered {
   // once.
   std::once_flag gathered;
   Structures structures;
+  // The one written step of each group code that only one field files
+  // (writeFieldByCode), found once.
+  std::once_flag indexed;
+  std::unordered_map<int, const FilingPlan::Step*> stepByCode;
 };
 
 std::map<const AcRxClass*, Registered>& registry() {
@@ -1059,39 +1064,35 @@ bool isFlatPointCode(const AcRxClass* cls, int code) {
 }
 
 bool writeFieldByCode(const AcDbObject* obj, int code, AcDbDxfFiler* filer) {
-  // The step each class and code asked names, looked up once: a selection
-  // asks it of every entity it tests.
-  static thread_local std::unordered_map<const AcRxClass*, std::vector<std::pair<int, const FilingPlan::Step*>>> known;
-  std::vector<std::pair<int, const FilingPlan::Step*>>& steps = known[obj->isA()];
-  auto it = std::find_if(steps.begin(), steps.end(), [code](const auto& f) { return f.first == code; });
-  if (it == steps.end()) {
-    const FilingPlan::Step* found = nullptr;
-    int uses = 0;
-    // A class that files its own section by hand may file any code there.
-    if (registry().count(obj->isA()) == 0) uses = 2;
+  // Only a class with a table (the platform's, which never go) answers; a
+  // module's class, or one that files its own section by hand, may file
+  // any code anywhere.
+  const auto known = registry().find(obj->isA());
+  if (known == registry().end()) return false;
+  Registered& r = known->second;
+  // A selection asks this of every entity it tests: each class's codes
+  // are indexed once.
+  std::call_once(r.indexed, [&] {
+    std::unordered_map<int, int> uses;
+    std::unordered_map<int, const FilingPlan::Step*> step;
     visitTables(obj->isA(), [&](const ClassFields& t) {
-      const FieldDef* field = nullptr;
       for (const SectionFields& sec : t.sections())
         for (const FieldDef& f : sec.fields) {
           if (f.kind == FieldKind::kHook) {
-            const std::vector<int> h = f.hook->codes();
-            uses += static_cast<int>(std::count(h.begin(), h.end(), code));
-          } else if (f.code == code) {
-            ++uses;
-            field = &f;
+            for (const int c : f.hook->codes()) ++uses[c];
+          } else {
+            ++uses[f.code];
+            for (const FilingPlan::Step& st : t.plan().steps())
+              if (st.op != StepOp::kMarker && st.field == &f) step[f.code] = &st;
           }
         }
-      if (field) {
-        found = nullptr;
-        for (const FilingPlan::Step& st : t.plan().steps())
-          if (st.op != StepOp::kMarker && st.field == field) found = &st;
-      }
       return false;
     });
-    if (uses != 1 || !found || !isWritten(*found->field)) found = nullptr;
-    it = steps.emplace(steps.end(), code, found);
-  }
-  if (!it->second) return false;
+    for (const auto& [c, st] : step)
+      if (uses[c] == 1 && isWritten(*st->field)) r.stepByCode.emplace(c, st);
+  });
+  const auto it = r.stepByCode.find(code);
+  if (it == r.stepByCode.end()) return false;
   writeStep(*it->second, obj, filer, !filer->includesDefaultValues());
   return true;
 }

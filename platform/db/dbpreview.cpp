@@ -1,7 +1,6 @@
 #include "db/dbpreview.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 
 #include "db/dxfgroups.h"
 #include "db/dxflexer.h"
+#include "win/safefile.h"
 #include "win/wingdi.h"
 #include "win/winpath.h"
 
@@ -127,12 +127,11 @@ bool acdbGetPreviewBitmapFromDwg(const ACHAR* pathName, HBITMAP* bitmap, HPALETT
   const std::optional<std::string> path = dv::mapPath(pathName);
   if (!path) return false;
   // Only a regular file is read: a FIFO would block the dialog, a device
-  // could be read for ever. Opened without waiting, then checked.
-  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // could be read for ever (win/safefile.h).
+  dv::FileError error;
+  const int fd = dv::openRegularFile(*path, O_RDONLY, error);
   if (fd < 0) return false;
-  struct stat st {};
-  std::optional<std::vector<std::uint8_t>> dib;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) dib = findPreview(fd);
+  const std::optional<std::vector<std::uint8_t>> dib = findPreview(fd);
   ::close(fd);
   if (!dib) return false;
   *bitmap = dv::createDibBitmap(dib->data(), dib->size(), pathName);
