@@ -164,12 +164,15 @@ bool commonValuesForKept(const AcDbObject* obj, const AcDbDxfFiler* filer, std::
                          DxfItems& values) {
   if (filer->filerType() != AcDb::kFileFiler) return false;
   const std::vector<KeptGroups>& kept = obj->keptGroups();
-  // Only groups kept after a marker can be taken for the common section's.
-  if (std::none_of(kept.begin(), kept.end(), [](const KeptGroups& g) { return !g.marker.empty(); })) return false;
   const SectionFields* section = commonSectionOf(obj->isA());
   if (!section) return false;
   const CommonGroups& hook = *section->common;
   const std::wstring_view marker = section->marker;
+  // Groups kept anywhere but in the common section itself can be taken for
+  // its own: those after another marker and those of the head, which stand
+  // before every marker when written (a stray 6 before AcDbEntity).
+  const auto elsewhere = [&](const KeptGroups& g) { return !equalsNoCase(g.marker, marker); };
+  if (std::none_of(kept.begin(), kept.end(), elsewhere)) return false;
   // The common section as written: after its first marker up to the next.
   const DxfItems& items = filer->items();
   std::size_t begin = items.size();
@@ -190,10 +193,16 @@ bool commonValuesForKept(const AcDbObject* obj, const AcDbDxfFiler* filer, std::
       for (const DxfItem& it : g.items) present.push_back(it.code);
   std::vector<int> wanted;
   for (const KeptGroups& g : kept) {
-    if (g.marker.empty() || equalsNoCase(g.marker, marker)) continue;
+    if (!elsewhere(g)) continue;
+    int depth = 0;  // inside a 102 group, which is never moved
     for (const DxfItem& it : g.items) {
       if (it.code == 101) break;
-      if (hook.isCommonCode(*section, it.code) && std::find(present.begin(), present.end(), it.code) == present.end() &&
+      if (it.code == 102) {
+        depth = it.text == L"}" ? 0 : 1;
+        continue;
+      }
+      if (!depth && hook.isCommonCode(*section, it.code) &&
+          std::find(present.begin(), present.end(), it.code) == present.end() &&
           std::find(wanted.begin(), wanted.end(), it.code) == wanted.end())
         wanted.push_back(it.code);
     }

@@ -31,10 +31,12 @@
 // Keeping them (the hook's part of the filing of kept groups, db/dbobject.h):
 // - a record without markers keeps a common code that no class took in the
 //   common section's kept groups;
-// - writing, when a kept group of another section holds a common code that
-//   the common section leaves out (its value is the default), the section's
+// - writing, when a group kept outside the common section (after another
+//   marker, or in the head before the first) holds a common code that the
+//   common section leaves out (its value is the default), the section's
 //   own value is written as well, so that the next reading keeps both where
-//   they were instead of taking the kept one for the section's.
+//   they were instead of taking the kept one for the section's. Groups
+//   inside a 102 group are never moved, so they need none.
 
 #include <cstddef>
 #include <cstdint>

@@ -425,18 +425,31 @@ TEST_F(DxfBroken, TheCheckerFindsWhatEzdxfLetsPass) {
   EXPECT_EQ(dvtest::runDxfCheck((dir / "none.dxf").string()).status, 2);
 }
 
-// Found by fuzzing (the file is the fuzzer's): an MTEXT with "6 ByLayer" in
-// its entity section and a second group 6 behind its AcDbMText marker. The
-// save left the default linetype out, so the next open read the stray 6 as
-// the linetype and made a record for it: no two saves agreed.
-TEST(DxfFuzzFindings, AStrayCommonGroupBehindTheClassMarkerStaysWhereItWas) {
-  SavedTwice saved;
-  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-stray-linetype.dxf", saved));
-  EXPECT_EQ(saved.first, saved.second);
-  std::unique_ptr<AcDbDatabase> back;
-  ASSERT_EQ(dv::readDxf(saved.first, back), Acad::eOk);
-  EXPECT_TRUE(dv::findSymbol(back.get(), AcDb::kLinetypeTable, L"62.88889300318722").isNull());
-  EXPECT_NE(saved.second.find("  6\nByLayer\n100\nAcDbMText\n"), std::string::npos);
+// Found by fuzzing (the files are the fuzzer's, the second cut down): an
+// entity with "6 ByLayer" in its entity section and a second group 6 kept
+// elsewhere: behind its class's marker (an MTEXT), or in the head before
+// any marker (a POINT of an R12-like file). The save left the default
+// linetype out, so the next open read the stray 6 as the linetype and made
+// a record for it: no two saves agreed. The entity's own value is written.
+TEST(DxfFuzzFindings, AStrayCommonGroupOutsideTheEntitySectionStaysWhereItWas) {
+  struct Case {
+    const char* fixture;
+    const wchar_t* strayName;
+    const char* written;  // the entity's own linetype, before its class's marker
+  };
+  for (const Case& c : {
+           Case{"fuzz-stray-linetype.dxf", L"62.88889300318722", "  6\nByLayer\n100\nAcDbMText\n"},
+           Case{"fuzz-stray-linetype-head.dxf", L"6c", "  6\nByLayer\n100\nAcDbPoint\n"},
+       }) {
+    SCOPED_TRACE(c.fixture);
+    SavedTwice saved;
+    ASSERT_NO_FATAL_FAILURE(saveTwice(c.fixture, saved));
+    EXPECT_EQ(saved.first, saved.second);
+    std::unique_ptr<AcDbDatabase> back;
+    ASSERT_EQ(dv::readDxf(saved.first, back), Acad::eOk);
+    EXPECT_TRUE(dv::findSymbol(back.get(), AcDb::kLinetypeTable, c.strayName).isNull());
+    EXPECT_NE(saved.second.find(c.written), std::string::npos);
+  }
 }
 
 // The named-object dictionary lists the group dictionary of the handle
