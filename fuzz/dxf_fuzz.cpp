@@ -1,5 +1,6 @@
 // The drawing-file reader under fuzzing: any bytes are read; a drawing that
-// reads must save, the saved text must read back, and saving that again
+// reads must save (as the host saves it, dimensions' blocks made first),
+// the saved text must read back, and saving that again
 // must give the same text, numbers aside, which may move in their last
 // digits (points in an object coordinate system go through the world
 // system and back). Anything else (a crash, a sanitizer report, a drawing
@@ -16,6 +17,7 @@
 #include "base/session.h"
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
+#include "db/dbdim.h"
 #include "db/dxffile.h"
 
 namespace {
@@ -51,11 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::wstring message;
   if (dv::readDxf(bytes, db, &message) != Acad::eOk) return 0;
   std::string saved;
+  dv::updateDimensionBlocks(db.get());
   if (dv::writeDxf(db.get(), saved, &message) != Acad::eOk) finding("a drawing that read cannot be saved", message);
   db.reset();
   std::unique_ptr<AcDbDatabase> back;
   if (dv::readDxf(saved, back, &message) != Acad::eOk) finding("a saved drawing does not read back", message);
   std::string again;
+  dv::updateDimensionBlocks(back.get());
   if (dv::writeDxf(back.get(), again, &message) != Acad::eOk) finding("a reopened drawing cannot be saved", message);
   if (!sameText(again, saved)) finding("saving a reopened drawing changes it", L"");
   return 0;

@@ -11,7 +11,8 @@ is read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
 - the same entity counts by type in model space, in each paper-space
   layout and in each block (layout blocks aside);
 - the same layers (the saved file may add the layers the original's
-  entities name without defining them) and the same blocks;
+  entities name without defining them) and the same blocks (the saved file
+  may add the block of a dimension that had none);
 - entity by entity, in order: the same layer, colour, true colour,
   linetype and transparency, the same texts (attributes included) and the
   same geometry (the points and sizes of each type);
@@ -318,13 +319,29 @@ def compare(original, saved):
     with open(original, "rb") as f:
         original_bytes = f.read().upper()
     ca, cb = containers(a), containers(b)
+    # The blocks the saved dimensions show; those the original lacks were
+    # made by the save for dimensions without one, which ezdxf's recovering
+    # reader drops from the original: such dimensions are not compared.
+    dimension_blocks = set()
+    for key, es in cb.items():
+        made_for = []
+        for e in es:
+            if e.dxftype() not in ("DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"):
+                continue
+            name = str(e.dxf.get("geometry", "")).upper()
+            dimension_blocks.add("block " + name)
+            if name and name.encode("utf-8", "replace") not in original_bytes:
+                made_for.append(e)
+        if made_for:
+            cb[key] = [e for e in es if not any(e is m for m in made_for)]
     for where in sorted(set(ca) | set(cb)):
         ea, eb = ca.get(where), cb.get(where)
         if ea is None or eb is None:
-            # An empty layout or block may come or go, and ezdxf makes the
-            # arrow blocks an R13/R14 dimension style names.
+            # An empty layout or block may come or go, ezdxf makes the
+            # arrow blocks an R13/R14 dimension style names, and a dimension
+            # without a block gets one.
             made = where.startswith("block ") and where[6:].encode("utf-8", "replace") not in original_bytes
-            if (ea or eb) and not (eb is None and made):
+            if (ea or eb) and not (eb is None and made) and not (ea is None and made and where in dimension_blocks):
                 problems.append("%s: only in the %s file" % (where, "original" if eb is None else "saved"))
             continue
         counts_a, counts_b = {}, {}

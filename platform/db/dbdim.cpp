@@ -8,9 +8,11 @@
 #include <unordered_set>
 
 #include "db/dbblkref.h"
+#include "db/dbcurve.h"
 #include "db/dbdimvars.h"
 #include "db/dbents.h"
 #include "db/dbimpl.h"
+#include "db/dbproxy.h"
 #include "db/dbsymtb.h"
 #include "db/dbtext.h"
 #include "db/giworlddraw.h"
@@ -413,6 +415,101 @@ AcDbObjectId blockWithEntities(AcDbDatabase* db, const std::wstring& name) {
 }
 }  // namespace
 
+// A dimension of a kind the platform keeps as it came: a DIMENSION record
+// other than ordinate, or a record with an AcDbDimension section
+// (ARC_DIMENSION).
+bool isKeptDimension(const AcDbProxyEntity* proxy) {
+  return proxy->originalDxfName() == L"DIMENSION" ||
+         std::any_of(proxy->data().begin(), proxy->data().end(),
+                     [](const DxfItem& it) { return it.code == 100 && it.text == L"AcDbDimension"; });
+}
+
+// The first group of that code a kept dimension has: in its data, else (a
+// record without markers) among its kept groups.
+const DxfItem* keptDimensionGroup(const AcDbProxyEntity* proxy, int code) {
+  for (const DxfItem& it : proxy->data())
+    if (it.code == code) return &it;
+  for (const KeptGroups& kept : proxy->keptGroups())
+    for (const DxfItem& it : kept.items)
+      if (it.code == code) return &it;
+  return nullptr;
+}
+
+// A dimension variable for a kept dimension: its override, else its style's
+// (group 3), else the drawing's.
+DxfItem keptDimensionVar(AcDbDatabase* db, const AcDbProxyEntity* proxy, const wchar_t* name) {
+  DxfItem value;
+  const DimVarDef* def = findDimVar(name);
+  if (def != nullptr && findDimVarOverride(proxy, def->code, value)) return value;
+  const DxfItem* style = keptDimensionGroup(proxy, 3);
+  const auto* rec = style ? AcDbDimStyleTableRecord::cast(peekObject(findSymbol(db, AcDb::kDimStyleTable, style->text)))
+                          : nullptr;
+  const DimVars& vars = rec ? rec->dimVars() : db->headerVars().dim;
+  vars.get(name, value);
+  return value;
+}
+
+// The smallest picture of a kept dimension, in world coordinates: a point
+// at each definition point (10, 13 to 17) and its text at 11 (in the
+// object coordinate system of 210), the dimension's own text with its
+// measurement (42) in place of "<>", or the measurement alone. Angles (the
+// angular kinds, 2 and 5) are shown in degrees with DIMADEC decimals.
+std::vector<AcDbEntity*> keptDimensionPicture(AcDbDatabase* db, const AcDbProxyEntity* proxy) {
+  std::vector<AcDbEntity*> pieces;
+  for (const DxfItem& it : proxy->data()) {
+    AcGePoint3d p;
+    if ((it.code == 10 || (it.code >= 13 && it.code <= 17)) && it.getPoint(p)) {
+      pieces.push_back(piece(new AcDbPoint(p), proxy, 0));
+    }
+  }
+  const auto number = [](const DxfItem& v) {
+    double d = 0.0;
+    v.getReal(d);
+    return d;
+  };
+  const auto integer = [](const DxfItem& v) {
+    int i = 0;
+    v.getInt(i);
+    return i;
+  };
+  std::wstring text;
+  if (const DxfItem* t = keptDimensionGroup(proxy, 1)) text = t->text;
+  if (text.empty()) text = L"<>";
+  std::wstring value;
+  if (const DxfItem* m = keptDimensionGroup(proxy, 42); m && m->kind == RbKind::kReal && std::isfinite(m->real)) {
+    const DxfItem* type = keptDimensionGroup(proxy, 70);
+    const int kind = type ? integer(*type) & 7 : 0;
+    const int zin = integer(keptDimensionVar(db, proxy, L"DIMZIN"));
+    int dec = integer(keptDimensionVar(db, proxy, L"DIMDEC"));
+    if (proxy->originalDxfName() == L"DIMENSION" && (kind == 2 || kind == 5)) {
+      if (const int adec = integer(keptDimensionVar(db, proxy, L"DIMADEC")); adec >= 0) dec = adec;
+      value = AcDbDimension::formatValue(m->real * 180.0 / M_PI, dec, zin) + L"\u00B0";
+    } else {
+      value = AcDbDimension::formatValue(m->real, dec, zin);
+    }
+  }
+  if (const std::size_t at = text.find(L"<>"); at != std::wstring::npos) text.replace(at, 2, value);
+  AcGePoint3d where;
+  const DxfItem* at = keptDimensionGroup(proxy, 11);
+  if (at == nullptr || !at->getPoint(where) || text.find_first_not_of(L' ') == std::wstring::npos) return pieces;
+  AcGeVector3d normal = AcGeVector3d::kZAxis;
+  if (const DxfItem* n = keptDimensionGroup(proxy, 210); n && n->getVector(normal) && !normal.isZeroLength())
+    normal = normal.normal();
+  else
+    normal = AcGeVector3d::kZAxis;
+  auto* mtext = new AcDbMText();
+  mtext->setPropertiesFrom(proxy);
+  mtext->setNormal(normal);
+  mtext->setLocation(Ocs(normal).toWorld(where));
+  mtext->setTextHeight(number(keptDimensionVar(db, proxy, L"DIMTXT")) * number(keptDimensionVar(db, proxy, L"DIMSCALE")));
+  mtext->setAttachment(AcDbMText::kMiddleCenter);
+  if (const DxfItem* r = keptDimensionGroup(proxy, 53); r && r->kind == RbKind::kReal && std::isfinite(r->real))
+    mtext->setRotation(r->real * M_PI / 180.0);
+  mtext->setContents(text.c_str());
+  pieces.push_back(mtext);
+  return pieces;
+}
+
 void noteDimensionAsRead(AcDbDimension* dim) {
   dim->readState_ = dim->blockName_.empty() ? 0 : stateDigest(dim);
 }
@@ -422,7 +519,7 @@ Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
   if (Acad::ErrorStatus es = db->getBlockTable(table, AcDb::kForRead); es != Acad::eOk) return es;
   const std::vector<AcDbObjectId> blocks = table->recordIds();
   table->close();
-  std::vector<AcDbObjectId> dims;
+  std::vector<AcDbObjectId> dims, others;
   // The blocks block references show: a dimension made anew never draws
   // into one, or the references would change with it.
   std::unordered_set<Adesk::UInt64> inserted;
@@ -434,6 +531,8 @@ Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
       if (id.objectClass() == AcDbOrdinateDimension::desc()) dims.push_back(id);
       else if (const auto* ref = AcDbBlockReference::cast(peekObject(id)))
         inserted.insert(ref->blockTableRecord().handleValue());
+      else if (const auto* proxy = AcDbProxyEntity::cast(peekObject(id)); proxy && isKeptDimension(proxy))
+        others.push_back(id);
     }
   }
   // The blocks dimensions keep as read, first: a dimension made anew does
@@ -448,6 +547,31 @@ Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
     rebuild.push_back(id);
   }
   int next = 1;
+  // A new anonymous block "*D<n>" (n the first free number), open for write.
+  const auto freeName = [&] {
+    std::wstring name;
+    do name = L"*D" + std::to_wstring(next++);
+    while (!findSymbol(db, AcDb::kBlockTable, name).isNull());
+    return name;
+  };
+  const auto newBlock = [&](AcDbObjectId& blockId, const std::wstring& name) -> AcDbBlockTableRecord* {
+    auto* block = new AcDbBlockTableRecord();
+    block->setName(name.c_str());
+    if (db->getBlockTable(table, AcDb::kForWrite) != Acad::eOk || table->add(blockId, block) != Acad::eOk) {
+      if (table) table->close();
+      delete block;
+      return nullptr;
+    }
+    table->close();
+    return block;
+  };
+  const auto fill = [](AcDbBlockTableRecord* block, const auto& pieces) {
+    for (void* p : pieces) {
+      auto* ent = static_cast<AcDbEntity*>(p);
+      if (block->appendAcDbEntity(ent) == Acad::eOk) ent->close();
+      else delete ent;
+    }
+  };
   for (const AcDbObjectId& id : rebuild) {
     AcDbOrdinateDimension* dim = nullptr;
     if (acdbOpenObject(dim, id, AcDb::kForWrite) != Acad::eOk) continue;
@@ -466,30 +590,39 @@ Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
         }
       }
     } else {
-      std::wstring name;
-      do name = L"*D" + std::to_wstring(next++);
-      while (!findSymbol(db, AcDb::kBlockTable, name).isNull());
-      block = new AcDbBlockTableRecord();
-      block->setName(name.c_str());
-      if (db->getBlockTable(table, AcDb::kForWrite) != Acad::eOk || table->add(blockId, block) != Acad::eOk) {
-        if (table) table->close();
-        delete block;
+      const std::wstring name = freeName();
+      block = newBlock(blockId, name);
+      if (block == nullptr) {
         dim->close();
         continue;
       }
-      table->close();
       dim->blockName_ = name;
     }
     claimed.insert(blockId.handleValue());
     AcDbVoidPtrArray pieces;
     dim->explode(pieces);
-    for (void* p : pieces) {
-      auto* ent = static_cast<AcDbEntity*>(p);
-      if (block->appendAcDbEntity(ent) == Acad::eOk) ent->close();
-      else delete ent;
-    }
+    fill(block, pieces);
     block->close();
     dim->close();
+  }
+  // A dimension of another kind keeps the block it names; one that names
+  // none the drawing has gets the smallest picture of it, as other
+  // programs need every dimension's block to show it.
+  for (const AcDbObjectId& id : others) {
+    const auto* seen = AcDbProxyEntity::cast(peekObject(id));
+    if (const DxfItem* name = keptDimensionGroup(seen, 2);
+        name && !name->text.empty() && !findSymbol(db, AcDb::kBlockTable, name->text).isNull())
+      continue;
+    AcDbProxyEntity* proxy = nullptr;
+    if (acdbOpenObject(proxy, id, AcDb::kForWrite) != Acad::eOk) continue;
+    const std::wstring name = freeName();
+    AcDbObjectId blockId;
+    AcDbBlockTableRecord* block = setKeptDimensionBlock(proxy, name) ? newBlock(blockId, name) : nullptr;
+    if (block != nullptr) {
+      fill(block, keptDimensionPicture(db, proxy));
+      block->close();
+    }
+    proxy->close();
   }
   return Acad::eOk;
 }

@@ -46,7 +46,8 @@ namespace dv {
 // says. A dimension read from a file keeps the block the file gave it
 // (other programs draw their own pictures: definition points, formatted
 // texts) for as long as its state is the state it was read with; an empty
-// block counts as none.
+// block counts as none. A dimension of another kind (a proxy) that names
+// no block of the drawing gets one with its definition points and text.
 Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db);
 // The drawing-file reader notes each dimension once it is read and placed:
 // its state then is the one its block shows.

@@ -203,6 +203,19 @@ Acad::ErrorStatus AcDbProxyObject::dxfInFields(AcDbDxfFiler* filer) {
 
 namespace dv {
 
+bool setKeptDimensionBlock(AcDbProxyEntity* proxy, const std::wstring& name) {
+  dv::DxfItems& data = proxy->data_;
+  const auto marker = std::find_if(data.begin(), data.end(), [](const DxfItem& it) {
+    return it.code == 100 && it.kind == RbKind::kString && it.text == L"AcDbDimension";
+  });
+  if (marker == data.end() || !proxy->beginWrite()) return false;
+  const auto end = std::find_if(marker + 1, data.end(), [](const DxfItem& it) { return it.code == 100; });
+  const auto group = std::find_if(marker + 1, end, [](const DxfItem& it) { return it.code == 2; });
+  if (group != end) *group = DxfItem::ofString(2, name);
+  else data.insert(marker + 1, DxfItem::ofString(2, name));
+  return true;
+}
+
 AcDbObject* makeProxyOf(const AcDbObject* obj) {
   AcDbDxfFiler out(AcDb::kFileFiler, obj->database());
   if (writeObjectFields(obj, &out) != Acad::eOk) return nullptr;

@@ -11,6 +11,15 @@
 
 #include "db/dbentity.h"
 
+class AcDbProxyEntity;
+namespace dv {
+// Names the block (group 2) of a dimension kept as a proxy: the group of
+// its AcDbDimension section takes the name, or is added right after the
+// marker. False (nothing changes) when the proxy has no such section (a
+// record without markers, which gets no block).
+bool setKeptDimensionBlock(AcDbProxyEntity* proxy, const std::wstring& name);
+}  // namespace dv
+
 class AcDbProxyEntity : public AcDbEntity {
   DV_RX_DECLARE(AcDbProxyEntity)
  public:
@@ -37,6 +46,7 @@ class AcDbProxyEntity : public AcDbEntity {
   bool subWorldDraw(AcGiWorldDraw* wd) override;
 
  private:
+  friend bool dv::setKeptDimensionBlock(AcDbProxyEntity* proxy, const std::wstring& name);
   std::wstring dxfName_, className_;
   dv::DxfItems data_;
 };

@@ -320,6 +320,82 @@ TEST(DimensionFiles, ABlockReadWithItsDimensionIsSavedAsReadUntilTheDimensionCha
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
+// A dimension of a kind the platform keeps as it came, read without a
+// block, is saved with the smallest block that shows it (other programs
+// drop a dimension without one): a point at each definition point and its
+// text at its text position, the measurement in place of "<>" (an angle
+// in degrees). The save of the save is the same file.
+TEST(DimensionFiles, AKeptDimensionWithoutABlockGetsItsDefinitionPointsAndText) {
+  const auto group = [](int code, const std::string& value) { return std::to_string(code) + "\n" + value + "\n"; };
+  const auto dimension = [&](const std::string& handle, const std::string& groups) {
+    return group(0, "DIMENSION") + group(5, handle) + group(100, "AcDbEntity") + group(8, "0") + groups;
+  };
+  const std::string file =
+      group(0, "SECTION") + group(2, "HEADER") + group(9, "$ACADVER") + group(1, "AC1015") + group(0, "ENDSEC") +
+      group(0, "SECTION") + group(2, "ENTITIES") +
+      // Angular (three points), its text "<>" and the angle measured.
+      dimension("A1", group(100, "AcDbDimension") + group(10, "0") + group(20, "10") + group(30, "0") +
+                          group(11, "3") + group(21, "3") + group(31, "0") + group(70, "5") + group(1, "<>") +
+                          group(42, "0.7853981633974483") + group(3, "Standard") +
+                          group(100, "AcDb3PointAngularDimension") + group(13, "10") + group(23, "0") +
+                          group(33, "0") + group(14, "0") + group(24, "10") + group(34, "0") + group(15, "0") +
+                          group(25, "0") + group(35, "0")) +
+      // Rotated linear, no text of its own, and a block name naming nothing.
+      dimension("A2", group(100, "AcDbDimension") + group(2, "*D77") + group(10, "0") + group(20, "5") +
+                          group(30, "0") + group(11, "12.5") + group(21, "5") + group(31, "0") + group(70, "0") +
+                          group(42, "25") + group(3, "Standard") + group(100, "AcDbAlignedDimension") +
+                          group(13, "0") + group(23, "0") + group(33, "0") + group(14, "25") + group(24, "0") +
+                          group(34, "0") + group(50, "0") + group(100, "AcDbRotatedDimension")) +
+      group(0, "ENDSEC") + group(0, "EOF");
+  const std::filesystem::path dir = dvtest::dxfOutputDir("dimension-without-block");
+  std::ofstream(dir / "others.dxf", std::ios::binary) << file;
+
+  std::unique_ptr<AcDbDatabase> db;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxfFile(dir / "others.dxf", db, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_TRUE(dv::writeDrawingFile(db.get(), dir / "saved.dxf", msg)) << dv::toUtf8(msg);
+  dvtest::checkDxf((dir / "saved.dxf").string());
+
+  // Each dimension's block, read back: its points and its text.
+  std::unique_ptr<AcDbDatabase> back;
+  ASSERT_EQ(dv::readDxfFile(dir / "saved.dxf", back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  struct Shown {
+    std::vector<AcGePoint3d> points;
+    std::wstring text;
+    AcGePoint3d textAt;
+  };
+  std::vector<Shown> shown;
+  const auto* ms = AcDbBlockTableRecord::cast(back->objectAt(back->modelSpaceId().handleValue()));
+  for (const AcDbObjectId& id : ms->entityIds()) {
+    const auto* proxy = AcDbProxyEntity::cast(back->objectAt(id.handleValue()));
+    ASSERT_NE(proxy, nullptr);
+    const auto name = std::find_if(proxy->data().begin(), proxy->data().end(), [](const dv::DxfItem& it) { return it.code == 2; });
+    ASSERT_NE(name, proxy->data().end());
+    const auto* block =
+        AcDbBlockTableRecord::cast(back->objectAt(dv::findSymbol(back.get(), AcDb::kBlockTable, name->text).handleValue()));
+    ASSERT_NE(block, nullptr) << dv::toUtf8(name->text);
+    Shown& s = shown.emplace_back();
+    for (const AcDbObjectId& e : block->entityIds()) {
+      const AcDbObject* piece = back->objectAt(e.handleValue());
+      if (const auto* point = AcDbPoint::cast(piece)) s.points.push_back(point->position());
+      if (const auto* mtext = AcDbMText::cast(piece)) {
+        s.text = mtext->contents();
+        s.textAt = mtext->location();
+      }
+    }
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].points, (std::vector<AcGePoint3d>{{0, 10, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 0}}));
+  EXPECT_EQ(shown[0].text, L"45\u00B0");
+  EXPECT_EQ(shown[0].textAt, AcGePoint3d(3, 3, 0));
+  EXPECT_EQ(shown[1].points, (std::vector<AcGePoint3d>{{0, 5, 0}, {0, 0, 0}, {25, 0, 0}}));
+  EXPECT_EQ(shown[1].text, L"25.0000");
+  EXPECT_EQ(shown[1].textAt, AcGePoint3d(12.5, 5, 0));
+
+  ASSERT_TRUE(dv::writeDrawingFile(back.get(), dir / "again.dxf", msg)) << dv::toUtf8(msg);
+  EXPECT_EQ(dvtest::slurp(dir / "again.dxf"), dvtest::slurp(dir / "saved.dxf"));
+}
+
 }  // namespace
 
 namespace {

@@ -80,8 +80,9 @@ TEST(DxfCorpus, OpensAndComesBackWhole) {
       ADD_FAILURE() << "does not open: " << dv::toUtf8(msg);
       continue;
     }
+    // Saved as the host saves: dimensions without a block get one.
     const fs::path saved = out / p.filename();
-    ASSERT_EQ(dv::writeDxfFile(db.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg);
+    ASSERT_TRUE(dv::writeDrawingFile(db.get(), saved, msg)) << dv::toUtf8(msg);
     ++opened;
     pairs += " " + shellQuoted(p.string()) + " " + shellQuoted(saved.string());
   }
