@@ -111,6 +111,16 @@ def same_meaning(e, name, a, b):
     return False
 
 
+def same_mtext_rotation(a, b, name):
+    """An MTEXT's rotation given by group 50 in one file and by its
+    direction (11) in the other: the same when ezdxf's reading of both (the
+    direction wins, 50 in degrees) agrees."""
+    if a.dxftype() != "MTEXT" or name not in ("rotation", "text_direction"):
+        return False
+    turn = (a.get_rotation() - b.get_rotation()) % 360.0
+    return min(turn, 360.0 - turn) <= 1e-9 * 360.0
+
+
 def text_of(e):
     t = e.dxftype()
     if t in ("TEXT", "ATTRIB", "ATTDEF"):
@@ -170,7 +180,7 @@ def compare_entity(where, i, a, b, problems):
         va, vb = attr(a, name), attr(b, name)
         if isinstance(va, str) and isinstance(vb, str):
             va, vb = va.upper(), vb.upper()
-        if not close(va, vb) and not same_meaning(a, name, va, vb):
+        if not close(va, vb) and not same_meaning(a, name, va, vb) and not same_mtext_rotation(a, b, name):
             problems.append("%s: %s %r, saved %r" % (label, name, va, vb))
     qa, qb = points_of(a), points_of(b)
     if qa is not None and not close(qa, qb):

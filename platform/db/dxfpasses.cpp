@@ -14,6 +14,7 @@
 #include "db/dbproxy.h"
 #include "db/dbspline.h"
 #include "db/dbsymtb.h"
+#include "db/dbtext.h"
 
 namespace dv::dxfpass {
 
@@ -361,6 +362,32 @@ void splineNormal(DxfRecord& rec, RecordContext& ctx) {
                        format(L"SPLINE normals that are zero or not of unit length (first at line %d) are read as +Z",
                               rec.lines[i]));
   }
+}
+
+void mtextRotationDegrees(DxfRecord& rec, RecordContext& ctx) {
+  if (!ctx.cls || !ctx.cls->isDerivedFrom(AcDbMText::desc())) return;
+  // The object's own groups end at extended data or an embedded object;
+  // after the column groups, 50 is a column's height.
+  const std::size_t none = rec.items.size();
+  std::size_t rotation = none;
+  bool columns = false;
+  for (std::size_t i = 0; i < rec.items.size(); ++i) {
+    const DxfItem& it = rec.items[i];
+    if (it.code == 1001 || it.code == -3 || it.code == 101) break;
+    // A direction gives the rotation (one of zero length gives none).
+    if (it.code == 11 && it.kind == RbKind::kPoint && !AcGeVector3d(it.point.x, it.point.y, it.point.z).isZeroLength())
+      return;
+    columns = columns || it.code == 75 || it.code == 76;
+    if (it.code == 50 && it.kind == RbKind::kReal && !columns && rotation == none) rotation = i;
+  }
+  if (rotation == none) return;
+  DxfItem& it = rec.items[rotation];
+  if (it.real == 0.0 || !std::isfinite(it.real)) return;
+  it.real = it.real * kGePi / 180.0;
+  ctx.src.notes.note(L"mtextdegrees",
+                     format(L"MTEXT rotations given in group 50 without a direction (first at line %d) are read in "
+                            L"degrees",
+                            rec.lines[rotation]));
 }
 
 }  // namespace dv::dxfpass

@@ -162,6 +162,15 @@ void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx);
 // read as +Z".
 void splineNormal(DxfRecord& rec, RecordContext& ctx);
 
+// An MTEXT's rotation given as group 50 without a direction (11): the
+// writers that give it so (the reference has the direction written, and
+// the angle in radians) write it in degrees, as ezdxf reads it too, so it
+// reads in degrees: "MTEXT rotations given in group 50 without a direction
+// (first at line N) are read in degrees". A rotation of 0, the same in
+// either unit, makes no note; the column heights that follow the column
+// groups (75, 76) and embedded objects' groups are not rotations.
+void mtextRotationDegrees(DxfRecord& rec, RecordContext& ctx);
+
 inline constexpr RecordPass kDxfRecordPasses[] = {
     {"multiple insert marker", &minsertMarker},
     {"insert scale of 0", &insertScaleZero},
@@ -169,6 +178,7 @@ inline constexpr RecordPass kDxfRecordPasses[] = {
     {"common entity groups", &commonEntityGroups},
     {"dimstyle markers", &dimstyleMarkers},
     {"spline normal", &splineNormal},
+    {"mtext rotation in degrees", &mtextRotationDegrees},
 };
 inline void runRecordPasses(DxfRecord& rec, RecordContext& ctx) {
   for (const RecordPass& pass : kDxfRecordPasses) pass.run(rec, ctx);

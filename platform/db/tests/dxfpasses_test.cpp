@@ -402,6 +402,43 @@ TEST_F(Pass, ASplineNormalOfZeroOrNotOfUnitLengthReadsAsZ) {
   EXPECT_EQ(circle.items[0].point, AcGePoint3d(0, 0, 2));
 }
 
+TEST_F(Pass, AnMTextRotationInGroup50WithoutADirectionReadsInDegrees) {
+  struct Case {
+    const char* what;
+    dv::DxfItems items;
+    double rotation;  // the 50 after the pass
+  };
+  const auto mtext = [](std::initializer_list<DxfItem> rest) {
+    dv::DxfItems items{DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(100, L"AcDbMText")};
+    items.insert(items.end(), rest);
+    return items;
+  };
+  const Case cases[] = {
+      {"alone: degrees", mtext({DxfItem::ofReal(50, 90.0)}), kGePi / 2},
+      {"a zero direction gives none", mtext({DxfItem::ofPoint(11, AcGePoint3d()), DxfItem::ofReal(50, 180.0)}), kGePi},
+      {"a direction before it", mtext({DxfItem::ofPoint(11, AcGePoint3d(0, 1, 0)), DxfItem::ofReal(50, 90.0)}), 90.0},
+      {"a direction after it", mtext({DxfItem::ofReal(50, 90.0), DxfItem::ofPoint(11, AcGePoint3d(0, 1, 0))}), 90.0},
+      {"a column height", mtext({DxfItem::ofInt(75, 2), DxfItem::ofInt(76, 2), DxfItem::ofReal(50, 30.0)}), 30.0},
+      {"in an embedded object", mtext({DxfItem::ofString(101, L"Embedded Object"), DxfItem::ofReal(50, 30.0)}), 30.0},
+  };
+  // A rotation of 0 makes no note; a TEXT's 50 is its own (degrees already).
+  dv::DxfRecord zero = recordOf(L"MTEXT", mtext({DxfItem::ofReal(50, 0.0)}));
+  run(&dv::dxfpass::mtextRotationDegrees, zero, AcDbMText::desc());
+  dv::DxfRecord text = recordOf(L"TEXT", {DxfItem::ofReal(50, 90.0)});
+  run(&dv::dxfpass::mtextRotationDegrees, text, AcDbText::desc());
+  EXPECT_EQ(text.items[0].real, 90.0);
+  EXPECT_EQ(notesOf(src), "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dv::DxfRecord rec = recordOf(L"MTEXT", c.items);
+    run(&dv::dxfpass::mtextRotationDegrees, rec, AcDbMText::desc());
+    const auto at = std::find_if(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 50; });
+    EXPECT_DOUBLE_EQ(at->real, c.rotation);
+  }
+  EXPECT_EQ(notesOf(src), "MTEXT rotations given in group 50 without a direction (first at line 30) are read in degrees\n");
+  EXPECT_EQ(src.notes.counts()[0], 2);
+}
+
 TEST_F(Pass, AMarkerMissingFromARecordIsAddedWhereItsSectionBegins) {
   struct Case {
     const wchar_t* name;

@@ -2,6 +2,7 @@
 // forgives (each repair one transcript line), what it keeps for the save,
 // and what it still refuses.
 
+#include <fstream>
 #include <functional>
 
 #include "base/session.h"
@@ -286,6 +287,24 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
          EXPECT_EQ(fresh.setName(L"MILL: 1"), Acad::eInvalidSymbolTableName);
        }},
       {"what follows 0 EOF", good + "  0\nSECTION\n  2\nENTITIES\n garbage\n", L"what follows 0 EOF (from line", nullptr},
+      {"an MTEXT turned by group 50 alone, in degrees as its writers give it",
+       swapped(good, lineRecord,
+               "  0\nMTEXT\n  5\nFFF7\n330\n" + ms + "\n100\nAcDbEntity\n  8\n0\n100\nAcDbMText\n 10\n1.0\n 20\n2.0\n"
+               " 30\n0.0\n 40\n2.5\n  1\nturned\n 50\n90.0\n" + lineRecord),
+       L"MTEXT rotations given in group 50 without a direction (first at line",
+       [](const AcDbDatabase* read, const std::string& saved) {
+         const auto* text = AcDbMText::cast(entitiesOf(read, read->modelSpaceId())[0]);
+         ASSERT_TRUE(text);
+         EXPECT_NEAR(text->rotation(), kGePi / 2, 1e-12);
+         // Saved as its direction, which ezdxf reads as the same turn.
+         EXPECT_EQ(saved.find("  1\nturned\n 50\n"), std::string::npos);
+         const auto file = dvtest::dxfOutputDir("repair-mtext") / "saved.dxf";
+         std::ofstream(file, std::ios::binary) << saved;
+         const dvtest::CommandResult ez = dvtest::commandOutput(
+             "/usr/bin/python3 -c \"import ezdxf,sys; print(round(ezdxf.readfile(sys.argv[1]).modelspace()"
+             ".query('MTEXT')[0].get_rotation(), 9))\" '" + file.string() + "'");
+         EXPECT_EQ(ez.output, "90.0\n");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
