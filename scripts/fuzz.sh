@@ -39,7 +39,7 @@ seed_dxf() {
     /usr/bin/python3 tools/kept_groups_fixture.py "$dir/kept-groups.dxf" >/dev/null 2>&1 || true
   fi
   # Drawings the test suite wrote, if a test build has run.
-  find "$root/build" -path "$BUILD" -prune -o -path '*/test-output/*' -name '*.dxf' -size -256k -print 2>/dev/null |
+  find "$root/build" -path "$BUILD" -prune -o -path '*/test-output/*' -type f -name '*.dxf' -size -256k -print 2>/dev/null |
     head -200 | while read -r f; do cp "$f" "$dir/$(echo "$f" | tr '/' '_')"; done
 }
 seed_lisp() {

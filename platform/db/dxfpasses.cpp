@@ -271,6 +271,81 @@ void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx) {
   rec.lines.insert(rec.lines.begin() + static_cast<std::ptrdiff_t>(head), 2, rec.line);
 }
 
+void dimensionMarkers(DxfRecord& rec, RecordContext& ctx) {
+  if (!ctx.cls || !ctx.cls->isDerivedFrom(AcDbProxyEntity::desc()) || !equalsNoCase(rec.name, L"DIMENSION")) return;
+  if (std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; })) return;
+  const SectionFields* common = commonSectionOf(ctx.cls);
+  if (!common) return;
+  int kind = 0;
+  for (const DxfItem& it : rec.items)
+    if (int flags = 0; it.code == 70 && it.getInt(flags)) {
+      kind = flags & 7;
+      break;
+    }
+  // The sections in the order a save writes them, each with its codes.
+  struct Section {
+    const wchar_t* marker;
+    std::vector<int> codes;
+  };
+  std::vector<Section> sections{{L"AcDbDimension", {280, 2, 10, 11, 12, 70, 1, 71, 72, 41, 42, 73, 74, 75, 53, 51, 210, 3}}};
+  switch (kind) {
+    case 0:
+      sections.push_back({L"AcDbAlignedDimension", {13, 14, 50, 52}});
+      sections.push_back({L"AcDbRotatedDimension", {}});
+      break;
+    case 1: sections.push_back({L"AcDbAlignedDimension", {13, 14, 50, 52}}); break;
+    case 2: sections.push_back({L"AcDb2LineAngularDimension", {13, 14, 15, 16}}); break;
+    case 3: sections.push_back({L"AcDbDiametricDimension", {15, 40}}); break;
+    case 4: sections.push_back({L"AcDbRadialDimension", {15, 40}}); break;
+    case 5: sections.push_back({L"AcDb3PointAngularDimension", {13, 14, 15}}); break;
+    default: return;  // no kind a file names
+  }
+  // The extended data keeps its place at the end.
+  std::size_t xdata = 0;
+  while (xdata < rec.items.size() && rec.items[xdata].code != 1001 && rec.items[xdata].code != -3) ++xdata;
+  // Each item's place: the head (0), the entity section (1), a dimension
+  // section (2 on), or after them all.
+  const std::size_t rest = sections.size() + 2;
+  std::vector<std::size_t> place(xdata, rest);
+  int depth = 0;
+  for (std::size_t i = 0; i < xdata; ++i) {
+    const int code = rec.items[i].code;
+    if (code == 102) depth = rec.items[i].text == L"}" ? 0 : 1;
+    if (depth || code == 102 || code == 5 || code == 105 || code == 330 || code == 360) {
+      place[i] = 0;
+    } else if (common->common->isCommonCode(*common, code)) {
+      place[i] = 1;
+    } else {
+      for (std::size_t s = 0; s < sections.size(); ++s)
+        if (std::find(sections[s].codes.begin(), sections[s].codes.end(), code) != sections[s].codes.end()) {
+          place[i] = s + 2;
+          break;
+        }
+    }
+  }
+  DxfItems items;
+  std::vector<int> lines;
+  items.reserve(rec.items.size() + sections.size() + 1);
+  lines.reserve(items.capacity());
+  for (std::size_t at = 0; at <= rest; ++at) {
+    if (at >= 1 && at < rest) {
+      items.push_back(DxfItem::ofString(100, at == 1 ? L"AcDbEntity" : sections[at - 2].marker));
+      lines.push_back(rec.line);
+    }
+    for (std::size_t i = 0; i < xdata; ++i)
+      if (place[i] == at) {
+        items.push_back(std::move(rec.items[i]));
+        lines.push_back(rec.lines[i]);
+      }
+  }
+  for (std::size_t i = xdata; i < rec.items.size(); ++i) {
+    items.push_back(std::move(rec.items[i]));
+    lines.push_back(rec.lines[i]);
+  }
+  rec.items = std::move(items);
+  rec.lines = std::move(lines);
+}
+
 // ---- drawing passes ------------------------------------------------------------------------------
 void layoutBlockLinks(DrawingContext& ctx) {
   AcDbDatabase* db = ctx.db;

@@ -155,6 +155,16 @@ void missingMarkers(DxfRecord& rec, RecordContext& ctx);
 // added (no note).
 void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx);
 
+// A DIMENSION record without markers that is kept as it came (a kind
+// other than ordinate, in a file before R13): its groups are put in the
+// sections a save writes them in, with their markers (AcDbEntity,
+// AcDbDimension, then its kind's: AcDbAlignedDimension and
+// AcDbRotatedDimension for a linear one, AcDbAlignedDimension,
+// AcDb2LineAngularDimension, AcDbDiametricDimension, AcDbRadialDimension,
+// AcDb3PointAngularDimension), so that a save of it is one other readers
+// take; groups of no section stay after the last (no note).
+void dimensionMarkers(DxfRecord& rec, RecordContext& ctx);
+
 // A SPLINE's normal (210) of zero length or not of unit length (some
 // writers put any vector there): its points are in world coordinates and
 // the normal only names a planar spline's plane, so it reads as +Z:
@@ -177,6 +187,7 @@ inline constexpr RecordPass kDxfRecordPasses[] = {
     {"missing subclass markers", &missingMarkers},
     {"common entity groups", &commonEntityGroups},
     {"dimstyle markers", &dimstyleMarkers},
+    {"dimension markers", &dimensionMarkers},
     {"spline normal", &splineNormal},
     {"mtext rotation in degrees", &mtextRotationDegrees},
 };

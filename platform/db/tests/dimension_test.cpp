@@ -324,7 +324,9 @@ TEST(DimensionFiles, ABlockReadWithItsDimensionIsSavedAsReadUntilTheDimensionCha
 // block, is saved with the smallest block that shows it (other programs
 // drop a dimension without one): a point at each definition point and its
 // text at its text position, the measurement in place of "<>" (an angle
-// in degrees). The save of the save is the same file.
+// in degrees). One written without markers is saved with them, so that
+// other programs read its block too. The save of the save is the same
+// file.
 TEST(DimensionFiles, AKeptDimensionWithoutABlockGetsItsDefinitionPointsAndText) {
   const auto group = [](int code, const std::string& value) { return std::to_string(code) + "\n" + value + "\n"; };
   const auto dimension = [&](const std::string& handle, const std::string& groups) {
@@ -346,6 +348,10 @@ TEST(DimensionFiles, AKeptDimensionWithoutABlockGetsItsDefinitionPointsAndText) 
                           group(42, "25") + group(3, "Standard") + group(100, "AcDbAlignedDimension") +
                           group(13, "0") + group(23, "0") + group(33, "0") + group(14, "25") + group(24, "0") +
                           group(34, "0") + group(50, "0") + group(100, "AcDbRotatedDimension")) +
+      // Aligned, as a file before R13 writes it: no markers, no handle.
+      group(0, "DIMENSION") + group(8, "0") + group(10, "0") + group(20, "5") + group(30, "0") + group(11, "12.5") +
+      group(21, "5") + group(31, "0") + group(70, "1") + group(1, "R12") + group(62, "3") + group(13, "0") +
+      group(23, "0") + group(33, "0") + group(14, "25") + group(24, "0") + group(34, "0") +
       group(0, "ENDSEC") + group(0, "EOF");
   const std::filesystem::path dir = dvtest::dxfOutputDir("dimension-without-block");
   std::ofstream(dir / "others.dxf", std::ios::binary) << file;
@@ -384,13 +390,15 @@ TEST(DimensionFiles, AKeptDimensionWithoutABlockGetsItsDefinitionPointsAndText) 
       }
     }
   }
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].points, (std::vector<AcGePoint3d>{{0, 10, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 0}}));
   EXPECT_EQ(shown[0].text, L"45\u00B0");
   EXPECT_EQ(shown[0].textAt, AcGePoint3d(3, 3, 0));
   EXPECT_EQ(shown[1].points, (std::vector<AcGePoint3d>{{0, 5, 0}, {0, 0, 0}, {25, 0, 0}}));
   EXPECT_EQ(shown[1].text, L"25.0000");
   EXPECT_EQ(shown[1].textAt, AcGePoint3d(12.5, 5, 0));
+  EXPECT_EQ(shown[2].points, shown[1].points);
+  EXPECT_EQ(shown[2].text, L"R12");
 
   ASSERT_TRUE(dv::writeDrawingFile(back.get(), dir / "again.dxf", msg)) << dv::toUtf8(msg);
   EXPECT_EQ(dvtest::slurp(dir / "again.dxf"), dvtest::slurp(dir / "saved.dxf"));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/dbcommongroups.h"
+#include "db/dbproxy.h"
 #include "db/dbspline.h"
 #include "db/dbsymtb.h"
 #include "db/dbtext.h"
@@ -400,6 +401,37 @@ TEST_F(Pass, ASplineNormalOfZeroOrNotOfUnitLengthReadsAsZ) {
   dv::DxfRecord circle = recordOf(L"CIRCLE", {DxfItem::ofPoint(210, AcGePoint3d(0, 0, 2))});
   run(&dv::dxfpass::splineNormal, circle, AcDbCircle::desc());
   EXPECT_EQ(circle.items[0].point, AcGePoint3d(0, 0, 2));
+}
+
+TEST_F(Pass, ADimensionWithoutMarkersGetsTheSectionsOfItsKind) {
+  const AcGePoint3d p(1, 2, 0);
+  // A diameter dimension as a file before R13 writes it, with a handle, a
+  // reactor group, a group of no section and extended data.
+  dv::DxfRecord rec = recordOf(
+      L"DIMENSION", {DxfItem::ofString(5, L"2A"), DxfItem::ofString(102, L"{ACAD_REACTORS"), DxfItem::ofString(330, L"1F"),
+                     DxfItem::ofString(102, L"}"), DxfItem::ofString(8, L"DIM"), DxfItem::ofString(2, L"*D1"),
+                     DxfItem::ofPoint(10, p), DxfItem::ofInt(70, 3), DxfItem::ofInt(62, 1), DxfItem::ofPoint(15, p),
+                     DxfItem::ofReal(40, 0.0), DxfItem::ofInt(99, 7), DxfItem::ofString(1001, L"ACAD"),
+                     DxfItem::ofReal(1040, 8.0)});
+  run(&dv::dxfpass::dimensionMarkers, rec, AcDbProxyEntity::desc());
+  std::vector<int> codes, lines;
+  for (std::size_t i = 0; i < rec.items.size(); ++i) {
+    codes.push_back(rec.items[i].code);
+    lines.push_back(rec.lines[i]);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{5, 102, 330, 102, 100, 8, 62, 100, 2, 10, 70, 100, 15, 40, 99, 1001, 1040}));
+  EXPECT_EQ(lines, (std::vector<int>{10, 20, 30, 40, 1, 50, 90, 1, 60, 70, 80, 1, 100, 110, 120, 130, 140}));
+  EXPECT_EQ(rec.items[4].text, L"AcDbEntity");
+  EXPECT_EQ(rec.items[7].text, L"AcDbDimension");
+  EXPECT_EQ(rec.items[11].text, L"AcDbDiametricDimension");
+  EXPECT_EQ(notesOf(src), "");
+  // A record with markers, or of another record type, stays as it is.
+  const dv::DxfItems marked = rec.items;
+  run(&dv::dxfpass::dimensionMarkers, rec, AcDbProxyEntity::desc());
+  EXPECT_EQ(rec.items, marked);
+  dv::DxfRecord solid = recordOf(L"SOLID", {DxfItem::ofString(8, L"0"), DxfItem::ofPoint(10, p)});
+  run(&dv::dxfpass::dimensionMarkers, solid, AcDbProxyEntity::desc());
+  EXPECT_EQ(solid.items.size(), 2u);
 }
 
 TEST_F(Pass, AnMTextRotationInGroup50WithoutADirectionReadsInDegrees) {
