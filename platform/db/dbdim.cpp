@@ -413,7 +413,6 @@ AcDbObjectId blockWithEntities(AcDbDatabase* db, const std::wstring& name) {
     if (!e.isErased()) return id;
   return AcDbObjectId();
 }
-}  // namespace
 
 // A dimension of a kind the platform keeps as it came: a DIMENSION record
 // other than ordinate, or a record with an AcDbDimension section
@@ -509,6 +508,7 @@ std::vector<AcDbEntity*> keptDimensionPicture(AcDbDatabase* db, const AcDbProxyE
   pieces.push_back(mtext);
   return pieces;
 }
+}  // namespace
 
 void noteDimensionAsRead(AcDbDimension* dim) {
   dim->readState_ = dim->blockName_.empty() ? 0 : stateDigest(dim);
