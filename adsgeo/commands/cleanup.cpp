@@ -58,6 +58,12 @@ struct Pieces {
   std::vector<int> listOf;
   std::vector<TEnt> lists;
 
+  void reserve(std::size_t n) {
+    geometry.reserve(n);
+    entities.reserve(n);
+    written.reserve(n);
+    listOf.reserve(n);
+  }
   void add(const TGe& g, const CAdsEntity& entity) {
     geometry.push_back(g);
     entities.push_back(entity);
@@ -241,22 +247,27 @@ int JoinLinesAndArcs(const ads_name set, double tolerance, ads_name out) {
   LinePieces lines;
   ArcPieces arcs;
   CAdsResbufPolylines polylineSet;
-  lines.geometry.reserve(static_cast<std::size_t>(count));
-  lines.entities.reserve(static_cast<std::size_t>(count));
+  // Room for every member in each kind: a large array that grows is copied
+  // and its new pages touched again at every step.
+  lines.reserve(static_cast<std::size_t>(count));
+  arcs.reserve(static_cast<std::size_t>(count));
   for (Adesk::Int32 i = 0; i < count; ++i) {
     ads_name name;
     AcDbObjectId id;
     if (acedSSName(set, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) continue;
     const dv::Opened<AcDbEntity> member(id, AcDb::kForRead);
     if (!member) continue;
-    if (AcDbPolyline::cast(member)) {
+    // The kinds by their class itself (no class derives from these three),
+    // as the lists' type names tell them.
+    const AcRxClass* kind = member->isA();
+    if (kind == AcDbLine::desc()) {
+      lines.add(geometryOf(*static_cast<const AcDbLine*>(member.get())), CAdsEntity(CAdsName(name)));
+    } else if (kind == AcDbArc::desc()) {
+      arcs.add(geometryOf(*static_cast<const AcDbArc*>(member.get())), CAdsEntity(CAdsName(name)));
+    } else if (kind == AcDbPolyline::desc()) {
       CAdsResbufEntity read;
       read.init(CAdsName(name), 1);
       polylineSet.AddRead(read);
-    } else if (const AcDbLine* line = AcDbLine::cast(member)) {
-      lines.add(geometryOf(*line), CAdsEntity(CAdsName(name)));
-    } else if (const AcDbArc* arc = AcDbArc::cast(member)) {
-      arcs.add(geometryOf(*arc), CAdsEntity(CAdsName(name)));
     }
   }
   polylineSet.Delete();
