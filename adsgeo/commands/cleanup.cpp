@@ -151,8 +151,8 @@ CGeArc geometryOf(const AcDbArc& arc) {
   return g;
 }
 
-// Piece k's geometry as the drawing holds it now, when it was written since
-// it was read.
+// Reads the geometry of every piece written since it was read again from
+// its object: the join takes each piece as the drawing holds it.
 template <class TDb, class TPieces>
 void rereadWritten(TPieces& pieces) {
   for (std::size_t k = 0; k < pieces.geometry.size(); ++k) {
