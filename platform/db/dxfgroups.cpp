@@ -265,6 +265,14 @@ std::wstring DxfCodePage::decode(std::string_view raw) const {
   char* src = const_cast<char*>(raw.data());
   std::size_t left = raw.size();
   wchar_t buf[256];
+  // Code pages with combining marks (Windows-1258, 1255) hold a character
+  // back until the next shows whether a mark joins it: flushing gives it.
+  const auto flush = [&] {
+    char* dst = reinterpret_cast<char*>(buf);
+    std::size_t room = sizeof buf;
+    iconv(cd, nullptr, nullptr, &dst, &room);
+    out.append(buf, static_cast<std::size_t>(reinterpret_cast<wchar_t*>(dst) - buf));
+  };
   while (left > 0) {
     char* dst = reinterpret_cast<char*>(buf);
     std::size_t room = sizeof buf;
@@ -272,13 +280,15 @@ std::wstring DxfCodePage::decode(std::string_view raw) const {
     out.append(buf, static_cast<std::size_t>(reinterpret_cast<wchar_t*>(dst) - buf));
     if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
       // A byte the code page does not define (or a cut sequence): kept as
-      // the character of the same value, as the Windows-1252 reading does.
+      // the character of the same value, as the Windows-1252 reading does,
+      // after the character held back before it.
+      flush();
       out += static_cast<wchar_t>(static_cast<unsigned char>(*src));
       ++src;
       --left;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
+  flush();
   return decodeDxfEscapes(out);
 }
 
@@ -300,6 +310,8 @@ bool DxfCodePage::encode(wchar_t c, std::string& out) const {
   char* dst = buf;
   std::size_t room = sizeof buf;
   if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1) || left != 0) return false;
+  // Anything held back (see decode).
+  if (iconv(cd, nullptr, nullptr, &dst, &room) == static_cast<std::size_t>(-1)) return false;
   out.append(buf, static_cast<std::size_t>(dst - buf));
   return true;
 }

@@ -115,6 +115,27 @@ TEST_F(DxfLosses, TextsAreReadAndWrittenInTheFilesCodePage) {
     EXPECT_NE(saved.find(std::string("$DWGCODEPAGE\n  3\n") + c.codePage + "\n"), std::string::npos);
     EXPECT_NE(saved.find("  1\n" + c.bytes + " \\U+2603\n"), std::string::npos);
   }
+  // Found by fuzzing: Windows-1258 (Vietnamese) holds each character back
+  // until the next shows whether a combining mark joins it; the last one
+  // of a text, and the one before a byte the code page lacks, were lost,
+  // one more at each save. Here a mark joins "e\u0302", a byte the code
+  // page lacks follows an "a", and the text ends in an "n".
+  {
+    std::string text = substituted(good, "$DWGCODEPAGE\n  3\nANSI_1252\n", "$DWGCODEPAGE\n  3\nANSI_1258\n");
+    text = substituted(text, kEndOfEntities,
+                       "  0\nTEXT\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n  1\nVi\xEA\xF2t a\x81 T\xEAn\n" +
+                           std::string(kEndOfEntities));
+    std::unique_ptr<AcDbDatabase> read;
+    const std::string saved = roundTrip(text, read);
+    const auto* t = AcDbText::cast(lastEntity(read.get()));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(ownedString(t->textString()), L"Vi\u1EC7t a\u0081 T\u00EAn");
+    std::unique_ptr<AcDbDatabase> back;
+    ASSERT_EQ(dv::readDxf(saved, back), Acad::eOk);
+    const auto* again = AcDbText::cast(lastEntity(back.get()));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(ownedString(again->textString()), L"Vi\u1EC7t a\u0081 T\u00EAn");
+  }
   // Text whose bytes in the code page would read as UTF-8 ("\xD9\x8C" is
   // U+064C there) is written in pure ASCII, escapes only, so that it reads
   // back as it was.
