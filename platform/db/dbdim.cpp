@@ -423,10 +423,21 @@ bool isKeptDimension(const AcDbProxyEntity* proxy) {
                      [](const DxfItem& it) { return it.code == 100 && it.text == L"AcDbDimension"; });
 }
 
-// The first group of that code a kept dimension has: in its data, else (a
-// record without markers) among its kept groups.
+// The first group of that code a kept dimension has from its AcDbDimension
+// section on (with the section's own groups only, for its block name 2, as
+// dv::setKeptDimensionBlock names it); without that section, in its data,
+// else among its kept groups.
 const DxfItem* keptDimensionGroup(const AcDbProxyEntity* proxy, int code) {
-  for (const DxfItem& it : proxy->data())
+  const DxfItems& data = proxy->data();
+  const auto marker = std::find_if(data.begin(), data.end(), [](const DxfItem& it) {
+    return it.code == 100 && it.kind == RbKind::kString && it.text == L"AcDbDimension";
+  });
+  if (marker != data.end()) {
+    for (auto it = marker + 1; it != data.end() && !(code == 2 && it->code == 100); ++it)
+      if (it->code == code) return &*it;
+    return nullptr;
+  }
+  for (const DxfItem& it : data)
     if (it.code == code) return &it;
   for (const KeptGroups& kept : proxy->keptGroups())
     for (const DxfItem& it : kept.items)
@@ -455,11 +466,16 @@ DxfItem keptDimensionVar(AcDbDatabase* db, const AcDbProxyEntity* proxy, const w
 // angular kinds, 2 and 5) are shown in degrees with DIMADEC decimals.
 std::vector<AcDbEntity*> keptDimensionPicture(AcDbDatabase* db, const AcDbProxyEntity* proxy) {
   std::vector<AcDbEntity*> pieces;
-  for (const DxfItem& it : proxy->data()) {
+  // From the AcDbDimension section on.
+  const DxfItems& data = proxy->data();
+  auto from = std::find_if(data.begin(), data.end(), [](const DxfItem& it) {
+    return it.code == 100 && it.kind == RbKind::kString && it.text == L"AcDbDimension";
+  });
+  if (from == data.end()) from = data.begin();
+  for (auto it = from; it != data.end(); ++it) {
     AcGePoint3d p;
-    if ((it.code == 10 || (it.code >= 13 && it.code <= 17)) && it.getPoint(p)) {
+    if ((it->code == 10 || (it->code >= 13 && it->code <= 17)) && it->getPoint(p))
       pieces.push_back(piece(new AcDbPoint(p), proxy, 0));
-    }
   }
   const auto number = [](const DxfItem& v) {
     double d = 0.0;

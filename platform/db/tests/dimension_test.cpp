@@ -375,7 +375,9 @@ TEST(DimensionFiles, AKeptDimensionWithoutABlockGetsItsDefinitionPointsAndText) 
   for (const AcDbObjectId& id : ms->entityIds()) {
     const auto* proxy = AcDbProxyEntity::cast(back->objectAt(id.handleValue()));
     ASSERT_NE(proxy, nullptr);
-    const auto name = std::find_if(proxy->data().begin(), proxy->data().end(), [](const dv::DxfItem& it) { return it.code == 2; });
+    const auto section = std::find_if(proxy->data().begin(), proxy->data().end(),
+                                      [](const dv::DxfItem& it) { return it.text == L"AcDbDimension"; });
+    const auto name = std::find_if(section, proxy->data().end(), [](const dv::DxfItem& it) { return it.code == 2; });
     ASSERT_NE(name, proxy->data().end());
     const auto* block =
         AcDbBlockTableRecord::cast(back->objectAt(dv::findSymbol(back.get(), AcDb::kBlockTable, name->text).handleValue()));
@@ -402,6 +404,28 @@ TEST(DimensionFiles, AKeptDimensionWithoutABlockGetsItsDefinitionPointsAndText) 
 
   ASSERT_TRUE(dv::writeDrawingFile(back.get(), dir / "again.dxf", msg)) << dv::toUtf8(msg);
   EXPECT_EQ(dvtest::slurp(dir / "again.dxf"), dvtest::slurp(dir / "saved.dxf"));
+}
+
+// Found by fuzzing (cut down): a group 2 in a section before AcDbDimension
+// is no block name; taken for one, it named no block at each save, which
+// made one more block each time.
+TEST(DimensionFiles, AGroup2BeforeTheDimensionSectionIsNoBlockName) {
+  const std::string file =
+      "0\nSECTION\n2\nENTITIES\n0\nDIMENSION\n5\nA3\n100\nAcDbEntity\n8\n0\n100\nAcDbOther\n2\nOTHER\n"
+      "100\nAcDbDimension\n10\n0\n20\n5\n30\n0\n11\n12.5\n21\n5\n31\n0\n70\n1\n1\nother\n"
+      "100\nAcDbAlignedDimension\n13\n0\n23\n0\n33\n0\n14\n25\n24\n0\n34\n0\n0\nENDSEC\n0\nEOF\n";
+  const std::filesystem::path dir = dvtest::dxfOutputDir("dimension-name-before-section");
+  std::ofstream(dir / "fuzz.dxf", std::ios::binary) << file;
+  std::unique_ptr<AcDbDatabase> db;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxfFile(dir / "fuzz.dxf", db, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_TRUE(dv::writeDrawingFile(db.get(), dir / "saved.dxf", msg)) << dv::toUtf8(msg);
+  std::unique_ptr<AcDbDatabase> back;
+  ASSERT_EQ(dv::readDxfFile(dir / "saved.dxf", back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_TRUE(dv::writeDrawingFile(back.get(), dir / "again.dxf", msg)) << dv::toUtf8(msg);
+  const std::string saved = dvtest::slurp(dir / "saved.dxf");
+  EXPECT_EQ(dvtest::slurp(dir / "again.dxf"), saved);
+  EXPECT_NE(saved.find("100\nAcDbOther\n  2\nOTHER\n100\nAcDbDimension\n  2\n*D"), std::string::npos);
 }
 
 }  // namespace
