@@ -38,8 +38,9 @@ seed_dxf() {
     /usr/bin/python3 tools/make_ezdxf_fixture.py "$dir/ezdxf-fixture.dxf" >/dev/null
     /usr/bin/python3 tools/kept_groups_fixture.py "$dir/kept-groups.dxf" >/dev/null 2>&1 || true
   fi
-  # Drawings the test suite wrote, if a test build has run.
-  find "$root/build" -path "$BUILD" -prune -o -path '*/test-output/*' -type f -name '*.dxf' -size -256k -print 2>/dev/null |
+  # Drawings the test suite wrote, if a test build has run (the first 200:
+  # find stops on the closed pipe then, which is no failure).
+  { find "$root/build" -path "$BUILD" -prune -o -path '*/test-output/*' -type f -name '*.dxf' -size -256k -print 2>/dev/null || true; } |
     head -200 | while read -r f; do cp "$f" "$dir/$(echo "$f" | tr '/' '_')"; done
 }
 seed_lisp() {
