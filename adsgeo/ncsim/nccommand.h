@@ -8,12 +8,15 @@
 // (CNCCommandStore), a command being a run of words and a line a run of
 // commands, and a word is a place in its line's text. A program of a
 // million lines is so three arrays beside its text, with nothing allocated
-// a line. A line or a command handed out is a view of those arrays
+// a line. The text is held as UTF-8, a byte a character in any usual
+// program; the words are read as the wide text would be (nctext.h), and a
+// line or word is made wide only where it is shown. A line or a command handed out is a view of those arrays
 // (CCNCCommandOneLine, CCNCCommand), made on the spot; a line built on its
 // own holds arrays of its own.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +38,7 @@ class CNCCommandStore {
  public:
   struct Span {
     std::uint32_t m_nFirstLine = 0;
-    const wchar_t* m_pText = nullptr;  // the program's (or the caller's) text
+    const char* m_pText = nullptr;  // the program's (or the line's own) UTF-8 text
     std::uint32_t m_nLength = 0;
   };
   struct Line {
@@ -59,7 +62,7 @@ class CNCCommandStore {
     return command + 1 < m_Commands.size() ? m_Commands[command + 1].m_nFirstWord : m_Words.size();
   }
   // The text of a line.
-  std::wstring_view LineText(std::size_t line) const;
+  std::string_view LineText(std::size_t line) const;
   // Appends command `command` of `from` with its words (as places in the
   // text both stores share) to the last line of this store.
   void AppendCommand(const CNCCommandStore& from, std::size_t command) {
@@ -84,16 +87,17 @@ class CNCCommandStore {
 };
 
 // The words of one command: word 0 the command word, words 1 on its
-// parameters; each a view of the program text (or of the constant G100).
+// parameters; each a view of the program's UTF-8 text (or of the constant
+// G100).
 class CNCCommandWords {
  public:
   INT_PTR GetSize() const { return static_cast<INT_PTR>(m_nCount) + (m_bG100 ? 1 : 0); }
-  std::wstring_view GetAt(INT_PTR i) const;
-  std::wstring_view operator[](INT_PTR i) const { return GetAt(i); }
+  std::string_view GetAt(INT_PTR i) const;
+  std::string_view operator[](INT_PTR i) const { return GetAt(i); }
 
  private:
   friend class CCNCCommandOneLine;
-  const wchar_t* m_pText = nullptr;
+  const char* m_pText = nullptr;
   const CNCCommandStore::Word* m_pWords = nullptr;
   std::uint32_t m_nCount = 0;  // the words of the text
   bool m_bG100 = false;
@@ -104,21 +108,21 @@ class CNCCommandWords {
 class CCNCCommand {
  public:
   int isExecutable() const { return m_nType == kNCExecutable || m_nType == kNCToolWord; }
-  int isGCommand() const { return startsWith(L'G'); }
+  int isGCommand() const { return startsWith('G'); }
   int GetGNumber() const;
   int isG40() const { return isGCommand() && GetGNumber() == 40; }
-  int isACommand() const { return startsWith(L'A') || startsWith(L'T'); }
+  int isACommand() const { return startsWith('A') || startsWith('T'); }
   int isTaperCommand() const;
-  int isToolCommand() const { return m_Words.GetSize() == 2 && startsWith(L'T'); }
+  int isToolCommand() const { return m_Words.GetSize() == 2 && startsWith('T'); }
   // The first parameter word (word 1 on) beginning with the letter: its
   // number into value, 1; 0 and value untouched when there is none.
-  int GetValue(wchar_t letter, double& value) const;
+  int GetValue(char letter, double& value) const;
   int GetXYZ(double& x, double& y, double& z) const;  // 1 when X or Y was found
   int GetXY(double& x, double& y) const;
   int GetIJ(double& i, double& j) const;
   int GetXYIJ(double& x, double& y, double& i, double& j) const;
   int GetUV(double& u, double& v) const;
-  int GetR(double& r) const { return GetValue(L'R', r); }
+  int GetR(double& r) const { return GetValue('R', r); }
   int GetACode(double& a) const;
   // A tool word T1 with (D10): letter "D", radius 5.
   int GetToolRadius(CString& letter, double& radius) const;
@@ -127,17 +131,18 @@ class CCNCCommand {
   CNCCommandWords m_Words;
 
  private:
-  int startsWith(wchar_t c) const {
+  int startsWith(char c) const {
     if (m_Words.GetSize() == 0) return 0;
-    const std::wstring_view w = m_Words[0];
+    const std::string_view w = m_Words[0];
     return !w.empty() && w[0] == c;
   }
 };
 
 // One NC line: its commands in execution order. A line of a program is a
 // view of the program's arrays (the program must outlive it); a line made
-// on its own, or changed, holds arrays of its own, whose words view the
-// text the caller keeps for as long as the line.
+// on its own, or changed, holds arrays of its own. A line built from wide
+// words holds their text too, as UTF-8; a program's line changed here goes
+// on viewing the program's text.
 class CCNCCommandOneLine {
  public:
   CCNCCommandOneLine() = default;
@@ -156,8 +161,8 @@ class CCNCCommandOneLine {
   // Appends the taper command of a word of this line's text (A1.5 gives A
   // and 1.5); 0, nothing appended, for a text that is no such word or lies
   // outside the line.
-  int AddACodeCommand(std::wstring_view text);
-  static int IsMotionGCode(std::wstring_view text);
+  int AddACodeCommand(std::string_view text);
+  static int IsMotionGCode(std::string_view text);
   int MoveTaperAfterG40();
   // The words joined, every "%" doubled (the text is a printf format). The
   // words are the tokeniser's of the line's text, read again here.
@@ -170,10 +175,15 @@ class CCNCCommandOneLine {
   const CNCCommandStore& Store() const { return m_pStore ? *m_pStore : m_Own; }
   // Makes the line its own (a copy of the line it views), ready to change.
   void MakeOwn();
+  // Builds from wide words: their text as UTF-8 into the line's own text,
+  // then the commands by the rules of `mill`.
+  void BuildFromWide(const CCNCParamList& words, bool mill);
 
   const CNCCommandStore* m_pStore = nullptr;  // the program's arrays, or null for the line's own
   std::size_t m_nLine = 0;
   CNCCommandStore m_Own;
+  // The text of a line built from wide words (its span views it), or empty.
+  std::string m_OwnText;
 };
 
 // The whole program: its lines, and the texts their words view.
@@ -189,23 +199,28 @@ class CCNCCommands {
   }
 
   double m_dScale = 1.0;
-  // The program texts the lines' words view: kept as long as the lines, and
-  // shared, not copied, by a copy of the program.
-  std::vector<std::shared_ptr<const CString>> m_Texts;
+  // The program texts (UTF-8) the lines' words view: kept as long as the
+  // lines, and shared, not copied, by a copy of the program.
+  std::vector<std::shared_ptr<const std::string>> m_Texts;
 
  private:
   friend class CNCProgramSplitter;
   CNCCommandStore m_Store;
 };
 
+// The program record handed to the splitter: its text and scale. The text
+// is given wide (m_strText) or, as qev_wcnc and qev_mcnc read it, as UTF-8
+// (m_strUtf8, ReadTextFileUtf8), which the splitter takes when m_strText is
+// empty.
 class CCNCProgram {
  public:
   CString m_strText;
+  std::string m_strUtf8;
   double m_dScale = 0.0;
 };
 
-// Each appends the program's lines to `out`, which keeps the text: a copy
-// of it, or the text itself when the program is handed over.
+// Each appends the program's lines to `out`, which keeps the text: as UTF-8,
+// and the record's own UTF-8 text when the program is handed over.
 int SplitWireProgram(const CCNCProgram& program, CCNCCommands& out);
 int SplitWireProgram(CCNCProgram&& program, CCNCCommands& out);
 int SplitMillProgram(const CCNCProgram& program, CCNCCommands& out);
