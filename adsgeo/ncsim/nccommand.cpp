@@ -41,7 +41,7 @@ std::string_view CNCCommandWords::GetAt(INT_PTR i) const {
     if (i == 0) return kNCBareCoordinatesG;
     --i;
   }
-  const CNCCommandStore::Word& w = m_pWords[i];
+  const CNCCommandStore::Word w = m_pStore->WordAt(m_nFirst + static_cast<std::size_t>(i));
   return {m_pText + w.m_nOffset, w.m_nLength};
 }
 
@@ -157,12 +157,12 @@ class NCLineBuilder {
  private:
   void BeginCommand(int type, bool g100 = false) {
     m_Store.m_Commands.push_back(
-        {static_cast<std::uint32_t>(m_Store.m_Words.size()), static_cast<std::uint8_t>(type), g100});
+        {static_cast<std::uint32_t>(m_Store.WordCount()), static_cast<std::uint8_t>(type), g100});
   }
   void AddWord(std::string_view text) {
     CNCCommandStore::Word w;
     placeIn(m_Line, text, w);  // a word of the line: always inside it
-    m_Store.m_Words.push_back(w);
+    m_Store.AddWord(w);
   }
   void AddCarried(std::string_view text) {
     BeginCommand(kNCCarried);
@@ -190,8 +190,8 @@ bool NCLineBuilder::AddACodeCommand(std::string_view text) {
   CNCCommandStore::Word w;
   if (!placeIn(m_Line, text, w)) return false;
   BeginCommand(kNCExecutable);
-  m_Store.m_Words.push_back({w.m_nOffset, 1});
-  m_Store.m_Words.push_back({w.m_nOffset + 1, w.m_nLength - 1});
+  m_Store.AddWord({w.m_nOffset, 1});
+  m_Store.AddWord({w.m_nOffset + 1, w.m_nLength - 1});
   return true;
 }
 
@@ -293,7 +293,8 @@ CCNCCommand CCNCCommandOneLine::GetAt(INT_PTR i) const {
   CCNCCommand command;
   command.m_nType = rec.m_nType;
   command.m_Words.m_pText = s.LineText(m_nLine).data();
-  command.m_Words.m_pWords = s.m_Words.data() + rec.m_nFirstWord;
+  command.m_Words.m_pStore = &s;
+  command.m_Words.m_nFirst = rec.m_nFirstWord;
   command.m_Words.m_nCount = static_cast<std::uint32_t>(s.WordEnd(c) - rec.m_nFirstWord);
   command.m_Words.m_bG100 = rec.m_bG100;
   return command;
@@ -464,7 +465,7 @@ class CNCProgramSplitter {
     }
     const std::size_t wordBound = starts + lines;
     store.m_Lines.reserve(store.m_Lines.size() + lines);
-    store.m_Words.reserve(store.m_Words.size() + wordBound);
+    store.ReserveWords(store.WordCount() + wordBound);
     store.m_Commands.reserve(store.m_Commands.size() + wordBound + lines);
     store.m_Spans.push_back({static_cast<std::uint32_t>(store.m_Lines.size()), text,
                              static_cast<std::uint32_t>(end - text)});

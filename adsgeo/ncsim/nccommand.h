@@ -50,16 +50,39 @@ class CNCCommandStore {
     std::uint8_t m_nType = kNCExecutable;
     bool m_bG100 = false;  // word 0 is the G100 of a milling line of bare coordinates, no word of the text
   };
+  // A word: its place in its line's text. Words are kept in two bytes each
+  // for offset and length while every word of the store fits (any line of
+  // a usual program), else in four (m_LongWords, from the first word that
+  // does not fit on).
   struct Word {
-    std::uint32_t m_nOffset = 0;  // in the line's text
+    std::uint32_t m_nOffset = 0;
     std::uint32_t m_nLength = 0;
+  };
+  struct ShortWord {
+    std::uint16_t m_nOffset = 0;
+    std::uint16_t m_nLength = 0;
   };
 
   std::size_t CommandEnd(std::size_t line) const {
     return line + 1 < m_Lines.size() ? m_Lines[line + 1].m_nFirstCommand : m_Commands.size();
   }
+  std::size_t WordCount() const { return m_bLongWords ? m_LongWords.size() : m_Words.size(); }
   std::size_t WordEnd(std::size_t command) const {
-    return command + 1 < m_Commands.size() ? m_Commands[command + 1].m_nFirstWord : m_Words.size();
+    return command + 1 < m_Commands.size() ? m_Commands[command + 1].m_nFirstWord : WordCount();
+  }
+  Word WordAt(std::size_t i) const {
+    if (m_bLongWords) return m_LongWords[i];
+    return {m_Words[i].m_nOffset, m_Words[i].m_nLength};
+  }
+  void AddWord(Word w) {
+    constexpr std::uint32_t kShort = 0xFFFF;
+    if (!m_bLongWords && (w.m_nOffset > kShort || w.m_nLength > kShort)) UseLongWords();
+    if (m_bLongWords) m_LongWords.push_back(w);
+    else m_Words.push_back({static_cast<std::uint16_t>(w.m_nOffset), static_cast<std::uint16_t>(w.m_nLength)});
+  }
+  void ReserveWords(std::size_t n) {
+    if (m_bLongWords) m_LongWords.reserve(n);
+    else m_Words.reserve(n);
   }
   // The text of a line.
   std::string_view LineText(std::size_t line) const;
@@ -68,22 +91,34 @@ class CNCCommandStore {
   void AppendCommand(const CNCCommandStore& from, std::size_t command) {
     Command rec = from.m_Commands[command];
     const std::size_t w0 = rec.m_nFirstWord, w1 = from.WordEnd(command);
-    rec.m_nFirstWord = static_cast<std::uint32_t>(m_Words.size());
+    rec.m_nFirstWord = static_cast<std::uint32_t>(WordCount());
     m_Commands.push_back(rec);
-    m_Words.insert(m_Words.end(), from.m_Words.begin() + static_cast<std::ptrdiff_t>(w0),
-                   from.m_Words.begin() + static_cast<std::ptrdiff_t>(w1));
+    for (std::size_t w = w0; w < w1; ++w) AddWord(from.WordAt(w));
   }
   void Clear() {
     m_Spans.clear();
     m_Lines.clear();
     m_Commands.clear();
     m_Words.clear();
+    m_LongWords.clear();
+    m_bLongWords = false;
   }
 
   std::vector<Span> m_Spans;
   std::vector<Line> m_Lines;
   std::vector<Command> m_Commands;
-  std::vector<Word> m_Words;
+
+ private:
+  void UseLongWords() {
+    m_LongWords.reserve(m_Words.capacity());
+    for (const ShortWord& w : m_Words) m_LongWords.push_back({w.m_nOffset, w.m_nLength});
+    m_Words = std::vector<ShortWord>();
+    m_bLongWords = true;
+  }
+
+  std::vector<ShortWord> m_Words;
+  std::vector<Word> m_LongWords;
+  bool m_bLongWords = false;
 };
 
 // The words of one command: word 0 the command word, words 1 on its
@@ -98,7 +133,8 @@ class CNCCommandWords {
  private:
   friend class CCNCCommandOneLine;
   const char* m_pText = nullptr;
-  const CNCCommandStore::Word* m_pWords = nullptr;
+  const CNCCommandStore* m_pStore = nullptr;
+  std::size_t m_nFirst = 0;    // the store's index of word 0 of the text
   std::uint32_t m_nCount = 0;  // the words of the text
   bool m_bG100 = false;
 };

@@ -42,7 +42,7 @@ INT_PTR CCNCPassCounter::Find(const CGePiont& p) const {
       for (std::int64_t dz = -1; dz <= 1; ++dz) {
         const auto it = m_Cells.find(Cell{c[0] + dx, c[1] + dy, c[2] + dz});
         if (it == m_Cells.end()) continue;
-        for (INT_PTR i : it->second) {
+        for (INT_PTR i = it->second; i >= 0; i = m_PrevInCell[static_cast<std::size_t>(i)]) {
           if ((found < 0 || i < found) && GetAt(i).m_pt == p) found = i;
         }
       }
@@ -58,7 +58,14 @@ void CCNCPassCounter::Count(const CGePiont& p) {
     entry.m_pt = p;
     entry.m_nCount = 0;
     const INT_PTR added = Add(entry);
-    if (Fileable(p)) m_Cells[CellOf(p)].push_back(added);
+    if (Fileable(p)) {
+      m_PrevInCell.resize(static_cast<std::size_t>(added) + 1, -1);
+      const auto [cell, made] = m_Cells.try_emplace(CellOf(p), added);
+      if (!made) {
+        m_PrevInCell[static_cast<std::size_t>(added)] = cell->second;
+        cell->second = added;
+      }
+    }
   } else {
     ++ElementAt(i).m_nCount;
   }
@@ -404,17 +411,21 @@ int CCNCBase3DVirtualMachine::ComputeUpperPoint(CGePiont& out) {
 }
 
 int CCNCBase3DVirtualMachine::Run(const CCNCCommands& program) {
-  CCNCBaseVirtualMachine prepass;
-  prepass.CopyStateFrom(*this);
-  prepass.SetTrace(0);
-  prepass.m_nRunMode = kNCRunContinuous;
-  prepass.m_nSingleMove = 0;
-  // The side of each taper run, found move by move as the pre-pass makes
-  // the moves.
-  CCNCSideRanges sides(m_Sides);
-  prepass.m_pSideRanges = &sides;
-  prepass.RunCommands(program);
-  sides.Finish();
+  {
+    // The pre-pass machine goes, with its pass counter, before the drawing
+    // begins: only the side ranges are kept.
+    CCNCBaseVirtualMachine prepass;
+    prepass.CopyStateFrom(*this);
+    prepass.SetTrace(0);
+    prepass.m_nRunMode = kNCRunContinuous;
+    prepass.m_nSingleMove = 0;
+    // The side of each taper run, found move by move as the pre-pass makes
+    // the moves.
+    CCNCSideRanges sides(m_Sides);
+    prepass.m_pSideRanges = &sides;
+    prepass.RunCommands(program);
+    sides.Finish();
+  }
   m_bSideOwnerBuilt = false;
   return RunCommands(program);
 }

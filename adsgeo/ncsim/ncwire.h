@@ -39,7 +39,9 @@ class CColorIndexAndPiont {
 // The entries are kept in order and also filed by unit cell, so that a
 // program of many contours (a G92 point each) finds its point without
 // walking every earlier one; points equal within the library tolerance lie
-// in neighbouring cells as long as the tolerance is below a cell.
+// in neighbouring cells as long as the tolerance is below a cell. A cell
+// holds its latest entry, and each entry the one filed in its cell before
+// it: one small record a point however many there are.
 class CCNCPassCounter : public CArray<CColorIndexAndPiont, CColorIndexAndPiont&> {
  public:
   INT_PTR Find(const CGePiont& p) const;
@@ -62,7 +64,8 @@ class CCNCPassCounter : public CArray<CColorIndexAndPiont, CColorIndexAndPiont&>
   static constexpr double kCellSize = 1.0;
   static Cell CellOf(const CGePiont& p);
   static bool Fileable(const CGePiont& p);
-  std::unordered_map<Cell, std::vector<INT_PTR>, CellHash> m_Cells;
+  std::unordered_map<Cell, INT_PTR, CellHash> m_Cells;
+  std::vector<INT_PTR> m_PrevInCell;  // by entry: the cell's entry before it, or -1
 };
 
 class CCNCBLeft {

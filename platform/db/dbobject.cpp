@@ -353,15 +353,17 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     b.app = rec->name();
   }
   if (!beginWrite()) return Acad::eNotOpenForWrite;
+  std::vector<dv::XDataApp>& apps = xdata_.edit();
   for (dv::XDataApp& b : blocks) {
-    auto it = std::find_if(xdata_.begin(), xdata_.end(), [&](const dv::XDataApp& a) { return dv::equalsNoCase(a.app, b.app); });
-    if (it != xdata_.end()) {
-      if (b.items.empty()) xdata_.erase(it);
+    auto it = std::find_if(apps.begin(), apps.end(), [&](const dv::XDataApp& a) { return dv::equalsNoCase(a.app, b.app); });
+    if (it != apps.end()) {
+      if (b.items.empty()) apps.erase(it);
       else it->items = std::move(b.items);
     } else if (!b.items.empty()) {
-      xdata_.push_back(std::move(b));
+      apps.push_back(std::move(b));
     }
   }
+  xdata_.dropIfEmpty();
   return Acad::eOk;
 }
 

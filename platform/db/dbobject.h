@@ -90,6 +90,45 @@ struct KeptGroups {
   int occurrence = 0;
   DxfItems items;
 };
+// A vector that costs one pointer while it is empty: the extended data and
+// the kept groups of an object, which most objects never have and a drawing
+// may hold millions of objects without.
+template <class T>
+class SparseVector {
+ public:
+  SparseVector() = default;
+  SparseVector(const SparseVector& o) { *this = o; }
+  SparseVector(SparseVector&&) noexcept = default;
+  SparseVector& operator=(const SparseVector& o) {
+    if (this != &o) items_ = o.empty() ? nullptr : std::make_unique<std::vector<T>>(*o.items_);
+    return *this;
+  }
+  SparseVector& operator=(SparseVector&&) noexcept = default;
+  SparseVector& operator=(std::vector<T>&& v) {
+    items_ = v.empty() ? nullptr : std::make_unique<std::vector<T>>(std::move(v));
+    return *this;
+  }
+
+  const std::vector<T>& get() const { return items_ ? *items_ : empty_; }
+  // The items to change; pair with dropIfEmpty once done.
+  std::vector<T>& edit() {
+    if (!items_) items_ = std::make_unique<std::vector<T>>();
+    return *items_;
+  }
+  void dropIfEmpty() {
+    if (items_ && items_->empty()) items_.reset();
+  }
+  typename std::vector<T>::const_iterator begin() const { return get().begin(); }
+  typename std::vector<T>::const_iterator end() const { return get().end(); }
+  std::size_t size() const { return items_ ? items_->size() : 0; }
+  bool empty() const { return !items_ || items_->empty(); }
+  void clear() { items_.reset(); }
+  void push_back(T&& item) { edit().push_back(std::move(item)); }
+
+ private:
+  static inline const std::vector<T> empty_;
+  std::unique_ptr<std::vector<T>> items_;
+};
 // Faults of callers that the database refused or tolerated (closing twice,
 // writing without a write open, deleting a database-resident object, ...).
 const std::vector<std::wstring>& dbMisuseLog();
@@ -142,9 +181,9 @@ class AcDbObject : public AcGiDrawable {
   virtual resbuf* xData(const ACHAR* regappName = nullptr) const;
   virtual Acad::ErrorStatus setXData(const resbuf* xdata);
   // The applications in order, with their items.
-  const std::vector<dv::XDataApp>& xDataApps() const { return xdata_; }
+  const std::vector<dv::XDataApp>& xDataApps() const { return xdata_.get(); }
   // The groups the object keeps without understanding them, by section.
-  const std::vector<dv::KeptGroups>& keptGroups() const { return kept_; }
+  const std::vector<dv::KeptGroups>& keptGroups() const { return kept_.get(); }
 
   // ---- extension dictionary ----
   Acad::ErrorStatus createExtensionDictionary();
@@ -187,23 +226,26 @@ class AcDbObject : public AcGiDrawable {
   friend struct dv::ObjectAccess;
 
  private:
+  // The fields are laid out largest first, the flags packed at the end, so
+  // that an object carries no padding: a drawing may hold millions. The
+  // last bytes are left for the first field of a derived class.
   AcDbDatabase* db_ = nullptr;
   Adesk::UInt64 handle_ = 0;
   AcDbObjectId ownerId_;
-  bool erased_ = false;
-  int readers_ = 0;
-  bool writer_ = false;
-  AcDb::OpenMode txMode_ = AcDb::kNotOpen;
-  mutable int filing_ = 0;  // > 0 while the database files the object itself
-  std::vector<dv::XDataApp> xdata_;
-  std::vector<dv::KeptGroups> kept_;
   AcDbObjectId extDict_;
+  dv::SparseVector<dv::XDataApp> xdata_;
+  dv::SparseVector<dv::KeptGroups> kept_;
   // What cancel() goes back to: the object's data before its first change
   // since it was opened for write (an erase changes none, so it takes no
   // copy), and the erase flag at the first change of either kind.
   std::unique_ptr<std::vector<std::uint8_t>> cancelState_;
-  bool cancelErased_ = false;
-  bool cancelNoted_ = false;  // cancelErased_ holds that flag
+  int readers_ = 0;
+  AcDb::OpenMode txMode_ = AcDb::kNotOpen;
+  mutable int filing_ = 0;  // > 0 while the database files the object itself
+  bool erased_ : 1 = false;
+  bool writer_ : 1 = false;
+  bool cancelErased_ : 1 = false;
+  bool cancelNoted_ : 1 = false;  // cancelErased_ holds that flag
   bool noteWrite(bool dataChanges);
 };
 

@@ -311,6 +311,21 @@ TEST(NCCommandModel, SplitsEveryLineKeepingAnUnterminatedLastOne) {
   EXPECT_EQ(x, 10.5);
   EXPECT_EQ(y, -2.0);
 
+  // A line longer than the short word places can hold: its words, and
+  // those of the lines before and after it, are read where they stand.
+  program.m_strText = CString((L"G01 X1 Y2\nG01 (" + std::wstring(70000, L'x') + L") X5 Y6\nG02 X7 Y8 I1 J0\n").c_str());
+  CCNCCommands longLine;
+  SplitWireProgram(program, longLine);
+  ASSERT_EQ(longLine.GetSize(), 3);
+  const double want[][2] = {{1, 2}, {5, 6}, {7, 8}};
+  for (INT_PTR k = 0; k < 3; ++k) {
+    ASSERT_EQ(longLine[k][0].GetXY(x, y), 1) << k;
+    EXPECT_EQ(x, want[k][0]) << k;
+    EXPECT_EQ(y, want[k][1]) << k;
+  }
+  EXPECT_EQ(longLine[1].GetSize(), 2);  // the comment is carried
+  EXPECT_EQ(longLine[1][1].m_Words[0].size(), 70002u);
+
   // Echoing doubles the percent sign (the text is a format).
   program.m_strText = L"%\n";
   CCNCCommands percent;
