@@ -156,8 +156,7 @@ class NCLineBuilder {
 
  private:
   void BeginCommand(int type, bool g100 = false) {
-    m_Store.m_Commands.push_back(
-        {static_cast<std::uint32_t>(m_Store.WordCount()), static_cast<std::uint8_t>(type), g100});
+    m_Store.AddCommand({static_cast<std::uint32_t>(m_Store.WordCount()), static_cast<std::uint8_t>(type), g100});
   }
   void AddWord(std::string_view text) {
     CNCCommandStore::Word w;
@@ -289,7 +288,7 @@ CCNCCommand CCNCCommandOneLine::GetAt(INT_PTR i) const {
   if (i < 0 || i >= GetSize()) throw std::out_of_range("CCNCCommandOneLine: index outside the commands");
   const CNCCommandStore& s = Store();
   const std::size_t c = s.m_Lines[m_nLine].m_nFirstCommand + static_cast<std::size_t>(i);
-  const CNCCommandStore::Command& rec = s.m_Commands[c];
+  const CNCCommandStore::Command rec = s.CommandAt(c);
   CCNCCommand command;
   command.m_nType = rec.m_nType;
   command.m_Words.m_pText = s.LineText(m_nLine).data();
@@ -466,7 +465,7 @@ class CNCProgramSplitter {
     const std::size_t wordBound = starts + lines;
     store.m_Lines.reserve(store.m_Lines.size() + lines);
     store.ReserveWords(store.WordCount() + wordBound);
-    store.m_Commands.reserve(store.m_Commands.size() + wordBound + lines);
+    store.ReserveCommands(store.CommandCount() + wordBound + lines);
     store.m_Spans.push_back({static_cast<std::uint32_t>(store.m_Lines.size()), text,
                              static_cast<std::uint32_t>(end - text)});
     // Each line is tokenised into one reused list.
@@ -482,7 +481,7 @@ class CNCProgramSplitter {
         words.emplace_back(std::string_view(p, static_cast<std::size_t>(q - p)), kind);
       });
       store.m_Lines.push_back({static_cast<std::uint32_t>(lineStart - text),
-                               static_cast<std::uint32_t>(store.m_Commands.size())});
+                               static_cast<std::uint32_t>(store.CommandCount())});
       NCLineBuilder builder(store, words.data(), static_cast<INT_PTR>(words.size()),
                             std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)));
       build(builder);

@@ -4,10 +4,10 @@
 // carried but not executed), and the program is the list of its lines.
 // BuildWire holds the wire-cut rules, BuildMill the milling rules.
 //
-// The model is flat: lines, commands and words are three arrays
+// The model is flat: lines, commands and words are kept in flat arrays
 // (CNCCommandStore), a command being a run of words and a line a run of
 // commands, and a word is a place in its line's text. A program of a
-// million lines is so three arrays beside its text, with nothing allocated
+// million lines is so a few arrays beside its text, with nothing allocated
 // a line. The text is held as UTF-8, a byte a character in any usual
 // program; the words are read as the wide text would be (nctext.h), and a
 // line or word is made wide only where it is shown. A line or a command handed out is a view of those arrays
@@ -64,11 +64,24 @@ class CNCCommandStore {
   };
 
   std::size_t CommandEnd(std::size_t line) const {
-    return line + 1 < m_Lines.size() ? m_Lines[line + 1].m_nFirstCommand : m_Commands.size();
+    return line + 1 < m_Lines.size() ? m_Lines[line + 1].m_nFirstCommand : CommandCount();
+  }
+  std::size_t CommandCount() const { return m_CommandFirstWords.size(); }
+  Command CommandAt(std::size_t i) const {
+    const std::uint8_t kind = m_CommandKinds[i];
+    return {m_CommandFirstWords[i], static_cast<std::uint8_t>(kind & ~kG100), (kind & kG100) != 0};
+  }
+  void AddCommand(const Command& c) {
+    m_CommandFirstWords.push_back(c.m_nFirstWord);
+    m_CommandKinds.push_back(static_cast<std::uint8_t>(c.m_nType | (c.m_bG100 ? kG100 : 0)));
+  }
+  void ReserveCommands(std::size_t n) {
+    m_CommandFirstWords.reserve(n);
+    m_CommandKinds.reserve(n);
   }
   std::size_t WordCount() const { return m_bLongWords ? m_LongWords.size() : m_Words.size(); }
   std::size_t WordEnd(std::size_t command) const {
-    return command + 1 < m_Commands.size() ? m_Commands[command + 1].m_nFirstWord : WordCount();
+    return command + 1 < CommandCount() ? m_CommandFirstWords[command + 1] : WordCount();
   }
   Word WordAt(std::size_t i) const {
     if (m_bLongWords) return m_LongWords[i];
@@ -89,16 +102,17 @@ class CNCCommandStore {
   // Appends command `command` of `from` with its words (as places in the
   // text both stores share) to the last line of this store.
   void AppendCommand(const CNCCommandStore& from, std::size_t command) {
-    Command rec = from.m_Commands[command];
+    Command rec = from.CommandAt(command);
     const std::size_t w0 = rec.m_nFirstWord, w1 = from.WordEnd(command);
     rec.m_nFirstWord = static_cast<std::uint32_t>(WordCount());
-    m_Commands.push_back(rec);
+    AddCommand(rec);
     for (std::size_t w = w0; w < w1; ++w) AddWord(from.WordAt(w));
   }
   void Clear() {
     m_Spans.clear();
     m_Lines.clear();
-    m_Commands.clear();
+    m_CommandFirstWords.clear();
+    m_CommandKinds.clear();
     m_Words.clear();
     m_LongWords.clear();
     m_bLongWords = false;
@@ -106,7 +120,6 @@ class CNCCommandStore {
 
   std::vector<Span> m_Spans;
   std::vector<Line> m_Lines;
-  std::vector<Command> m_Commands;
 
  private:
   void UseLongWords() {
@@ -116,6 +129,11 @@ class CNCCommandStore {
     m_bLongWords = true;
   }
 
+  // The commands, a field an array: the first word, and the type with the
+  // G100 flag in its top bit (kG100).
+  static constexpr std::uint8_t kG100 = 0x80;
+  std::vector<std::uint32_t> m_CommandFirstWords;
+  std::vector<std::uint8_t> m_CommandKinds;
   std::vector<ShortWord> m_Words;
   std::vector<Word> m_LongWords;
   bool m_bLongWords = false;

@@ -90,44 +90,56 @@ struct KeptGroups {
   int occurrence = 0;
   DxfItems items;
 };
-// A vector that costs one pointer while it is empty: the extended data and
-// the kept groups of an object, which most objects never have and a drawing
-// may hold millions of objects without.
-template <class T>
-class SparseVector {
+// What an object rarely has, behind one pointer that is null while it has
+// none of it (a drawing may hold millions of objects): its extended data,
+// the groups it keeps, and the state cancel() goes back to while it is open
+// for write.
+class ObjectSideData {
  public:
-  SparseVector() = default;
-  SparseVector(const SparseVector& o) { *this = o; }
-  SparseVector(SparseVector&&) noexcept = default;
-  SparseVector& operator=(const SparseVector& o) {
-    if (this != &o) items_ = o.empty() ? nullptr : std::make_unique<std::vector<T>>(*o.items_);
-    return *this;
+  const std::vector<XDataApp>& xdata() const { return d_ ? d_->xdata : kNoXData; }
+  const std::vector<KeptGroups>& kept() const { return d_ ? d_->kept : kNoKept; }
+  // The extended data to change in place; tidy() once done.
+  std::vector<XDataApp>& editXData() { return data().xdata; }
+  void setXData(std::vector<XDataApp> apps) {
+    if (!apps.empty() || d_) data().xdata = std::move(apps);
+    tidy();
   }
-  SparseVector& operator=(SparseVector&&) noexcept = default;
-  SparseVector& operator=(std::vector<T>&& v) {
-    items_ = v.empty() ? nullptr : std::make_unique<std::vector<T>>(std::move(v));
-    return *this;
+  void setKept(std::vector<KeptGroups> groups) {
+    if (!groups.empty() || d_) data().kept = std::move(groups);
+    tidy();
   }
-
-  const std::vector<T>& get() const { return items_ ? *items_ : empty_; }
-  // The items to change; pair with dropIfEmpty once done.
-  std::vector<T>& edit() {
-    if (!items_) items_ = std::make_unique<std::vector<T>>();
-    return *items_;
+  // The saved state, or null when none is saved.
+  const std::vector<std::uint8_t>* cancelState() const { return d_ && d_->hasCancelState ? &d_->cancelState : nullptr; }
+  void setCancelState(std::vector<std::uint8_t> state) {
+    Data& d = data();
+    d.cancelState = std::move(state);
+    d.hasCancelState = true;
   }
-  void dropIfEmpty() {
-    if (items_ && items_->empty()) items_.reset();
+  void dropCancelState() {
+    if (!d_) return;
+    d_->cancelState = std::vector<std::uint8_t>();
+    d_->hasCancelState = false;
+    tidy();
   }
-  typename std::vector<T>::const_iterator begin() const { return get().begin(); }
-  typename std::vector<T>::const_iterator end() const { return get().end(); }
-  std::size_t size() const { return items_ ? items_->size() : 0; }
-  bool empty() const { return !items_ || items_->empty(); }
-  void clear() { items_.reset(); }
-  void push_back(T&& item) { edit().push_back(std::move(item)); }
+  // Frees the record once it holds nothing.
+  void tidy() {
+    if (d_ && d_->xdata.empty() && d_->kept.empty() && !d_->hasCancelState) d_.reset();
+  }
 
  private:
-  static inline const std::vector<T> empty_;
-  std::unique_ptr<std::vector<T>> items_;
+  struct Data {
+    std::vector<XDataApp> xdata;
+    std::vector<KeptGroups> kept;
+    std::vector<std::uint8_t> cancelState;
+    bool hasCancelState = false;
+  };
+  Data& data() {
+    if (!d_) d_ = std::make_unique<Data>();
+    return *d_;
+  }
+  static inline const std::vector<XDataApp> kNoXData;
+  static inline const std::vector<KeptGroups> kNoKept;
+  std::unique_ptr<Data> d_;
 };
 // Faults of callers that the database refused or tolerated (closing twice,
 // writing without a write open, deleting a database-resident object, ...).
@@ -181,9 +193,9 @@ class AcDbObject : public AcGiDrawable {
   virtual resbuf* xData(const ACHAR* regappName = nullptr) const;
   virtual Acad::ErrorStatus setXData(const resbuf* xdata);
   // The applications in order, with their items.
-  const std::vector<dv::XDataApp>& xDataApps() const { return xdata_.get(); }
+  const std::vector<dv::XDataApp>& xDataApps() const { return side_.xdata(); }
   // The groups the object keeps without understanding them, by section.
-  const std::vector<dv::KeptGroups>& keptGroups() const { return kept_.get(); }
+  const std::vector<dv::KeptGroups>& keptGroups() const { return side_.kept(); }
 
   // ---- extension dictionary ----
   Acad::ErrorStatus createExtensionDictionary();
@@ -233,12 +245,11 @@ class AcDbObject : public AcGiDrawable {
   Adesk::UInt64 handle_ = 0;
   AcDbObjectId ownerId_;
   AcDbObjectId extDict_;
-  dv::SparseVector<dv::XDataApp> xdata_;
-  dv::SparseVector<dv::KeptGroups> kept_;
-  // What cancel() goes back to: the object's data before its first change
-  // since it was opened for write (an erase changes none, so it takes no
-  // copy), and the erase flag at the first change of either kind.
-  std::unique_ptr<std::vector<std::uint8_t>> cancelState_;
+  // The extended data, the kept groups, and what cancel() goes back to: the
+  // object's data before its first change since it was opened for write (an
+  // erase changes none, so it takes no copy); cancelErased_ is the erase
+  // flag at the first change of either kind.
+  dv::ObjectSideData side_;
   int readers_ = 0;
   AcDb::OpenMode txMode_ = AcDb::kNotOpen;
   mutable int filing_ = 0;  // > 0 while the database files the object itself
