@@ -222,6 +222,8 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     ent.close();
   }
 
+  m_chainEnds.reset();
+  m_centreLines.reset();
   DropChamferPoints();
   m_nPointCount = static_cast<int>(m_pointsXY.size());
   m_nItemCount = static_cast<int>(m_items.size());
@@ -256,7 +258,8 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::unorde
   if (m_chained.contains(id)) return;
   const std::size_t before = m_chained.size();
   AcDbPolyline* chain = nullptr;
-  if (!autord::Forms::ChainPickedCurves(id, chain, m_chained) || chain == nullptr) {
+  if (!m_chainEnds) m_chainEnds = std::make_unique<dv::ChainEndTable>();
+  if (!autord::Forms::ChainPickedCurves(id, chain, m_chained, m_chainEnds.get()) || chain == nullptr) {
     delete chain;
     return;
   }
@@ -286,7 +289,8 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::unorde
 
 void CAutoDimEngine::CentreLineRule(const AcGePoint3d& p, const CFeaturePoint& tmpl, bool block, double markSize) {
   stCenterLine vertical, other;
-  FindCenterLinesAtPoint(p, vertical, other);
+  if (!m_centreLines) m_centreLines = std::make_unique<CCenterLineTable>();
+  FindCenterLinesAtPoint(p, vertical, other, m_centreLines.get());
   const auto add = [&](std::vector<CFeaturePoint>& list, const AcGePoint3d& at) {
     CFeaturePoint fp = tmpl;
     fp.m_pt = at;

@@ -9,9 +9,35 @@
 #include "db/dbents.h"
 #include "db/dbopened.h"
 #include "geomutil.h"
+#include "picks.h"
 #include "plseg.h"
 
 namespace {
+
+// The chain-end table files end points by square cells of this side.
+constexpr double kEndCell = 1e-3;
+// It answers for points within half this of the origin on every axis, and
+// is sure of a pick's hit test for curves whose coordinates (and radius)
+// stay within it: far beyond it the hit test's rounding could exceed its
+// reach.
+constexpr double kEndTableReach = 1e7;
+
+bool withinReach(const AcGePoint3d& p, double reach) {
+  return std::fabs(p.x) <= reach && std::fabs(p.y) <= reach && std::fabs(p.z) <= reach;
+}
+
+std::uint64_t endCellKey(std::int64_t ix, std::int64_t iy) {
+  // Cells that share a key are told apart by the points' own test.
+  const auto mix = [](std::uint64_t v) {
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdULL;
+    v ^= v >> 33;
+    return v;
+  };
+  return mix(static_cast<std::uint64_t>(ix)) ^ (mix(static_cast<std::uint64_t>(iy)) * 0x9e3779b97f4a7c15ULL);
+}
+
+std::int64_t endCellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kEndCell)); }
 
 // A selection set freed when the scope ends.
 struct SelectionSet {
@@ -96,6 +122,21 @@ bool chainThroughPolyline(AcDbObjectId candId, const AcGePoint3d& p, AcDbPolylin
   return true;
 }
 
+// The pick at p: its entities in order; false when it finds at most one
+// (no step).
+bool pickAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& ids) {
+  SelectionSet ss;
+  if (PickEntityAtPoint(p, ss.name, false) <= 1) return false;
+  Adesk::Int32 n = 0;
+  acedSSLength(ss.name, &n);
+  for (Adesk::Int32 i = 0; i < n; ++i) {
+    ads_name ent;
+    AcDbObjectId id;
+    if (acedSSName(ss.name, i, ent) == RTNORM && acdbGetObjectId(id, ent) == Acad::eOk) ids.push_back(id);
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace dv {
@@ -107,22 +148,72 @@ void ChainedPieces::truncate(std::size_t n) {
   }
 }
 
-bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
-                 ChainPieces pieces) {
-  if (pl == nullptr || pl->numVerts() == 0) return false;
-  SelectionSet ss;
-  if (PickEntityAtPoint(p, ss.name, false) <= 1) return false;
-  const bool atFront = vertex(pl, 0).isEqualTo(p);
-  Adesk::Int32 n = 0;
-  acedSSLength(ss.name, &n);
-  std::vector<AcDbObjectId> candidates;
-  for (Adesk::Int32 i = 0; i < n; ++i) {
-    ads_name ent;
-    AcDbObjectId id;
-    if (acedSSName(ss.name, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk || id.isNull() ||
-        used.contains(id)) {
-      continue;
+ChainEndTable::ChainEndTable() {
+  usable_ = picksAnswerableFromTable();
+  if (!usable_) return;
+  forEachPickableInModelSpace({AcDbLine::desc(), AcDbArc::desc()}, [&](AcDbObjectId id, const AcDbEntity* ent) {
+    const auto* curve = AcDbCurve::cast(ent);
+    Piece piece{id, AcGePoint3d(), AcGePoint3d(), true};
+    const bool ends = curve->getStartPoint(piece.start) == Acad::eOk && curve->getEndPoint(piece.end) == Acad::eOk;
+    piece.sure = ends && withinReach(piece.start, kEndTableReach) && withinReach(piece.end, kEndTableReach);
+    if (const auto* arc = AcDbArc::cast(ent)) {
+      piece.sure = piece.sure && withinReach(arc->center(), kEndTableReach) && arc->radius() <= kEndTableReach;
     }
+    const auto index = static_cast<std::uint32_t>(pieces_.size());
+    pieces_.push_back(piece);
+    for (const AcGePoint3d& at : {piece.start, piece.end}) {
+      // An end beyond the reach (or not finite) is never asked about.
+      if (withinReach(at, kEndTableReach)) ends_.push_back({endCellKey(endCellOf(at.x), endCellOf(at.y)), index});
+    }
+  });
+  std::sort(ends_.begin(), ends_.end(),
+            [](const End& a, const End& b) { return a.cell != b.cell ? a.cell < b.cell : a.piece < b.piece; });
+}
+
+bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const {
+  out.clear();
+  if (!usable_ || !picksAnswerableFromTable() || !withinReach(p, kEndTableReach / 2)) return false;
+  const double tol = AcGeContext::gTol.equalPoint();
+  std::vector<std::uint32_t> found;
+  for (std::int64_t ix = endCellOf(p.x - tol); ix <= endCellOf(p.x + tol); ++ix) {
+    for (std::int64_t iy = endCellOf(p.y - tol); iy <= endCellOf(p.y + tol); ++iy) {
+      const std::uint64_t key = endCellKey(ix, iy);
+      auto it = std::lower_bound(ends_.begin(), ends_.end(), key, [](const End& e, std::uint64_t k) { return e.cell < k; });
+      for (; it != ends_.end() && it->cell == key; ++it) {
+        const Piece& piece = pieces_[it->piece];
+        if (!piece.start.isEqualTo(p) && !piece.end.isEqualTo(p)) continue;
+        if (!piece.sure) return false;
+        found.push_back(it->piece);
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (std::uint32_t k : found) out.push_back(pieces_[k].id);
+  return true;
+}
+
+bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
+                 ChainPieces pieces, const ChainEndTable* table) {
+  if (pl == nullptr || pl->numVerts() == 0) return false;
+  std::vector<AcDbObjectId> ids;
+  bool answered = false;
+  if (table != nullptr && pieces == ChainPieces::kCurvesOnly && table->endsAt(p, ids)) {
+    // The lines and arcs ending at p are all the step can take. Two or more
+    // of them are two entities the pick finds, which lets the step go on;
+    // with one, only the pick knows whether something else lies there.
+    if (std::none_of(ids.begin(), ids.end(), [&](const AcDbObjectId& id) { return !id.isNull() && !used.contains(id); }))
+      return false;
+    answered = ids.size() >= 2;
+  }
+  if (!answered) {
+    ids.clear();
+    if (!pickAt(p, ids)) return false;
+  }
+  const bool atFront = vertex(pl, 0).isEqualTo(p);
+  std::vector<AcDbObjectId> candidates;
+  for (const AcDbObjectId& id : ids) {
+    if (id.isNull() || used.contains(id)) continue;
     AcDbCurve* curve = nullptr;
     dv::Opened<AcDbEntity> opened(id, AcDb::kForRead);
     if (!opened) return false;
@@ -167,7 +258,8 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Ch
   return false;
 }
 
-bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used, ChainPieces pieces) {
+bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used, ChainPieces pieces,
+                       const ChainEndTable* table) {
   out = nullptr;
   if (used.contains(id)) return false;
   dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
@@ -193,7 +285,7 @@ bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used,
   used.add(id);
   for (const AcGePoint3d& from : {end, start}) {
     AcGePoint3d at = from, next;
-    while (chainCurves(at, pl.get(), next, used, pieces)) at = next;
+    while (chainCurves(at, pl.get(), next, used, pieces, table)) at = next;
   }
   if (pl->numVerts() < 3) {
     used.truncate(before);
