@@ -148,6 +148,8 @@ class CAutoDimEngine {
   // (m_dropX, m_dropY), out of the points for both axes.
   void DropChamferPoints();
   void ChainCurve(AcDbObjectId id, bool outline, const std::unordered_set<AcDbObjectId>& outlineIds);
+  // Reads m_chainEnds and m_centreLines, in one pass over model space.
+  void ReadModelSpaceTables();
   void CollectPlinePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl, Mode mode, bool outline,
                           bool plineOn, bool oplineOn);
   bool ChamferCorner(const AcDbPolyline* pl, int v, const CFeaturePoint& tmpl);

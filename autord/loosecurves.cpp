@@ -132,25 +132,26 @@ bool IsLooseLine(AcDbObjectId id) {
   return true;
 }
 
-CCenterLineTable::CCenterLineTable() {
-  m_bUsable = dv::picksAnswerableFromTable();
-  if (!m_bUsable) return;
-  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> boxes;
-  dv::forEachPickableInModelSpace({AcDbLine::desc(), AcDbPolyline::desc()},
-                                  [&](AcDbObjectId id, const AcDbEntity* ent) {
-                                    stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
-                                    if (!LineEndsOf(ent, seg.start, seg.end)) return;
-                                    dv::Box2d box;
-                                    if (dv::spatialBoxOf(ent, box)) boxes.emplace_back(m_segments.size(), box);
-                                    else m_unbounded.push_back(m_segments.size());
-                                    m_segments.push_back(seg);
-                                  });
-  m_boxes.buildDistinct(std::move(boxes));
+CCenterLineTable::CCenterLineTable() : m_bUsable(dv::picksAnswerableFromTable()) {}
+
+void CCenterLineTable::Add(AcDbObjectId id, const AcDbEntity* ent) {
+  stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
+  if (!m_bUsable || m_bSealed || !LineEndsOf(ent, seg.start, seg.end)) return;
+  dv::Box2d box;
+  if (dv::spatialBoxOf(ent, box)) m_added.emplace_back(m_segments.size(), box);
+  else m_unbounded.push_back(m_segments.size());
+  m_segments.push_back(seg);
+}
+
+void CCenterLineTable::Seal() {
+  m_bSealed = true;
+  m_boxes.buildDistinct(std::move(m_added));
+  m_added.clear();
 }
 
 bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine>& out) const {
   out.clear();
-  if (!m_bUsable || !dv::picksAnswerableFromTable() || !std::isfinite(p.x) || !std::isfinite(p.y) ||
+  if (!m_bUsable || !m_bSealed || !dv::picksAnswerableFromTable() || !std::isfinite(p.x) || !std::isfinite(p.y) ||
       !std::isfinite(p.z)) {
     return false;
   }

@@ -42,9 +42,16 @@ struct stCenterLine {
 // Model space's straight segments must stay as they are while it is used.
 class CCenterLineTable {
  public:
+  // An empty table: Add() model space's entities in database order, then
+  // Seal().
   CCenterLineTable();
   CCenterLineTable(const CCenterLineTable&) = delete;
   CCenterLineTable& operator=(const CCenterLineTable&) = delete;
+  // Files the entity if it is a straight segment; the caller adds only
+  // what picks can find.
+  void Add(AcDbObjectId id, const AcDbEntity* ent);
+  // Done adding: the table answers from now on.
+  void Seal();
   // The segments the pick at p finds, in database order, into out; false
   // when the table cannot answer for p (dv::picksAnswerableFromTable false,
   // p not finite) and the caller picks.
@@ -52,7 +59,9 @@ class CCenterLineTable {
 
  private:
   bool m_bUsable = false;
+  bool m_bSealed = false;
   std::vector<stCenterLine> m_segments;  // in database order, found set
+  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> m_added;  // until sealed
   dv::BoxIndex2d m_boxes;                // keys: indices into m_segments
   std::vector<std::size_t> m_unbounded;  // segments without a box
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "ads/entfuncs.h"
@@ -27,14 +28,14 @@ bool withinReach(const AcGePoint3d& p, double reach) {
 }
 
 std::uint64_t endCellKey(std::int64_t ix, std::int64_t iy) {
-  // Cells that share a key are told apart by the points' own test.
+  // Cells that share a key are told apart by the points' own test; the
+  // key's low bits pick a bucket, so every bit of both indices reaches them.
   const auto mix = [](std::uint64_t v) {
-    v ^= v >> 33;
-    v *= 0xff51afd7ed558ccdULL;
-    v ^= v >> 33;
-    return v;
+    v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    v = (v ^ (v >> 27)) * 0x94d049bb133111ebULL;
+    return v ^ (v >> 31);
   };
-  return mix(static_cast<std::uint64_t>(ix)) ^ (mix(static_cast<std::uint64_t>(iy)) * 0x9e3779b97f4a7c15ULL);
+  return mix(static_cast<std::uint64_t>(ix) ^ mix(static_cast<std::uint64_t>(iy)));
 }
 
 std::int64_t endCellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kEndCell)); }
@@ -148,48 +149,66 @@ void ChainedPieces::truncate(std::size_t n) {
   }
 }
 
-ChainEndTable::ChainEndTable() {
-  usable_ = picksAnswerableFromTable();
-  if (!usable_) return;
-  forEachPickableInModelSpace({AcDbLine::desc(), AcDbArc::desc()}, [&](AcDbObjectId id, const AcDbEntity* ent) {
-    const auto* curve = AcDbCurve::cast(ent);
-    Piece piece{id, AcGePoint3d(), AcGePoint3d(), true};
-    const bool ends = curve->getStartPoint(piece.start) == Acad::eOk && curve->getEndPoint(piece.end) == Acad::eOk;
-    piece.sure = ends && withinReach(piece.start, kEndTableReach) && withinReach(piece.end, kEndTableReach);
-    if (const auto* arc = AcDbArc::cast(ent)) {
-      piece.sure = piece.sure && withinReach(arc->center(), kEndTableReach) && arc->radius() <= kEndTableReach;
-    }
-    const auto index = static_cast<std::uint32_t>(pieces_.size());
-    pieces_.push_back(piece);
-    for (const AcGePoint3d& at : {piece.start, piece.end}) {
-      // An end beyond the reach (or not finite) is never asked about.
-      if (withinReach(at, kEndTableReach)) ends_.push_back({endCellKey(endCellOf(at.x), endCellOf(at.y)), index});
-    }
-  });
-  std::sort(ends_.begin(), ends_.end(),
-            [](const End& a, const End& b) { return a.cell != b.cell ? a.cell < b.cell : a.piece < b.piece; });
+ChainEndTable::ChainEndTable() : usable_(picksAnswerableFromTable()) {}
+
+void ChainEndTable::add(AcDbObjectId id, const AcDbEntity* ent) {
+  if (!usable_ || (AcDbLine::cast(ent) == nullptr && AcDbArc::cast(ent) == nullptr)) return;
+  const auto* curve = AcDbCurve::cast(ent);
+  Piece piece{id, AcGePoint3d(), AcGePoint3d(), true};
+  const bool ends = curve->getStartPoint(piece.start) == Acad::eOk && curve->getEndPoint(piece.end) == Acad::eOk;
+  piece.sure = ends && withinReach(piece.start, kEndTableReach) && withinReach(piece.end, kEndTableReach);
+  if (const auto* arc = AcDbArc::cast(ent)) {
+    piece.sure = piece.sure && withinReach(arc->center(), kEndTableReach) && arc->radius() <= kEndTableReach;
+  }
+  const auto index = static_cast<std::uint32_t>(pieces_.size());
+  pieces_.push_back(piece);
+  for (const AcGePoint3d& at : {piece.start, piece.end}) {
+    // An end beyond the reach (or not finite) is never asked about.
+    if (withinReach(at, kEndTableReach)) ends_.push_back({endCellKey(endCellOf(at.x), endCellOf(at.y)), index});
+  }
+}
+
+void ChainEndTable::seal() {
+  // Buckets by counting, which keeps each bucket in the order of adding.
+  std::size_t buckets = 1;
+  while (buckets < 2 * ends_.size()) buckets *= 2;
+  first_.assign(buckets + 1, 0);
+  for (const End& e : ends_) ++first_[(e.cell & (buckets - 1)) + 1];
+  for (std::size_t b = 0; b < buckets; ++b) first_[b + 1] += first_[b];
+  std::vector<End> sorted(ends_.size());
+  std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+  for (const End& e : ends_) sorted[next[e.cell & (buckets - 1)]++] = e;
+  ends_.swap(sorted);
 }
 
 bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const {
   out.clear();
-  if (!usable_ || !picksAnswerableFromTable() || !withinReach(p, kEndTableReach / 2)) return false;
+  if (!usable_ || first_.empty() || !picksAnswerableFromTable() || !withinReach(p, kEndTableReach / 2)) return false;
   const double tol = AcGeContext::gTol.equalPoint();
-  std::vector<std::uint32_t> found;
-  for (std::int64_t ix = endCellOf(p.x - tol); ix <= endCellOf(p.x + tol); ++ix) {
-    for (std::int64_t iy = endCellOf(p.y - tol); iy <= endCellOf(p.y + tol); ++iy) {
+  const std::uint64_t mask = first_.size() - 2;
+  const std::int64_t x0 = endCellOf(p.x - tol), x1 = endCellOf(p.x + tol);
+  const std::int64_t y0 = endCellOf(p.y - tol), y1 = endCellOf(p.y + tol);
+  // The pieces found, by index: a point is seldom the end of more than a
+  // few, so they are kept in place and sorted by insertion.
+  std::uint32_t found[16];
+  std::size_t count = 0;
+  for (std::int64_t ix = x0; ix <= x1; ++ix) {
+    for (std::int64_t iy = y0; iy <= y1; ++iy) {
       const std::uint64_t key = endCellKey(ix, iy);
-      auto it = std::lower_bound(ends_.begin(), ends_.end(), key, [](const End& e, std::uint64_t k) { return e.cell < k; });
-      for (; it != ends_.end() && it->cell == key; ++it) {
-        const Piece& piece = pieces_[it->piece];
+      const std::size_t b = key & mask;
+      for (std::uint32_t k = first_[b]; k < first_[b + 1]; ++k) {
+        if (ends_[k].cell != key) continue;
+        const Piece& piece = pieces_[ends_[k].piece];
         if (!piece.start.isEqualTo(p) && !piece.end.isEqualTo(p)) continue;
-        if (!piece.sure) return false;
-        found.push_back(it->piece);
+        if (!piece.sure || count == std::size(found)) return false;  // so many: the pick answers
+        std::size_t at = count++;
+        for (; at > 0 && found[at - 1] > ends_[k].piece; --at) found[at] = found[at - 1];
+        found[at] = ends_[k].piece;
       }
     }
   }
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  for (std::uint32_t k : found) out.push_back(pieces_[k].id);
+  for (std::size_t i = 0; i < count; ++i)
+    if (i == 0 || found[i] != found[i - 1]) out.push_back(pieces_[found[i]].id);
   return true;
 }
 
@@ -222,15 +241,21 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Ch
       opened.close();
       continue;
     }
-    AcGePoint3d s, e, h;
+    AcGePoint3d s, e;
     curve->getStartPoint(s);
     curve->getEndPoint(e);
-    if (curve->getPointAtDist(s.distanceTo(e) / 2, h) != Acad::eOk) h = s;
-    if (liesOn(pl, s) && liesOn(pl, e) && liesOn(pl, h)) {
-      opened.close();  // already part of the chain
-      continue;
-    }
     const bool startsHere = s.isEqualTo(p), endsHere = e.isEqualTo(p);
+    // Already part of the chain when its ends and its midpoint lie on it.
+    // The end away from p, which seldom does, is tested first, and the
+    // midpoint found only when both ends lie there.
+    if (liesOn(pl, startsHere ? e : s) && liesOn(pl, startsHere ? s : e)) {
+      AcGePoint3d h;
+      if (curve->getPointAtDist(s.distanceTo(e) / 2, h) != Acad::eOk) h = s;
+      if (liesOn(pl, h)) {
+        opened.close();
+        continue;
+      }
+    }
     const AcDbArc* arc = AcDbArc::cast(curve);
     if ((AcDbLine::cast(curve) != nullptr || arc != nullptr) && (startsHere || endsHere)) {
       const AcGePoint3d far = startsHere ? e : s;

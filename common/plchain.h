@@ -62,7 +62,13 @@ enum class ChainPieces {
 // a curve near it too large to be sure of the pick's hit test) is picked.
 class ChainEndTable {
  public:
+  // An empty table: add() model space's entities that picks can find
+  // (dv::forEachPickableInModelSpace) in database order, then seal().
   ChainEndTable();
+  // Files a line or arc; anything else is passed over.
+  void add(AcDbObjectId id, const AcDbEntity* ent);
+  // Done adding: the table answers from now on.
+  void seal();
   // The lines and arcs with an end equal to p (global tolerance), in
   // database order, into out; false when the step must pick instead.
   bool endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const;
@@ -79,7 +85,11 @@ class ChainEndTable {
   };
   bool usable_ = false;
   std::vector<Piece> pieces_;
-  std::vector<End> ends_;  // sorted by cell, then piece
+  // The ends by cell, bucketed by the cell key's low bits: bucket b holds
+  // ends_[first_[b]] up to ends_[first_[b + 1]], each bucket's in database
+  // order.
+  std::vector<End> ends_;
+  std::vector<std::uint32_t> first_;
 };
 
 // Adds to pl the one piece of drawing that continues the chain at its end p
