@@ -259,7 +259,9 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::unorde
   const std::size_t before = m_chained.size();
   AcDbPolyline* chain = nullptr;
   if (!m_chainEnds) ReadModelSpaceTables();
-  if (!autord::Forms::ChainPickedCurves(id, chain, m_chained, m_chainEnds.get()) || chain == nullptr) {
+  // Autord's chain rule, with the run's table of chain ends.
+  if (!dv::chainPickedCurves(id, chain, m_chained, autord::Rules::kChainPieces, m_chainEnds.get()) ||
+      chain == nullptr) {
     delete chain;
     return;
   }

@@ -54,9 +54,8 @@ struct ModuleForms {
                                  ChainedPieces& used) {
     return chainCurves(p, pl, newEnd, used, R::kChainPieces);
   }
-  static bool ChainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used,
-                                const ChainEndTable* table = nullptr) {
-    return chainPickedCurves(id, out, used, R::kChainPieces, table);
+  static bool ChainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used) {
+    return chainPickedCurves(id, out, used, R::kChainPieces);
   }
 
   static long SelectAtPointGrowPickbox(const AcGePoint3d& pt, ads_name ss) {
