@@ -756,10 +756,51 @@ double boxGap(const Box2d& a, const Box2d& b) {
 constexpr double kCuspNormals = 1e-6;
 constexpr double kCuspStep = 1e-4;
 
+// A lower bound of the distance between two segments from their carriers:
+// a line lies no nearer another line than its ends do to that line's
+// carrier (not at all when it crosses it), an arc no nearer another than
+// its circle, and a line no nearer a circle than its nearest and farthest
+// points from the centre allow. Points give 0.
+double carrierGap(const GeBulgeSeg& a, const GeBulgeSeg& b) {
+  if (a.kind() == GeBulgeSeg::kPoint || b.kind() == GeBulgeSeg::kPoint) return 0.0;
+  if (a.isArc() && b.isArc()) {
+    const double cc = a.center().distanceTo(b.center());
+    return std::max({0.0, cc - a.radius() - b.radius(), std::fabs(a.radius() - b.radius()) - cc});
+  }
+  if (a.isArc() || b.isArc()) {
+    const GeBulgeSeg& arc = a.isArc() ? a : b;
+    const GeBulgeSeg& line = a.isArc() ? b : a;
+    const AcGePoint2d& c = arc.center();
+    const double nearest = line.distanceTo(c);
+    const double farthest = std::max(line.start().distanceTo(c), line.end().distanceTo(c));
+    return std::max({0.0, nearest - arc.radius(), arc.radius() - farthest});
+  }
+  // The ends of `from` against the carrier of `to`.
+  auto lineGap = [](const GeBulgeSeg& from, const GeBulgeSeg& to) {
+    const AcGeVector2d u = (to.end() - to.start()).normal();
+    const double p = u.crossProduct(from.start() - to.start()), q = u.crossProduct(from.end() - to.start());
+    if ((p > 0.0) != (q > 0.0) || p == 0.0 || q == 0.0) return 0.0;
+    return std::min(std::fabs(p), std::fabs(q));
+  };
+  return std::max(lineGap(a, b), lineGap(b, a));
+}
+
+// How far beyond the limit the carriers' bound must lie before the exact
+// distance of two segments is left unasked, relative to the size of the
+// job: far above the rounding of either computation, far below the slack
+// the host and Cutshape allow (so that a piece and the segment it is the
+// offset of, whose carriers lie exactly |d| apart, need no exact distance).
+constexpr double kCarrierGapGuard = 1e-11;
+
 class Keeper {
  public:
-  Keeper(const Source& src, double d, double slack)
-      : src_(src), index_(src.segs), absd_(std::fabs(d)), limit_(std::fabs(d) - slack), want_(d > 0.0 ? 1 : -1) {}
+  Keeper(const Source& src, double d, double slack, double scale)
+      : src_(src),
+        index_(src.segs),
+        absd_(std::fabs(d)),
+        limit_(std::fabs(d) - slack),
+        farEnough_(limit_ + kCarrierGapGuard * scale),
+        want_(d > 0.0 ? 1 : -1) {}
 
   // Marks each piece kept or not. The pieces come in the raw path's order,
   // so the source segments near them are looked up a few pieces at a time.
@@ -795,7 +836,7 @@ class Keeper {
       const AcGePoint2d c = s.closestPoint(m);
       const double dist = std::sqrt((c.x - m.x) * (c.x - m.x) + (c.y - m.y) * (c.y - m.y));
       if (dist - halfLength < limit_ && boxGap(box, index_.box(static_cast<std::size_t>(k))) < limit_ &&
-          piece.distanceTo(s) < limit_)
+          carrierGap(piece, s) < farEnough_ && piece.distanceTo(s) < limit_)
         return false;
       if (dist < bestDist || (dist == bestDist && static_cast<int>(k) < best)) {
         bestDist = dist;
@@ -867,7 +908,7 @@ class Keeper {
 
   const Source& src_;
   GeSegIndex index_;
-  double absd_, limit_;
+  double absd_, limit_, farEnough_;
   int want_;
   std::vector<GeSegIndex::Key> keys_;
 };
@@ -1133,7 +1174,7 @@ GeOffsetStatus run(const GePolyline2d& source, double d, const GeOffsetRules& ru
   Pieces pieces{rs, {}, {}};
   slice(R, src, d, rules, pieces, overlaps);
   if (d != 0.0) {
-    Keeper keeper(src, d, rules.nearSlack + rules.nearSlackPerUnit * scale);
+    Keeper keeper(src, d, rules.nearSlack + rules.nearSlackPerUnit * scale, scale);
     keeper.mark(pieces);
   }
   dropOverlapping(pieces, overlaps, rules.tol);
