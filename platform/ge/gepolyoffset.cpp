@@ -763,8 +763,13 @@ constexpr double kCuspStep = 1e-4;
 // points from the centre allow. Points give 0.
 double carrierGap(const GeBulgeSeg& a, const GeBulgeSeg& b) {
   if (a.kind() == GeBulgeSeg::kPoint || b.kind() == GeBulgeSeg::kPoint) return 0.0;
+  // Distances by the square root of the squares (no library hypot): a bound
+  // asked for every candidate, whose rounding the guard below covers.
+  auto dist = [](const AcGePoint2d& p, const AcGePoint2d& q) {
+    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+  };
   if (a.isArc() && b.isArc()) {
-    const double cc = a.center().distanceTo(b.center());
+    const double cc = dist(a.center(), b.center());
     return std::max({0.0, cc - a.radius() - b.radius(), std::fabs(a.radius() - b.radius()) - cc});
   }
   if (a.isArc() || b.isArc()) {
@@ -772,12 +777,12 @@ double carrierGap(const GeBulgeSeg& a, const GeBulgeSeg& b) {
     const GeBulgeSeg& line = a.isArc() ? b : a;
     const AcGePoint2d& c = arc.center();
     const double nearest = line.distanceTo(c);
-    const double farthest = std::max(line.start().distanceTo(c), line.end().distanceTo(c));
+    const double farthest = std::max(dist(line.start(), c), dist(line.end(), c));
     return std::max({0.0, nearest - arc.radius(), arc.radius() - farthest});
   }
   // The ends of `from` against the carrier of `to`.
-  auto lineGap = [](const GeBulgeSeg& from, const GeBulgeSeg& to) {
-    const AcGeVector2d u = (to.end() - to.start()).normal();
+  auto lineGap = [&dist](const GeBulgeSeg& from, const GeBulgeSeg& to) {
+    const AcGeVector2d u = (to.end() - to.start()) / dist(to.start(), to.end());
     const double p = u.crossProduct(from.start() - to.start()), q = u.crossProduct(from.end() - to.start());
     if ((p > 0.0) != (q > 0.0) || p == 0.0 || q == 0.0) return 0.0;
     return std::min(std::fabs(p), std::fabs(q));
