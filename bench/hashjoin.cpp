@@ -1,7 +1,8 @@
 // The join benchmark's baseline: a plain hash join of the same end points.
 // Reads "x1 y1 x2 y2" a line, snaps every end to a grid of the join
 // tolerance, links the pieces that share a snapped end and walks the
-// chains; prints the seconds the join took and the number of closed chains.
+// chains; prints the seconds the join took (wall, then CPU) and the number
+// of closed chains.
 //
 // hashjoin ENDS.txt TOL
 
@@ -13,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cputime.h"
+
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   std::ifstream in(argv[1]);
@@ -21,6 +24,7 @@ int main(int argc, char** argv) {
   for (double v; in >> v;) p.push_back(v);
   const std::size_t n = p.size() / 4;
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = cpuSeconds();
   auto key = [tol](double x, double y) {
     const auto ix = static_cast<std::int64_t>(std::llround(x / tol));
     const auto iy = static_cast<std::int64_t>(std::llround(y / tol));
@@ -57,6 +61,7 @@ int main(int argc, char** argv) {
     }
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.4f %zu\n", secs, closed);
+  const double cpu = cpuSeconds() - cpuStart;
+  std::printf("%.4f %.4f %zu\n", secs, cpu, closed);
   return 0;
 }

@@ -125,6 +125,85 @@ bool flatGeometry(const TGe&) {
   return false;
 }
 
+
+// The scan of the overlap removal on the elements' geometry, flattened
+// already: the same steps as RemoveOverlapAt for i = 0, 1, ..., but the
+// later elements that can cover or merge with element i are found through
+// a grid of plan boxes (adsboxgrid.h) rather than by comparing with every
+// one. The grid holds the elements after the one being scanned that are
+// still there, each with its first box: a later element keeps its
+// geometry until it is removed. `alive` ends 0 for each element removed;
+// `changed` ends 1 for each survivor that took a grown geometry, which
+// `geometry` then holds (its final one: it is written once, after its
+// revisits).
+template <class TGe>
+void scanOverlaps(std::vector<TGe>& geometry, std::vector<char>& alive, std::vector<char>& changed) {
+  const std::size_t n = geometry.size();
+  alive.assign(n, 1);
+  changed.assign(n, 0);
+  std::vector<char> boxed(n, 0);
+  std::vector<std::pair<adsgrid::BoxGrid::Key, dv::Box2d>> entries;
+  entries.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    dv::Box2d box;
+    if (planBox(geometry[k], box)) {
+      boxed[k] = 1;
+      entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(k), box);
+    }
+  }
+  adsgrid::BoxGrid index;
+  index.build(entries);
+  const double reach = CTolerance::getTolerance() * kOverlapReachFactor;
+  std::vector<adsgrid::BoxGrid::Key> candidates;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!alive[i] || !boxed[i]) continue;
+    // Elements at or before i are never candidates again.
+    index.remove(static_cast<adsgrid::BoxGrid::Key>(i));
+    bool grown = true;
+    while (grown) {  // a grown element is scanned again
+      grown = false;
+      dv::Box2d box;
+      planBox(geometry[i], box);
+      candidates.clear();
+      index.query(box.grown(reach), candidates);
+      // From the last element down, as the step-by-step scan meets them.
+      std::sort(candidates.begin(), candidates.end(), std::greater<>());
+      for (const adsgrid::BoxGrid::Key j : candidates) {
+        TGe other = geometry[j];
+        const bool covers = geometry[i].overlap(other);
+        if (!covers && !other.overlap(geometry[i]) && !other.Union(geometry[i])) continue;
+        if (!covers) {
+          geometry[i] = other;
+          changed[i] = 1;
+        }
+        alive[j] = 0;
+        index.remove(j);
+        if (!covers) {
+          grown = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
+// Erases the entities of the elements the scan removed, in the order of
+// their names (the drawing's order) rather than in the scattered order the
+// scan removed them: nothing in the scan looks at an erased entity, and
+// walking the drawing forward keeps a large erasure from missing the cache
+// at every entity.
+inline void eraseRemoved(std::vector<CAdsEntity>& entities, const std::vector<char>& alive) {
+  std::vector<std::size_t> removed;
+  for (std::size_t k = 0; k < entities.size(); ++k)
+    if (!alive[k]) removed.push_back(k);
+  std::sort(removed.begin(), removed.end(), [&](std::size_t a, std::size_t b) {
+    const std::int64_t* x = entities[a].m_name.name();
+    const std::int64_t* y = entities[b].m_name.name();
+    return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1];
+  });
+  for (const std::size_t k : removed) entities[k].Del();
+}
+
 }  // namespace adsentarr
 
 // Gives `target` (in its list; the caller writes it) the layer, linetype,
@@ -195,14 +274,10 @@ class CAdsResbufEntityArr {
   // that reads the geometry: a large collection's lists are walked once
   // rather than twice.
   //
-  // The same steps as RemoveOverlapAt for i = 0, 1, ..., but the later
-  // elements that can cover or merge with element i are found through a
-  // grid of plan boxes (adsboxgrid.h) rather than by comparing with every
-  // one, an element that grows is written once, with its final geometry,
-  // when its revisits are done, and removed elements are dropped from the
-  // array once at the end. The grid holds the elements after the one being
-  // scanned that are still there, each with its first box: a later element
-  // keeps its geometry until it is removed.
+  // The steps of RemoveOverlapAt for i = 0, 1, ... (adsentarr::scanOverlaps
+  // on the geometry read once); an element that grows is written once,
+  // with its final geometry, and removed elements are dropped from the
+  // array once at the end.
   void RemoveOverlap(int report, int flatten = 0) {
     const INT_PTR count = m_arr.GetSize();
     if (report && count > 0)
@@ -212,10 +287,6 @@ class CAdsResbufEntityArr {
     // Each element's entity, taken while its list is at hand: erasing by it
     // later need not walk the list again.
     std::vector<CAdsEntity> entities(n);
-    std::vector<char> alive(n, 1);
-    std::vector<char> boxed(n, 0);
-    std::vector<std::pair<adsgrid::BoxGrid::Key, dv::Box2d>> entries;
-    entries.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
       m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
       if (flatten && !adsentarr::flatGeometry(geometry[k])) {
@@ -223,65 +294,15 @@ class CAdsResbufEntityArr {
         m_arr[static_cast<INT_PTR>(k)].GetGeData(geometry[k]);
       }
       entities[k] = m_arr[static_cast<INT_PTR>(k)].getAdsEntity();
-      dv::Box2d box;
-      if (adsentarr::planBox(geometry[k], box)) {
-        boxed[k] = 1;
-        entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(k), box);
-      }
     }
-    adsgrid::BoxGrid index;
-    index.build(entries);
-    const double reach = CTolerance::getTolerance() * adsentarr::kOverlapReachFactor;
-    std::vector<adsgrid::BoxGrid::Key> candidates;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!alive[i] || !boxed[i]) continue;
-      // Elements at or before i are never candidates again.
-      index.remove(static_cast<adsgrid::BoxGrid::Key>(i));
-      bool grown = true;
-      bool changed = false;
-      while (grown) {  // a grown element is scanned again
-        grown = false;
-        dv::Box2d box;
-        adsentarr::planBox(geometry[i], box);
-        candidates.clear();
-        index.query(box.grown(reach), candidates);
-        // From the last element down, as the step-by-step scan meets them.
-        std::sort(candidates.begin(), candidates.end(), std::greater<>());
-        for (const adsgrid::BoxGrid::Key j : candidates) {
-          TGe other = geometry[j];
-          const bool covers = geometry[i].overlap(other);
-          if (!covers && !other.overlap(geometry[i]) && !other.Union(geometry[i])) continue;
-          if (!covers) {
-            geometry[i] = other;
-            changed = true;
-          }
-          alive[j] = 0;
-          index.remove(j);
-          if (!covers) {
-            grown = true;
-            break;
-          }
-        }
-      }
-      if (changed) {
-        m_arr[static_cast<INT_PTR>(i)].SetGeData(geometry[i]);
-        m_arr[static_cast<INT_PTR>(i)].Modify();
-      }
-    }
-    // The removed elements' entities are erased once the scan is done, in
-    // the order of their names (the drawing's order) rather than in the
-    // scattered order the scan removes them: nothing in the scan looks at
-    // an erased entity, and walking the drawing forward keeps a large
-    // erasure from missing the cache at every entity.
-    std::vector<std::size_t> removed;
+    std::vector<char> alive, changed;
+    adsentarr::scanOverlaps(geometry, alive, changed);
     for (std::size_t k = 0; k < n; ++k)
-      if (!alive[k]) removed.push_back(k);
-    std::sort(removed.begin(), removed.end(), [&](std::size_t a, std::size_t b) {
-      const std::int64_t* x = entities[a].m_name.name();
-      const std::int64_t* y = entities[b].m_name.name();
-      return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1];
-    });
-    for (const std::size_t k : removed) entities[k].Del();
+      if (changed[k]) {
+        m_arr[static_cast<INT_PTR>(k)].SetGeData(geometry[k]);
+        m_arr[static_cast<INT_PTR>(k)].Modify();
+      }
+    adsentarr::eraseRemoved(entities, alive);
     INT_PTR kept = 0;
     for (std::size_t k = 0; k < n; ++k)
       if (alive[k]) {
@@ -354,5 +375,11 @@ class CAdsResbufPolylines : public CAdsResbufEntityArr<CAdsResbufPolyline, CGePl
   // used up as seeds before arcs) and grows at either end by the nearest
   // element until that one does not meet within tol.
   int join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, double tol);
+  // The same join on pieces read beforehand: the lines' and the arcs'
+  // geometry, and each piece's entity (lines first, then arcs, each in
+  // order); `copyProperties(k, chain)` gives a kept chain the drawing
+  // properties of its seed, piece k. Every piece joined is erased.
+  int joinPieces(const std::vector<CGeLine>& lines, const std::vector<CGeArc>& arcs, std::vector<CAdsEntity>& entities,
+                 double tol, const std::function<void(std::size_t, CAdsResbufEntity&)>& copyProperties);
   int joinOne(CAdsResbufLines& lines, CAdsResbufArcs& arcs, double tol);
 };

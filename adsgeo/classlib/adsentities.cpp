@@ -112,18 +112,18 @@ double CAdsResbufArc::GetEndAngle() const {
 }
 
 void CAdsResbufArc::GetGeData(CGeArc& arc) const {
-  // GetPointCenter, GetStartAngle and GetEndAngle, with the normal looked
-  // up once (it is the last group when present, so each lookup walks the
-  // whole list).
-  const bool flip = mirrored();
-  CAdsGePoint3d centre = GetPointStart();
+  // The normal is looked up once (it is the last group when present, so
+  // each lookup walks the whole list).
+  GeometryOf(GetPointStart(), GetRadius(), GetDouble(kDxfStartAngle, 0), GetDouble(kDxfEndAngle, 0), mirrored(), arc);
+}
+
+void CAdsResbufArc::GeometryOf(CAdsGePoint3d centre, double radius, double startAngle, double endAngle, bool flip,
+                               CGeArc& arc) {
   if (flip) centre.x = -centre.x;
   arc.m_ptCenter = centre.GePoint();
-  arc.m_dRadius = GetRadius();
-  arc.SetStartAngle(flip ? CGeAngle(std::numbers::pi - GetDouble(kDxfEndAngle, 0)).normalized()
-                         : GetDouble(kDxfStartAngle, 0));
-  arc.m_dEndAngle =
-      flip ? CGeAngle(3.0 * std::numbers::pi - GetDouble(kDxfStartAngle, 0)).normalized() : GetDouble(kDxfEndAngle, 0);
+  arc.m_dRadius = radius;
+  arc.SetStartAngle(flip ? CGeAngle(std::numbers::pi - endAngle).normalized() : startAngle);
+  arc.m_dEndAngle = flip ? CGeAngle(3.0 * std::numbers::pi - startAngle).normalized() : endAngle;
 }
 
 void CAdsResbufArc::SetGeData(const CGeArc& arc) {

@@ -76,6 +76,11 @@ class CAdsResbufArc : public CAdsResbufCircle {
   double GetEndAngle() const;
   void GetGeData(CGeArc& arc) const;
   void SetGeData(const CGeArc& arc);
+  // The geometry GetGeData gives for a list whose centre (10, in the arc's
+  // own coordinate system), radius (40) and angles (50, 51) are these;
+  // `flip` when its extrusion points down.
+  static void GeometryOf(CAdsGePoint3d centre, double radius, double startAngle, double endAngle, bool flip,
+                         CGeArc& arc);
 };
 
 class CAdsResbufPoint : public CAdsResbufEntity {

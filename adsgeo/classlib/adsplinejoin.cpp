@@ -2,6 +2,7 @@
 // fitting, the nearest-element search and the chain builder.
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "adsentarr.h"
@@ -156,68 +157,81 @@ int CAdsResbufPolyline::join(int atStart, const CAdsResbufPolyline& other, int f
   return 0;
 }
 
-// Builds the same chains as joinOne called until both collections are
-// empty, with the ends of the remaining elements in a grid of cells
-// (adsboxgrid.h) instead of a scan of all of them per step. Elements are numbered lines first, then
-// arcs, each in collection order, so the lowest number among equally near
-// candidates is the one the scan would take. Only ends within the meeting
-// reach of a chain end are looked at: when none of them lies within that
-// reach, the element the scan would offer is farther and cannot meet, and
-// the chain ends just the same.
 int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, double tol) {
   const INT_PTR lineCount = lines.m_arr.GetSize();
-  const INT_PTR total = lineCount + arcs.m_arr.GetSize();
-  std::vector<CGePiont> starts(static_cast<std::size_t>(total));
-  std::vector<CGePiont> ends(static_cast<std::size_t>(total));
-  std::vector<char> alive(static_cast<std::size_t>(total), 1);
-  // Each element's geometry, read from its list once.
+  const INT_PTR arcCount = arcs.m_arr.GetSize();
   std::vector<CGeLine> lineGeometry(static_cast<std::size_t>(lineCount));
-  std::vector<CGeArc> arcGeometry(static_cast<std::size_t>(total - lineCount));
+  std::vector<CGeArc> arcGeometry(static_cast<std::size_t>(arcCount));
+  std::vector<CAdsEntity> entities;
+  entities.reserve(static_cast<std::size_t>(lineCount + arcCount));
+  for (INT_PTR k = 0; k < lineCount; ++k) {
+    lines.m_arr[k].GetGeData(lineGeometry[static_cast<std::size_t>(k)]);
+    entities.push_back(lines.m_arr[k].getAdsEntity());
+  }
+  for (INT_PTR k = 0; k < arcCount; ++k) {
+    arcs.m_arr[k].GetGeData(arcGeometry[static_cast<std::size_t>(k)]);
+    entities.push_back(arcs.m_arr[k].getAdsEntity());
+  }
+  joinPieces(lineGeometry, arcGeometry, entities, tol, [&](std::size_t k, CAdsResbufEntity& chain) {
+    const auto at = static_cast<INT_PTR>(k);
+    if (at < lineCount) CopyDrawingProperties(chain, lines.m_arr[at]);
+    else CopyDrawingProperties(chain, arcs.m_arr[at - lineCount]);
+  });
+  lines.m_arr.RemoveAll();
+  arcs.m_arr.RemoveAll();
+  return 1;
+}
+
+// Builds the same chains as joinOne called until no piece is left, with
+// the ends of the remaining pieces in a grid of cells (adsboxgrid.h)
+// instead of a scan of all of them per step. Pieces are numbered lines
+// first, then arcs, each in collection order, so the lowest number among
+// equally near candidates is the one the scan would take. Only ends within
+// the meeting reach of a chain end are looked at: when none of them lies
+// within that reach, the piece the scan would offer is farther and cannot
+// meet, and the chain ends just the same.
+int CAdsResbufPolylines::joinPieces(const std::vector<CGeLine>& lineGeometry, const std::vector<CGeArc>& arcGeometry,
+                                    std::vector<CAdsEntity>& entities, double tol,
+                                    const std::function<void(std::size_t, CAdsResbufEntity&)>& copyProperties) {
+  const std::size_t lineCount = lineGeometry.size();
+  const std::size_t total = lineCount + arcGeometry.size();
+  std::vector<CGePiont> starts(total);
+  std::vector<CGePiont> ends(total);
+  std::vector<char> alive(total, 1);
   std::vector<std::pair<adsgrid::BoxGrid::Key, dv::Box2d>> entries;
-  entries.reserve(static_cast<std::size_t>(total) * 2);
-  for (INT_PTR k = 0; k < total; ++k) {
-    const auto at = static_cast<std::size_t>(k);
+  entries.reserve(total * 2);
+  for (std::size_t k = 0; k < total; ++k) {
     if (k < lineCount) {
-      CGeLine& line = lineGeometry[at];
-      lines.m_arr[k].GetGeData(line);
-      starts[at] = line.m_ptStart;
-      ends[at] = line.m_ptEnd;
+      starts[k] = lineGeometry[k].m_ptStart;
+      ends[k] = lineGeometry[k].m_ptEnd;
     } else {
-      CGeArc& arc = arcGeometry[static_cast<std::size_t>(k - lineCount)];
-      arcs.m_arr[k - lineCount].GetGeData(arc);
-      starts[at] = arc.getStartPoint();
-      ends[at] = arc.getEndPoint();
+      starts[k] = arcGeometry[k - lineCount].getStartPoint();
+      ends[k] = arcGeometry[k - lineCount].getEndPoint();
     }
-    entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(2 * at), pointBox(starts[at]));
-    entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(2 * at + 1), pointBox(ends[at]));
+    entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(2 * k), pointBox(starts[k]));
+    entries.emplace_back(static_cast<adsgrid::BoxGrid::Key>(2 * k + 1), pointBox(ends[k]));
   }
   adsgrid::BoxGrid index;
   index.build(entries);
-  auto retire = [&](INT_PTR k) {
-    const auto at = static_cast<std::size_t>(k);
-    alive[at] = 0;
-    index.remove(static_cast<adsgrid::BoxGrid::Key>(2 * at));
-    index.remove(static_cast<adsgrid::BoxGrid::Key>(2 * at + 1));
-  };
-  auto entityOf = [&](INT_PTR k) -> CAdsResbufEntity& {
-    if (k < lineCount) return lines.m_arr[k];
-    return arcs.m_arr[k - lineCount];
+  auto retire = [&](std::size_t k) {
+    alive[k] = 0;
+    index.remove(static_cast<adsgrid::BoxGrid::Key>(2 * k));
+    index.remove(static_cast<adsgrid::BoxGrid::Key>(2 * k + 1));
   };
   const double reach = (tol > 0.0 ? tol : 0.0) * kMeetReachFactor + kMeetReachMargin;
   std::vector<adsgrid::BoxGrid::Key> found;
 
-  INT_PTR nextSeed = 0;
+  std::size_t nextSeed = 0;
   while (true) {
-    while (nextSeed < total && !alive[static_cast<std::size_t>(nextSeed)]) ++nextSeed;
+    while (nextSeed < total && !alive[nextSeed]) ++nextSeed;
     if (nextSeed == total) break;
-    const INT_PTR seedNumber = nextSeed;
+    const std::size_t seedNumber = nextSeed;
     retire(seedNumber);
     CAdsResbufPolyline chain;
     CAdsEntity made;
     chain.Create(made);
-    const CAdsResbufEntity seed = entityOf(seedNumber);
-    if (seedNumber < lineCount) chain.SetGeData(lineGeometry[static_cast<std::size_t>(seedNumber)]);
-    else chain.SetGeData(arcGeometry[static_cast<std::size_t>(seedNumber - lineCount)], 0);
+    if (seedNumber < lineCount) chain.SetGeData(lineGeometry[seedNumber]);
+    else chain.SetGeData(arcGeometry[seedNumber - lineCount], 0);
     while (true) {
       CGePiont first, last;
       chain.getPointAt(0, first);
@@ -225,27 +239,26 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
       found.clear();
       index.query(pointBox(first).grown(reach), found);
       index.query(pointBox(last).grown(reach), found);
-      INT_PTR best = -1;
+      std::size_t best = total;
       double bestDistance = kNoJoinDistance;
       int bestAtStart = 0;
       for (const adsgrid::BoxGrid::Key key : found) {
-        const auto k = static_cast<INT_PTR>(key / 2);
+        const std::size_t k = key / 2;
         int at = 0;
-        const double d = chain.getNearestDistance(first, last, starts[static_cast<std::size_t>(k)],
-                                                  ends[static_cast<std::size_t>(k)], at);
-        if (d < bestDistance || (d == bestDistance && k < best)) {
+        const double d = chain.getNearestDistance(first, last, starts[k], ends[k], at);
+        if (d < bestDistance || (d == bestDistance && best != total && k < best)) {
           bestDistance = d;
           best = k;
           bestAtStart = at;
         }
       }
-      if (best < 0 || bestDistance > reach) break;
+      if (best == total || bestDistance > reach) break;
       const int where = bestAtStart == 1 ? 1 : 2;
       int joinedOne = 0;
-      if (best < lineCount) joinedOne = chain.join(lineGeometry[static_cast<std::size_t>(best)], where, tol);
-      else joinedOne = chain.join(arcGeometry[static_cast<std::size_t>(best - lineCount)], where, tol);
+      if (best < lineCount) joinedOne = chain.join(lineGeometry[best], where, tol);
+      else joinedOne = chain.join(arcGeometry[best - lineCount], where, tol);
       if (!joinedOne) break;
-      entityOf(best).Del();
+      entities[best].Del();
       retire(best);
     }
     if (chain.getPointCount() < 3) {
@@ -253,13 +266,11 @@ int CAdsResbufPolylines::join(CAdsResbufLines& lines, CAdsResbufArcs& arcs, doub
       continue;
     }
     chain.DoWorkClose(tol);
-    CopyDrawingProperties(chain, seed);
+    copyProperties(seedNumber, chain);
     chain.Modify();
     m_arr.Add(chain);
-    entityOf(seedNumber).Del();
+    entities[seedNumber].Del();
   }
-  lines.m_arr.RemoveAll();
-  arcs.m_arr.RemoveAll();
   return 1;
 }
 
