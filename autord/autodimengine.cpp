@@ -146,7 +146,7 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
       const AcGePoint3d lo = item.m_extents.minPoint(), hi = item.m_extents.maxPoint();
       item.m_ptCentre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0.0);
     }
-    m_items.push_back(item);
+    m_items.push_back(std::move(item));
     CFeaturePoint tmpl;
     tmpl.m_nEntity = static_cast<int>(m_items.size()) - 1;
 
@@ -222,6 +222,8 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     ent.close();
   }
 
+  m_chainEnds.reset();
+  m_centreLines.reset();
   DropChamferPoints();
   m_nPointCount = static_cast<int>(m_pointsXY.size());
   m_nItemCount = static_cast<int>(m_items.size());
@@ -256,7 +258,10 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::unorde
   if (m_chained.contains(id)) return;
   const std::size_t before = m_chained.size();
   AcDbPolyline* chain = nullptr;
-  if (!autord::Forms::ChainPickedCurves(id, chain, m_chained) || chain == nullptr) {
+  if (!m_chainEnds) ReadModelSpaceTables();
+  // Autord's chain rule, with the run's table of chain ends.
+  if (!dv::chainPickedCurves(id, chain, m_chained, autord::Rules::kChainPieces, m_chainEnds.get()) ||
+      chain == nullptr) {
     delete chain;
     return;
   }
@@ -284,9 +289,24 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::unorde
   pl.close();
 }
 
+void CAutoDimEngine::ReadModelSpaceTables() {
+  m_chainEnds = std::make_unique<dv::ChainEndTable>();
+  m_centreLines = std::make_unique<CCenterLineTable>();
+  if (dv::picksAnswerableFromTable()) {
+    dv::forEachPickableInModelSpace({AcDbLine::desc(), AcDbArc::desc(), AcDbPolyline::desc()},
+                                    [&](AcDbObjectId id, const AcDbEntity* ent) {
+                                      m_chainEnds->add(id, ent);
+                                      m_centreLines->Add(id, ent);
+                                    });
+  }
+  m_chainEnds->seal();
+  m_centreLines->Seal();
+}
+
 void CAutoDimEngine::CentreLineRule(const AcGePoint3d& p, const CFeaturePoint& tmpl, bool block, double markSize) {
   stCenterLine vertical, other;
-  FindCenterLinesAtPoint(p, vertical, other);
+  if (!m_centreLines) ReadModelSpaceTables();
+  FindCenterLinesAtPoint(p, vertical, other, m_centreLines.get());
   const auto add = [&](std::vector<CFeaturePoint>& list, const AcGePoint3d& at) {
     CFeaturePoint fp = tmpl;
     fp.m_pt = at;

@@ -5,12 +5,14 @@
 // both axes, x-only and y-only, records the outline's 45-degree chamfers,
 // and merges points sharing a coordinate into dimension records.
 
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "ads/ads.h"
 #include "dazcfg.h"
 #include "db/acdb.h"
+#include "loosecurves.h"
 #include "plchain.h"
 
 // Points whose coordinates differ by no more than this share a record.
@@ -146,6 +148,8 @@ class CAutoDimEngine {
   // (m_dropX, m_dropY), out of the points for both axes.
   void DropChamferPoints();
   void ChainCurve(AcDbObjectId id, bool outline, const std::unordered_set<AcDbObjectId>& outlineIds);
+  // Reads m_chainEnds and m_centreLines, in one pass over model space.
+  void ReadModelSpaceTables();
   void CollectPlinePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl, Mode mode, bool outline,
                           bool plineOn, bool oplineOn);
   bool ChamferCorner(const AcDbPolyline* pl, int v, const CFeaturePoint& tmpl);
@@ -153,4 +157,10 @@ class CAutoDimEngine {
   void ExtremePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl);
 
   dv::ChainedPieces m_chained;  // curves already taken into chains
+  // Model space's chain ends and straight segments, read at the first
+  // chain or centre-line question of a collection and dropped at its end:
+  // they answer the picks at chain ends and centres (the collection adds
+  // only chain polylines, which neither holds).
+  std::unique_ptr<dv::ChainEndTable> m_chainEnds;
+  std::unique_ptr<CCenterLineTable> m_centreLines;
 };

@@ -1,10 +1,14 @@
 #include "loosecurves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "commonrules.h"
 #include "db/dbopened.h"
+#include "db/dbspatial.h"
+#include "editor/ssget.h"
+#include "picks.h"
 #include "plseg.h"
 #include "sysvarguard.h"
 
@@ -36,27 +40,38 @@ double LineAngle(const AcGePoint3d& a, const AcGePoint3d& b) {
   return autord::Forms::GetSegAngle(a.x, a.y, a.z, b.x, b.y, b.z);
 }
 
-}  // namespace
-
-bool GetLineEnds(AcDbObjectId id, AcGePoint3d& start, AcGePoint3d& end) {
-  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
-  if (!ent) return false;
-  bool ok = false;
+// GetLineEnds of an open entity.
+bool LineEndsOf(const AcDbEntity* ent, AcGePoint3d& start, AcGePoint3d& end) {
   if (auto* line = AcDbLine::cast(ent)) {
     start = line->startPoint();
     end = line->endPoint();
-    ok = true;
-  } else if (auto* pl = AcDbPolyline::cast(ent); pl && pl->numVerts() == 2) {
+    return true;
+  }
+  if (auto* pl = AcDbPolyline::cast(ent); pl && pl->numVerts() == 2) {
     double bulge = 0.0;
     pl->getBulgeAt(0, bulge);
     if (std::fabs(bulge) < kStraightBulgeTol) {
       pl->getPointAt(0, start);
       pl->getPointAt(1, end);
-      ok = true;
+      return true;
     }
   }
-  ent.close();
-  return ok;
+  return false;
+}
+
+// A straight segment found at the point goes into its slot (vertical, or
+// other) when the slot is empty or the segment is longer than the one there.
+void TakeCenterLine(const stCenterLine& seg, stCenterLine& vertical, stCenterLine& other) {
+  stCenterLine& slot = std::fabs(seg.start.x - seg.end.x) > kCenterLineVerticalTol ? other : vertical;
+  if (slot.found && seg.start.distanceTo(seg.end) <= slot.start.distanceTo(slot.end)) return;
+  slot = seg;
+}
+
+}  // namespace
+
+bool GetLineEnds(AcDbObjectId id, AcGePoint3d& start, AcGePoint3d& end) {
+  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+  return ent && LineEndsOf(ent, start, end);
 }
 
 int PickCurveEndsAtPoint(const AcGePoint3d& p, ads_name ss, bool freeSet) {
@@ -117,16 +132,61 @@ bool IsLooseLine(AcDbObjectId id) {
   return true;
 }
 
-bool FindCenterLinesAtPoint(const AcGePoint3d& p, stCenterLine& vertical, stCenterLine& other) {
+CCenterLineTable::CCenterLineTable() : m_bUsable(dv::picksAnswerableFromTable()) {}
+
+void CCenterLineTable::Add(AcDbObjectId id, const AcDbEntity* ent) {
+  stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
+  if (!m_bUsable || m_bSealed || !LineEndsOf(ent, seg.start, seg.end)) return;
+  dv::Box2d box;
+  if (dv::spatialBoxOf(ent, box)) m_added.emplace_back(m_segments.size(), box);
+  else m_unbounded.push_back(m_segments.size());
+  m_segments.push_back(seg);
+}
+
+void CCenterLineTable::Seal() {
+  m_bSealed = true;
+  m_boxes.buildDistinct(std::move(m_added));
+  m_added.clear();
+}
+
+bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine>& out) const {
+  out.clear();
+  if (!m_bUsable || !m_bSealed || !dv::picksAnswerableFromTable() || !std::isfinite(p.x) || !std::isfinite(p.y) ||
+      !std::isfinite(p.z)) {
+    return false;
+  }
+  // In the world UCS the pick looks at p's x and y as they are.
+  const AcGePoint2d at(p.x, p.y);
+  std::vector<dv::BoxIndex2d::Key> keys;
+  m_boxes.query(dv::spatialQueryBox(dv::pickArea(at, dv::kZeroPickDistance)), keys);
+  keys.insert(keys.end(), m_unbounded.begin(), m_unbounded.end());
+  std::sort(keys.begin(), keys.end());
+  for (dv::BoxIndex2d::Key k : keys) {
+    const stCenterLine& seg = m_segments[k];
+    dv::Opened<AcDbEntity> ent(seg.id, AcDb::kForRead);
+    if (ent && dv::pickReaches(ent, at, dv::kZeroPickDistance)) out.push_back(seg);
+  }
+  return true;
+}
+
+bool FindCenterLinesAtPoint(const AcGePoint3d& p, stCenterLine& vertical, stCenterLine& other,
+                            const CCenterLineTable* table) {
+  std::vector<stCenterLine> segments;
+  // A table answers with the segments alone: when it finds none, the pick
+  // may still have found other entities, which clears the vertical slot;
+  // with both slots empty that makes no difference.
+  if (table != nullptr && table->SegmentsAt(p, segments) && (!segments.empty() || (!vertical.found && !other.found))) {
+    if (segments.empty()) return false;
+    vertical.found = false;
+    for (const stCenterLine& seg : segments) TakeCenterLine(seg, vertical, other);
+    return vertical.found || other.found;
+  }
   ads_name ss;
   if (PickEntityAtPoint(p, ss, false) <= 0) return false;
   vertical.found = false;
   for (const AcDbObjectId& id : SetIds(ss)) {
-    AcGePoint3d s, e;
-    if (!GetLineEnds(id, s, e)) continue;
-    stCenterLine& slot = std::fabs(s.x - e.x) > kCenterLineVerticalTol ? other : vertical;
-    if (slot.found && s.distanceTo(e) <= slot.start.distanceTo(slot.end)) continue;
-    slot = {true, id, s, e};
+    stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
+    if (GetLineEnds(id, seg.start, seg.end)) TakeCenterLine(seg, vertical, other);
   }
   acedSSFree(ss);
   return vertical.found || other.found;

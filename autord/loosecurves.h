@@ -3,8 +3,12 @@
 // touch no other curve (centre and construction lines, not dimensioned),
 // and the centre lines through a point.
 
+#include <cstddef>
+#include <vector>
+
 #include "ads/ads.h"
 #include "db/acdb.h"
+#include "ge/geboxindex.h"
 
 // Segments at an angle differ in direction by more than this (radians).
 inline constexpr double kLooseAngleTol = 0.0001;
@@ -30,7 +34,41 @@ struct stCenterLine {
   AcDbObjectId id;
   AcGePoint3d start, end;
 };
+
+// The straight segments of model space (as GetLineEnds takes them) that
+// picks can find, read once for a run that looks for centre lines at many
+// points: it answers FindCenterLinesAtPoint's pick with the same hit test
+// (dv::pickReaches) on the segments near the point, in database order.
+// Model space's straight segments must stay as they are while it is used.
+class CCenterLineTable {
+ public:
+  // An empty table: Add() model space's entities in database order, then
+  // Seal().
+  CCenterLineTable();
+  CCenterLineTable(const CCenterLineTable&) = delete;
+  CCenterLineTable& operator=(const CCenterLineTable&) = delete;
+  // Files the entity if it is a straight segment; the caller adds only
+  // what picks can find.
+  void Add(AcDbObjectId id, const AcDbEntity* ent);
+  // Done adding: the table answers from now on.
+  void Seal();
+  // The segments the pick at p finds, in database order, into out; false
+  // when the table cannot answer for p (dv::picksAnswerableFromTable false,
+  // p not finite) and the caller picks.
+  bool SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine>& out) const;
+
+ private:
+  bool m_bUsable = false;
+  bool m_bSealed = false;
+  std::vector<stCenterLine> m_segments;  // in database order, found set
+  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> m_added;  // until sealed
+  dv::BoxIndex2d m_boxes;                // keys: indices into m_segments
+  std::vector<std::size_t> m_unbounded;  // segments without a box
+};
+
 // The longest vertical and the longest other straight segment through p.
 // vertical.found is cleared here, other.found by the caller; true when
-// either is found.
-bool FindCenterLinesAtPoint(const AcGePoint3d& p, stCenterLine& vertical, stCenterLine& other);
+// either is found. With a table the segments come from it where it can
+// answer, with the pick's result.
+bool FindCenterLinesAtPoint(const AcGePoint3d& p, stCenterLine& vertical, stCenterLine& other,
+                            const CCenterLineTable* table = nullptr);

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   Times parse, lean;
   if (only != "lean") parse = best([&](const Start& t0) {
     CCNCProgram program;
-    ReadTextFile(program.m_strText, CString(std::wstring(argv[1], argv[1] + std::char_traits<char>::length(argv[1]))));
+    ReadTextFileUtf8(program.m_strUtf8, CString(std::wstring(argv[1], argv[1] + std::char_traits<char>::length(argv[1]))));
     CCNCCommands lines;
     SplitWireProgram(std::move(program), lines);  // as qev_wcnc hands it over
     const Times s = since(t0);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # qev_wcnc on a generated wire-cut program of N blocks (default 1,000,000:
 # contours of lines and arcs with G92, G41 and G40 passes and rapids
-# between them), back-plotted in 2D continuous mode. Prints the whole run,
+# between them), back-plotted in 2D continuous mode. Prints the whole run
+# with the peak memory of its process (target: at most 300 MB for a million
+# blocks),
 # the parse alone (reading, tokenising, building the commands) against a
 # lean tokenizer of the same text (one read, from_chars, flat words;
 # target: within 2x, on CPU time and on wall time), and the cost per
@@ -41,8 +43,9 @@ printf '(setvar "CMDECHO" 0)\n' > "$WORK/ncplot-setup.lsp"
 cat > "$WORK/ncplot-run.lsp" <<LSP
 (qev_wcnc "$prog" '(0.0 0.0 0.0) "2" 1.0 "3" "0" "0" "7" "8" "1" "2" "3" "4" "5" "6" "7" "8" "9" "10")
 LSP
-run=$("$BUILD/bench/lisptime" "$WORK/ncplot-empty.dxf" "$WORK/ncplot-setup.lsp" "$WORK/ncplot-run.lsp" \
-        --module "$BUILD/bin/adsgeo.so" --repeat 1)
+run=$(/usr/bin/time -f %M -o "$WORK/ncplot-rss.txt" "$BUILD/bench/lisptime" "$WORK/ncplot-empty.dxf" \
+        "$WORK/ncplot-setup.lsp" "$WORK/ncplot-run.lsp" --module "$BUILD/bin/adsgeo.so" --repeat 1)
+rss=$(tail -n 1 "$WORK/ncplot-rss.txt")
 # Every block but G92, G41 and M02 draws one entity (see gennc.py): the
 # count the baseline makes with entmake.
 moves=$($PY -c "import sys; n=int(sys.argv[1]) - 1; print(n // 10 * 8 + sum(1 for i in range(n % 10) if i not in (1, 3)))" "$n")
@@ -56,3 +59,4 @@ base=$("$BUILD/bench/lisptime" "$WORK/ncplot-empty.dxf" "$WORK/ncplot-setup.lsp"
 per=$($PY -c "import sys; print(f'{float(sys.argv[1]) / int(sys.argv[2]) * 1e6:.2f}')" "$run" "$moves")
 perbase=$($PY -c "import sys; print(f'{float(sys.argv[1]) / int(sys.argv[2]) * 1e6:.2f}')" "$base" "$moves")
 echo "back-plot of $n blocks: $run s, $moves moves drawn, $per us a move; entmake of a LINE from LISP: $perbase us; ratio $(ratio "$per" "$perbase")"
+echo "peak memory of the back-plot: $((rss / 1024)) MB (the whole process; target <= 300 for 1,000,000 blocks)"

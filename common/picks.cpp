@@ -1,6 +1,11 @@
 #include "picks.h"
 
+#include <algorithm>
+
 #include "ads/selset.h"
+#include "db/dbopened.h"
+#include "editor/ssget.h"
+#include "editor/ucs.h"
 #include "sysvarguard.h"
 
 namespace {
@@ -31,6 +36,33 @@ long selectAtPointGrowPickbox(const AcGePoint3d& pt, ads_name ss, PickboxRange r
     count = selectOnce(pt, ss);
   }
   return count;
+}
+
+bool picksAnswerableFromTable() {
+  const AcGeMatrix3d& ucs = ucsMatrix();
+  const AcGeMatrix3d& world = AcGeMatrix3d::kIdentity;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (ucs.entry[r][c] != world.entry[r][c]) return false;
+  return AcGeContext::gTol.equalPoint() <= kZeroPickDistance / 2;
+}
+
+void forEachPickableInModelSpace(std::initializer_list<const AcRxClass*> classes,
+                                 const std::function<void(AcDbObjectId, const AcDbEntity*)>& fn) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  if (db == nullptr) return;
+  std::vector<AcDbObjectId> ids;
+  if (Opened<AcDbBlockTableRecord> ms(db->modelSpaceId(), AcDb::kForRead); ms) ids = ms->entityIds();
+  for (const AcDbObjectId& id : ids) {
+    // The class is read without opening: most entities are of no interest.
+    const AcRxClass* cls = id.objectClass();
+    if (cls == nullptr ||
+        std::none_of(classes.begin(), classes.end(), [&](const AcRxClass* c) { return cls->isDerivedFrom(c); })) {
+      continue;
+    }
+    Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (ent && isShownToSelections(ent)) fn(id, ent);
+  }
 }
 
 }  // namespace dv

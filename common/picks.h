@@ -8,7 +8,11 @@
 // is found; PICKBOX is put back on every path. Each answers the number of
 // entities found: with 0 no set remains, otherwise the caller frees it.
 
+#include <functional>
+#include <initializer_list>
+
 #include "ads/adscodes.h"
+#include "db/acdb.h"
 #include "ge/gevec.h"
 
 namespace dv {
@@ -20,6 +24,22 @@ struct PickboxRange {
 };
 
 long selectAtPointGrowPickbox(const AcGePoint3d& pt, ads_name ss, PickboxRange range);
+
+// Engines that pick at thousands of points in one run read model space
+// once into a table of their own and answer each pick from it
+// (dv::ChainEndTable, Autord's centre-line table). These give what such a
+// table holds and when its answers are the pick's.
+//
+// Whether a pick at PICKBOX 0 may be answered from such a table now: the
+// UCS is the world's (a pick takes its point in the UCS), and the global
+// point tolerance lies within half the pick's reach, so that a curve with
+// an end equal to a point is certainly found by a pick there.
+bool picksAnswerableFromTable();
+// Calls fn for each entity of the working database's model space, in
+// database order, that is of one of the classes (or derived from one) and
+// that picks can find (shown to selections), opened for read for the call.
+void forEachPickableInModelSpace(std::initializer_list<const AcRxClass*> classes,
+                                 const std::function<void(AcDbObjectId, const AcDbEntity*)>& fn);
 
 }  // namespace dv
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "ads/entfuncs.h"
@@ -9,9 +10,35 @@
 #include "db/dbents.h"
 #include "db/dbopened.h"
 #include "geomutil.h"
+#include "picks.h"
 #include "plseg.h"
 
 namespace {
+
+// The chain-end table files end points by square cells of this side.
+constexpr double kEndCell = 1e-3;
+// It answers for points within half this of the origin on every axis, and
+// is sure of a pick's hit test for curves whose coordinates (and radius)
+// stay within it: far beyond it the hit test's rounding could exceed its
+// reach.
+constexpr double kEndTableReach = 1e7;
+
+bool withinReach(const AcGePoint3d& p, double reach) {
+  return std::fabs(p.x) <= reach && std::fabs(p.y) <= reach && std::fabs(p.z) <= reach;
+}
+
+std::uint64_t endCellKey(std::int64_t ix, std::int64_t iy) {
+  // Cells that share a key are told apart by the points' own test; the
+  // key's low bits pick a bucket, so every bit of both indices reaches them.
+  const auto mix = [](std::uint64_t v) {
+    v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    v = (v ^ (v >> 27)) * 0x94d049bb133111ebULL;
+    return v ^ (v >> 31);
+  };
+  return mix(static_cast<std::uint64_t>(ix) ^ mix(static_cast<std::uint64_t>(iy)));
+}
+
+std::int64_t endCellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kEndCell)); }
 
 // A selection set freed when the scope ends.
 struct SelectionSet {
@@ -96,6 +123,21 @@ bool chainThroughPolyline(AcDbObjectId candId, const AcGePoint3d& p, AcDbPolylin
   return true;
 }
 
+// The pick at p: its entities in order; false when it finds at most one
+// (no step).
+bool pickAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& ids) {
+  SelectionSet ss;
+  if (PickEntityAtPoint(p, ss.name, false) <= 1) return false;
+  Adesk::Int32 n = 0;
+  acedSSLength(ss.name, &n);
+  for (Adesk::Int32 i = 0; i < n; ++i) {
+    ads_name ent;
+    AcDbObjectId id;
+    if (acedSSName(ss.name, i, ent) == RTNORM && acdbGetObjectId(id, ent) == Acad::eOk) ids.push_back(id);
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace dv {
@@ -107,22 +149,90 @@ void ChainedPieces::truncate(std::size_t n) {
   }
 }
 
-bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
-                 ChainPieces pieces) {
-  if (pl == nullptr || pl->numVerts() == 0) return false;
-  SelectionSet ss;
-  if (PickEntityAtPoint(p, ss.name, false) <= 1) return false;
-  const bool atFront = vertex(pl, 0).isEqualTo(p);
-  Adesk::Int32 n = 0;
-  acedSSLength(ss.name, &n);
-  std::vector<AcDbObjectId> candidates;
-  for (Adesk::Int32 i = 0; i < n; ++i) {
-    ads_name ent;
-    AcDbObjectId id;
-    if (acedSSName(ss.name, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk || id.isNull() ||
-        used.contains(id)) {
-      continue;
+ChainEndTable::ChainEndTable() : usable_(picksAnswerableFromTable()) {}
+
+void ChainEndTable::add(AcDbObjectId id, const AcDbEntity* ent) {
+  if (!usable_ || (AcDbLine::cast(ent) == nullptr && AcDbArc::cast(ent) == nullptr)) return;
+  const auto* curve = AcDbCurve::cast(ent);
+  Piece piece{id, AcGePoint3d(), AcGePoint3d(), true};
+  const bool ends = curve->getStartPoint(piece.start) == Acad::eOk && curve->getEndPoint(piece.end) == Acad::eOk;
+  piece.sure = ends && withinReach(piece.start, kEndTableReach) && withinReach(piece.end, kEndTableReach);
+  if (const auto* arc = AcDbArc::cast(ent)) {
+    piece.sure = piece.sure && withinReach(arc->center(), kEndTableReach) && arc->radius() <= kEndTableReach;
+  }
+  const auto index = static_cast<std::uint32_t>(pieces_.size());
+  pieces_.push_back(piece);
+  for (const AcGePoint3d& at : {piece.start, piece.end}) {
+    // An end beyond the reach (or not finite) is never asked about.
+    if (withinReach(at, kEndTableReach)) ends_.push_back({endCellKey(endCellOf(at.x), endCellOf(at.y)), index});
+  }
+}
+
+void ChainEndTable::seal() {
+  // Buckets by counting, which keeps each bucket in the order of adding.
+  std::size_t buckets = 1;
+  while (buckets < 2 * ends_.size()) buckets *= 2;
+  first_.assign(buckets + 1, 0);
+  for (const End& e : ends_) ++first_[(e.cell & (buckets - 1)) + 1];
+  for (std::size_t b = 0; b < buckets; ++b) first_[b + 1] += first_[b];
+  std::vector<End> sorted(ends_.size());
+  std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+  for (const End& e : ends_) sorted[next[e.cell & (buckets - 1)]++] = e;
+  ends_.swap(sorted);
+}
+
+bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const {
+  out.clear();
+  if (!usable_ || first_.empty() || !picksAnswerableFromTable() || !withinReach(p, kEndTableReach / 2)) return false;
+  const double tol = AcGeContext::gTol.equalPoint();
+  const std::uint64_t mask = first_.size() - 2;
+  const std::int64_t x0 = endCellOf(p.x - tol), x1 = endCellOf(p.x + tol);
+  const std::int64_t y0 = endCellOf(p.y - tol), y1 = endCellOf(p.y + tol);
+  // The pieces found, by index: a point is seldom the end of more than a
+  // few, so they are kept in place and sorted by insertion.
+  std::uint32_t found[16];
+  std::size_t count = 0;
+  for (std::int64_t ix = x0; ix <= x1; ++ix) {
+    for (std::int64_t iy = y0; iy <= y1; ++iy) {
+      const std::uint64_t key = endCellKey(ix, iy);
+      const std::size_t b = key & mask;
+      for (std::uint32_t k = first_[b]; k < first_[b + 1]; ++k) {
+        if (ends_[k].cell != key) continue;
+        const Piece& piece = pieces_[ends_[k].piece];
+        if (!piece.start.isEqualTo(p) && !piece.end.isEqualTo(p)) continue;
+        if (!piece.sure || count == std::size(found)) return false;  // so many: the pick answers
+        std::size_t at = count++;
+        for (; at > 0 && found[at - 1] > ends_[k].piece; --at) found[at] = found[at - 1];
+        found[at] = ends_[k].piece;
+      }
     }
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    if (i == 0 || found[i] != found[i - 1]) out.push_back(pieces_[found[i]].id);
+  return true;
+}
+
+bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
+                 ChainPieces pieces, const ChainEndTable* table) {
+  if (pl == nullptr || pl->numVerts() == 0) return false;
+  std::vector<AcDbObjectId> ids;
+  bool answered = false;
+  if (table != nullptr && pieces == ChainPieces::kCurvesOnly && table->endsAt(p, ids)) {
+    // The lines and arcs ending at p are all the step can take. Two or more
+    // of them are two entities the pick finds, which lets the step go on;
+    // with one, only the pick knows whether something else lies there.
+    if (std::none_of(ids.begin(), ids.end(), [&](const AcDbObjectId& id) { return !id.isNull() && !used.contains(id); }))
+      return false;
+    answered = ids.size() >= 2;
+  }
+  if (!answered) {
+    ids.clear();
+    if (!pickAt(p, ids)) return false;
+  }
+  const bool atFront = vertex(pl, 0).isEqualTo(p);
+  std::vector<AcDbObjectId> candidates;
+  for (const AcDbObjectId& id : ids) {
+    if (id.isNull() || used.contains(id)) continue;
     AcDbCurve* curve = nullptr;
     dv::Opened<AcDbEntity> opened(id, AcDb::kForRead);
     if (!opened) return false;
@@ -131,15 +241,21 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Ch
       opened.close();
       continue;
     }
-    AcGePoint3d s, e, h;
+    AcGePoint3d s, e;
     curve->getStartPoint(s);
     curve->getEndPoint(e);
-    if (curve->getPointAtDist(s.distanceTo(e) / 2, h) != Acad::eOk) h = s;
-    if (liesOn(pl, s) && liesOn(pl, e) && liesOn(pl, h)) {
-      opened.close();  // already part of the chain
-      continue;
-    }
     const bool startsHere = s.isEqualTo(p), endsHere = e.isEqualTo(p);
+    // Already part of the chain when its ends and its midpoint lie on it.
+    // The end away from p, which seldom does, is tested first, and the
+    // midpoint found only when both ends lie there.
+    if (liesOn(pl, startsHere ? e : s) && liesOn(pl, startsHere ? s : e)) {
+      AcGePoint3d h;
+      if (curve->getPointAtDist(s.distanceTo(e) / 2, h) != Acad::eOk) h = s;
+      if (liesOn(pl, h)) {
+        opened.close();
+        continue;
+      }
+    }
     const AcDbArc* arc = AcDbArc::cast(curve);
     if ((AcDbLine::cast(curve) != nullptr || arc != nullptr) && (startsHere || endsHere)) {
       const AcGePoint3d far = startsHere ? e : s;
@@ -167,7 +283,8 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Ch
   return false;
 }
 
-bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used, ChainPieces pieces) {
+bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used, ChainPieces pieces,
+                       const ChainEndTable* table) {
   out = nullptr;
   if (used.contains(id)) return false;
   dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
@@ -193,7 +310,7 @@ bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used,
   used.add(id);
   for (const AcGePoint3d& from : {end, start}) {
     AcGePoint3d at = from, next;
-    while (chainCurves(at, pl.get(), next, used, pieces)) at = next;
+    while (chainCurves(at, pl.get(), next, used, pieces, table)) at = next;
   }
   if (pl->numVerts() < 3) {
     used.truncate(before);

@@ -2,11 +2,13 @@
 // Building a polyline by chaining lines, arcs and polylines of model space
 // that meet end to end. The polyline being built is outside any database
 // and belongs to the caller; the pieces are found with PickEntityAtPoint at
-// the chain's ends. Which pieces a chain takes in is a rule
-// (dv::ChainPieces); each module names its forms (ChainCurvesToPline,
-// ChainPickedCurves) in <module>/commonrules.h.
+// the chain's ends, or, in a run that chains many curves, from a table of
+// model space's lines and arcs read once (dv::ChainEndTable). Which pieces
+// a chain takes in is a rule (dv::ChainPieces); each module names its forms
+// (ChainCurvesToPline, ChainPickedCurves) in <module>/commonrules.h.
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <unordered_set>
 #include <vector>
@@ -49,18 +51,63 @@ enum class ChainPieces {
   kCurvesOnly,          // lines and arcs alone
 };
 
+// The lines and arcs of the working database's model space that picks can
+// find, by their end points, read once for a run that chains many curves.
+// A chain step asks it, in place of a pick at the chain's end, for the
+// lines and arcs with an end there: under kCurvesOnly those are all the
+// pick's entities the step can take, in the pick's (database) order. The
+// lines and arcs of model space must stay as they are while the table is
+// used (the run may add other entities). A point the table cannot answer
+// for (dv::picksAnswerableFromTable false, a point far out or not finite,
+// a curve near it too large to be sure of the pick's hit test) is picked.
+class ChainEndTable {
+ public:
+  // An empty table: add() model space's entities that picks can find
+  // (dv::forEachPickableInModelSpace) in database order, then seal().
+  ChainEndTable();
+  // Files a line or arc; anything else is passed over.
+  void add(AcDbObjectId id, const AcDbEntity* ent);
+  // Done adding: the table answers from now on.
+  void seal();
+  // The lines and arcs with an end equal to p (global tolerance), in
+  // database order, into out; false when the step must pick instead.
+  bool endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const;
+
+ private:
+  struct Piece {
+    AcDbObjectId id;
+    AcGePoint3d start, end;
+    bool sure;  // small enough that a pick at its ends certainly finds it
+  };
+  struct End {
+    std::uint64_t cell;
+    std::uint32_t piece;  // index into pieces_, in database order
+  };
+  bool usable_ = false;
+  std::vector<Piece> pieces_;
+  // The ends by cell, bucketed by the cell key's low bits: bucket b holds
+  // ends_[first_[b]] up to ends_[first_[b + 1]], each bucket's in database
+  // order.
+  std::vector<End> ends_;
+  std::vector<std::uint32_t> first_;
+};
+
 // Adds to pl the one piece of drawing that continues the chain at its end p
 // (its last vertex, or its vertex 0 when p equals that): a line or arc that
 // starts or ends at p, else (when the rule takes them) a polyline that
 // starts or ends at p. Pieces in used, and pieces that already lie on pl,
 // are passed over. On success the piece's id goes into used and newEnd is
 // the chain's new end there.
+// With a table (kCurvesOnly only; under kCurvesAndPolylines the table is
+// not asked), the step asks it for the pieces at p and picks only where it
+// cannot answer; the result is the pick's.
 bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
-                 ChainPieces pieces);
+                 ChainPieces pieces, const ChainEndTable* table = nullptr);
 // A new polyline (out) from a line or arc and everything that chains to it
 // at both ends by the rule. True when it has at least 3 vertices (the
 // pieces are then added to used); otherwise no polyline is left (out null)
 // and used is unchanged. The polyline is neither closed nor in a database.
-bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used, ChainPieces pieces);
+bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used, ChainPieces pieces,
+                       const ChainEndTable* table = nullptr);
 
 }  // namespace dv

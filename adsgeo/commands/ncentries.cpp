@@ -51,7 +51,7 @@ class ArgReader {
 template <typename Split>
 bool readProgram(const CString& file, CCNCCommands& program, Split split) {
   CCNCProgram text;
-  if (!ReadTextFile(text.m_strText, file)) return false;
+  if (!ReadTextFileUtf8(text.m_strUtf8, file)) return false;
   split(std::move(text), program);  // the program keeps the text its words view
   return true;
 }

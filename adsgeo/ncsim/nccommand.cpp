@@ -1,7 +1,7 @@
 #include "nccommand.h"
 
 #include <algorithm>
-#include <cwchar>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -12,24 +12,15 @@
 namespace {
 
 // The G word of a milling line of bare coordinates.
-constexpr std::wstring_view kNCBareCoordinatesG = L"G100";
+constexpr std::string_view kNCBareCoordinatesG = "G100";
 
-// _wtoi of the text after the G: a G word as the tokeniser makes it (G and
-// a few digits) is read here, anything else by the runtime's rule.
-int ncGNumber(std::wstring_view text) {
-  const std::wstring_view digits = text.empty() ? text : text.substr(1);
-  if (digits.size() > 9) return dv::parseIntPrefix(digits);
-  int n = 0;
-  for (wchar_t c : digits) {
-    if (c < L'0' || c > L'9') return dv::parseIntPrefix(digits);
-    n = n * 10 + static_cast<int>(c - L'0');
-  }
-  return n;
-}
+// _wtoi of the text after the G.
+int ncGNumber(std::string_view text) { return NCIntPrefix(text.empty() ? text : text.substr(1)); }
+
 
 }  // namespace
 
-std::wstring_view CNCCommandStore::LineText(std::size_t line) const {
+std::string_view CNCCommandStore::LineText(std::size_t line) const {
   // The span of the line: the last whose first line is not after it.
   std::size_t span = 0;
   if (m_Spans.size() > 1) {
@@ -44,13 +35,13 @@ std::wstring_view CNCCommandStore::LineText(std::size_t line) const {
   return {s.m_pText + begin, end - begin};
 }
 
-std::wstring_view CNCCommandWords::GetAt(INT_PTR i) const {
+std::string_view CNCCommandWords::GetAt(INT_PTR i) const {
   if (i < 0 || i >= GetSize()) throw std::out_of_range("CNCCommandWords: index outside the words");
   if (m_bG100) {
     if (i == 0) return kNCBareCoordinatesG;
     --i;
   }
-  const CNCCommandStore::Word& w = m_pWords[i];
+  const CNCCommandStore::Word w = m_pStore->WordAt(m_nFirst + static_cast<std::size_t>(i));
   return {m_pText + w.m_nOffset, w.m_nLength};
 }
 
@@ -58,16 +49,16 @@ int CCNCCommand::GetGNumber() const { return m_Words.GetSize() == 0 ? 0 : ncGNum
 
 int CCNCCommand::isTaperCommand() const {
   if (m_Words.GetSize() < 2 || !isACommand()) return 0;
-  std::wstring joined(m_Words[0]);
+  std::string joined(m_Words[0]);
   joined += m_Words[1];
-  return isTaperACodeText(joined);
+  return isTaperACodeText(std::string_view(joined));
 }
 
-int CCNCCommand::GetValue(wchar_t letter, double& value) const {
+int CCNCCommand::GetValue(char letter, double& value) const {
   for (INT_PTR i = 1; i < m_Words.GetSize(); ++i) {
-    const std::wstring_view w = m_Words[i];
+    const std::string_view w = m_Words[i];
     if (!w.empty() && w[0] == letter) {
-      value = dv::parseRealPrefix(w.substr(1));
+      value = NCRealPrefix(w.substr(1));
       return 1;
     }
   }
@@ -75,9 +66,9 @@ int CCNCCommand::GetValue(wchar_t letter, double& value) const {
 }
 
 int CCNCCommand::GetXYZ(double& x, double& y, double& z) const {
-  const int fx = GetValue(L'X', x);
-  const int fy = GetValue(L'Y', y);
-  GetValue(L'Z', z);
+  const int fx = GetValue('X', x);
+  const int fy = GetValue('Y', y);
+  GetValue('Z', z);
   return fx || fy;
 }
 
@@ -87,8 +78,8 @@ int CCNCCommand::GetXY(double& x, double& y) const {
 }
 
 int CCNCCommand::GetIJ(double& i, double& j) const {
-  const int fi = GetValue(L'I', i);
-  const int fj = GetValue(L'J', j);
+  const int fi = GetValue('I', i);
+  const int fj = GetValue('J', j);
   return fi || fj;
 }
 
@@ -98,20 +89,22 @@ int CCNCCommand::GetXYIJ(double& x, double& y, double& i, double& j) const {
 }
 
 int CCNCCommand::GetUV(double& u, double& v) const {
-  const int fu = GetValue(L'U', u);
-  const int fv = GetValue(L'V', v);
+  const int fu = GetValue('U', u);
+  const int fv = GetValue('V', v);
   return fu || fv;
 }
 
 int CCNCCommand::GetACode(double& a) const {
   if (m_Words.GetSize() < 2) return 0;
-  a = dv::parseRealPrefix(m_Words[1]);
+  a = NCRealPrefix(m_Words[1]);
   return 1;
 }
 
 int CCNCCommand::GetToolRadius(CString& letter, double& radius) const {
   if (m_Words.GetSize() != 2) return 0;
-  const std::wstring_view w = m_Words[1];
+  // Read as wide text: the letter is the word's second character.
+  const std::wstring word = dv::fromUtf8(m_Words[1]);
+  const std::wstring_view w = word;
   letter = CString(w.data(), static_cast<int>(w.size()));
   if (w.size() < 4) return 0;
   radius = dv::parseRealPrefix(w.substr(2, w.size() - 3)) / 2.0;
@@ -137,11 +130,11 @@ class NCTakenFlags {
 };
 
 // The place of a text inside a line's text, or false when it lies outside.
-bool placeIn(std::wstring_view line, std::wstring_view text, CNCCommandStore::Word& out) {
+bool placeIn(std::string_view line, std::string_view text, CNCCommandStore::Word& out) {
   const auto begin = reinterpret_cast<std::uintptr_t>(line.data());
   const auto at = reinterpret_cast<std::uintptr_t>(text.data());
   if (!line.data() || at < begin) return false;
-  const std::uintptr_t offset = (at - begin) / sizeof(wchar_t);
+  const std::uintptr_t offset = at - begin;
   if (offset > line.size() || text.size() > line.size() - offset) return false;
   out.m_nOffset = static_cast<std::uint32_t>(offset);
   out.m_nLength = static_cast<std::uint32_t>(text.size());
@@ -153,25 +146,24 @@ bool placeIn(std::wstring_view line, std::wstring_view text, CNCCommandStore::Wo
 // before the next begins, so that the arrays stay in line order.
 class NCLineBuilder {
  public:
-  NCLineBuilder(CNCCommandStore& store, const CCNCParamList& words, std::wstring_view line)
-      : m_Store(store), m_Words(words), m_Line(line), m_Flags(words.GetSize()), m_pTaken(m_Flags.get()) {}
+  NCLineBuilder(CNCCommandStore& store, const CNCWordA* words, INT_PTR count, std::string_view line)
+      : m_Store(store), m_Words(words), m_nWords(count), m_Line(line), m_Flags(count), m_pTaken(m_Flags.get()) {}
 
   void BuildWire();
   void BuildMill();
   // The taper command of a word: the letter and the rest.
-  bool AddACodeCommand(std::wstring_view text);
+  bool AddACodeCommand(std::string_view text);
 
  private:
   void BeginCommand(int type, bool g100 = false) {
-    m_Store.m_Commands.push_back(
-        {static_cast<std::uint32_t>(m_Store.m_Words.size()), static_cast<std::uint8_t>(type), g100});
+    m_Store.AddCommand({static_cast<std::uint32_t>(m_Store.WordCount()), static_cast<std::uint8_t>(type), g100});
   }
-  void AddWord(std::wstring_view text) {
+  void AddWord(std::string_view text) {
     CNCCommandStore::Word w;
     placeIn(m_Line, text, w);  // a word of the line: always inside it
-    m_Store.m_Words.push_back(w);
+    m_Store.AddWord(w);
   }
-  void AddCarried(std::wstring_view text) {
+  void AddCarried(std::string_view text) {
     BeginCommand(kNCCarried);
     AddWord(text);
   }
@@ -181,28 +173,29 @@ class NCLineBuilder {
   void TakeCoordinates();
 
   CNCCommandStore& m_Store;
-  const CCNCParamList& m_Words;
-  std::wstring_view m_Line;
+  const CNCWordA* m_Words;
+  INT_PTR m_nWords;
+  std::string_view m_Line;
   NCTakenFlags m_Flags;
   char* m_pTaken;
 };
 
-bool NCLineBuilder::AddACodeCommand(std::wstring_view text) {
+bool NCLineBuilder::AddACodeCommand(std::string_view text) {
   if (text.size() < 2) return false;
-  const wchar_t c = text[0];
-  const wchar_t next = text[1];
-  const bool letter = (next >= L'A' && next <= L'Z') || (next >= L'a' && next <= L'z');
-  if ((c != L'A' && c != L'T') || letter) return false;
+  const char c = text[0];
+  const char next = text[1];
+  const bool letter = (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z');
+  if ((c != 'A' && c != 'T') || letter) return false;
   CNCCommandStore::Word w;
   if (!placeIn(m_Line, text, w)) return false;
   BeginCommand(kNCExecutable);
-  m_Store.m_Words.push_back({w.m_nOffset, 1});
-  m_Store.m_Words.push_back({w.m_nOffset + 1, w.m_nLength - 1});
+  m_Store.AddWord({w.m_nOffset, 1});
+  m_Store.AddWord({w.m_nOffset + 1, w.m_nLength - 1});
   return true;
 }
 
 void NCLineBuilder::TakeCoordinates() {
-  for (INT_PTR k = m_Words.GetSize() - 1; k >= 0; --k) {
+  for (INT_PTR k = m_nWords - 1; k >= 0; --k) {
     if (m_pTaken[k] || !IsNCCoordinateWord(m_Words[k].m_Text)) continue;
     AddWord(m_Words[k].m_Text);
     m_pTaken[k] = 1;
@@ -210,9 +203,9 @@ void NCLineBuilder::TakeCoordinates() {
 }
 
 void NCLineBuilder::BuildGCommands() {
-  for (INT_PTR g = 0; g < m_Words.GetSize(); ++g) {
+  for (INT_PTR g = 0; g < m_nWords; ++g) {
     if (m_pTaken[g] || !m_Words[g].isGCode()) continue;
-    const std::wstring_view word = m_Words[g].m_Text;
+    const std::string_view word = m_Words[g].m_Text;
     BeginCommand(kNCExecutable);
     AddWord(word);
     m_pTaken[g] = 1;
@@ -221,15 +214,15 @@ void NCLineBuilder::BuildGCommands() {
 }
 
 void NCLineBuilder::BuildWire() {
-  if (FindG40(m_Words) >= 0) {
-    const INT_PTR a = FirstTaperACodeIndex(m_Words);
+  if (FindGCodeWord(m_Words, m_nWords, std::string_view("G40")) >= 0) {
+    const INT_PTR a = FirstTaperACodeIndex(m_Words, m_nWords);
     if (a >= 0) {
       AddACodeCommand(m_Words[a].m_Text);
       m_pTaken[a] = 1;
     }
   }
   BuildGCommands();
-  for (INT_PTR i = 0; i < m_Words.GetSize(); ++i) {
+  for (INT_PTR i = 0; i < m_nWords; ++i) {
     if (m_pTaken[i]) continue;
     if (m_Words[i].isTaperACode()) AddACodeCommand(m_Words[i].m_Text);
     else AddCarried(m_Words[i].m_Text);
@@ -237,7 +230,7 @@ void NCLineBuilder::BuildWire() {
 }
 
 void NCLineBuilder::BuildMill() {
-  if (AllGCodeParam(m_Words)) {
+  if (AllGCodeParam(m_Words, m_nWords)) {
     BeginCommand(kNCExecutable, true);
     TakeCoordinates();
   } else {
@@ -246,13 +239,13 @@ void NCLineBuilder::BuildMill() {
   // What is left, in line order: an ACode word with a word after it makes
   // one command of the two.
   auto nextLeft = [&](INT_PTR from) {
-    while (from < m_Words.GetSize() && m_pTaken[from]) ++from;
+    while (from < m_nWords && m_pTaken[from]) ++from;
     return from;
   };
-  for (INT_PTR k = nextLeft(0); k < m_Words.GetSize();) {
-    const CCNCParam& w = m_Words[k];
+  for (INT_PTR k = nextLeft(0); k < m_nWords;) {
+    const CNCWordA& w = m_Words[k];
     const INT_PTR next = nextLeft(k + 1);
-    if (w.isACode() && next < m_Words.GetSize()) {
+    if (w.isACode() && next < m_nWords) {
       BeginCommand(kNCToolWord);
       AddWord(w.m_Text);
       AddWord(m_Words[next].m_Text);
@@ -264,23 +257,6 @@ void NCLineBuilder::BuildMill() {
   }
 }
 
-// Starts a line of its own in the store and answers its text: it reaches
-// from the first word to the end of the last (the words are in order in
-// one text).
-std::wstring_view beginOwnLine(CNCCommandStore& store, const CCNCParamList& words) {
-  store.Clear();
-  CNCCommandStore::Span span;
-  if (words.GetSize() > 0) {
-    const std::wstring_view first = words[0].m_Text;
-    const std::wstring_view last = words[words.GetSize() - 1].m_Text;
-    span.m_pText = first.data();
-    span.m_nLength = static_cast<std::uint32_t>(last.data() + last.size() - first.data());
-  }
-  store.m_Spans.push_back(span);
-  store.m_Lines.emplace_back();
-  return {span.m_pText, span.m_nLength};
-}
-
 }  // namespace
 
 // ---- one line ------------------------------------------------------------------------------
@@ -289,8 +265,16 @@ CCNCCommandOneLine& CCNCCommandOneLine::operator=(const CCNCCommandOneLine& l) {
   if (this == &l) return *this;
   m_pStore = l.m_pStore;
   m_nLine = l.m_nLine;
-  if (m_pStore) m_Own.Clear();
-  else m_Own = l.m_Own;
+  if (m_pStore) {
+    m_Own.Clear();
+    m_OwnText.clear();
+    return *this;
+  }
+  m_Own = l.m_Own;
+  m_OwnText = l.m_OwnText;
+  // A line built from wide words views its own text: the copy views its copy.
+  if (!m_Own.m_Spans.empty() && !l.m_OwnText.empty() && m_Own.m_Spans[0].m_pText == l.m_OwnText.data())
+    m_Own.m_Spans[0].m_pText = m_OwnText.data();
   return *this;
 }
 
@@ -304,11 +288,12 @@ CCNCCommand CCNCCommandOneLine::GetAt(INT_PTR i) const {
   if (i < 0 || i >= GetSize()) throw std::out_of_range("CCNCCommandOneLine: index outside the commands");
   const CNCCommandStore& s = Store();
   const std::size_t c = s.m_Lines[m_nLine].m_nFirstCommand + static_cast<std::size_t>(i);
-  const CNCCommandStore::Command& rec = s.m_Commands[c];
+  const CNCCommandStore::Command rec = s.CommandAt(c);
   CCNCCommand command;
   command.m_nType = rec.m_nType;
   command.m_Words.m_pText = s.LineText(m_nLine).data();
-  command.m_Words.m_pWords = s.m_Words.data() + rec.m_nFirstWord;
+  command.m_Words.m_pStore = &s;
+  command.m_Words.m_nFirst = rec.m_nFirstWord;
   command.m_Words.m_nCount = static_cast<std::uint32_t>(s.WordEnd(c) - rec.m_nFirstWord);
   command.m_Words.m_bG100 = rec.m_bG100;
   return command;
@@ -323,43 +308,74 @@ void CCNCCommandOneLine::MakeOwn() {
     return;
   }
   const CNCCommandStore& from = *m_pStore;
-  const std::wstring_view text = from.LineText(m_nLine);
+  const std::string_view text = from.LineText(m_nLine);
   CNCCommandStore own;
   own.m_Spans.push_back({0, text.data(), static_cast<std::uint32_t>(text.size())});
   own.m_Lines.emplace_back();
   const std::size_t first = from.m_Lines[m_nLine].m_nFirstCommand, end = from.CommandEnd(m_nLine);
   for (std::size_t c = first; c < end; ++c) own.AppendCommand(from, c);
   m_Own = std::move(own);
+  m_OwnText.clear();
   m_pStore = nullptr;
   m_nLine = 0;
 }
 
-int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
+void CCNCCommandOneLine::BuildFromWide(const CCNCParamList& words, bool mill) {
   m_pStore = nullptr;
   m_nLine = 0;
-  NCLineBuilder(m_Own, words, beginOwnLine(m_Own, words)).BuildWire();
+  m_Own.Clear();
+  m_OwnText.clear();
+  // The text from the first word to the end of the last (the words are in
+  // order in one text), as UTF-8, and each word's place in it.
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  places.reserve(static_cast<std::size_t>(words.GetSize()));
+  const wchar_t* at = words.GetSize() > 0 ? words[0].m_Text.data() : nullptr;
+  for (INT_PTR i = 0; i < words.GetSize(); ++i) {
+    const std::wstring_view w = words[i].m_Text;
+    m_OwnText += dv::toUtf8(std::wstring_view(at, static_cast<std::size_t>(w.data() - at)));
+    const std::size_t offset = m_OwnText.size();
+    m_OwnText += dv::toUtf8(w);
+    places.emplace_back(offset, m_OwnText.size() - offset);
+    at = w.data() + w.size();
+  }
+  std::vector<CNCWordA> narrow;
+  narrow.reserve(places.size());
+  for (std::size_t i = 0; i < places.size(); ++i)
+    narrow.emplace_back(std::string_view(m_OwnText).substr(places[i].first, places[i].second),
+                        words[static_cast<INT_PTR>(i)].m_nKind);
+  CNCCommandStore::Span span;
+  if (!m_OwnText.empty()) {
+    span.m_pText = m_OwnText.data();
+    span.m_nLength = static_cast<std::uint32_t>(m_OwnText.size());
+  }
+  m_Own.m_Spans.push_back(span);
+  m_Own.m_Lines.emplace_back();
+  NCLineBuilder builder(m_Own, narrow.data(), static_cast<INT_PTR>(narrow.size()), m_OwnText);
+  if (mill) builder.BuildMill();
+  else builder.BuildWire();
+}
+
+int CCNCCommandOneLine::BuildWire(const CCNCParamList& words) {
+  BuildFromWide(words, false);
   return 1;
 }
 
 int CCNCCommandOneLine::BuildMill(const CCNCParamList& words) {
-  m_pStore = nullptr;
-  m_nLine = 0;
-  NCLineBuilder(m_Own, words, beginOwnLine(m_Own, words)).BuildMill();
+  BuildFromWide(words, true);
   return 1;
 }
 
-int CCNCCommandOneLine::AddACodeCommand(std::wstring_view text) {
+int CCNCCommandOneLine::AddACodeCommand(std::string_view text) {
   MakeOwn();
   CNCCommandStore::Span& span = m_Own.m_Spans.back();
   if (!span.m_pText) {  // a line without words yet takes the word's text
     span.m_pText = text.data();
     span.m_nLength = static_cast<std::uint32_t>(text.size());
   }
-  const CCNCParamList none;
-  return NCLineBuilder(m_Own, none, m_Own.LineText(0)).AddACodeCommand(text) ? 1 : 0;
+  return NCLineBuilder(m_Own, nullptr, 0, m_Own.LineText(0)).AddACodeCommand(text) ? 1 : 0;
 }
 
-int CCNCCommandOneLine::IsMotionGCode(std::wstring_view text) {
+int CCNCCommandOneLine::IsMotionGCode(std::string_view text) {
   switch (ncGNumber(text)) {
     case 0: case 1: case 2: case 3: case 92: case 100:
       return 1;
@@ -395,10 +411,12 @@ int CCNCCommandOneLine::MoveTaperAfterG40() {
 CString CCNCCommandOneLine::GetText() const {
   const CNCCommandStore& s = Store();
   if (m_nLine >= s.m_Lines.size()) return CString();
-  const std::wstring_view line = s.LineText(m_nLine);
+  const std::string_view line = s.LineText(m_nLine);
   if (line.empty()) return CString();
+  // The words of the wide line, as the line API cuts it.
+  const std::wstring wide = dv::fromUtf8(line);
   CCNCParamList words;
-  ParseNCLine(words, line.data(), line.data() + line.size());
+  ParseNCLine(words, wide.data(), wide.data() + wide.size());
   std::wstring text;
   for (INT_PTR i = 0; i < words.GetSize(); ++i) {
     for (wchar_t c : words[i].m_Text) {
@@ -425,43 +443,47 @@ CCNCCommandOneLine CCNCCommands::GetAt(INT_PTR i) const {
 class CNCProgramSplitter {
  public:
   template <typename Build>
-  static int Split(std::shared_ptr<const CString> program, double scale, CCNCCommands& out, Build build) {
+  static int Split(std::shared_ptr<const std::string> program, double scale, CCNCCommands& out, Build build) {
     // The lines' words view the text: the program keeps it.
     out.m_Texts.push_back(program);
     CNCCommandStore& store = out.m_Store;
-    const wchar_t* text = program->GetString();
-    const wchar_t* end = text + program->GetLength();
+    const char* text = program->data();
+    const char* end = text + program->size();
     // The arrays are sized once: a word begins at a letter or a "(", but
     // for at most one word of no kind a line, and every command but the
     // G100 of a bare milling line holds a word. Growing them as they fill
-    // would copy and touch twice the memory.
+    // would copy and touch twice the memory; what is reserved and never
+    // used is never touched.
     // The lines (as CountLines counts them) and that bound, in one pass.
-    std::size_t lines = text < end && end[-1] != L'\n' ? 1 : 0;
+    std::size_t lines = text < end && end[-1] != '\n' ? 1 : 0;
     std::size_t starts = 0;
-    for (const wchar_t* p = text; p < end; ++p) {
-      const wchar_t c = *p | 0x20;  // lower case for letters
-      starts += (c >= L'a' && c <= L'z') || *p == L'(' ? 1 : 0;
-      lines += *p == L'\n' ? 1 : 0;
+    for (const char* p = text; p < end; ++p) {
+      const unsigned char c = static_cast<unsigned char>(*p | 0x20);  // lower case for letters
+      starts += (c >= 'a' && c <= 'z') || *p == '(' ? 1 : 0;
+      lines += *p == '\n' ? 1 : 0;
     }
     const std::size_t wordBound = starts + lines;
     store.m_Lines.reserve(store.m_Lines.size() + lines);
-    store.m_Words.reserve(store.m_Words.size() + wordBound);
-    store.m_Commands.reserve(store.m_Commands.size() + wordBound + lines);
+    store.ReserveWords(store.WordCount() + wordBound);
+    store.ReserveCommands(store.CommandCount() + wordBound + lines);
     store.m_Spans.push_back({static_cast<std::uint32_t>(store.m_Lines.size()), text,
                              static_cast<std::uint32_t>(end - text)});
     // Each line is tokenised into one reused list.
-    CCNCParamList words;
-    const wchar_t* lineStart = text;
+    std::vector<CNCWordA> words;
+    const char* lineStart = text;
     // A text after the last line feed is a last line too: files are often
     // saved without a final line feed, and that line can be a move.
     while (lineStart < end) {
-      const auto* lf = std::wmemchr(lineStart, L'\n', static_cast<std::size_t>(end - lineStart));
-      const wchar_t* lineEnd = lf ? lf + 1 : end;
-      words.RemoveAll();
-      ParseNCLine(words, lineStart, lineEnd);
+      const auto* lf = static_cast<const char*>(std::memchr(lineStart, '\n', static_cast<std::size_t>(end - lineStart)));
+      const char* lineEnd = lf ? lf + 1 : end;
+      words.clear();
+      TokenizeNCLine(lineStart, lineEnd, [&](const char* p, const char* q, NCWordKind kind) {
+        words.emplace_back(std::string_view(p, static_cast<std::size_t>(q - p)), kind);
+      });
       store.m_Lines.push_back({static_cast<std::uint32_t>(lineStart - text),
-                               static_cast<std::uint32_t>(store.m_Commands.size())});
-      NCLineBuilder builder(store, words, std::wstring_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)));
+                               static_cast<std::uint32_t>(store.CommandCount())});
+      NCLineBuilder builder(store, words.data(), static_cast<INT_PTR>(words.size()),
+                            std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)));
       build(builder);
       lineStart = lineEnd;
     }
@@ -475,24 +497,33 @@ namespace {
 void buildWireLine(NCLineBuilder& line) { line.BuildWire(); }
 void buildMillLine(NCLineBuilder& line) { line.BuildMill(); }
 
+// The program's text as UTF-8: the wide text encoded, or the UTF-8 text the
+// record holds (moved out of it when it is handed over).
+std::shared_ptr<const std::string> programText(const CCNCProgram& program) {
+  if (!program.m_strText.IsEmpty()) return std::make_shared<const std::string>(dv::toUtf8(program.m_strText.str()));
+  return std::make_shared<const std::string>(program.m_strUtf8);
+}
+std::shared_ptr<const std::string> programText(CCNCProgram&& program) {
+  if (!program.m_strText.IsEmpty()) return programText(static_cast<const CCNCProgram&>(program));
+  return std::make_shared<const std::string>(std::move(program.m_strUtf8));
+}
+
 }  // namespace
 
 int SplitWireProgram(const CCNCProgram& program, CCNCCommands& out) {
-  return CNCProgramSplitter::Split(std::make_shared<const CString>(program.m_strText), program.m_dScale, out,
-                                   buildWireLine);
+  return CNCProgramSplitter::Split(programText(program), program.m_dScale, out, buildWireLine);
 }
 
 int SplitWireProgram(CCNCProgram&& program, CCNCCommands& out) {
-  return CNCProgramSplitter::Split(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale,
-                                   out, buildWireLine);
+  const double scale = program.m_dScale;
+  return CNCProgramSplitter::Split(programText(std::move(program)), scale, out, buildWireLine);
 }
 
 int SplitMillProgram(const CCNCProgram& program, CCNCCommands& out) {
-  return CNCProgramSplitter::Split(std::make_shared<const CString>(program.m_strText), program.m_dScale, out,
-                                   buildMillLine);
+  return CNCProgramSplitter::Split(programText(program), program.m_dScale, out, buildMillLine);
 }
 
 int SplitMillProgram(CCNCProgram&& program, CCNCCommands& out) {
-  return CNCProgramSplitter::Split(std::make_shared<const CString>(std::move(program.m_strText)), program.m_dScale,
-                                   out, buildMillLine);
+  const double scale = program.m_dScale;
+  return CNCProgramSplitter::Split(programText(std::move(program)), scale, out, buildMillLine);
 }

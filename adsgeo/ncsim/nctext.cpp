@@ -1,6 +1,8 @@
 #include "nctext.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -15,7 +17,12 @@
 #include "win/safefile.h"
 #include "win/winpath.h"
 
-int ReadTextFile(CString& text, const CString& path) {
+namespace {
+
+// The file's bytes as the text-mode read gives them: CR LF read as LF, the
+// text ending at a Ctrl-Z or the first NUL. False, the framework's box shown,
+// for a file that cannot be read or is too long.
+bool readTextBytes(std::string& bytes, const CString& path) {
   // The user names the program: it is opened as given, but only when it is
   // a regular file (CFile refuses a folder, a device or a pipe) of a size a
   // text may have (win/safefile.h).
@@ -25,29 +32,26 @@ int ReadTextFile(CString& text, const CString& path) {
   CFile file;
   if (!file.Open(path, CFile::modeRead, &error)) {
     error.ReportError();
-    return 0;
+    return false;
   }
   const ULONGLONG fileLength = file.GetLength();
   if (fileLength > dv::kMaxTextFileBytes) {
     CFileException(CFileException::genericException, ERROR_NOT_ENOUGH_MEMORY, path).ReportError();
-    return 0;
+    return false;
   }
   const std::size_t length = static_cast<std::size_t>(fileLength);
-  // Not cleared first: the read fills what the text uses.
-  std::unique_ptr<char[]> buffer(new char[length > 0 ? length : 1]);
-  char* bytes = buffer.get();
+  bytes.resize(length);
   std::size_t got = 0;
   while (got < length) {
-    const UINT n = file.Read(bytes + got, static_cast<UINT>(length - got));
+    const UINT n = file.Read(bytes.data() + got, static_cast<UINT>(length - got));
     if (n == 0) break;
     got += n;
   }
   file.Close();
-  if (got == 0) return 1;
   // Translated in place: the text ends at a Ctrl-Z or at the first NUL,
   // and each CR before an LF goes (the runs between carriage returns are
   // moved whole).
-  const char* all = bytes;
+  char* all = bytes.data();
   std::size_t cut = got;
   for (const char end : {'\x1A', '\0'}) {
     if (const void* at = std::memchr(all, end, cut)) cut = static_cast<std::size_t>(static_cast<const char*>(at) - all);
@@ -56,33 +60,67 @@ int ReadTextFile(CString& text, const CString& path) {
   for (std::size_t from = 0; from < cut;) {
     const void* cr = std::memchr(all + from, '\r', cut - from);
     const std::size_t to = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - all) : cut;
-    if (kept != from) std::memmove(bytes + kept, all + from, to - from);
+    if (kept != from) std::memmove(all + kept, all + from, to - from);
     kept += to - from;
     if (to == cut) break;
     // A CR not followed by an LF (in the text read) stays.
-    if (to + 1 >= cut || bytes[to + 1] != '\n') bytes[kept++] = '\r';
+    if (to + 1 >= cut || all[to + 1] != '\n') all[kept++] = '\r';
     from = to + 1;
   }
-  if (kept == 0) return 1;
-  // Converted a piece at a time through a small buffer onto the end of the
-  // text, which has room for it all (a byte gives at most one character):
-  // a program of millions of lines is written once, not cleared first and
-  // not copied again. A piece ends after a line feed, which is never part
-  // of a longer character in any code page.
-  text.Preallocate(text.GetLength() + static_cast<int>(kept));
+  bytes.resize(kept);
+  return true;
+}
+
+// Converts the bytes from the ANSI code page a piece at a time, handing each
+// piece's characters to `take`: a program of millions of lines is never
+// held whole in a second form. A piece ends after a line feed, which is
+// never part of a longer character in any code page.
+template <typename Take>
+void convertInPieces(const std::string& bytes, Take take) {
   constexpr std::size_t kPiece = 1 << 16;
+  const std::size_t size = bytes.size();
+  const char* all = bytes.data();
   std::vector<wchar_t> wide;
-  for (std::size_t from = 0; from < kept;) {
-    std::size_t to = kept;
-    if (kept - from > kPiece) {
-      const void* lf = std::memchr(bytes + from + kPiece, '\n', kept - from - kPiece);
-      if (lf) to = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) + 1;
+  for (std::size_t from = 0; from < size;) {
+    std::size_t to = size;
+    if (size - from > kPiece) {
+      const void* lf = std::memchr(all + from + kPiece, '\n', size - from - kPiece);
+      if (lf) to = static_cast<std::size_t>(static_cast<const char*>(lf) - all) + 1;
     }
-    const int n = MultiByteToWideChar(CP_ACP, 0, bytes + from, static_cast<int>(to - from), nullptr, 0);
+    const int n = MultiByteToWideChar(CP_ACP, 0, all + from, static_cast<int>(to - from), nullptr, 0);
     if (wide.size() < static_cast<std::size_t>(n)) wide.resize(static_cast<std::size_t>(n));
-    text.Append(wide.data(), MultiByteToWideChar(CP_ACP, 0, bytes + from, static_cast<int>(to - from), wide.data(), n));
+    const int made = MultiByteToWideChar(CP_ACP, 0, all + from, static_cast<int>(to - from), wide.data(), n);
+    take(wide.data(), made);
     from = to;
   }
+}
+
+}  // namespace
+
+int ReadTextFile(CString& text, const CString& path) {
+  std::string bytes;
+  if (!readTextBytes(bytes, path)) return 0;
+  if (bytes.empty()) return 1;
+  // Written once onto the end of the text, which has room for it all (a
+  // byte gives at most one character): not cleared first, not copied again.
+  text.Preallocate(text.GetLength() + static_cast<int>(bytes.size()));
+  convertInPieces(bytes, [&](const wchar_t* chars, int n) { text.Append(chars, n); });
+  return 1;
+}
+
+int ReadTextFileUtf8(std::string& text, const CString& path) {
+  std::string bytes;
+  if (!readTextBytes(bytes, path)) return 0;
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    text = std::move(bytes);  // ASCII is the same in every code page and in UTF-8
+    return 1;
+  }
+  text.clear();
+  text.reserve(bytes.size());
+  convertInPieces(bytes, [&](const wchar_t* chars, int n) {
+    text += dv::toUtf8(std::wstring_view(chars, static_cast<std::size_t>(n)));
+  });
   return 1;
 }
 
@@ -123,13 +161,43 @@ int CountLines(const CString& text) {
   return n;
 }
 
-int isTaperACodeText(std::wstring_view text) {
-  return text.size() > 1 && dv::parseRealPrefix(text.substr(1)) <= kNCMaxTaperAngle;
+double NCRealPrefix(std::wstring_view text) { return dv::parseRealPrefix(text); }
+
+// dv::parseRealPrefix on narrow text: the number it reads is the run of
+// ASCII characters after the blanks, and no byte of a longer UTF-8
+// character is ASCII.
+double NCRealPrefix(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  std::size_t end = i;
+  while (end < text.size() && text[end] > ' ' && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+  bool negative = false;
+  if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  double value = 0.0;
+  const auto r = std::from_chars(text.data() + i, text.data() + end, value, std::chars_format::general);
+  if (r.ec != std::errc()) return 0.0;
+  return negative ? -value : value;
 }
 
-int CCNCParam::isTaperACode() const { return isACode() && isTaperACodeText(m_Text); }
+int NCIntPrefix(std::string_view text) {
+  // Digits alone, as in any G word, read here; anything else as _wtoi does.
+  if (!text.empty() && text.size() <= 9) {
+    int n = 0;
+    bool digits = true;
+    for (const char c : text) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      n = n * 10 + (c - '0');
+    }
+    if (digits) return n;
+  }
+  return dv::parseIntPrefix(dv::fromUtf8(text));
+}
 
-const wchar_t* CCNCParam::GetKind() const {
+template <typename Char>
+const wchar_t* CNCWord<Char>::GetKind() const {
   switch (m_nKind) {
     case NCWordKind::kCommentary: return kNCCommentary;
     case NCWordKind::kGCode: return kNCGCode;
@@ -141,21 +209,8 @@ const wchar_t* CCNCParam::GetKind() const {
   return L"";
 }
 
-namespace {
-
-bool ncTextIsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool ncTextIsNumberChar(wchar_t c) { return ncTextIsDigit(c) || c == L'.' || c == L'-'; }
-bool ncTextIsAddressLetter(wchar_t c) {
-  switch (c) {
-    case L'C': case L'E': case L'F': case L'H': case L'I': case L'J':
-    case L'N': case L'U': case L'V': case L'X': case L'Y': case L'Z':
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
+template class CNCWord<wchar_t>;
+template class CNCWord<char>;
 
 int ParseNCLine(CCNCParamList& words, const CString& line) {
   const wchar_t* p = line.GetString();
@@ -163,67 +218,15 @@ int ParseNCLine(CCNCParamList& words, const CString& line) {
 }
 
 int ParseNCLine(CCNCParamList& words, const wchar_t* begin, const wchar_t* end) {
-  const wchar_t* p = begin;
-  while (p < end) {
-    const wchar_t c = *p;
-    if (c == L'\n' || c == L' ') {
-      ++p;
-      continue;
-    }
-    // Each rule finds where its word ends (q) and its kind; a word is a view
-    // of [p, q).
-    const wchar_t* q = p + 1;
-    NCWordKind kind = NCWordKind::kNone;
-    // The word of no kind: from p to the end of the line, trailing line
-    // feeds left out (they are then dropped one by one).
-    auto restOfLine = [&] {
-      q = end;
-      while (q > p && q[-1] == L'\n') --q;
-    };
-    if (c == L'(') {
-      int depth = 1;
-      for (; q < end; ++q) {
-        if (*q == L'(') ++depth;
-        else if (*q == L')' && --depth == 0) break;
-      }
-      if (q < end) {
-        ++q;
-        kind = NCWordKind::kCommentary;
-      } else {
-        q = end;  // unclosed: the whole rest, line feed too
-      }
-    } else if (c == L'G' || c == L'M') {
-      while (q < end && ncTextIsDigit(*q)) ++q;
-      kind = c == L'G' ? NCWordKind::kGCode : NCWordKind::kMCode;
-    } else if (ncTextIsAddressLetter(c)) {
-      while (q < end && ncTextIsNumberChar(*q)) ++q;
-      kind = NCWordKind::kGCodeParam;
-    } else if (c == L'A' || c == L'T') {
-      while (q < end && ncTextIsNumberChar(*q)) ++q;
-      if (q > p + 1) kind = NCWordKind::kACode;
-      else restOfLine();
-    } else {
-      restOfLine();
-    }
-    if (q == p) break;  // cannot happen: every rule takes p's character
-    CCNCParam word(std::wstring_view(p, static_cast<std::size_t>(q - p)));
-    word.m_nKind = kind;
+  TokenizeNCLine(begin, end, [&](const wchar_t* p, const wchar_t* q, NCWordKind kind) {
+    CCNCParam word(std::wstring_view(p, static_cast<std::size_t>(q - p)), kind);
     words.Add(word);
-    p = q;
-  }
+  });
   return 1;
 }
 
 INT_PTR FindGCodeWord(const CCNCParamList& words, std::wstring_view text) {
-  for (INT_PTR i = 0; i < words.GetSize(); ++i) {
-    const std::wstring_view w = words[i].m_Text;
-    // Compared here, a character at a time: words are a few characters.
-    if (!words[i].isGCode() || w.size() != text.size()) continue;
-    std::size_t k = 0;
-    while (k < w.size() && w[k] == text[k]) ++k;
-    if (k == w.size()) return i;
-  }
-  return -1;
+  return FindGCodeWord(words.GetData(), words.GetSize(), text);
 }
 
 INT_PTR FirstGCodeIndex(const CCNCParamList& words) {
@@ -233,19 +236,9 @@ INT_PTR FirstGCodeIndex(const CCNCParamList& words) {
   return -1;
 }
 
-INT_PTR FirstTaperACodeIndex(const CCNCParamList& words) {
-  for (INT_PTR i = 0; i < words.GetSize(); ++i) {
-    if (words[i].isTaperACode()) return i;
-  }
-  return -1;
-}
+INT_PTR FirstTaperACodeIndex(const CCNCParamList& words) { return FirstTaperACodeIndex(words.GetData(), words.GetSize()); }
 
-int AllGCodeParam(const CCNCParamList& words) {
-  for (INT_PTR i = 0; i < words.GetSize(); ++i) {
-    if (!words[i].isGCodeParam()) return 0;
-  }
-  return 1;
-}
+int AllGCodeParam(const CCNCParamList& words) { return AllGCodeParam(words.GetData(), words.GetSize()); }
 
 void CollectCoordinateIndices(const CCNCParamList& words, CArray<INT_PTR, INT_PTR>& indices) {
   indices.RemoveAll();

@@ -40,9 +40,9 @@ INT_PTR CCNCPassCounter::Find(const CGePiont& p) const {
   for (std::int64_t dx = -1; dx <= 1; ++dx) {
     for (std::int64_t dy = -1; dy <= 1; ++dy) {
       for (std::int64_t dz = -1; dz <= 1; ++dz) {
-        const auto it = m_Cells.find(Cell{c[0] + dx, c[1] + dy, c[2] + dz});
-        if (it == m_Cells.end()) continue;
-        for (INT_PTR i : it->second) {
+        if (m_Cells.empty()) continue;
+        const std::int32_t head = m_Cells[CellSlot(Cell{c[0] + dx, c[1] + dy, c[2] + dz})];
+        for (INT_PTR i = head; i >= 0; i = m_PrevInCell[static_cast<std::size_t>(i)]) {
           if ((found < 0 || i < found) && GetAt(i).m_pt == p) found = i;
         }
       }
@@ -58,10 +58,34 @@ void CCNCPassCounter::Count(const CGePiont& p) {
     entry.m_pt = p;
     entry.m_nCount = 0;
     const INT_PTR added = Add(entry);
-    if (Fileable(p)) m_Cells[CellOf(p)].push_back(added);
+    if (Fileable(p)) FileEntry(added, CellOf(p));
   } else {
     ++ElementAt(i).m_nCount;
   }
+}
+
+std::size_t CCNCPassCounter::CellSlot(const Cell& c) const {
+  const std::size_t mask = m_Cells.size() - 1;
+  for (std::size_t slot = CellHash(c, mask);; slot = (slot + 1) & mask) {
+    const std::int32_t entry = m_Cells[slot];
+    if (entry < 0 || CellOf(GetAt(entry).m_pt) == c) return slot;
+  }
+}
+
+void CCNCPassCounter::FileEntry(INT_PTR entry, const Cell& c) {
+  // Kept at most half full, so that a probe ends soon at an empty slot.
+  if (2 * (m_nCells + 1) > m_Cells.size()) {
+    std::vector<std::int32_t> old(std::max<std::size_t>(64, 2 * m_Cells.size()), -1);
+    old.swap(m_Cells);
+    for (const std::int32_t head : old) {
+      if (head >= 0) m_Cells[CellSlot(CellOf(GetAt(head).m_pt))] = head;
+    }
+  }
+  m_PrevInCell.resize(static_cast<std::size_t>(entry) + 1, -1);
+  std::int32_t& head = m_Cells[CellSlot(c)];
+  if (head < 0) ++m_nCells;
+  m_PrevInCell[static_cast<std::size_t>(entry)] = head;
+  head = static_cast<std::int32_t>(entry);
 }
 
 int CCNCPassCounter::GetCount(const CGePiont& p) const {
@@ -404,17 +428,21 @@ int CCNCBase3DVirtualMachine::ComputeUpperPoint(CGePiont& out) {
 }
 
 int CCNCBase3DVirtualMachine::Run(const CCNCCommands& program) {
-  CCNCBaseVirtualMachine prepass;
-  prepass.CopyStateFrom(*this);
-  prepass.SetTrace(0);
-  prepass.m_nRunMode = kNCRunContinuous;
-  prepass.m_nSingleMove = 0;
-  // The side of each taper run, found move by move as the pre-pass makes
-  // the moves.
-  CCNCSideRanges sides(m_Sides);
-  prepass.m_pSideRanges = &sides;
-  prepass.RunCommands(program);
-  sides.Finish();
+  {
+    // The pre-pass machine goes, with its pass counter, before the drawing
+    // begins: only the side ranges are kept.
+    CCNCBaseVirtualMachine prepass;
+    prepass.CopyStateFrom(*this);
+    prepass.SetTrace(0);
+    prepass.m_nRunMode = kNCRunContinuous;
+    prepass.m_nSingleMove = 0;
+    // The side of each taper run, found move by move as the pre-pass makes
+    // the moves.
+    CCNCSideRanges sides(m_Sides);
+    prepass.m_pSideRanges = &sides;
+    prepass.RunCommands(program);
+    sides.Finish();
+  }
   m_bSideOwnerBuilt = false;
   return RunCommands(program);
 }

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "mfc/carray.h"
@@ -39,7 +38,10 @@ class CColorIndexAndPiont {
 // The entries are kept in order and also filed by unit cell, so that a
 // program of many contours (a G92 point each) finds its point without
 // walking every earlier one; points equal within the library tolerance lie
-// in neighbouring cells as long as the tolerance is below a cell.
+// in neighbouring cells as long as the tolerance is below a cell. The cells
+// are an open-addressed table of each cell's latest entry (the cell read
+// back from the entry's point), and each entry names the one filed in its
+// cell before it: a few bytes a point however many there are.
 class CCNCPassCounter : public CArray<CColorIndexAndPiont, CColorIndexAndPiont&> {
  public:
   INT_PTR Find(const CGePiont& p) const;
@@ -54,15 +56,24 @@ class CCNCPassCounter : public CArray<CColorIndexAndPiont, CColorIndexAndPiont&>
 
  private:
   using Cell = std::array<std::int64_t, 3>;
-  struct CellHash {
-    std::size_t operator()(const Cell& c) const noexcept {
-      return std::hash<std::int64_t>()(c[0] * 73856093 ^ c[1] * 19349663 ^ c[2] * 83492791);
-    }
-  };
+  // The cell's slot before probing: the coordinates mixed in unsigned
+  // arithmetic (a far cell's product would overflow a signed one), the
+  // high bits of the mix taken.
+  static std::size_t CellHash(const Cell& c, std::size_t mask) {
+    const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+    const std::uint64_t h = (u(c[0]) * 73856093u) ^ (u(c[1]) * 19349663u) ^ (u(c[2]) * 83492791u);
+    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
   static constexpr double kCellSize = 1.0;
   static Cell CellOf(const CGePiont& p);
   static bool Fileable(const CGePiont& p);
-  std::unordered_map<Cell, std::vector<INT_PTR>, CellHash> m_Cells;
+  // The slot of a cell in m_Cells: the one holding its latest entry, or the
+  // empty one where it would go.
+  std::size_t CellSlot(const Cell& c) const;
+  void FileEntry(INT_PTR entry, const Cell& c);
+  std::vector<std::int32_t> m_Cells;       // entry index, or -1 for an empty slot
+  std::size_t m_nCells = 0;                // slots in use
+  std::vector<std::int32_t> m_PrevInCell;  // by entry: the cell's entry before it, or -1
 };
 
 class CCNCBLeft {

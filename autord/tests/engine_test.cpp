@@ -12,6 +12,7 @@
 #include "explodedim.h"
 #include "loosecurves.h"
 #include "ordinatedim.h"
+#include "picks.h"
 
 namespace {
 
@@ -217,6 +218,63 @@ TEST_F(EngineTest, RecordsFollowTheScanFromTheStartWhereCloseCoordinatesDrift) {
       for (const CFeaturePoint& p : r.m_points) ys.back().push_back(p.m_pt.y);
     }
     EXPECT_EQ(ys, c.ys) << c.what;
+  }
+}
+
+// The centre-line table, read once, answers each look-up as the pick at the
+// point does: lines and two-vertex straight polylines (one with a bulge
+// just under the straight limit, which the pick measures as the arc it is)
+// crossing at grid points (two of equal length, where the first in the
+// drawing counts), lines passing just within and just beyond the pick's
+// reach of a centre, and lines on layers that are off or frozen.
+TEST_F(EngineTest, TheCentreLineTableFindsWhatThePickFinds) {
+  addLayer(L"OFF", true);
+  addLayer(L"FROZEN", false, true);
+  for (int k = 0; k <= 4; ++k) {
+    line(k * 10.0, -5, k * 10.0, 45);   // vertical
+    line(-5, k * 10.0, 45, k * 10.0);   // horizontal
+    line(k * 10.0 - 3, 17, k * 10.0 + 3, 23);  // slanted, through (k*10, 20)
+  }
+  line(-8, 10, 48, 10);  // a longer horizontal line
+  line(0, 45, 0, -5);    // as long as the first vertical one: that one stays
+  line(20, 30 + 5e-7, 28, 30 + 5e-7);
+  line(30, 40 + 2e-6, 38, 40 + 2e-6);
+  pline({{0, 40, 0.00009}, {20, 40}}, false);
+  pline({{40, 0}, {40, 30}, {45, 30}}, false);  // three vertices: no segment
+  for (const wchar_t* layer : {L"OFF", L"FROZEN"}) {
+    auto* hidden = new AcDbLine(AcGePoint3d(5, 30, 0), AcGePoint3d(5, 50, 0));
+    hidden->setLayer(layer);
+    append(hidden);
+  }
+  CCenterLineTable table;
+  dv::forEachPickableInModelSpace({AcDbLine::desc(), AcDbPolyline::desc()},
+                                  [&](AcDbObjectId id, const AcDbEntity* ent) { table.Add(id, ent); });
+  table.Seal();
+  const auto same = [](const stCenterLine& a, const stCenterLine& b) {
+    return a.found == b.found && (!a.found || (a.id == b.id && a.start == b.start && a.end == b.end));
+  };
+  int found = 0;
+  for (int i = -1; i <= 9; ++i) {
+    for (int j = -1; j <= 9; ++j) {
+      for (const AcGePoint3d& p : {AcGePoint3d(i * 5.0, j * 5.0, 0), AcGePoint3d(i * 5.0 + 1, j * 5.0 + 1.2, 0)}) {
+        // With the slots empty, and with a segment already in the other one.
+        for (bool otherSet : {false, true}) {
+          stCenterLine v1, o1, v2, o2;
+          if (otherSet) o1 = o2 = {true, AcDbObjectId(), AcGePoint3d(0, 0, 0), AcGePoint3d(100, 0, 0)};
+          const bool byPick = FindCenterLinesAtPoint(p, v1, o1);
+          const bool byTable = FindCenterLinesAtPoint(p, v2, o2, &table);
+          EXPECT_EQ(byPick, byTable) << p.x << " " << p.y;
+          EXPECT_TRUE(same(v1, v2) && same(o1, o2)) << p.x << " " << p.y;
+          found += byPick && !otherSet ? 1 : 0;
+        }
+      }
+    }
+  }
+  EXPECT_GT(found, 25);
+  for (const AcGePoint3d& p : {AcGePoint3d(24, 30, 0), AcGePoint3d(34, 40, 0), AcGePoint3d(10, 40, 0)}) {
+    stCenterLine v1, o1, v2, o2;
+    EXPECT_EQ(FindCenterLinesAtPoint(p, v1, o1), FindCenterLinesAtPoint(p, v2, o2, &table)) << p.x << " " << p.y;
+    EXPECT_TRUE(same(v1, v2) && same(o1, o2)) << p.x << " " << p.y;
   }
 }
 

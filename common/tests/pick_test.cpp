@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "ads/ads.h"
 #include "commontest.h"
 #include "editor/sysvars.h"
+#include "editor/ucs.h"
 #include "editor/view.h"
 #include "extents.h"
 #include "geomutil.h"
@@ -303,6 +305,87 @@ TEST_F(PickTest, ChainPickedCurvesGrowsAtBothEnds) {
   EXPECT_TRUE(none.empty());
   EXPECT_FALSE(
       ChainPickedCurves(append(new AcDbCircle(AcGePoint3d(80, 80, 0), AcGeVector3d(0, 0, 1), 1.0)), out, none));
+}
+
+// A table of model space's chain ends, read once, answers every chain step
+// as the pick at the chain's end does. The drawing: random lines and arcs on
+// a coarse grid (ends shared by two, three or more curves, lines passing
+// through ends), with a zero-length line, a curve lifted off the plane, a
+// start curve on a layer that is off (no pick finds it) and another one on
+// a frozen layer; each curve in drawing order starts a chain, as Autord's
+// collection does, once picking and once from the table.
+TEST_F(PickTest, AChainEndTableAnswersEveryStepAsThePickDoes) {
+  auto* off = new AcDbLayerTableRecord();
+  off->setName(L"OFF");
+  off->setIsOff(true);
+  auto* frozen = new AcDbLayerTableRecord();
+  frozen->setName(L"FROZEN");
+  frozen->setIsFrozen(true);
+  dvtest::addRecord(acdbCurDwg(), AcDb::kLayerTable, off);
+  dvtest::addRecord(acdbCurDwg(), AcDb::kLayerTable, frozen);
+  std::mt19937 rng(41);
+  std::uniform_int_distribution<int> grid(0, 6), kind(0, 3);
+  const auto at = [&] { return AcGePoint3d(grid(rng) * 5.0, grid(rng) * 5.0, 0); };
+  for (int i = 0; i < 160; ++i) {
+    if (kind(rng) == 0) {
+      addArc(grid(rng) * 5.0, grid(rng) * 5.0, 5.0 * (1 + grid(rng) % 2), grid(rng) * kPi / 2, grid(rng) * kPi / 2 + kPi / 2);
+    } else {
+      addLine(at().x, at().y, at().x, at().y);
+    }
+  }
+  addLine(10, 10, 10, 10);
+  append(new AcDbLine(AcGePoint3d(15, 15, 2), AcGePoint3d(20, 15, 0)));
+  for (const wchar_t* layer : {L"OFF", L"FROZEN"}) {
+    auto* hidden = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0));
+    hidden->setLayer(layer);
+    append(hidden);
+  }
+  std::vector<AcDbObjectId> curves;
+  {
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    curves = ms->entityIds();
+    ms->close();
+  }
+  dv::ChainEndTable table;
+  dv::forEachPickableInModelSpace({AcDbLine::desc(), AcDbArc::desc()},
+                                  [&](AcDbObjectId id, const AcDbEntity* ent) { table.add(id, ent); });
+  table.seal();
+  dv::ChainedPieces picked, tabled;
+  int chains = 0;
+  for (const AcDbObjectId& id : curves) {
+    AcDbPolyline *a = nullptr, *b = nullptr;
+    const bool byPick = dv::chainPickedCurves(id, a, picked, dv::ChainPieces::kCurvesOnly);
+    const bool byTable = dv::chainPickedCurves(id, b, tabled, dv::ChainPieces::kCurvesOnly, &table);
+    std::unique_ptr<AcDbPolyline> pa(a), pb(b);
+    ASSERT_EQ(byPick, byTable);
+    if (byPick) {
+      ++chains;
+      const std::vector<V> va = verticesOf(pa.get()), vb = verticesOf(pb.get());
+      ASSERT_EQ(va.size(), vb.size());
+      for (std::size_t k = 0; k < va.size(); ++k) {
+        EXPECT_EQ(va[k].x, vb[k].x);
+        EXPECT_EQ(va[k].y, vb[k].y);
+        EXPECT_EQ(va[k].bulge, vb[k].bulge);
+      }
+    }
+    ASSERT_EQ(picked.ids(), tabled.ids());
+  }
+  EXPECT_GT(chains, 10);
+
+  // Where the table cannot vouch for the pick it says so, and the step
+  // picks: far out, in a UCS other than the world's, and with a point
+  // tolerance near the pick's reach.
+  std::vector<AcDbObjectId> ends;
+  EXPECT_TRUE(table.endsAt(AcGePoint3d(10, 10, 0), ends));
+  EXPECT_FALSE(table.endsAt(AcGePoint3d(6e6, 0, 0), ends));
+  ASSERT_TRUE(dv::setUcsMatrix(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))));
+  EXPECT_FALSE(table.endsAt(AcGePoint3d(10, 10, 0), ends));
+  dv::resetUcs();
+  const AcGeTol saved = AcGeContext::gTol;
+  AcGeContext::gTol.setEqualPoint(1e-6);
+  EXPECT_FALSE(table.endsAt(AcGePoint3d(10, 10, 0), ends));
+  AcGeContext::gTol = saved;
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ Acad::ErrorStatus ObjectAccess::swap(AcDbObject* obj, AcDbObject* newObj, bool k
   newObj->erased_ = obj->erased_;
   ObjectAccess::setOpen(newObj, 0, true);
   newObj->txMode_ = AcDb::kNotOpen;
-  if (keepXData) newObj->xdata_ = obj->xdata_;
+  if (keepXData) newObj->side_.setXData(obj->side_.xdata());
   if (keepExtDict) {
     newObj->extDict_ = obj->extDict_;
     obj->extDict_.setNull();

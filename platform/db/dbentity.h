@@ -187,9 +187,10 @@ class AcDbEntity : public AcDbObject {
 
  private:
   friend struct dv::ObjectAccess;
+  // First, so that it takes the bytes AcDbObject leaves at its end.
+  Adesk::UInt16 color_ = 256;
   AcDbObjectId layer_;
   AcDbObjectId linetype_;
-  Adesk::UInt16 color_ = 256;
   double ltscale_ = 1.0;
   AcDb::LineWeight lineWeight_ = AcDb::kLnWtByLayer;
   AcDb::Visibility visibility_ = AcDb::kVisible;

@@ -61,23 +61,14 @@ GeOffsetRules hostOffsetRules() {
   return rules;
 }
 
-// The offset paths of a polyline's path (in its plane); a positive distance
-// goes to the right.
-Acad::ErrorStatus offsetPath(const PlinePath& source, double d, std::vector<PlinePath>& out) {
-  std::vector<GePolyline2d> curves;
-  switch (geOffset(source.shape(), -d, hostOffsetRules(), curves)) {
+// The offset curves of a polyline's path (in its plane); a positive
+// distance goes to the right.
+Acad::ErrorStatus offsetPath(const PlinePath& source, double d, std::vector<GePolyline2d>& out) {
+  switch (geOffset(source.shape(), -d, hostOffsetRules(), out)) {
     case GeOffsetStatus::kDegenerate: return Acad::eDegenerateGeometry;
     case GeOffsetStatus::kInvalid:
     case GeOffsetStatus::kTooFar: return Acad::eInvalidInput;
     case GeOffsetStatus::kOk: break;
-  }
-  for (const GePolyline2d& c : curves) {
-    PlinePath p;
-    p.v.assign(c.v.begin(), c.v.end());
-    p.closed = c.closed && p.v.size() > 1;
-    p.normal = source.normal;
-    p.elevation = source.elevation;
-    out.push_back(std::move(p));
   }
   return Acad::eOk;
 }
@@ -151,18 +142,21 @@ Acad::ErrorStatus offsetCurve(const AcDbCurve* curve, double distance, const AcG
   const auto* pl = AcDbPolyline::cast(curve);
   const auto* pl2 = AcDb2dPolyline::cast(curve);
   if (!pl && !pl2) return Acad::eNotApplicable;
-  const PlinePath source = pl ? pl->path() : pl2->path();
+  PlinePath path2d;
+  if (pl2) path2d = pl2->path();
+  const PlinePath& source = pl ? pl->path() : path2d;
   double sign = 1.0;
   if (Acad::ErrorStatus es = sideOf(source.normal, planeNormal, sign); es != Acad::eOk) return es;
-  std::vector<PlinePath> paths;
+  std::vector<GePolyline2d> paths;
   if (Acad::ErrorStatus es = offsetPath(source, sign * distance, paths); es != Acad::eOk) return es;
   const double width = constantWidthOf(source);
-  for (const PlinePath& p : paths) {
+  for (const GePolyline2d& p : paths) {
+    const bool closed = p.closed && p.v.size() > 1;
     if (pl) {
       auto* out = new AcDbPolyline(static_cast<unsigned int>(p.v.size()));
       for (std::size_t k = 0; k < p.v.size(); ++k)
         out->addVertexAt(static_cast<unsigned int>(k), p.v[k].pt, p.v[k].bulge, width, width);
-      out->setClosed(p.closed);
+      out->setClosed(closed);
       out->setNormal(source.normal);
       out->setElevation(source.elevation);
       out->setThickness(pl->thickness());
@@ -171,11 +165,11 @@ Acad::ErrorStatus offsetCurve(const AcDbCurve* curve, double distance, const AcG
     } else {
       AcGePoint3dArray pts;
       AcGeDoubleArray bulges;
-      for (const PathVertex& v : p.v) {
+      for (const GeBulgeVertex& v : p.v) {
         pts.append(AcGePoint3d(v.pt.x, v.pt.y, source.elevation));
         bulges.append(v.bulge);
       }
-      auto* out = new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, source.elevation, p.closed, width, width, &bulges);
+      auto* out = new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, source.elevation, closed, width, width, &bulges);
       out->setNormal(source.normal);
       out->setThickness(pl2->thickness());
       out->setPropertiesFrom(pl2);

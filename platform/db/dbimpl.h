@@ -85,7 +85,7 @@ struct ObjectAccess {
   static void openForRead(AcDbObject* obj) { setOpen(obj, obj->readers_ + 1, obj->writer_); }
   static void openForWrite(AcDbObject* obj) {
     setOpen(obj, obj->readers_, true);
-    obj->cancelState_.reset();
+    obj->side_.dropCancelState();
     obj->cancelNoted_ = false;
   }
   // Sets the object's read opens and write open, keeping its database's

@@ -193,8 +193,7 @@ bool AcDbObject::noteWrite(bool dataChanges) {
       cancelErased_ = erased_;
       cancelNoted_ = true;
     }
-    if (dataChanges && !cancelState_)
-      cancelState_ = std::make_unique<std::vector<std::uint8_t>>(ObjectAccess::snapshot(this));
+    if (dataChanges && !side_.cancelState()) side_.setCancelState(ObjectAccess::snapshot(this));
   }
   return true;
 }
@@ -203,7 +202,7 @@ Acad::ErrorStatus AcDbObject::close() {
   if (!db_) return Acad::eOk;
   if (writer_) {
     ObjectAccess::setOpen(this, readers_, false);
-    cancelState_.reset();
+    side_.dropCancelState();
     cancelNoted_ = false;
     return Acad::eOk;
   }
@@ -219,15 +218,15 @@ Acad::ErrorStatus AcDbObject::close() {
 Acad::ErrorStatus AcDbObject::cancel() {
   if (!db_) return Acad::eOk;
   if (!writer_) return close();
-  if (cancelState_) {
-    ObjectAccess::restore(this, *cancelState_);
+  if (const std::vector<std::uint8_t>* state = side_.cancelState()) {
+    ObjectAccess::restore(this, *state);
   } else if (cancelNoted_ && erased_ != cancelErased_) {
     db_->noteChange();
     dv::noteSpatialChange(db_, handle_);
   }
   if (cancelNoted_) erased_ = cancelErased_;
   ObjectAccess::setOpen(this, readers_, false);
-  cancelState_.reset();
+  side_.dropCancelState();
   cancelNoted_ = false;
   return Acad::eOk;
 }
@@ -247,7 +246,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
   if (readers_ > 1 || txMode_ != AcDb::kNotOpen) return Acad::eWasOpenForRead;
   if (Acad::ErrorStatus es = dv::checkLockedLayer(this); es != Acad::eOk) return es;
   ObjectAccess::setOpen(this, 0, true);
-  cancelState_.reset();
+  side_.dropCancelState();
   cancelNoted_ = false;
   db_->transactionManager()->noteWrite(this);
   db_->noteChange();
@@ -258,7 +257,7 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
   if (!db_) return Acad::eOk;
   if (!writer_) return Acad::eNotOpenForWrite;
   ObjectAccess::setOpen(this, 1, false);
-  cancelState_.reset();
+  side_.dropCancelState();
   cancelNoted_ = false;
   return Acad::eOk;
 }
@@ -329,7 +328,7 @@ bool splitXData(DxfItems items, std::vector<dv::XDataApp>& blocks) {
 
 resbuf* AcDbObject::xData(const ACHAR* regappName) const {
   DxfItems out;
-  for (const dv::XDataApp& a : xdata_) {
+  for (const dv::XDataApp& a : side_.xdata()) {
     if (regappName && !dv::equalsNoCase(a.app, regappName)) continue;
     out.push_back(DxfItem::ofString(1001, a.app));
     out.insert(out.end(), a.items.begin(), a.items.end());
@@ -353,15 +352,17 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     b.app = rec->name();
   }
   if (!beginWrite()) return Acad::eNotOpenForWrite;
+  std::vector<dv::XDataApp>& apps = side_.editXData();
   for (dv::XDataApp& b : blocks) {
-    auto it = std::find_if(xdata_.begin(), xdata_.end(), [&](const dv::XDataApp& a) { return dv::equalsNoCase(a.app, b.app); });
-    if (it != xdata_.end()) {
-      if (b.items.empty()) xdata_.erase(it);
+    auto it = std::find_if(apps.begin(), apps.end(), [&](const dv::XDataApp& a) { return dv::equalsNoCase(a.app, b.app); });
+    if (it != apps.end()) {
+      if (b.items.empty()) apps.erase(it);
       else it->items = std::move(b.items);
     } else if (!b.items.empty()) {
-      xdata_.push_back(std::move(b));
+      apps.push_back(std::move(b));
     }
   }
+  side_.tidy();
   return Acad::eOk;
 }
 
@@ -488,13 +489,13 @@ Acad::ErrorStatus AcDbObject::dwgIn(AcDbDwgFiler* filer) { return dwgInFields(fi
 Acad::ErrorStatus AcDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
   filer->writeSoftPointerId(ownerId_);
   filer->writeHardOwnershipId(extDict_);
-  filer->writeUInt32(static_cast<Adesk::UInt32>(xdata_.size()));
-  for (const dv::XDataApp& a : xdata_) {
+  filer->writeUInt32(static_cast<Adesk::UInt32>(side_.xdata().size()));
+  for (const dv::XDataApp& a : side_.xdata()) {
     filer->writeString(a.app);
     dv::writeDxfItems(filer, a.items);
   }
-  filer->writeUInt32(static_cast<Adesk::UInt32>(kept_.size()));
-  for (const dv::KeptGroups& g : kept_) {
+  filer->writeUInt32(static_cast<Adesk::UInt32>(side_.kept().size()));
+  for (const dv::KeptGroups& g : side_.kept()) {
     filer->writeString(g.marker);
     filer->writeInt32(g.occurrence);
     dv::writeDxfItems(filer, g.items);
@@ -532,15 +533,15 @@ Acad::ErrorStatus AcDbObject::dwgInFields(AcDbDwgFiler* filer) {
   if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
   ownerId_ = owner;
   extDict_ = ext;
-  xdata_ = std::move(xdata);
-  kept_ = std::move(kept);
+  side_.setXData(std::move(xdata));
+  side_.setKept(std::move(kept));
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbObject::dxfOut(AcDbDxfFiler* filer) const {
   Acad::ErrorStatus es = dv::writeObjectFields(this, filer);
   if (es != Acad::eOk) return es;
-  for (const dv::XDataApp& a : xdata_) {
+  for (const dv::XDataApp& a : side_.xdata()) {
     filer->writeItem(1001, a.app);
     for (const DxfItem& it : a.items) filer->writeItem(it);
   }
@@ -637,7 +638,7 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
       }
     }
   }
-  kept_ = groupsLeftOver(isA(), filer, xstart);
+  side_.setKept(groupsLeftOver(isA(), filer, xstart));
   filer->setPosition(xstart);
   DxfItems rest;
   DxfItem it;
@@ -651,9 +652,10 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
   if (filer->filerType() == AcDb::kFileFiler) {
     // A file brings the data as it was written; its application table
     // registers the names.
-    xdata_.clear();
+    std::vector<dv::XDataApp> apps;
     for (auto& b : blocks)
-      if (!b.items.empty()) xdata_.push_back(std::move(b));
+      if (!b.items.empty()) apps.push_back(std::move(b));
+    side_.setXData(std::move(apps));
     return Acad::eOk;
   }
   resbuf* list = dv::dxfItemsToList(rest);

@@ -90,6 +90,57 @@ struct KeptGroups {
   int occurrence = 0;
   DxfItems items;
 };
+// What an object rarely has, behind one pointer that is null while it has
+// none of it (a drawing may hold millions of objects): its extended data,
+// the groups it keeps, and the state cancel() goes back to while it is open
+// for write.
+class ObjectSideData {
+ public:
+  const std::vector<XDataApp>& xdata() const { return d_ ? d_->xdata : kNoXData; }
+  const std::vector<KeptGroups>& kept() const { return d_ ? d_->kept : kNoKept; }
+  // The extended data to change in place; tidy() once done.
+  std::vector<XDataApp>& editXData() { return data().xdata; }
+  void setXData(std::vector<XDataApp> apps) {
+    if (!apps.empty() || d_) data().xdata = std::move(apps);
+    tidy();
+  }
+  void setKept(std::vector<KeptGroups> groups) {
+    if (!groups.empty() || d_) data().kept = std::move(groups);
+    tidy();
+  }
+  // The saved state, or null when none is saved.
+  const std::vector<std::uint8_t>* cancelState() const { return d_ && d_->hasCancelState ? &d_->cancelState : nullptr; }
+  void setCancelState(std::vector<std::uint8_t> state) {
+    Data& d = data();
+    d.cancelState = std::move(state);
+    d.hasCancelState = true;
+  }
+  void dropCancelState() {
+    if (!d_) return;
+    d_->cancelState = std::vector<std::uint8_t>();
+    d_->hasCancelState = false;
+    tidy();
+  }
+  // Frees the record once it holds nothing.
+  void tidy() {
+    if (d_ && d_->xdata.empty() && d_->kept.empty() && !d_->hasCancelState) d_.reset();
+  }
+
+ private:
+  struct Data {
+    std::vector<XDataApp> xdata;
+    std::vector<KeptGroups> kept;
+    std::vector<std::uint8_t> cancelState;
+    bool hasCancelState = false;
+  };
+  Data& data() {
+    if (!d_) d_ = std::make_unique<Data>();
+    return *d_;
+  }
+  static inline const std::vector<XDataApp> kNoXData;
+  static inline const std::vector<KeptGroups> kNoKept;
+  std::unique_ptr<Data> d_;
+};
 // Faults of callers that the database refused or tolerated (closing twice,
 // writing without a write open, deleting a database-resident object, ...).
 const std::vector<std::wstring>& dbMisuseLog();
@@ -142,9 +193,9 @@ class AcDbObject : public AcGiDrawable {
   virtual resbuf* xData(const ACHAR* regappName = nullptr) const;
   virtual Acad::ErrorStatus setXData(const resbuf* xdata);
   // The applications in order, with their items.
-  const std::vector<dv::XDataApp>& xDataApps() const { return xdata_; }
+  const std::vector<dv::XDataApp>& xDataApps() const { return side_.xdata(); }
   // The groups the object keeps without understanding them, by section.
-  const std::vector<dv::KeptGroups>& keptGroups() const { return kept_; }
+  const std::vector<dv::KeptGroups>& keptGroups() const { return side_.kept(); }
 
   // ---- extension dictionary ----
   Acad::ErrorStatus createExtensionDictionary();
@@ -187,23 +238,25 @@ class AcDbObject : public AcGiDrawable {
   friend struct dv::ObjectAccess;
 
  private:
+  // The fields are laid out largest first, the flags packed at the end, so
+  // that an object carries no padding: a drawing may hold millions. The
+  // last bytes are left for the first field of a derived class.
   AcDbDatabase* db_ = nullptr;
   Adesk::UInt64 handle_ = 0;
   AcDbObjectId ownerId_;
-  bool erased_ = false;
+  AcDbObjectId extDict_;
+  // The extended data, the kept groups, and what cancel() goes back to: the
+  // object's data before its first change since it was opened for write (an
+  // erase changes none, so it takes no copy); cancelErased_ is the erase
+  // flag at the first change of either kind.
+  dv::ObjectSideData side_;
   int readers_ = 0;
-  bool writer_ = false;
   AcDb::OpenMode txMode_ = AcDb::kNotOpen;
   mutable int filing_ = 0;  // > 0 while the database files the object itself
-  std::vector<dv::XDataApp> xdata_;
-  std::vector<dv::KeptGroups> kept_;
-  AcDbObjectId extDict_;
-  // What cancel() goes back to: the object's data before its first change
-  // since it was opened for write (an erase changes none, so it takes no
-  // copy), and the erase flag at the first change of either kind.
-  std::unique_ptr<std::vector<std::uint8_t>> cancelState_;
-  bool cancelErased_ = false;
-  bool cancelNoted_ = false;  // cancelErased_ holds that flag
+  bool erased_ : 1 = false;
+  bool writer_ : 1 = false;
+  bool cancelErased_ : 1 = false;
+  bool cancelNoted_ : 1 = false;  // cancelErased_ holds that flag
   bool noteWrite(bool dataChanges);
 };
 

@@ -24,10 +24,6 @@
 
 namespace {
 
-// The pick distance at PICKBOX 0: entities through the point are found
-// although the point is not exactly on them.
-constexpr double kZeroPickDistance = 1e-6;
-
 // Whether the graphical modes see the entity: visible and on a layer that
 // is on and thawed.
 bool isShown(const AcDbEntity* ent) {
@@ -76,7 +72,7 @@ dv::Box2d boxOf(const AcGePoint2dArray& polygon) {
 
 double pickDistance() {
   const int box = dv::sysVarShort(L"PICKBOX");
-  return box > 0 ? box * dv::pixelSize() : kZeroPickDistance;
+  return box > 0 ? box * dv::pixelSize() : dv::kZeroPickDistance;
 }
 
 AcGePoint2d wcs2d(const ads_real* p) {
@@ -84,16 +80,15 @@ AcGePoint2d wcs2d(const ads_real* p) {
   return AcGePoint2d(w.x, w.y);
 }
 
+// A relative allowance on the reach, so that "5 pixels away at PICKBOX 5"
+// is found.
+double pickWithin(double reach) { return reach * (1.0 + 1e-9); }
+
 // Entities that come within `reach` of the point.
 std::vector<AcDbObjectId> nearPoint(const AcGePoint2d& pt, double reach, const dv::SelectionFilter& filter) {
   std::vector<AcDbObjectId> out;
-  const double within = reach * (1.0 + 1e-9);
-  const dv::Box2d around(AcGePoint2d(pt.x - within, pt.y - within), AcGePoint2d(pt.x + within, pt.y + within));
-  for (const auto& [id, ent] : candidatesNear(around, filter)) {
-    double d = 0.0;
-    // A relative allowance, so that "5 pixels away at PICKBOX 5" is found.
-    if (dv::entityDistanceXY(ent, pt, d) == Acad::eOk && d <= within) out.push_back(id);
-  }
+  for (const auto& [id, ent] : candidatesNear(dv::pickArea(pt, reach), filter))
+    if (dv::pickReaches(ent, pt, reach)) out.push_back(id);
   return out;
 }
 
@@ -111,7 +106,7 @@ std::vector<AcDbObjectId> byPolygon(const AcGePoint2dArray& polygon, bool crossi
 // test at its point.
 std::vector<AcDbObjectId> byWindow(const AcGePoint2d& a, const AcGePoint2d& b, bool crossing,
                                    const dv::SelectionFilter& filter) {
-  if (crossing && a.isEqualTo(b)) return nearPoint(a, kZeroPickDistance, filter);
+  if (crossing && a.isEqualTo(b)) return nearPoint(a, dv::kZeroPickDistance, filter);
   AcGePoint2dArray rect;
   rect.append(AcGePoint2d(std::min(a.x, b.x), std::min(a.y, b.y)));
   rect.append(AcGePoint2d(std::max(a.x, b.x), std::min(a.y, b.y)));
@@ -256,6 +251,16 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
 }
 
 bool dv::isShownToSelections(const AcDbEntity* ent) { return isShown(ent); }
+
+dv::Box2d dv::pickArea(const AcGePoint2d& pt, double reach) {
+  const double within = pickWithin(reach);
+  return dv::Box2d(AcGePoint2d(pt.x - within, pt.y - within), AcGePoint2d(pt.x + within, pt.y + within));
+}
+
+bool dv::pickReaches(const AcDbEntity* ent, const AcGePoint2d& pt, double reach) {
+  double d = 0.0;
+  return dv::entityDistanceXY(ent, pt, d) == Acad::eOk && d <= pickWithin(reach);
+}
 
 // acedEntSel picks as ":E" does at the answered point and takes the first
 // entity found.

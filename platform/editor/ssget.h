@@ -36,6 +36,7 @@
 // and takes the first entity found (dv::pickEntityAt).
 
 #include "base/resbuf.h"
+#include "ge/geboxindex.h"
 #include "ge/gevec.h"
 
 class AcDbEntity;
@@ -45,6 +46,17 @@ namespace dv {
 // Whether the graphical modes see the entity: visible, on a layer that is
 // on and thawed.
 bool isShownToSelections(const AcDbEntity* ent);
+
+// The pick distance at PICKBOX 0: entities through the point are found
+// although the point is not exactly on them.
+inline constexpr double kZeroPickDistance = 1e-6;
+// The hit test of a pick at pt (WCS, XY) with the given reach: whether it
+// finds the entity (shown or not: the caller asks that), and the box about
+// pt that the model-space index is asked about (db/dbspatial.h grows it by
+// its slack). Engines that keep their own index of model space for a run
+// answer a pick's question with these.
+bool pickReaches(const AcDbEntity* ent, const AcGePoint2d& pt, double reach);
+Box2d pickArea(const AcGePoint2d& pt, double reach);
 
 // The first entity, in database order, that a pick at the point (WCS) finds
 // in the working database's model space; false when there is none.

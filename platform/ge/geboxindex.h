@@ -29,6 +29,11 @@ struct Box2d {
   Box2d(const AcGePoint2d& a, const AcGePoint2d& b);
   // This box grown by d on every side.
   Box2d grown(double d) const;
+  // Whether the two (closed) boxes meet; both must have their corners in
+  // order.
+  bool meets(const Box2d& o) const {
+    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
+  }
 };
 
 class BoxIndex2d {

@@ -433,10 +433,6 @@ namespace {
 // Segments a run of the index holds.
 constexpr std::size_t kRun = 8;
 
-bool meets(const Box2d& a, const Box2d& b) {
-  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
-}
-
 }  // namespace
 }  // namespace polyline
 
@@ -468,7 +464,7 @@ void GeSegIndex::query(const Box2d& box, std::vector<Key>& out) const {
     const std::size_t first = static_cast<std::size_t>(run) * polyline::kRun;
     const std::size_t last = std::min(boxes_.size(), first + polyline::kRun);
     for (std::size_t i = first; i < last; ++i)
-      if (polyline::meets(boxes_[i], b)) out.push_back(static_cast<Key>(i));
+      if (boxes_[i].meets(b)) out.push_back(static_cast<Key>(i));
   }
 }
 

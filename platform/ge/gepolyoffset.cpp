@@ -45,23 +45,35 @@ AcGeVector2d leftOf(const AcGePoint2d& s, const AcGePoint2d& e) { return (e - s)
 // ---- the source ---------------------------------------------------------------
 
 struct Source {
-  GePolyline2d w;                // without zero-length segments
-  std::vector<GeBulgeSeg> segs;  // w's segments
+  GePolyline2d cleaned;                  // the source cleaned, when it needed it
+  const GePolyline2d* from = nullptr;    // the source as the stages see it
+  std::vector<GeBulgeSeg> segs;          // w()'s segments
+  // The source without zero-length segments.
+  const GePolyline2d& w() const { return *from; }
 };
 
-Source cleanSource(const GePolyline2d& in) {
-  Source src;
-  src.w.closed = in.closed;
+// A source with no zero-length segment (and, when open, no bulge at its end
+// vertex) is taken as it stands; otherwise a cleaned copy is made.
+void cleanSource(const GePolyline2d& in, Source& src) {
+  src.segs = in.segments();
+  bool clean = in.closed || in.v.empty() || in.v.back().bulge == 0.0;
+  for (const GeBulgeSeg& s : src.segs) clean = clean && s.kind() != GeBulgeSeg::kPoint;
+  if (clean) {
+    src.from = &in;
+    return;
+  }
+  src.cleaned.closed = in.closed;
   const int n = in.numVerts(), segs = in.numSegments();
   for (int i = 0; i < n; ++i) {
     const bool last = !in.closed && i == n - 1;
-    if (!last && (i >= segs || in.segment(i).kind() == GeBulgeSeg::kPoint)) continue;
-    src.w.v.push_back(last ? GeBulgeVertex{in.v[static_cast<std::size_t>(i)].pt, 0.0} : in.v[static_cast<std::size_t>(i)]);
+    if (!last && (i >= segs || src.segs[static_cast<std::size_t>(i)].kind() == GeBulgeSeg::kPoint)) continue;
+    src.cleaned.v.push_back(last ? GeBulgeVertex{in.v[static_cast<std::size_t>(i)].pt, 0.0}
+                                 : in.v[static_cast<std::size_t>(i)]);
   }
   // An open source whose segments all have no length keeps none.
-  if (!src.w.closed && src.w.v.size() == 1) src.w.v.clear();
-  src.segs = src.w.segments();
-  return src;
+  if (!src.cleaned.closed && src.cleaned.v.size() == 1) src.cleaned.v.clear();
+  src.from = &src.cleaned;
+  src.segs = src.cleaned.segments();
 }
 
 // ---- joins: the miter rule ---------------------------------------------------------
@@ -139,65 +151,92 @@ void miterJoin(Elem& p, Elem& q, const AcGePoint2d& vertex, const AcGeVector2d& 
   between = GeBulgeVertex{p.e, std::tan(turn / 4.0)};
 }
 
+// A segment's raw offset, before its joins.
+Elem rawElem(const GeBulgeSeg& s, double d, const Rules& rules) {
+  Elem el;
+  el.tol = rules.tol;
+  if (!s.isArc()) {
+    el.dir = (s.end() - s.start()).normal();
+    el.s = s.start() + el.dir.perpVector() * d;
+    el.e = s.end() + el.dir.perpVector() * d;
+  } else {
+    el.ccw = !s.isClockwise();
+    const double r = el.ccw ? s.radius() - d : s.radius() + d;
+    el.kind = std::fabs(r) <= rules.tol ? Elem::kPoint : Elem::kArc;
+    el.c = s.center();
+    el.r = std::fabs(r);
+    el.s = el.kind == Elem::kPoint ? s.center() : s.center() + (s.start() - s.center()) * (r / s.radius());
+    el.e = el.kind == Elem::kPoint ? s.center() : s.center() + (s.end() - s.center()) * (r / s.radius());
+    el.w0 = s.sweep();
+  }
+  el.s0 = el.s;
+  el.e0 = el.e;
+  return el;
+}
+
 // The raw path by the miter rule: offset segments with their joins, in
-// order; for a closed source it starts with the join at vertex 0.
+// order; for a closed source it starts with the join at vertex 0. The
+// elements are made and joined one after another (only the two at a joint
+// are held); an element is written out once both its joins are made, so
+// a closed source's first element, whose start the last join moves, goes
+// in front at the end.
 GePolyline2d miterPath(const Source& src, double d, const Rules& rules) {
   const std::vector<GeBulgeSeg>& segs = src.segs;
-  const bool closed = src.w.closed && segs.size() >= 2;
-  std::vector<Elem> elems;
-  elems.reserve(segs.size());
-  for (const GeBulgeSeg& s : segs) {
-    Elem el;
-    el.tol = rules.tol;
-    if (!s.isArc()) {
-      el.dir = (s.end() - s.start()).normal();
-      el.s = s.start() + el.dir.perpVector() * d;
-      el.e = s.end() + el.dir.perpVector() * d;
-    } else {
-      el.ccw = !s.isClockwise();
-      const double r = el.ccw ? s.radius() - d : s.radius() + d;
-      el.kind = std::fabs(r) <= rules.tol ? Elem::kPoint : Elem::kArc;
-      el.c = s.center();
-      el.r = std::fabs(r);
-      el.s = el.kind == Elem::kPoint ? s.center() : s.center() + (s.start() - s.center()) * (r / s.radius());
-      el.e = el.kind == Elem::kPoint ? s.center() : s.center() + (s.end() - s.center()) * (r / s.radius());
-      el.w0 = s.sweep();
-    }
-    el.s0 = el.s;
-    el.e0 = el.e;
-    elems.push_back(el);
-  }
-
-  const std::size_t m = elems.size();
-  std::vector<std::optional<GeBulgeVertex>> after(m);  // the join arc after element k
+  const bool closed = src.w().closed && segs.size() >= 2;
+  const std::size_t m = segs.size();
   const std::size_t joints = closed ? m : m - 1;
-  for (std::size_t k = 0; k < joints; ++k) {
-    const std::size_t next = (k + 1) % m;
-    miterJoin(elems[k], elems[next], segs[next].start(), segs[k].tangentAt(segs[k].end()),
-              segs[next].tangentAt(segs[next].start()), d, rules, after[k]);
-  }
 
   // The path as vertices: each piece's start and bulge; pieces meet end to
   // start exactly.
   GePolyline2d path;
   path.closed = closed;
   path.v.reserve(2 * m + 1);
-  auto emit = [&](const AcGePoint2d& s, double bulge) { path.v.push_back({s, bulge}); };
-  if (closed)
-    if (after[m - 1]) emit(after[m - 1]->pt, after[m - 1]->bulge);
-  AcGePoint2d end;
-  for (std::size_t k = 0; k < m; ++k) {
-    const Elem& el = elems[k];
+  auto elemVertex = [&](const Elem& el, std::size_t k, std::vector<GeBulgeVertex>& out) {
     // An arc the joins left whole keeps its source's sweep and so its bulge.
     const bool whole = el.s == el.s0 && el.e == el.e0;
     if (!el.s.isEqualTo(el.e))
-      emit(el.s, el.kind != Elem::kArc ? 0.0 : whole ? segs[k].bulge() : geArcBulge(!el.ccw, el.c, el.s, el.e));
-    if (k + 1 < m || !closed)
-      if (after[k]) emit(after[k]->pt, after[k]->bulge);
-    end = el.e;
+      out.push_back({el.s, el.kind != Elem::kArc ? 0.0 : whole ? segs[k].bulge() : geArcBulge(!el.ccw, el.c, el.s, el.e)});
+  };
+  Elem cur = rawElem(segs[0], d, rules), head;
+  std::optional<GeBulgeVertex> afterHead, afterLast;  // the join arcs after elements 0 and m - 1
+  for (std::size_t k = 0; k < m; ++k) {
+    std::optional<GeBulgeVertex> after;  // the join arc after element k
+    Elem next;
+    if (k < joints) {
+      const std::size_t n = (k + 1) % m;
+      if (n == 0) {
+        miterJoin(cur, head, segs[0].start(), segs[k].tangentAt(segs[k].end()), segs[0].tangentAt(segs[0].start()), d,
+                  rules, after);
+      } else {
+        next = rawElem(segs[n], d, rules);
+        miterJoin(cur, next, segs[n].start(), segs[k].tangentAt(segs[k].end()), segs[n].tangentAt(segs[n].start()), d,
+                  rules, after);
+      }
+    }
+    if (closed && k == 0) {
+      head = cur;
+      afterHead = after;
+    } else {
+      elemVertex(cur, k, path.v);
+      if (k + 1 < m || !closed) {
+        if (after) path.v.push_back(*after);
+      } else {
+        afterLast = after;
+      }
+    }
+    if (k + 1 == m) {
+      if (path.v.empty() && !closed) return path;
+      if (!closed) path.v.push_back({cur.e, 0.0});
+    }
+    cur = next;
   }
-  if (path.v.empty()) return path;
-  if (!closed) emit(end, 0.0);
+  if (closed) {
+    std::vector<GeBulgeVertex> front;
+    if (afterLast) front.push_back(*afterLast);
+    elemVertex(head, 0, front);
+    if (afterHead) front.push_back(*afterHead);
+    path.v.insert(path.v.begin(), front.begin(), front.end());
+  }
   return path;
 }
 
@@ -220,7 +259,7 @@ enum class Made { kPiece, kCollapses, kNone };
 class TrimBuilder {
  public:
   TrimBuilder(const Source& src, double x, const Rules& rules)
-      : w_(src.w), segs_(src.segs), x_(x), sharp_(rules.join == Rules::Join::kSharp), tol_(rules.tol, rules.tol) {}
+      : w_(src.w()), segs_(src.segs), x_(x), sharp_(rules.join == Rules::Join::kSharp), tol_(rules.tol, rules.tol) {}
 
   // The raw path; false when no segment gives a piece.
   bool build(GePolyline2d& R) {
@@ -520,7 +559,9 @@ class TrimBuilder {
 
 // Drops each vertex whose segment is a line shorter than the tolerance or
 // an arc of no more radius than it (one pass: a removal changes no later
-// segment but the closing one, which ends at the first vertex kept).
+// segment but the closing one, which ends at the first vertex kept). The
+// vertices kept move down in place: a vertex is read before anything is
+// written over it.
 void cleanRaw(GePolyline2d& R, double tol) {
   const int n = R.numVerts(), segs = R.numSegments();
   std::vector<GeBulgeVertex> out;
@@ -537,6 +578,47 @@ void cleanRaw(GePolyline2d& R, double tol) {
     if (!drop) out.push_back(v);
   }
   R.v = std::move(out);
+}
+
+// ---- index queries in groups ---------------------------------------------------------
+
+// The index's answers for many boxes that come in order along a path, each
+// lying near the one before (the segments or pieces of a path): one query
+// for the box around each few of them, whose answer each box then filters.
+// visit(i, keys) gets the keys query(boxOf(i)) would give, in the same
+// (increasing) order; boxOf is asked for the boxes of a group (i in
+// increasing order) before visit sees any of them.
+constexpr std::size_t kQueryGroup = 8;
+
+template <class BoxOf, class Visit>
+void queryInGroups(const GeSegIndex& index, std::size_t count, BoxOf&& boxOf, Visit&& visit) {
+  constexpr std::size_t kGroup = kQueryGroup;
+  Box2d boxes[kGroup];
+  std::vector<GeSegIndex::Key> near, keys;
+  for (std::size_t first = 0; first < count; first += kGroup) {
+    const std::size_t m = std::min(kGroup, count - first);
+    Box2d all;
+    for (std::size_t k = 0; k < m; ++k) {
+      const Box2d b = boxOf(first + k);
+      boxes[k] = Box2d(b.min, b.max);
+      if (k == 0) {
+        all = boxes[0];
+      } else {
+        all.min.x = std::min(all.min.x, boxes[k].min.x);
+        all.min.y = std::min(all.min.y, boxes[k].min.y);
+        all.max.x = std::max(all.max.x, boxes[k].max.x);
+        all.max.y = std::max(all.max.y, boxes[k].max.y);
+      }
+    }
+    near.clear();
+    index.query(all, near);
+    for (std::size_t k = 0; k < m; ++k) {
+      keys.clear();
+      for (const GeSegIndex::Key key : near)
+        if (index.box(static_cast<std::size_t>(key)).meets(boxes[k])) keys.push_back(key);
+      visit(first + k, keys);
+    }
+  }
 }
 
 // ---- slicing ---------------------------------------------------------------------
@@ -588,11 +670,10 @@ void slice(const GePolyline2d& R, const Source& src, double d, const Rules& rule
       cuts.push_back({i, s.fractionOf(p), p});
     }
   };
-  std::vector<GeSegIndex::Key> keys;
-  for (int i = 0; i < n; ++i) {
-    const GeBulgeSeg& a = rs[static_cast<std::size_t>(i)];
-    keys.clear();
-    index.query(index.box(static_cast<std::size_t>(i)).grown(eps), keys);
+  auto boxOf = [&](std::size_t i) { return index.box(i).grown(eps); };
+  queryInGroups(index, rs.size(), boxOf, [&](std::size_t at, const std::vector<GeSegIndex::Key>& keys) {
+    const int i = static_cast<int>(at);
+    const GeBulgeSeg& a = rs[at];
     for (const GeSegIndex::Key key : keys) {
       const int j = static_cast<int>(key);
       if (j <= i) continue;
@@ -609,16 +690,16 @@ void slice(const GePolyline2d& R, const Source& src, double d, const Rules& rule
         addCut(j, p);
       }
     }
-  }
+  });
   // An open source: where the path comes within |d| of its ends.
-  if (rules.cutAtEnds && !src.w.closed && !src.w.v.empty()) {
-    const AcGePoint2d ends[2] = {src.w.v.front().pt, src.w.v.back().pt};
+  if (rules.cutAtEnds && !src.w().closed && !src.w().v.empty()) {
+    const AcGePoint2d ends[2] = {src.w().v.front().pt, src.w().v.back().pt};
     const AcGePoint2d pathEnds[2] = {R.v.front().pt, R.v.back().pt};
     for (const AcGePoint2d& c : ends) {
       // The circle as two half circles.
       const AcGePoint2d east = c + AcGeVector2d(std::fabs(d), 0.0), west = c - AcGeVector2d(std::fabs(d), 0.0);
       const GeBulgeSeg halves[2] = {GeBulgeSeg(east, west, 1.0), GeBulgeSeg(west, east, 1.0)};
-      keys.clear();
+      std::vector<GeSegIndex::Key> keys;
       index.query(Box2d(c, c).grown(std::fabs(d) + eps), keys);
       for (const GeSegIndex::Key key : keys) {
         const int i = static_cast<int>(key);
@@ -675,19 +756,79 @@ double boxGap(const Box2d& a, const Box2d& b) {
 constexpr double kCuspNormals = 1e-6;
 constexpr double kCuspStep = 1e-4;
 
+// A lower bound of the distance between two segments from their carriers:
+// a line lies no nearer another line than its ends do to that line's
+// carrier (not at all when it crosses it), an arc no nearer another than
+// its circle, and a line no nearer a circle than its nearest and farthest
+// points from the centre allow. Points give 0.
+double carrierGap(const GeBulgeSeg& a, const GeBulgeSeg& b) {
+  if (a.kind() == GeBulgeSeg::kPoint || b.kind() == GeBulgeSeg::kPoint) return 0.0;
+  // Distances by the square root of the squares (no library hypot): a bound
+  // asked for every candidate, whose rounding the guard below covers.
+  auto dist = [](const AcGePoint2d& p, const AcGePoint2d& q) {
+    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+  };
+  if (a.isArc() && b.isArc()) {
+    const double cc = dist(a.center(), b.center());
+    return std::max({0.0, cc - a.radius() - b.radius(), std::fabs(a.radius() - b.radius()) - cc});
+  }
+  if (a.isArc() || b.isArc()) {
+    const GeBulgeSeg& arc = a.isArc() ? a : b;
+    const GeBulgeSeg& line = a.isArc() ? b : a;
+    const AcGePoint2d& c = arc.center();
+    const double nearest = line.distanceTo(c);
+    const double farthest = std::max(dist(line.start(), c), dist(line.end(), c));
+    return std::max({0.0, nearest - arc.radius(), arc.radius() - farthest});
+  }
+  // The ends of `from` against the carrier of `to`.
+  auto lineGap = [&dist](const GeBulgeSeg& from, const GeBulgeSeg& to) {
+    const AcGeVector2d u = (to.end() - to.start()) / dist(to.start(), to.end());
+    const double p = u.crossProduct(from.start() - to.start()), q = u.crossProduct(from.end() - to.start());
+    if ((p > 0.0) != (q > 0.0) || p == 0.0 || q == 0.0) return 0.0;
+    return std::min(std::fabs(p), std::fabs(q));
+  };
+  return std::max(lineGap(a, b), lineGap(b, a));
+}
+
+// How far beyond the limit the carriers' bound must lie before the exact
+// distance of two segments is left unasked, relative to the size of the
+// job: far above the rounding of either computation, far below the slack
+// the host and Cutshape allow (so that a piece and the segment it is the
+// offset of, whose carriers lie exactly |d| apart, need no exact distance).
+constexpr double kCarrierGapGuard = 1e-11;
+
 class Keeper {
  public:
-  Keeper(const Source& src, double d, double slack)
-      : src_(src), index_(src.segs), absd_(std::fabs(d)), limit_(std::fabs(d) - slack), want_(d > 0.0 ? 1 : -1) {}
+  Keeper(const Source& src, double d, double slack, double scale)
+      : src_(src),
+        index_(src.segs),
+        absd_(std::fabs(d)),
+        limit_(std::fabs(d) - slack),
+        farEnough_(limit_ + kCarrierGapGuard * scale),
+        want_(d > 0.0 ? 1 : -1) {}
 
-  // Whether the piece stays at least |d| - slack from the source, on the
-  // offset's side.
-  bool keeps(const GeBulgeSeg& piece) {
+  // Marks each piece kept or not. The pieces come in the raw path's order,
+  // so the source segments near them are looked up a few pieces at a time.
+  void mark(Pieces& pieces) {
+    Box2d boxes[kQueryGroup];
+    auto boxOf = [&](std::size_t i) {
+      Box2d& box = boxes[i % kQueryGroup];
+      box = pieces.seg(pieces.list[i]).box();
+      return box.grown(absd_);
+    };
+    queryInGroups(index_, pieces.list.size(), boxOf, [&](std::size_t i, const std::vector<GeSegIndex::Key>& near) {
+      Piece& p = pieces.list[i];
+      p.kept = keeps(pieces.seg(p), boxes[i % kQueryGroup], near);
+    });
+  }
+
+ private:
+  // Whether the piece (its box given) stays at least |d| - slack from the
+  // source, on the offset's side; near: the source segments whose boxes
+  // meet the piece's box grown by |d|.
+  bool keeps(const GeBulgeSeg& piece, const Box2d& box, const std::vector<GeSegIndex::Key>& near) {
     const std::vector<GeBulgeSeg>& segs = src_.segs;
-    const Box2d box = piece.box();
     const AcGePoint2d m = piece.midPoint();
-    keys_.clear();
-    index_.query(box.grown(absd_), keys_);
     // The segments within |d| of the piece; among them the one nearest its
     // middle, when that is no farther than |d|.
     int best = -1;
@@ -695,12 +836,12 @@ class Keeper {
     AcGePoint2d q;
     // Every point of the piece lies within half its length of its middle.
     const double halfLength = 0.5 * piece.length();
-    for (const GeSegIndex::Key k : keys_) {
+    for (const GeSegIndex::Key k : near) {
       const GeBulgeSeg& s = segs[static_cast<std::size_t>(k)];
       const AcGePoint2d c = s.closestPoint(m);
       const double dist = std::sqrt((c.x - m.x) * (c.x - m.x) + (c.y - m.y) * (c.y - m.y));
       if (dist - halfLength < limit_ && boxGap(box, index_.box(static_cast<std::size_t>(k))) < limit_ &&
-          piece.distanceTo(s) < limit_)
+          carrierGap(piece, s) < farEnough_ && piece.distanceTo(s) < limit_)
         return false;
       if (dist < bestDist || (dist == bestDist && static_cast<int>(k) < best)) {
         bestDist = dist;
@@ -712,7 +853,6 @@ class Keeper {
     return sideAt(m, best, q) == want_;
   }
 
- private:
   // The segment nearest p: look in a box that grows until the nearest
   // segment found lies within it.
   void nearest(const AcGePoint2d& p, int& best, double& bestDist, AcGePoint2d& q) {
@@ -743,7 +883,7 @@ class Keeper {
     const int n = static_cast<int>(segs.size());
     if (best < 0) return 0;
     const GeBulgeSeg& s = segs[static_cast<std::size_t>(best)];
-    const bool closed = src_.w.closed;
+    const bool closed = src_.w().closed;
     auto sign = [](double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); };
     // At a vertex, by the two segments' normals together; where the source
     // turns right back (a cusp), by the normals of the chords to points a
@@ -765,15 +905,15 @@ class Keeper {
   // Where the source turns right back at a vertex: the side by whether a
   // closed source holds p (none for an open one).
   int containment(const AcGePoint2d& p) const {
-    if (!src_.w.closed) return 0;
-    const int where = geLoopContains(src_.w.v, p);
+    if (!src_.w().closed) return 0;
+    const int where = geLoopContains(src_.w().v, p);
     if (where == 0) return 0;
-    return (where > 0) == (src_.w.signedArea() > 0.0) ? 1 : -1;
+    return (where > 0) == (src_.w().signedArea() > 0.0) ? 1 : -1;
   }
 
   const Source& src_;
   GeSegIndex index_;
-  double absd_, limit_;
+  double absd_, limit_, farEnough_;
   int want_;
   std::vector<GeSegIndex::Key> keys_;
 };
@@ -924,31 +1064,27 @@ GePolyline2d mergeCuts(const Pieces& all, const Chain& chain) {
     const AcGeVector2d u = sa.end() - sa.start(), v = sb.end() - sb.start();
     return std::fabs(u.normal().crossProduct(v.normal())) <= 1e-12 && u.dotProduct(v) > 0.0;
   };
-  struct Run {
-    AcGePoint2d s, e;
-    double bulge;
-    const Piece* last;
+  // Each run of pieces that continue one another becomes one vertex: the
+  // run's start, and its bulge (the sum of its pieces' sweeps).
+  auto absorb = [](GeBulgeVertex& run, double bulge) {
+    if (run.bulge != 0.0) run.bulge = std::tan(std::atan(run.bulge) + std::atan(bulge));
   };
-  auto absorb = [](Run& a, const Run& b) {
-    if (a.bulge != 0.0) a.bulge = std::tan(std::atan(a.bulge) + std::atan(b.bulge));
-    a.e = b.e;
-    a.last = b.last;
-  };
-  std::vector<Run> runs;
-  for (const Piece* p : chain.pieces) {
-    const GeBulgeSeg& g = all.seg(*p);
-    const Run r{g.start(), g.end(), g.isArc() ? g.bulge() : 0.0, p};
-    if (!runs.empty() && continues(*runs.back().last, *p)) absorb(runs.back(), r);
-    else runs.push_back(r);
-  }
-  if (chain.closed && runs.size() > 2 && continues(*runs.back().last, *chain.pieces.front())) {
-    absorb(runs.back(), runs.front());
-    runs.erase(runs.begin());
-  }
   GePolyline2d out;
   out.closed = chain.closed;
-  for (const Run& r : runs) out.v.push_back({r.s, r.bulge});
-  if (!chain.closed) out.v.push_back({runs.back().e, 0.0});
+  out.v.reserve(chain.pieces.size() + 1);
+  const Piece* last = nullptr;  // the last piece of the last run
+  for (const Piece* p : chain.pieces) {
+    const GeBulgeSeg& g = all.seg(*p);
+    const double bulge = g.isArc() ? g.bulge() : 0.0;
+    if (last && continues(*last, *p)) absorb(out.v.back(), bulge);
+    else out.v.push_back({g.start(), bulge});
+    last = p;
+  }
+  if (chain.closed && out.v.size() > 2 && continues(*last, *chain.pieces.front())) {
+    absorb(out.v.back(), out.v.front().bulge);
+    out.v.erase(out.v.begin());
+  }
+  if (!chain.closed) out.v.push_back({all.seg(*last).end(), 0.0});
   return out;
 }
 
@@ -1018,7 +1154,8 @@ GeOffsetStatus run(const GePolyline2d& source, double d, const GeOffsetRules& ru
   for (const GeBulgeVertex& v : source.v)
     if (std::fabs(v.pt.x) >= reach || std::fabs(v.pt.y) >= reach) return GeOffsetStatus::kTooFar;
 
-  const Source src = cleanSource(source);
+  Source src;
+  cleanSource(source, src);
   if (src.segs.empty()) return GeOffsetStatus::kDegenerate;
 
   // 2, 3: the raw path.
@@ -1042,14 +1179,14 @@ GeOffsetStatus run(const GePolyline2d& source, double d, const GeOffsetRules& ru
   Pieces pieces{rs, {}, {}};
   slice(R, src, d, rules, pieces, overlaps);
   if (d != 0.0) {
-    Keeper keeper(src, d, rules.nearSlack + rules.nearSlackPerUnit * scale);
-    for (Piece& p : pieces.list) p.kept = keeper.keeps(pieces.seg(p));
+    Keeper keeper(src, d, rules.nearSlack + rules.nearSlackPerUnit * scale, scale);
+    keeper.mark(pieces);
   }
   dropOverlapping(pieces, overlaps, rules.tol);
 
   // 6, 7: chains.
   for (const Chain& chain : stitch(pieces, rules.tol)) {
-    if (rules.closedOnly && src.w.closed && !chain.closed) continue;
+    if (rules.closedOnly && src.w().closed && !chain.closed) continue;
     GePolyline2d pl;
     if (rules.merge == Rules::Merge::kCuts) {
       pl = mergeCuts(pieces, chain);

@@ -190,8 +190,49 @@ double geLoopsArea(const std::vector<GeLoop>& loops) {
 
 bool geLoopIsSimple(const GeLoop& loop, const AcGeTol& tol) { return piecesAreSimple(piecesOf(loop, tol), tol); }
 
+// The pieces of piecesOf taken one at a time, with piecesContain's winding
+// sum in the same order: a loop of many pieces is tested without making a
+// curve for each. Only a piece whose box comes near pt is made whole, for
+// the boundary test (farther out it lies beyond the tolerance).
 int geLoopContains(const GeLoop& loop, const AcGePoint2d& pt, const AcGeTol& tol) {
-  return piecesContain(piecesOf(loop, tol), pt, tol);
+  const std::size_t n = loop.size();
+  const double eps = tol.equalPoint();
+  auto startsPiece = [&](std::size_t i) { return loop[i].pt.distanceTo(loop[(i + 1) % n].pt) > eps; };
+  std::size_t first = 0;
+  while (first < n && !startsPiece(first)) ++first;
+  if (first == n) return -1;
+  // Whether pt may lie within the tolerance of the box (true also when the
+  // box is no number: the whole test then decides).
+  auto near = [&](double x0, double y0, double x1, double y1) {
+    const double margin = 2.0 * eps;
+    return !(pt.x < std::min(x0, x1) - margin || pt.x > std::max(x0, x1) + margin ||
+             pt.y < std::min(y0, y1) - margin || pt.y > std::max(y0, y1) + margin);
+  };
+  double winding = 0.0;
+  std::size_t a = first;
+  do {
+    std::size_t b = (a + 1) % n;
+    while (b != first && !startsPiece(b)) b = (b + 1) % n;
+    const AcGePoint2d& s = loop[a].pt;
+    const AcGePoint2d& e = loop[b].pt;
+    const double bulge = loop[a].bulge;
+    AcGePoint2d c;
+    double r = 0.0;
+    const bool isArc = bulge != 0.0 && geBulgeCircle(s, e, bulge, c, r, tol);
+    if (isArc ? near(c.x - r, c.y - r, c.x + r, c.y + r) : near(s.x, s.y, e.x, e.y)) {
+      if (makePiece(s, e, bulge, tol).curve().distanceTo(pt) <= eps) return 0;
+    }
+    const AcGeVector2d u = s - pt, v = e - pt;
+    const double side = u.crossProduct(v);  // negative: pt right of the chord
+    double turn = std::atan2(side, u.dotProduct(v));
+    if (isArc && pt.distanceTo(c) < r) {
+      const bool arcSide = bulge > 0.0 ? std::signbit(side) : !std::signbit(side);
+      if (arcSide) turn += bulge > 0.0 ? kGeTwoPi : -kGeTwoPi;
+    }
+    winding += turn;
+    a = b;
+  } while (a != first);
+  return std::fabs(winding) > kGePi ? 1 : -1;
 }
 
 Acad::ErrorStatus geLoopIntersect(const GeLoop& a, const GeLoop& b, std::vector<GeLoop>& result, const AcGeTol& tol) {

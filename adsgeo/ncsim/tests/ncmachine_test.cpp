@@ -248,3 +248,30 @@ TEST(NCSideRanges, RunsOfTaperMovesTakeTheSideOfTheirArea) {
     EXPECT_EQ(streamed[i].m_nSide, built[i].m_nSide) << i;
   }
 }
+
+// The pass counter finds a point among many in its cell and in the cells
+// around it (points equal within the tolerance may lie across a cell
+// border), always as the first equal entry, and counts it there; far
+// points are filed too, and many points (the cells' table grown) stay found.
+TEST(NCPassCounter, CountsEachPointAtItsFirstEqualEntry) {
+  CCNCPassCounter counter;
+  const double e = CTolerance::getTolerance() / 4;
+  const CGePiont points[] = {{0.25, 0.25, 0}, {0.5, 0.5, 0}, {0.75, 0.25, 0}, {1.0 - e, 0.5, 0}, {-3, 7, 0},
+                             {1e12, -1e12, 5e11}};
+  for (const CGePiont& p : points) counter.Count(p);
+  for (int k = 0; k < 1000; ++k) counter.Count({20.0 * (k % 40), 20.0 * (k / 40), 0});
+  counter.Count({0.5, 0.5, 0});          // the second entry of a shared cell
+  counter.Count({1.0 + e, 0.5, 0});      // across the border: the fourth entry
+  counter.Count({-3, 7 + e, 0});         // alone in its cell
+  counter.Count({1e12, -1e12, 5e11});
+  counter.Count({380, 460, 0});
+  const struct {
+    CGePiont p;
+    int count;
+  } cases[] = {{{0.25, 0.25, 0}, 0}, {{0.5, 0.5, 0}, 1},     {{0.75, 0.25, 0}, 0},       {{1.0, 0.5, 0}, 1},
+               {{-3, 7, 0}, 1},      {{2, 2, 0}, 0},         {{1e12, -1e12, 5e11}, 1},   {{380, 460, 0}, 1},
+               {{20, 0, 0}, 0},      {{20, 0, 1}, 0}};
+  for (const auto& c : cases) EXPECT_EQ(counter.GetCount(c.p), c.count) << c.p.x << "," << c.p.y;
+  EXPECT_EQ(counter.GetSize(), 6 + 1000);
+  EXPECT_EQ(counter.Find({1.0 + e, 0.5, 0}), 3);
+}

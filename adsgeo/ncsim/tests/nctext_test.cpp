@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "base/session.h"
+#include "base/strutil.h"
 #include "win/codepage.h"
 #include "ncsim/nccommand.h"
 #include "ncsim/nctext.h"
@@ -116,6 +117,19 @@ TEST(NCTextFile, ReadsALongTextWholeInEveryCodePage) {
     CString text;
     EXPECT_EQ(ReadTextFile(text, CString(path.wstring())), 1);
     EXPECT_EQ(text.str(), dv::toWide(lf, cp)) << cp;
+    // The program as the back-plotter reads it: the same characters, as
+    // UTF-8, and lines that show as the wide text's lines show.
+    CCNCProgram program;
+    EXPECT_EQ(ReadTextFileUtf8(program.m_strUtf8, CString(path.wstring())), 1);
+    EXPECT_EQ(program.m_strUtf8, dv::toUtf8(text.str())) << cp;
+    CCNCCommands fromBytes, fromWide;
+    SplitWireProgram(std::move(program), fromBytes);
+    CCNCProgram asWide;
+    asWide.m_strText = text;
+    SplitWireProgram(asWide, fromWide);
+    ASSERT_EQ(fromBytes.GetSize(), fromWide.GetSize());
+    for (const INT_PTR i : {INT_PTR(0), fromBytes.GetSize() - 1}) EXPECT_EQ(fromBytes[i].GetText(), fromWide[i].GetText());
+    EXPECT_EQ(fromBytes[fromBytes.GetSize() - 1].GetText().str(), dv::toWide("M02(\xF0\x9F\x98\x80)", cp));
   }
   dv::setAnsiCodePage(was);
   std::filesystem::remove(path);
@@ -186,7 +200,7 @@ std::vector<std::wstring> commands(const wchar_t* line, bool mill = false) {
   std::vector<std::wstring> out;
   for (INT_PTR i = 0; i < built.GetSize(); ++i) {
     std::wstring t = std::to_wstring(built[i].m_nType) + L":";
-    for (INT_PTR k = 0; k < built[i].m_Words.GetSize(); ++k) t += (k ? L" " : L"") + std::wstring(built[i].m_Words[k]);
+    for (INT_PTR k = 0; k < built[i].m_Words.GetSize(); ++k) t += (k ? L" " : L"") + dv::fromUtf8(built[i].m_Words[k]);
     out.push_back(t);
   }
   return out;
@@ -260,7 +274,7 @@ TEST(NCCommandModel, QueriesReadTheCommandsWords) {
   CCNCCommandOneLine moved;
   moved.BuildWire(list);
   moved.MoveTaperAfterG40();
-  EXPECT_EQ(moved[1].m_Words[0], L"T84");
+  EXPECT_EQ(moved[1].m_Words[0], "T84");
   EXPECT_EQ(moved.GetText(), CString(L"G40G01X5T84"));
 }
 
@@ -276,7 +290,7 @@ TEST(NCCommandModel, SplitsEveryLineKeepingAnUnterminatedLastOne) {
   CCNCCommands last;
   SplitWireProgram(program, last);
   ASSERT_EQ(last.GetSize(), 2);
-  EXPECT_EQ(last[1][0].m_Words[0], L"G01");
+  EXPECT_EQ(last[1][0].m_Words[0], "G01");
 
   // The lines keep the text their words view: a copy outlives the program
   // record and the lines it was copied from.
@@ -290,12 +304,27 @@ TEST(NCCommandModel, SplitsEveryLineKeepingAnUnterminatedLastOne) {
     kept = first;
   }
   ASSERT_EQ(kept.GetSize(), 2);
-  EXPECT_EQ(kept[0][0].m_Words[0], L"G1");
+  EXPECT_EQ(kept[0][0].m_Words[0], "G1");
   EXPECT_EQ(kept[1].GetText(), CString(L"G02X10.5Y-2I5J0"));
   double x = 0, y = 0, i = 0, j = 0;
   ASSERT_EQ(kept[1][0].GetXYIJ(x, y, i, j), 1);
   EXPECT_EQ(x, 10.5);
   EXPECT_EQ(y, -2.0);
+
+  // A line longer than the short word places can hold: its words, and
+  // those of the lines before and after it, are read where they stand.
+  program.m_strText = CString((L"G01 X1 Y2\nG01 (" + std::wstring(70000, L'x') + L") X5 Y6\nG02 X7 Y8 I1 J0\n").c_str());
+  CCNCCommands longLine;
+  SplitWireProgram(program, longLine);
+  ASSERT_EQ(longLine.GetSize(), 3);
+  const double want[][2] = {{1, 2}, {5, 6}, {7, 8}};
+  for (INT_PTR k = 0; k < 3; ++k) {
+    ASSERT_EQ(longLine[k][0].GetXY(x, y), 1) << k;
+    EXPECT_EQ(x, want[k][0]) << k;
+    EXPECT_EQ(y, want[k][1]) << k;
+  }
+  EXPECT_EQ(longLine[1].GetSize(), 2);  // the comment is carried
+  EXPECT_EQ(longLine[1][1].m_Words[0].size(), 70002u);
 
   // Echoing doubles the percent sign (the text is a format).
   program.m_strText = L"%\n";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "ads/ads.h"
@@ -112,6 +113,100 @@ TEST_F(ModifyCommands, OffsetGoesToTheSideOfThePoint) {
   const double inside[3] = {20.5, 0, 0};
   EXPECT_EQ(RTNORM, acedCommand(RTSTR, L"offset", RTREAL, 2.0, RTENAME, n, RT3DPOINT, inside, RTSTR, L"", RTNONE));
   EXPECT_TRUE(after(count + 1).empty());
+}
+
+// The command's polyline is the curve's own offset to the side of the point
+// (getOffsetCurves, right of travel for a positive distance), vertex for
+// vertex, with the source's width, elevation and layer. The contours are
+// closed rows of teeth with half-circle caps, either way round, so that the
+// side of the point comes from walking many lines and arcs; the points lie
+// inside or outside, some close by a cap's circle.
+TEST_F(ModifyCommands, OffsetMakesTheCurvesOwnOffsetOnThePointsSide) {
+  // A band 10 high whose top is `teeth` teeth 4 wide: flank, cap (a half
+  // circle of radius 0.5 up), flank, valley (one down); counter-clockwise.
+  auto teeth = [](int count) {
+    std::vector<dvtest::V> v = {{0, -10}, {4.0 * count, -10}};
+    for (int k = 0; k < count; ++k) {
+      const double x = 4.0 * (count - k);
+      v.push_back({x, 0});
+      v.push_back({x - 1, 3, 1});
+      v.push_back({x - 2, 3});
+      v.push_back({x - 3, 0, -1});
+    }
+    v.push_back({0, 0});
+    return v;
+  };
+  auto reversed = [](std::vector<dvtest::V> v) {
+    std::vector<dvtest::V> out;
+    for (std::size_t i = v.size(); i-- > 0;) out.push_back({v[i].x, v[i].y, -v[(i + v.size() - 1) % v.size()].bulge});
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<dvtest::V> verts;
+    AcGePoint3d side;
+    bool inside;
+  };
+  const std::vector<dvtest::V> row = teeth(60);
+  const Case cases[] = {
+      {"inside, in the band", row, {2, -5, 0}, true},
+      {"inside, in a cap", row, {238.5, 3.1, 0}, true},
+      {"outside, above a valley", row, {4.5, 1, 0}, false},
+      {"inside, in a tooth", row, {2, 1, 0}, true},
+      {"outside, just over a cap", row, {238.5, 3.6, 0}, false},
+      {"outside, below", row, {100, -12, 0}, false},
+      {"clockwise, inside", reversed(row), {2, -5, 0}, true},
+      {"clockwise, outside", reversed(row), {4.5, 1, 0}, false},
+  };
+  std::size_t count = after(0).size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AcDbPolyline* source = dvtest::newPolyline(c.verts, true);
+    source->setConstantWidth(0.25);
+    source->setElevation(2.0);
+    source->setLayer(L"0");
+    const AcDbObjectId id = append(source);
+    ++count;
+    ads_name n;
+    acdbGetAdsName(n, id);
+    const double side[3] = {c.side.x, c.side.y, c.side.z};
+    ASSERT_EQ(RTNORM, acedCommand(RTSTR, L"offset", RTREAL, 0.2, RTENAME, n, RT3DPOINT, side, RTSTR, L"", RTNONE));
+    const std::vector<AcDbObjectId> made = after(count);
+    ASSERT_EQ(made.size(), 1u);
+    ++count;
+
+    // The curve's own offset: a counter-clockwise loop grows for a positive
+    // distance.
+    AcDbPolyline* src = open<AcDbPolyline>(id);
+    const bool ccw = src->path().signedArea() > 0.0;
+    AcDbVoidPtrArray curves;
+    ASSERT_EQ(Acad::eOk, src->getOffsetCurves(c.inside == ccw ? -0.2 : 0.2, curves));
+    src->close();
+    ASSERT_EQ(curves.length(), 1);
+    std::unique_ptr<AcDbPolyline> want(AcDbPolyline::cast(static_cast<AcDbEntity*>(curves[0])));
+    ASSERT_NE(want, nullptr);
+
+    AcDbPolyline* got = open<AcDbPolyline>(made[0]);
+    EXPECT_EQ(got->isClosed(), want->isClosed());
+    EXPECT_EQ(got->elevation(), 2.0);
+    EXPECT_EQ(got->constantWidth(), 0.25);
+    EXPECT_EQ(got->layerId(), want->layerId());
+    const std::vector<dvtest::V> g = dvtest::verticesOf(got), w = dvtest::verticesOf(want.get());
+    ASSERT_EQ(g.size(), w.size());
+    for (std::size_t k = 0; k < g.size(); ++k) {
+      EXPECT_EQ(g[k].x, w[k].x) << k;
+      EXPECT_EQ(g[k].y, w[k].y) << k;
+      EXPECT_EQ(g[k].bulge, w[k].bulge) << k;
+    }
+    // Inside, the offset is the smaller loop.
+    double a = 0, b = 0;
+    got->getArea(a);
+    AcDbPolyline* again = open<AcDbPolyline>(id);
+    again->getArea(b);
+    again->close();
+    EXPECT_EQ(a < b, c.inside);
+    got->close();
+  }
 }
 
 }  // namespace

@@ -176,6 +176,51 @@ TEST(OffsetCore, CurvesOutAsDataEitherWayRound) {
   }
 }
 
+// A band 2 - gap wide offset by 1 into it: the offset of each side comes
+// within 1 - gap of the other side, so it stays when gap is inside the
+// slack (0.001 here) and goes when it is beyond. The sides are parallel
+// lines (a U) or arcs about one centre (a C), the pairs whose nearness the
+// keeper can judge from their carriers alone.
+TEST(OffsetCore, PiecesNearerThanTheDistanceGoByTheSlack) {
+  auto u = [](double gap) {
+    const double h = 2 - gap;
+    return GePolyline2d({{{0, 0}, 0}, {{10, 0}, 0}, {{10, h}, 0}, {{0, h}, 0}}, false);
+  };
+  auto c = [](double gap) {
+    const double h = 2 - gap;
+    return GePolyline2d({{{10, 0}, 1}, {{-10, 0}, 0}, {{-10 + h, 0}, -1}, {{10 - h, 0}, 0}}, false);
+  };
+  struct Case {
+    std::string what;
+    GePolyline2d source;
+    std::size_t curves;
+  };
+  const std::vector<Case> cases = {
+      {"lines, inside the slack", u(0.0005), 1},
+      {"lines, beyond the slack", u(0.002), 0},
+      {"arcs, inside the slack", c(0.0005), 1},
+      {"arcs, beyond the slack", c(0.002), 0},
+  };
+  for (const Case& k : cases) {
+    for (const GeOffsetRules::Join join : {GeOffsetRules::Join::kMiter, GeOffsetRules::Join::kRound}) {
+      for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(k.what + (join == GeOffsetRules::Join::kMiter ? ", mitred" : ", round") +
+                     (reversed ? ", reversed" : ""));
+        GeOffsetRules rules;
+        rules.tol = 1e-9;
+        rules.join = join;
+        rules.nearSlack = 0.001;
+        std::vector<GePolyline2d> out;
+        ASSERT_EQ(dv::geOffset(reversed ? k.source.reversed() : k.source, reversed ? -1 : 1, rules, out),
+                  GeOffsetStatus::kOk);
+        ASSERT_EQ(out.size(), k.curves);
+        // What stays is the whole offset of one side.
+        for (const GePolyline2d& pl : out) EXPECT_GT(pl.length(), 9 - 1e-9);
+      }
+    }
+  }
+}
+
 TEST(OffsetCore, RefusesWhatItCannotWork) {
   const GeOffsetRules rules = trimRules(GeOffsetRules::Join::kRound);
   const double reach = dv::geOffsetReach(rules);

@@ -91,6 +91,9 @@ TEST(LoopIsSimple, RefusesCrossingsTouchesAndOverlaps) {
 TEST(LoopContains, InsideOnAndOutsideWithArcs) {
   const GeLoop d = {{P(0, -1), 0}, {P(0, 1), 2}};  // major arc about (-0.75, 0), radius 1.25, on the left
   const GeLoop dented = {{P(0, 0), 0}, {P(2, 0), -1}, {P(2, 2), 0}, {P(0, 2), 0}};
+  // Repeated vertices (pieces of no length) before the dent and at the
+  // closing corner, which the test must step over.
+  const GeLoop repeats = {{P(0, 0), 0}, {P(2, 0), 0}, {P(2, 0), -1}, {P(2, 2), 0}, {P(0, 2), 5}, {P(0, 2), 0}};
   struct Case {
     const char* name;
     const GeLoop& loop;
@@ -110,6 +113,13 @@ TEST(LoopContains, InsideOnAndOutsideWithArcs) {
       {"dent: on the bite", dented, {1, 1}, 0},
       {"dent: on the edge", dented, {0, 1}, 0},
       {"dent: far away", dented, {9, 9}, -1},
+      {"dent: within the tolerance beyond the arc's end", dented, {2 + 5e-11, 2}, 0},
+      {"dent: beyond the tolerance of the arc's end", dented, {2 + 5e-10, 2}, -1},
+      {"D: within the tolerance above the arc's top", d, {-0.75, 1.25 + 5e-11}, 0},
+      {"repeats: on the bite", repeats, {1, 1}, 0},
+      {"repeats: in the bite", repeats, {1.5, 1}, -1},
+      {"repeats: beside the bite", repeats, {0.5, 1}, 1},
+      {"repeats: on the closing edge", repeats, {0, 1}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
