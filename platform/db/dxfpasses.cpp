@@ -441,14 +441,22 @@ void splineNormal(DxfRecord& rec, RecordContext& ctx) {
 
 void mtextRotationDegrees(DxfRecord& rec, RecordContext& ctx) {
   if (!ctx.cls || !ctx.cls->isDerivedFrom(AcDbMText::desc())) return;
-  // The object's own groups end at extended data or an embedded object;
-  // after the column groups, 50 is a column's height.
+  // The groups of the AcDbMText section (of the whole record when it has
+  // no markers): another section's 50 is its own. The section ends at the
+  // next marker, extended data or an embedded object; after the column
+  // groups, 50 is a column's height.
   const std::size_t none = rec.items.size();
+  std::size_t begin = 0;
+  if (std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; })) {
+    while (begin < none && !(rec.items[begin].code == 100 && equalsNoCase(rec.items[begin].text, L"AcDbMText"))) ++begin;
+    if (begin == none) return;
+    ++begin;
+  }
   std::size_t rotation = none;
   bool columns = false;
-  for (std::size_t i = 0; i < rec.items.size(); ++i) {
+  for (std::size_t i = begin; i < rec.items.size(); ++i) {
     const DxfItem& it = rec.items[i];
-    if (it.code == 1001 || it.code == -3 || it.code == 101) break;
+    if (it.code == 100 || it.code == 1001 || it.code == -3 || it.code == 101) break;
     // A direction gives the rotation (one of zero length gives none).
     if (it.code == 11 && it.kind == RbKind::kPoint && !AcGeVector3d(it.point.x, it.point.y, it.point.z).isZeroLength())
       return;

@@ -177,8 +177,9 @@ void splineNormal(DxfRecord& rec, RecordContext& ctx);
 // the angle in radians) write it in degrees, as ezdxf reads it too, so it
 // reads in degrees: "MTEXT rotations given in group 50 without a direction
 // (first at line N) are read in degrees". A rotation of 0, the same in
-// either unit, makes no note; the column heights that follow the column
-// groups (75, 76) and embedded objects' groups are not rotations.
+// either unit, makes no note; only the AcDbMText section's 50 counts (the
+// column heights that follow the column groups (75, 76), embedded
+// objects' groups and other sections' are no rotations).
 void mtextRotationDegrees(DxfRecord& rec, RecordContext& ctx);
 
 inline constexpr RecordPass kDxfRecordPasses[] = {

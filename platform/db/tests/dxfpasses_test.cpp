@@ -452,6 +452,9 @@ TEST_F(Pass, AnMTextRotationInGroup50WithoutADirectionReadsInDegrees) {
       {"a direction after it", mtext({DxfItem::ofReal(50, 90.0), DxfItem::ofPoint(11, AcGePoint3d(0, 1, 0))}), 90.0},
       {"a column height", mtext({DxfItem::ofInt(75, 2), DxfItem::ofInt(76, 2), DxfItem::ofReal(50, 30.0)}), 30.0},
       {"in an embedded object", mtext({DxfItem::ofString(101, L"Embedded Object"), DxfItem::ofReal(50, 30.0)}), 30.0},
+      // Found by fuzzing: a section the class does not know keeps its 50,
+      // which was turned again at each reading.
+      {"in another section", mtext({DxfItem::ofString(100, L"AcDbArc"), DxfItem::ofReal(50, 30.0)}), 30.0},
   };
   // A rotation of 0 makes no note; a TEXT's 50 is its own (degrees already).
   dv::DxfRecord zero = recordOf(L"MTEXT", mtext({DxfItem::ofReal(50, 0.0)}));
