@@ -209,7 +209,10 @@ void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
   DxfItems& items = rec.items;
   std::size_t xstart = 0;
   bool anyMarker = false;
-  for (; xstart < items.size() && items[xstart].code != 1001 && items[xstart].code != -3; ++xstart)
+  // The record's own groups end where extended data or an embedded object
+  // (101) begins: a marker after a 101 is the embedded object's.
+  for (; xstart < items.size() && items[xstart].code != 1001 && items[xstart].code != -3 && items[xstart].code != 101;
+       ++xstart)
     anyMarker = anyMarker || items[xstart].code == 100;
   if (!anyMarker) return;
   // A marker the class does not know (one misspelt, another program's)

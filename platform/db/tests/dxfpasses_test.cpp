@@ -505,6 +505,13 @@ TEST_F(Pass, AMarkerMissingFromARecordIsAddedWhereItsSectionBegins) {
       // A marker the class does not know (misspelt): no sure place.
       {L"LINE", AcDbLine::desc(),
        {DxfItem::ofString(8, L"0"), DxfItem::ofString(100, L"AcDbLi?e"), DxfItem::ofPoint(10, p)}, 3, nullptr},
+      // Markers only after an embedded object's 101 are the embedded
+      // object's: the record has none of its own (a fuzzed table head whose
+      // save did not read back).
+      {L"TABLE", AcDbDimStyleTable::desc(),
+       {DxfItem::ofString(5, L"A"), DxfItem::ofString(101, L"AcDbSymbolTable"), DxfItem::ofInt(70, 1),
+        DxfItem::ofString(100, L"AcDbDimStyleTable")},
+       4, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(dv::toUtf8(c.name));
