@@ -38,7 +38,12 @@ std::uint64_t endCellKey(std::int64_t ix, std::int64_t iy) {
   return mix(static_cast<std::uint64_t>(ix) ^ mix(static_cast<std::uint64_t>(iy)));
 }
 
-std::int64_t endCellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kEndCell)); }
+// The cells' edges are shifted off the round coordinates drawings are
+// full of: an end at a round coordinate then lies inside one cell, not on
+// the edge of two (a point within the tolerance of an edge is looked for in
+// both cells).
+constexpr double kEndCellPhase = 0.381966011250105;
+std::int64_t endCellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kEndCell + kEndCellPhase)); }
 
 // A selection set freed when the scope ends.
 struct SelectionSet {
@@ -215,7 +220,10 @@ bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out)
 bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
                  ChainPieces pieces, const ChainEndTable* table) {
   if (pl == nullptr || pl->numVerts() == 0) return false;
-  std::vector<AcDbObjectId> ids;
+  // The pieces at p, in a list kept for the thread's next step: a run
+  // takes a step or two for every piece it chains.
+  thread_local std::vector<AcDbObjectId> ids;
+  ids.clear();
   bool answered = false;
   if (table != nullptr && pieces == ChainPieces::kCurvesOnly && table->endsAt(p, ids)) {
     // The lines and arcs ending at p are all the step can take. Two or more
