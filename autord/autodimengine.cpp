@@ -517,8 +517,13 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
   // the point broke that order.
   const auto addToRising = [&](CDimPointRecord& rec, const CFeaturePoint& p) {
     auto& pts = rec.m_points;
-    const auto at = pts.insert(
-        std::partition_point(pts.begin(), pts.end(), [&](const CFeaturePoint& q) { return passes(p, q); }), p);
+    // Most points come after every point of their record (a point the
+    // last one lets pass, all do).
+    const auto place = pts.empty() || passes(p, pts.back())
+                           ? pts.end()
+                           : std::partition_point(pts.begin(), pts.end(),
+                                                  [&](const CFeaturePoint& q) { return passes(p, q); });
+    const auto at = pts.insert(place, p);
     return (at == pts.begin() || other(*std::prev(at)) <= other(p)) &&
            (std::next(at) == pts.end() || other(p) <= other(*std::next(at)));
   };
