@@ -80,9 +80,10 @@ bool ChamferSegment(const AcDbPolyline* pl, int i, double chamferDist, AcGePoint
   const int segs = closed ? n : n - 1;
   if (i >= segs || (!closed && (i == 0 || i == segs - 1))) return false;
   const int prev = i == 0 ? n - 1 : i - 1, next = (i + 1) % n, after = (next + 1) % n;
-  if (IsArc(pl, i) || IsArc(pl, prev) || IsArc(pl, next)) return false;
+  // The length first: most segments are longer than a chamfer.
   const AcGePoint3d a = Vertex(pl, i), b = Vertex(pl, next);
   if (a.distanceTo(b) > chamferDist) return false;
+  if (IsArc(pl, i) || IsArc(pl, prev) || IsArc(pl, next)) return false;
   const AcGePoint3d p0 = Vertex(pl, prev), n1 = Vertex(pl, after);
   const AcGeVector3d u = (a - p0), w = (n1 - b);
   if (u.isZeroLength() || w.isZeroLength()) return false;
