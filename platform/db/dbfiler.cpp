@@ -1,5 +1,6 @@
 #include "db/dbfiler.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -38,10 +39,20 @@ enum Tag : std::uint8_t {
 };
 }  // namespace
 
+std::uint8_t* AcDbDwgFiler::grow(std::size_t n) {
+  const std::size_t at = data_.size();
+  // Room for a small object's whole filing at the first value, then
+  // doubling: most filings (snapshots of records and entities) never move.
+  constexpr std::size_t kFirstRoom = 256;
+  if (data_.capacity() - at < n) data_.reserve(std::max(kFirstRoom, std::max(2 * data_.capacity(), at + n)));
+  data_.resize(at + n);
+  return data_.data() + at;
+}
+
 void AcDbDwgFiler::put(std::uint8_t tag, const void* raw, std::size_t n) {
-  data_.push_back(tag);
-  const auto* p = static_cast<const std::uint8_t*>(raw);
-  data_.insert(data_.end(), p, p + n);
+  std::uint8_t* out = grow(1 + n);
+  out[0] = tag;
+  std::memcpy(out + 1, raw, n);
 }
 
 bool AcDbDwgFiler::take(std::uint8_t tag, void* raw, std::size_t n) {
@@ -109,24 +120,23 @@ Acad::ErrorStatus AcDbDwgFiler::writeString(const ACHAR* value) {
   if (!value) value = L"";
   const auto n = static_cast<std::uint32_t>(std::wcslen(value));
   put(kTagString, &n, sizeof n);
-  for (std::uint32_t i = 0; i < n; ++i) {
+  std::uint8_t* out = grow(std::size_t(n) * sizeof(std::uint32_t));
+  for (std::uint32_t i = 0; i < n; ++i, out += sizeof(std::uint32_t)) {
     const auto c = static_cast<std::uint32_t>(value[i]);
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&c);
-    data_.insert(data_.end(), p, p + sizeof c);
+    std::memcpy(out, &c, sizeof c);
   }
   return status_;
 }
 Acad::ErrorStatus AcDbDwgFiler::writeBytes(const void* data, std::size_t count) {
   const auto n = static_cast<std::uint64_t>(count);
   put(kTagBytes, &n, sizeof n);
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  if (count) data_.insert(data_.end(), p, p + count);
+  if (count) std::memcpy(grow(count), data, count);
   return status_;
 }
 Acad::ErrorStatus AcDbDwgFiler::writeBChunk(const ads_binary& chunk) {
   const auto n = static_cast<std::uint32_t>(chunk.clen > 0 && chunk.buf ? chunk.clen : 0);
   put(kTagChunk, &n, sizeof n);
-  if (n) data_.insert(data_.end(), chunk.buf, chunk.buf + n);
+  if (n) std::memcpy(grow(n), chunk.buf, n);
   return status_;
 }
 Acad::ErrorStatus AcDbDwgFiler::writeAcDbHandle(const AcDbHandle& value) {

@@ -164,6 +164,11 @@ class AcDbDwgFiler {
   bool atEnd() const { return pos_ >= data_.size(); }
   std::size_t size() const { return data_.size(); }
   const std::vector<std::uint8_t>& bytes() const { return data_; }
+  // The bytes written, moved out (the filer is left empty).
+  std::vector<std::uint8_t> takeBytes() {
+    pos_ = 0;
+    return std::move(data_);
+  }
   void setBytes(std::vector<std::uint8_t> bytes) {
     data_ = std::move(bytes);
     pos_ = 0;
@@ -173,6 +178,8 @@ class AcDbDwgFiler {
  private:
   Acad::ErrorStatus writeId(const AcDbObjectId& id);
   Acad::ErrorStatus readId(AcDbObjectId* id);
+  // n more bytes at the end of the data, for the caller to fill.
+  std::uint8_t* grow(std::size_t n);
   void put(std::uint8_t tag, const void* raw, std::size_t n);
   bool take(std::uint8_t tag, void* raw, std::size_t n);
 
