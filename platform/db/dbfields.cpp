@@ -719,7 +719,17 @@ Acad::ErrorStatus FilingPlan::dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer)
     }
     switch (f->member) {
       case MemberType::kNone: {
-        DxfItem v;
+        // The thread's item, emptied as a new one would be: a name keeps
+        // its room from record to record.
+        thread_local DxfItem v;
+        v.kind = RbKind::kNone;
+        v.real = 0.0;
+        v.point = AcGePoint3d();
+        v.flat = false;
+        v.integer = 0;
+        v.text.clear();
+        v.id = AcDbObjectId();
+        v.binary.clear();
         fieldItem(obj, *f, v);
         writeDxfItem(filer, v);
         break;

@@ -39,20 +39,13 @@ enum Tag : std::uint8_t {
 };
 }  // namespace
 
-std::uint8_t* AcDbDwgFiler::grow(std::size_t n) {
-  const std::size_t at = data_.size();
+void AcDbDwgFiler::makeRoom(std::size_t n) {
   // Room for a small object's whole filing at the first value, then
   // doubling: most filings (snapshots of records and entities) never move.
   constexpr std::size_t kFirstRoom = 256;
-  if (data_.capacity() - at < n) data_.reserve(std::max(kFirstRoom, std::max(2 * data_.capacity(), at + n)));
-  data_.resize(at + n);
-  return data_.data() + at;
-}
-
-void AcDbDwgFiler::put(std::uint8_t tag, const void* raw, std::size_t n) {
-  std::uint8_t* out = grow(1 + n);
-  out[0] = tag;
-  std::memcpy(out + 1, raw, n);
+  std::size_t room = std::max(kFirstRoom, size_ + n);
+  room = room <= data_.capacity() ? data_.capacity() : std::max(room, 2 * data_.capacity());
+  data_.resize(room);
 }
 
 bool AcDbDwgFiler::take(std::uint8_t tag, void* raw, std::size_t n) {
@@ -60,12 +53,12 @@ bool AcDbDwgFiler::take(std::uint8_t tag, void* raw, std::size_t n) {
     std::memset(raw, 0, n);
     return false;
   }
-  if (pos_ >= data_.size()) {
+  if (pos_ >= size_) {
     status_ = Acad::eEndOfFile;
     std::memset(raw, 0, n);
     return false;
   }
-  if (data_[pos_] != tag || pos_ + 1 + n > data_.size()) {
+  if (data_[pos_] != tag || pos_ + 1 + n > size_) {
     status_ = Acad::eFilerError;
     std::memset(raw, 0, n);
     return false;
@@ -203,7 +196,7 @@ Acad::ErrorStatus AcDbDwgFiler::readString(std::wstring& value) {
   value.clear();
   std::uint32_t n = 0;
   if (!take(kTagString, &n, sizeof n)) return status_;
-  if (pos_ + std::size_t(n) * 4 > data_.size()) {
+  if (pos_ + std::size_t(n) * 4 > size_) {
     status_ = Acad::eFilerError;
     return status_;
   }
@@ -229,7 +222,7 @@ Acad::ErrorStatus AcDbDwgFiler::readBytes(void* data, std::size_t count) {
     if (data && count) std::memset(data, 0, count);
     return status_;
   }
-  if (n != count || pos_ + n > data_.size()) {
+  if (n != count || pos_ + n > size_) {
     status_ = Acad::eFilerError;
     if (data && count) std::memset(data, 0, count);
     return status_;
@@ -242,7 +235,7 @@ Acad::ErrorStatus AcDbDwgFiler::readBytes(std::vector<std::uint8_t>& data) {
   data.clear();
   std::uint64_t n = 0;
   if (!take(kTagBytes, &n, sizeof n)) return status_;
-  if (pos_ + n > data_.size()) {
+  if (pos_ + n > size_) {
     status_ = Acad::eFilerError;
     return status_;
   }
@@ -257,7 +250,7 @@ Acad::ErrorStatus AcDbDwgFiler::readBChunk(ads_binary* chunk) {
   chunk->buf = nullptr;
   std::uint32_t n = 0;
   if (!take(kTagChunk, &n, sizeof n)) return status_;
-  if (pos_ + n > data_.size() || n > 0x7FFF) {
+  if (pos_ + n > size_ || n > 0x7FFF) {
     status_ = Acad::eFilerError;
     return status_;
   }

@@ -274,9 +274,11 @@ AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
 void PlinePath::extents(AcDbExtents& ext) const {
   ext = AcDbExtents();
   for (const PathVertex& pv : v) ext.addPoint(toWorld(pv.pt));
-  for (int i = 0; i < numSegments(); ++i) {
+  // Only a segment with a bulge can be an arc.
+  const int segs = numSegments();
+  for (int i = 0; i < segs; ++i) {
     AcGeCircArc3d arc;
-    if (arcSeg3d(i, arc)) geo::addArcExtents(ext, arc);
+    if (v[static_cast<std::size_t>(i)].bulge != 0.0 && arcSeg3d(i, arc)) geo::addArcExtents(ext, arc);
   }
 }
 

@@ -157,7 +157,7 @@ void AcDbSymbolTable::buildNameIndex() const {
   indexed_ = true;
 }
 
-AcDbObjectId AcDbSymbolTable::findRecord(const std::wstring& name, const AcDbObjectId& skip) const {
+AcDbObjectId AcDbSymbolTable::findRecord(std::wstring_view name, const AcDbObjectId& skip) const {
   // The records found last: live names are unique, so a live record of
   // this table with that name is the answer.
   const AcDbDatabase* db = database();
