@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "base/rblist.h"
@@ -131,18 +132,24 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   if (ids.empty()) return;
   std::vector<AcDbObjectId> candidates;
   AcDbExtents all;
-  autord::GetIdsExtents(ids, candidates, all, true);
+  // Every entity's extents, measured once here (block references are left
+  // out of them and measured below).
+  std::vector<std::pair<bool, AcDbExtents>> measured;
+  autord::GetIdsExtents(ids, candidates, all, true, &measured);
   const std::unordered_set<AcDbObjectId> outlineIds(candidates.begin(), candidates.end());
   const auto isOutline = [&](AcDbObjectId id) { return outlineIds.count(id) != 0; };
   m_items.reserve(m_items.size() + ids.size());
 
-  for (const AcDbObjectId& id : ids) {
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    const AcDbObjectId& id = ids[k];
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
     if (!ent) continue;
     CDimEntityItem item;
     item.m_id = id;
     item.m_strClass = ent->isA()->name();
-    if (ent->getGeomExtents(item.m_extents) == Acad::eOk) {
+    const bool known = k < measured.size() && measured[k].first;
+    if (known) item.m_extents = measured[k].second;
+    if (known || ent->getGeomExtents(item.m_extents) == Acad::eOk) {
       const AcGePoint3d lo = item.m_extents.minPoint(), hi = item.m_extents.maxPoint();
       item.m_ptCentre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0.0);
     }
@@ -352,21 +359,31 @@ void CAutoDimEngine::ExtremePoints(const AcDbPolyline* pl, const CFeaturePoint& 
 
 void CAutoDimEngine::CollectPlinePoints(const AcDbPolyline* source, const CFeaturePoint& tmpl, Mode mode,
                                         bool outline, bool plineOn, bool oplineOn) {
-  AcDbPolyline copy;
-  for (unsigned i = 0; i < source->numVerts(); ++i) {
-    AcGePoint2d p;
-    double b = 0.0;
-    source->getPointAt(i, p);
-    source->getBulgeAt(i, b);
-    copy.addVertexAt(i, p, b);
-  }
-  copy.setClosed(source->isClosed());
-  AcDbPolyline* pl = &copy;
+  // The points are read from the polyline itself; a copy of its vertices
+  // and bulges (which is all the rules read) is made only where the rules
+  // change them: a last vertex on the first, an open polyline's last bulge.
+  const AcDbPolyline* pl = source;
+  std::optional<AcDbPolyline> copy;
+  const auto editable = [&]() -> AcDbPolyline* {
+    if (!copy) {
+      copy.emplace();
+      for (unsigned i = 0; i < source->numVerts(); ++i) {
+        AcGePoint2d p;
+        double b = 0.0;
+        source->getPointAt(i, p);
+        source->getBulgeAt(i, b);
+        copy->addVertexAt(i, p, b);
+      }
+      copy->setClosed(source->isClosed());
+      pl = &*copy;
+    }
+    return &*copy;
+  };
   int n = static_cast<int>(pl->numVerts());
   if (n < 2) return;
   if (Vertex(pl, 0).isEqualTo(Vertex(pl, n - 1))) {
-    pl->removeVertexAt(static_cast<unsigned>(n - 1));
-    pl->setClosed(true);
+    editable()->removeVertexAt(static_cast<unsigned>(n - 1));
+    editable()->setClosed(true);
     --n;
   }
   const auto add = [&](const AcGePoint3d& at, bool centre) {
@@ -398,7 +415,7 @@ void CAutoDimEngine::CollectPlinePoints(const AcDbPolyline* source, const CFeatu
       if (!hit[static_cast<std::size_t>(i)]) add(Vertex(pl, i), false);
     return;
   }
-  if (!pl->isClosed()) pl->setBulgeAt(static_cast<unsigned>(n - 1), 0.0);
+  if (!pl->isClosed()) editable()->setBulgeAt(static_cast<unsigned>(n - 1), 0.0);
   for (int i = 0; i < n; ++i) {
     if (hit[static_cast<std::size_t>(i)]) continue;
     const int m = (i + 1) % n, nn = (m + 1) % n;

@@ -86,8 +86,17 @@ int FilterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObj
 }
 
 int dv::filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
-                           BlockExtents blocks) {
-  const auto measure = [blocks](AcDbObjectId id, AcDbExtents& e) { return entityExtents(id, e, blocks); };
+                           BlockExtents blocks, std::vector<std::pair<bool, AcDbExtents>>* each) {
+  if (each) {
+    each->clear();
+    each->reserve(ids.size());
+  }
+  // filterByExtents measures the ids once each, in their order.
+  const auto measure = [blocks, each](AcDbObjectId id, AcDbExtents& e) {
+    const bool ok = entityExtents(id, e, blocks);
+    if (each) each->emplace_back(ok, e);
+    return ok;
+  };
   return filterByExtents(ids, out, ext, measure);
 }
 

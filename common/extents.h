@@ -3,6 +3,7 @@
 // that touch the outline of a set, and a direction test of closed polylines
 // by their hull.
 
+#include <utility>
 #include <vector>
 
 #include "db/dbentity.h"
@@ -58,9 +59,11 @@ enum class BlockExtents { kBestFit, kGeometric, kLeaveOut };
 // on to their members).
 bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks);
 // FilterIdsByExtents measuring each entity, and each group, by
-// entityExtents with the rule.
+// entityExtents with the rule. With each, it also hands back every id's
+// measure (each[i] for ids[i]; first false where it has none), for a caller
+// that needs the entities' extents again.
 int filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
-                       BlockExtents blocks);
+                       BlockExtents blocks, std::vector<std::pair<bool, AcDbExtents>>* each = nullptr);
 // The overlap class of two regions intersected in place: first becomes the
 // common part, second is emptied.
 int regionOverlapClass(AcDbRegion* first, AcDbRegion* second, double tol);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -38,7 +39,12 @@ std::uint64_t endCellKey(std::int64_t ix, std::int64_t iy) {
   return mix(static_cast<std::uint64_t>(ix) ^ mix(static_cast<std::uint64_t>(iy)));
 }
 
-std::int64_t endCellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kEndCell)); }
+// The cells' edges are shifted off the round coordinates drawings are
+// full of: an end at a round coordinate then lies inside one cell, not on
+// the edge of two (a point within the tolerance of an edge is looked for in
+// both cells).
+constexpr double kEndCellPhase = 0.381966011250105;
+std::int64_t endCellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kEndCell + kEndCellPhase)); }
 
 // A selection set freed when the scope ends.
 struct SelectionSet {
@@ -142,9 +148,75 @@ bool pickAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& ids) {
 
 namespace dv {
 
+std::size_t ChainedPieces::slotOf(const AcDbObjectId& id) const {
+  std::uint64_t h = std::hash<AcDbObjectId>()(id);
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h) & (slots_.size() - 1);
+}
+
+bool ChainedPieces::contains(const AcDbObjectId& id) const {
+  if (id.isNull()) return nullTaken_;
+  if (slots_.empty()) return false;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = slotOf(id);; i = (i + 1) & mask) {
+    if (slots_[i] == id) return true;
+    if (slots_[i].isNull()) return false;
+  }
+}
+
+void ChainedPieces::add(const AcDbObjectId& id) {
+  if (contains(id)) return;
+  ids_.push_back(id);
+  if (id.isNull()) {
+    nullTaken_ = true;
+    return;
+  }
+  if (2 * ids_.size() > slots_.size()) {
+    // Twice the room, every id placed again.
+    std::vector<AcDbObjectId> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), AcDbObjectId());
+    for (const AcDbObjectId& kept : ids_) {
+      if (kept.isNull()) continue;
+      std::size_t i = slotOf(kept);
+      while (!slots_[i].isNull()) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = kept;
+    }
+    return;
+  }
+  std::size_t i = slotOf(id);
+  while (!slots_[i].isNull()) i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = id;
+}
+
+void ChainedPieces::forget(const AcDbObjectId& id) {
+  if (id.isNull()) {
+    nullTaken_ = false;
+    return;
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = slotOf(id);
+  while (!(slots_[i] == id)) {
+    if (slots_[i].isNull()) return;
+    i = (i + 1) & mask;
+  }
+  // Backward-shift deletion: each later id of the run moves into the hole
+  // when its home slot does not lie cyclically in (hole, its slot].
+  for (std::size_t j = (i + 1) & mask; !slots_[j].isNull(); j = (j + 1) & mask) {
+    const std::size_t home = slotOf(slots_[j]);
+    const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (stays) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = AcDbObjectId();
+}
+
 void ChainedPieces::truncate(std::size_t n) {
   while (ids_.size() > n) {
-    taken_.erase(ids_.back());
+    forget(ids_.back());
     ids_.pop_back();
   }
 }
@@ -215,7 +287,10 @@ bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out)
 bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
                  ChainPieces pieces, const ChainEndTable* table) {
   if (pl == nullptr || pl->numVerts() == 0) return false;
-  std::vector<AcDbObjectId> ids;
+  // The pieces at p, in a list kept for the thread's next step: a run
+  // takes a step or two for every piece it chains.
+  thread_local std::vector<AcDbObjectId> ids;
+  ids.clear();
   bool answered = false;
   if (table != nullptr && pieces == ChainPieces::kCurvesOnly && table->endsAt(p, ids)) {
     // The lines and arcs ending at p are all the step can take. Two or more

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
 
 #include "ads/ads.h"
 #include "commontest.h"
@@ -225,6 +226,41 @@ TEST_F(PickTest, CheckPointInPlineArguments) {
   acdbEntDel(name);
   dv::RbPtr erased(args(AcGePoint3d(5, 5, 0), sq));
   EXPECT_EQ(CheckPointInPline(erased.get()), -1);
+}
+
+// The taken set against a plain one, through growth and through chains
+// taken back.
+TEST(ChainedPiecesTest, AnswersAsAPlainSetThroughAddsAndTruncations) {
+  std::mt19937 rng(7);
+  dv::ChainedPieces used;
+  std::vector<AcDbObjectId> order;
+  std::set<AcDbObjectId> plain;
+  for (int round = 0; round < 4000; ++round) {
+    const AcDbObjectId id = AcDbObjectId::fromParts(1 + rng() % 2, 1 + rng() % 3000);
+    if (plain.insert(id).second) order.push_back(id);
+    used.add(id);
+    if (rng() % 7 == 0) {
+      const std::size_t keep = order.size() - std::min<std::size_t>(order.size(), rng() % 5);
+      used.truncate(keep);
+      while (order.size() > keep) {
+        plain.erase(order.back());
+        order.pop_back();
+      }
+    }
+    if (round % 97 == 0) {
+      ASSERT_EQ(used.ids(), order);
+      for (std::int64_t serial = 1; serial <= 2; ++serial)
+        for (Adesk::UInt64 h = 1; h <= 3000; ++h) {
+          const AcDbObjectId probe = AcDbObjectId::fromParts(serial, h);
+          ASSERT_EQ(used.contains(probe), plain.count(probe) != 0) << serial << ":" << h;
+        }
+    }
+  }
+  EXPECT_FALSE(used.contains(AcDbObjectId()));
+  used.add(AcDbObjectId());
+  EXPECT_TRUE(used.contains(AcDbObjectId()));
+  used.truncate(used.size() - 1);
+  EXPECT_FALSE(used.contains(AcDbObjectId()));
 }
 
 TEST_F(PickTest, ChainPickedCurvesAroundAClosedLoop) {
