@@ -136,6 +136,19 @@ RbKind valueKindOf(MemberType type) {
   }
 }
 
+// An item emptied in place as a new one is, keeping the room of its text
+// and bytes (its code stays).
+void emptyItem(DxfItem& it) {
+  it.kind = RbKind::kNone;
+  it.real = 0.0;
+  it.point = AcGePoint3d();
+  it.flat = false;
+  it.integer = 0;
+  it.text.clear();
+  it.id = AcDbObjectId();
+  it.binary.clear();
+}
+
 // The value of a field as an item (the binary filing's form): a member's
 // in the kind of its type (a whole number as kLong, a vector as a point, a
 // 2D point as a flat point).
@@ -722,14 +735,7 @@ Acad::ErrorStatus FilingPlan::dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer)
         // The thread's item, emptied as a new one would be: a name keeps
         // its room from record to record.
         thread_local DxfItem v;
-        v.kind = RbKind::kNone;
-        v.real = 0.0;
-        v.point = AcGePoint3d();
-        v.flat = false;
-        v.integer = 0;
-        v.text.clear();
-        v.id = AcDbObjectId();
-        v.binary.clear();
+        emptyItem(v);
         fieldItem(obj, *f, v);
         writeDxfItem(filer, v);
         break;
@@ -850,14 +856,7 @@ namespace {
 // set); kBad with the filer's error set otherwise.
 ItemUse inward(const FieldDef& f, const DxfItem& it, AcDbDxfFiler* filer, DxfItem& out) {
   // Emptied in place (no new item made and moved in).
-  out.kind = RbKind::kNone;
-  out.real = 0.0;
-  out.point = AcGePoint3d();
-  out.flat = false;
-  out.integer = 0;
-  out.text.clear();
-  out.id = AcDbObjectId();
-  out.binary.clear();
+  emptyItem(out);
   out.code = f.code;
   switch (f.kind) {
     case FieldKind::kReal:
