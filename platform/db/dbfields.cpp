@@ -136,6 +136,19 @@ RbKind valueKindOf(MemberType type) {
   }
 }
 
+// An item emptied in place as a new one is, keeping the room of its text
+// and bytes (its code stays).
+void emptyItem(DxfItem& it) {
+  it.kind = RbKind::kNone;
+  it.real = 0.0;
+  it.point = AcGePoint3d();
+  it.flat = false;
+  it.integer = 0;
+  it.text.clear();
+  it.id = AcDbObjectId();
+  it.binary.clear();
+}
+
 // The value of a field as an item (the binary filing's form): a member's
 // in the kind of its type (a whole number as kLong, a vector as a point, a
 // 2D point as a flat point).
@@ -709,17 +722,111 @@ Acad::ErrorStatus FilingPlan::dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer)
   return filer->filerStatus();
 }
 
+// Each stored field as the item fieldItem makes of it, written from the
+// member where it lies (snapshots file every object opened for a change).
 Acad::ErrorStatus FilingPlan::dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const {
   for (const FieldDef* f : stored_) {
     if (f->kind == FieldKind::kHook) {
       f->hook->dwgOut(obj, filer);
       continue;
     }
-    DxfItem v;
-    fieldItem(obj, *f, v);
-    writeDxfItem(filer, v);
+    switch (f->member) {
+      case MemberType::kNone: {
+        // The thread's item, emptied as a new one would be: a name keeps
+        // its room from record to record.
+        thread_local DxfItem v;
+        emptyItem(v);
+        fieldItem(obj, *f, v);
+        writeDxfItem(filer, v);
+        break;
+      }
+      case MemberType::kDouble: writeDxfReal(filer, f->code, memberAt<double>(obj, f->offset)); break;
+      case MemberType::kText: writeDxfText(filer, f->code, memberAt<std::wstring>(obj, f->offset)); break;
+      case MemberType::kPoint: writeDxfPoint(filer, f->code, memberAt<AcGePoint3d>(obj, f->offset), false); break;
+      case MemberType::kPoint2d: {
+        const AcGePoint2d& p = memberAt<AcGePoint2d>(obj, f->offset);
+        writeDxfPoint(filer, f->code, AcGePoint3d(p.x, p.y, 0.0), true);
+        break;
+      }
+      case MemberType::kVector: {
+        const AcGeVector3d& d = memberAt<AcGeVector3d>(obj, f->offset);
+        writeDxfPoint(filer, f->code, AcGePoint3d(d.x, d.y, d.z), false);
+        break;
+      }
+      case MemberType::kId: writeDxfName(filer, f->code, memberAt<AcDbObjectId>(obj, f->offset)); break;
+      default: writeDxfWhole(filer, f->code, RbKind::kLong, wholeMember(obj, f->member, f->offset)); break;
+    }
   }
   return filer->filerStatus();
+}
+
+namespace {
+bool isFinite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// An accessor's value as writeAccessed files it: a real, a whole number (a
+// finite real once converted), a point (in the OCS of the class's normal
+// for an OCS point), a string or an id; any other value is left to the
+// filing.
+bool accessedFinite(const AcDbObject* obj, const FilingPlan::Step& s) {
+  DxfItem& it = accessorItem();
+  it.kind = RbKind::kNone;
+  it.flat = false;
+  s.field->get(obj, it);
+  switch (it.kind) {
+    case RbKind::kReal: return std::isfinite(it.real);
+    case RbKind::kPoint:
+      return s.form == FilingForm::kOcsPoint ? isFinite(Ocs(normalOf(obj, *s.field)).toOcs(it.point)) : isFinite(it.point);
+    case RbKind::kShort:
+    case RbKind::kLong:
+    case RbKind::kInt64:
+    case RbKind::kName:
+    case RbKind::kNone: return true;
+    case RbKind::kString: return s.form == FilingForm::kText || s.form == FilingForm::kSymbol;
+    default: return false;
+  }
+}
+}  // namespace
+
+bool FilingPlan::valuesFinite(const AcDbObject* obj) const {
+  // Every value is looked at, even one its filing leaves out at its default
+  // (a default is finite; a value that is not is judged by the filing).
+  for (const Step& s : steps_) {
+    switch (s.op) {
+      case StepOp::kMarker:
+      case StepOp::kWhole:
+      case StepOp::kText:
+      case StepOp::kName:
+      case StepOp::kSymbol: break;
+      case StepOp::kHook:
+        if (!s.field->hook->valuesFinite(obj)) return false;
+        break;
+      case StepOp::kAccessor:
+        if (!accessedFinite(obj, s)) return false;
+        break;
+      case StepOp::kReal:
+        if (!std::isfinite(memberAt<double>(obj, s.offset))) return false;
+        break;
+      case StepOp::kPoint:
+        if (!isFinite(memberAt<AcGePoint3d>(obj, s.offset))) return false;
+        break;
+      case StepOp::kVector: {
+        const AcGeVector3d& d = memberAt<AcGeVector3d>(obj, s.offset);
+        if (!isFinite(AcGePoint3d(d.x, d.y, d.z))) return false;
+        break;
+      }
+      case StepOp::kPoint2d: {
+        const AcGePoint2d& p = memberAt<AcGePoint2d>(obj, s.offset);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        break;
+      }
+      case StepOp::kOcsPoint:
+        // Filed in the OCS: the point as converted (a finite one may not
+        // stay finite).
+        if (!isFinite(Ocs(normalOf(obj, *s.field)).toOcs(memberAt<AcGePoint3d>(obj, s.offset)))) return false;
+        break;
+    }
+  }
+  return true;
 }
 
 Acad::ErrorStatus FilingPlan::dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const {
@@ -749,14 +856,7 @@ namespace {
 // set); kBad with the filer's error set otherwise.
 ItemUse inward(const FieldDef& f, const DxfItem& it, AcDbDxfFiler* filer, DxfItem& out) {
   // Emptied in place (no new item made and moved in).
-  out.kind = RbKind::kNone;
-  out.real = 0.0;
-  out.point = AcGePoint3d();
-  out.flat = false;
-  out.integer = 0;
-  out.text.clear();
-  out.id = AcDbObjectId();
-  out.binary.clear();
+  emptyItem(out);
   out.code = f.code;
   switch (f.kind) {
     case FieldKind::kReal:
@@ -1009,6 +1109,10 @@ struct Registered {
   // (writeFieldByCode), found once.
   std::once_flag indexed;
   std::unordered_map<int, const FilingPlan::Step*> stepByCode;
+  // The plans of the class and its parents, the root's first
+  // (tableValuesFinite), gathered once.
+  std::once_flag planned;
+  std::vector<const FilingPlan*> plans;
 };
 
 std::map<const AcRxClass*, Registered>& registry() {
@@ -1094,6 +1198,22 @@ bool writeFieldByCode(const AcDbObject* obj, int code, AcDbDxfFiler* filer) {
   const auto it = r.stepByCode.find(code);
   if (it == r.stepByCode.end()) return false;
   writeStep(*it->second, obj, filer, !filer->includesDefaultValues());
+  return true;
+}
+
+bool tableValuesFinite(const AcDbObject* obj) {
+  // Only a class with a table: a module's class may file anything.
+  const auto known = registry().find(obj->isA());
+  if (known == registry().end()) return false;
+  Registered& r = known->second;
+  std::call_once(r.planned, [&] {
+    visitTables(obj->isA(), [&](const ClassFields& t) {
+      r.plans.push_back(&t.plan());
+      return false;
+    });
+  });
+  for (const FilingPlan* plan : r.plans)
+    if (!plan->valuesFinite(obj)) return false;
   return true;
 }
 

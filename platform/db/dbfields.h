@@ -291,6 +291,11 @@ class FieldHook {
   virtual std::unique_ptr<HookReader> reader(const AcDbObject* obj) const = 0;
   virtual void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const = 0;
   virtual void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const = 0;
+  // Whether every real and point that dxfOut files for obj is finite, told
+  // from the object itself: true only when it is sure; false when one is
+  // not finite or the hook cannot tell (the object is then filed to find
+  // out, see tableValuesFinite).
+  virtual bool valuesFinite(const AcDbObject* obj) const { return false; }
 };
 
 // One subclass section: its marker and fields in file order.
@@ -385,6 +390,9 @@ class FilingPlan {
   Acad::ErrorStatus dxfIn(AcDbObject* obj, AcDbDxfFiler* filer) const;
   Acad::ErrorStatus dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const;
   Acad::ErrorStatus dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const;
+  // Whether every real and point dxfOut would file for obj is finite, read
+  // from the members and accessors directly (see tableValuesFinite).
+  bool valuesFinite(const AcDbObject* obj) const;
 
   const std::vector<Step>& steps() const { return steps_; }
   const std::vector<SectionRead>& reads() const { return reads_; }
@@ -471,6 +479,12 @@ std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker);
 // of the class and its parents has the code (no hook, kept or claimed code
 // shares it).
 bool writeFieldByCode(const AcDbObject* obj, int code, AcDbDxfFiler* filer);
+// Whether every real and point the tables of obj's class and its parents
+// file for it is finite, read from its fields without filing it: true only
+// when that is sure. False when obj's own class does not file by its table,
+// a hook cannot tell, or a value is not finite (one its filing may yet leave
+// out): the caller then files the object to judge it.
+bool tableValuesFinite(const AcDbObject* obj);
 
 }  // namespace dv
 

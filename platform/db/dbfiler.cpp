@@ -1,5 +1,6 @@
 #include "db/dbfiler.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -38,10 +39,13 @@ enum Tag : std::uint8_t {
 };
 }  // namespace
 
-void AcDbDwgFiler::put(std::uint8_t tag, const void* raw, std::size_t n) {
-  data_.push_back(tag);
-  const auto* p = static_cast<const std::uint8_t*>(raw);
-  data_.insert(data_.end(), p, p + n);
+void AcDbDwgFiler::makeRoom(std::size_t n) {
+  // Room for a small object's whole filing at the first value, then
+  // doubling: most filings (snapshots of records and entities) never move.
+  constexpr std::size_t kFirstRoom = 256;
+  std::size_t room = std::max(kFirstRoom, size_ + n);
+  room = room <= data_.capacity() ? data_.capacity() : std::max(room, 2 * data_.capacity());
+  data_.resize(room);
 }
 
 bool AcDbDwgFiler::take(std::uint8_t tag, void* raw, std::size_t n) {
@@ -49,12 +53,12 @@ bool AcDbDwgFiler::take(std::uint8_t tag, void* raw, std::size_t n) {
     std::memset(raw, 0, n);
     return false;
   }
-  if (pos_ >= data_.size()) {
+  if (pos_ >= size_) {
     status_ = Acad::eEndOfFile;
     std::memset(raw, 0, n);
     return false;
   }
-  if (data_[pos_] != tag || pos_ + 1 + n > data_.size()) {
+  if (data_[pos_] != tag || pos_ + 1 + n > size_) {
     status_ = Acad::eFilerError;
     std::memset(raw, 0, n);
     return false;
@@ -109,24 +113,23 @@ Acad::ErrorStatus AcDbDwgFiler::writeString(const ACHAR* value) {
   if (!value) value = L"";
   const auto n = static_cast<std::uint32_t>(std::wcslen(value));
   put(kTagString, &n, sizeof n);
-  for (std::uint32_t i = 0; i < n; ++i) {
+  std::uint8_t* out = grow(std::size_t(n) * sizeof(std::uint32_t));
+  for (std::uint32_t i = 0; i < n; ++i, out += sizeof(std::uint32_t)) {
     const auto c = static_cast<std::uint32_t>(value[i]);
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&c);
-    data_.insert(data_.end(), p, p + sizeof c);
+    std::memcpy(out, &c, sizeof c);
   }
   return status_;
 }
 Acad::ErrorStatus AcDbDwgFiler::writeBytes(const void* data, std::size_t count) {
   const auto n = static_cast<std::uint64_t>(count);
   put(kTagBytes, &n, sizeof n);
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  if (count) data_.insert(data_.end(), p, p + count);
+  if (count) std::memcpy(grow(count), data, count);
   return status_;
 }
 Acad::ErrorStatus AcDbDwgFiler::writeBChunk(const ads_binary& chunk) {
   const auto n = static_cast<std::uint32_t>(chunk.clen > 0 && chunk.buf ? chunk.clen : 0);
   put(kTagChunk, &n, sizeof n);
-  if (n) data_.insert(data_.end(), chunk.buf, chunk.buf + n);
+  if (n) std::memcpy(grow(n), chunk.buf, n);
   return status_;
 }
 Acad::ErrorStatus AcDbDwgFiler::writeAcDbHandle(const AcDbHandle& value) {
@@ -193,7 +196,7 @@ Acad::ErrorStatus AcDbDwgFiler::readString(std::wstring& value) {
   value.clear();
   std::uint32_t n = 0;
   if (!take(kTagString, &n, sizeof n)) return status_;
-  if (pos_ + std::size_t(n) * 4 > data_.size()) {
+  if (pos_ + std::size_t(n) * 4 > size_) {
     status_ = Acad::eFilerError;
     return status_;
   }
@@ -219,7 +222,7 @@ Acad::ErrorStatus AcDbDwgFiler::readBytes(void* data, std::size_t count) {
     if (data && count) std::memset(data, 0, count);
     return status_;
   }
-  if (n != count || pos_ + n > data_.size()) {
+  if (n != count || pos_ + n > size_) {
     status_ = Acad::eFilerError;
     if (data && count) std::memset(data, 0, count);
     return status_;
@@ -232,7 +235,7 @@ Acad::ErrorStatus AcDbDwgFiler::readBytes(std::vector<std::uint8_t>& data) {
   data.clear();
   std::uint64_t n = 0;
   if (!take(kTagBytes, &n, sizeof n)) return status_;
-  if (pos_ + n > data_.size()) {
+  if (pos_ + n > size_) {
     status_ = Acad::eFilerError;
     return status_;
   }
@@ -247,7 +250,7 @@ Acad::ErrorStatus AcDbDwgFiler::readBChunk(ads_binary* chunk) {
   chunk->buf = nullptr;
   std::uint32_t n = 0;
   if (!take(kTagChunk, &n, sizeof n)) return status_;
-  if (pos_ + n > data_.size() || n > 0x7FFF) {
+  if (pos_ + n > size_ || n > 0x7FFF) {
     status_ = Acad::eFilerError;
     return status_;
   }

@@ -34,6 +34,7 @@
 // object (see dbobject.h) so that nothing a file or a list brought is lost.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,11 +162,22 @@ class AcDbDwgFiler {
 
   // Moves the read position back to the start.
   void rewind() { pos_ = 0; }
-  bool atEnd() const { return pos_ >= data_.size(); }
-  std::size_t size() const { return data_.size(); }
-  const std::vector<std::uint8_t>& bytes() const { return data_; }
+  bool atEnd() const { return pos_ >= size_; }
+  std::size_t size() const { return size_; }
+  const std::vector<std::uint8_t>& bytes() const {
+    data_.resize(size_);  // the room past the data let go of (kept as capacity)
+    return data_;
+  }
+  // The bytes written, moved out (the filer is left empty).
+  std::vector<std::uint8_t> takeBytes() {
+    data_.resize(size_);
+    size_ = 0;
+    pos_ = 0;
+    return std::move(data_);
+  }
   void setBytes(std::vector<std::uint8_t> bytes) {
     data_ = std::move(bytes);
+    size_ = data_.size();
     pos_ = 0;
     status_ = Acad::eOk;
   }
@@ -173,13 +185,29 @@ class AcDbDwgFiler {
  private:
   Acad::ErrorStatus writeId(const AcDbObjectId& id);
   Acad::ErrorStatus readId(AcDbObjectId* id);
-  void put(std::uint8_t tag, const void* raw, std::size_t n);
+  // n more bytes at the end of the data, for the caller to fill (values
+  // are a few bytes each and written one by one: the common case stays
+  // here).
+  std::uint8_t* grow(std::size_t n) {
+    if (data_.size() - size_ < n) makeRoom(n);
+    std::uint8_t* out = data_.data() + size_;
+    size_ += n;
+    return out;
+  }
+  void makeRoom(std::size_t n);
+  void put(std::uint8_t tag, const void* raw, std::size_t n) {
+    std::uint8_t* out = grow(1 + n);
+    out[0] = tag;
+    std::memcpy(out + 1, raw, n);
+  }
   bool take(std::uint8_t tag, void* raw, std::size_t n);
 
   AcDb::FilerType type_;
   AcDbDatabase* db_;
   Acad::ErrorStatus status_ = Acad::eOk;
-  std::vector<std::uint8_t> data_;
+  // The data is the first size_ bytes; the rest is room for what follows.
+  mutable std::vector<std::uint8_t> data_;
+  std::size_t size_ = 0;
   std::size_t pos_ = 0;
 };
 

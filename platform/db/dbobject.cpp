@@ -52,7 +52,7 @@ std::vector<std::uint8_t> ObjectAccess::snapshot(const AcDbObject* obj) {
   ++obj->filing_;
   obj->dwgOut(&f);
   --obj->filing_;
-  return f.bytes();
+  return f.takeBytes();
 }
 
 Acad::ErrorStatus ObjectAccess::restore(AcDbObject* obj, const std::vector<std::uint8_t>& bytes) {
@@ -412,22 +412,54 @@ Acad::ErrorStatus AcDbObject::handOverTo(AcDbObject* newObject, bool keepXData, 
 // ---- filing ------------------------------------------------------------------------
 namespace dv {
 
+namespace {
+// An item's head: its code and the kind of its value.
+void writeItemHead(AcDbDwgFiler* f, int code, RbKind kind) {
+  f->writeInt32(code);
+  f->writeUInt8(static_cast<Adesk::UInt8>(kind));
+}
+}  // namespace
+
+void writeDxfReal(AcDbDwgFiler* f, int code, double value) {
+  writeItemHead(f, code, RbKind::kReal);
+  f->writeDouble(value);
+}
+
+void writeDxfPoint(AcDbDwgFiler* f, int code, const AcGePoint3d& value, bool flat) {
+  writeItemHead(f, code, RbKind::kPoint);
+  f->writePoint3d(value);
+  f->writeBool(flat);
+}
+
+void writeDxfWhole(AcDbDwgFiler* f, int code, RbKind kind, std::int64_t value) {
+  writeItemHead(f, code, kind);
+  f->writeInt64(value);
+}
+
+void writeDxfText(AcDbDwgFiler* f, int code, const std::wstring& value) {
+  writeItemHead(f, code, RbKind::kString);
+  f->writeString(value);
+}
+
+void writeDxfName(AcDbDwgFiler* f, int code, const AcDbObjectId& id) {
+  writeItemHead(f, code, RbKind::kName);
+  f->writeSoftPointerId(id);
+}
+
 void writeDxfItem(AcDbDwgFiler* f, const DxfItem& it) {
-  f->writeInt32(it.code);
-  f->writeUInt8(static_cast<Adesk::UInt8>(it.kind));
   switch (it.kind) {
-    case RbKind::kReal: f->writeDouble(it.real); break;
-    case RbKind::kPoint:
-      f->writePoint3d(it.point);
-      f->writeBool(it.flat);
-      break;
+    case RbKind::kReal: writeDxfReal(f, it.code, it.real); break;
+    case RbKind::kPoint: writeDxfPoint(f, it.code, it.point, it.flat); break;
     case RbKind::kShort:
     case RbKind::kLong:
-    case RbKind::kInt64: f->writeInt64(it.integer); break;
-    case RbKind::kString: f->writeString(it.text); break;
-    case RbKind::kName: f->writeSoftPointerId(it.id); break;
-    case RbKind::kBinary: f->writeBytes(it.binary.data(), it.binary.size()); break;
-    case RbKind::kNone: break;
+    case RbKind::kInt64: writeDxfWhole(f, it.code, it.kind, it.integer); break;
+    case RbKind::kString: writeDxfText(f, it.code, it.text); break;
+    case RbKind::kName: writeDxfName(f, it.code, it.id); break;
+    case RbKind::kBinary:
+      writeItemHead(f, it.code, it.kind);
+      f->writeBytes(it.binary.data(), it.binary.size());
+      break;
+    case RbKind::kNone: writeItemHead(f, it.code, it.kind); break;
   }
 }
 
@@ -779,6 +811,11 @@ class FiniteCheck final : public DxfItemSink {
 }  // namespace
 
 bool valuesAreFinite(const AcDbObject* obj) {
+  // Nearly every object is judged from its fields directly. The others (a
+  // module's class, a hook that cannot tell, xdata or kept groups, a value
+  // that is not finite) are filed as an entity list carries them, and each
+  // number filed is looked at.
+  if (obj->xDataApps().empty() && obj->keptGroups().empty() && tableValuesFinite(obj)) return true;
   AcDbDxfFiler filer(AcDb::kBagFiler,
                      obj->database() ? obj->database() : acdbHostApplicationServices()->workingDatabase());
   FiniteCheck check;

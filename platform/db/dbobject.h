@@ -283,6 +283,14 @@ AcDbObject* peekObject(const AcDbObjectId& id);
 // One DXF item through the binary filer (xdata, proxies).
 void writeDxfItem(AcDbDwgFiler* filer, const DxfItem& item);
 void readDxfItem(AcDbDwgFiler* filer, DxfItem& item);
+// The same bytes as writeDxfItem for an item of each kind, from the value
+// itself (no item made): a real, a point (flat: a 2D one), a whole number
+// (kind kShort, kLong or kInt64), a string and an id.
+void writeDxfReal(AcDbDwgFiler* filer, int code, double value);
+void writeDxfPoint(AcDbDwgFiler* filer, int code, const AcGePoint3d& value, bool flat);
+void writeDxfWhole(AcDbDwgFiler* filer, int code, RbKind kind, std::int64_t value);
+void writeDxfText(AcDbDwgFiler* filer, int code, const std::wstring& value);
+void writeDxfName(AcDbDwgFiler* filer, int code, const AcDbObjectId& id);
 // A list of items: its count, then each item.
 void writeDxfItems(AcDbDwgFiler* filer, const DxfItems& items);
 void readDxfItems(AcDbDwgFiler* filer, DxfItems& items);

@@ -94,6 +94,10 @@ Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int i, const AcGePoint2d& p
   v.bulge = bulge;
   v.startWidth = startWidth < 0.0 ? defaultWidth_ : startWidth;
   v.endWidth = endWidth < 0.0 ? defaultWidth_ : endWidth;
+  // Room for a few vertices at once: polylines are mostly built a vertex
+  // at a time, and a small one would otherwise move at every other vertex.
+  constexpr std::size_t kFirstRoom = 8;
+  if (path_.v.size() == path_.v.capacity()) path_.v.reserve(std::max(kFirstRoom, 2 * path_.v.capacity()));
   path_.v.insert(path_.v.begin() + i, v);
   return Acad::eOk;
 }
@@ -481,6 +485,18 @@ class LwVertices final : public dv::FieldHook {
 
   std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override {
     return std::make_unique<LwVertexReader>();
+  }
+
+  // The vertices' numbers and the width the constant width 43 may be
+  // (a vertex's, or the default width of a polyline without vertices).
+  bool valuesFinite(const AcDbObject* obj) const override {
+    const auto* pl = static_cast<const AcDbPolyline*>(obj);
+    if (!std::isfinite(Access::defaultWidth(pl))) return false;
+    for (const PathVertex& v : pl->path().v)
+      if (!std::isfinite(v.pt.x) || !std::isfinite(v.pt.y) || !std::isfinite(v.startWidth) ||
+          !std::isfinite(v.endWidth) || !std::isfinite(v.bulge))
+        return false;
+    return true;
   }
 
   void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {

@@ -7,6 +7,8 @@
 #include "db/dbents.h"
 #include "db/dbgeomsvc.h"
 #include "ge/gebulge.h"
+#include "ge/geconvert.h"
+#include "ge/geprim.h"
 
 namespace dv {
 
@@ -74,6 +76,12 @@ AcGePoint3d PlinePath::toWorld(const AcGePoint2d& p) const {
 }
 
 AcGePoint2d PlinePath::toPlane(const AcGePoint3d& p, double& height) const {
+  // In the world's plane a finite point is its own OCS point (the frame's
+  // products only add zeros).
+  if (isWorldPlane(normal) && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+    height = p.z - elevation;
+    return {p.x, p.y};
+  }
   const AcGePoint3d o = Ocs(normal).toOcs(p);
   height = o.z - elevation;
   return {o.x, o.y};
@@ -227,16 +235,32 @@ AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
   const AcGePoint2d q = toPlane(p, h);
   AcGePoint2d best = v[0].pt;
   double bestDist = q.distanceTo(best);
-  for (int i = 0; i < numSegments(); ++i) {
-    AcGePoint2d c = v[static_cast<std::size_t>(i)].pt;
-    if (segKind(i) == kLine) {
-      AcGeLineSeg2d seg;
-      lineSeg(i, seg);
-      c = seg.closestPointTo(q);
-    } else if (segKind(i) == kArc) {
+  const int segs = numSegments();
+  for (int i = 0; i < segs; ++i) {
+    // Each segment's closest point as its line or arc of the geometry
+    // library finds it (the same steps, without building the curve), after
+    // the segment's kind as segKind decides it.
+    const PathVertex& start = v[static_cast<std::size_t>(i)];
+    const AcGePoint2d& a = start.pt;
+    const AcGePoint2d& b = v[static_cast<std::size_t>(next(i))].pt;
+    AcGePoint2d c = a;
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    AcGePoint2d centre;
+    double radius = 0.0;
+    if (std::sqrt(dx * dx + dy * dy) <= AcGeContext::gTol.equalPoint()) {
+      // A coincident segment: its start.
+    } else if (start.bulge != 0.0 && geBulgeCircle(a, b, start.bulge, centre, radius)) {
       AcGeCircArc2d arc;
-      arcSeg(i, arc);
-      c = arc.closestPointTo(q);
+      arc.set(centre, radius, 0.0, 4.0 * std::atan(std::fabs(start.bulge)), a - centre, start.bulge < 0.0);
+      const ge::Arc2 curve = ge::toArc2(arc);
+      c = ge::arcEval(curve, ge::arcClosestParam(curve, q));
+    } else {
+      // AcGeLineSeg2d(a, b): its carrier as the parameter search sees it,
+      // then the point at the parameter found.
+      const AcGeVector2d d = b - a;
+      const AcGePoint2d p0 = a + d * 0.0;
+      const ge::Line2 line{p0, (a + d * 1.0) - p0, true, true};
+      c = a + d * ge::lineClosestParam(line, q);
     }
     const double d = q.distanceTo(c);
     if (d < bestDist) {
@@ -250,9 +274,11 @@ AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
 void PlinePath::extents(AcDbExtents& ext) const {
   ext = AcDbExtents();
   for (const PathVertex& pv : v) ext.addPoint(toWorld(pv.pt));
-  for (int i = 0; i < numSegments(); ++i) {
+  // Only a segment with a bulge can be an arc.
+  const int segs = numSegments();
+  for (int i = 0; i < segs; ++i) {
     AcGeCircArc3d arc;
-    if (arcSeg3d(i, arc)) geo::addArcExtents(ext, arc);
+    if (v[static_cast<std::size_t>(i)].bulge != 0.0 && arcSeg3d(i, arc)) geo::addArcExtents(ext, arc);
   }
 }
 

@@ -157,7 +157,7 @@ void AcDbSymbolTable::buildNameIndex() const {
   indexed_ = true;
 }
 
-AcDbObjectId AcDbSymbolTable::findRecord(const std::wstring& name, const AcDbObjectId& skip) const {
+AcDbObjectId AcDbSymbolTable::findRecord(std::wstring_view name, const AcDbObjectId& skip) const {
   // The records found last: live names are unique, so a live record of
   // this table with that name is the answer.
   const AcDbDatabase* db = database();
@@ -550,6 +550,7 @@ template <>
 struct dv::FieldAccess<TableRecords> : dv::FieldHook {
   std::vector<int> codes() const override { return {}; }
   void dxfOut(const AcDbObject*, AcDbDxfFiler*) const override {}
+  bool valuesFinite(const AcDbObject*) const override { return true; }  // nothing in DXF
   std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return nullptr; }
   void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
     dv::writeAppendOnlyIds(filer, static_cast<const AcDbSymbolTable*>(obj)->records_);
@@ -708,6 +709,7 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
   using Record = AcDbBlockTableRecord;
   std::vector<int> codes() const override { return {}; }
   void dxfOut(const AcDbObject*, AcDbDxfFiler*) const override {}
+  bool valuesFinite(const AcDbObject*) const override { return true; }  // nothing in DXF
   std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return nullptr; }
   void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
     const auto* rec = static_cast<const Record*>(obj);

@@ -36,6 +36,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -108,7 +109,7 @@ class AcDbSymbolTable : public AcDbObject {
   // The live record with that name (case-insensitive), or null; skip is a
   // record to leave out (a record checking its own new name). A look-up in
   // the table's index of names: constant time whatever the table's size.
-  AcDbObjectId findRecord(const std::wstring& name, const AcDbObjectId& skip = AcDbObjectId()) const;
+  AcDbObjectId findRecord(std::wstring_view name, const AcDbObjectId& skip = AcDbObjectId()) const;
   // The class of the records this table holds.
   virtual AcRxClass* recordClass() const = 0;
 

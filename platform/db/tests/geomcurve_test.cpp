@@ -191,6 +191,49 @@ TEST(CurveGeometry, PolylineParametersInBothOrientations) {
   EXPECT_TRUE(d.normal().isEqualTo(AcGeVector3d::kXAxis, AcGeTol(1e-12, 1e-12)));
 }
 
+// A polyline's closest point is, to the last bit, the point its nearest
+// segment's line or arc of the geometry library gives (the first of equally
+// near ones): lines, arcs both ways, a coincident vertex and the closing
+// segment, at its elevation, for points inside, outside and on the vertices.
+TEST(CurveGeometry, PolylineClosestPointIsItsSegmentCurvesPoint) {
+  std::unique_ptr<AcDbPolyline> pl(newPolyline({{0, 0, 0}, {4, 0, 1}, {4, 4, 0}, {4, 4, -0.4}, {0, 4, 0.3}}, true));
+  pl->setElevation(2.5);
+  const dv::PlinePath& path = pl->path();
+  const auto expected = [&](const AcGePoint2d& q) {
+    AcGePoint2d best = path.v[0].pt;
+    double bestDist = q.distanceTo(best);
+    for (int i = 0; i < path.numSegments(); ++i) {
+      AcGePoint2d c = path.v[static_cast<std::size_t>(i)].pt;
+      AcGeLineSeg2d seg;
+      AcGeCircArc2d arc;
+      if (path.segKind(i) == dv::PlinePath::kLine && path.lineSeg(i, seg)) c = seg.closestPointTo(q);
+      else if (path.arcSeg(i, arc)) c = arc.closestPointTo(q);
+      if (q.distanceTo(c) < bestDist) {
+        bestDist = q.distanceTo(c);
+        best = c;
+      }
+    }
+    return AcGePoint3d(best.x, best.y, 2.5);
+  };
+  int arcs = 0;
+  for (double x = -1.3; x <= 7.0; x += 0.37)
+    for (double y = -1.1; y <= 5.6; y += 0.41) {
+      AcGePoint3d near;
+      ASSERT_EQ(pl->getClosestPointTo(AcGePoint3d(x, y, -1.0), near), Acad::eOk);
+      const AcGePoint3d want = expected(AcGePoint2d(x, y));
+      EXPECT_EQ(near.x, want.x) << x << ", " << y;
+      EXPECT_EQ(near.y, want.y) << x << ", " << y;
+      EXPECT_EQ(near.z, want.z) << x << ", " << y;
+      if (near.x > 4.0 || near.y > 4.0) ++arcs;
+    }
+  EXPECT_GT(arcs, 20);  // the arcs were nearest for many points
+  for (const dv::PathVertex& v : path.v) {
+    AcGePoint3d near;
+    ASSERT_EQ(pl->getClosestPointTo(AcGePoint3d(v.pt.x, v.pt.y, 0.0), near), Acad::eOk);
+    EXPECT_EQ(near, AcGePoint3d(v.pt.x, v.pt.y, 2.5));
+  }
+}
+
 TEST_F(DbTest, BlockReferenceExtentsAreExactThroughNestedInserts) {
   const AcDbObjectId innerId = addBlock(L"RING");
   appendTo(innerId, new AcDbCircle(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 1.0));

@@ -120,3 +120,53 @@ TEST_F(DbTest, NewObjectsTransformsAndXDataRefuseThemToo) {
   ASSERT_EQ(dv::writeDxfFile(db.get(), file, &msg), Acad::eOk) << dv::toUtf8(msg);
   dvtest::checkDxf(file.string());
 }
+
+// An object is judged from its fields where its class files by a table, and
+// filed only when that cannot tell: each kind of field still refuses what
+// its filing would carry as a number that is not finite.
+TEST_F(DbTest, EachKindOfFieldIsJudgedAsItsFilingCarriesIt) {
+  // A CIRCLE files its centre in its OCS: a finite centre that leaves the
+  // doubles there is refused, the same centre in the world's plane is not.
+  const AcGePoint3d far(1.5e308, 1.5e308, 1.5e308);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  auto* tilted = new AcDbCircle(far, AcGeVector3d(1, 1, 1), 1.0);
+  EXPECT_EQ(ms->appendAcDbEntity(id, tilted), Acad::eInvalidInput);
+  delete tilted;
+  EXPECT_EQ(ms->appendAcDbEntity(id, new AcDbCircle(far, AcGeVector3d::kZAxis, 1.0)), Acad::eOk);
+  ms->close();
+
+  // An LWPOLYLINE's vertices (its hook) and elevation (an accessor) carried
+  // past the largest double by a transform: refused, unchanged.
+  auto* pl = dvtest::newPolyline({{0, 0}, {1e308, 0, 0.5}, {1, 1}});
+  const AcDbObjectId plId = append(pl);
+  auto* raised = dvtest::newPolyline({{0, 0}, {1, 0}});
+  raised->setElevation(1e308);
+  const AcDbObjectId raisedId = append(raised);
+  struct Case {
+    const char* what;
+    AcDbObjectId id;
+    AcGeMatrix3d xform;
+  };
+  const Case cases[] = {
+      {"LWPOLYLINE vertex", plId, AcGeMatrix3d::scaling(10.0)},
+      {"LWPOLYLINE elevation", raisedId, AcGeMatrix3d::translation(AcGeVector3d(0, 0, 1.7e308))},
+  };
+  const auto numbersOf = [](const AcDbPolyline* p) {
+    std::vector<double> out{p->elevation()};
+    for (const dvtest::V& v : dvtest::verticesOf(p)) out.insert(out.end(), {v.x, v.y, v.bulge});
+    return out;
+  };
+  for (const Case& c : cases) {
+    AcDbPolyline* p = nullptr;
+    ASSERT_EQ(acdbOpenObject(p, c.id, AcDb::kForWrite), Acad::eOk) << c.what;
+    const std::vector<double> before = numbersOf(p);
+    EXPECT_EQ(p->transformBy(c.xform), Acad::eInvalidInput) << c.what;
+    EXPECT_EQ(numbersOf(p), before) << c.what;
+    p->close();
+  }
+  std::string text_;
+  std::wstring msg;
+  EXPECT_EQ(dv::writeDxf(db.get(), text_, &msg), Acad::eOk) << dv::toUtf8(msg);
+}
