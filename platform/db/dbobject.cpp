@@ -615,9 +615,17 @@ std::vector<dv::KeptGroups> groupsLeftOver(const AcRxClass* cls, const AcDbDxfFi
     const DxfItem& it = items[i];
     if (it.code == 100 && it.kind == RbKind::kString) {
       marker = it.text;
-      auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return m.first == marker; });
-      if (s == seen.end()) s = seen.insert(seen.end(), {marker, 0});
-      occurrence = s->second++;
+      // A section under an empty marker goes to the end of the object's
+      // own data: kept as a first occurrence of "", it would be taken for
+      // the head and written before the entity's first marker, which the
+      // next read refuses.
+      if (marker.empty()) {
+        occurrence = -1;
+      } else {
+        auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return m.first == marker; });
+        if (s == seen.end()) s = seen.insert(seen.end(), {marker, 0});
+        occurrence = s->second++;
+      }
     }
     if (it.code == 101) embedded = true;
     if (filer->isUsed(i)) continue;

@@ -84,7 +84,8 @@ struct XDataApp {
 };
 // Groups an object keeps without understanding them (see above). marker is
 // the subclass marker of their section ("" and occurrence 0: the head before
-// any marker; "" and occurrence -1: the end of the object's own data).
+// any marker; "" and occurrence -1: the end of the object's own data, where
+// a section under an empty marker also goes).
 struct KeptGroups {
   std::wstring marker;
   int occurrence = 0;

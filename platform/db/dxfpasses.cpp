@@ -173,6 +173,30 @@ namespace {
 bool isEntityRecord(const RecordContext& ctx) { return ctx.cls && ctx.cls->isDerivedFrom(AcDbEntity::desc()); }
 }  // namespace
 
+void emptyMarkers(DxfRecord& rec, RecordContext& ctx) {
+  if (!ctx.cls || ctx.cls->isDerivedFrom(AcDbProxyObject::desc()) || ctx.cls->isDerivedFrom(AcDbProxyEntity::desc()))
+    return;
+  const std::size_t n = rec.items.size();
+  std::size_t data = 0;  // where extended data begins
+  while (data < n && rec.items[data].code != 1001 && rec.items[data].code != -3) ++data;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const DxfItem& it = rec.items[i];
+    if (i < data && it.code == 100 && it.kind == RbKind::kString && it.text.empty()) {
+      ctx.src.notes.note(L"emptymarker",
+                         format(L"subclass markers without a name (first at line %d) are left out", rec.lines[i]));
+      continue;
+    }
+    if (kept != i) {
+      rec.items[kept] = std::move(rec.items[i]);
+      rec.lines[kept] = rec.lines[i];
+    }
+    ++kept;
+  }
+  rec.items.resize(kept);
+  rec.lines.resize(kept);
+}
+
 void minsertMarker(DxfRecord& rec, RecordContext& ctx) {
   if (rec.name != L"INSERT" || !isEntityRecord(ctx)) return;
   for (DxfItem& it : rec.items) {

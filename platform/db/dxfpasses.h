@@ -128,6 +128,12 @@ struct RecordPass {
   const char* name;
   void (*run)(DxfRecord& rec, RecordContext& ctx);
 };
+// A subclass marker without a name (a group 100 holding nothing) names no
+// section: it is left out, and the groups after it are read with the
+// section before it, as other readers take them: "subclass markers without
+// a name (first at line N) are left out". A record no class takes keeps its
+// groups as they came.
+void emptyMarkers(DxfRecord& rec, RecordContext& ctx);
 // The multiple insert's marker (AcDbMInsertBlock) reads as the block
 // reference's: its rows and columns stay with it (no note).
 void minsertMarker(DxfRecord& rec, RecordContext& ctx);
@@ -183,6 +189,7 @@ void splineNormal(DxfRecord& rec, RecordContext& ctx);
 void mtextRotationDegrees(DxfRecord& rec, RecordContext& ctx);
 
 inline constexpr RecordPass kDxfRecordPasses[] = {
+    {"empty subclass markers", &emptyMarkers},
     {"multiple insert marker", &minsertMarker},
     {"insert scale of 0", &insertScaleZero},
     {"missing subclass markers", &missingMarkers},

@@ -452,6 +452,53 @@ TEST(DxfFuzzFindings, AStrayCommonGroupOutsideTheEntitySectionStaysWhereItWas) {
   }
 }
 
+// Found by fuzzing (the file is cut down from the fuzzer's): a subclass
+// marker without a name in the middle of an entity. Its groups were kept
+// as a section of their own under the empty name, which also names the
+// head before the first marker, so the save wrote them before AcDbEntity
+// and the next open refused the record. The empty marker is left out and
+// its groups are the line's, as other readers take them.
+TEST(DxfFuzzFindings, ASubclassMarkerWithoutANameIsLeftOut) {
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-empty-marker.dxf", saved));
+  EXPECT_EQ(saved.first, saved.second);
+  EXPECT_EQ(saved.first.find("100\n\n"), std::string::npos);
+  AcDbObjectId id;
+  ASSERT_EQ(saved.read->getAcDbObjectId(id, false, AcDbHandle(0x5D)), Acad::eOk);
+  const auto* line = AcDbLine::cast(dv::peekObject(id));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->startPoint(), AcGePoint3d(1, 2, 0));
+  EXPECT_EQ(line->endPoint(), AcGePoint3d(4, 6, 0));
+}
+
+// A section under an empty marker that a list brings (no reader pass
+// sees a list) is kept at the end of the object's own data, where a save
+// writes it and the next open finds it again.
+TEST(DxfFuzzFindings, AListsSectionUnderAnEmptyMarkerIsKeptAtTheEnd) {
+  std::unique_ptr<AcDbDatabase> db = std::make_unique<AcDbDatabase>();
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  ASSERT_EQ(ms->appendAcDbEntity(id, line), Acad::eOk);
+  ms->close();
+  AcDbDxfFiler in({DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(8, L"0"), DxfItem::ofString(100, L"AcDbLine"),
+                   DxfItem::ofPoint(10, AcGePoint3d(0, 0, 0)), DxfItem::ofPoint(11, AcGePoint3d(1, 0, 0)),
+                   DxfItem::ofString(100, L""), DxfItem::ofReal(40, 2.5)},
+                  AcDb::kBagFiler, db.get());
+  ASSERT_EQ(line->dxfIn(&in), Acad::eOk);
+  line->close();
+  std::string first, second;
+  std::wstring msg;
+  ASSERT_EQ(dv::writeDxf(db.get(), first, &msg), Acad::eOk) << dv::toUtf8(msg);
+  const std::size_t at = first.find("\nLINE\n");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(first.find("AcDbLine", at), first.find("100\n\n 40\n2.5\n", at));
+  std::unique_ptr<AcDbDatabase> back;
+  ASSERT_EQ(dv::readDxf(first, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxf(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
+}
+
 // The named-object dictionary lists the group dictionary of the handle
 // given, and owns it.
 void expectGroupDictionary(AcDbDatabase* db, const wchar_t* handle) {

@@ -333,6 +333,29 @@ struct Pass : ::testing::Test {
   }
 };
 
+TEST_F(Pass, ASubclassMarkerWithoutANameIsLeftOutWithItsLine) {
+  dv::DxfRecord rec = recordOf(
+      L"LINE", {DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(100, L"AcDbLine"),
+                DxfItem::ofPoint(10, AcGePoint3d(1, 2, 0)), DxfItem::ofString(100, L""),
+                DxfItem::ofPoint(11, AcGePoint3d(4, 6, 0)), DxfItem::ofString(100, L""),
+                DxfItem::ofString(1001, L"APP"), DxfItem::ofString(1000, L"")});
+  run(&dv::dxfpass::emptyMarkers, rec, AcDbLine::desc());
+  const int codes[] = {100, 100, 10, 11, 1001, 1000};
+  const int lines[] = {10, 20, 30, 50, 70, 80};
+  ASSERT_EQ(rec.items.size(), 6u);
+  ASSERT_EQ(rec.lines.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(rec.items[i].code, codes[i]);
+    EXPECT_EQ(rec.lines[i], lines[i]);
+  }
+  EXPECT_EQ(notesOf(src), "subclass markers without a name (first at line 40) are left out\n");
+  EXPECT_EQ(src.notes.counts()[0], 2);
+  // A record no class takes keeps its groups as they came.
+  dv::DxfRecord proxy = recordOf(L"ODD", {DxfItem::ofString(100, L""), DxfItem::ofInt(70, 1)});
+  run(&dv::dxfpass::emptyMarkers, proxy, AcDbProxyEntity::desc());
+  EXPECT_EQ(proxy.items.size(), 2u);
+}
+
 TEST_F(Pass, AMultipleInsertReadsAsAnInsertAndItsScalesOf0As1) {
   dv::DxfRecord rec = recordOf(L"INSERT", {DxfItem::ofString(100, L"AcDbEntity"), DxfItem::ofString(100, L"AcDbMInsertBlock"),
                                             DxfItem::ofReal(41, 0.0), DxfItem::ofReal(43, 0.0), DxfItem::ofInt(70, 2),
