@@ -539,6 +539,11 @@ struct dv::FieldAccess<HatchGroups> final : dv::FieldHook {
   struct Reader final : dv::HookReader {
     DxfItems items;
     dv::ItemUse take(const DxfItem& it, const AcDbDxfFiler* filer) override {
+      // A hatch's pointers (its boundaries' objects) stand inside its paths;
+      // one before anything of the hatch is none of its own: the owner of
+      // a record without subclass markers, which is read by code from its
+      // first group on.
+      if (items.empty() && it.code == 330) return dv::ItemUse::kNotMine;
       if (it.kind == RbKind::kReal && !std::isfinite(it.real)) return dv::ItemUse::kBad;
       if (it.kind == RbKind::kPoint &&
           (!std::isfinite(it.point.x) || !std::isfinite(it.point.y) || !std::isfinite(it.point.z)))

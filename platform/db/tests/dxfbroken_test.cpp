@@ -471,6 +471,20 @@ TEST(DxfFuzzFindings, ASubclassMarkerWithoutANameIsLeftOut) {
   EXPECT_EQ(line->endPoint(), AcGePoint3d(4, 6, 0));
 }
 
+// Found by fuzzing (the file is cut down from the fuzzer's): a HATCH
+// without subclass markers holding nothing but its owner. A record without
+// markers is read by code from its first group, so the hatch took the
+// owner's 330 for a boundary's object; the save left that pointer out and
+// wrote an empty hatch section, which the next open filled with the usual
+// structure. The owner is not the hatch's: it has the usual structure from
+// the first read on.
+TEST(DxfFuzzFindings, AMarkerlessHatchDoesNotTakeItsOwnerForItsOwnPointer) {
+  SavedTwice saved;
+  ASSERT_NO_FATAL_FAILURE(saveTwice("fuzz-markerless-hatch.dxf", saved));
+  EXPECT_EQ(saved.first, saved.second);
+  EXPECT_NE(saved.first.find("AcDbHatch\n 10\n"), std::string::npos);
+}
+
 // A section under an empty marker that a list brings (no reader pass
 // sees a list) is kept at the end of the object's own data, where a save
 // writes it and the next open finds it again.
