@@ -1,9 +1,11 @@
 #include "autodimengine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
-#include <map>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -490,21 +492,128 @@ bool CAutoDimEngine::FindPlineChamfers(const AcDbPolyline* pl) {
   return !m_chamfers.empty();
 }
 
+namespace {
+
+// The first coordinates of records whose fronts rise strictly, each with
+// its record, in order: sorted blocks of bounded size under a list of the
+// blocks' last coordinates, so that filing a record anywhere moves at most
+// one block and the short list (most come at the end or near it).
+class RecordFronts {
+ public:
+  struct Front {
+    double key;
+    std::size_t rec;
+  };
+  struct Pos {
+    std::size_t block, at;  // block == blocks' count: past the last front
+  };
+
+  bool empty() const { return blocks_.empty(); }
+  double lastKey() const { return lasts_.back(); }
+  // The first front a scan stops at for a point at k, the first for which
+  // k - front is not above the tolerance (k a number); past the last when
+  // there is none. Most points repeat a front exactly: a small cache of
+  // places by coordinate answers those while no front has been filed since
+  // (a front equal to k answers when the one before it is passed over).
+  Pos find(double k) {
+    Slot& slot = cache_[SlotOf(k)];
+    if (slot.filed == filed_ && slot.key == k && at(slot.pos).key == k) {
+      const Front* prev = before(slot.pos);
+      if (prev == nullptr || k - prev->key > kRecordMergeTol) return slot.pos;
+    }
+    const Pos p = search(k);
+    if (!isEnd(p) && at(p).key == k) slot = {k, p, filed_};
+    return p;
+  }
+  bool isEnd(Pos p) const { return p.block == blocks_.size(); }
+  const Front& at(Pos p) const { return blocks_[p.block][p.at]; }
+  // The fronts before and after a place (null: none).
+  const Front* before(Pos p) const {
+    if (isEnd(p)) return empty() ? nullptr : &blocks_.back().back();
+    if (p.at > 0) return &blocks_[p.block][p.at - 1];
+    return p.block > 0 ? &blocks_[p.block - 1].back() : nullptr;
+  }
+  const Front* after(Pos p) const {
+    if (p.at + 1 < blocks_[p.block].size()) return &blocks_[p.block][p.at + 1];
+    return p.block + 1 < blocks_.size() ? &blocks_[p.block + 1].front() : nullptr;
+  }
+  // A new key for the front at p that keeps the order.
+  void setKey(Pos p, double key) {
+    blocks_[p.block][p.at].key = key;
+    if (p.at + 1 == blocks_[p.block].size()) lasts_[p.block] = key;
+  }
+  void append(Front f) { insert({blocks_.size(), 0}, f); }
+  // Files f at p (before the front there), which keeps the order.
+  void insert(Pos p, Front f) {
+    ++filed_;
+    if (blocks_.empty()) {
+      blocks_.emplace_back();
+      lasts_.push_back(f.key);
+      p = {0, 0};
+    } else if (isEnd(p)) {
+      p = {blocks_.size() - 1, blocks_.back().size()};
+    }
+    std::vector<Front>& block = blocks_[p.block];
+    block.insert(block.begin() + static_cast<std::ptrdiff_t>(p.at), f);
+    lasts_[p.block] = block.back().key;
+    if (block.size() < 2 * kBlock) return;
+    std::vector<Front> upper(block.begin() + kBlock, block.end());
+    block.resize(kBlock);
+    lasts_[p.block] = block.back().key;
+    const auto next = static_cast<std::ptrdiff_t>(p.block + 1);
+    lasts_.insert(lasts_.begin() + next, upper.back().key);
+    blocks_.insert(blocks_.begin() + next, std::move(upper));
+  }
+  template <class F>
+  void forEach(F&& f) const {
+    for (const std::vector<Front>& block : blocks_)
+      for (const Front& front : block) f(front);
+  }
+
+ private:
+  struct Slot {
+    double key = 0.0;
+    Pos pos{0, 0};
+    std::uint64_t filed = 0;  // filed_ when the slot was written
+  };
+  static constexpr std::size_t kBlock = 256;
+  static constexpr int kSlotBits = 11;
+
+  static std::size_t SlotOf(double k) {
+    return static_cast<std::size_t>((std::bit_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+  Pos search(double k) const {
+    const auto passed = [k](double front) { return k - front > kRecordMergeTol; };
+    const std::size_t b = static_cast<std::size_t>(std::partition_point(lasts_.begin(), lasts_.end(), passed) -
+                                                   lasts_.begin());
+    if (b == blocks_.size()) return {b, 0};
+    const std::vector<Front>& block = blocks_[b];
+    const auto at = std::partition_point(block.begin(), block.end(), [&](const Front& f) { return passed(f.key); });
+    return {b, static_cast<std::size_t>(at - block.begin())};
+  }
+
+  std::vector<std::vector<Front>> blocks_;
+  std::vector<double> lasts_;
+  std::uint64_t filed_ = 1;  // changes with every front filed: places move
+  std::vector<Slot> cache_ = std::vector<Slot>(std::size_t{1} << kSlotBits);
+};
+
+}  // namespace
+
 int CAutoDimEngine::BuildXRecords(std::vector<CDimPointRecord>& out) { return BuildRecords(out, true); }
 int CAutoDimEngine::BuildYRecords(std::vector<CDimPointRecord>& out) { return BuildRecords(out, false); }
 
 int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
-  const std::vector<CFeaturePoint>& only = byX ? m_pointsX : m_pointsY;
-  const std::size_t base = m_pointsXY.size();
-  m_pointsXY.insert(m_pointsXY.end(), only.begin(), only.end());
-  const auto key = [byX](const CFeaturePoint& p) { return byX ? p.m_pt.x : p.m_pt.y; };
-  const auto other = [byX](const CFeaturePoint& p) { return byX ? p.m_pt.y : p.m_pt.x; };
+  double AcGePoint3d::*const keyOf = byX ? &AcGePoint3d::x : &AcGePoint3d::y;
+  double AcGePoint3d::*const otherOf = byX ? &AcGePoint3d::y : &AcGePoint3d::x;
+  const auto key = [keyOf](const CFeaturePoint& p) { return p.m_pt.*keyOf; };
+  const auto other = [otherOf](const CFeaturePoint& p) { return p.m_pt.*otherOf; };
   // A point goes into the first record, in list order, whose first point's
   // coordinate is not more than the tolerance below its own: into that
   // record when it lies within the tolerance, before it otherwise (after
   // the last record when there is none), its place among the record's
   // points the first whose other coordinate is not the tolerance below its
-  // own.
+  // own. The points for both axes come first, then this axis's own.
   const auto passes = [&](const CFeaturePoint& p, const CFeaturePoint& q) {
     return !(other(p) - other(q) < kRecordMergeTol);
   };
@@ -513,27 +622,40 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
                                          [&](const CFeaturePoint& q) { return passes(p, q); }),
                         p);
   };
-  // The same in a record whose points' other coordinates do not fall along
-  // it: the points passed over are a prefix, found by bisection. False when
-  // the point broke that order.
-  const auto addToRising = [&](CDimPointRecord& rec, const CFeaturePoint& p) {
-    auto& pts = rec.m_points;
-    // Most points come after every point of their record (a point the
-    // last one lets pass, all do).
-    const auto place = pts.empty() || passes(p, pts.back())
-                           ? pts.end()
-                           : std::partition_point(pts.begin(), pts.end(),
-                                                  [&](const CFeaturePoint& q) { return passes(p, q); });
-    const auto at = pts.insert(place, p);
-    return (at == pts.begin() || other(*std::prev(at)) <= other(p)) &&
-           (std::next(at) == pts.end() || other(p) <= other(*std::next(at)));
+  // What is known of a record's points' other coordinates: the largest
+  // (NaN left out; minus infinity for none), and whether they rise along it
+  // (none NaN), which lets a point find its place by bisection.
+  struct Spread {
+    double top;
+    bool rising;
   };
-  const auto rising = [&](const CDimPointRecord& rec) {
-    return std::adjacent_find(rec.m_points.begin(), rec.m_points.end(),
-                              [&](const CFeaturePoint& a, const CFeaturePoint& b) { return !(other(a) <= other(b)); }) ==
-               rec.m_points.end() &&
-           std::none_of(rec.m_points.begin(), rec.m_points.end(),
-                        [&](const CFeaturePoint& q) { return std::isnan(other(q)); });
+  const auto spreadOf = [&](const CDimPointRecord& rec) {
+    Spread s{-std::numeric_limits<double>::infinity(), true};
+    for (auto q = rec.m_points.begin(); q != rec.m_points.end(); ++q) {
+      const double o = other(*q);
+      if (std::isnan(o) || (q != rec.m_points.begin() && !(other(*std::prev(q)) <= o))) s.rising = false;
+      if (o > s.top) s.top = o;
+    }
+    return s;
+  };
+  // Files p in rec (not empty) and updates what is known of it.
+  const auto file = [&](CDimPointRecord& rec, Spread& s, const CFeaturePoint& p) {
+    auto& pts = rec.m_points;
+    const double o = other(p);
+    if (std::isnan(o) || o - s.top >= kRecordMergeTol) {
+      // Most points come the tolerance above every point of their record:
+      // they pass all (as NaN does).
+      s.rising = s.rising && other(pts.back()) <= o;
+      pts.push_back(p);
+    } else if (!s.rising) {
+      addTo(rec, p);
+    } else {
+      // In a rising record the points passed over are a prefix.
+      const auto at = pts.insert(
+          std::partition_point(pts.begin(), pts.end(), [&](const CFeaturePoint& q) { return passes(p, q); }), p);
+      s.rising = (at == pts.begin() || other(*std::prev(at)) <= o) && (std::next(at) == pts.end() || o <= other(*std::next(at)));
+    }
+    if (o > s.top) s.top = o;
   };
   const auto fresh = [](const CFeaturePoint& p) {
     CDimPointRecord rec;
@@ -553,85 +675,68 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
   };
 
   // While the records' first coordinates rise strictly along the list, the
-  // records the scan passes over are those below a bound, and the list is a
-  // map from first coordinate to record, bisected. A merge that moves a
+  // records the scan passes over are those below a bound, and the list is
+  // kept as its sorted first coordinates, bisected. A merge that moves a
   // record's first point past a neighbour's (the tolerance lets chains of
   // close points drift) ends that: the rest goes by the plain scan.
-  struct Passed {  // a first coordinate the scan passes over for a point at v
-    double v;
-  };
-  struct Order {
-    using is_transparent = void;
-    bool operator()(double a, double b) const { return a < b; }
-    bool operator()(double front, Passed p) const { return p.v - front > kRecordMergeTol; }
-    bool operator()(Passed p, double front) const { return !(p.v - front > kRecordMergeTol); }
-  };
   std::vector<CDimPointRecord> recs;
   recs.swap(out);
-  std::map<double, std::size_t, Order> fronts;
-  std::vector<char> risingPoints;  // of each record of recs
+  RecordFronts fronts;
+  std::vector<Spread> spreads;  // of each record of recs
   bool ordered = true;
   for (std::size_t i = 0; i < recs.size() && ordered; ++i) {
     const double k = key(recs[i].m_points.front());
-    ordered = !std::isnan(k) && (fronts.empty() || std::prev(fronts.end())->first < k);
-    fronts.emplace_hint(fronts.end(), k, i);
-    risingPoints.push_back(rising(recs[i]) ? 1 : 0);
+    ordered = !std::isnan(k) && (fronts.empty() || fronts.lastKey() < k);
+    fronts.append({k, i});
+    spreads.push_back(spreadOf(recs[i]));
   }
   const auto listed = [&] {
     std::vector<CDimPointRecord> list;
-    list.reserve(recs.size());
-    if (!ordered) list.swap(recs);
-    else
-      for (const auto& f : fronts) list.push_back(std::move(recs[f.second]));
+    if (!ordered) {
+      list.swap(recs);
+    } else {
+      list.reserve(recs.size());
+      fronts.forEach([&](const RecordFronts::Front& f) { list.push_back(std::move(recs[f.rec])); });
+    }
     return list;
   };
-  // True when k fits strictly between the neighbours of a place in the map.
-  const auto fits = [&](auto before, auto after, double k) {
-    return (before == fronts.end() || before->first < k) && (after == fronts.end() || k < after->first);
+  // True when k fits strictly between two neighbouring fronts.
+  const auto fits = [](const RecordFronts::Front* before, const RecordFronts::Front* after, double k) {
+    return (before == nullptr || before->key < k) && (after == nullptr || k < after->key);
   };
   if (!ordered) out = listed();
 
-  int merged = 0;
-  for (const CFeaturePoint& p : m_pointsXY) {
-    ++merged;
+  const auto place = [&](const CFeaturePoint& p) {
     const double k = key(p);
     if (ordered && std::isnan(k)) {
       out = listed();
       ordered = false;
     }
-    if (!ordered) {
-      scan(out, p);
-      continue;
-    }
-    auto it = fronts.lower_bound(Passed{k});
-    const auto before = it == fronts.begin() ? fronts.end() : std::prev(it);
-    if (it != fronts.end() && std::fabs(k - it->first) <= kRecordMergeTol) {
-      CDimPointRecord& rec = recs[it->second];
-      char& risen = risingPoints[it->second];
-      if (!risen) addTo(rec, p);
-      else if (!addToRising(rec, p)) risen = 0;
+    if (!ordered) return scan(out, p);
+    const RecordFronts::Pos at = fronts.find(k);
+    const RecordFronts::Front* before = fronts.before(at);
+    if (!fronts.isEnd(at) && std::fabs(k - fronts.at(at).key) <= kRecordMergeTol) {
+      const RecordFronts::Front& f = fronts.at(at);
+      CDimPointRecord& rec = recs[f.rec];
+      file(rec, spreads[f.rec], p);
       const double front = key(rec.m_points.front());
-      if (front == it->first) continue;
-      if (fits(before, std::next(it), front)) {
-        const std::size_t index = it->second;
-        fronts.emplace_hint(fronts.erase(it), front, index);
-        continue;
-      }
+      if (front == f.key) return;
+      if (fits(before, fronts.after(at), front)) return fronts.setKey(at, front);
       out = listed();
       ordered = false;
-      continue;
+      return;
     }
-    if (!fits(before, it, k)) {
+    if (!fits(before, fronts.isEnd(at) ? nullptr : &fronts.at(at), k)) {
       out = listed();
       ordered = false;
-      scan(out, p);
-      continue;
+      return scan(out, p);
     }
-    fronts.emplace_hint(it, k, recs.size());
+    fronts.insert(at, {k, recs.size()});
     recs.push_back(fresh(p));
-    risingPoints.push_back(std::isnan(other(p)) ? 0 : 1);
-  }
+    spreads.push_back(spreadOf(recs.back()));
+  };
+  for (const CFeaturePoint& p : m_pointsXY) place(p);
+  for (const CFeaturePoint& p : byX ? m_pointsX : m_pointsY) place(p);
   if (ordered) out = listed();
-  m_pointsXY.resize(base);
-  return merged;
+  return static_cast<int>(m_pointsXY.size() + (byX ? m_pointsX : m_pointsY).size());
 }

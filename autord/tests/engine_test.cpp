@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 
 #include "autodimengine.h"
 #include "autordhost.h"
@@ -218,6 +221,111 @@ TEST_F(EngineTest, RecordsFollowTheScanFromTheStartWhereCloseCoordinatesDrift) {
       for (const CFeaturePoint& p : r.m_points) ys.back().push_back(p.m_pt.y);
     }
     EXPECT_EQ(ys, c.ys) << c.what;
+  }
+}
+
+// The records against the plain rule they keep, a scan of the list from
+// its start for every point (kept here as it reads), on drawn sets: close
+// coordinates within and just beyond the tolerance, chains of drift, exact
+// ties, NaN in either coordinate, records filed far from the end of the
+// list (many more than fit in one block of the bisected list), and a second
+// build on top of the records of a first.
+std::vector<CDimPointRecord> ScanRecords(std::vector<CDimPointRecord> list, const std::vector<CFeaturePoint>& pts,
+                                         bool byX) {
+  const auto key = [byX](const CFeaturePoint& p) { return byX ? p.m_pt.x : p.m_pt.y; };
+  const auto other = [byX](const CFeaturePoint& p) { return byX ? p.m_pt.y : p.m_pt.x; };
+  for (const CFeaturePoint& p : pts) {
+    auto rec = list.begin();
+    for (; rec != list.end(); ++rec) {
+      const double d = key(p) - key(rec->m_points.front());
+      if (std::fabs(d) <= kRecordMergeTol) {
+        auto& q = rec->m_points;
+        q.insert(std::find_if(q.begin(), q.end(), [&](const CFeaturePoint& r) { return other(p) - other(r) < kRecordMergeTol; }), p);
+        break;
+      }
+      if (d <= -kRecordMergeTol) {
+        rec = list.insert(rec, CDimPointRecord());
+        rec->m_points.push_back(p);
+        break;
+      }
+    }
+    if (rec == list.end()) {
+      list.emplace_back();
+      list.back().m_points.push_back(p);
+    }
+  }
+  return list;
+}
+
+TEST_F(EngineTest, RecordsAreThoseOfTheScanOnDrawnSets) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937 rng(17);
+  const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  const auto chance = [&](double c) { return uniform(0, 1) < c; };
+  // A coordinate near one of `levels` levels `step` apart, jittered by up
+  // to `jitter`, drifting by `drift` per point, NaN now and then.
+  struct Shape {
+    int points, levels;
+    double step, jitter, drift, nanRate;
+  } shapes[] = {
+      {60, 8, 0.0015, 0.0008, 0, 0},         // neighbours within twice the tolerance
+      {60, 5, 0.001, 0, 0, 0},               // levels exactly the tolerance apart
+      {80, 40, 0.0007, 0.0002, 0, 0.02},     // everything chained, NaN
+      {80, 3, 5, 0, 0.0004, 0},              // slow drift along each level
+      {80, 30, 1, 0.0009, 0, 0.03},          // well apart, jittered within the tolerance
+      {1500, 1200, 0.01, 0, 0, 0},           // many records filed anywhere
+      {1500, 1200, 0.01, 0.00049, 0, 0},     // the same with close pairs
+  };
+  int entity = 0;
+  const auto draw = [&](const Shape& s, std::vector<CFeaturePoint>& out, int count) {
+    for (int i = 0; i < count; ++i) {
+      CFeaturePoint fp;
+      const int level = std::uniform_int_distribution<int>(0, s.levels - 1)(rng);
+      const double x = level * s.step + (s.jitter > 0 ? uniform(-s.jitter, s.jitter) : 0.0) + i * s.drift;
+      const double y = chance(0.3) ? std::floor(uniform(0, 4)) : uniform(0, 0.004) + std::floor(uniform(0, 3));
+      fp.m_pt = AcGePoint3d(chance(s.nanRate) ? nan : x, chance(s.nanRate) ? nan : y, 0);
+      fp.m_nEntity = entity++;
+      out.push_back(fp);
+    }
+  };
+  // Records as the points' numbers.
+  const auto ids = [](const std::vector<CDimPointRecord>& recs) {
+    std::vector<std::vector<int>> out;
+    for (const CDimPointRecord& r : recs) {
+      out.emplace_back();
+      for (const CFeaturePoint& p : r.m_points) out.back().push_back(p.m_nEntity);
+    }
+    return out;
+  };
+  for (const Shape& s : shapes) {
+    const int rounds = s.points > 1000 ? 2 : 40;
+    for (int round = 0; round < rounds; ++round) {
+      for (bool byX : {true, false}) {
+        CAutoDimEngine engine(std::vector<AcDbObjectId>{}, settings(), false);
+        draw(s, engine.m_pointsXY, s.points);
+        std::vector<CFeaturePoint>& own = byX ? engine.m_pointsX : engine.m_pointsY;
+        draw(s, own, s.points / 4);
+        if (round % 3 == 1) std::sort(engine.m_pointsXY.begin(), engine.m_pointsXY.end(), [&](auto& a, auto& b) {
+          return a.m_pt.x > b.m_pt.x;  // falling: every record filed first
+        });
+        // Keys are x on the x axis: swap for the y axis so the shapes apply.
+        if (!byX)
+          for (auto* list : {&engine.m_pointsXY, &own})
+            for (CFeaturePoint& p : *list) std::swap(p.m_pt.x, p.m_pt.y);
+        std::vector<CFeaturePoint> all = engine.m_pointsXY;
+        all.insert(all.end(), own.begin(), own.end());
+        std::vector<CDimPointRecord> records;
+        const int n = byX ? engine.BuildXRecords(records) : engine.BuildYRecords(records);
+        EXPECT_EQ(n, static_cast<int>(all.size()));
+        const std::vector<CDimPointRecord> expected = ScanRecords({}, all, byX);
+        ASSERT_EQ(ids(records), ids(expected)) << "shape " << (&s - shapes) << " round " << round << " x " << byX;
+        // A second build files the same points again on top of the first.
+        const int again = byX ? engine.BuildXRecords(records) : engine.BuildYRecords(records);
+        EXPECT_EQ(again, n);
+        ASSERT_EQ(ids(records), ids(ScanRecords(expected, all, byX)))
+            << "again: shape " << (&s - shapes) << " round " << round << " x " << byX;
+      }
+    }
   }
 }
 
