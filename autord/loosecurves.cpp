@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "commonrules.h"
@@ -132,21 +134,129 @@ bool IsLooseLine(AcDbObjectId id) {
   return true;
 }
 
+namespace {
+
+// The grid takes a segment whose box touches at most this many cells; the
+// longer ones go to the box index.
+constexpr int kGridCellsPerSegment = 4;
+// The grid is given up for the box index when a look-up at a filed box
+// would meet more than this many boxes on average (drawings crowded into a
+// few cells of their extents).
+constexpr double kGridCrowding = 32.0;
+// Coordinates an empty AcDbExtents starts from: a line's box is its ends'
+// own below them.
+constexpr double kExtentsStart = 1e99;
+
+// The cell along one axis of a coordinate, clamped to the grid; rises with
+// v, so boxes that meet share a cell.
+int CellOf(double v, double lo, double inverseCell, int n) {
+  const double f = (v - lo) * inverseCell;
+  if (!(f > 0.0)) return 0;
+  if (f >= n - 1) return n - 1;
+  return static_cast<int>(f);
+}
+
+// dv::spatialBoxOf, read directly from the ends of a plain line.
+bool SegmentBox(const AcDbEntity* ent, const stCenterLine& seg, dv::Box2d& box) {
+  const auto plain = [](double v) { return std::fabs(v) < kExtentsStart; };
+  if (ent->isA() == AcDbLine::desc() && plain(seg.start.x) && plain(seg.start.y) && plain(seg.end.x) &&
+      plain(seg.end.y)) {
+    box = dv::Box2d(AcGePoint2d(std::min(seg.start.x, seg.end.x), std::min(seg.start.y, seg.end.y)),
+                    AcGePoint2d(std::max(seg.start.x, seg.end.x), std::max(seg.start.y, seg.end.y)));
+    return true;
+  }
+  return dv::spatialBoxOf(ent, box);
+}
+
+}  // namespace
+
 CCenterLineTable::CCenterLineTable() : m_bUsable(dv::picksAnswerableFromTable()) {}
 
 void CCenterLineTable::Add(AcDbObjectId id, const AcDbEntity* ent) {
   stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
   if (!m_bUsable || m_bSealed || !LineEndsOf(ent, seg.start, seg.end)) return;
   dv::Box2d box;
-  if (dv::spatialBoxOf(ent, box)) m_added.emplace_back(m_segments.size(), box);
+  if (SegmentBox(ent, seg, box)) m_added.emplace_back(m_segments.size(), box);
   else m_unbounded.push_back(m_segments.size());
   m_segments.push_back(seg);
 }
 
+bool CCenterLineTable::BuildGrid() {
+  if (m_added.empty() || m_added.size() >= std::numeric_limits<std::uint32_t>::max() / kGridCellsPerSegment) {
+    return false;
+  }
+  dv::Box2d all = m_added.front().second;
+  for (const auto& added : m_added) {
+    const dv::Box2d& box = added.second;
+    all.min.x = std::min(all.min.x, box.min.x);
+    all.min.y = std::min(all.min.y, box.min.y);
+    all.max.x = std::max(all.max.x, box.max.x);
+    all.max.y = std::max(all.max.y, box.max.y);
+  }
+  // About one cell a segment, and no more along a side than there are
+  // segments.
+  const double n = static_cast<double>(m_added.size());
+  const double w = all.max.x - all.min.x, h = all.max.y - all.min.y;
+  double cell = std::max(std::sqrt(w * h / n), std::max(w, h) / n);
+  if (!(cell > 0.0) || !std::isfinite(cell)) cell = 1.0;
+  m_gridLo = all.min;
+  m_inverseCell = 1.0 / cell;
+  m_nx = static_cast<int>(std::min(w * m_inverseCell, n)) + 1;
+  m_ny = static_cast<int>(std::min(h * m_inverseCell, n)) + 1;
+
+  struct Span {
+    int x0, x1, y0, y1;
+  };
+  const auto spanOf = [&](const dv::Box2d& box) {
+    return Span{CellOf(box.min.x, m_gridLo.x, m_inverseCell, m_nx), CellOf(box.max.x, m_gridLo.x, m_inverseCell, m_nx),
+                CellOf(box.min.y, m_gridLo.y, m_inverseCell, m_ny), CellOf(box.max.y, m_gridLo.y, m_inverseCell, m_ny)};
+  };
+  const auto isShort = [](const Span& s) { return (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) <= kGridCellsPerSegment; };
+  // Counted, then laid out cell by cell in database order.
+  std::vector<Span> spans;
+  spans.reserve(m_added.size());
+  m_cellStart.assign(static_cast<std::size_t>(m_nx) * m_ny + 1, 0);
+  for (const auto& added : m_added) {
+    const Span& s = spans.emplace_back(spanOf(added.second));
+    if (!isShort(s)) continue;
+    for (int j = s.y0; j <= s.y1; ++j)
+      for (int i = s.x0; i <= s.x1; ++i) ++m_cellStart[static_cast<std::size_t>(j) * m_nx + i + 1];
+  }
+  double crowding = 0.0;
+  for (std::size_t c = 1; c < m_cellStart.size(); ++c) {
+    crowding += static_cast<double>(m_cellStart[c]) * m_cellStart[c];
+    m_cellStart[c] += m_cellStart[c - 1];
+  }
+  if (crowding > kGridCrowding * n) {
+    m_cellStart.clear();
+    return false;
+  }
+  m_cells.resize(m_cellStart.back());
+  std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> longOnes;
+  for (std::size_t k = 0; k < m_added.size(); ++k) {
+    const auto& [index, box] = m_added[k];
+    const Span& s = spans[k];
+    if (!isShort(s)) {
+      longOnes.emplace_back(index, box);
+      continue;
+    }
+    for (int j = s.y0; j <= s.y1; ++j)
+      for (int i = s.x0; i <= s.x1; ++i) m_cells[next[static_cast<std::size_t>(j) * m_nx + i]++] = {box, index};
+  }
+  m_bAnyLong = !longOnes.empty();
+  if (m_bAnyLong) m_long.buildDistinct(std::move(longOnes));
+  return true;
+}
+
 void CCenterLineTable::Seal() {
   m_bSealed = true;
-  m_boxes.buildDistinct(std::move(m_added));
+  if (!BuildGrid()) {
+    m_bAnyLong = !m_added.empty();
+    m_long.buildDistinct(std::move(m_added));
+  }
   m_added.clear();
+  m_added.shrink_to_fit();
 }
 
 bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine>& out) const {
@@ -157,10 +267,26 @@ bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine
   }
   // In the world UCS the pick looks at p's x and y as they are.
   const AcGePoint2d at(p.x, p.y);
+  const dv::Box2d area = dv::spatialQueryBox(dv::pickArea(at, dv::kZeroPickDistance));
   std::vector<dv::BoxIndex2d::Key> keys;
-  m_boxes.query(dv::spatialQueryBox(dv::pickArea(at, dv::kZeroPickDistance)), keys);
+  if (!m_cellStart.empty()) {
+    const int x0 = CellOf(area.min.x, m_gridLo.x, m_inverseCell, m_nx);
+    const int x1 = CellOf(area.max.x, m_gridLo.x, m_inverseCell, m_nx);
+    const int y0 = CellOf(area.min.y, m_gridLo.y, m_inverseCell, m_ny);
+    const int y1 = CellOf(area.max.y, m_gridLo.y, m_inverseCell, m_ny);
+    for (int j = y0; j <= y1; ++j) {
+      for (int i = x0; i <= x1; ++i) {
+        const std::size_t c = static_cast<std::size_t>(j) * m_nx + i;
+        for (std::uint32_t e = m_cellStart[c]; e < m_cellStart[c + 1]; ++e)
+          if (m_cells[e].box.meets(area)) keys.push_back(m_cells[e].index);
+      }
+    }
+  }
+  if (m_bAnyLong) m_long.query(area, keys);
   keys.insert(keys.end(), m_unbounded.begin(), m_unbounded.end());
+  // A segment filed in several cells the area touches comes once.
   std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   for (dv::BoxIndex2d::Key k : keys) {
     const stCenterLine& seg = m_segments[k];
     dv::Opened<AcDbEntity> ent(seg.id, AcDb::kForRead);

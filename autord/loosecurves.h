@@ -4,6 +4,7 @@
 // and the centre lines through a point.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "ads/ads.h"
@@ -58,11 +59,30 @@ class CCenterLineTable {
   bool SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine>& out) const;
 
  private:
+  // A segment's box in the grid, with its index into m_segments.
+  struct Filed {
+    dv::Box2d box;
+    std::size_t index;
+  };
+  // Lays the boxed segments into the grid, the long ones into m_long;
+  // false when the grid would crowd (everything then goes to m_long).
+  bool BuildGrid();
+
   bool m_bUsable = false;
   bool m_bSealed = false;
   std::vector<stCenterLine> m_segments;  // in database order, found set
   std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> m_added;  // until sealed
-  dv::BoxIndex2d m_boxes;                // keys: indices into m_segments
+  // Short segments in a uniform grid of square cells: cell (i, j) starts at
+  // m_gridLo + (i, j) / m_inverseCell, and its entries are m_cells from
+  // m_cellStart[j * m_nx + i] to the next cell's start; a segment is filed
+  // in each cell its box touches.
+  AcGePoint2d m_gridLo;
+  double m_inverseCell = 0.0;
+  int m_nx = 0, m_ny = 0;
+  std::vector<std::uint32_t> m_cellStart;
+  std::vector<Filed> m_cells;
+  dv::BoxIndex2d m_long;                 // the segments the grid does not take
+  bool m_bAnyLong = false;
   std::vector<std::size_t> m_unbounded;  // segments without a box
 };
 

@@ -386,6 +386,71 @@ TEST_F(EngineTest, TheCentreLineTableFindsWhatThePickFinds) {
   }
 }
 
+// The same on drawn sets of many segments, each looked up at its ends, its
+// middle and points beside it: short segments scattered over a plate with
+// long ones across it (two-vertex polylines among them), segments meeting
+// at shared ends, and a crowd packed into a tiny area with one segment far
+// away.
+TEST_F(EngineTest, TheCentreLineTableFindsWhatThePickFindsOnDrawnSets) {
+  std::mt19937 rng(23);
+  const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  struct Layout {
+    const char* what;
+    int shorts;
+    double area, length;
+    int longs;
+    bool farAway;
+  } layouts[] = {
+      {"a plate", 400, 100, 3, 12, false},
+      {"a crowd and one far away", 300, 1, 0.05, 0, true},
+  };
+  for (const Layout& l : layouts) {
+    std::vector<AcDbObjectId> made;
+    std::vector<AcGePoint3d> probes;
+    for (int i = 0; i < l.shorts; ++i) {
+      // Every fourth starts where the one before ends; some are vertical.
+      const AcGePoint3d a = i % 4 == 1 && !probes.empty() ? probes[probes.size() - 2]
+                                                          : AcGePoint3d(uniform(0, l.area), uniform(0, l.area), 0);
+      const double angle = i % 5 == 0 ? M_PI / 2 : uniform(0, M_PI);
+      const double len = uniform(0.2, 1) * l.length;
+      const AcGePoint3d b(a.x + len * std::cos(angle), a.y + len * std::sin(angle), 0);
+      made.push_back(i % 7 == 3 ? pline({{a.x, a.y}, {b.x, b.y}}, false) : line(a.x, a.y, b.x, b.y));
+      probes.push_back(a);
+      probes.push_back(b);
+      probes.emplace_back((a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+      probes.emplace_back(a.x + uniform(-0.01, 0.01) * l.length, a.y + uniform(-0.01, 0.01) * l.length, 0);
+    }
+    for (int i = 0; i < l.longs; ++i) {
+      const double at = uniform(0, l.area);
+      made.push_back(i % 2 ? line(at, -1, at + uniform(-5, 5), l.area + 1) : line(-1, at, l.area + 1, at + uniform(-5, 5)));
+    }
+    if (l.farAway) {
+      made.push_back(line(1e5, 1e5, 1e5 + 1, 1e5));
+      probes.emplace_back(1e5, 1e5, 0);
+    }
+    CCenterLineTable table;
+    dv::forEachPickableInModelSpace({AcDbLine::desc(), AcDbPolyline::desc()},
+                                    [&](AcDbObjectId id, const AcDbEntity* ent) { table.Add(id, ent); });
+    table.Seal();
+    int found = 0;
+    for (const AcGePoint3d& p : probes) {
+      stCenterLine v1, o1, v2, o2;
+      const bool byPick = FindCenterLinesAtPoint(p, v1, o1);
+      ASSERT_EQ(byPick, FindCenterLinesAtPoint(p, v2, o2, &table)) << l.what << ": " << p.x << " " << p.y;
+      const auto same = [](const stCenterLine& a, const stCenterLine& b) {
+        return a.found == b.found && (!a.found || (a.id == b.id && a.start == b.start && a.end == b.end));
+      };
+      EXPECT_TRUE(same(v1, v2) && same(o1, o2)) << l.what << ": " << p.x << " " << p.y;
+      found += byPick ? 1 : 0;
+    }
+    EXPECT_GT(found, static_cast<int>(probes.size()) / 2) << l.what;
+    for (AcDbObjectId id : made) {
+      dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+      ASSERT_TRUE(ent && ent->erase() == Acad::eOk);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
