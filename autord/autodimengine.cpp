@@ -706,37 +706,56 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
   };
   if (!ordered) out = listed();
 
-  const auto place = [&](const CFeaturePoint& p) {
-    const double k = key(p);
-    if (ordered && std::isnan(k)) {
-      out = listed();
-      ordered = false;
+  // Files points from it on while the fronts stay in order; answers the
+  // first point left for the scan (end when none).
+  const auto fileOrdered = [&](const CFeaturePoint* it, const CFeaturePoint* end) {
+    for (; it != end; ++it) {
+      const CFeaturePoint& p = *it;
+      const double k = p.m_pt.*keyOf;
+      if (std::isnan(k)) return it;
+      const RecordFronts::Pos at = fronts.find(k);
+      const RecordFronts::Front* before = fronts.before(at);
+      if (!fronts.isEnd(at) && std::fabs(k - fronts.at(at).key) <= kRecordMergeTol) {
+        const RecordFronts::Front& f = fronts.at(at);
+        CDimPointRecord& rec = recs[f.rec];
+        Spread& spread = spreads[f.rec];
+        const double o = p.m_pt.*otherOf;
+        if (!std::isnan(o) && o - spread.top >= kRecordMergeTol) {
+          // Most points come the tolerance above every point of their
+          // record: they pass all, and the record's front stays.
+          spread.rising = spread.rising && rec.m_points.back().m_pt.*otherOf <= o;
+          spread.top = o;
+          rec.m_points.push_back(p);
+          continue;
+        }
+        file(rec, spread, p);
+        const double front = key(rec.m_points.front());
+        if (front == f.key) continue;
+        if (!fits(before, fronts.after(at), front)) return it + 1;
+        fronts.setKey(at, front);
+        continue;
+      }
+      if (!fits(before, fronts.isEnd(at) ? nullptr : &fronts.at(at), k)) return it;
+      fronts.insert(at, {k, recs.size()});
+      recs.push_back(fresh(p));
+      spreads.push_back(spreadOf(recs.back()));
     }
-    if (!ordered) return scan(out, p);
-    const RecordFronts::Pos at = fronts.find(k);
-    const RecordFronts::Front* before = fronts.before(at);
-    if (!fronts.isEnd(at) && std::fabs(k - fronts.at(at).key) <= kRecordMergeTol) {
-      const RecordFronts::Front& f = fronts.at(at);
-      CDimPointRecord& rec = recs[f.rec];
-      file(rec, spreads[f.rec], p);
-      const double front = key(rec.m_points.front());
-      if (front == f.key) return;
-      if (fits(before, fronts.after(at), front)) return fronts.setKey(at, front);
-      out = listed();
-      ordered = false;
-      return;
-    }
-    if (!fits(before, fronts.isEnd(at) ? nullptr : &fronts.at(at), k)) {
-      out = listed();
-      ordered = false;
-      return scan(out, p);
-    }
-    fronts.insert(at, {k, recs.size()});
-    recs.push_back(fresh(p));
-    spreads.push_back(spreadOf(recs.back()));
+    return end;
   };
-  for (const CFeaturePoint& p : m_pointsXY) place(p);
-  for (const CFeaturePoint& p : byX ? m_pointsX : m_pointsY) place(p);
+  const std::vector<CFeaturePoint>& own = byX ? m_pointsX : m_pointsY;
+  const std::vector<CFeaturePoint>* const lists[] = {&m_pointsXY, &own};
+  for (const std::vector<CFeaturePoint>* points : lists) {
+    const CFeaturePoint* it = points->data();
+    const CFeaturePoint* const end = it + points->size();
+    if (ordered) {
+      it = fileOrdered(it, end);
+      if (it != end) {
+        out = listed();
+        ordered = false;
+      }
+    }
+    for (; it != end; ++it) scan(out, *it);
+  }
   if (ordered) out = listed();
-  return static_cast<int>(m_pointsXY.size() + (byX ? m_pointsX : m_pointsY).size());
+  return static_cast<int>(m_pointsXY.size() + own.size());
 }
