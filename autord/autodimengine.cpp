@@ -576,7 +576,7 @@ class RecordFronts {
     Pos pos{0, 0};
     std::uint64_t filed = 0;  // filed_ when the slot was written
   };
-  static constexpr std::size_t kBlock = 256;
+  static constexpr std::size_t kBlock = 64;
   static constexpr int kSlotBits = 11;
 
   static std::size_t SlotOf(double k) {
@@ -690,9 +690,10 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
     fronts.append({k, i});
     spreads.push_back(spreadOf(recs[i]));
   }
+  bool inListOrder = true;  // every record filed after the last
   const auto listed = [&] {
     std::vector<CDimPointRecord> list;
-    if (!ordered) {
+    if (!ordered || inListOrder) {
       list.swap(recs);
     } else {
       list.reserve(recs.size());
@@ -736,8 +737,9 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
         continue;
       }
       if (!fits(before, fronts.isEnd(at) ? nullptr : &fronts.at(at), k)) return it;
+      inListOrder = inListOrder && fronts.isEnd(at);
       fronts.insert(at, {k, recs.size()});
-      recs.push_back(fresh(p));
+      recs.emplace_back().m_points.push_back(p);
       spreads.push_back(spreadOf(recs.back()));
     }
     return end;
