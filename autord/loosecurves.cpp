@@ -44,7 +44,9 @@ double LineAngle(const AcGePoint3d& a, const AcGePoint3d& b) {
 
 // GetLineEnds of an open entity.
 bool LineEndsOf(const AcDbEntity* ent, AcGePoint3d& start, AcGePoint3d& end) {
-  if (auto* line = AcDbLine::cast(ent)) {
+  // Plain lines, most of what comes here, without the walk up the classes.
+  const AcDbLine* line = ent->isA() == AcDbLine::desc() ? static_cast<const AcDbLine*>(ent) : AcDbLine::cast(ent);
+  if (line) {
     start = line->startPoint();
     end = line->endPoint();
     return true;
