@@ -537,16 +537,12 @@ class RecordFronts {
   // The first front a scan stops at for a point at k, the first for which
   // k - front is not above the tolerance (k a number); past the last when
   // there is none. Most points repeat a front exactly: a small cache of
-  // places by coordinate answers those while no front has been filed since
-  // (a front equal to k answers when the one before it is passed over).
+  // such answers by coordinate holds while no front is filed or moved.
   Pos find(double k) {
     Slot& slot = cache_[SlotOf(k)];
-    if (slot.filed == filed_ && slot.key == k && at(slot.pos).key == k) {
-      const Front* prev = before(slot.pos);
-      if (prev == nullptr || k - prev->key > kRecordMergeTol) return slot.pos;
-    }
+    if (slot.changes == changes_ && slot.key == k) return slot.pos;
     const Pos p = search(k);
-    if (!isEnd(p) && at(p).key == k) slot = {k, p, filed_};
+    if (!isEnd(p) && at(p).key == k) slot = {k, p, changes_};
     return p;
   }
   bool isEnd(Pos p) const { return p.block == blocks_.size(); }
@@ -563,13 +559,14 @@ class RecordFronts {
   }
   // A new key for the front at p that keeps the order.
   void setKey(Pos p, double key) {
+    ++changes_;
     blocks_[p.block][p.at].key = key;
     if (p.at + 1 == blocks_[p.block].size()) lasts_[p.block] = key;
   }
   void append(Front f) { insert({blocks_.size(), 0}, f); }
   // Files f at p (before the front there), which keeps the order.
   void insert(Pos p, Front f) {
-    ++filed_;
+    ++changes_;
     if (blocks_.empty()) {
       blocks_.emplace_back();
       lasts_.push_back(f.key);
@@ -598,7 +595,7 @@ class RecordFronts {
   struct Slot {
     double key = 0.0;
     Pos pos{0, 0};
-    std::uint64_t filed = 0;  // filed_ when the slot was written
+    std::uint64_t changes = 0;  // changes_ when the slot was written
   };
   static constexpr std::size_t kBlock = 64;
   static constexpr int kSlotBits = 11;
@@ -618,7 +615,7 @@ class RecordFronts {
 
   std::vector<std::vector<Front>> blocks_;
   std::vector<double> lasts_;
-  std::uint64_t filed_ = 1;  // changes with every front filed: places move
+  std::uint64_t changes_ = 1;  // counts the fronts filed and moved
   std::vector<Slot> cache_ = std::vector<Slot>(std::size_t{1} << kSlotBits);
 };
 
@@ -739,7 +736,6 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
       const double k = p.m_pt.*keyOf;
       if (std::isnan(k)) return it;
       const RecordFronts::Pos at = fronts.find(k);
-      const RecordFronts::Front* before = fronts.before(at);
       if (!fronts.isEnd(at) && std::fabs(k - fronts.at(at).key) <= kRecordMergeTol) {
         const RecordFronts::Front& f = fronts.at(at);
         CDimPointRecord& rec = recs[f.rec];
@@ -756,11 +752,11 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
         file(rec, spread, p);
         const double front = key(rec.m_points.front());
         if (front == f.key) continue;
-        if (!fits(before, fronts.after(at), front)) return it + 1;
+        if (!fits(fronts.before(at), fronts.after(at), front)) return it + 1;
         fronts.setKey(at, front);
         continue;
       }
-      if (!fits(before, fronts.isEnd(at) ? nullptr : &fronts.at(at), k)) return it;
+      if (!fits(fronts.before(at), fronts.isEnd(at) ? nullptr : &fronts.at(at), k)) return it;
       inListOrder = inListOrder && fronts.isEnd(at);
       fronts.insert(at, {k, recs.size()});
       recs.emplace_back().m_points.push_back(p);

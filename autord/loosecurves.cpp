@@ -145,10 +145,6 @@ constexpr int kGridCellsPerSegment = 4;
 // would meet more than this many boxes on average (drawings crowded into a
 // few cells of their extents).
 constexpr double kGridCrowding = 32.0;
-// Coordinates an empty AcDbExtents starts from: a line's box is its ends'
-// own below them.
-constexpr double kExtentsStart = 1e99;
-
 // The cell along one axis of a coordinate, clamped to the grid; rises with
 // v, so boxes that meet share a cell.
 int CellOf(double v, double lo, double inverseCell, int n) {
@@ -158,11 +154,16 @@ int CellOf(double v, double lo, double inverseCell, int n) {
   return static_cast<int>(f);
 }
 
-// dv::spatialBoxOf, read directly from the ends of a plain line.
+// dv::spatialBoxOf, read directly from the ends of a plain line: a line's
+// extents are its two ends added to empty extents, which take them as they
+// are when they lie strictly inside the corners empty extents start from.
 bool SegmentBox(const AcDbEntity* ent, const stCenterLine& seg, dv::Box2d& box) {
-  const auto plain = [](double v) { return std::fabs(v) < kExtentsStart; };
-  if (ent->isA() == AcDbLine::desc() && plain(seg.start.x) && plain(seg.start.y) && plain(seg.end.x) &&
-      plain(seg.end.y)) {
+  static const AcDbExtents empty;
+  const auto plain = [](double v, double lo, double hi) { return lo < v && v < hi; };
+  const AcGePoint3d& lo = empty.maxPoint();
+  const AcGePoint3d& hi = empty.minPoint();
+  if (ent->isA() == AcDbLine::desc() && plain(seg.start.x, lo.x, hi.x) && plain(seg.start.y, lo.y, hi.y) &&
+      plain(seg.end.x, lo.x, hi.x) && plain(seg.end.y, lo.y, hi.y)) {
     box = dv::Box2d(AcGePoint2d(std::min(seg.start.x, seg.end.x), std::min(seg.start.y, seg.end.y)),
                     AcGePoint2d(std::max(seg.start.x, seg.end.x), std::max(seg.start.y, seg.end.y)));
     return true;
