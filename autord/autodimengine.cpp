@@ -20,6 +20,15 @@
 
 namespace {
 
+// The entities of model space the tables of a collection file (the chain
+// ends take lines and arcs, the centre lines straight segments).
+std::initializer_list<const AcRxClass*> TableClasses() {
+  // The list's array lives as long as the static list.
+  static const std::initializer_list<const AcRxClass*> classes = {AcDbLine::desc(), AcDbArc::desc(),
+                                                                  AcDbPolyline::desc()};
+  return classes;
+}
+
 // The mark codes of DORVANEMARK that make a block's point a mark point.
 constexpr const wchar_t* kMarkCodes[] = {L"10", L"20", L"30", L"40", L"50", L"60",
                                          L"70", L"90", L"00", L"X0", L"B0", L"C0"};
@@ -120,7 +129,9 @@ CAutoDimEngine::CAutoDimEngine(const std::vector<AcDbObjectId>& ids, const CAuto
 }
 
 CAutoDimEngine::~CAutoDimEngine() {
-  for (const CDimEntityItem& item : m_items) {
+  for (std::size_t index : m_madeItems) {
+    if (index >= m_items.size()) continue;
+    const CDimEntityItem& item = m_items[index];
     if (item.m_bKeep) continue;
     dv::Opened<AcDbEntity> ent(item.m_id, AcDb::kForWrite);
     if (!ent) continue;
@@ -137,7 +148,54 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   // Every entity's extents, measured once here (block references are left
   // out of them and measured below).
   std::vector<std::pair<bool, AcDbExtents>> measured;
-  autord::GetIdsExtents(ids, candidates, all, true, &measured);
+  // What the tests below need of lines, arcs, points and circles is read in
+  // the same pass, so that those are not opened again.
+  enum class Kind : unsigned char { kOther, kLine, kArc, kPoint, kCircle };
+  struct Seen {
+    const AcRxClass* cls = nullptr;
+    Kind kind = Kind::kOther;
+    AcGePoint3d at;  // an arc's or circle's centre, a point's position
+  };
+  std::vector<Seen> seen(ids.size());
+  const auto look = [&](std::size_t k, const AcDbEntity* ent) {
+    Seen& s = seen[k];
+    s.cls = ent->isA();
+    if (m_config.m_bLineAutoDim && AcDbLine::cast(ent)) {
+      s.kind = Kind::kLine;
+    } else if (const AcDbArc* arc = m_config.m_bArcAutoDim ? AcDbArc::cast(ent) : nullptr) {
+      s.kind = Kind::kArc;
+      s.at = arc->center();
+    } else if (m_config.m_bBlockAutoDim && AcDbBlockReference::cast(ent)) {
+      s.kind = Kind::kOther;
+    } else if (const AcDbPoint* point = m_config.m_bPointAutoDim ? AcDbPoint::cast(ent) : nullptr) {
+      s.kind = Kind::kPoint;
+      s.at = point->position();
+    } else if (const AcDbCircle* circle = m_config.m_bCircleAutoDim ? AcDbCircle::cast(ent) : nullptr) {
+      s.kind = Kind::kCircle;
+      s.at = circle->center();
+    }
+  };
+  // The chain and centre-line questions are answered from tables of model
+  // space; when the selection lies in model space in its order (as a
+  // selection of the whole drawing does), they are filed in the same walk
+  // that measures it.
+  bool measuredAll = false;
+  if (!m_chainEnds && dv::picksAnswerableFromTable() &&
+      (m_config.m_bLineAutoDim || m_config.m_bArcAutoDim || m_config.m_bCircleAutoDim || m_config.m_bBlockAutoDim)) {
+    m_chainEnds = std::make_unique<dv::ChainEndTable>();
+    m_centreLines = std::make_unique<CCenterLineTable>();
+    measuredAll = dv::filterModelSpaceIdsByExtents(ids, candidates, all, autord::Rules::kBlocksSkipped, &measured,
+                                                   look, TableClasses(),
+                                                   [&](AcDbObjectId id, const AcDbEntity* ent) { FileInTables(id, ent); });
+    if (measuredAll) {
+      m_chainEnds->seal();
+      m_centreLines->Seal();
+    } else {
+      m_chainEnds.reset();
+      m_centreLines.reset();
+    }
+  }
+  if (!measuredAll) autord::GetIdsExtents(ids, candidates, all, true, &measured, look);
   const std::unordered_set<AcDbObjectId> outlineIds(candidates.begin(), candidates.end());
   const auto isOutline = [&](AcDbObjectId id) { return outlineIds.count(id) != 0; };
   m_items.reserve(m_items.size() + ids.size());
@@ -145,21 +203,45 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   for (std::size_t k = 0; k < ids.size(); ++k) {
     const AcDbObjectId& id = ids[k];
     const bool known = k < measured.size() && measured[k].first;
-    if (known && m_config.m_bLineAutoDim) {
-      // A line measured above needs no opening here: its item comes from
-      // the measure, and the chain reads the line itself.
-      const AcRxClass* cls = id.objectClass();
-      if (cls != nullptr && cls->isDerivedFrom(AcDbLine::desc())) {
-        CDimEntityItem item;
-        item.m_id = id;
-        item.m_strClass = cls->name();
-        item.m_extents = measured[k].second;
-        const AcGePoint3d lo = item.m_extents.minPoint(), hi = item.m_extents.maxPoint();
-        item.m_ptCentre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0.0);
-        m_items.push_back(std::move(item));
-        ChainCurve(id, isOutline(id), outlineIds);
-        continue;
+    if (known && seen[k].kind != Kind::kOther) {
+      const Seen& s = seen[k];
+      CDimEntityItem item;
+      item.m_id = id;
+      item.m_strClass = s.cls->name();
+      item.m_extents = measured[k].second;
+      const AcGePoint3d lo = item.m_extents.minPoint(), hi = item.m_extents.maxPoint();
+      item.m_ptCentre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0.0);
+      m_items.push_back(std::move(item));
+      CFeaturePoint tmpl;
+      tmpl.m_nEntity = static_cast<int>(m_items.size()) - 1;
+      switch (s.kind) {
+        case Kind::kLine:
+          ChainCurve(id, isOutline(id), outlineIds);
+          break;
+        case Kind::kArc:
+          ChainCurve(id, isOutline(id), outlineIds);
+          if (!m_chained.contains(id)) {
+            CFeaturePoint p = tmpl;
+            p.m_bCentre = 1;
+            CentreLineRule(s.at, p, false, 0.0);
+          }
+          break;
+        case Kind::kPoint: {
+          CFeaturePoint p = tmpl;
+          p.m_pt = s.at;
+          m_pointsXY.push_back(p);
+          break;
+        }
+        case Kind::kCircle: {
+          CFeaturePoint p = tmpl;
+          p.m_bCentre = 1;
+          CentreLineRule(s.at, p, false, 0.0);
+          break;
+        }
+        case Kind::kOther:
+          break;
       }
+      continue;
     }
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
     if (!ent) continue;
@@ -314,6 +396,7 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::unorde
     return;
   }
   owned.release();
+  m_madeItems.push_back(m_items.size());
   m_items.push_back(std::move(item));
 }
 
@@ -321,14 +404,16 @@ void CAutoDimEngine::ReadModelSpaceTables() {
   m_chainEnds = std::make_unique<dv::ChainEndTable>();
   m_centreLines = std::make_unique<CCenterLineTable>();
   if (dv::picksAnswerableFromTable()) {
-    dv::forEachPickableInModelSpace({AcDbLine::desc(), AcDbArc::desc(), AcDbPolyline::desc()},
-                                    [&](AcDbObjectId id, const AcDbEntity* ent) {
-                                      m_chainEnds->add(id, ent);
-                                      m_centreLines->Add(id, ent);
-                                    });
+    dv::forEachPickableInModelSpace(TableClasses(),
+                                    [&](AcDbObjectId id, const AcDbEntity* ent) { FileInTables(id, ent); });
   }
   m_chainEnds->seal();
   m_centreLines->Seal();
+}
+
+void CAutoDimEngine::FileInTables(AcDbObjectId id, const AcDbEntity* ent) {
+  m_chainEnds->add(id, ent);
+  m_centreLines->Add(id, ent);
 }
 
 void CAutoDimEngine::CentreLineRule(const AcGePoint3d& p, const CFeaturePoint& tmpl, bool block, double markSize) {

@@ -152,6 +152,8 @@ class CAutoDimEngine {
   void ChainCurve(AcDbObjectId id, bool outline, const std::unordered_set<AcDbObjectId>& outlineIds);
   // Reads m_chainEnds and m_centreLines, in one pass over model space.
   void ReadModelSpaceTables();
+  // Files an entity of model space that picks find in both tables.
+  void FileInTables(AcDbObjectId id, const AcDbEntity* ent);
   void CollectPlinePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl, Mode mode, bool outline,
                           bool plineOn, bool oplineOn);
   bool ChamferCorner(const dv::PlinePath& pl, int v, const CFeaturePoint& tmpl);
@@ -165,4 +167,7 @@ class CAutoDimEngine {
   // only chain polylines, which neither holds).
   std::unique_ptr<dv::ChainEndTable> m_chainEnds;
   std::unique_ptr<CCenterLineTable> m_centreLines;
+  // The indices in m_items of the chain polylines made here, for the
+  // destructor (which need not read every item of a large selection).
+  std::vector<std::size_t> m_madeItems;
 };

@@ -43,8 +43,10 @@ inline bool GetEntityExtents(AcDbObjectId id, AcDbExtents& ext, bool skipBlocks)
   return dv::entityExtents(id, ext, skipBlocks ? Rules::kBlocksSkipped : Rules::kBlockExtents);
 }
 inline int GetIdsExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
-                         bool skipBlocks, std::vector<std::pair<bool, AcDbExtents>>* each = nullptr) {
-  return dv::filterIdsByExtents(ids, out, ext, skipBlocks ? Rules::kBlocksSkipped : Rules::kBlockExtents, each);
+                         bool skipBlocks, std::vector<std::pair<bool, AcDbExtents>>* each = nullptr,
+                         const std::function<void(std::size_t, const AcDbEntity*)>& visit = {}) {
+  return dv::filterIdsByExtents(ids, out, ext, skipBlocks ? Rules::kBlocksSkipped : Rules::kBlockExtents, each,
+                                visit);
 }
 
 }  // namespace autord

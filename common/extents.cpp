@@ -8,12 +8,14 @@
 #include "db/dbdict.h"
 #include "db/dbopened.h"
 #include "geomutil.h"
+#include "picks.h"
 
 namespace dv {
 
-bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
-  dv::Opened<AcDbObject> obj(id, AcDb::kForRead);
-  if (!obj) return false;
+namespace {
+
+// entityExtents of an object open for read.
+bool openedExtents(const AcDbObject* obj, AcDbExtents& ext, BlockExtents blocks) {
   bool ok = false;
   if (const AcDbBlockReference* ref = AcDbBlockReference::cast(obj)) {
     if (blocks == BlockExtents::kBestFit) {
@@ -32,6 +34,15 @@ bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
     }
     ok = true;
   }
+  return ok;
+}
+
+}  // namespace
+
+bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
+  dv::Opened<AcDbObject> obj(id, AcDb::kForRead);
+  if (!obj) return false;
+  const bool ok = openedExtents(obj, ext, blocks);
   obj.close();
   return ok;
 }
@@ -45,6 +56,7 @@ int filterByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObject
                     const ExtentsOf& extentsOf) {
   if (ids.empty()) return 0;
   std::vector<std::pair<AcDbObjectId, AcDbExtents>> measured;
+  measured.reserve(ids.size());
   for (const AcDbObjectId& id : ids) {
     AcDbExtents e;
     if (!extentsOf(id, e)) continue;
@@ -86,18 +98,86 @@ int FilterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObj
 }
 
 int dv::filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
-                           BlockExtents blocks, std::vector<std::pair<bool, AcDbExtents>>* each) {
+                           BlockExtents blocks, std::vector<std::pair<bool, AcDbExtents>>* each,
+                           const std::function<void(std::size_t, const AcDbEntity*)>& visit) {
   if (each) {
     each->clear();
     each->reserve(ids.size());
   }
   // filterByExtents measures the ids once each, in their order.
-  const auto measure = [blocks, each](AcDbObjectId id, AcDbExtents& e) {
-    const bool ok = entityExtents(id, e, blocks);
+  std::size_t index = 0;
+  const auto measure = [blocks, each, &visit, &index](AcDbObjectId id, AcDbExtents& e) {
+    const std::size_t k = index++;
+    dv::Opened<AcDbObject> obj(id, AcDb::kForRead);
+    if (!obj) {
+      if (each) each->emplace_back(false, e);
+      return false;
+    }
+    if (visit) {
+      if (const AcDbEntity* ent = AcDbEntity::cast(obj)) visit(k, ent);
+    }
+    const bool ok = openedExtents(obj, e, blocks);
+    obj.close();
     if (each) each->emplace_back(ok, e);
     return ok;
   };
   return filterByExtents(ids, out, ext, measure);
+}
+
+bool dv::filterModelSpaceIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out,
+                                      AcDbExtents& ext, BlockExtents blocks,
+                                      std::vector<std::pair<bool, AcDbExtents>>* each,
+                                      const std::function<void(std::size_t, const AcDbEntity*)>& visit,
+                                      std::initializer_list<const AcRxClass*> classes,
+                                      const std::function<void(AcDbObjectId, const AcDbEntity*)>& pickable) {
+  const std::vector<AcDbObjectId> space = modelSpaceIds();
+  if (2 * ids.size() < space.size()) return false;
+  // The ids must be model space's in its order: a subsequence of it.
+  std::size_t at = 0;
+  for (const AcDbObjectId& id : ids) {
+    while (at < space.size() && space[at] != id) ++at;
+    if (at == space.size()) return false;
+    ++at;
+  }
+  if (each) {
+    each->clear();
+    each->reserve(ids.size());
+  }
+  // The entities of model space not selected, from the walk's place up to
+  // (not including) the next selected one, go to pickable alone.
+  std::size_t next = 0;
+  const auto passOver = [&](std::size_t upTo) {
+    for (; next < upTo; ++next) {
+      const AcDbObjectId& id = space[next];
+      if (!isOfClasses(id.objectClass(), classes)) continue;
+      Opened<AcDbEntity> ent(id, AcDb::kForRead);
+      if (ent && isPickableOfClasses(ent, classes)) pickable(id, ent);
+    }
+  };
+  std::size_t index = 0;
+  const auto measure = [&](AcDbObjectId id, AcDbExtents& e) {
+    const std::size_t k = index++;
+    std::size_t here = next;
+    while (space[here] != id) ++here;
+    passOver(here);
+    next = here + 1;
+    Opened<AcDbObject> obj(id, AcDb::kForRead);
+    if (!obj) {
+      if (each) each->emplace_back(false, e);
+      return false;
+    }
+    if (const AcDbEntity* ent = AcDbEntity::cast(obj)) {
+      if (isPickableOfClasses(ent, classes)) pickable(id, ent);
+      if (visit) visit(k, ent);
+    }
+    const bool ok = openedExtents(obj, e, blocks);
+    obj.close();
+    if (each) each->emplace_back(ok, e);
+    return ok;
+  };
+  filterByExtents(ids, out, ext, measure);
+  passOver(space.size());
+  return true;
 }
 
 AcDbPolyline* LinearizePlineArcs(const AcDbPolyline* pl) {

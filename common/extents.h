@@ -4,6 +4,8 @@
 // by their hull.
 
 #include <utility>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "db/dbentity.h"
@@ -61,9 +63,27 @@ bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks);
 // FilterIdsByExtents measuring each entity, and each group, by
 // entityExtents with the rule. With each, it also hands back every id's
 // measure (each[i] for ids[i]; first false where it has none), for a caller
-// that needs the entities' extents again.
+// that needs the entities' extents again. With visit, each id that opens as
+// an entity is also shown to it (its index in ids and the entity, open for
+// read), so that a caller reads what it needs of every entity in the same
+// pass.
 int filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
-                       BlockExtents blocks, std::vector<std::pair<bool, AcDbExtents>>* each = nullptr);
+                       BlockExtents blocks, std::vector<std::pair<bool, AcDbExtents>>* each = nullptr,
+                       const std::function<void(std::size_t, const AcDbEntity*)>& visit = {});
+// filterIdsByExtents for ids that lie in the working database's model space
+// in its order (each once), in one walk over model space: besides what
+// filterIdsByExtents does, every entity of model space of one of the
+// classes that picks can find (dv::isPickableOfClasses), selected or not, is
+// shown to pickable in database order while it is open, so that a caller
+// that needs both reads model space once. False, with nothing done, when
+// ids are not so, or are fewer than half of model space's entities (the
+// walk would then read much more than the selection).
+bool filterModelSpaceIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out,
+                                  AcDbExtents& ext, BlockExtents blocks,
+                                  std::vector<std::pair<bool, AcDbExtents>>* each,
+                                  const std::function<void(std::size_t, const AcDbEntity*)>& visit,
+                                  std::initializer_list<const AcRxClass*> classes,
+                                  const std::function<void(AcDbObjectId, const AcDbEntity*)>& pickable);
 // The overlap class of two regions intersected in place: first becomes the
 // common part, second is emptied.
 int regionOverlapClass(AcDbRegion* first, AcDbRegion* second, double tol);

@@ -48,19 +48,27 @@ bool picksAnswerableFromTable() {
   return AcGeContext::gTol.equalPoint() <= kZeroPickDistance / 2;
 }
 
+bool isOfClasses(const AcRxClass* cls, std::initializer_list<const AcRxClass*> classes) {
+  return cls != nullptr &&
+         std::any_of(classes.begin(), classes.end(), [&](const AcRxClass* c) { return cls->isDerivedFrom(c); });
+}
+
+bool isPickableOfClasses(const AcDbEntity* ent, std::initializer_list<const AcRxClass*> classes) {
+  return ent != nullptr && isOfClasses(ent->isA(), classes) && isShownToSelections(ent);
+}
+
+std::vector<AcDbObjectId> modelSpaceIds() {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  if (db == nullptr) return {};
+  Opened<AcDbBlockTableRecord> ms(db->modelSpaceId(), AcDb::kForRead);
+  return ms ? ms->entityIds() : std::vector<AcDbObjectId>();
+}
+
 void forEachPickableInModelSpace(std::initializer_list<const AcRxClass*> classes,
                                  const std::function<void(AcDbObjectId, const AcDbEntity*)>& fn) {
-  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  if (db == nullptr) return;
-  std::vector<AcDbObjectId> ids;
-  if (Opened<AcDbBlockTableRecord> ms(db->modelSpaceId(), AcDb::kForRead); ms) ids = ms->entityIds();
-  for (const AcDbObjectId& id : ids) {
+  for (const AcDbObjectId& id : modelSpaceIds()) {
     // The class is read without opening: most entities are of no interest.
-    const AcRxClass* cls = id.objectClass();
-    if (cls == nullptr ||
-        std::none_of(classes.begin(), classes.end(), [&](const AcRxClass* c) { return cls->isDerivedFrom(c); })) {
-      continue;
-    }
+    if (!isOfClasses(id.objectClass(), classes)) continue;
     Opened<AcDbEntity> ent(id, AcDb::kForRead);
     if (ent && isShownToSelections(ent)) fn(id, ent);
   }

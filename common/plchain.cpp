@@ -28,17 +28,6 @@ bool withinReach(const AcGePoint3d& p, double reach) {
   return std::fabs(p.x) <= reach && std::fabs(p.y) <= reach && std::fabs(p.z) <= reach;
 }
 
-std::uint64_t endCellKey(std::int64_t ix, std::int64_t iy) {
-  // Cells that share a key are told apart by the points' own test; the
-  // key's low bits pick a bucket, so every bit of both indices reaches them.
-  const auto mix = [](std::uint64_t v) {
-    v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    v = (v ^ (v >> 27)) * 0x94d049bb133111ebULL;
-    return v ^ (v >> 31);
-  };
-  return mix(static_cast<std::uint64_t>(ix) ^ mix(static_cast<std::uint64_t>(iy)));
-}
-
 // The cells' edges are shifted off the round coordinates drawings are
 // full of: an end at a round coordinate then lies inside one cell, not on
 // the edge of two (a point within the tolerance of an edge is looked for in
@@ -58,7 +47,35 @@ AcGePoint3d vertex(const AcDbPolyline* pl, unsigned i) {
   return p;
 }
 
+// Whether p lies beyond the tolerance from every segment of a polyline in
+// the world's plane, told from the box of its vertices grown by each arc's
+// reach beyond its chord: a chain step asks that of points mostly far from
+// the chain, which then need no closest point.
+bool surelyOff(const dv::PlinePath& path, const AcGePoint3d& p) {
+  if (path.v.empty() || path.normal != AcGeVector3d::kZAxis) return false;
+  double x0 = path.v[0].pt.x, x1 = x0, y0 = path.v[0].pt.y, y1 = y0, grow = 0.0;
+  const std::size_t n = path.v.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const AcGePoint2d& a = path.v[i].pt;
+    x0 = std::min(x0, a.x);
+    x1 = std::max(x1, a.x);
+    y0 = std::min(y0, a.y);
+    y1 = std::max(y1, a.y);
+    const double b = std::fabs(path.v[i].bulge);
+    if (b == 0.0 || (i + 1 == n && !path.closed)) continue;
+    // An arc of bulge b on a chord c leaves the chord by at most the
+    // sagitta (b c / 2) when it is at most half a circle, and stays within
+    // twice its radius ((1 + b^2) c / 4b) of the chord's ends otherwise.
+    const double c = a.distanceTo(path.v[(i + 1) % n].pt);
+    grow = std::max(grow, b <= 1.0 ? b * c / 2 : (1 + b * b) * c / (2 * b));
+  }
+  if (!std::isfinite(grow)) return false;
+  const double reach = grow + 2 * AcGeContext::gTol.equalPoint();
+  return p.x < x0 - reach || p.x > x1 + reach || p.y < y0 - reach || p.y > y1 + reach;
+}
+
 bool liesOn(const AcDbPolyline* pl, const AcGePoint3d& p) {
+  if (surelyOff(pl->path(), p)) return false;
   AcGePoint3d closest;
   return pl->getClosestPointTo(p, closest, false) == Acad::eOk && closest.isEqualTo(p);
 }
@@ -237,20 +254,54 @@ void ChainEndTable::add(AcDbObjectId id, const AcDbEntity* ent) {
   pieces_.push_back(piece);
   for (const AcGePoint3d& at : {piece.start, piece.end}) {
     // An end beyond the reach (or not finite) is never asked about.
-    if (withinReach(at, kEndTableReach)) ends_.push_back({endCellKey(endCellOf(at.x), endCellOf(at.y)), index});
+    if (withinReach(at, kEndTableReach)) ends_.push_back({endCellOf(at.x), endCellOf(at.y), index});
   }
 }
 
+bool ChainEndTable::before(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) const {
+  const std::int64_t abx = ax >> blockShift_, aby = ay >> blockShift_;
+  const std::int64_t bbx = bx >> blockShift_, bby = by >> blockShift_;
+  if (abx != bbx) return abx < bbx;
+  if (aby != bby) return aby < bby;
+  return ax != bx ? ax < bx : ay < by;
+}
+
 void ChainEndTable::seal() {
-  // Buckets by counting, which keeps each bucket in the order of adding.
-  std::size_t buckets = 1;
-  while (buckets < 2 * ends_.size()) buckets *= 2;
-  first_.assign(buckets + 1, 0);
-  for (const End& e : ends_) ++first_[(e.cell & (buckets - 1)) + 1];
-  for (std::size_t b = 0; b < buckets; ++b) first_[b + 1] += first_[b];
+  if (ends_.empty()) return;
+  // Blocks of about kEndsPerBlock ends where the ends are spread evenly.
+  constexpr double kEndsPerBlock = 256.0;
+  std::int64_t x0 = ends_[0].ix, x1 = x0, y0 = ends_[0].iy, y1 = y0;
+  for (const End& e : ends_) {
+    x0 = std::min(x0, e.ix);
+    x1 = std::max(x1, e.ix);
+    y0 = std::min(y0, e.iy);
+    y1 = std::max(y1, e.iy);
+  }
+  const double span = static_cast<double>(std::max(x1 - x0, y1 - y0)) + 1.0;
+  const double side = span / std::sqrt(std::max(1.0, static_cast<double>(ends_.size()) / kEndsPerBlock));
+  blockShift_ = 0;
+  while (blockShift_ < 62 && std::ldexp(1.0, blockShift_ + 1) <= side) ++blockShift_;
+  // By block first, counting (the blocks are few, and a block's ends keep
+  // database order), then each block's ends by cell; a cell's ends stay in
+  // database order.
+  const std::int64_t bx0 = x0 >> blockShift_, by0 = y0 >> blockShift_;
+  const std::size_t rows = static_cast<std::size_t>((y1 >> blockShift_) - by0) + 1;
+  const std::size_t blocks = (static_cast<std::size_t>((x1 >> blockShift_) - bx0) + 1) * rows;
+  const auto blockOf = [&](const End& e) {
+    return static_cast<std::size_t>((e.ix >> blockShift_) - bx0) * rows + static_cast<std::size_t>((e.iy >> blockShift_) - by0);
+  };
+  std::vector<std::uint32_t> first(blocks + 1, 0);
+  for (const End& e : ends_) ++first[blockOf(e) + 1];
+  for (std::size_t b = 0; b < blocks; ++b) first[b + 1] += first[b];
   std::vector<End> sorted(ends_.size());
-  std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-  for (const End& e : ends_) sorted[next[e.cell & (buckets - 1)]++] = e;
+  {
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (const End& e : ends_) sorted[next[blockOf(e)]++] = e;
+  }
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::stable_sort(sorted.begin() + first[b], sorted.begin() + first[b + 1],
+                     [](const End& a, const End& c) { return a.ix != c.ix ? a.ix < c.ix : a.iy < c.iy; });
+  }
   ends_.swap(sorted);
 }
 
@@ -264,9 +315,8 @@ bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out)
 
 bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out) const {
   out.clear();
-  if (!usable_ || first_.empty() || !picksAnswerableFromTable() || !withinReach(p, kEndTableReach / 2)) return false;
+  if (!usable_ || ends_.empty() || !picksAnswerableFromTable() || !withinReach(p, kEndTableReach / 2)) return false;
   const double tol = AcGeContext::gTol.equalPoint();
-  const std::uint64_t mask = first_.size() - 2;
   const std::int64_t x0 = endCellOf(p.x - tol), x1 = endCellOf(p.x + tol);
   const std::int64_t y0 = endCellOf(p.y - tol), y1 = endCellOf(p.y + tol);
   // The pieces found, by index: a point is seldom the end of more than a
@@ -275,16 +325,17 @@ bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out)
   std::size_t count = 0;
   for (std::int64_t ix = x0; ix <= x1; ++ix) {
     for (std::int64_t iy = y0; iy <= y1; ++iy) {
-      const std::uint64_t key = endCellKey(ix, iy);
-      const std::size_t b = key & mask;
-      for (std::uint32_t k = first_[b]; k < first_[b + 1]; ++k) {
-        if (ends_[k].cell != key) continue;
-        const Piece& piece = pieces_[ends_[k].piece];
+      auto it = std::lower_bound(ends_.begin(), ends_.end(), ix, [&](const End& e, std::int64_t) {
+        return before(e.ix, e.iy, ix, iy);
+      });
+      for (; it != ends_.end() && it->ix == ix && it->iy == iy; ++it) {
+        const std::uint32_t index = it->piece;
+        const Piece& piece = pieces_[index];
         if (!piece.start.isEqualTo(p) && !piece.end.isEqualTo(p)) continue;
         if (!piece.sure || count == std::size(found)) return false;  // so many: the pick answers
         std::size_t at = count++;
-        for (; at > 0 && found[at - 1] > ends_[k].piece; --at) found[at] = found[at - 1];
-        found[at] = ends_[k].piece;
+        for (; at > 0 && found[at - 1] > index; --at) found[at] = found[at - 1];
+        found[at] = index;
       }
     }
   }

@@ -78,6 +78,51 @@ TEST_F(EngineTest, FourLinesChainIntoTheirCornersAsAPolylineDoesAndAFreeLineGive
   EXPECT_EQ(pts(asPolyline->m_pointsXY), corners);
 }
 
+// A selection in model space's order is measured, and model space's tables
+// filed, in one walk; a selection of fewer than half of model space reads
+// the tables in a pass of their own. Both give the same points, with the
+// centre lines left out of the selection and a line on a layer that is off
+// taken alike.
+TEST_F(EngineTest, OneWalkAndTwoPassesGiveTheSamePoints) {
+  addLayer(L"OFF", true);
+  std::vector<AcDbObjectId> sel;
+  sel.push_back(line(0, 0, 40, 0));
+  line(20, -5, 20, 25);  // centre lines through the circle, not selected
+  sel.push_back(line(40, 0, 40, 20));
+  sel.push_back(line(40, 20, 0, 20));
+  line(15, 10, 25, 10);
+  sel.push_back(line(0, 20, 0, 0));
+  sel.push_back(append(new AcDbCircle(AcGePoint3d(20, 10, 0), AcGeVector3d::kZAxis, 3)));
+  auto* hidden = new AcDbLine(AcGePoint3d(40, 20, 0), AcGePoint3d(50, 30, 0));
+  hidden->setLayer(L"OFF");
+  append(hidden);
+  sel.push_back(append(new AcDbArc(AcGePoint3d(100, 100, 0), 5, 0, kGePi / 2)));
+  sel.push_back(append(new AcDbPoint(AcGePoint3d(60, 5, 0))));
+  sel.push_back(pline({{70, 0}, {80, 0, 0.4}, {80, 10}, {70, 10}}, true));
+  const auto collect = [&] {
+    CAutoDimEngine engine(sel, settings(), false);
+    std::vector<std::string> out;
+    for (const auto* list : {&engine.m_pointsXY, &engine.m_pointsX, &engine.m_pointsY}) {
+      for (const CFeaturePoint& p : *list) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%d (%g %g) %d", p.m_nEntity, p.m_pt.x, p.m_pt.y, p.m_bCentre);
+        out.push_back(buf);
+      }
+      out.push_back("|");
+    }
+    out.push_back(std::to_string(engine.m_items.size()));
+    return out;
+  };
+  const std::vector<std::string> walked = collect();
+  for (int i = 0; i < 20; ++i) append(new AcDbPoint(AcGePoint3d(500 + i, 500, 0)));
+  const std::vector<std::string> passes = collect();
+  EXPECT_EQ(walked, passes);
+  // The circle's centre lines give their ends; the rectangle chains into
+  // its corners (the line on the layer that is off does not stop it).
+  EXPECT_NE(std::find(walked.begin(), walked.end(), "5 (20 -5) 1"), walked.end());
+  EXPECT_NE(std::find(walked.begin(), walked.end(), "1 (0 20) 0"), walked.end());
+}
+
 TEST_F(EngineTest, LooseLines) {
   line(0, 0, 40, 0);
   line(40, 0, 40, 20);

@@ -343,6 +343,27 @@ TEST_F(PickTest, ChainPickedCurvesGrowsAtBothEnds) {
       ChainPickedCurves(append(new AcDbCircle(AcGePoint3d(80, 80, 0), AcGeVector3d(0, 0, 1), 1.0)), out, none));
 }
 
+// A piece whose ends and midpoint already lie on the chain is passed over,
+// also where its midpoint lies on an arc's bulge well beyond the chain's
+// vertices (a major arc), where a step tells most points off the chain
+// without a closest point.
+TEST_F(PickTest, AChainStepPassesOverAPieceLyingOnAMajorArcOfTheChain) {
+  AcDbPolyline pl;
+  pl.addVertexAt(0, AcGePoint2d(0, 0), 2.0);
+  pl.addVertexAt(1, AcGePoint2d(10, 0));
+  AcGeCircArc3d seg;
+  ASSERT_EQ(pl.getArcSegAt(0, seg), Acad::eOk);
+  const double a0 = std::atan2(seg.startPoint().y - seg.center().y, seg.startPoint().x - seg.center().x);
+  const double a1 = std::atan2(seg.endPoint().y - seg.center().y, seg.endPoint().x - seg.center().x);
+  append(new AcDbArc(seg.center(), seg.radius(), a0, a1));  // the same arc again
+  const AcDbObjectId onward = addLine(10, 0, 10, -20);
+  dv::ChainedPieces used;
+  AcGePoint3d next;
+  ASSERT_TRUE(dv::chainCurves(AcGePoint3d(10, 0, 0), &pl, next, used, dv::ChainPieces::kCurvesOnly));
+  EXPECT_TRUE(next.isEqualTo(AcGePoint3d(10, -20, 0)));
+  EXPECT_EQ(used.ids(), std::vector<AcDbObjectId>{onward});
+}
+
 // A table of model space's chain ends, read once, answers every chain step
 // as the pick at the chain's end does. The drawing: random lines and arcs on
 // a coarse grid (ends shared by two, three or more curves, lines passing
