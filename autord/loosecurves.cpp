@@ -201,7 +201,7 @@ bool CCenterLineTable::BuildGrid() {
   const double n = static_cast<double>(m_added.size());
   const double w = all.max.x - all.min.x, h = all.max.y - all.min.y;
   double cell = std::max(std::sqrt(w * h / n), std::max(w, h) / n);
-  if (!(cell > 0.0) || !std::isfinite(cell)) cell = 1.0;
+  if (!(cell > 0.0) || !std::isfinite(cell) || !std::isfinite(1.0 / cell)) cell = 1.0;
   m_gridLo = all.min;
   m_inverseCell = 1.0 / cell;
   m_nx = static_cast<int>(std::min(w * m_inverseCell, n)) + 1;

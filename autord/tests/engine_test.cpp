@@ -434,8 +434,8 @@ TEST_F(EngineTest, TheCentreLineTableFindsWhatThePickFinds) {
 // The same on drawn sets of many segments, each looked up at its ends, its
 // middle and points beside it: short segments scattered over a plate with
 // long ones across it (two-vertex polylines among them), segments meeting
-// at shared ends, and a crowd packed into a tiny area with one segment far
-// away.
+// at shared ends, a crowd packed into a tiny area with one segment far
+// away, and segments all on one horizontal line.
 TEST_F(EngineTest, TheCentreLineTableFindsWhatThePickFindsOnDrawnSets) {
   std::mt19937 rng(23);
   const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
@@ -444,19 +444,21 @@ TEST_F(EngineTest, TheCentreLineTableFindsWhatThePickFindsOnDrawnSets) {
     int shorts;
     double area, length;
     int longs;
-    bool farAway;
+    bool farAway, flat;
   } layouts[] = {
-      {"a plate", 400, 100, 3, 12, false},
-      {"a crowd and one far away", 300, 1, 0.05, 0, true},
+      {"a plate", 400, 100, 3, 12, false, false},
+      {"a crowd and one far away", 300, 1, 0.05, 0, true, false},
+      {"all on one horizontal line", 200, 100, 3, 0, false, true},
   };
   for (const Layout& l : layouts) {
     std::vector<AcDbObjectId> made;
     std::vector<AcGePoint3d> probes;
     for (int i = 0; i < l.shorts; ++i) {
       // Every fourth starts where the one before ends; some are vertical.
-      const AcGePoint3d a = i % 4 == 1 && !probes.empty() ? probes[probes.size() - 2]
-                                                          : AcGePoint3d(uniform(0, l.area), uniform(0, l.area), 0);
-      const double angle = i % 5 == 0 ? M_PI / 2 : uniform(0, M_PI);
+      const AcGePoint3d a = i % 4 == 1 && !probes.empty()
+                                ? probes[probes.size() - 3]
+                                : AcGePoint3d(uniform(0, l.area), l.flat ? 0.0 : uniform(0, l.area), 0);
+      const double angle = l.flat ? 0.0 : i % 5 == 0 ? M_PI / 2 : uniform(0, M_PI);
       const double len = uniform(0.2, 1) * l.length;
       const AcGePoint3d b(a.x + len * std::cos(angle), a.y + len * std::sin(angle), 0);
       made.push_back(i % 7 == 3 ? pline({{a.x, a.y}, {b.x, b.y}}, false) : line(a.x, a.y, b.x, b.y));
