@@ -350,9 +350,11 @@ TEST_F(EngineTest, RecordsAreThoseOfTheScanOnDrawnSets) {
         draw(s, engine.m_pointsXY, s.points);
         std::vector<CFeaturePoint>& own = byX ? engine.m_pointsX : engine.m_pointsY;
         draw(s, own, s.points / 4);
-        if (round % 3 == 1) std::sort(engine.m_pointsXY.begin(), engine.m_pointsXY.end(), [&](auto& a, auto& b) {
-          return a.m_pt.x > b.m_pt.x;  // falling: every record filed first
-        });
+        // Falling (NaN last): every record is filed first in the list.
+        if (round % 3 == 1)
+          std::sort(engine.m_pointsXY.begin(), engine.m_pointsXY.end(), [](const auto& a, const auto& b) {
+            return std::isnan(b.m_pt.x) ? !std::isnan(a.m_pt.x) : a.m_pt.x > b.m_pt.x;
+          });
         // Keys are x on the x axis: swap for the y axis so the shapes apply.
         if (!byX)
           for (auto* list : {&engine.m_pointsXY, &own})
