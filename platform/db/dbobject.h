@@ -127,12 +127,8 @@ class ObjectSideData {
     d.deferred = true;
     d.deferredCount = count;
   }
-  void dropCancelState() {
-    if (!d_) return;
-    d_->cancelState = std::vector<std::uint8_t>();
-    d_->hasCancelState = false;
-    d_->deferred = false;
-    tidy();
+  [[gnu::always_inline]] void dropCancelState() {
+    if (d_) dropSavedState();
   }
   // Frees the record once it holds nothing.
   void tidy() {
@@ -151,6 +147,12 @@ class ObjectSideData {
   Data& data() {
     if (!d_) d_ = std::make_unique<Data>();
     return *d_;
+  }
+  void dropSavedState() {
+    d_->cancelState = std::vector<std::uint8_t>();
+    d_->hasCancelState = false;
+    d_->deferred = false;
+    tidy();
   }
   static inline const std::vector<XDataApp> kNoXData;
   static inline const std::vector<KeptGroups> kNoKept;
