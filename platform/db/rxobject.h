@@ -230,7 +230,7 @@ void setClassRegistrationHook(ClassRegistrationHook hook);
     return dv_rx_desc_##CLASS = dv::registerBuiltinClass(L## #CLASS, PARENT::desc(), DXF_NAME,       \
                                                          []() -> AcRxObject* { return new CLASS(); }); \
   }                                                                                                  \
-  AcRxClass* CLASS::isA() const { return CLASS::desc(); }                                             \
+  AcRxClass* CLASS::isA() const { return dv_rx_desc_##CLASS ? dv_rx_desc_##CLASS : CLASS::desc(); }   \
   [[maybe_unused]] static AcRxClass* const dv_rx_registered_##CLASS = CLASS::desc();
 
 // The same for abstract classes (no pseudo-constructor).
@@ -241,5 +241,5 @@ void setClassRegistrationHook(ClassRegistrationHook hook);
       return c;                                                                                     \
     return dv_rx_desc_##CLASS = dv::registerBuiltinClass(L## #CLASS, PARENT::desc(), L"", nullptr); \
   }                                                                                                 \
-  AcRxClass* CLASS::isA() const { return CLASS::desc(); }                                           \
+  AcRxClass* CLASS::isA() const { return dv_rx_desc_##CLASS ? dv_rx_desc_##CLASS : CLASS::desc(); } \
   [[maybe_unused]] static AcRxClass* const dv_rx_registered_##CLASS = CLASS::desc();
