@@ -38,21 +38,20 @@ bool IsMarkCode(const CString& code) {
   return std::any_of(std::begin(kMarkCodes), std::end(kMarkCodes), [&](const wchar_t* c) { return code == c; });
 }
 
-bool IsArc(const AcDbPolyline* pl, int i) {
-  double b = 0.0;
-  pl->getBulgeAt(static_cast<unsigned>(i), b);
-  return std::fabs(b) > kArcBulgeTol;
+// The polyline rules read vertices and bulges straight from the path
+// (AcDbPolyline::path()), the same values the polyline's getters give.
+bool IsArc(const dv::PlinePath& pl, int i) {
+  return std::fabs(pl.v[static_cast<std::size_t>(i)].bulge) > kArcBulgeTol;
 }
 
-AcGePoint3d Vertex(const AcDbPolyline* pl, int i) {
-  AcGePoint2d p;
-  pl->getPointAt(static_cast<unsigned>(i), p);
+AcGePoint3d Vertex(const dv::PlinePath& pl, int i) {
+  const AcGePoint2d& p = pl.v[static_cast<std::size_t>(i)].pt;
   return AcGePoint3d(p.x, p.y, 0.0);
 }
 
-AcGePoint3d ArcCentre(const AcDbPolyline* pl, int i) {
+AcGePoint3d ArcCentre(const dv::PlinePath& pl, int i) {
   AcGeCircArc2d arc;
-  pl->getArcSegAt(static_cast<unsigned>(i), arc);
+  if (i < pl.numSegments()) pl.arcSeg(i, arc);
   return AcGePoint3d(arc.center().x, arc.center().y, 0.0);
 }
 
@@ -73,10 +72,10 @@ bool LinesMeet(const AcGePoint3d& a, const AcGePoint3d& b, const AcGePoint3d& c,
 
 // Segment i's chamfer test (steps 1 and 2): a short line at 45 degrees
 // between two perpendicular lines, equally far from their corner K.
-bool ChamferSegment(const AcDbPolyline* pl, int i, double chamferDist, AcGePoint3d& k) {
-  const int n = static_cast<int>(pl->numVerts());
+bool ChamferSegment(const dv::PlinePath& pl, int i, double chamferDist, AcGePoint3d& k) {
+  const int n = pl.numVerts();
   if (n < 3) return false;
-  const bool closed = pl->isClosed();
+  const bool closed = pl.closed;
   const int segs = closed ? n : n - 1;
   if (i >= segs || (!closed && (i == 0 || i == segs - 1))) return false;
   const int prev = i == 0 ? n - 1 : i - 1, next = (i + 1) % n, after = (next + 1) % n;
@@ -143,12 +142,28 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
 
   for (std::size_t k = 0; k < ids.size(); ++k) {
     const AcDbObjectId& id = ids[k];
+    const bool known = k < measured.size() && measured[k].first;
+    if (known && m_config.m_bLineAutoDim) {
+      // A line measured above needs no opening here: its item comes from
+      // the measure, and the chain reads the line itself.
+      const AcRxClass* cls = id.objectClass();
+      if (cls != nullptr && cls->isDerivedFrom(AcDbLine::desc())) {
+        CDimEntityItem item;
+        item.m_id = id;
+        item.m_strClass = cls->name();
+        item.m_extents = measured[k].second;
+        const AcGePoint3d lo = item.m_extents.minPoint(), hi = item.m_extents.maxPoint();
+        item.m_ptCentre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0.0);
+        m_items.push_back(std::move(item));
+        ChainCurve(id, isOutline(id), outlineIds);
+        continue;
+      }
+    }
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
     if (!ent) continue;
     CDimEntityItem item;
     item.m_id = id;
     item.m_strClass = ent->isA()->name();
-    const bool known = k < measured.size() && measured[k].first;
     if (known) item.m_extents = measured[k].second;
     if (known || ent->getGeomExtents(item.m_extents) == Acad::eOk) {
       const AcGePoint3d lo = item.m_extents.minPoint(), hi = item.m_extents.maxPoint();
@@ -279,22 +294,25 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::unorde
     for (std::size_t i = before; i < m_chained.size() && !outline; ++i) outline = outlineIds.count(m_chained[i]) != 0;
   }
   chain->setClosed(true);
-  const AcDbObjectId chainId = AppendToModelSpace(chain);
-  if (chainId.isNull()) return;
-  owned.release();
+  // The chain's extents and points are read while it is still the run's
+  // own (appending changes neither), and taken back should the append fail.
   CDimEntityItem item;
-  item.m_id = chainId;
   item.m_bKeep = false;
   item.m_bMade = true;
   item.m_strClass = L"AcDbPolyline";
-  dv::Opened<AcDbPolyline> pl(chainId, AcDb::kForRead);
-  if (!pl) return;
-  pl->getGeomExtents(item.m_extents);
-  m_items.push_back(item);
+  chain->getGeomExtents(item.m_extents);
+  const std::size_t sizes[] = {m_pointsXY.size(), m_pointsX.size(), m_pointsY.size(), m_dropX.size(), m_dropY.size()};
   CFeaturePoint tmpl;
-  tmpl.m_nEntity = static_cast<int>(m_items.size()) - 1;
-  CollectPlinePoints(pl, tmpl, Mode::kOrdinary, outline, true, false);
-  pl.close();
+  tmpl.m_nEntity = static_cast<int>(m_items.size());
+  CollectPlinePoints(chain, tmpl, Mode::kOrdinary, outline, true, false);
+  item.m_id = AppendToModelSpace(chain);
+  if (item.m_id.isNull()) {
+    std::vector<CFeaturePoint>* lists[] = {&m_pointsXY, &m_pointsX, &m_pointsY, &m_dropX, &m_dropY};
+    for (std::size_t i = 0; i < std::size(lists); ++i) lists[i]->resize(sizes[i]);
+    return;
+  }
+  owned.release();
+  m_items.push_back(std::move(item));
 }
 
 void CAutoDimEngine::ReadModelSpaceTables() {
@@ -360,95 +378,101 @@ void CAutoDimEngine::ExtremePoints(const AcDbPolyline* pl, const CFeaturePoint& 
 
 void CAutoDimEngine::CollectPlinePoints(const AcDbPolyline* source, const CFeaturePoint& tmpl, Mode mode,
                                         bool outline, bool plineOn, bool oplineOn) {
-  // The points are read from the polyline itself; a copy of its vertices
-  // and bulges (which is all the rules read) is made only where the rules
-  // change them: a last vertex on the first, an open polyline's last bulge.
-  const AcDbPolyline* pl = source;
-  std::optional<AcDbPolyline> copy;
-  const auto editable = [&]() -> AcDbPolyline* {
-    if (!copy) {
-      copy.emplace();
-      for (unsigned i = 0; i < source->numVerts(); ++i) {
-        AcGePoint2d p;
-        double b = 0.0;
-        source->getPointAt(i, p);
-        source->getBulgeAt(i, b);
-        copy->addVertexAt(i, p, b);
-      }
-      copy->setClosed(source->isClosed());
-      pl = &*copy;
+  // The points are read from the polyline's path; a copy of it (vertices,
+  // bulges, closed flag: all the rules read) is made only where the rules
+  // change it: a last vertex on the first, an open polyline's last bulge.
+  const dv::PlinePath* pl = &source->path();
+  thread_local dv::PlinePath copy;
+  const auto editable = [&]() -> dv::PlinePath& {
+    if (pl != &copy) {
+      copy = *pl;
+      pl = &copy;
     }
-    return &*copy;
+    return copy;
   };
-  int n = static_cast<int>(pl->numVerts());
+  int n = pl->numVerts();
   if (n < 2) return;
-  if (Vertex(pl, 0).isEqualTo(Vertex(pl, n - 1))) {
-    editable()->removeVertexAt(static_cast<unsigned>(n - 1));
-    editable()->setClosed(true);
+  if (Vertex(*pl, 0).isEqualTo(Vertex(*pl, n - 1))) {
+    dv::PlinePath& edit = editable();
+    edit.v.pop_back();
+    edit.closed = true;
     --n;
   }
+  // The rules that read a whole polyline get the source itself, or a
+  // polyline made from the copy.
+  const auto asPolyline = [&](std::optional<AcDbPolyline>& made) -> const AcDbPolyline* {
+    if (pl != &copy) return source;
+    made.emplace();
+    for (int i = 0; i < n; ++i) {
+      const dv::PathVertex& v = copy.v[static_cast<std::size_t>(i)];
+      made->addVertexAt(static_cast<unsigned>(i), v.pt, v.bulge);
+    }
+    made->setClosed(copy.closed);
+    return &*made;
+  };
   const auto add = [&](const AcGePoint3d& at, bool centre) {
     CFeaturePoint fp = tmpl;
     fp.m_pt = at;
     fp.m_bCentre = centre ? 1 : 0;
     m_pointsXY.push_back(fp);
   };
-  if (mode == Mode::kOrdinary && !pl->isClosed() && oplineOn) {
-    if (n >= 3 && AcGePoint2d(Vertex(pl, 1).x, Vertex(pl, 1).y).isEqualTo(AcGePoint2d(Vertex(pl, n - 1).x, Vertex(pl, n - 1).y)))
-      add(Vertex(pl, 0), false);
+  if (mode == Mode::kOrdinary && !pl->closed && oplineOn) {
+    if (n >= 3 && AcGePoint2d(Vertex(*pl, 1).x, Vertex(*pl, 1).y).isEqualTo(AcGePoint2d(Vertex(*pl, n - 1).x, Vertex(*pl, n - 1).y)))
+      add(Vertex(*pl, 0), false);
     return;
   }
-  if (outline && m_config.m_bOutPlineBSide) return ExtremePoints(pl, tmpl);
+  std::optional<AcDbPolyline> made;
+  if (outline && m_config.m_bOutPlineBSide) return ExtremePoints(asPolyline(made), tmpl);
   if (mode == Mode::kOrdinary && !plineOn) return;
-  if (!outline && m_config.m_bHolePlineBSide) return ExtremePoints(pl, tmpl);
+  if (!outline && m_config.m_bHolePlineBSide) return ExtremePoints(asPolyline(made), tmpl);
 
-  std::vector<bool> hit(static_cast<std::size_t>(n), false);
+  thread_local std::vector<bool> hit;
+  hit.assign(static_cast<std::size_t>(n), false);
   for (int v = 0; v < n; ++v) {
-    if (ChamferCorner(pl, v, tmpl)) {
+    if (ChamferCorner(*pl, v, tmpl)) {
       hit[static_cast<std::size_t>(v)] = true;
       ++v;
     }
   }
   bool arcs = false;
-  for (int i = 0; i < n; ++i) arcs = arcs || IsArc(pl, i);
+  for (int i = 0; i < n; ++i) arcs = arcs || IsArc(*pl, i);
   if (!arcs) {
     for (int i = 0; i < n; ++i)
-      if (!hit[static_cast<std::size_t>(i)]) add(Vertex(pl, i), false);
+      if (!hit[static_cast<std::size_t>(i)]) add(Vertex(*pl, i), false);
     return;
   }
-  if (!pl->isClosed()) editable()->setBulgeAt(static_cast<unsigned>(n - 1), 0.0);
+  if (!pl->closed) editable().v[static_cast<std::size_t>(n - 1)].bulge = 0.0;
   for (int i = 0; i < n; ++i) {
     if (hit[static_cast<std::size_t>(i)]) continue;
     const int m = (i + 1) % n, nn = (m + 1) % n;
-    if (IsArc(pl, i)) {
+    if (IsArc(*pl, i)) {
       if (i != 0) {
-        add(ArcCentre(pl, i), true);
+        add(ArcCentre(*pl, i), true);
       } else {
-        double b0 = 0.0;
-        pl->getBulgeAt(0, b0);
-        if (IsArc(pl, n - 1) || IsArc(pl, m) || std::fabs(b0) >= 1.0 || !pl->isClosed()) add(ArcCentre(pl, 0), false);
+        const double b0 = pl->v[0].bulge;
+        if (IsArc(*pl, n - 1) || IsArc(*pl, m) || std::fabs(b0) >= 1.0 || !pl->closed) add(ArcCentre(*pl, 0), false);
       }
       continue;
     }
-    if (!IsArc(pl, m)) {
-      add(Vertex(pl, m), false);
+    if (!IsArc(*pl, m)) {
+      add(Vertex(*pl, m), false);
       continue;
     }
-    if (IsArc(pl, nn)) {
-      add(ArcCentre(pl, m), true);
+    if (IsArc(*pl, nn)) {
+      add(ArcCentre(*pl, m), true);
     } else {
       AcGePoint3d k;
-      if (LinesMeet(Vertex(pl, i), Vertex(pl, m), Vertex(pl, (nn + 1) % n), Vertex(pl, nn), k)) add(k, false);
-      else add(ArcCentre(pl, m), true);
+      if (LinesMeet(Vertex(*pl, i), Vertex(*pl, m), Vertex(*pl, (nn + 1) % n), Vertex(*pl, nn), k)) add(k, false);
+      else add(ArcCentre(*pl, m), true);
     }
     ++i;  // vertex M is skipped
   }
 }
 
-bool CAutoDimEngine::ChamferCorner(const AcDbPolyline* pl, int v, const CFeaturePoint& tmpl) {
+bool CAutoDimEngine::ChamferCorner(const dv::PlinePath& pl, int v, const CFeaturePoint& tmpl) {
   AcGePoint3d k;
   if (!ChamferSegment(pl, v, m_config.m_layout.m_dChamferDist, k)) return false;
-  const int n = static_cast<int>(pl->numVerts());
+  const int n = pl.numVerts();
   const AcGePoint3d a = Vertex(pl, v), b = Vertex(pl, (v + 1) % n);
   double before = SegAngle(Vertex(pl, v == 0 ? n - 1 : v - 1), a);
   if (before > kPi) before -= kPi;
@@ -477,8 +501,8 @@ bool CAutoDimEngine::FindPlineChamfers(const AcDbPolyline* pl) {
   const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
   for (int i = 0; i < n; ++i) {
     AcGePoint3d k;
-    if (!ChamferSegment(pl, i, m_config.m_layout.m_dChamferDist, k)) continue;
-    const AcGePoint3d a = Vertex(pl, i), b = Vertex(pl, (i + 1) % n);
+    if (!ChamferSegment(pl->path(), i, m_config.m_layout.m_dChamferDist, k)) continue;
+    const AcGePoint3d a = Vertex(pl->path(), i), b = Vertex(pl->path(), (i + 1) % n);
     CChamferEntry entry;
     entry.m_dSize = k.distanceTo(a);
     entry.m_ptMid = AcGePoint3d((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0);

@@ -52,7 +52,9 @@ class CDimEntityItem {
   AcGePoint3d m_ptCentre;
   bool m_bKeep = true;   // of the drawing; false: made here, erased at the end
   bool m_bMade = false;  // a chain polyline made here
-  CString m_strClass;
+  // The entity's runtime class name: the class's own text (classes outlive
+  // every run), not a copy made for each of a large selection's entities.
+  const ACHAR* m_strClass = L"";
 };
 
 class CChamferEntry {
@@ -152,7 +154,7 @@ class CAutoDimEngine {
   void ReadModelSpaceTables();
   void CollectPlinePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl, Mode mode, bool outline,
                           bool plineOn, bool oplineOn);
-  bool ChamferCorner(const AcDbPolyline* pl, int v, const CFeaturePoint& tmpl);
+  bool ChamferCorner(const dv::PlinePath& pl, int v, const CFeaturePoint& tmpl);
   bool FindPlineChamfers(const AcDbPolyline* pl);
   void ExtremePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl);
 

@@ -1,6 +1,7 @@
 #include "picks.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ads/selset.h"
 #include "db/dbopened.h"
@@ -39,11 +40,11 @@ long selectAtPointGrowPickbox(const AcGePoint3d& pt, ads_name ss, PickboxRange r
 }
 
 bool picksAnswerableFromTable() {
-  const AcGeMatrix3d& ucs = ucsMatrix();
-  const AcGeMatrix3d& world = AcGeMatrix3d::kIdentity;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (ucs.entry[r][c] != world.entry[r][c]) return false;
+  // Asked at every step of a chaining run: the UCS is compared bit for bit
+  // with the world's (a -0 entry, which no UCS command makes, counts as
+  // another UCS, where the table only defers to the pick).
+  if (std::memcmp(ucsMatrix().entry, AcGeMatrix3d::kIdentity.entry, sizeof(AcGeMatrix3d::kIdentity.entry)) != 0)
+    return false;
   return AcGeContext::gTol.equalPoint() <= kZeroPickDistance / 2;
 }
 

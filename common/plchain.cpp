@@ -226,11 +226,12 @@ ChainEndTable::ChainEndTable() : usable_(picksAnswerableFromTable()) {}
 void ChainEndTable::add(AcDbObjectId id, const AcDbEntity* ent) {
   if (!usable_ || (AcDbLine::cast(ent) == nullptr && AcDbArc::cast(ent) == nullptr)) return;
   const auto* curve = AcDbCurve::cast(ent);
-  Piece piece{id, AcGePoint3d(), AcGePoint3d(), true};
+  Piece piece{id, AcGePoint3d(), AcGePoint3d(), 0.0, true};
   const bool ends = curve->getStartPoint(piece.start) == Acad::eOk && curve->getEndPoint(piece.end) == Acad::eOk;
   piece.sure = ends && withinReach(piece.start, kEndTableReach) && withinReach(piece.end, kEndTableReach);
   if (const auto* arc = AcDbArc::cast(ent)) {
     piece.sure = piece.sure && withinReach(arc->center(), kEndTableReach) && arc->radius() <= kEndTableReach;
+    piece.bulge = GetArcBulge(arc);
   }
   const auto index = static_cast<std::uint32_t>(pieces_.size());
   pieces_.push_back(piece);
@@ -254,6 +255,14 @@ void ChainEndTable::seal() {
 }
 
 bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const {
+  out.clear();
+  thread_local std::vector<const Piece*> pieces;
+  if (!endsAt(p, pieces)) return false;
+  for (const Piece* piece : pieces) out.push_back(piece->id);
+  return true;
+}
+
+bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out) const {
   out.clear();
   if (!usable_ || first_.empty() || !picksAnswerableFromTable() || !withinReach(p, kEndTableReach / 2)) return false;
   const double tol = AcGeContext::gTol.equalPoint();
@@ -280,9 +289,54 @@ bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out)
     }
   }
   for (std::size_t i = 0; i < count; ++i)
-    if (i == 0 || found[i] != found[i - 1]) out.push_back(pieces_[found[i]].id);
+    if (i == 0 || found[i] != found[i - 1]) out.push_back(&pieces_[found[i]]);
   return true;
 }
+
+namespace {
+
+// Adds a line or arc piece (its ends s and e, its bulge from s to e) that
+// starts or ends at p to pl's end at p.
+void addPiece(AcDbPolyline* pl, bool atFront, const AcGePoint3d& s, const AcGePoint3d& e, double bulge,
+              bool startsHere, bool endsHere, AcGePoint3d& newEnd) {
+  const AcGePoint3d far = startsHere ? e : s;
+  if (!atFront) {
+    pl->setBulgeAt(pl->numVerts() - 1, startsHere ? bulge : -bulge);
+    pl->addVertexAt(pl->numVerts(), far.convert2d(), 0.0);
+  } else {
+    pl->addVertexAt(0, far.convert2d(), endsHere ? bulge : -bulge);
+  }
+  newEnd = far;
+}
+
+// The step at p when the table answers for it: the pick's entities there
+// are the filed lines and arcs (two or more, in database order), whose
+// ends and bulges the table holds, so only a piece whose two ends already
+// lie on the chain is opened (for its midpoint).
+bool stepThroughFiled(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
+                      const std::vector<const ChainEndTable::Piece*>& filed) {
+  const bool atFront = vertex(pl, 0).isEqualTo(p);
+  for (const ChainEndTable::Piece* piece : filed) {
+    if (piece->id.isNull() || used.contains(piece->id)) continue;
+    const AcGePoint3d& s = piece->start;
+    const AcGePoint3d& e = piece->end;
+    const bool startsHere = s.isEqualTo(p), endsHere = e.isEqualTo(p);
+    if (liesOn(pl, startsHere ? e : s) && liesOn(pl, startsHere ? s : e)) {
+      dv::Opened<AcDbCurve> curve(piece->id, AcDb::kForRead);
+      if (!curve) return false;
+      AcGePoint3d h;
+      if (curve->getPointAtDist(s.distanceTo(e) / 2, h) != Acad::eOk) h = s;
+      curve.close();
+      if (liesOn(pl, h)) continue;
+    }
+    addPiece(pl, atFront, s, e, piece->bulge, startsHere, endsHere, newEnd);
+    used.add(piece->id);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
                  ChainPieces pieces, const ChainEndTable* table) {
@@ -290,20 +344,17 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Ch
   // The pieces at p, in a list kept for the thread's next step: a run
   // takes a step or two for every piece it chains.
   thread_local std::vector<AcDbObjectId> ids;
+  thread_local std::vector<const ChainEndTable::Piece*> filed;
   ids.clear();
-  bool answered = false;
-  if (table != nullptr && pieces == ChainPieces::kCurvesOnly && table->endsAt(p, ids)) {
+  if (table != nullptr && pieces == ChainPieces::kCurvesOnly && table->endsAt(p, filed)) {
     // The lines and arcs ending at p are all the step can take. Two or more
     // of them are two entities the pick finds, which lets the step go on;
     // with one, only the pick knows whether something else lies there.
-    if (std::none_of(ids.begin(), ids.end(), [&](const AcDbObjectId& id) { return !id.isNull() && !used.contains(id); }))
-      return false;
-    answered = ids.size() >= 2;
+    const auto open = [&](const ChainEndTable::Piece* piece) { return !piece->id.isNull() && !used.contains(piece->id); };
+    if (std::none_of(filed.begin(), filed.end(), open)) return false;
+    if (filed.size() >= 2) return stepThroughFiled(p, pl, newEnd, used, filed);
   }
-  if (!answered) {
-    ids.clear();
-    if (!pickAt(p, ids)) return false;
-  }
+  if (!pickAt(p, ids)) return false;
   const bool atFront = vertex(pl, 0).isEqualTo(p);
   std::vector<AcDbObjectId> candidates;
   for (const AcDbObjectId& id : ids) {
@@ -333,17 +384,10 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Ch
     }
     const AcDbArc* arc = AcDbArc::cast(curve);
     if ((AcDbLine::cast(curve) != nullptr || arc != nullptr) && (startsHere || endsHere)) {
-      const AcGePoint3d far = startsHere ? e : s;
       const double b = arc != nullptr ? GetArcBulge(arc) : 0.0;
       opened.close();
-      if (!atFront) {
-        pl->setBulgeAt(pl->numVerts() - 1, startsHere ? b : -b);
-        pl->addVertexAt(pl->numVerts(), far.convert2d(), 0.0);
-      } else {
-        pl->addVertexAt(0, far.convert2d(), endsHere ? b : -b);
-      }
+      addPiece(pl, atFront, s, e, b, startsHere, endsHere, newEnd);
       used.add(id);
-      newEnd = far;
       return true;
     }
     if (pieces == ChainPieces::kCurvesAndPolylines && AcDbPolyline::cast(curve) != nullptr) candidates.push_back(id);

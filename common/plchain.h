@@ -72,16 +72,21 @@ class ChainEndTable {
   void add(AcDbObjectId id, const AcDbEntity* ent);
   // Done adding: the table answers from now on.
   void seal();
-  // The lines and arcs with an end equal to p (global tolerance), in
-  // database order, into out; false when the step must pick instead.
-  bool endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const;
-
- private:
+  // A line or arc as filed: its ends and, for an arc, its bulge from start
+  // to end (0 for a line), read when it was added.
   struct Piece {
     AcDbObjectId id;
     AcGePoint3d start, end;
+    double bulge;
     bool sure;  // small enough that a pick at its ends certainly finds it
   };
+  // The lines and arcs with an end equal to p (global tolerance), in
+  // database order, into out; false when the step must pick instead.
+  bool endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const;
+  // The same, as the filed pieces themselves (valid until the table goes).
+  bool endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out) const;
+
+ private:
   struct End {
     std::uint64_t cell;
     std::uint32_t piece;  // index into pieces_, in database order
