@@ -652,16 +652,6 @@ FilingPlan::FilingPlan(const std::vector<SectionFields>& sections) {
       if (fields[i].kind != FieldKind::kNormal && isStored(fields[i])) read.setOrder.push_back(i);
     reads_.push_back(std::move(read));
   }
-  for (std::size_t i = 0; i < steps_.size(); ++i) {
-    switch (steps_[i].op) {
-      case StepOp::kMarker:
-      case StepOp::kWhole:
-      case StepOp::kText:
-      case StepOp::kName:
-      case StepOp::kSymbol: break;
-      default: numeric_.push_back(i);
-    }
-  }
 }
 
 ClassFields::ClassFields(std::vector<SectionFields> list) : sections_(std::move(list)), plan_(sections_) {}
@@ -800,8 +790,7 @@ bool accessedFinite(const AcDbObject* obj, const FilingPlan::Step& s) {
 bool FilingPlan::valuesFinite(const AcDbObject* obj) const {
   // Every value is looked at, even one its filing leaves out at its default
   // (a default is finite; a value that is not is judged by the filing).
-  for (const std::size_t i : numeric_) {
-    const Step& s = steps_[i];
+  for (const Step& s : steps_) {
     switch (s.op) {
       case StepOp::kMarker:
       case StepOp::kWhole:

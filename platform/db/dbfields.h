@@ -403,7 +403,6 @@ class FilingPlan {
 
  private:
   std::vector<Step> steps_;
-  std::vector<std::size_t> numeric_;  // the steps valuesFinite looks at: reals, points, accessors, hooks
   std::vector<SectionRead> reads_;
   std::vector<const FieldDef*> stored_;  // the binary filing: hooks and stored fields, in table order
   std::vector<std::pair<int, std::vector<int>>> leads_;
