@@ -258,14 +258,6 @@ void ChainEndTable::add(AcDbObjectId id, const AcDbEntity* ent) {
   }
 }
 
-bool ChainEndTable::before(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) const {
-  const std::int64_t abx = ax >> blockShift_, aby = ay >> blockShift_;
-  const std::int64_t bbx = bx >> blockShift_, bby = by >> blockShift_;
-  if (abx != bbx) return abx < bbx;
-  if (aby != bby) return aby < bby;
-  return ax != bx ? ax < bx : ay < by;
-}
-
 void ChainEndTable::seal() {
   if (ends_.empty()) return;
   // Blocks of about kEndsPerBlock ends where the ends are spread evenly.
@@ -281,25 +273,27 @@ void ChainEndTable::seal() {
   const double side = span / std::sqrt(std::max(1.0, static_cast<double>(ends_.size()) / kEndsPerBlock));
   blockShift_ = 0;
   while (blockShift_ < 62 && std::ldexp(1.0, blockShift_ + 1) <= side) ++blockShift_;
-  // By block first, counting (the blocks are few, and a block's ends keep
-  // database order), then each block's ends by cell; a cell's ends stay in
-  // database order.
-  const std::int64_t bx0 = x0 >> blockShift_, by0 = y0 >> blockShift_;
-  const std::size_t rows = static_cast<std::size_t>((y1 >> blockShift_) - by0) + 1;
-  const std::size_t blocks = (static_cast<std::size_t>((x1 >> blockShift_) - bx0) + 1) * rows;
+  // Fewer than 2 * sqrt(n / 256) + 1 blocks a side, by the choice of side.
+  bx0_ = x0 >> blockShift_;
+  by0_ = y0 >> blockShift_;
+  columns_ = (x1 >> blockShift_) - bx0_ + 1;
+  rows_ = (y1 >> blockShift_) - by0_ + 1;
   const auto blockOf = [&](const End& e) {
-    return static_cast<std::size_t>((e.ix >> blockShift_) - bx0) * rows + static_cast<std::size_t>((e.iy >> blockShift_) - by0);
+    return static_cast<std::size_t>(((e.ix >> blockShift_) - bx0_) * rows_ + ((e.iy >> blockShift_) - by0_));
   };
-  std::vector<std::uint32_t> first(blocks + 1, 0);
-  for (const End& e : ends_) ++first[blockOf(e) + 1];
-  for (std::size_t b = 0; b < blocks; ++b) first[b + 1] += first[b];
+  // By block, counting (which keeps each block's ends in database order),
+  // then each block's by cell, a cell's keeping that order.
+  const std::size_t blocks = static_cast<std::size_t>(columns_ * rows_);
+  first_.assign(blocks + 1, 0);
+  for (const End& e : ends_) ++first_[blockOf(e) + 1];
+  for (std::size_t b = 0; b < blocks; ++b) first_[b + 1] += first_[b];
   std::vector<End> sorted(ends_.size());
   {
-    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
     for (const End& e : ends_) sorted[next[blockOf(e)]++] = e;
   }
   for (std::size_t b = 0; b < blocks; ++b) {
-    std::stable_sort(sorted.begin() + first[b], sorted.begin() + first[b + 1],
+    std::stable_sort(sorted.begin() + first_[b], sorted.begin() + first_[b + 1],
                      [](const End& a, const End& c) { return a.ix != c.ix ? a.ix < c.ix : a.iy < c.iy; });
   }
   ends_.swap(sorted);
@@ -325,10 +319,14 @@ bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out)
   std::size_t count = 0;
   for (std::int64_t ix = x0; ix <= x1; ++ix) {
     for (std::int64_t iy = y0; iy <= y1; ++iy) {
-      auto it = std::lower_bound(ends_.begin(), ends_.end(), ix, [&](const End& e, std::int64_t) {
-        return before(e.ix, e.iy, ix, iy);
+      const std::int64_t bx = (ix >> blockShift_) - bx0_, by = (iy >> blockShift_) - by0_;
+      if (bx < 0 || bx >= columns_ || by < 0 || by >= rows_) continue;
+      const std::size_t b = static_cast<std::size_t>(bx * rows_ + by);
+      const auto last = ends_.begin() + first_[b + 1];
+      auto it = std::lower_bound(ends_.begin() + first_[b], last, ix, [&](const End& e, std::int64_t) {
+        return e.ix != ix ? e.ix < ix : e.iy < iy;
       });
-      for (; it != ends_.end() && it->ix == ix && it->iy == iy; ++it) {
+      for (; it != last && it->ix == ix && it->iy == iy; ++it) {
         const std::uint32_t index = it->piece;
         const Piece& piece = pieces_[index];
         if (!piece.start.isEqualTo(p) && !piece.end.isEqualTo(p)) continue;

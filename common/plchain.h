@@ -91,19 +91,20 @@ class ChainEndTable {
     std::int64_t ix, iy;  // the cell of the end
     std::uint32_t piece;  // index into pieces_, in database order
   };
-  // Whether a's cell comes before b's: by the block of cells each lies in
-  // (2^blockShift_ cells a side), then by the cell.
-  bool before(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) const;
   bool usable_ = false;
   std::vector<Piece> pieces_;
-  // The ends, sorted by block, cell and piece after sealing. A run's
-  // questions follow its chains through the drawing, so the ends one
-  // question reads lie beside those the last one read: with blocks holding
-  // a few hundred ends, a bisection's last steps stay within a few pages
-  // of memory (a hash of the cell would send every question to another
-  // page, which costs most of a lookup's time on large drawings).
+  // The ends after sealing, by square blocks of cells (2^blockShift_ cells
+  // a side, a few hundred ends each where they are spread evenly), each
+  // block's by cell, a cell's in database order: block (bx, by) holds
+  // ends_[first_[b]] up to ends_[first_[b + 1]] with b = (bx - bx0_) *
+  // rows_ + (by - by0_). A run's questions follow its chains through the
+  // drawing, so the ends one question reads lie beside those the last one
+  // read (a hash of the cell sent every question to another page of a large
+  // table, which cost most of a lookup's time).
   std::vector<End> ends_;
+  std::vector<std::uint32_t> first_;
   int blockShift_ = 0;
+  std::int64_t bx0_ = 0, by0_ = 0, columns_ = 0, rows_ = 0;
 };
 
 // Adds to pl the one piece of drawing that continues the chain at its end p

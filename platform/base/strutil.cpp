@@ -321,6 +321,7 @@ std::wstring toLower(std::wstring_view text) {
 
 bool equalsNoCase(std::wstring_view a, std::wstring_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // the usual case, in one block compare
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i] && upperOf(a[i]) != upperOf(b[i])) return false;
   return true;

@@ -110,6 +110,12 @@ struct ObjectAccess {
 
   // The object's whole state through the binary filer (undo filer type).
   static std::vector<std::uint8_t> snapshot(const AcDbObject* obj);
+  // beginWrite for an append to a block's entity list: the same records,
+  // but a first change leaves its cancel state to be taken when needed
+  // (the list is filed for undo as its length, which is all that changes).
+  static bool noteAppend(AcDbObject* obj, std::size_t countBefore);
+  // Takes a deferred cancel state now (a block's: dbsymtb.cpp).
+  static void takeDeferredCancelState(AcDbObject* obj);
   // Files a snapshot back into obj.
   static Acad::ErrorStatus restore(AcDbObject* obj, const std::vector<std::uint8_t>& bytes);
   // Files obj's state into a fresh object of its class outside any database.

@@ -55,6 +55,14 @@ std::vector<std::uint8_t> ObjectAccess::snapshot(const AcDbObject* obj) {
   return f.takeBytes();
 }
 
+bool ObjectAccess::noteAppend(AcDbObject* obj, std::size_t countBefore) {
+  if (obj->filing_ > 0 || !obj->db_) return true;
+  const bool first = obj->writer_ && !obj->side_.cancelState() && !obj->side_.cancelDeferred();
+  if (!obj->noteWrite(false)) return false;
+  if (first) obj->side_.deferCancelState(countBefore);
+  return true;
+}
+
 Acad::ErrorStatus ObjectAccess::restore(AcDbObject* obj, const std::vector<std::uint8_t>& bytes) {
   if (obj->database()) obj->database()->noteChange();
   AcDbDwgFiler f(AcDb::kUndoFiler, obj->database());
@@ -174,8 +182,6 @@ void AcDbObject::assertReadEnabled() const {
 
 void AcDbObject::assertWriteEnabled(bool, bool) { beginWrite(); }
 
-bool AcDbObject::beginWrite() { return noteWrite(true); }
-
 // The records of a change: the transaction's, the database's, and what
 // cancel() needs (the erase flag at the first change; a copy of the data
 // before the first change of the data itself).
@@ -193,7 +199,10 @@ bool AcDbObject::noteWrite(bool dataChanges) {
       cancelErased_ = erased_;
       cancelNoted_ = true;
     }
-    if (dataChanges && !side_.cancelState()) side_.setCancelState(ObjectAccess::snapshot(this));
+    if (dataChanges && !side_.cancelState()) {
+      if (side_.cancelDeferred()) ObjectAccess::takeDeferredCancelState(this);
+      else side_.setCancelState(ObjectAccess::snapshot(this));
+    }
   }
   return true;
 }
@@ -218,6 +227,7 @@ Acad::ErrorStatus AcDbObject::close() {
 Acad::ErrorStatus AcDbObject::cancel() {
   if (!db_) return Acad::eOk;
   if (!writer_) return close();
+  if (side_.cancelDeferred()) ObjectAccess::takeDeferredCancelState(this);
   if (const std::vector<std::uint8_t>* state = side_.cancelState()) {
     ObjectAccess::restore(this, *state);
   } else if (cancelNoted_ && erased_ != cancelErased_) {

@@ -115,16 +115,24 @@ class ObjectSideData {
     Data& d = data();
     d.cancelState = std::move(state);
     d.hasCancelState = true;
+    d.deferred = false;
   }
-  void dropCancelState() {
-    if (!d_) return;
-    d_->cancelState = std::vector<std::uint8_t>();
-    d_->hasCancelState = false;
-    tidy();
+  // A state to save only once it is needed: the object's data as it stands
+  // then, but with its append-only list cut back to `count` entries (a
+  // block's first change by appending: nothing else has changed).
+  bool cancelDeferred() const { return d_ && d_->deferred; }
+  std::size_t deferredCount() const { return d_ ? d_->deferredCount : 0; }
+  void deferCancelState(std::size_t count) {
+    Data& d = data();
+    d.deferred = true;
+    d.deferredCount = count;
+  }
+  [[gnu::always_inline]] void dropCancelState() {
+    if (d_) dropSavedState();
   }
   // Frees the record once it holds nothing.
   void tidy() {
-    if (d_ && d_->xdata.empty() && d_->kept.empty() && !d_->hasCancelState) d_.reset();
+    if (d_ && d_->xdata.empty() && d_->kept.empty() && !d_->hasCancelState && !d_->deferred) d_.reset();
   }
 
  private:
@@ -133,10 +141,18 @@ class ObjectSideData {
     std::vector<KeptGroups> kept;
     std::vector<std::uint8_t> cancelState;
     bool hasCancelState = false;
+    bool deferred = false;
+    std::size_t deferredCount = 0;
   };
   Data& data() {
     if (!d_) d_ = std::make_unique<Data>();
     return *d_;
+  }
+  void dropSavedState() {
+    d_->cancelState = std::vector<std::uint8_t>();
+    d_->hasCancelState = false;
+    d_->deferred = false;
+    tidy();
   }
   static inline const std::vector<XDataApp> kNoXData;
   static inline const std::vector<KeptGroups> kNoKept;
@@ -231,8 +247,9 @@ class AcDbObject : public AcGiDrawable {
  protected:
   AcDbObject() = default;
   // Setters call this first: true when the object may change now (undo
-  // snapshots are taken here); false records the misuse.
-  bool beginWrite();
+  // snapshots are taken here); false records the misuse. An object outside
+  // any database, or one the database is filing, may always change.
+  [[gnu::always_inline]] bool beginWrite() { return !db_ || filing_ > 0 || noteWrite(true); }
   // Called once the object is in a database with its id, so that a class
   // can add the objects it owns that are not there yet.
   virtual void addedToDatabase() {}

@@ -15,12 +15,6 @@ using dv::DxfItem;
 using dv::PathVertex;
 
 // ---- vertices -------------------------------------------------------------------
-Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int i, AcGePoint2d& pt) const {
-  if (!validIndex(i)) return Acad::eInvalidIndex;
-  pt = path_.v[i].pt;
-  return Acad::eOk;
-}
-
 Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int i, AcGePoint3d& pt) const {
   if (!validIndex(i)) return Acad::eInvalidIndex;
   pt = path_.toWorld(path_.v[i].pt);
@@ -31,12 +25,6 @@ Acad::ErrorStatus AcDbPolyline::setPointAt(unsigned int i, const AcGePoint2d& pt
   if (!validIndex(i)) return Acad::eInvalidIndex;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   path_.v[i].pt = pt;
-  return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbPolyline::getBulgeAt(unsigned int i, double& bulge) const {
-  if (!validIndex(i)) return Acad::eInvalidIndex;
-  bulge = path_.v[i].bulge;
   return Acad::eOk;
 }
 
@@ -89,16 +77,15 @@ Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int i, const AcGePoint2d& p
   if (i > numVerts()) return Acad::eInvalidIndex;
   if (!std::isfinite(bulge) || !std::isfinite(pt.x) || !std::isfinite(pt.y)) return Acad::eInvalidInput;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
-  PathVertex v;
-  v.pt = pt;
-  v.bulge = bulge;
-  v.startWidth = startWidth < 0.0 ? defaultWidth_ : startWidth;
-  v.endWidth = endWidth < 0.0 ? defaultWidth_ : endWidth;
+  const PathVertex v(pt, bulge, startWidth < 0.0 ? defaultWidth_ : startWidth,
+                     endWidth < 0.0 ? defaultWidth_ : endWidth);
   // Room for a few vertices at once: polylines are mostly built a vertex
   // at a time, and a small one would otherwise move at every other vertex.
   constexpr std::size_t kFirstRoom = 8;
-  if (path_.v.size() == path_.v.capacity()) path_.v.reserve(std::max(kFirstRoom, 2 * path_.v.capacity()));
-  path_.v.insert(path_.v.begin() + i, v);
+  std::vector<PathVertex>& vs = path_.v;
+  if (vs.size() == vs.capacity()) vs.reserve(std::max(kFirstRoom, 2 * vs.capacity()));
+  if (i == vs.size()) vs.push_back(v);  // the usual case: nothing to move
+  else vs.insert(vs.begin() + i, v);
   return Acad::eOk;
 }
 

@@ -47,10 +47,20 @@ class AcDbPolyline : public AcDbCurve {
 
   // ---- vertices ----
   unsigned int numVerts() const { return static_cast<unsigned int>(path_.v.size()); }
-  Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint2d& pt) const;
+  // The vertex readers are inline: module code walks vertices one call at a
+  // time.
+  Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint2d& pt) const {
+    if (!validIndex(index)) return Acad::eInvalidIndex;
+    pt = path_.v[index].pt;
+    return Acad::eOk;
+  }
   Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint3d& pt) const;
   Acad::ErrorStatus setPointAt(unsigned int index, const AcGePoint2d& pt);
-  Acad::ErrorStatus getBulgeAt(unsigned int index, double& bulge) const;
+  Acad::ErrorStatus getBulgeAt(unsigned int index, double& bulge) const {
+    if (!validIndex(index)) return Acad::eInvalidIndex;
+    bulge = path_.v[index].bulge;
+    return Acad::eOk;
+  }
   Acad::ErrorStatus setBulgeAt(unsigned int index, double bulge);
   Acad::ErrorStatus getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const;
   Acad::ErrorStatus setWidthsAt(unsigned int index, double startWidth, double endWidth);

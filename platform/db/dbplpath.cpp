@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "db/dbcurve.h"
 #include "db/dbents.h"
@@ -230,24 +231,42 @@ Acad::ErrorStatus PlinePath::firstDeriv(double param, AcGeVector3d& d) const {
 }
 
 AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
-  if (numVerts() == 0) return p;
+  if (v.empty()) return p;
+  // In the world's plane a finite point needs no frame either way (as
+  // toPlane and toWorld find).
+  const bool world = isWorldPlane(normal);
   double h = 0.0;
-  const AcGePoint2d q = toPlane(p, h);
+  const AcGePoint2d q = world && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)
+                            ? AcGePoint2d(p.x, p.y)
+                            : toPlane(p, h);
   AcGePoint2d best = v[0].pt;
   double bestDist = q.distanceTo(best);
-  const int segs = numSegments();
-  for (int i = 0; i < segs; ++i) {
+  // A candidate whose squared distance exceeds the best one's by more than
+  // rounding can explain is farther: it needs no exact distance. Kept to
+  // squares well inside the normal range, so that the margin covers the
+  // rounding of both sides; nothing is nearer than a distance of 0.
+  constexpr double kSquareMargin = 1.0 + 1e-6, kLeastFiltered = 1e-140, kMostFiltered = 1e140;
+  const auto filterOf = [&](double dist) {
+    if (dist == 0.0) return -1.0;
+    return dist >= kLeastFiltered && dist <= kMostFiltered ? dist * dist * kSquareMargin
+                                                           : std::numeric_limits<double>::infinity();
+  };
+  double bestSquare = filterOf(bestDist);
+  const std::size_t n = v.size();
+  const std::size_t segs = n < 2 ? 0 : closed ? n : n - 1;
+  const double equalPoint = AcGeContext::gTol.equalPoint();
+  for (std::size_t i = 0; i < segs; ++i) {
     // Each segment's closest point as its line or arc of the geometry
     // library finds it (the same steps, without building the curve), after
     // the segment's kind as segKind decides it.
-    const PathVertex& start = v[static_cast<std::size_t>(i)];
+    const PathVertex& start = v[i];
     const AcGePoint2d& a = start.pt;
-    const AcGePoint2d& b = v[static_cast<std::size_t>(next(i))].pt;
+    const AcGePoint2d& b = v[i + 1 < n ? i + 1 : 0].pt;
     AcGePoint2d c = a;
     const double dx = a.x - b.x, dy = a.y - b.y;
     AcGePoint2d centre;
     double radius = 0.0;
-    if (std::sqrt(dx * dx + dy * dy) <= AcGeContext::gTol.equalPoint()) {
+    if (std::sqrt(dx * dx + dy * dy) <= equalPoint) {
       // A coincident segment: its start.
     } else if (start.bulge != 0.0 && geBulgeCircle(a, b, start.bulge, centre, radius)) {
       AcGeCircArc2d arc;
@@ -255,20 +274,28 @@ AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
       const ge::Arc2 curve = ge::toArc2(arc);
       c = ge::arcEval(curve, ge::arcClosestParam(curve, q));
     } else {
-      // AcGeLineSeg2d(a, b): its carrier as the parameter search sees it,
-      // then the point at the parameter found.
+      // AcGeLineSeg2d(a, b): its carrier as the parameter search sees it
+      // (ge::lineClosestParam, bounded at both ends), then the point at the
+      // parameter found.
       const AcGeVector2d d = b - a;
       const AcGePoint2d p0 = a + d * 0.0;
-      const ge::Line2 line{p0, (a + d * 1.0) - p0, true, true};
-      c = a + d * ge::lineClosestParam(line, q);
+      const AcGeVector2d carrier = (a + d * 1.0) - p0;
+      const double len2 = carrier.lengthSqrd();
+      double t = len2 == 0.0 ? 0.0 : (q - p0).dotProduct(carrier) / len2;
+      if (t < 0.0) t = 0.0;
+      if (t > 1.0) t = 1.0;
+      c = a + d * t;
     }
+    const double ex = q.x - c.x, ey = q.y - c.y;
+    if (ex * ex + ey * ey > bestSquare) continue;
     const double d = q.distanceTo(c);
     if (d < bestDist) {
       bestDist = d;
+      bestSquare = filterOf(d);
       best = c;
     }
   }
-  return toWorld(best);
+  return world ? AcGePoint3d(best.x, best.y, elevation) : toWorld(best);
 }
 
 void PlinePath::extents(AcDbExtents& ext) const {

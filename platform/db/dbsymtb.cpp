@@ -425,7 +425,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
   }
   if (const auto* ref = AcDbBlockReference::cast(ent); ref && ref->blockTableRecord() == objectId())
     return Acad::eSelfReference;
-  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  if (!ObjectAccess::noteAppend(this, entities_.size())) return Acad::eNotOpenForWrite;
   ent->setDatabaseDefaults(db);
   if (!resident) {
     if (Acad::ErrorStatus es = db->addAcDbObject(id, ent); es != Acad::eOk) return es;
@@ -436,6 +436,21 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
   ObjectAccess::setBlockPosition(ent, entities_.size());
   entities_.push_back(id);
   return Acad::eOk;
+}
+
+void dv::ObjectAccess::takeDeferredCancelState(AcDbObject* obj) {
+  // The block's data now, filed with the entities appended since its first
+  // change left out for the moment: what a state taken then would hold.
+  auto* rec = AcDbBlockTableRecord::cast(obj);
+  std::vector<AcDbObjectId> appended;
+  if (rec) {
+    const std::size_t count = std::min(obj->side_.deferredCount(), rec->entities_.size());
+    appended.assign(rec->entities_.begin() + static_cast<std::ptrdiff_t>(count), rec->entities_.end());
+    rec->entities_.resize(count);
+  }
+  std::vector<std::uint8_t> state = snapshot(obj);
+  if (rec) rec->entities_.insert(rec->entities_.end(), appended.begin(), appended.end());
+  obj->side_.setCancelState(std::move(state));
 }
 
 void dv::ObjectAccess::setBlockPosition(AcDbEntity* ent, std::size_t pos) { ent->blockPos_ = pos; }

@@ -1,5 +1,6 @@
 #include "db/rxobject.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/strutil.h"
@@ -16,6 +17,21 @@ struct AcRxClassAccess {
   static int& dwgVersion(AcRxClass* c) { return c->dwgVersion_; }
   static int& maintVersion(AcRxClass* c) { return c->maintVersion_; }
   static bool& builtIn(AcRxClass* c) { return c->builtIn_; }
+  // Rebuilds the class's lineage from its parent links.
+  static void relink(AcRxClass* c) {
+    std::vector<const AcRxClass*>& line = c->lineage_;
+    line.clear();
+    c->cyclic_ = false;
+    for (const AcRxClass* p = c; p; p = p->parent_) {
+      if (std::find(line.begin(), line.end(), p) != line.end()) {
+        c->cyclic_ = true;
+        break;
+      }
+      line.push_back(p);
+    }
+    std::reverse(line.begin(), line.end());
+    c->depth_ = line.size() - 1;
+  }
 };
 
 namespace {
@@ -51,44 +67,48 @@ AcRxClass* makeClass(const ACHAR* name, const ACHAR* parentName, AcRxClass* pare
   A::dwgVersion(c) = dwgVersion;
   A::maintVersion(c) = maintVersion;
   A::builtIn(c) = builtIn;
+  A::relink(c);
   registry().classes.atPut(name, c);
   return c;
+}
+
+// After parent links change: every class's lineage again (a class deeper
+// down may hang from the one relinked).
+void relinkAll() {
+  for (auto& [name, obj] : registry().classes.entries())
+    if (AcRxClass* c = AcRxClass::cast(obj)) A::relink(c);
 }
 
 }  // namespace
 
 // ---- AcRxObject ---------------------------------------------------------------
 AcRxClass* AcRxObject::desc() {
-  static AcRxClass* const c = dv::registerBuiltinClass(L"AcRxObject", nullptr, L"", nullptr);
-  return c;
+  static AcRxClass* c = nullptr;  // constant-initialised: one load once registered
+  if (c) [[likely]] return c;
+  return c = dv::registerBuiltinClass(L"AcRxObject", nullptr, L"", nullptr);
 }
 AcRxClass* AcRxObject::isA() const { return AcRxObject::desc(); }
-bool AcRxObject::isKindOf(const AcRxClass* c) const {
-  const AcRxClass* mine = isA();
-  return mine && mine->isDerivedFrom(c);
-}
 
 // ---- AcRxClass ---------------------------------------------------------------
 AcRxClass* AcRxClass::desc() {
-  static AcRxClass* const c = dv::registerBuiltinClass(L"AcRxClass", AcRxObject::desc(), L"", nullptr);
-  return c;
+  static AcRxClass* c = nullptr;  // constant-initialised: one load once registered
+  if (c) [[likely]] return c;
+  return c = dv::registerBuiltinClass(L"AcRxClass", AcRxObject::desc(), L"", nullptr);
 }
 AcRxClass* AcRxClass::cast(const AcRxObject* p) {
   return (p == nullptr || !p->isKindOf(AcRxClass::desc())) ? nullptr : const_cast<AcRxClass*>(static_cast<const AcRxClass*>(p));
 }
 AcRxClass* AcRxClass::isA() const { return AcRxClass::desc(); }
 
-bool AcRxClass::isDerivedFrom(const AcRxClass* other) const {
-  if (!other) return false;
-  for (const AcRxClass* c = this; c; c = c->parent_)
-    if (c == other) return true;
-  return false;
+bool AcRxClass::inLineage(const AcRxClass* other) const {
+  return std::find(lineage_.begin(), lineage_.end(), other) != lineage_.end();
 }
 
 // ---- AcRxDictionary ------------------------------------------------------------
 AcRxClass* AcRxDictionary::desc() {
-  static AcRxClass* const c = dv::registerBuiltinClass(L"AcRxDictionary", AcRxObject::desc(), L"", nullptr);
-  return c;
+  static AcRxClass* c = nullptr;  // constant-initialised: one load once registered
+  if (c) [[likely]] return c;
+  return c = dv::registerBuiltinClass(L"AcRxDictionary", AcRxObject::desc(), L"", nullptr);
 }
 AcRxDictionary* AcRxDictionary::cast(const AcRxObject* p) {
   return (p == nullptr || !p->isKindOf(AcRxDictionary::desc()))
@@ -166,6 +186,7 @@ void deleteAcRxClass(AcRxClass* cls) {
     if (c && c->myParent() == cls) A::parent(c) = nullptr;
   }
   delete cls;
+  relinkAll();
 }
 
 void acrxBuildClassHierarchy() {
@@ -175,6 +196,7 @@ void acrxBuildClassHierarchy() {
     if (!c || c->myParent() || A::parentName(c).empty()) continue;
     A::parent(c) = AcRxClass::cast(r.classes.at(A::parentName(c).c_str()));
   }
+  relinkAll();
 }
 
 namespace dv {

@@ -59,7 +59,14 @@ class AcRxClass : public AcRxObject {
   const ACHAR* dxfName() const { return dxfName_.c_str(); }
   const ACHAR* appName() const { return appName_.c_str(); }
   AcRxClass* myParent() const { return parent_; }
-  bool isDerivedFrom(const AcRxClass* other) const;
+  // One comparison: a class sits at the same depth in the lineage of every
+  // class derived from it. A lineage that loops (parents linked by name into
+  // a cycle) is searched instead.
+  bool isDerivedFrom(const AcRxClass* other) const {
+    if (!other) return false;
+    if (cyclic_ || other->cyclic_) [[unlikely]] return inLineage(other);
+    return other->depth_ < lineage_.size() && lineage_[other->depth_] == other;
+  }
   // A new instance made by the pseudo-constructor, or null when the class
   // has none (abstract classes).
   AcRxObject* create() const { return ctor_ ? ctor_() : nullptr; }
@@ -77,14 +84,26 @@ class AcRxClass : public AcRxObject {
  private:
   friend struct AcRxClassAccess;
   AcRxClass() = default;
+  bool inLineage(const AcRxClass* other) const;
   std::wstring name_, parentName_, dxfName_, appName_;
   AcRxClass* parent_ = nullptr;
+  // The chain of parents, root first and this class last (each class once),
+  // refreshed whenever a parent is linked or unlinked; depth_ is this class's
+  // index in it.
+  std::vector<const AcRxClass*> lineage_;
+  std::size_t depth_ = 0;
+  bool cyclic_ = false;
   AcRxPseudoConstructor ctor_ = nullptr;
   int proxyFlags_ = 0;
   int dwgVersion_ = 0;
   int maintVersion_ = 0;
   bool builtIn_ = false;
 };
+
+inline bool AcRxObject::isKindOf(const AcRxClass* c) const {
+  const AcRxClass* mine = isA();
+  return mine && mine->isDerivedFrom(c);
+}
 
 // A string-keyed dictionary of runtime objects (not owned). Keys are exact.
 class AcRxDictionary : public AcRxObject {
@@ -198,23 +217,29 @@ void setClassRegistrationHook(ClassRegistrationHook hook);
   AcRxClass* isA() const override;
 
 // Defines them where the class is defined: the class registers itself when
-// the library loads (after its parent, which desc() makes first), so that
+// the library loads (after its parent, which desc() makes first; the cached
+// pointer starts null before any code runs, so desc() answers one load once
+// registered, whatever order the files' initialisers run in), so that
 // the class dictionary knows every platform class before a module looks a
 // parent up by name. There is no central list of classes.
-#define DV_RX_DEFINE(CLASS, PARENT, DXF_NAME)                                                          \
-  AcRxClass* CLASS::desc() {                                                                          \
-    static AcRxClass* const c = dv::registerBuiltinClass(L## #CLASS, PARENT::desc(), DXF_NAME,        \
+#define DV_RX_DEFINE(CLASS, PARENT, DXF_NAME)                                                         \
+  static AcRxClass* dv_rx_desc_##CLASS = nullptr;                                                    \
+  AcRxClass* CLASS::desc() {                                                                         \
+    if (AcRxClass* const c = dv_rx_desc_##CLASS) [[likely]]                                          \
+      return c;                                                                                      \
+    return dv_rx_desc_##CLASS = dv::registerBuiltinClass(L## #CLASS, PARENT::desc(), DXF_NAME,       \
                                                          []() -> AcRxObject* { return new CLASS(); }); \
-    return c;                                                                                         \
-  }                                                                                                   \
-  AcRxClass* CLASS::isA() const { return CLASS::desc(); }                                             \
+  }                                                                                                  \
+  AcRxClass* CLASS::isA() const { return dv_rx_desc_##CLASS ? dv_rx_desc_##CLASS : CLASS::desc(); }   \
   [[maybe_unused]] static AcRxClass* const dv_rx_registered_##CLASS = CLASS::desc();
 
 // The same for abstract classes (no pseudo-constructor).
 #define DV_RX_DEFINE_ABSTRACT(CLASS, PARENT)                                                         \
+  static AcRxClass* dv_rx_desc_##CLASS = nullptr;                                                   \
   AcRxClass* CLASS::desc() {                                                                        \
-    static AcRxClass* const c = dv::registerBuiltinClass(L## #CLASS, PARENT::desc(), L"", nullptr); \
-    return c;                                                                                       \
+    if (AcRxClass* const c = dv_rx_desc_##CLASS) [[likely]]                                         \
+      return c;                                                                                     \
+    return dv_rx_desc_##CLASS = dv::registerBuiltinClass(L## #CLASS, PARENT::desc(), L"", nullptr); \
   }                                                                                                 \
-  AcRxClass* CLASS::isA() const { return CLASS::desc(); }                                           \
+  AcRxClass* CLASS::isA() const { return dv_rx_desc_##CLASS ? dv_rx_desc_##CLASS : CLASS::desc(); } \
   [[maybe_unused]] static AcRxClass* const dv_rx_registered_##CLASS = CLASS::desc();

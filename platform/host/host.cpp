@@ -9,9 +9,34 @@
 #include "db/dxffile.h"
 #include "host/hostimpl.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace dv {
 
+namespace {
+
+// A session opens and closes large drawings and runs engines that build
+// tens of megabytes of working data at a time. By default the C library
+// hands the top of its heap back to the system whenever that much is freed
+// (and serves large blocks from fresh mappings), so each run faulted its
+// working memory in again, page by page, which cost as much as its work.
+// The host keeps freed memory for reuse instead.
+constexpr int kKeptHeapTop = 512 << 20;    // bytes of free heap top kept
+constexpr int kLargeBlockMapped = 32 << 20;  // blocks from this size are mapped apart
+
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, kKeptHeapTop);
+  mallopt(M_MMAP_THRESHOLD, kLargeBlockMapped);
+#endif
+}
+
+}  // namespace
+
 Host::Host() {
+  keepFreedMemory();
   resetDocuments();
   setCurrentLispDocument(acDocManagerPtr()->curDocument());
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);

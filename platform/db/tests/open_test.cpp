@@ -212,6 +212,34 @@ TEST_F(DbTest, CancelPutsBackWhatTheObjectHeldAtItsOpen) {
   }
 }
 
+TEST_F(DbTest, CancelOfABlockDropsItsAppendsAndPutsBackItsOwnData) {
+  // Appends alone, a change of the block's own data between two appends,
+  // and one before them: cancel leaves the entities and comments of the open.
+  enum Steps { kAppendsOnly, kAppendThenChange, kChangeThenAppend };
+  for (const Steps steps : {kAppendsOnly, kAppendThenChange, kChangeThenAppend}) {
+    SCOPED_TRACE(static_cast<int>(steps));
+    AcDbBlockTableRecord* block = nullptr;
+    ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    const std::vector<AcDbObjectId> before = block->entityIds();
+    const auto add = [&] {
+      auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+      AcDbObjectId id;
+      EXPECT_EQ(block->appendAcDbEntity(id, line), Acad::eOk);
+      line->close();
+    };
+    if (steps == kChangeThenAppend) block->setComments(L"changed");
+    add();
+    if (steps == kAppendThenChange) block->setComments(L"changed");
+    add();
+    EXPECT_EQ(block->entityIds().size(), before.size() + 2);
+    EXPECT_EQ(block->cancel(), Acad::eOk);
+    ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(block->entityIds(), before);
+    EXPECT_STREQ(block->comments(), L"");
+    block->close();
+  }
+}
+
 TEST_F(DbTest, OwnershipOfNewAndAddedObjects) {
   // A new object is its maker's: writable without an open, closing it is harmless.
   auto* line = new AcDbLine();

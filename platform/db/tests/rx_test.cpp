@@ -91,15 +91,36 @@ TEST(RxClass, BuiltInHierarchyAndCasts) {
 TEST(RxClass, ParentsRegisteredLaterAreLinkedByTheHierarchyBuild) {
   AcRxClass* child = newAcRxClass(L"TestChild", L"TestParent");
   EXPECT_EQ(child->myParent(), nullptr);
+  // Linked to the child at once, to the rest only through it.
+  AcRxClass* grandchild = newAcRxClass(L"TestGrandchild", L"TestChild");
+  EXPECT_TRUE(grandchild->isDerivedFrom(child));
+  EXPECT_FALSE(grandchild->isDerivedFrom(AcDbObject::desc()));
   AcRxClass* parent = newAcRxClass(L"TestParent", L"AcDbEntity");
   acrxBuildClassHierarchy();
   EXPECT_EQ(child->myParent(), parent);
   EXPECT_TRUE(child->isDerivedFrom(AcDbEntity::desc()));
+  for (AcRxClass* c : {parent, AcDbEntity::desc(), AcDbObject::desc(), AcRxObject::desc()})
+    EXPECT_TRUE(grandchild->isDerivedFrom(c)) << dv::toUtf8(c->name());
+  EXPECT_FALSE(parent->isDerivedFrom(grandchild));
   EXPECT_EQ(newAcRxClass(L"TestChild", L"AcDbObject"), child);  // a known name answers the known class
   deleteAcRxClass(parent);
   EXPECT_EQ(child->myParent(), nullptr);
+  EXPECT_FALSE(child->isDerivedFrom(AcDbEntity::desc()));
+  EXPECT_FALSE(grandchild->isDerivedFrom(AcDbEntity::desc()));
+  EXPECT_TRUE(grandchild->isDerivedFrom(child));
+  deleteAcRxClass(grandchild);
   deleteAcRxClass(child);
   EXPECT_EQ(acrxClassDictionary->at(L"TestChild"), nullptr);
+}
+
+TEST(RxClass, AParentLinkedIntoALoopAnswersInsteadOfHanging) {
+  AcRxClass* self = newAcRxClass(L"TestOwnParent", L"TestOwnParent");
+  acrxBuildClassHierarchy();
+  EXPECT_EQ(self->myParent(), self);
+  EXPECT_TRUE(self->isDerivedFrom(self));
+  EXPECT_FALSE(self->isDerivedFrom(AcDbObject::desc()));
+  EXPECT_FALSE(AcDbObject::desc()->isDerivedFrom(self));
+  deleteAcRxClass(self);
 }
 
 TEST_F(DbTest, ModuleClassRegistersFilesAndBecomesProxiesWhenRemoved) {
