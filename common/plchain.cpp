@@ -74,8 +74,22 @@ bool surelyOff(const dv::PlinePath& path, const AcGePoint3d& p) {
   return p.x < x0 - reach || p.x > x1 + reach || p.y < y0 - reach || p.y > y1 + reach;
 }
 
+// Whether p lies on a vertex of a polyline in the world's plane, well
+// within the tolerance (the closest point then certainly lies within it): a
+// chain step asks that of the chain's own ends.
+bool onVertex(const dv::PlinePath& path, const AcGePoint3d& p) {
+  if (path.normal != AcGeVector3d::kZAxis) return false;
+  const double near = AcGeContext::gTol.equalPoint() / 2;
+  const double dz = p.z - path.elevation;
+  return std::any_of(path.v.begin(), path.v.end(), [&](const dv::PathVertex& v) {
+    const double dx = p.x - v.pt.x, dy = p.y - v.pt.y;
+    return dx * dx + dy * dy + dz * dz <= near * near;
+  });
+}
+
 bool liesOn(const AcDbPolyline* pl, const AcGePoint3d& p) {
   if (surelyOff(pl->path(), p)) return false;
+  if (onVertex(pl->path(), p)) return true;
   AcGePoint3d closest;
   return pl->getClosestPointTo(p, closest, false) == Acad::eOk && closest.isEqualTo(p);
 }
