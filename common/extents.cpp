@@ -37,6 +37,27 @@ bool openedExtents(const AcDbObject* obj, AcDbExtents& ext, BlockExtents blocks)
   return ok;
 }
 
+// One id measured for the filters: opened for read, shown (an entity) to
+// first and then to visit under its index k, measured by the rule, and the
+// measure kept in each.
+template <class First>
+bool measureOne(AcDbObjectId id, std::size_t k, AcDbExtents& e, BlockExtents blocks,
+                std::vector<std::pair<bool, AcDbExtents>>* each,
+                const std::function<void(std::size_t, const AcDbEntity*)>& visit, const First& first) {
+  Opened<AcDbObject> obj(id, AcDb::kForRead);
+  bool ok = false;
+  if (obj) {
+    if (const AcDbEntity* ent = AcDbEntity::cast(obj)) {
+      first(ent);
+      if (visit) visit(k, ent);
+    }
+    ok = openedExtents(obj, e, blocks);
+    obj.close();
+  }
+  if (each) each->emplace_back(ok, e);
+  return ok;
+}
+
 }  // namespace
 
 bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
@@ -107,19 +128,7 @@ int dv::filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcD
   // filterByExtents measures the ids once each, in their order.
   std::size_t index = 0;
   const auto measure = [blocks, each, &visit, &index](AcDbObjectId id, AcDbExtents& e) {
-    const std::size_t k = index++;
-    dv::Opened<AcDbObject> obj(id, AcDb::kForRead);
-    if (!obj) {
-      if (each) each->emplace_back(false, e);
-      return false;
-    }
-    if (visit) {
-      if (const AcDbEntity* ent = AcDbEntity::cast(obj)) visit(k, ent);
-    }
-    const bool ok = openedExtents(obj, e, blocks);
-    obj.close();
-    if (each) each->emplace_back(ok, e);
-    return ok;
+    return measureOne(id, index++, e, blocks, each, visit, [](const AcDbEntity*) {});
   };
   return filterByExtents(ids, out, ext, measure);
 }
@@ -161,19 +170,9 @@ bool dv::filterModelSpaceIdsByExtents(const std::vector<AcDbObjectId>& ids, std:
     while (space[here] != id) ++here;
     passOver(here);
     next = here + 1;
-    Opened<AcDbObject> obj(id, AcDb::kForRead);
-    if (!obj) {
-      if (each) each->emplace_back(false, e);
-      return false;
-    }
-    if (const AcDbEntity* ent = AcDbEntity::cast(obj)) {
+    return measureOne(id, k, e, blocks, each, visit, [&](const AcDbEntity* ent) {
       if (isPickableOfClasses(ent, classes)) pickable(id, ent);
-      if (visit) visit(k, ent);
-    }
-    const bool ok = openedExtents(obj, e, blocks);
-    obj.close();
-    if (each) each->emplace_back(ok, e);
-    return ok;
+    });
   };
   filterByExtents(ids, out, ext, measure);
   passOver(space.size());
