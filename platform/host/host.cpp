@@ -24,7 +24,7 @@ namespace {
 // working memory in again, page by page, which cost as much as its work.
 // The host keeps freed memory for reuse instead.
 constexpr int kKeptHeapTop = 512 << 20;    // bytes of free heap top kept
-constexpr int kLargeBlockMapped = 32 << 20;  // blocks from this size are mapped apart
+constexpr int kLargeBlockMapped = 24 << 20;  // blocks from this size are mapped apart
 
 void keepFreedMemory() {
 #if defined(__GLIBC__)
