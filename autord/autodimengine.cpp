@@ -202,77 +202,60 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
 
   for (std::size_t k = 0; k < ids.size(); ++k) {
     const AcDbObjectId& id = ids[k];
+    const Seen& s = seen[k];
+    if (s.cls == nullptr) continue;  // it did not open as an entity
     const bool known = k < measured.size() && measured[k].first;
-    if (known && seen[k].kind != Kind::kOther) {
-      const Seen& s = seen[k];
+    const auto addItem = [&](const AcDbEntity* ent) {
       CDimEntityItem item;
       item.m_id = id;
       item.m_strClass = s.cls->name();
-      item.m_extents = measured[k].second;
-      const AcGePoint3d lo = item.m_extents.minPoint(), hi = item.m_extents.maxPoint();
-      item.m_ptCentre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0.0);
+      if (known) item.m_extents = measured[k].second;
+      if (known || (ent != nullptr && ent->getGeomExtents(item.m_extents) == Acad::eOk)) {
+        const AcGePoint3d lo = item.m_extents.minPoint(), hi = item.m_extents.maxPoint();
+        item.m_ptCentre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0.0);
+      }
       m_items.push_back(std::move(item));
       CFeaturePoint tmpl;
       tmpl.m_nEntity = static_cast<int>(m_items.size()) - 1;
-      switch (s.kind) {
-        case Kind::kLine:
-          ChainCurve(id, isOutline(id), outlineIds);
-          break;
-        case Kind::kArc:
-          ChainCurve(id, isOutline(id), outlineIds);
-          if (!m_chained.contains(id)) {
-            CFeaturePoint p = tmpl;
-            p.m_bCentre = 1;
-            CentreLineRule(s.at, p, false, 0.0);
-          }
-          break;
-        case Kind::kPoint: {
-          CFeaturePoint p = tmpl;
-          p.m_pt = s.at;
-          m_pointsXY.push_back(p);
-          break;
-        }
-        case Kind::kCircle: {
-          CFeaturePoint p = tmpl;
+      return tmpl;
+    };
+    // Lines, arcs, points and circles need nothing more than the walk read
+    // (an entity whose extents it could not read has none).
+    switch (s.kind) {
+      case Kind::kLine:
+        addItem(nullptr);
+        ChainCurve(id, isOutline(id), outlineIds);
+        continue;
+      case Kind::kArc: {
+        CFeaturePoint p = addItem(nullptr);
+        ChainCurve(id, isOutline(id), outlineIds);
+        if (!m_chained.contains(id)) {
           p.m_bCentre = 1;
           CentreLineRule(s.at, p, false, 0.0);
-          break;
         }
-        case Kind::kOther:
-          break;
+        continue;
       }
-      continue;
+      case Kind::kPoint: {
+        CFeaturePoint p = addItem(nullptr);
+        p.m_pt = s.at;
+        m_pointsXY.push_back(p);
+        continue;
+      }
+      case Kind::kCircle: {
+        CFeaturePoint p = addItem(nullptr);
+        p.m_bCentre = 1;
+        CentreLineRule(s.at, p, false, 0.0);
+        continue;
+      }
+      case Kind::kOther:
+        break;
     }
+    // The rest is read from the entity itself; a block reference, which the
+    // walk leaves without extents, is measured here.
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
     if (!ent) continue;
-    CDimEntityItem item;
-    item.m_id = id;
-    item.m_strClass = ent->isA()->name();
-    if (known) item.m_extents = measured[k].second;
-    if (known || ent->getGeomExtents(item.m_extents) == Acad::eOk) {
-      const AcGePoint3d lo = item.m_extents.minPoint(), hi = item.m_extents.maxPoint();
-      item.m_ptCentre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0.0);
-    }
-    m_items.push_back(std::move(item));
-    CFeaturePoint tmpl;
-    tmpl.m_nEntity = static_cast<int>(m_items.size()) - 1;
+    const CFeaturePoint tmpl = addItem(ent);
 
-    if (m_config.m_bLineAutoDim && AcDbLine::cast(ent)) {
-      ent.close();
-      ChainCurve(id, isOutline(id), outlineIds);
-      continue;
-    }
-    if (m_config.m_bArcAutoDim && AcDbArc::cast(ent)) {
-      const AcGePoint3d centre = AcDbArc::cast(ent)->center();
-      ent.close();
-      ChainCurve(id, isOutline(id), outlineIds);
-      if (!m_chained.contains(id)) {
-        CFeaturePoint p = tmpl;
-        p.m_bCentre = 1;
-        CentreLineRule(centre, p, false, 0.0);
-      }
-      continue;
-    }
     if (m_config.m_bBlockAutoDim && AcDbBlockReference::cast(ent)) {
       const AcGePoint3d at = AcDbBlockReference::cast(ent)->position();
       CString code;

@@ -44,9 +44,7 @@ double LineAngle(const AcGePoint3d& a, const AcGePoint3d& b) {
 
 // GetLineEnds of an open entity.
 bool LineEndsOf(const AcDbEntity* ent, AcGePoint3d& start, AcGePoint3d& end) {
-  // Plain lines, most of what comes here, without the walk up the classes.
-  const AcDbLine* line = ent->isA() == AcDbLine::desc() ? static_cast<const AcDbLine*>(ent) : AcDbLine::cast(ent);
-  if (line) {
+  if (const AcDbLine* line = AcDbLine::cast(ent)) {
     start = line->startPoint();
     end = line->endPoint();
     return true;
@@ -154,23 +152,6 @@ int CellOf(double v, double lo, double inverseCell, int n) {
   return static_cast<int>(f);
 }
 
-// dv::spatialBoxOf, read directly from the ends of a plain line: a line's
-// extents are its two ends added to empty extents, which take them as they
-// are when they lie strictly inside the corners empty extents start from.
-bool SegmentBox(const AcDbEntity* ent, const stCenterLine& seg, dv::Box2d& box) {
-  static const AcDbExtents empty;
-  const auto plain = [](double v, double lo, double hi) { return lo < v && v < hi; };
-  const AcGePoint3d& lo = empty.maxPoint();
-  const AcGePoint3d& hi = empty.minPoint();
-  if (ent->isA() == AcDbLine::desc() && plain(seg.start.x, lo.x, hi.x) && plain(seg.start.y, lo.y, hi.y) &&
-      plain(seg.end.x, lo.x, hi.x) && plain(seg.end.y, lo.y, hi.y)) {
-    box = dv::Box2d(AcGePoint2d(std::min(seg.start.x, seg.end.x), std::min(seg.start.y, seg.end.y)),
-                    AcGePoint2d(std::max(seg.start.x, seg.end.x), std::max(seg.start.y, seg.end.y)));
-    return true;
-  }
-  return dv::spatialBoxOf(ent, box);
-}
-
 }  // namespace
 
 CCenterLineTable::CCenterLineTable() : m_bUsable(dv::picksAnswerableFromTable()) {}
@@ -179,7 +160,7 @@ void CCenterLineTable::Add(AcDbObjectId id, const AcDbEntity* ent) {
   stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
   if (!m_bUsable || m_bSealed || !LineEndsOf(ent, seg.start, seg.end)) return;
   dv::Box2d box;
-  if (SegmentBox(ent, seg, box)) m_added.emplace_back(m_segments.size(), box);
+  if (dv::spatialBoxOf(ent, box)) m_added.emplace_back(m_segments.size(), box);
   else m_unbounded.push_back(m_segments.size());
   m_segments.push_back(seg);
 }

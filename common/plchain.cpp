@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "ads/entfuncs.h"
 #include "ads/selset.h"
@@ -92,6 +93,23 @@ bool liesOn(const AcDbPolyline* pl, const AcGePoint3d& p) {
   if (onVertex(pl->path(), p)) return true;
   AcGePoint3d closest;
   return pl->getClosestPointTo(p, closest, false) == Acad::eOk && closest.isEqualTo(p);
+}
+
+// Whether a piece (its ends s and e, s at the chain's end when startsHere)
+// is already part of the chain: its ends and its midpoint lie on it. The
+// end away from the chain's end, which seldom does, is tested first, and
+// the midpoint (half the chord's length along the piece, its start where
+// that fails) is read from the curve that curveOf opens only when both
+// ends lie there; a curve that does not open answers nullopt.
+template <class CurveOf>
+std::optional<bool> alreadyOnChain(const AcDbPolyline* pl, const AcGePoint3d& s, const AcGePoint3d& e, bool startsHere,
+                                   const CurveOf& curveOf) {
+  if (!liesOn(pl, startsHere ? e : s) || !liesOn(pl, startsHere ? s : e)) return false;
+  const AcDbCurve* curve = curveOf();
+  if (curve == nullptr) return std::nullopt;
+  AcGePoint3d h;
+  if (curve->getPointAtDist(s.distanceTo(e) / 2, h) != Acad::eOk) h = s;
+  return liesOn(pl, h);
 }
 
 // One step of a run through a candidate polyline, from p towards its far end.
@@ -384,14 +402,13 @@ bool stepThroughFiled(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEn
     const AcGePoint3d& s = piece->start;
     const AcGePoint3d& e = piece->end;
     const bool startsHere = s.isEqualTo(p), endsHere = e.isEqualTo(p);
-    if (liesOn(pl, startsHere ? e : s) && liesOn(pl, startsHere ? s : e)) {
-      dv::Opened<AcDbCurve> curve(piece->id, AcDb::kForRead);
-      if (!curve) return false;
-      AcGePoint3d h;
-      if (curve->getPointAtDist(s.distanceTo(e) / 2, h) != Acad::eOk) h = s;
-      curve.close();
-      if (liesOn(pl, h)) continue;
-    }
+    dv::Opened<AcDbCurve> curve;
+    const std::optional<bool> onChain = alreadyOnChain(pl, s, e, startsHere, [&]() -> const AcDbCurve* {
+      curve.open(piece->id, AcDb::kForRead);
+      return curve ? curve.get() : nullptr;
+    });
+    if (!onChain) return false;
+    if (*onChain) continue;
     addPiece(pl, atFront, s, e, piece->bulge, startsHere, endsHere, newEnd);
     used.add(piece->id);
     return true;
@@ -434,16 +451,9 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Ch
     curve->getStartPoint(s);
     curve->getEndPoint(e);
     const bool startsHere = s.isEqualTo(p), endsHere = e.isEqualTo(p);
-    // Already part of the chain when its ends and its midpoint lie on it.
-    // The end away from p, which seldom does, is tested first, and the
-    // midpoint found only when both ends lie there.
-    if (liesOn(pl, startsHere ? e : s) && liesOn(pl, startsHere ? s : e)) {
-      AcGePoint3d h;
-      if (curve->getPointAtDist(s.distanceTo(e) / 2, h) != Acad::eOk) h = s;
-      if (liesOn(pl, h)) {
-        opened.close();
-        continue;
-      }
+    if (*alreadyOnChain(pl, s, e, startsHere, [&] { return curve; })) {
+      opened.close();
+      continue;
     }
     const AcDbArc* arc = AcDbArc::cast(curve);
     if ((AcDbLine::cast(curve) != nullptr || arc != nullptr) && (startsHere || endsHere)) {

@@ -7,6 +7,7 @@
 #include "db/dbblkref.h"
 #include "db/dbdatabase.h"
 #include "db/dbentity.h"
+#include "db/dbents.h"
 #include "db/dbsymtb.h"
 
 namespace dv {
@@ -145,6 +146,23 @@ class ModelSpaceIndex {
 void destroyModelSpaceIndex(ModelSpaceIndex* index) { delete index; }
 
 bool spatialBoxOf(const AcDbEntity* ent, Box2d& box) {
+  // A plain line's box straight from its ends, without building its
+  // extents (tables of a drawing's lines file many): its extents are its
+  // ends added to empty extents, which take them as they are when they lie
+  // strictly inside the corners empty extents start from.
+  if (ent->isA() == AcDbLine::desc()) {
+    static const AcDbExtents empty;
+    const auto* line = static_cast<const AcDbLine*>(ent);
+    const AcGePoint3d& a = line->startPoint();
+    const AcGePoint3d& b = line->endPoint();
+    const AcGePoint3d& lo = empty.maxPoint();
+    const AcGePoint3d& hi = empty.minPoint();
+    const auto inside = [&](const AcGePoint3d& p) { return lo.x < p.x && p.x < hi.x && lo.y < p.y && p.y < hi.y; };
+    if (inside(a) && inside(b)) {
+      box = Box2d(AcGePoint2d(std::min(a.x, b.x), std::min(a.y, b.y)), AcGePoint2d(std::max(a.x, b.x), std::max(a.y, b.y)));
+      return true;
+    }
+  }
   AcDbExtents ext;
   if (ent->getGeomExtents(ext) != Acad::eOk || ext.isEmpty()) return false;
   const AcGePoint3d& lo = ext.minPoint();

@@ -1,9 +1,11 @@
 // Entity properties, curve services and the polyline API.
 
 #include <cmath>
+#include <limits>
 
 #include "base/session.h"
 #include "dbtest.h"
+#include "db/dbspatial.h"
 
 using dvtest::DbTest;
 using dvtest::newPolyline;
@@ -231,6 +233,32 @@ TEST(Curves, LinesArcsAndCircles) {
   EXPECT_EQ(ext.minPoint(), AcGePoint3d(0, 0, 0));
   EXPECT_EQ(circle.transformBy(AcGeMatrix3d::scaling(2.0, AcGePoint3d(1, 1, 0))), Acad::eOk);
   EXPECT_EQ(circle.radius(), 2.0);
+}
+
+// A line's spatial box, read from its ends, is the box of its extents:
+// ends in either order, ends beyond the corners empty extents start from,
+// and ends that are not finite (no box).
+TEST(Curves, ALinesSpatialBoxIsItsExtentsBox) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const AcGePoint3d cases[][2] = {{{1, 2, 0}, {-3, 5, 7}}, {{4, 4, 0}, {4, 4, 0}},
+                                  {{0, 0, 0}, {1e300, -1e300, 0}}, {{0, 0, 0}, {nan, 1, 0}},
+                                  {{inf, 0, 0}, {1, 1, 0}}};
+  for (const auto& c : cases) {
+    const AcDbLine line(c[0], c[1]);
+    AcDbExtents ext;
+    dv::Box2d expected;
+    const bool hasBox = line.getGeomExtents(ext) == Acad::eOk && !ext.isEmpty() && std::isfinite(ext.minPoint().x) &&
+                        std::isfinite(ext.minPoint().y) && std::isfinite(ext.maxPoint().x) &&
+                        std::isfinite(ext.maxPoint().y);
+    if (hasBox) expected = dv::Box2d(ext.minPoint().convert2d(), ext.maxPoint().convert2d());
+    dv::Box2d box;
+    ASSERT_EQ(dv::spatialBoxOf(&line, box), hasBox) << c[1].x;
+    if (!hasBox) continue;
+    EXPECT_EQ(box.min.x, expected.min.x);
+    EXPECT_EQ(box.min.y, expected.min.y);
+    EXPECT_EQ(box.max.x, expected.max.x);
+    EXPECT_EQ(box.max.y, expected.max.y);
+  }
 }
 
 TEST_F(DbTest, BlockReferencesExplodeIntoTransformedCopies) {
