@@ -196,8 +196,9 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     }
   }
   if (!measuredAll) autord::GetIdsExtents(ids, candidates, all, true, &measured, look);
-  const std::unordered_set<AcDbObjectId> outlineIds(candidates.begin(), candidates.end());
-  const auto isOutline = [&](AcDbObjectId id) { return outlineIds.count(id) != 0; };
+  const dv::IdSet outlineIds(candidates.begin(), candidates.end());
+  const auto isOutline = [&](AcDbObjectId id) { return outlineIds.contains(id); };
+  // Room for the chain polylines as well (each takes at least two pieces).
   m_items.reserve(m_items.size() + ids.size());
 
   for (std::size_t k = 0; k < ids.size(); ++k) {
@@ -344,7 +345,7 @@ void CAutoDimEngine::DropChamferPoints() {
   m_pointsXY.resize(kept);
 }
 
-void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::unordered_set<AcDbObjectId>& outlineIds) {
+void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const dv::IdSet& outlineIds) {
   if (m_chained.contains(id)) return;
   const std::size_t before = m_chained.size();
   AcDbPolyline* chain = nullptr;
@@ -358,7 +359,7 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const std::unorde
   std::unique_ptr<AcDbPolyline> owned(chain);
   if (chain->numVerts() < 3) return;
   if (!outline) {
-    for (std::size_t i = before; i < m_chained.size() && !outline; ++i) outline = outlineIds.count(m_chained[i]) != 0;
+    for (std::size_t i = before; i < m_chained.size() && !outline; ++i) outline = outlineIds.contains(m_chained[i]);
   }
   chain->setClosed(true);
   // The chain's extents and points are read while it is still the run's

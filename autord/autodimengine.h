@@ -6,12 +6,12 @@
 // and merges points sharing a coordinate into dimension records.
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "ads/ads.h"
 #include "dazcfg.h"
 #include "db/acdb.h"
+#include "idset.h"
 #include "loosecurves.h"
 #include "plchain.h"
 
@@ -149,7 +149,7 @@ class CAutoDimEngine {
   // Takes the chamfer corners' points, which belong to one axis each
   // (m_dropX, m_dropY), out of the points for both axes.
   void DropChamferPoints();
-  void ChainCurve(AcDbObjectId id, bool outline, const std::unordered_set<AcDbObjectId>& outlineIds);
+  void ChainCurve(AcDbObjectId id, bool outline, const dv::IdSet& outlineIds);
   // Reads m_chainEnds and m_centreLines, in one pass over model space.
   void ReadModelSpaceTables();
   // Files an entity of model space that picks find in both tables.

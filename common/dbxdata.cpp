@@ -27,18 +27,17 @@ void registerApp(AcDbDatabase* db, const ACHAR* app) {
 AcDbObjectId AppendToModelSpace(AcDbEntity* ent) {
   AcDbObjectId id;
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  AcDbBlockTable* table = nullptr;
-  if (db == nullptr || ent == nullptr || db->getBlockTable(table, AcDb::kForRead) != Acad::eOk) {
+  if (db == nullptr || ent == nullptr) {
     acutPrintf(L"\n failed!");
     return id;
   }
+  // Model space is opened by its id: a run that appends thousands of
+  // entities need not look its name up in the block table each time.
   AcDbBlockTableRecord* space = nullptr;
-  if (table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForWrite) != Acad::eOk) {
-    table->close();
+  if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) {
     acutPrintf(L"\nfailed!");
     return id;
   }
-  table->close();
   const Acad::ErrorStatus es = space->appendAcDbEntity(id, ent);
   space->close();
   if (es != Acad::eOk) return AcDbObjectId();

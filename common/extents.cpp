@@ -72,23 +72,32 @@ bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
 
 namespace {
 
+// The ids whose extents reach the edge of all their extents together. When
+// the measures are kept in each (extentsOf fills it in step, one entry an
+// id), they are read from there rather than copied a second time.
 template <class ExtentsOf>
 int filterByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
-                    const ExtentsOf& extentsOf) {
+                    const ExtentsOf& extentsOf, const std::vector<std::pair<bool, AcDbExtents>>* each = nullptr) {
   if (ids.empty()) return 0;
   std::vector<std::pair<AcDbObjectId, AcDbExtents>> measured;
-  measured.reserve(ids.size());
+  if (each == nullptr) measured.reserve(ids.size());
   for (const AcDbObjectId& id : ids) {
     AcDbExtents e;
     if (!extentsOf(id, e)) continue;
     ext.addExt(e);
-    measured.emplace_back(id, e);
+    if (each == nullptr) measured.emplace_back(id, e);
   }
   const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-  for (const auto& [id, e] : measured) {
+  const auto keep = [&](const AcDbObjectId& id, const AcDbExtents& e) {
     if (e.minPoint().x <= lo.x || e.minPoint().y <= lo.y || e.maxPoint().x >= hi.x || e.maxPoint().y >= hi.y) {
       out.push_back(id);
     }
+  };
+  if (each != nullptr) {
+    for (std::size_t k = 0; k < ids.size() && k < each->size(); ++k)
+      if ((*each)[k].first) keep(ids[k], (*each)[k].second);
+  } else {
+    for (const auto& [id, e] : measured) keep(id, e);
   }
   return static_cast<int>(out.size());
 }
@@ -130,7 +139,7 @@ int dv::filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcD
   const auto measure = [blocks, each, &visit, &index](AcDbObjectId id, AcDbExtents& e) {
     return measureOne(id, index++, e, blocks, each, visit, [](const AcDbEntity*) {});
   };
-  return filterByExtents(ids, out, ext, measure);
+  return filterByExtents(ids, out, ext, measure, each);
 }
 
 bool dv::filterModelSpaceIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out,
@@ -174,7 +183,7 @@ bool dv::filterModelSpaceIdsByExtents(const std::vector<AcDbObjectId>& ids, std:
       if (isPickableOfClasses(ent, classes)) pickable(id, ent);
     });
   };
-  filterByExtents(ids, out, ext, measure);
+  filterByExtents(ids, out, ext, measure, each);
   passOver(space.size());
   return true;
 }

@@ -197,75 +197,13 @@ bool pickAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& ids) {
 
 namespace dv {
 
-std::size_t ChainedPieces::slotOf(const AcDbObjectId& id) const {
-  std::uint64_t h = std::hash<AcDbObjectId>()(id);
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ULL;
-  h ^= h >> 32;
-  return static_cast<std::size_t>(h) & (slots_.size() - 1);
-}
-
-bool ChainedPieces::contains(const AcDbObjectId& id) const {
-  if (id.isNull()) return nullTaken_;
-  if (slots_.empty()) return false;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = slotOf(id);; i = (i + 1) & mask) {
-    if (slots_[i] == id) return true;
-    if (slots_[i].isNull()) return false;
-  }
-}
-
 void ChainedPieces::add(const AcDbObjectId& id) {
-  if (contains(id)) return;
-  ids_.push_back(id);
-  if (id.isNull()) {
-    nullTaken_ = true;
-    return;
-  }
-  if (2 * ids_.size() > slots_.size()) {
-    // Twice the room, every id placed again.
-    std::vector<AcDbObjectId> old;
-    old.swap(slots_);
-    slots_.assign(old.empty() ? 64 : 2 * old.size(), AcDbObjectId());
-    for (const AcDbObjectId& kept : ids_) {
-      if (kept.isNull()) continue;
-      std::size_t i = slotOf(kept);
-      while (!slots_[i].isNull()) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = kept;
-    }
-    return;
-  }
-  std::size_t i = slotOf(id);
-  while (!slots_[i].isNull()) i = (i + 1) & (slots_.size() - 1);
-  slots_[i] = id;
-}
-
-void ChainedPieces::forget(const AcDbObjectId& id) {
-  if (id.isNull()) {
-    nullTaken_ = false;
-    return;
-  }
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = slotOf(id);
-  while (!(slots_[i] == id)) {
-    if (slots_[i].isNull()) return;
-    i = (i + 1) & mask;
-  }
-  // Backward-shift deletion: each later id of the run moves into the hole
-  // when its home slot does not lie cyclically in (hole, its slot].
-  for (std::size_t j = (i + 1) & mask; !slots_[j].isNull(); j = (j + 1) & mask) {
-    const std::size_t home = slotOf(slots_[j]);
-    const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-    if (stays) continue;
-    slots_[i] = slots_[j];
-    i = j;
-  }
-  slots_[i] = AcDbObjectId();
+  if (set_.insert(id)) ids_.push_back(id);
 }
 
 void ChainedPieces::truncate(std::size_t n) {
   while (ids_.size() > n) {
-    forget(ids_.back());
+    set_.erase(ids_.back());
     ids_.pop_back();
   }
 }

@@ -13,21 +13,21 @@
 #include <vector>
 
 #include "db/dbpl.h"
+#include "idset.h"
 
 namespace dv {
 
 // The pieces already taken into chains, in the order they were taken, with
 // a set that answers whether a piece was taken in constant time: a caller
 // that chains every curve of a large drawing asks that for every piece it
-// meets. The set is one open-addressed array of ids (linear probing, a
-// null id marks a free slot), which a lookup reads in one place.
+// meets.
 class ChainedPieces {
  public:
   ChainedPieces() = default;
   ChainedPieces(std::initializer_list<AcDbObjectId> ids) {
     for (const AcDbObjectId& id : ids) add(id);
   }
-  bool contains(const AcDbObjectId& id) const;
+  bool contains(const AcDbObjectId& id) const { return set_.contains(id); }
   // Adds the piece at the end; one already taken stays where it is.
   void add(const AcDbObjectId& id);
   // Takes back every piece after the first n.
@@ -40,13 +40,8 @@ class ChainedPieces {
   std::vector<AcDbObjectId>::const_iterator end() const { return ids_.end(); }
 
  private:
-  std::size_t slotOf(const AcDbObjectId& id) const;
-  // Takes a piece out of the set (not out of ids_).
-  void forget(const AcDbObjectId& id);
-
   std::vector<AcDbObjectId> ids_;
-  std::vector<AcDbObjectId> slots_;  // a power of two in size, at most half full; empty before the first
-  bool nullTaken_ = false;           // a null id is kept apart from the free slots
+  IdSet set_;
 };
 
 enum class ChainPieces {

@@ -261,6 +261,17 @@ TEST(ChainedPiecesTest, AnswersAsAPlainSetThroughAddsAndTruncations) {
   EXPECT_TRUE(used.contains(AcDbObjectId()));
   used.truncate(used.size() - 1);
   EXPECT_FALSE(used.contains(AcDbObjectId()));
+  // Handles at the far end of the range and of pages, and one database's
+  // handle beside the same handle of another.
+  const Adesk::UInt64 far[] = {~Adesk::UInt64{0}, ~Adesk::UInt64{0} - 1, Adesk::UInt64{1} << 63, 511, 512};
+  for (const Adesk::UInt64 h : far) {
+    const AcDbObjectId id = AcDbObjectId::fromParts(3, h);
+    EXPECT_FALSE(used.contains(id)) << h;
+    used.add(id);
+    EXPECT_TRUE(used.contains(id)) << h;
+    EXPECT_FALSE(used.contains(AcDbObjectId::fromParts(4, h))) << h;
+  }
+  EXPECT_FALSE(used.contains(AcDbObjectId::fromParts(3, 510)));
 }
 
 TEST_F(PickTest, ChainPickedCurvesAroundAClosedLoop) {

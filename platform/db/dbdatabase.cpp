@@ -336,6 +336,19 @@ Acad::ErrorStatus AcDbDatabase::getGroupDictionary(AcDbDictionary*& dict, AcDb::
 void AcDbDatabase::findSpaceIds() const {
   static const std::wstring& model = *new std::wstring(ACDB_MODEL_SPACE);
   static const std::wstring& paper = *new std::wstring(ACDB_PAPER_SPACE);
+  // Most changes (every entity appended) leave the layout blocks as they
+  // were: the ids found last are kept while each is still a live record of
+  // the block table under its name, which costs two reads, not two lookups.
+  const auto stillNamed = [&](const AcDbObjectId& id, const std::wstring& name) {
+    if (id.isNull() || id.databaseSerial() != serial_) return false;
+    const auto* rec = AcDbBlockTableRecord::cast(objectAt(id.handleValue()));
+    return rec != nullptr && !rec->isErased() && rec->ownerId() == tableIds_[AcDb::kBlockTable] &&
+           dv::equalsNoCase(rec->name(), name);
+  };
+  if (stillNamed(spaceIds_.model, model) && stillNamed(spaceIds_.paper, paper)) {
+    spaceIds_.changes = changes_;
+    return;
+  }
   auto* db = const_cast<AcDbDatabase*>(this);
   spaceIds_.model = dv::findSymbol(db, AcDb::kBlockTable, model);
   spaceIds_.paper = dv::findSymbol(db, AcDb::kBlockTable, paper);

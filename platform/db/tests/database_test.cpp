@@ -1,4 +1,5 @@
 #include "dbtest.h"
+#include "db/dbimpl.h"
 
 using dvtest::DbTest;
 
@@ -56,4 +57,29 @@ TEST_F(DbTest, IdsOfADeletedDatabaseGoStaleRightAfterUse) {
   EXPECT_EQ(dv::peekObject(id), nullptr);
   // The fixture's database is still found after the other one was.
   EXPECT_NE(dv::peekObject(db->modelSpaceId()), nullptr);
+}
+
+// The layout blocks' ids are remembered between changes: they must follow a
+// rename of the blocks (as a drawing's reader makes when layouts trade
+// places) and never outlive the record they name.
+TEST_F(DbTest, LayoutBlockIdsFollowTheirNames) {
+  const AcDbObjectId model = db->modelSpaceId(), paper = db->paperSpaceId();
+  appendTo(model, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  EXPECT_EQ(db->modelSpaceId(), model);
+  EXPECT_EQ(db->paperSpaceId(), paper);
+
+  AcDbBlockTable* table = nullptr;
+  ASSERT_EQ(db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+  auto* other = new AcDbBlockTableRecord();
+  ASSERT_EQ(other->setName(L"*Paper_Space1"), Acad::eOk);
+  AcDbObjectId otherId;
+  ASSERT_EQ(table->add(otherId, other), Acad::eOk);
+  other->close();
+  table->close();
+  dv::ObjectAccess::nameRecordAsRead(AcDbBlockTableRecord::cast(db->objectAt(paper.handleValue())), L"*Paper_Space2");
+  dv::ObjectAccess::nameRecordAsRead(AcDbBlockTableRecord::cast(db->objectAt(otherId.handleValue())),
+                                     L"*PAPER_SPACE");
+  appendTo(model, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0)));
+  EXPECT_EQ(db->paperSpaceId(), otherId);
+  EXPECT_EQ(db->modelSpaceId(), model);
 }
