@@ -785,47 +785,53 @@ bool accessedFinite(const AcDbObject* obj, const FilingPlan::Step& s) {
     default: return false;
   }
 }
+// Whether the value one step files is finite (a step that files no real or
+// point always is).
+bool stepFinite(const AcDbObject* obj, const FilingPlan::Step& s) {
+  switch (s.op) {
+    case StepOp::kMarker:
+    case StepOp::kWhole:
+    case StepOp::kText:
+    case StepOp::kName:
+    case StepOp::kSymbol: return true;
+    case StepOp::kHook: return s.field->hook->valuesFinite(obj);
+    case StepOp::kAccessor: return accessedFinite(obj, s);
+    case StepOp::kReal: return std::isfinite(memberAt<double>(obj, s.offset));
+    case StepOp::kPoint: return isFinite(memberAt<AcGePoint3d>(obj, s.offset));
+    case StepOp::kVector: {
+      const AcGeVector3d& d = memberAt<AcGeVector3d>(obj, s.offset);
+      return isFinite(AcGePoint3d(d.x, d.y, d.z));
+    }
+    case StepOp::kPoint2d: {
+      const AcGePoint2d& p = memberAt<AcGePoint2d>(obj, s.offset);
+      return std::isfinite(p.x) && std::isfinite(p.y);
+    }
+    case StepOp::kOcsPoint:
+      // Filed in the OCS: the point as converted (a finite one may not
+      // stay finite).
+      return isFinite(Ocs(normalOf(obj, *s.field)).toOcs(memberAt<AcGePoint3d>(obj, s.offset)));
+  }
+  return true;
+}
+
+// Whether a step may file a real or a point (a hook or an accessor may).
+bool filesNumbers(const FilingPlan::Step& s) {
+  switch (s.op) {
+    case StepOp::kMarker:
+    case StepOp::kWhole:
+    case StepOp::kText:
+    case StepOp::kName:
+    case StepOp::kSymbol: return false;
+    default: return true;
+  }
+}
 }  // namespace
 
 bool FilingPlan::valuesFinite(const AcDbObject* obj) const {
   // Every value is looked at, even one its filing leaves out at its default
   // (a default is finite; a value that is not is judged by the filing).
-  for (const Step& s : steps_) {
-    switch (s.op) {
-      case StepOp::kMarker:
-      case StepOp::kWhole:
-      case StepOp::kText:
-      case StepOp::kName:
-      case StepOp::kSymbol: break;
-      case StepOp::kHook:
-        if (!s.field->hook->valuesFinite(obj)) return false;
-        break;
-      case StepOp::kAccessor:
-        if (!accessedFinite(obj, s)) return false;
-        break;
-      case StepOp::kReal:
-        if (!std::isfinite(memberAt<double>(obj, s.offset))) return false;
-        break;
-      case StepOp::kPoint:
-        if (!isFinite(memberAt<AcGePoint3d>(obj, s.offset))) return false;
-        break;
-      case StepOp::kVector: {
-        const AcGeVector3d& d = memberAt<AcGeVector3d>(obj, s.offset);
-        if (!isFinite(AcGePoint3d(d.x, d.y, d.z))) return false;
-        break;
-      }
-      case StepOp::kPoint2d: {
-        const AcGePoint2d& p = memberAt<AcGePoint2d>(obj, s.offset);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-        break;
-      }
-      case StepOp::kOcsPoint:
-        // Filed in the OCS: the point as converted (a finite one may not
-        // stay finite).
-        if (!isFinite(Ocs(normalOf(obj, *s.field)).toOcs(memberAt<AcGePoint3d>(obj, s.offset)))) return false;
-        break;
-    }
-  }
+  for (const Step& s : steps_)
+    if (!stepFinite(obj, s)) return false;
   return true;
 }
 
@@ -1109,10 +1115,11 @@ struct Registered {
   // (writeFieldByCode), found once.
   std::once_flag indexed;
   std::unordered_map<int, const FilingPlan::Step*> stepByCode;
-  // The plans of the class and its parents, the root's first
-  // (tableValuesFinite), gathered once.
+  // The steps of the plans of the class and its parents that may file a
+  // real or a point, the root's first (tableValuesFinite), gathered once:
+  // only those are looked at when an object is added.
   std::once_flag planned;
-  std::vector<const FilingPlan*> plans;
+  std::vector<const FilingPlan::Step*> checks;
 };
 
 std::map<const AcRxClass*, Registered>& registry() {
@@ -1128,6 +1135,21 @@ bool visitTables(const AcRxClass* cls, Fn&& fn) {
   if (visitTables(cls->myParent(), fn)) return true;
   auto t = registry().find(cls);
   return t != registry().end() && fn(t->second.table());
+}
+
+// The entry of a class with a table, or null. The last class found is kept
+// for each thread: an entry never goes, so a class found stays found (one
+// not found is looked up each time: a module's class may go, and another
+// take its address).
+Registered* registeredOf(const AcRxClass* cls) {
+  thread_local const AcRxClass* lastClass = nullptr;
+  thread_local Registered* lastEntry = nullptr;
+  if (cls && cls == lastClass) return lastEntry;
+  const auto it = registry().find(cls);
+  if (it == registry().end()) return nullptr;
+  lastClass = cls;
+  lastEntry = &it->second;
+  return lastEntry;
 }
 }  // namespace
 
@@ -1203,17 +1225,17 @@ bool writeFieldByCode(const AcDbObject* obj, int code, AcDbDxfFiler* filer) {
 
 bool tableValuesFinite(const AcDbObject* obj) {
   // Only a class with a table: a module's class may file anything.
-  const auto known = registry().find(obj->isA());
-  if (known == registry().end()) return false;
-  Registered& r = known->second;
-  std::call_once(r.planned, [&] {
+  Registered* r = registeredOf(obj->isA());
+  if (!r) return false;
+  std::call_once(r->planned, [&] {
     visitTables(obj->isA(), [&](const ClassFields& t) {
-      r.plans.push_back(&t.plan());
+      for (const FilingPlan::Step& s : t.plan().steps())
+        if (filesNumbers(s)) r->checks.push_back(&s);
       return false;
     });
   });
-  for (const FilingPlan* plan : r.plans)
-    if (!plan->valuesFinite(obj)) return false;
+  for (const FilingPlan::Step* s : r->checks)
+    if (!stepFinite(obj, *s)) return false;
   return true;
 }
 

@@ -85,7 +85,7 @@ struct ObjectAccess {
   static void openForRead(AcDbObject* obj) { setOpen(obj, obj->readers_ + 1, obj->writer_); }
   static void openForWrite(AcDbObject* obj) {
     setOpen(obj, obj->readers_, true);
-    obj->side_.dropCancelState();
+    obj->dropCancelState();
     obj->cancelNoted_ = false;
   }
   // Sets the object's read opens and write open, keeping its database's
@@ -113,7 +113,7 @@ struct ObjectAccess {
   // beginWrite for an append to a block's entity list: the same records,
   // but a first change leaves its cancel state to be taken when needed
   // (the list is filed for undo as its length, which is all that changes).
-  static bool noteAppend(AcDbObject* obj, std::size_t countBefore);
+  static bool noteAppend(AcDbBlockTableRecord* block, std::size_t countBefore);
   // Takes a deferred cancel state now (a block's: dbsymtb.cpp).
   static void takeDeferredCancelState(AcDbObject* obj);
   // Files a snapshot back into obj.

@@ -55,11 +55,14 @@ std::vector<std::uint8_t> ObjectAccess::snapshot(const AcDbObject* obj) {
   return f.takeBytes();
 }
 
-bool ObjectAccess::noteAppend(AcDbObject* obj, std::size_t countBefore) {
-  if (obj->filing_ > 0 || !obj->db_) return true;
-  const bool first = obj->writer_ && !obj->side_.cancelState() && !obj->side_.cancelDeferred();
-  if (!obj->noteWrite(false)) return false;
-  if (first) obj->side_.deferCancelState(countBefore);
+bool ObjectAccess::noteAppend(AcDbBlockTableRecord* block, std::size_t countBefore) {
+  if (block->filing_ > 0 || !block->db_) return true;
+  const bool first = block->writer_ && !block->side_.cancelState() && !block->cancelDeferred_;
+  if (!block->noteWrite(false)) return false;
+  if (first) {
+    block->cancelDeferred_ = true;
+    block->deferredCount_ = countBefore;
+  }
   return true;
 }
 
@@ -200,7 +203,7 @@ bool AcDbObject::noteWrite(bool dataChanges) {
       cancelNoted_ = true;
     }
     if (dataChanges && !side_.cancelState()) {
-      if (side_.cancelDeferred()) ObjectAccess::takeDeferredCancelState(this);
+      if (cancelDeferred_) ObjectAccess::takeDeferredCancelState(this);
       else side_.setCancelState(ObjectAccess::snapshot(this));
     }
   }
@@ -211,7 +214,7 @@ Acad::ErrorStatus AcDbObject::close() {
   if (!db_) return Acad::eOk;
   if (writer_) {
     ObjectAccess::setOpen(this, readers_, false);
-    side_.dropCancelState();
+    dropCancelState();
     cancelNoted_ = false;
     return Acad::eOk;
   }
@@ -227,7 +230,7 @@ Acad::ErrorStatus AcDbObject::close() {
 Acad::ErrorStatus AcDbObject::cancel() {
   if (!db_) return Acad::eOk;
   if (!writer_) return close();
-  if (side_.cancelDeferred()) ObjectAccess::takeDeferredCancelState(this);
+  if (cancelDeferred_) ObjectAccess::takeDeferredCancelState(this);
   if (const std::vector<std::uint8_t>* state = side_.cancelState()) {
     ObjectAccess::restore(this, *state);
   } else if (cancelNoted_ && erased_ != cancelErased_) {
@@ -236,7 +239,7 @@ Acad::ErrorStatus AcDbObject::cancel() {
   }
   if (cancelNoted_) erased_ = cancelErased_;
   ObjectAccess::setOpen(this, readers_, false);
-  side_.dropCancelState();
+  dropCancelState();
   cancelNoted_ = false;
   return Acad::eOk;
 }
@@ -256,7 +259,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
   if (readers_ > 1 || txMode_ != AcDb::kNotOpen) return Acad::eWasOpenForRead;
   if (Acad::ErrorStatus es = dv::checkLockedLayer(this); es != Acad::eOk) return es;
   ObjectAccess::setOpen(this, 0, true);
-  side_.dropCancelState();
+  dropCancelState();
   cancelNoted_ = false;
   db_->transactionManager()->noteWrite(this);
   db_->noteChange();
@@ -267,7 +270,7 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
   if (!db_) return Acad::eOk;
   if (!writer_) return Acad::eNotOpenForWrite;
   ObjectAccess::setOpen(this, 1, false);
-  side_.dropCancelState();
+  dropCancelState();
   cancelNoted_ = false;
   return Acad::eOk;
 }

@@ -115,24 +115,13 @@ class ObjectSideData {
     Data& d = data();
     d.cancelState = std::move(state);
     d.hasCancelState = true;
-    d.deferred = false;
-  }
-  // A state to save only once it is needed: the object's data as it stands
-  // then, but with its append-only list cut back to `count` entries (a
-  // block's first change by appending: nothing else has changed).
-  bool cancelDeferred() const { return d_ && d_->deferred; }
-  std::size_t deferredCount() const { return d_ ? d_->deferredCount : 0; }
-  void deferCancelState(std::size_t count) {
-    Data& d = data();
-    d.deferred = true;
-    d.deferredCount = count;
   }
   [[gnu::always_inline]] void dropCancelState() {
     if (d_) dropSavedState();
   }
   // Frees the record once it holds nothing.
   void tidy() {
-    if (d_ && d_->xdata.empty() && d_->kept.empty() && !d_->hasCancelState && !d_->deferred) d_.reset();
+    if (d_ && d_->xdata.empty() && d_->kept.empty() && !d_->hasCancelState) d_.reset();
   }
 
  private:
@@ -141,8 +130,6 @@ class ObjectSideData {
     std::vector<KeptGroups> kept;
     std::vector<std::uint8_t> cancelState;
     bool hasCancelState = false;
-    bool deferred = false;
-    std::size_t deferredCount = 0;
   };
   Data& data() {
     if (!d_) d_ = std::make_unique<Data>();
@@ -151,7 +138,6 @@ class ObjectSideData {
   void dropSavedState() {
     d_->cancelState = std::vector<std::uint8_t>();
     d_->hasCancelState = false;
-    d_->deferred = false;
     tidy();
   }
   static inline const std::vector<XDataApp> kNoXData;
@@ -275,7 +261,17 @@ class AcDbObject : public AcGiDrawable {
   bool writer_ : 1 = false;
   bool cancelErased_ : 1 = false;
   bool cancelNoted_ : 1 = false;  // cancelErased_ holds that flag
+  // The cancel state is to be taken only once it is needed: the object's
+  // data as it stands then, but with a block's entity list cut back to the
+  // length it had before its first append (nothing else has changed). A
+  // flag, not a record in the side data: a block opened to append one
+  // entity then makes and frees nothing.
+  bool cancelDeferred_ : 1 = false;
   bool noteWrite(bool dataChanges);
+  [[gnu::always_inline]] void dropCancelState() {
+    side_.dropCancelState();
+    cancelDeferred_ = false;
+  }
 };
 
 // ---- opening objects by id ------------------------------------------------------

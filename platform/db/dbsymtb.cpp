@@ -444,13 +444,14 @@ void dv::ObjectAccess::takeDeferredCancelState(AcDbObject* obj) {
   auto* rec = AcDbBlockTableRecord::cast(obj);
   std::vector<AcDbObjectId> appended;
   if (rec) {
-    const std::size_t count = std::min(obj->side_.deferredCount(), rec->entities_.size());
+    const std::size_t count = std::min(rec->deferredCount_, rec->entities_.size());
     appended.assign(rec->entities_.begin() + static_cast<std::ptrdiff_t>(count), rec->entities_.end());
     rec->entities_.resize(count);
   }
   std::vector<std::uint8_t> state = snapshot(obj);
   if (rec) rec->entities_.insert(rec->entities_.end(), appended.begin(), appended.end());
   obj->side_.setCancelState(std::move(state));
+  obj->cancelDeferred_ = false;
 }
 
 void dv::ObjectAccess::setBlockPosition(AcDbEntity* ent, std::size_t pos) { ent->blockPos_ = pos; }

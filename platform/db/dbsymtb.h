@@ -457,6 +457,9 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
  private:
   friend struct dv::ObjectAccess;
   std::vector<AcDbObjectId> entities_;
+  // The length of entities_ before the first append since the block was
+  // opened for write, while its cancel state is deferred (see AcDbObject).
+  std::size_t deferredCount_ = 0;
   AcGePoint3d origin_;
   std::wstring comments_;
   AcDbObjectId layout_, begin_, end_;
