@@ -230,27 +230,6 @@ Acad::ErrorStatus PlinePath::firstDeriv(double param, AcGeVector3d& d) const {
   return Acad::eOk;
 }
 
-namespace {
-// Whether every point of the segment from a to b with bulge `bulge` (chord
-// its length) lies too far from q to be kept against the best squared
-// distance so far: the segment, arc or chord, lies within half the chord
-// times the larger of 1 and |bulge| of the chord's midpoint (its ends, or
-// the arc's middle, are the farthest), so q is at least its distance from
-// the midpoint less that much away. The margin, far above the rounding of
-// the point the segment would give, keeps the test on the safe side: a
-// segment it passes over would have been passed over anyway.
-bool farFromBulgeSeg(const AcGePoint2d& q, const AcGePoint2d& a, const AcGePoint2d& b, double chord, double bulge,
-                     double bestSquare) {
-  const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
-  const double reach = chord / 2 * std::max(1.0, std::fabs(bulge));
-  const double qx = q.x - mx, qy = q.y - my;
-  constexpr double kMargin = 1e-9;
-  const double scale = std::fabs(q.x) + std::fabs(q.y) + std::fabs(mx) + std::fabs(my) + reach;
-  const double gap = std::sqrt(qx * qx + qy * qy) - reach - kMargin * scale;
-  return gap > 0.0 && gap * gap > bestSquare;
-}
-}  // namespace
-
 AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
   if (v.empty()) return p;
   // In the world's plane a finite point needs no frame either way (as
@@ -276,7 +255,9 @@ AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
   const std::size_t n = v.size();
   const std::size_t segs = n < 2 ? 0 : closed ? n : n - 1;
   const double equalPoint = AcGeContext::gTol.equalPoint();
-  for (std::size_t i = 0; i < segs; ++i) {
+  // Once q is found on the path (a distance of 0), no later segment is
+  // nearer and the first such point stands.
+  for (std::size_t i = 0; i < segs && bestSquare >= 0.0; ++i) {
     // Each segment's closest point as its line or arc of the geometry
     // library finds it (the same steps, without building the curve), after
     // the segment's kind as segKind decides it.
@@ -285,11 +266,9 @@ AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
     const AcGePoint2d& b = v[i + 1 < n ? i + 1 : 0].pt;
     AcGePoint2d c = a;
     const double dx = a.x - b.x, dy = a.y - b.y;
-    const double chord = std::sqrt(dx * dx + dy * dy);
-    if (start.bulge != 0.0 && farFromBulgeSeg(q, a, b, chord, start.bulge, bestSquare)) continue;
     AcGePoint2d centre;
     double radius = 0.0;
-    if (chord <= equalPoint) {
+    if (std::sqrt(dx * dx + dy * dy) <= equalPoint) {
       // A coincident segment: its start.
     } else if (start.bulge != 0.0 && geBulgeCircle(a, b, start.bulge, centre, radius)) {
       AcGeCircArc2d arc;

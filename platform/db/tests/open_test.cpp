@@ -240,6 +240,26 @@ TEST_F(DbTest, CancelOfABlockDropsItsAppendsAndPutsBackItsOwnData) {
   }
 }
 
+TEST_F(DbTest, CancelOfABlockKeepsWhatAnEarlierOpenAppended) {
+  // Appended in one open and closed: a later open's cancel goes back to the
+  // block as that close left it, the entity still there.
+  AcDbBlockTableRecord* block = nullptr;
+  ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  AcDbObjectId id;
+  ASSERT_EQ(block->appendAcDbEntity(id, line), Acad::eOk);
+  line->close();
+  const std::vector<AcDbObjectId> appended = block->entityIds();
+  block->close();
+  ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  block->setComments(L"changed");
+  EXPECT_EQ(block->cancel(), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(block->entityIds(), appended);
+  EXPECT_STREQ(block->comments(), L"");
+  block->close();
+}
+
 TEST_F(DbTest, OwnershipOfNewAndAddedObjects) {
   // A new object is its maker's: writable without an open, closing it is harmless.
   auto* line = new AcDbLine();
