@@ -255,9 +255,7 @@ AcGePoint3d PlinePath::closestPoint(const AcGePoint3d& p) const {
   const std::size_t n = v.size();
   const std::size_t segs = n < 2 ? 0 : closed ? n : n - 1;
   const double equalPoint = AcGeContext::gTol.equalPoint();
-  // Once q is found on the path (a distance of 0), no later segment is
-  // nearer and the first such point stands.
-  for (std::size_t i = 0; i < segs && bestSquare >= 0.0; ++i) {
+  for (std::size_t i = 0; i < segs; ++i) {
     // Each segment's closest point as its line or arc of the geometry
     // library finds it (the same steps, without building the curve), after
     // the segment's kind as segKind decides it.
