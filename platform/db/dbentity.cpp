@@ -69,8 +69,14 @@ void AcDbExtents::addPoints(const AcGePoint3dArray& points) {
 
 void AcDbExtents::addExt(const AcDbExtents& other) {
   if (other.isEmpty()) return;
-  addPoint(other.min_);
-  addPoint(other.max_);
+  // addPoint of the other's corners, in place: a run that gathers the
+  // extents of many entities calls this for each.
+  const AcGePoint3d& a = other.min_;
+  const AcGePoint3d& b = other.max_;
+  min_.set(std::min(std::min(min_.x, a.x), b.x), std::min(std::min(min_.y, a.y), b.y),
+           std::min(std::min(min_.z, a.z), b.z));
+  max_.set(std::max(std::max(max_.x, a.x), b.x), std::max(std::max(max_.y, a.y), b.y),
+           std::max(std::max(max_.z, a.z), b.z));
 }
 
 void AcDbExtents::expandBy(const AcGeVector3d& v) {
