@@ -347,4 +347,11 @@ std::vector<AcDbDatabase*> liveDatabases();
 // them: for the rare moment there are some).
 std::size_t openObjectCount();
 std::vector<const AcDbObject*> openObjects();
+// The object under id as peekObject finds it, taken from db itself when the
+// id is one of db's (no look-up of its database by serial number): for a
+// peek at what an object of db names, such as its layer. db is live or null.
+inline AcDbObject* peekObjectIn(const AcDbDatabase* db, const AcDbObjectId& id) {
+  if (db && !id.isNull() && id.databaseSerial() == db->serialNumber()) return db->objectAt(id.handleValue());
+  return peekObject(id);
+}
 }  // namespace dv

@@ -100,7 +100,7 @@ AcDbObject* ObjectAccess::copy(const AcDbObject* obj) {
 Acad::ErrorStatus checkLockedLayer(const AcDbObject* obj) {
   const AcDbEntity* ent = AcDbEntity::cast(obj);
   if (!ent) return Acad::eOk;
-  const AcDbLayerTableRecord* layer = AcDbLayerTableRecord::cast(peekObject(ent->layerId()));
+  const AcDbLayerTableRecord* layer = AcDbLayerTableRecord::cast(peekObjectIn(ent->database(), ent->layerId()));
   return layer && layer->isLocked() ? Acad::eOnLockedLayer : Acad::eOk;
 }
 

@@ -28,7 +28,7 @@ namespace {
 // is on and thawed.
 bool isShown(const AcDbEntity* ent) {
   if (ent->visibility() != AcDb::kVisible) return false;
-  const auto* layer = AcDbLayerTableRecord::cast(dv::peekObject(ent->layerId()));
+  const auto* layer = AcDbLayerTableRecord::cast(dv::peekObjectIn(ent->database(), ent->layerId()));
   return !layer || (!layer->isOff() && !layer->isFrozen());
 }
 
