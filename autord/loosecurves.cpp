@@ -157,33 +157,37 @@ int CellOf(double v, double lo, double inverseCell, int n) {
 CCenterLineTable::CCenterLineTable() : m_bUsable(dv::picksAnswerableFromTable()) {}
 
 void CCenterLineTable::Add(AcDbObjectId id, const AcDbEntity* ent) {
-  stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
-  if (!m_bUsable || m_bSealed || !LineEndsOf(ent, seg.start, seg.end)) return;
-  dv::Box2d box;
-  if (dv::spatialBoxOf(ent, box)) m_added.emplace_back(m_segments.size(), box);
-  else m_unbounded.push_back(m_segments.size());
-  m_segments.push_back(seg);
+  AcGePoint3d start, end;
+  if (!m_bUsable || m_bSealed || !LineEndsOf(ent, start, end)) return;
+  const bool first = m_segments.size() == m_unbounded.size();  // no box yet
+  Segment& seg = m_segments.emplace_back();
+  seg.id = id;
+  if (!dv::spatialBoxOf(ent, seg.box)) {
+    m_unbounded.push_back(m_segments.size() - 1);
+    return;
+  }
+  if (first) {
+    m_all = seg.box;
+    return;
+  }
+  m_all.min.x = std::min(m_all.min.x, seg.box.min.x);
+  m_all.min.y = std::min(m_all.min.y, seg.box.min.y);
+  m_all.max.x = std::max(m_all.max.x, seg.box.max.x);
+  m_all.max.y = std::max(m_all.max.y, seg.box.max.y);
 }
 
 bool CCenterLineTable::BuildGrid() {
-  if (m_added.empty() || m_added.size() >= std::numeric_limits<std::uint32_t>::max() / kGridCellsPerSegment) {
+  const std::size_t boxed = m_segments.size() - m_unbounded.size();
+  if (boxed == 0 || m_segments.size() >= std::numeric_limits<std::uint32_t>::max() / kGridCellsPerSegment) {
     return false;
-  }
-  dv::Box2d all = m_added.front().second;
-  for (const auto& added : m_added) {
-    const dv::Box2d& box = added.second;
-    all.min.x = std::min(all.min.x, box.min.x);
-    all.min.y = std::min(all.min.y, box.min.y);
-    all.max.x = std::max(all.max.x, box.max.x);
-    all.max.y = std::max(all.max.y, box.max.y);
   }
   // About one cell a segment, and no more along a side than there are
   // segments.
-  const double n = static_cast<double>(m_added.size());
-  const double w = all.max.x - all.min.x, h = all.max.y - all.min.y;
+  const double n = static_cast<double>(boxed);
+  const double w = m_all.max.x - m_all.min.x, h = m_all.max.y - m_all.min.y;
   double cell = std::max(std::sqrt(w * h / n), std::max(w, h) / n);
   if (!(cell > 0.0) || !std::isfinite(cell) || !std::isfinite(1.0 / cell)) cell = 1.0;
-  m_gridLo = all.min;
+  m_gridLo = m_all.min;
   m_inverseCell = 1.0 / cell;
   m_nx = static_cast<int>(std::min(w * m_inverseCell, n)) + 1;
   m_ny = static_cast<int>(std::min(h * m_inverseCell, n)) + 1;
@@ -196,12 +200,17 @@ bool CCenterLineTable::BuildGrid() {
                 CellOf(box.min.y, m_gridLo.y, m_inverseCell, m_ny), CellOf(box.max.y, m_gridLo.y, m_inverseCell, m_ny)};
   };
   const auto isShort = [](const Span& s) { return (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) <= kGridCellsPerSegment; };
-  // Counted, then laid out cell by cell in database order.
-  std::vector<Span> spans;
-  spans.reserve(m_added.size());
+  // Counted, then laid out cell by cell in database order; the spans of
+  // the segments without a box are never read.
+  std::vector<Span> spans(m_segments.size());
   m_cellStart.assign(static_cast<std::size_t>(m_nx) * m_ny + 1, 0);
-  for (const auto& added : m_added) {
-    const Span& s = spans.emplace_back(spanOf(added.second));
+  std::size_t u = 0;
+  for (std::size_t k = 0; k < m_segments.size(); ++k) {
+    if (u < m_unbounded.size() && m_unbounded[u] == k) {
+      ++u;
+      continue;
+    }
+    const Span& s = spans[k] = spanOf(m_segments[k].box);
     if (!isShort(s)) continue;
     for (int j = s.y0; j <= s.y1; ++j)
       for (int i = s.x0; i <= s.x1; ++i) ++m_cellStart[static_cast<std::size_t>(j) * m_nx + i + 1];
@@ -218,15 +227,20 @@ bool CCenterLineTable::BuildGrid() {
   m_cells.resize(m_cellStart.back());
   std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
   std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> longOnes;
-  for (std::size_t k = 0; k < m_added.size(); ++k) {
-    const auto& [index, box] = m_added[k];
+  u = 0;
+  for (std::size_t k = 0; k < m_segments.size(); ++k) {
+    if (u < m_unbounded.size() && m_unbounded[u] == k) {
+      ++u;
+      continue;
+    }
     const Span& s = spans[k];
     if (!isShort(s)) {
-      longOnes.emplace_back(index, box);
+      longOnes.emplace_back(k, m_segments[k].box);
       continue;
     }
     for (int j = s.y0; j <= s.y1; ++j)
-      for (int i = s.x0; i <= s.x1; ++i) m_cells[next[static_cast<std::size_t>(j) * m_nx + i]++] = {box, index};
+      for (int i = s.x0; i <= s.x1; ++i)
+        m_cells[next[static_cast<std::size_t>(j) * m_nx + i]++] = static_cast<std::uint32_t>(k);
   }
   m_bAnyLong = !longOnes.empty();
   if (m_bAnyLong) m_long.buildDistinct(std::move(longOnes));
@@ -235,12 +249,16 @@ bool CCenterLineTable::BuildGrid() {
 
 void CCenterLineTable::Seal() {
   m_bSealed = true;
-  if (!BuildGrid()) {
-    m_bAnyLong = !m_added.empty();
-    m_long.buildDistinct(std::move(m_added));
+  if (BuildGrid()) return;
+  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> all;
+  all.reserve(m_segments.size() - m_unbounded.size());
+  std::size_t u = 0;
+  for (std::size_t k = 0; k < m_segments.size(); ++k) {
+    if (u < m_unbounded.size() && m_unbounded[u] == k) ++u;
+    else all.emplace_back(k, m_segments[k].box);
   }
-  m_added.clear();
-  m_added.shrink_to_fit();
+  m_bAnyLong = !all.empty();
+  m_long.buildDistinct(std::move(all));
 }
 
 bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine>& out) const {
@@ -252,7 +270,8 @@ bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine
   // In the world UCS the pick looks at p's x and y as they are.
   const AcGePoint2d at(p.x, p.y);
   const dv::Box2d area = dv::spatialQueryBox(dv::pickArea(at, dv::kZeroPickDistance));
-  std::vector<dv::BoxIndex2d::Key> keys;
+  thread_local std::vector<dv::BoxIndex2d::Key> keys;
+  keys.clear();
   if (!m_cellStart.empty()) {
     const int x0 = CellOf(area.min.x, m_gridLo.x, m_inverseCell, m_nx);
     const int x1 = CellOf(area.max.x, m_gridLo.x, m_inverseCell, m_nx);
@@ -262,7 +281,7 @@ bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine
       for (int i = x0; i <= x1; ++i) {
         const std::size_t c = static_cast<std::size_t>(j) * m_nx + i;
         for (std::uint32_t e = m_cellStart[c]; e < m_cellStart[c + 1]; ++e)
-          if (m_cells[e].box.meets(area)) keys.push_back(m_cells[e].index);
+          if (m_segments[m_cells[e]].box.meets(area)) keys.push_back(m_cells[e]);
       }
     }
   }
@@ -272,16 +291,18 @@ bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   for (dv::BoxIndex2d::Key k : keys) {
-    const stCenterLine& seg = m_segments[k];
-    dv::Opened<AcDbEntity> ent(seg.id, AcDb::kForRead);
-    if (ent && dv::pickReaches(ent, at, dv::kZeroPickDistance)) out.push_back(seg);
+    const AcDbObjectId id = m_segments[k].id;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
+    if (ent && dv::pickReaches(ent, at, dv::kZeroPickDistance) && LineEndsOf(ent, seg.start, seg.end))
+      out.push_back(seg);
   }
   return true;
 }
 
 bool FindCenterLinesAtPoint(const AcGePoint3d& p, stCenterLine& vertical, stCenterLine& other,
                             const CCenterLineTable* table) {
-  std::vector<stCenterLine> segments;
+  thread_local std::vector<stCenterLine> segments;
   // A table answers with the segments alone: when it finds none, the pick
   // may still have found other entities, which clears the vertical slot;
   // with both slots empty that makes no difference.

@@ -59,10 +59,12 @@ class CCenterLineTable {
   bool SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine>& out) const;
 
  private:
-  // A segment's box in the grid, with its index into m_segments.
-  struct Filed {
+  // A straight segment: its id and its box (unused for those listed in
+  // m_unbounded). Its ends are read again when a look-up finds it, from the
+  // entity it opens for the hit test anyway, so that the table stays small.
+  struct Segment {
+    AcDbObjectId id;
     dv::Box2d box;
-    std::size_t index;
   };
   // Lays the boxed segments into the grid, the long ones into m_long;
   // false when the grid would crowd (everything then goes to m_long).
@@ -70,20 +72,20 @@ class CCenterLineTable {
 
   bool m_bUsable = false;
   bool m_bSealed = false;
-  std::vector<stCenterLine> m_segments;  // in database order, found set
-  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> m_added;  // until sealed
+  std::vector<Segment> m_segments;          // in database order
+  std::vector<std::size_t> m_unbounded;     // segments without a box, rising
+  dv::Box2d m_all;                          // the boxes' extents while adding
   // Short segments in a uniform grid of square cells: cell (i, j) starts at
-  // m_gridLo + (i, j) / m_inverseCell, and its entries are m_cells from
-  // m_cellStart[j * m_nx + i] to the next cell's start; a segment is filed
-  // in each cell its box touches.
+  // m_gridLo + (i, j) / m_inverseCell, and its entries (indices into
+  // m_segments) are m_cells from m_cellStart[j * m_nx + i] to the next
+  // cell's start; a segment is filed in each cell its box touches.
   AcGePoint2d m_gridLo;
   double m_inverseCell = 0.0;
   int m_nx = 0, m_ny = 0;
   std::vector<std::uint32_t> m_cellStart;
-  std::vector<Filed> m_cells;
+  std::vector<std::uint32_t> m_cells;
   dv::BoxIndex2d m_long;                 // the segments the grid does not take
   bool m_bAnyLong = false;
-  std::vector<std::size_t> m_unbounded;  // segments without a box
 };
 
 // The longest vertical and the longest other straight segment through p.
