@@ -781,6 +781,7 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
     draftOf(drafts[i]);
   }
   // Files p in the draft (not empty) and updates what is known of it.
+  constexpr int kBackwardTries = 8;
   const auto file = [&](Draft& d, const CFeaturePoint& p) {
     auto& pts = d.points;
     const double o = other(p);
@@ -793,8 +794,17 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
     } else if (!d.rising) {
       pts.insert(std::find_if_not(pts.begin(), pts.end(), passed), &p);
     } else {
-      // In a rising record the points passed over are a prefix.
-      const auto at = pts.insert(std::partition_point(pts.begin(), pts.end(), passed), &p);
+      // In a rising record the points passed over are a prefix; its end
+      // lies mostly among the last few points (a corner drawn just before
+      // its neighbour), so those are tried first.
+      auto place = pts.end();
+      for (int tries = 0; place != pts.begin() && !passed(*std::prev(place)); ++tries, --place) {
+        if (tries == kBackwardTries) {
+          place = std::partition_point(pts.begin(), place, passed);
+          break;
+        }
+      }
+      const auto at = pts.insert(place, &p);
       d.rising = (at == pts.begin() || other(**std::prev(at)) <= o) &&
                  (std::next(at) == pts.end() || o <= other(**std::next(at)));
     }

@@ -159,11 +159,13 @@ CCenterLineTable::CCenterLineTable() : m_bUsable(dv::picksAnswerableFromTable())
 void CCenterLineTable::Add(AcDbObjectId id, const AcDbEntity* ent) {
   AcGePoint3d start, end;
   if (!m_bUsable || m_bSealed || !LineEndsOf(ent, start, end)) return;
-  const bool first = m_segments.size() == m_unbounded.size();  // no box yet
-  Segment& seg = m_segments.emplace_back();
+  const bool first = m_count == m_unbounded.size();  // no box yet
+  if (m_count % kSegmentBlock == 0) m_blocks.push_back(std::make_unique<Segment[]>(kSegmentBlock));
+  Segment& seg = m_blocks.back()[m_count % kSegmentBlock];
+  ++m_count;
   seg.id = id;
   if (!dv::spatialBoxOf(ent, seg.box)) {
-    m_unbounded.push_back(m_segments.size() - 1);
+    m_unbounded.push_back(m_count - 1);
     return;
   }
   if (first) {
@@ -177,8 +179,8 @@ void CCenterLineTable::Add(AcDbObjectId id, const AcDbEntity* ent) {
 }
 
 bool CCenterLineTable::BuildGrid() {
-  const std::size_t boxed = m_segments.size() - m_unbounded.size();
-  if (boxed == 0 || m_segments.size() >= std::numeric_limits<std::uint32_t>::max() / kGridCellsPerSegment) {
+  const std::size_t boxed = m_count - m_unbounded.size();
+  if (boxed == 0 || m_count >= std::numeric_limits<std::uint32_t>::max() / kGridCellsPerSegment) {
     return false;
   }
   // About one cell a segment, and no more along a side than there are
@@ -202,15 +204,15 @@ bool CCenterLineTable::BuildGrid() {
   const auto isShort = [](const Span& s) { return (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) <= kGridCellsPerSegment; };
   // Counted, then laid out cell by cell in database order; the spans of
   // the segments without a box are never read.
-  std::vector<Span> spans(m_segments.size());
+  std::vector<Span> spans(m_count);
   m_cellStart.assign(static_cast<std::size_t>(m_nx) * m_ny + 1, 0);
   std::size_t u = 0;
-  for (std::size_t k = 0; k < m_segments.size(); ++k) {
+  for (std::size_t k = 0; k < m_count; ++k) {
     if (u < m_unbounded.size() && m_unbounded[u] == k) {
       ++u;
       continue;
     }
-    const Span& s = spans[k] = spanOf(m_segments[k].box);
+    const Span& s = spans[k] = spanOf(At(k).box);
     if (!isShort(s)) continue;
     for (int j = s.y0; j <= s.y1; ++j)
       for (int i = s.x0; i <= s.x1; ++i) ++m_cellStart[static_cast<std::size_t>(j) * m_nx + i + 1];
@@ -228,14 +230,14 @@ bool CCenterLineTable::BuildGrid() {
   std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
   std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> longOnes;
   u = 0;
-  for (std::size_t k = 0; k < m_segments.size(); ++k) {
+  for (std::size_t k = 0; k < m_count; ++k) {
     if (u < m_unbounded.size() && m_unbounded[u] == k) {
       ++u;
       continue;
     }
     const Span& s = spans[k];
     if (!isShort(s)) {
-      longOnes.emplace_back(k, m_segments[k].box);
+      longOnes.emplace_back(k, At(k).box);
       continue;
     }
     for (int j = s.y0; j <= s.y1; ++j)
@@ -251,11 +253,11 @@ void CCenterLineTable::Seal() {
   m_bSealed = true;
   if (BuildGrid()) return;
   std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> all;
-  all.reserve(m_segments.size() - m_unbounded.size());
+  all.reserve(m_count - m_unbounded.size());
   std::size_t u = 0;
-  for (std::size_t k = 0; k < m_segments.size(); ++k) {
+  for (std::size_t k = 0; k < m_count; ++k) {
     if (u < m_unbounded.size() && m_unbounded[u] == k) ++u;
-    else all.emplace_back(k, m_segments[k].box);
+    else all.emplace_back(k, At(k).box);
   }
   m_bAnyLong = !all.empty();
   m_long.buildDistinct(std::move(all));
@@ -281,7 +283,7 @@ bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine
       for (int i = x0; i <= x1; ++i) {
         const std::size_t c = static_cast<std::size_t>(j) * m_nx + i;
         for (std::uint32_t e = m_cellStart[c]; e < m_cellStart[c + 1]; ++e)
-          if (m_segments[m_cells[e]].box.meets(area)) keys.push_back(m_cells[e]);
+          if (At(m_cells[e]).box.meets(area)) keys.push_back(m_cells[e]);
       }
     }
   }
@@ -291,7 +293,7 @@ bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   for (dv::BoxIndex2d::Key k : keys) {
-    const AcDbObjectId id = m_segments[k].id;
+    const AcDbObjectId id = At(k).id;
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
     stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
     if (ent && dv::pickReaches(ent, at, dv::kZeroPickDistance) && LineEndsOf(ent, seg.start, seg.end))

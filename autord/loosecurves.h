@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ads/ads.h"
@@ -72,12 +73,17 @@ class CCenterLineTable {
 
   bool m_bUsable = false;
   bool m_bSealed = false;
-  std::vector<Segment> m_segments;          // in database order
+  // The segments in database order, in blocks of kSegmentBlock, so that
+  // adding never moves (and copies into fresh memory) what is filed.
+  static constexpr std::size_t kSegmentBlock = 1024;
+  const Segment& At(std::size_t k) const { return m_blocks[k / kSegmentBlock][k % kSegmentBlock]; }
+  std::vector<std::unique_ptr<Segment[]>> m_blocks;
+  std::size_t m_count = 0;
   std::vector<std::size_t> m_unbounded;     // segments without a box, rising
   dv::Box2d m_all;                          // the boxes' extents while adding
   // Short segments in a uniform grid of square cells: cell (i, j) starts at
   // m_gridLo + (i, j) / m_inverseCell, and its entries (indices into
-  // m_segments) are m_cells from m_cellStart[j * m_nx + i] to the next
+  // the segments) are m_cells from m_cellStart[j * m_nx + i] to the next
   // cell's start; a segment is filed in each cell its box touches.
   AcGePoint2d m_gridLo;
   double m_inverseCell = 0.0;
