@@ -3,8 +3,9 @@
 // rectangle drawn as four lines and a point), timed against a baseline
 // that opens every entity once and reads its extents. Prints both times,
 // wall and CPU, and their ratio in CPU time (best of --repeat runs, each on
-// a fresh drawing). Given several sizes, it also prints how the CPU time
-// grew from one size to the next.
+// a fresh drawing), and the same for the collection without the records.
+// Given several sizes, it also prints how the CPU time grew from one size
+// to the next.
 //
 // autordcollect [N...] [--repeat R]      (default 10000, 3 runs)
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
   if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   std::vector<double> cpus;
   for (int n : sizes) {
-    Times best, base;
+    Times best, base, alone;
     std::size_t points = 0;
     for (int run = 0; run < repeat; ++run) {
       dv::resetSession();
@@ -94,22 +95,33 @@ int main(int argc, char** argv) {
       CAutoDimConfig cfg;
       cfg.SetMissingFileFlags();
       cfg.m_bArcAutoDim = true;
+      // The collection alone is the engine's making and its end (which
+      // erases the chain polylines it appended); the records come between.
+      double wallRecords = 0.0, cpuRecords = 0.0;
       t0 = std::chrono::steady_clock::now();
       c0 = cpuSeconds();
       {
         CAutoDimEngine engine(ids, cfg, false);
+        const auto r0 = std::chrono::steady_clock::now();
+        const double rc0 = cpuSeconds();
         std::vector<CDimPointRecord> xs, ys;
         engine.BuildXRecords(xs);
         engine.BuildYRecords(ys);
+        wallRecords = seconds(r0);
+        cpuRecords = cpuSeconds() - rc0;
         points = engine.m_pointsXY.size() + engine.m_pointsX.size() + engine.m_pointsY.size();
       }
-      best.keepBest(seconds(t0), cpuSeconds() - c0);
+      const double wall = seconds(t0), cpu = cpuSeconds() - c0;
+      best.keepBest(wall, cpu);
+      alone.keepBest(wall - wallRecords, cpu - cpuRecords);
       host.closeAllDrawings();
     }
     cpus.push_back(best.cpu);
     std::printf("collection and records of %d entities (%zu points): %.4f s (CPU %.4f s); baseline (open and "
                 "extents): %.4f s (CPU %.4f s); ratio %.1f (CPU)\n",
                 n, points, best.wall, best.cpu, base.wall, base.cpu, best.cpu / base.cpu);
+    std::printf("  the collection alone (without the records): %.4f s (CPU %.4f s); ratio %.1f (CPU)\n", alone.wall,
+                alone.cpu, alone.cpu / base.cpu);
     std::fflush(stdout);
   }
   for (std::size_t k = 1; k < sizes.size(); ++k)

@@ -2,7 +2,8 @@
 # Autord's feature-point collection and records on plates of 10,000 and
 # 100,000 entities, against opening every entity once and reading its
 # extents (bench/autordcollect.cpp: best of three runs, wall and CPU time,
-# the ratio in CPU time, and the growth from one size to the next).
+# the ratio in CPU time, the same for the collection without the records,
+# and the growth from one size to the next).
 #
 # bench/autordcollect.sh [COUNT...]     (default 10000 100000)
 source "$(dirname "$0")/common.sh"

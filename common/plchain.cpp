@@ -211,21 +211,24 @@ void ChainedPieces::truncate(std::size_t n) {
 ChainEndTable::ChainEndTable() : usable_(picksAnswerableFromTable()) {}
 
 void ChainEndTable::add(AcDbObjectId id, const AcDbEntity* ent) {
-  if (!usable_ || (AcDbLine::cast(ent) == nullptr && AcDbArc::cast(ent) == nullptr)) return;
-  const auto* curve = AcDbCurve::cast(ent);
+  if (!usable_) return;
+  const AcDbArc* arc = AcDbArc::cast(ent);
+  const AcDbCurve* curve = arc;
+  if (curve == nullptr) curve = AcDbLine::cast(ent);
+  if (curve == nullptr) return;
   Piece piece{id, AcGePoint3d(), AcGePoint3d(), 0.0, true};
   const bool ends = curve->getStartPoint(piece.start) == Acad::eOk && curve->getEndPoint(piece.end) == Acad::eOk;
-  piece.sure = ends && withinReach(piece.start, kEndTableReach) && withinReach(piece.end, kEndTableReach);
-  if (const auto* arc = AcDbArc::cast(ent)) {
+  const bool startIn = withinReach(piece.start, kEndTableReach), endIn = withinReach(piece.end, kEndTableReach);
+  piece.sure = ends && startIn && endIn;
+  if (arc != nullptr) {
     piece.sure = piece.sure && withinReach(arc->center(), kEndTableReach) && arc->radius() <= kEndTableReach;
     piece.bulge = GetArcBulge(arc);
   }
   const auto index = static_cast<std::uint32_t>(pieces_.size());
   pieces_.push_back(piece);
-  for (const AcGePoint3d& at : {piece.start, piece.end}) {
-    // An end beyond the reach (or not finite) is never asked about.
-    if (withinReach(at, kEndTableReach)) ends_.push_back({endCellOf(at.x), endCellOf(at.y), index});
-  }
+  // An end beyond the reach (or not finite) is never asked about.
+  if (startIn) ends_.push_back({endCellOf(piece.start.x), endCellOf(piece.start.y), index});
+  if (endIn) ends_.push_back({endCellOf(piece.end.x), endCellOf(piece.end.y), index});
 }
 
 void ChainEndTable::seal() {
@@ -251,8 +254,8 @@ void ChainEndTable::seal() {
   const auto blockOf = [&](const End& e) {
     return static_cast<std::size_t>(((e.ix >> blockShift_) - bx0_) * rows_ + ((e.iy >> blockShift_) - by0_));
   };
-  // By block, counting (which keeps each block's ends in database order),
-  // then each block's by cell, a cell's keeping that order.
+  // By block, counting, then each block's by cell, a cell's in database
+  // order (the pieces' order).
   const std::size_t blocks = static_cast<std::size_t>(columns_ * rows_);
   first_.assign(blocks + 1, 0);
   for (const End& e : ends_) ++first_[blockOf(e) + 1];
@@ -263,8 +266,9 @@ void ChainEndTable::seal() {
     for (const End& e : ends_) sorted[next[blockOf(e)]++] = e;
   }
   for (std::size_t b = 0; b < blocks; ++b) {
-    std::stable_sort(sorted.begin() + first_[b], sorted.begin() + first_[b + 1],
-                     [](const End& a, const End& c) { return a.ix != c.ix ? a.ix < c.ix : a.iy < c.iy; });
+    std::sort(sorted.begin() + first_[b], sorted.begin() + first_[b + 1], [](const End& a, const End& c) {
+      return a.ix != c.ix ? a.ix < c.ix : a.iy != c.iy ? a.iy < c.iy : a.piece < c.piece;
+    });
   }
   ends_.swap(sorted);
 }
