@@ -604,15 +604,21 @@ class RecordFronts {
   bool empty() const { return blocks_.empty(); }
   double lastKey() const { return lasts_.back(); }
   // The first front a scan stops at for a point at k, the first for which
-  // k - front is not above the tolerance (k a number); past the last when
-  // there is none. Most points repeat a front exactly: a small cache of
-  // such answers by coordinate holds while no front is filed or moved.
-  Pos find(double k) {
+  // k - front is not above the tolerance (k a number): answers it (null
+  // when there is none) and its place in pos (past the last for none).
+  // Most points repeat a front exactly: a small cache of such answers by
+  // coordinate holds while no front is filed or moved.
+  const Front* find(double k, Pos& pos) {
     Slot& slot = cache_[SlotOf(k)];
-    if (slot.changes == changes_ && slot.key == k) return slot.pos;
-    const Pos p = search(k);
-    if (!isEnd(p) && at(p).key == k) slot = {k, p, changes_};
-    return p;
+    if (slot.changes == changes_ && slot.key == k) {
+      pos = slot.pos;
+      return slot.front;
+    }
+    pos = search(k);
+    if (isEnd(pos)) return nullptr;
+    const Front* f = &at(pos);
+    if (f->key == k) slot = {k, pos, f, changes_};
+    return f;
   }
   bool isEnd(Pos p) const { return p.block == blocks_.size(); }
   const Front& at(Pos p) const { return blocks_[p.block][p.at]; }
@@ -664,7 +670,8 @@ class RecordFronts {
   struct Slot {
     double key = 0.0;
     Pos pos{0, 0};
-    std::uint64_t changes = 0;  // changes_ when the slot was written
+    const Front* front = nullptr;  // the front at pos, while nothing changes
+    std::uint64_t changes = 0;     // changes_ when the slot was written
   };
   static constexpr std::size_t kBlock = 64;
   static constexpr int kSlotBits = 11;
@@ -843,10 +850,10 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
       const CFeaturePoint& p = *it;
       const double k = p.m_pt.*keyOf;
       if (std::isnan(k)) return it;
-      const RecordFronts::Pos at = fronts.find(k);
-      if (!fronts.isEnd(at) && std::fabs(k - fronts.at(at).key) <= kRecordMergeTol) {
-        const RecordFronts::Front& f = fronts.at(at);
-        Draft& d = drafts[f.rec];
+      RecordFronts::Pos at;
+      const RecordFronts::Front* const f = fronts.find(k, at);
+      if (f != nullptr && std::fabs(k - f->key) <= kRecordMergeTol) {
+        Draft& d = drafts[f->rec];
         const double o = p.m_pt.*otherOf;
         if (!std::isnan(o) && o - d.top >= kRecordMergeTol) {
           // The common case of file(): the point passes all, and the
@@ -858,13 +865,13 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
         }
         file(d, p);
         const double front = key(*d.points.front());
-        if (front == f.key) continue;
+        if (front == f->key) continue;
         if (!fits(fronts.before(at), fronts.after(at), front)) return it + 1;
         fronts.setKey(at, front);
         continue;
       }
-      if (!fits(fronts.before(at), fronts.isEnd(at) ? nullptr : &fronts.at(at), k)) return it;
-      inListOrder = inListOrder && fronts.isEnd(at);
+      if (!fits(fronts.before(at), f, k)) return it;
+      inListOrder = inListOrder && f == nullptr;
       fronts.insert(at, {k, drafts.size()});
       Draft& d = drafts.emplace_back();
       d.points.push_back(&p);
