@@ -206,17 +206,12 @@ bool CCenterLineTable::BuildGrid() {
   // the segments without a box are never read.
   std::vector<Span> spans(m_count);
   m_cellStart.assign(static_cast<std::size_t>(m_nx) * m_ny + 1, 0);
-  std::size_t u = 0;
-  for (std::size_t k = 0; k < m_count; ++k) {
-    if (u < m_unbounded.size() && m_unbounded[u] == k) {
-      ++u;
-      continue;
-    }
-    const Span& s = spans[k] = spanOf(At(k).box);
-    if (!isShort(s)) continue;
+  ForEachBoxed([&](std::size_t k, const dv::Box2d& box) {
+    const Span& s = spans[k] = spanOf(box);
+    if (!isShort(s)) return;
     for (int j = s.y0; j <= s.y1; ++j)
       for (int i = s.x0; i <= s.x1; ++i) ++m_cellStart[static_cast<std::size_t>(j) * m_nx + i + 1];
-  }
+  });
   double crowding = 0.0;
   for (std::size_t c = 1; c < m_cellStart.size(); ++c) {
     crowding += static_cast<double>(m_cellStart[c]) * m_cellStart[c];
@@ -229,21 +224,16 @@ bool CCenterLineTable::BuildGrid() {
   m_cells.resize(m_cellStart.back());
   std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
   std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> longOnes;
-  u = 0;
-  for (std::size_t k = 0; k < m_count; ++k) {
-    if (u < m_unbounded.size() && m_unbounded[u] == k) {
-      ++u;
-      continue;
-    }
+  ForEachBoxed([&](std::size_t k, const dv::Box2d& box) {
     const Span& s = spans[k];
     if (!isShort(s)) {
-      longOnes.emplace_back(k, At(k).box);
-      continue;
+      longOnes.emplace_back(k, box);
+      return;
     }
     for (int j = s.y0; j <= s.y1; ++j)
       for (int i = s.x0; i <= s.x1; ++i)
         m_cells[next[static_cast<std::size_t>(j) * m_nx + i]++] = static_cast<std::uint32_t>(k);
-  }
+  });
   m_bAnyLong = !longOnes.empty();
   if (m_bAnyLong) m_long.buildDistinct(std::move(longOnes));
   return true;
@@ -254,11 +244,7 @@ void CCenterLineTable::Seal() {
   if (BuildGrid()) return;
   std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> all;
   all.reserve(m_count - m_unbounded.size());
-  std::size_t u = 0;
-  for (std::size_t k = 0; k < m_count; ++k) {
-    if (u < m_unbounded.size() && m_unbounded[u] == k) ++u;
-    else all.emplace_back(k, At(k).box);
-  }
+  ForEachBoxed([&](std::size_t k, const dv::Box2d& box) { all.emplace_back(k, box); });
   m_bAnyLong = !all.empty();
   m_long.buildDistinct(std::move(all));
 }
@@ -272,8 +258,7 @@ bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine
   // In the world UCS the pick looks at p's x and y as they are.
   const AcGePoint2d at(p.x, p.y);
   const dv::Box2d area = dv::spatialQueryBox(dv::pickArea(at, dv::kZeroPickDistance));
-  thread_local std::vector<dv::BoxIndex2d::Key> keys;
-  keys.clear();
+  std::vector<dv::BoxIndex2d::Key> keys;
   if (!m_cellStart.empty()) {
     const int x0 = CellOf(area.min.x, m_gridLo.x, m_inverseCell, m_nx);
     const int x1 = CellOf(area.max.x, m_gridLo.x, m_inverseCell, m_nx);
@@ -304,7 +289,7 @@ bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine
 
 bool FindCenterLinesAtPoint(const AcGePoint3d& p, stCenterLine& vertical, stCenterLine& other,
                             const CCenterLineTable* table) {
-  thread_local std::vector<stCenterLine> segments;
+  std::vector<stCenterLine> segments;
   // A table answers with the segments alone: when it finds none, the pick
   // may still have found other entities, which clears the vertical slot;
   // with both slots empty that makes no difference.

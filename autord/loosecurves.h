@@ -77,6 +77,15 @@ class CCenterLineTable {
   // adding never moves (and copies into fresh memory) what is filed.
   static constexpr std::size_t kSegmentBlock = 1024;
   const Segment& At(std::size_t k) const { return m_blocks[k / kSegmentBlock][k % kSegmentBlock]; }
+  // Calls f(k, box) for each segment with a box, in database order.
+  template <class F>
+  void ForEachBoxed(F&& f) const {
+    std::size_t u = 0;
+    for (std::size_t k = 0; k < m_count; ++k) {
+      if (u < m_unbounded.size() && m_unbounded[u] == k) ++u;
+      else f(k, At(k).box);
+    }
+  }
   std::vector<std::unique_ptr<Segment[]>> m_blocks;
   std::size_t m_count = 0;
   std::vector<std::size_t> m_unbounded;     // segments without a box, rising
