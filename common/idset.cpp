@@ -10,14 +10,14 @@ std::size_t IdSet::slotOf(std::int64_t serial, std::uint64_t first) const {
   return static_cast<std::size_t>(h) & (pages_.size() - 1);
 }
 
-std::size_t IdSet::pageOf(const AcDbObjectId& id) const {
+std::size_t IdSet::findPage(const AcDbObjectId& id) const {
   if (pages_.empty()) return kNoPage;
   const std::uint64_t first = id.handleValue() >> kPageBits;
   const std::int64_t serial = id.databaseSerial();
   const std::size_t mask = pages_.size() - 1;
   for (std::size_t i = slotOf(serial, first);; i = (i + 1) & mask) {
     const Page& page = pages_[i];
-    if (page.first == first && page.serial == serial) return i;
+    if (page.first == first && page.serial == serial) return last_ = i;
     if (page.first == kFreePage) return kNoPage;
   }
 }
@@ -28,6 +28,7 @@ IdSet::Page& IdSet::pageFor(const AcDbObjectId& id) {
     // Grown to twice the size, the pages placed again.
     std::vector<Page> old;
     old.swap(pages_);
+    last_ = kNoPage;
     pages_.resize(old.empty() ? 16 : 2 * old.size());
     for (const Page& kept : old) {
       if (kept.first == kFreePage) continue;
@@ -43,21 +44,6 @@ IdSet::Page& IdSet::pageFor(const AcDbObjectId& id) {
   pages_[i].serial = id.databaseSerial();
   ++pageCount_;
   return pages_[i];
-}
-
-std::uint64_t IdSet::bitOf(const AcDbObjectId& id, std::size_t& word) {
-  const std::uint64_t at = id.handleValue() & ((std::uint64_t{1} << kPageBits) - 1);
-  word = static_cast<std::size_t>(at / 64);
-  return std::uint64_t{1} << (at % 64);
-}
-
-bool IdSet::contains(const AcDbObjectId& id) const {
-  if (id.isNull()) return hasNull_;
-  const std::size_t at = pageOf(id);
-  if (at == kNoPage) return false;
-  std::size_t word = 0;
-  const std::uint64_t bit = bitOf(id, word);
-  return (pages_[at].bits[word] & bit) != 0;
 }
 
 bool IdSet::insert(const AcDbObjectId& id) {

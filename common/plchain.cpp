@@ -442,8 +442,13 @@ bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used,
   // the chain comes to nothing.
   const std::size_t before = used.size();
   used.add(id);
-  for (const AcGePoint3d& from : {end, start}) {
-    AcGePoint3d at = from, next;
+  // A chain that came round to its start stops there at the very point the
+  // walk from its start would begin: that step, asked again of the same
+  // chain and pieces, would fail again.
+  AcGePoint3d at = end, next;
+  while (chainCurves(at, pl.get(), next, used, pieces, table)) at = next;
+  if (!(at.x == start.x && at.y == start.y && at.z == start.z)) {
+    at = start;
     while (chainCurves(at, pl.get(), next, used, pieces, table)) at = next;
   }
   if (pl->numVerts() < 3) {
