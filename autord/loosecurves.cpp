@@ -197,20 +197,26 @@ bool CCenterLineTable::BuildGrid() {
   struct Span {
     int x0, x1, y0, y1;
   };
+  // The grid's measures as locals: the counts written below could alias
+  // the members, which the loops would then read again at every step.
+  const int nx = m_nx, ny = m_ny;
+  const AcGePoint2d lo = m_gridLo;
+  const double inverse = m_inverseCell;
   const auto spanOf = [&](const dv::Box2d& box) {
-    return Span{CellOf(box.min.x, m_gridLo.x, m_inverseCell, m_nx), CellOf(box.max.x, m_gridLo.x, m_inverseCell, m_nx),
-                CellOf(box.min.y, m_gridLo.y, m_inverseCell, m_ny), CellOf(box.max.y, m_gridLo.y, m_inverseCell, m_ny)};
+    return Span{CellOf(box.min.x, lo.x, inverse, nx), CellOf(box.max.x, lo.x, inverse, nx),
+                CellOf(box.min.y, lo.y, inverse, ny), CellOf(box.max.y, lo.y, inverse, ny)};
   };
   const auto isShort = [](const Span& s) { return (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) <= kGridCellsPerSegment; };
   // Counted, then laid out cell by cell in database order; the spans of
   // the segments without a box are never read.
   std::vector<Span> spans(m_count);
-  m_cellStart.assign(static_cast<std::size_t>(m_nx) * m_ny + 1, 0);
+  m_cellStart.assign(static_cast<std::size_t>(nx) * ny + 1, 0);
+  std::uint32_t* const counts = m_cellStart.data() + 1;
   ForEachBoxed([&](std::size_t k, const dv::Box2d& box) {
     const Span& s = spans[k] = spanOf(box);
     if (!isShort(s)) return;
     for (int j = s.y0; j <= s.y1; ++j)
-      for (int i = s.x0; i <= s.x1; ++i) ++m_cellStart[static_cast<std::size_t>(j) * m_nx + i + 1];
+      for (int i = s.x0; i <= s.x1; ++i) ++counts[static_cast<std::size_t>(j) * nx + i];
   });
   double crowding = 0.0;
   for (std::size_t c = 1; c < m_cellStart.size(); ++c) {
@@ -223,6 +229,8 @@ bool CCenterLineTable::BuildGrid() {
   }
   m_cells.resize(m_cellStart.back());
   std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+  std::uint32_t* const cells = m_cells.data();
+  std::uint32_t* const nextOf = next.data();
   std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> longOnes;
   ForEachBoxed([&](std::size_t k, const dv::Box2d& box) {
     const Span& s = spans[k];
@@ -232,7 +240,7 @@ bool CCenterLineTable::BuildGrid() {
     }
     for (int j = s.y0; j <= s.y1; ++j)
       for (int i = s.x0; i <= s.x1; ++i)
-        m_cells[next[static_cast<std::size_t>(j) * m_nx + i]++] = static_cast<std::uint32_t>(k);
+        cells[nextOf[static_cast<std::size_t>(j) * nx + i]++] = static_cast<std::uint32_t>(k);
   });
   m_bAnyLong = !longOnes.empty();
   if (m_bAnyLong) m_long.buildDistinct(std::move(longOnes));
