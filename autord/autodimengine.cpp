@@ -604,15 +604,21 @@ class RecordFronts {
   bool empty() const { return blocks_.empty(); }
   double lastKey() const { return lasts_.back(); }
   // The first front a scan stops at for a point at k, the first for which
-  // k - front is not above the tolerance (k a number); past the last when
-  // there is none. Most points repeat a front exactly: a small cache of
-  // such answers by coordinate holds while no front is filed or moved.
-  Pos find(double k) {
+  // k - front is not above the tolerance (k a number): answers it (null
+  // when there is none) and its place in pos (past the last for none).
+  // Most points repeat a front exactly: a small cache of such answers by
+  // coordinate holds while no front is filed or moved.
+  const Front* find(double k, Pos& pos) {
     Slot& slot = cache_[SlotOf(k)];
-    if (slot.changes == changes_ && slot.key == k) return slot.pos;
-    const Pos p = search(k);
-    if (!isEnd(p) && at(p).key == k) slot = {k, p, changes_};
-    return p;
+    if (slot.changes == changes_ && slot.key == k) {
+      pos = slot.pos;
+      return slot.front;
+    }
+    pos = search(k);
+    if (isEnd(pos)) return nullptr;
+    const Front* f = &at(pos);
+    if (f->key == k) slot = {k, pos, f, changes_};
+    return f;
   }
   bool isEnd(Pos p) const { return p.block == blocks_.size(); }
   const Front& at(Pos p) const { return blocks_[p.block][p.at]; }
@@ -664,7 +670,8 @@ class RecordFronts {
   struct Slot {
     double key = 0.0;
     Pos pos{0, 0};
-    std::uint64_t changes = 0;  // changes_ when the slot was written
+    const Front* front = nullptr;  // the front at pos, while nothing changes
+    std::uint64_t changes = 0;     // changes_ when the slot was written
   };
   static constexpr std::size_t kBlock = 64;
   static constexpr int kSlotBits = 11;
@@ -712,41 +719,6 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
                                          [&](const CFeaturePoint& q) { return passes(p, q); }),
                         p);
   };
-  // What is known of a record's points' other coordinates: the largest
-  // (NaN left out; minus infinity for none), and whether they rise along it
-  // (none NaN), which lets a point find its place by bisection.
-  struct Spread {
-    double top;
-    bool rising;
-  };
-  const auto spreadOf = [&](const CDimPointRecord& rec) {
-    Spread s{-std::numeric_limits<double>::infinity(), true};
-    for (auto q = rec.m_points.begin(); q != rec.m_points.end(); ++q) {
-      const double o = other(*q);
-      if (std::isnan(o) || (q != rec.m_points.begin() && !(other(*std::prev(q)) <= o))) s.rising = false;
-      if (o > s.top) s.top = o;
-    }
-    return s;
-  };
-  // Files p in rec (not empty) and updates what is known of it.
-  const auto file = [&](CDimPointRecord& rec, Spread& s, const CFeaturePoint& p) {
-    auto& pts = rec.m_points;
-    const double o = other(p);
-    if (std::isnan(o) || o - s.top >= kRecordMergeTol) {
-      // Most points come the tolerance above every point of their record:
-      // they pass all (as NaN does).
-      s.rising = s.rising && other(pts.back()) <= o;
-      pts.push_back(p);
-    } else if (!s.rising) {
-      addTo(rec, p);
-    } else {
-      // In a rising record the points passed over are a prefix.
-      const auto at = pts.insert(
-          std::partition_point(pts.begin(), pts.end(), [&](const CFeaturePoint& q) { return passes(p, q); }), p);
-      s.rising = (at == pts.begin() || other(*std::prev(at)) <= o) && (std::next(at) == pts.end() || o <= other(*std::next(at)));
-    }
-    if (o > s.top) s.top = o;
-  };
   const auto fresh = [](const CFeaturePoint& p) {
     CDimPointRecord rec;
     rec.m_points.push_back(p);
@@ -763,6 +735,9 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
     }
     list.push_back(fresh(p));
   };
+  const std::vector<CFeaturePoint>& own = byX ? m_pointsX : m_pointsY;
+  const std::vector<CFeaturePoint>* const lists[] = {&m_pointsXY, &own};
+  const int filed = static_cast<int>(m_pointsXY.size() + own.size());
 
   // While the records' first coordinates rise strictly along the list, the
   // records the scan passes over are those below a bound, and the list is
@@ -771,23 +746,95 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
   // close points drift) ends that: the rest goes by the plain scan.
   std::vector<CDimPointRecord> recs;
   recs.swap(out);
+  // While the fronts stay in order, a record is drafted as the addresses
+  // of its points, in order (the points stay where they are: in the lists
+  // and in the records handed in, which are not changed meanwhile), with
+  // what is known of its points' other coordinates: the largest (NaN left
+  // out; minus infinity for none), the last one's, and whether they rise
+  // along it (none NaN), which lets a point find its place by bisection.
+  // Each record's points are copied once, when the drafts become records.
+  struct Draft {
+    std::vector<const CFeaturePoint*> points;
+    double top, last;
+    bool rising;
+  };
+  const auto draftOf = [&](Draft& d) {
+    d.top = -std::numeric_limits<double>::infinity();
+    d.rising = true;
+    for (auto q = d.points.begin(); q != d.points.end(); ++q) {
+      const double o = other(**q);
+      if (std::isnan(o) || (q != d.points.begin() && !(other(**std::prev(q)) <= o))) d.rising = false;
+      if (o > d.top) d.top = o;
+    }
+    d.last = other(*d.points.back());
+  };
+  std::vector<Draft> drafts;  // recs' records first, then the new ones
   RecordFronts fronts;
-  std::vector<Spread> spreads;  // of each record of recs
   bool ordered = true;
   for (std::size_t i = 0; i < recs.size() && ordered; ++i) {
     const double k = key(recs[i].m_points.front());
     ordered = !std::isnan(k) && (fronts.empty() || fronts.lastKey() < k);
     fronts.append({k, i});
-    spreads.push_back(spreadOf(recs[i]));
   }
+  if (!ordered) {
+    out.swap(recs);
+    for (const std::vector<CFeaturePoint>* points : lists)
+      for (const CFeaturePoint& p : *points) scan(out, p);
+    return filed;
+  }
+  drafts.resize(recs.size());
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    for (const CFeaturePoint& p : recs[i].m_points) drafts[i].points.push_back(&p);
+    draftOf(drafts[i]);
+  }
+  // Files p in the draft (not empty) and updates what is known of it.
+  constexpr int kBackwardTries = 8;
+  const auto file = [&](Draft& d, const CFeaturePoint& p) {
+    auto& pts = d.points;
+    const double o = other(p);
+    const auto passed = [&](const CFeaturePoint* q) { return passes(p, *q); };
+    if (std::isnan(o) || o - d.top >= kRecordMergeTol) {
+      // Most points come the tolerance above every point of their record:
+      // they pass all (as NaN does).
+      d.rising = d.rising && d.last <= o;
+      pts.push_back(&p);
+    } else if (!d.rising) {
+      pts.insert(std::find_if_not(pts.begin(), pts.end(), passed), &p);
+    } else {
+      // In a rising record the points passed over are a prefix; its end
+      // lies mostly among the last few points (a corner drawn just before
+      // its neighbour), so those are tried first.
+      auto place = pts.end();
+      for (int tries = 0; place != pts.begin() && !passed(*std::prev(place)); ++tries, --place) {
+        if (tries == kBackwardTries) {
+          place = std::partition_point(pts.begin(), place, passed);
+          break;
+        }
+      }
+      const auto at = pts.insert(place, &p);
+      d.rising = (at == pts.begin() || other(**std::prev(at)) <= o) &&
+                 (std::next(at) == pts.end() || o <= other(**std::next(at)));
+    }
+    d.last = other(*pts.back());
+    if (o > d.top) d.top = o;
+  };
   bool inListOrder = true;  // every record filed after the last
+  // The drafts as records, in list order.
   const auto listed = [&] {
     std::vector<CDimPointRecord> list;
-    if (!ordered || inListOrder) {
-      list.swap(recs);
+    list.reserve(drafts.size());
+    const auto take = [&](std::size_t i) {
+      CDimPointRecord& rec = i < recs.size() ? list.emplace_back(std::move(recs[i])) : list.emplace_back();
+      std::vector<CFeaturePoint> pts;
+      pts.reserve(drafts[i].points.size());
+      for (const CFeaturePoint* q : drafts[i].points) pts.push_back(*q);
+      rec.m_points = std::move(pts);  // after the copy: drafts may point into the old ones
+      drafts[i].points = {};
+    };
+    if (inListOrder) {
+      for (std::size_t i = 0; i < drafts.size(); ++i) take(i);
     } else {
-      list.reserve(recs.size());
-      fronts.forEach([&](const RecordFronts::Front& f) { list.push_back(std::move(recs[f.rec])); });
+      fronts.forEach([&](const RecordFronts::Front& f) { take(f.rec); });
     }
     return list;
   };
@@ -795,7 +842,6 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
   const auto fits = [](const RecordFronts::Front* before, const RecordFronts::Front* after, double k) {
     return (before == nullptr || before->key < k) && (after == nullptr || k < after->key);
   };
-  if (!ordered) out = listed();
 
   // Files points from it on while the fronts stay in order; answers the
   // first point left for the scan (end when none).
@@ -804,37 +850,35 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
       const CFeaturePoint& p = *it;
       const double k = p.m_pt.*keyOf;
       if (std::isnan(k)) return it;
-      const RecordFronts::Pos at = fronts.find(k);
-      if (!fronts.isEnd(at) && std::fabs(k - fronts.at(at).key) <= kRecordMergeTol) {
-        const RecordFronts::Front& f = fronts.at(at);
-        CDimPointRecord& rec = recs[f.rec];
-        Spread& spread = spreads[f.rec];
+      RecordFronts::Pos at;
+      const RecordFronts::Front* const f = fronts.find(k, at);
+      if (f != nullptr && std::fabs(k - f->key) <= kRecordMergeTol) {
+        Draft& d = drafts[f->rec];
         const double o = p.m_pt.*otherOf;
-        if (!std::isnan(o) && o - spread.top >= kRecordMergeTol) {
-          // Most points come the tolerance above every point of their
-          // record: they pass all, and the record's front stays.
-          spread.rising = spread.rising && rec.m_points.back().m_pt.*otherOf <= o;
-          spread.top = o;
-          rec.m_points.push_back(p);
+        if (!std::isnan(o) && o - d.top >= kRecordMergeTol) {
+          // The common case of file(): the point passes all, and the
+          // record's front stays.
+          d.rising = d.rising && d.last <= o;
+          d.top = d.last = o;
+          d.points.push_back(&p);
           continue;
         }
-        file(rec, spread, p);
-        const double front = key(rec.m_points.front());
-        if (front == f.key) continue;
+        file(d, p);
+        const double front = key(*d.points.front());
+        if (front == f->key) continue;
         if (!fits(fronts.before(at), fronts.after(at), front)) return it + 1;
         fronts.setKey(at, front);
         continue;
       }
-      if (!fits(fronts.before(at), fronts.isEnd(at) ? nullptr : &fronts.at(at), k)) return it;
-      inListOrder = inListOrder && fronts.isEnd(at);
-      fronts.insert(at, {k, recs.size()});
-      recs.emplace_back().m_points.push_back(p);
-      spreads.push_back(spreadOf(recs.back()));
+      if (!fits(fronts.before(at), f, k)) return it;
+      inListOrder = inListOrder && f == nullptr;
+      fronts.insert(at, {k, drafts.size()});
+      Draft& d = drafts.emplace_back();
+      d.points.push_back(&p);
+      draftOf(d);
     }
     return end;
   };
-  const std::vector<CFeaturePoint>& own = byX ? m_pointsX : m_pointsY;
-  const std::vector<CFeaturePoint>* const lists[] = {&m_pointsXY, &own};
   for (const std::vector<CFeaturePoint>* points : lists) {
     const CFeaturePoint* it = points->data();
     const CFeaturePoint* const end = it + points->size();
@@ -848,5 +892,5 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
     for (; it != end; ++it) scan(out, *it);
   }
   if (ordered) out = listed();
-  return static_cast<int>(m_pointsXY.size() + own.size());
+  return filed;
 }

@@ -157,33 +157,39 @@ int CellOf(double v, double lo, double inverseCell, int n) {
 CCenterLineTable::CCenterLineTable() : m_bUsable(dv::picksAnswerableFromTable()) {}
 
 void CCenterLineTable::Add(AcDbObjectId id, const AcDbEntity* ent) {
-  stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
-  if (!m_bUsable || m_bSealed || !LineEndsOf(ent, seg.start, seg.end)) return;
-  dv::Box2d box;
-  if (dv::spatialBoxOf(ent, box)) m_added.emplace_back(m_segments.size(), box);
-  else m_unbounded.push_back(m_segments.size());
-  m_segments.push_back(seg);
+  AcGePoint3d start, end;
+  if (!m_bUsable || m_bSealed || !LineEndsOf(ent, start, end)) return;
+  const bool first = m_count == m_unbounded.size();  // no box yet
+  if (m_count % kSegmentBlock == 0) m_blocks.push_back(std::make_unique<Segment[]>(kSegmentBlock));
+  Segment& seg = m_blocks.back()[m_count % kSegmentBlock];
+  ++m_count;
+  seg.id = id;
+  if (!dv::spatialBoxOf(ent, seg.box)) {
+    m_unbounded.push_back(m_count - 1);
+    return;
+  }
+  if (first) {
+    m_all = seg.box;
+    return;
+  }
+  m_all.min.x = std::min(m_all.min.x, seg.box.min.x);
+  m_all.min.y = std::min(m_all.min.y, seg.box.min.y);
+  m_all.max.x = std::max(m_all.max.x, seg.box.max.x);
+  m_all.max.y = std::max(m_all.max.y, seg.box.max.y);
 }
 
 bool CCenterLineTable::BuildGrid() {
-  if (m_added.empty() || m_added.size() >= std::numeric_limits<std::uint32_t>::max() / kGridCellsPerSegment) {
+  const std::size_t boxed = m_count - m_unbounded.size();
+  if (boxed == 0 || m_count >= std::numeric_limits<std::uint32_t>::max() / kGridCellsPerSegment) {
     return false;
-  }
-  dv::Box2d all = m_added.front().second;
-  for (const auto& added : m_added) {
-    const dv::Box2d& box = added.second;
-    all.min.x = std::min(all.min.x, box.min.x);
-    all.min.y = std::min(all.min.y, box.min.y);
-    all.max.x = std::max(all.max.x, box.max.x);
-    all.max.y = std::max(all.max.y, box.max.y);
   }
   // About one cell a segment, and no more along a side than there are
   // segments.
-  const double n = static_cast<double>(m_added.size());
-  const double w = all.max.x - all.min.x, h = all.max.y - all.min.y;
+  const double n = static_cast<double>(boxed);
+  const double w = m_all.max.x - m_all.min.x, h = m_all.max.y - m_all.min.y;
   double cell = std::max(std::sqrt(w * h / n), std::max(w, h) / n);
   if (!(cell > 0.0) || !std::isfinite(cell) || !std::isfinite(1.0 / cell)) cell = 1.0;
-  m_gridLo = all.min;
+  m_gridLo = m_all.min;
   m_inverseCell = 1.0 / cell;
   m_nx = static_cast<int>(std::min(w * m_inverseCell, n)) + 1;
   m_ny = static_cast<int>(std::min(h * m_inverseCell, n)) + 1;
@@ -191,21 +197,27 @@ bool CCenterLineTable::BuildGrid() {
   struct Span {
     int x0, x1, y0, y1;
   };
+  // The grid's measures as locals: the counts written below could alias
+  // the members, which the loops would then read again at every step.
+  const int nx = m_nx, ny = m_ny;
+  const AcGePoint2d lo = m_gridLo;
+  const double inverse = m_inverseCell;
   const auto spanOf = [&](const dv::Box2d& box) {
-    return Span{CellOf(box.min.x, m_gridLo.x, m_inverseCell, m_nx), CellOf(box.max.x, m_gridLo.x, m_inverseCell, m_nx),
-                CellOf(box.min.y, m_gridLo.y, m_inverseCell, m_ny), CellOf(box.max.y, m_gridLo.y, m_inverseCell, m_ny)};
+    return Span{CellOf(box.min.x, lo.x, inverse, nx), CellOf(box.max.x, lo.x, inverse, nx),
+                CellOf(box.min.y, lo.y, inverse, ny), CellOf(box.max.y, lo.y, inverse, ny)};
   };
   const auto isShort = [](const Span& s) { return (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) <= kGridCellsPerSegment; };
-  // Counted, then laid out cell by cell in database order.
-  std::vector<Span> spans;
-  spans.reserve(m_added.size());
-  m_cellStart.assign(static_cast<std::size_t>(m_nx) * m_ny + 1, 0);
-  for (const auto& added : m_added) {
-    const Span& s = spans.emplace_back(spanOf(added.second));
-    if (!isShort(s)) continue;
+  // Counted, then laid out cell by cell in database order; the spans of
+  // the segments without a box are never read.
+  std::vector<Span> spans(m_count);
+  m_cellStart.assign(static_cast<std::size_t>(nx) * ny + 1, 0);
+  std::uint32_t* const counts = m_cellStart.data() + 1;
+  ForEachBoxed([&](std::size_t k, const dv::Box2d& box) {
+    const Span& s = spans[k] = spanOf(box);
+    if (!isShort(s)) return;
     for (int j = s.y0; j <= s.y1; ++j)
-      for (int i = s.x0; i <= s.x1; ++i) ++m_cellStart[static_cast<std::size_t>(j) * m_nx + i + 1];
-  }
+      for (int i = s.x0; i <= s.x1; ++i) ++counts[static_cast<std::size_t>(j) * nx + i];
+  });
   double crowding = 0.0;
   for (std::size_t c = 1; c < m_cellStart.size(); ++c) {
     crowding += static_cast<double>(m_cellStart[c]) * m_cellStart[c];
@@ -217,17 +229,19 @@ bool CCenterLineTable::BuildGrid() {
   }
   m_cells.resize(m_cellStart.back());
   std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+  std::uint32_t* const cells = m_cells.data();
+  std::uint32_t* const nextOf = next.data();
   std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> longOnes;
-  for (std::size_t k = 0; k < m_added.size(); ++k) {
-    const auto& [index, box] = m_added[k];
+  ForEachBoxed([&](std::size_t k, const dv::Box2d& box) {
     const Span& s = spans[k];
     if (!isShort(s)) {
-      longOnes.emplace_back(index, box);
-      continue;
+      longOnes.emplace_back(k, box);
+      return;
     }
     for (int j = s.y0; j <= s.y1; ++j)
-      for (int i = s.x0; i <= s.x1; ++i) m_cells[next[static_cast<std::size_t>(j) * m_nx + i]++] = {box, index};
-  }
+      for (int i = s.x0; i <= s.x1; ++i)
+        cells[nextOf[static_cast<std::size_t>(j) * nx + i]++] = static_cast<std::uint32_t>(k);
+  });
   m_bAnyLong = !longOnes.empty();
   if (m_bAnyLong) m_long.buildDistinct(std::move(longOnes));
   return true;
@@ -235,12 +249,12 @@ bool CCenterLineTable::BuildGrid() {
 
 void CCenterLineTable::Seal() {
   m_bSealed = true;
-  if (!BuildGrid()) {
-    m_bAnyLong = !m_added.empty();
-    m_long.buildDistinct(std::move(m_added));
-  }
-  m_added.clear();
-  m_added.shrink_to_fit();
+  if (BuildGrid()) return;
+  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> all;
+  all.reserve(m_count - m_unbounded.size());
+  ForEachBoxed([&](std::size_t k, const dv::Box2d& box) { all.emplace_back(k, box); });
+  m_bAnyLong = !all.empty();
+  m_long.buildDistinct(std::move(all));
 }
 
 bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine>& out) const {
@@ -262,7 +276,7 @@ bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine
       for (int i = x0; i <= x1; ++i) {
         const std::size_t c = static_cast<std::size_t>(j) * m_nx + i;
         for (std::uint32_t e = m_cellStart[c]; e < m_cellStart[c + 1]; ++e)
-          if (m_cells[e].box.meets(area)) keys.push_back(m_cells[e].index);
+          if (At(m_cells[e]).box.meets(area)) keys.push_back(m_cells[e]);
       }
     }
   }
@@ -272,9 +286,11 @@ bool CCenterLineTable::SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   for (dv::BoxIndex2d::Key k : keys) {
-    const stCenterLine& seg = m_segments[k];
-    dv::Opened<AcDbEntity> ent(seg.id, AcDb::kForRead);
-    if (ent && dv::pickReaches(ent, at, dv::kZeroPickDistance)) out.push_back(seg);
+    const AcDbObjectId id = At(k).id;
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    stCenterLine seg{true, id, AcGePoint3d(), AcGePoint3d()};
+    if (ent && dv::pickReaches(ent, at, dv::kZeroPickDistance) && LineEndsOf(ent, seg.start, seg.end))
+      out.push_back(seg);
   }
   return true;
 }

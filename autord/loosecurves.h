@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ads/ads.h"
@@ -59,10 +60,12 @@ class CCenterLineTable {
   bool SegmentsAt(const AcGePoint3d& p, std::vector<stCenterLine>& out) const;
 
  private:
-  // A segment's box in the grid, with its index into m_segments.
-  struct Filed {
+  // A straight segment: its id and its box (unused for those listed in
+  // m_unbounded). Its ends are read again when a look-up finds it, from the
+  // entity it opens for the hit test anyway, so that the table stays small.
+  struct Segment {
+    AcDbObjectId id;
     dv::Box2d box;
-    std::size_t index;
   };
   // Lays the boxed segments into the grid, the long ones into m_long;
   // false when the grid would crowd (everything then goes to m_long).
@@ -70,20 +73,34 @@ class CCenterLineTable {
 
   bool m_bUsable = false;
   bool m_bSealed = false;
-  std::vector<stCenterLine> m_segments;  // in database order, found set
-  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> m_added;  // until sealed
+  // The segments in database order, in blocks of kSegmentBlock, so that
+  // adding never moves (and copies into fresh memory) what is filed.
+  static constexpr std::size_t kSegmentBlock = 1024;
+  const Segment& At(std::size_t k) const { return m_blocks[k / kSegmentBlock][k % kSegmentBlock]; }
+  // Calls f(k, box) for each segment with a box, in database order.
+  template <class F>
+  void ForEachBoxed(F&& f) const {
+    std::size_t u = 0;
+    for (std::size_t k = 0; k < m_count; ++k) {
+      if (u < m_unbounded.size() && m_unbounded[u] == k) ++u;
+      else f(k, At(k).box);
+    }
+  }
+  std::vector<std::unique_ptr<Segment[]>> m_blocks;
+  std::size_t m_count = 0;
+  std::vector<std::size_t> m_unbounded;     // segments without a box, rising
+  dv::Box2d m_all;                          // the boxes' extents while adding
   // Short segments in a uniform grid of square cells: cell (i, j) starts at
-  // m_gridLo + (i, j) / m_inverseCell, and its entries are m_cells from
-  // m_cellStart[j * m_nx + i] to the next cell's start; a segment is filed
-  // in each cell its box touches.
+  // m_gridLo + (i, j) / m_inverseCell, and its entries (indices into
+  // the segments) are m_cells from m_cellStart[j * m_nx + i] to the next
+  // cell's start; a segment is filed in each cell its box touches.
   AcGePoint2d m_gridLo;
   double m_inverseCell = 0.0;
   int m_nx = 0, m_ny = 0;
   std::vector<std::uint32_t> m_cellStart;
-  std::vector<Filed> m_cells;
+  std::vector<std::uint32_t> m_cells;
   dv::BoxIndex2d m_long;                 // the segments the grid does not take
   bool m_bAnyLong = false;
-  std::vector<std::size_t> m_unbounded;  // segments without a box
 };
 
 // The longest vertical and the longest other straight segment through p.

@@ -437,7 +437,8 @@ TEST_F(EngineTest, TheCentreLineTableFindsWhatThePickFinds) {
 // middle and points beside it: short segments scattered over a plate with
 // long ones across it (two-vertex polylines among them), segments meeting
 // at shared ends, a crowd packed into a tiny area with one segment far
-// away, and segments all on one horizontal line.
+// away, segments all on one horizontal line, and a plate of more segments
+// than the table keeps in one block of its storage.
 TEST_F(EngineTest, TheCentreLineTableFindsWhatThePickFindsOnDrawnSets) {
   std::mt19937 rng(23);
   const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
@@ -451,6 +452,7 @@ TEST_F(EngineTest, TheCentreLineTableFindsWhatThePickFindsOnDrawnSets) {
       {"a plate", 400, 100, 3, 12, false, false},
       {"a crowd and one far away", 300, 1, 0.05, 0, true, false},
       {"all on one horizontal line", 200, 100, 3, 0, false, true},
+      {"more segments than the table files in one block", 1500, 400, 3, 4, false, false},
   };
   for (const Layout& l : layouts) {
     std::vector<AcDbObjectId> made;
