@@ -198,7 +198,6 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   if (!measuredAll) autord::GetIdsExtents(ids, candidates, all, true, &measured, look);
   const dv::IdSet outlineIds(candidates.begin(), candidates.end());
   const auto isOutline = [&](AcDbObjectId id) { return outlineIds.contains(id); };
-  // Room for the chain polylines as well (each takes at least two pieces).
   m_items.reserve(m_items.size() + ids.size());
 
   for (std::size_t k = 0; k < ids.size(); ++k) {
