@@ -3,9 +3,9 @@
 // that touch the outline of a set, and a direction test of closed polylines
 // by their hull.
 
-#include <utility>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "db/dbentity.h"

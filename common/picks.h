@@ -39,6 +39,8 @@ bool picksAnswerableFromTable();
 // Calls fn for each entity of the working database's model space, in
 // database order, that is of one of the classes (or derived from one) and
 // that picks can find (shown to selections), opened for read for the call.
+void forEachPickableInModelSpace(std::initializer_list<const AcRxClass*> classes,
+                                 const std::function<void(AcDbObjectId, const AcDbEntity*)>& fn);
 // The same test for one entity of model space, open for read: of one of
 // the classes (or derived from one) and shown to selections. A caller that
 // passes over model space anyway files its entities with it in place of
@@ -49,8 +51,6 @@ bool isOfClasses(const AcRxClass* cls, std::initializer_list<const AcRxClass*> c
 // The ids of the working database's model space, in database order (empty
 // without a working database).
 std::vector<AcDbObjectId> modelSpaceIds();
-void forEachPickableInModelSpace(std::initializer_list<const AcRxClass*> classes,
-                                 const std::function<void(AcDbObjectId, const AcDbEntity*)>& fn);
 
 }  // namespace dv
 

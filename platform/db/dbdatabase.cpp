@@ -342,10 +342,8 @@ void AcDbDatabase::findSpaceIds() const {
   const auto stillNamed = [&](const AcDbObjectId& id, const std::wstring& name) {
     if (id.isNull() || id.databaseSerial() != serial_) return false;
     const auto* rec = AcDbBlockTableRecord::cast(objectAt(id.handleValue()));
-    // The name as the database made it, in one block compare, before the
-    // comparison that ignores case.
     return rec != nullptr && !rec->isErased() && rec->ownerId() == tableIds_[AcDb::kBlockTable] &&
-           (rec->name() == name || dv::equalsNoCase(rec->name(), name));
+           dv::equalsNoCase(rec->name(), name);
   };
   if (stillNamed(spaceIds_.model, model) && stillNamed(spaceIds_.paper, paper)) {
     spaceIds_.changes = changes_;

@@ -215,49 +215,38 @@ TEST_F(DbTest, CancelPutsBackWhatTheObjectHeldAtItsOpen) {
 TEST_F(DbTest, CancelOfABlockDropsItsAppendsAndPutsBackItsOwnData) {
   // Appends alone, a change of the block's own data between two appends,
   // and one before them: cancel leaves the entities and comments of the open.
-  enum Steps { kAppendsOnly, kAppendThenChange, kChangeThenAppend };
-  for (const Steps steps : {kAppendsOnly, kAppendThenChange, kChangeThenAppend}) {
+  // And an append in an earlier open, closed: a later open's change and
+  // cancel go back to the block as that close left it, the entity still there.
+  enum Steps { kAppendsOnly, kAppendThenChange, kChangeThenAppend, kEarlierOpenAppends };
+  for (const Steps steps : {kAppendsOnly, kAppendThenChange, kChangeThenAppend, kEarlierOpenAppends}) {
     SCOPED_TRACE(static_cast<int>(steps));
     AcDbBlockTableRecord* block = nullptr;
-    ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-    const std::vector<AcDbObjectId> before = block->entityIds();
     const auto add = [&] {
       auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
       AcDbObjectId id;
       EXPECT_EQ(block->appendAcDbEntity(id, line), Acad::eOk);
       line->close();
     };
-    if (steps == kChangeThenAppend) block->setComments(L"changed");
-    add();
-    if (steps == kAppendThenChange) block->setComments(L"changed");
-    add();
-    EXPECT_EQ(block->entityIds().size(), before.size() + 2);
+    if (steps == kEarlierOpenAppends) {
+      ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+      add();
+      block->close();
+    }
+    ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    const std::vector<AcDbObjectId> before = block->entityIds();
+    if (steps == kChangeThenAppend || steps == kEarlierOpenAppends) block->setComments(L"changed");
+    if (steps != kEarlierOpenAppends) {
+      add();
+      if (steps == kAppendThenChange) block->setComments(L"changed");
+      add();
+      EXPECT_EQ(block->entityIds().size(), before.size() + 2);
+    }
     EXPECT_EQ(block->cancel(), Acad::eOk);
     ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
     EXPECT_EQ(block->entityIds(), before);
     EXPECT_STREQ(block->comments(), L"");
     block->close();
   }
-}
-
-TEST_F(DbTest, CancelOfABlockKeepsWhatAnEarlierOpenAppended) {
-  // Appended in one open and closed: a later open's cancel goes back to the
-  // block as that close left it, the entity still there.
-  AcDbBlockTableRecord* block = nullptr;
-  ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
-  AcDbObjectId id;
-  ASSERT_EQ(block->appendAcDbEntity(id, line), Acad::eOk);
-  line->close();
-  const std::vector<AcDbObjectId> appended = block->entityIds();
-  block->close();
-  ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-  block->setComments(L"changed");
-  EXPECT_EQ(block->cancel(), Acad::eOk);
-  ASSERT_EQ(acdbOpenObject(block, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-  EXPECT_EQ(block->entityIds(), appended);
-  EXPECT_STREQ(block->comments(), L"");
-  block->close();
 }
 
 TEST_F(DbTest, OwnershipOfNewAndAddedObjects) {
