@@ -227,14 +227,14 @@ void ChainEndTable::add(AcDbObjectId id, const AcDbEntity* ent) {
   const auto index = static_cast<std::uint32_t>(pieces_.size());
   pieces_.push_back(piece);
   // An end beyond the reach (or not finite) is never asked about.
-  if (startIn) ends_.push_back({endCellOf(piece.start.x), endCellOf(piece.start.y), index});
-  if (endIn) ends_.push_back({endCellOf(piece.end.x), endCellOf(piece.end.y), index});
+  if (startIn) ends_.push_back({endCellOf(piece.start.x), endCellOf(piece.start.y), index, false});
+  if (endIn) ends_.push_back({endCellOf(piece.end.x), endCellOf(piece.end.y), index, true});
 }
 
 void ChainEndTable::seal() {
   if (ends_.empty()) return;
   // Blocks of about kEndsPerBlock ends where the ends are spread evenly.
-  constexpr double kEndsPerBlock = 256.0;
+  constexpr double kEndsPerBlock = 8.0;
   std::int64_t x0 = ends_[0].ix, x1 = x0, y0 = ends_[0].iy, y1 = y0;
   for (const End& e : ends_) {
     x0 = std::min(x0, e.ix);
@@ -246,7 +246,8 @@ void ChainEndTable::seal() {
   const double side = span / std::sqrt(std::max(1.0, static_cast<double>(ends_.size()) / kEndsPerBlock));
   blockShift_ = 0;
   while (blockShift_ < 62 && std::ldexp(1.0, blockShift_ + 1) <= side) ++blockShift_;
-  // Fewer than 2 * sqrt(n / 256) + 1 blocks a side, by the choice of side.
+  // Fewer than 2 * sqrt(n / kEndsPerBlock) + 1 blocks a side, by the choice
+  // of side.
   bx0_ = x0 >> blockShift_;
   by0_ = y0 >> blockShift_;
   columns_ = (x1 >> blockShift_) - bx0_ + 1;
@@ -271,6 +272,27 @@ void ChainEndTable::seal() {
     });
   }
   ends_.swap(sorted);
+  // Each cell's ends linked round through the pieces.
+  const auto endOf = [&](const End& e) { return e.piece * 2 + (e.atEnd ? 1 : 0); };
+  for (std::size_t i = 0, first = 0; i < ends_.size(); ++i) {
+    const End& e = ends_[i];
+    const bool lastOfCell = i + 1 == ends_.size() || ends_[i + 1].ix != e.ix || ends_[i + 1].iy != e.iy;
+    pieces_[e.piece].nextInCell[e.atEnd ? 1 : 0] = endOf(lastOfCell ? ends_[first] : ends_[i + 1]);
+    if (lastOfCell) first = i + 1;
+  }
+}
+
+const ChainEndTable::Piece* ChainEndTable::filed(const AcDbObjectId& id) const {
+  // A run's next curve mostly lies a few pieces on (those between were
+  // taken into chains); one further away, or before, is not looked for.
+  constexpr std::size_t kLookAhead = 64;
+  const std::size_t last = std::min(pieces_.size(), nextFiled_ + kLookAhead);
+  for (std::size_t i = nextFiled_; i < last; ++i) {
+    if (pieces_[i].id != id) continue;
+    nextFiled_ = i + 1;
+    return &pieces_[i];
+  }
+  return nullptr;
 }
 
 bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const {
@@ -281,7 +303,8 @@ bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out)
   return true;
 }
 
-bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out) const {
+bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out, const Piece* from,
+                           bool atEnd) const {
   out.clear();
   if (!usable_ || ends_.empty() || !picksAnswerableFromTable() || !withinReach(p, kEndTableReach / 2)) return false;
   const double tol = AcGeContext::gTol.equalPoint();
@@ -291,23 +314,39 @@ bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out)
   // few, so they are kept in place and sorted by insertion.
   std::uint32_t found[16];
   std::size_t count = 0;
-  for (std::int64_t ix = x0; ix <= x1; ++ix) {
-    for (std::int64_t iy = y0; iy <= y1; ++iy) {
-      const std::int64_t bx = (ix >> blockShift_) - bx0_, by = (iy >> blockShift_) - by0_;
-      if (bx < 0 || bx >= columns_ || by < 0 || by >= rows_) continue;
-      const std::size_t b = static_cast<std::size_t>(bx * rows_ + by);
-      const auto last = ends_.begin() + first_[b + 1];
-      auto it = std::lower_bound(ends_.begin() + first_[b], last, ix, [&](const End& e, std::int64_t) {
-        return e.ix != ix ? e.ix < ix : e.iy < iy;
-      });
-      for (; it != last && it->ix == ix && it->iy == iy; ++it) {
-        const std::uint32_t index = it->piece;
-        const Piece& piece = pieces_[index];
-        if (!piece.start.isEqualTo(p) && !piece.end.isEqualTo(p)) continue;
-        if (!piece.sure || count == std::size(found)) return false;  // so many: the pick answers
-        std::size_t at = count++;
-        for (; at > 0 && found[at - 1] > index; --at) found[at] = found[at - 1];
-        found[at] = index;
+  // Files a piece with an end in a cell looked at, if it ends at p; false
+  // when the pick must answer.
+  const auto take = [&](std::uint32_t index) {
+    const Piece& piece = pieces_[index];
+    if (!piece.start.isEqualTo(p) && !piece.end.isEqualTo(p)) return true;
+    if (!piece.sure || count == std::size(found)) return false;  // so many: the pick answers
+    std::size_t at = count++;
+    for (; at > 0 && found[at - 1] > index; --at) found[at] = found[at - 1];
+    found[at] = index;
+    return true;
+  };
+  // A point well inside the cell of the named piece's end: that cell's
+  // ends, round from that one.
+  const std::uint32_t hint = from != nullptr ? from->nextInCell[atEnd ? 1 : 0] : kNotFiled;
+  const AcGePoint3d* hinted = from != nullptr ? (atEnd ? &from->end : &from->start) : nullptr;
+  if (hint != kNotFiled && x0 == x1 && y0 == y1 && endCellOf(hinted->x) == x0 && endCellOf(hinted->y) == y0) {
+    std::uint32_t at = hint;
+    do {
+      if (!take(at / 2)) return false;
+      at = pieces_[at / 2].nextInCell[at % 2];
+    } while (at != hint);
+  } else {
+    for (std::int64_t ix = x0; ix <= x1; ++ix) {
+      for (std::int64_t iy = y0; iy <= y1; ++iy) {
+        const std::int64_t bx = (ix >> blockShift_) - bx0_, by = (iy >> blockShift_) - by0_;
+        if (bx < 0 || bx >= columns_ || by < 0 || by >= rows_) continue;
+        const std::size_t b = static_cast<std::size_t>(bx * rows_ + by);
+        const auto last = ends_.begin() + first_[b + 1];
+        auto it = std::lower_bound(ends_.begin() + first_[b], last, ix, [&](const End& e, std::int64_t) {
+          return e.ix != ix ? e.ix < ix : e.iy < iy;
+        });
+        for (; it != last && it->ix == ix && it->iy == iy; ++it)
+          if (!take(it->piece)) return false;
       }
     }
   }
@@ -332,12 +371,19 @@ void addPiece(AcDbPolyline* pl, bool atFront, const AcGePoint3d& s, const AcGePo
   newEnd = far;
 }
 
+// A filed piece and one of its ends: the one a step took in and the end it
+// left the chain at, which the next step asks about.
+struct FiledEnd {
+  const ChainEndTable::Piece* piece = nullptr;
+  bool atEnd = false;
+};
+
 // The step at p when the table answers for it: the pick's entities there
 // are the filed lines and arcs (two or more, in database order), whose
 // ends and bulges the table holds, so only a piece whose two ends already
 // lie on the chain is opened (for its midpoint).
 bool stepThroughFiled(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
-                      const std::vector<const ChainEndTable::Piece*>& filed) {
+                      const std::vector<const ChainEndTable::Piece*>& filed, FiledEnd& taken) {
   const bool atFront = vertex(pl, 0).isEqualTo(p);
   for (const ChainEndTable::Piece* piece : filed) {
     if (piece->id.isNull() || used.contains(piece->id)) continue;
@@ -353,28 +399,31 @@ bool stepThroughFiled(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEn
     if (*onChain) continue;
     addPiece(pl, atFront, s, e, piece->bulge, startsHere, endsHere, newEnd);
     used.add(piece->id);
+    taken = {piece, startsHere};
     return true;
   }
   return false;
 }
 
-}  // namespace
-
-bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
-                 ChainPieces pieces, const ChainEndTable* table) {
+// chainCurves, told in at the filed piece that ends at p if the step before
+// took one; a step that takes a filed piece names it in at for the next.
+bool chainStep(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
+               ChainPieces pieces, const ChainEndTable* table, FiledEnd& at) {
+  const FiledEnd from = at;
+  at = {};
   if (pl == nullptr || pl->numVerts() == 0) return false;
   // The pieces at p, in a list kept for the thread's next step: a run
   // takes a step or two for every piece it chains.
   thread_local std::vector<AcDbObjectId> ids;
   thread_local std::vector<const ChainEndTable::Piece*> filed;
   ids.clear();
-  if (table != nullptr && pieces == ChainPieces::kCurvesOnly && table->endsAt(p, filed)) {
+  if (table != nullptr && pieces == ChainPieces::kCurvesOnly && table->endsAt(p, filed, from.piece, from.atEnd)) {
     // The lines and arcs ending at p are all the step can take. Two or more
     // of them are two entities the pick finds, which lets the step go on;
     // with one, only the pick knows whether something else lies there.
     const auto open = [&](const ChainEndTable::Piece* piece) { return !piece->id.isNull() && !used.contains(piece->id); };
     if (std::none_of(filed.begin(), filed.end(), open)) return false;
-    if (filed.size() >= 2) return stepThroughFiled(p, pl, newEnd, used, filed);
+    if (filed.size() >= 2) return stepThroughFiled(p, pl, newEnd, used, filed, at);
   }
   if (!pickAt(p, ids)) return false;
   const bool atFront = vertex(pl, 0).isEqualTo(p);
@@ -417,23 +466,41 @@ bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Ch
   return false;
 }
 
+}  // namespace
+
+bool chainCurves(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
+                 ChainPieces pieces, const ChainEndTable* table) {
+  FiledEnd at;
+  return chainStep(p, pl, newEnd, used, pieces, table, at);
+}
+
 bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used, ChainPieces pieces,
                        const ChainEndTable* table) {
   out = nullptr;
   if (used.contains(id)) return false;
-  dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
-  if (!ent) return false;
-  const AcDbLine* line = AcDbLine::cast(ent);
-  const AcDbArc* arc = AcDbArc::cast(ent);
-  if (line == nullptr && arc == nullptr) {
-    ent.close();
-    return false;
-  }
+  // A filed line or arc is read from the table (it stays as filed while
+  // the table is used); anything else is opened.
+  const ChainEndTable::Piece* first = table != nullptr ? table->filed(id) : nullptr;
   AcGePoint3d start, end;
-  AcDbCurve::cast(ent)->getStartPoint(start);
-  AcDbCurve::cast(ent)->getEndPoint(end);
-  const double bulge = arc != nullptr ? GetArcBulge(arc) : 0.0;
-  ent.close();
+  double bulge = 0.0;
+  if (first != nullptr) {
+    start = first->start;
+    end = first->end;
+    bulge = first->bulge;
+  } else {
+    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
+    if (!ent) return false;
+    const AcDbLine* line = AcDbLine::cast(ent);
+    const AcDbArc* arc = AcDbArc::cast(ent);
+    if (line == nullptr && arc == nullptr) {
+      ent.close();
+      return false;
+    }
+    AcDbCurve::cast(ent)->getStartPoint(start);
+    AcDbCurve::cast(ent)->getEndPoint(end);
+    bulge = arc != nullptr ? GetArcBulge(arc) : 0.0;
+    ent.close();
+  }
 
   auto pl = std::make_unique<AcDbPolyline>();
   pl->addVertexAt(0, start.convert2d(), bulge);
@@ -446,10 +513,12 @@ bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used,
   // walk from its start would begin: that step, asked again of the same
   // chain and pieces, would fail again.
   AcGePoint3d at = end, next;
-  while (chainCurves(at, pl.get(), next, used, pieces, table)) at = next;
+  FiledEnd from{first, true};
+  while (chainStep(at, pl.get(), next, used, pieces, table, from)) at = next;
   if (!(at.x == start.x && at.y == start.y && at.z == start.z)) {
     at = start;
-    while (chainCurves(at, pl.get(), next, used, pieces, table)) at = next;
+    from = {first, false};
+    while (chainStep(at, pl.get(), next, used, pieces, table, from)) at = next;
   }
   if (pl->numVerts() < 3) {
     used.truncate(before);

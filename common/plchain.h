@@ -69,27 +69,42 @@ class ChainEndTable {
   void seal();
   // A line or arc as filed: its ends and, for an arc, its bulge from start
   // to end (0 for a line), read when it was added.
+  static constexpr std::uint32_t kNotFiled = ~std::uint32_t{0};
   struct Piece {
     AcDbObjectId id;
     AcGePoint3d start, end;
     double bulge;
     bool sure;  // small enough that a pick at its ends certainly finds it
+    // The next end in the cell of its start and of its end, round the
+    // cell's ends (kNotFiled: an end beyond the reach), as the piece's index
+    // times two plus one for its end: a step from a piece's end reads the
+    // ends beside it from the pieces alone.
+    std::uint32_t nextInCell[2] = {kNotFiled, kNotFiled};
   };
   // The lines and arcs with an end equal to p (global tolerance), in
   // database order, into out; false when the step must pick instead.
   bool endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const;
   // The same, as the filed pieces themselves (valid until the table goes).
-  bool endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out) const;
+  // A step that knows a filed piece ending where it asks (from, at its end
+  // when atEnd, else at its start) names it: the ends there are then read
+  // round from that one instead of being looked for.
+  bool endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out, const Piece* from = nullptr,
+              bool atEnd = false) const;
+  // The filed line or arc id, or null. Looked for a short way on from the
+  // last one found, as a run asks for the curves in database order.
+  const Piece* filed(const AcDbObjectId& id) const;
 
  private:
   struct End {
     std::int64_t ix, iy;  // the cell of the end
     std::uint32_t piece;  // index into pieces_, in database order
+    bool atEnd;           // the piece's end (else its start)
   };
   bool usable_ = false;
   std::vector<Piece> pieces_;
+  mutable std::size_t nextFiled_ = 0;  // where filed() looks first
   // The ends after sealing, by square blocks of cells (2^blockShift_ cells
-  // a side, a few hundred ends each where they are spread evenly), each
+  // a side, about eight ends each where they are spread evenly), each
   // block's by cell, a cell's in database order: block (bx, by) holds
   // ends_[first_[b]] up to ends_[first_[b + 1]] with b = (bx - bx0_) *
   // rows_ + (by - by0_). A run's questions follow its chains through the
