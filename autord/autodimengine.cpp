@@ -157,22 +157,30 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     AcGePoint3d at;  // an arc's or circle's centre, a point's position
   };
   std::vector<Seen> seen(ids.size());
+  // The entity's class is read once and tested against each kind in turn
+  // (as the kinds' casts would test it).
+  const AcRxClass* const lineClass = AcDbLine::desc();
+  const AcRxClass* const arcClass = AcDbArc::desc();
+  const AcRxClass* const blockClass = AcDbBlockReference::desc();
+  const AcRxClass* const pointClass = AcDbPoint::desc();
+  const AcRxClass* const circleClass = AcDbCircle::desc();
   const auto look = [&](std::size_t k, const AcDbEntity* ent) {
     Seen& s = seen[k];
-    s.cls = ent->isA();
-    if (m_config.m_bLineAutoDim && AcDbLine::cast(ent)) {
+    const AcRxClass* cls = ent->isA();
+    s.cls = cls;
+    if (m_config.m_bLineAutoDim && cls->isDerivedFrom(lineClass)) {
       s.kind = Kind::kLine;
-    } else if (const AcDbArc* arc = m_config.m_bArcAutoDim ? AcDbArc::cast(ent) : nullptr) {
+    } else if (m_config.m_bArcAutoDim && cls->isDerivedFrom(arcClass)) {
       s.kind = Kind::kArc;
-      s.at = arc->center();
-    } else if (m_config.m_bBlockAutoDim && AcDbBlockReference::cast(ent)) {
+      s.at = static_cast<const AcDbArc*>(ent)->center();
+    } else if (m_config.m_bBlockAutoDim && cls->isDerivedFrom(blockClass)) {
       s.kind = Kind::kOther;
-    } else if (const AcDbPoint* point = m_config.m_bPointAutoDim ? AcDbPoint::cast(ent) : nullptr) {
+    } else if (m_config.m_bPointAutoDim && cls->isDerivedFrom(pointClass)) {
       s.kind = Kind::kPoint;
-      s.at = point->position();
-    } else if (const AcDbCircle* circle = m_config.m_bCircleAutoDim ? AcDbCircle::cast(ent) : nullptr) {
+      s.at = static_cast<const AcDbPoint*>(ent)->position();
+    } else if (m_config.m_bCircleAutoDim && cls->isDerivedFrom(circleClass)) {
       s.kind = Kind::kCircle;
-      s.at = circle->center();
+      s.at = static_cast<const AcDbCircle*>(ent)->center();
     }
   };
   // The chain and centre-line questions are answered from tables of model

@@ -95,21 +95,35 @@ bool liesOn(const AcDbPolyline* pl, const AcGePoint3d& p) {
   return pl->getClosestPointTo(p, closest, false) == Acad::eOk && closest.isEqualTo(p);
 }
 
-// Whether a piece (its ends s and e, s at the chain's end when startsHere)
-// is already part of the chain: its ends and its midpoint lie on it. The
-// end away from the chain's end, which seldom does, is tested first, and
-// the midpoint (half the chord's length along the piece, its start where
-// that fails) is read from the curve that curveOf opens only when both
-// ends lie there; a curve that does not open answers nullopt.
-template <class CurveOf>
-std::optional<bool> alreadyOnChain(const AcDbPolyline* pl, const AcGePoint3d& s, const AcGePoint3d& e, bool startsHere,
-                                   const CurveOf& curveOf) {
-  if (!liesOn(pl, startsHere ? e : s) || !liesOn(pl, startsHere ? s : e)) return false;
-  const AcDbCurve* curve = curveOf();
-  if (curve == nullptr) return std::nullopt;
+// A piece's point half its chord's length along it (its start where that
+// fails), as its curve gives it.
+AcGePoint3d halfwayAlong(const AcDbCurve* curve, const AcGePoint3d& s, const AcGePoint3d& e) {
   AcGePoint3d h;
   if (curve->getPointAtDist(s.distanceTo(e) / 2, h) != Acad::eOk) h = s;
-  return liesOn(pl, h);
+  return h;
+}
+
+// The same for a line from s to e, without opening it: a line's point at
+// a distance d along it is s + (e - s) * (d / length), and s itself for a
+// line of no length.
+AcGePoint3d halfwayAlongLine(const AcGePoint3d& s, const AcGePoint3d& e) {
+  const double length = s.distanceTo(e);
+  return length > 0.0 ? s + (e - s) * ((length / 2) / length) : s;
+}
+
+// Whether a piece (its ends s and e, s at the chain's end when startsHere)
+// is already part of the chain: its ends and its halfway point lie on it.
+// The end away from the chain's end, which seldom does, is tested first,
+// and the halfway point is asked of halfway (which may open the curve)
+// only when both ends lie there; a curve that does not open answers
+// nullopt.
+template <class Halfway>
+std::optional<bool> alreadyOnChain(const AcDbPolyline* pl, const AcGePoint3d& s, const AcGePoint3d& e, bool startsHere,
+                                   const Halfway& halfway) {
+  if (!liesOn(pl, startsHere ? e : s) || !liesOn(pl, startsHere ? s : e)) return false;
+  const std::optional<AcGePoint3d> h = halfway();
+  if (!h) return std::nullopt;
+  return liesOn(pl, *h);
 }
 
 // One step of a run through a candidate polyline, from p towards its far end.
@@ -208,15 +222,17 @@ void ChainedPieces::truncate(std::size_t n) {
   }
 }
 
-ChainEndTable::ChainEndTable() : usable_(picksAnswerableFromTable()) {}
+ChainEndTable::ChainEndTable()
+    : usable_(picksAnswerableFromTable()), lineClass_(AcDbLine::desc()), arcClass_(AcDbArc::desc()) {}
 
 void ChainEndTable::add(AcDbObjectId id, const AcDbEntity* ent) {
-  if (!usable_) return;
-  const AcDbArc* arc = AcDbArc::cast(ent);
+  if (!usable_ || ent == nullptr) return;
+  const AcRxClass* cls = ent->isA();
+  const AcDbArc* arc = cls->isDerivedFrom(arcClass_) ? static_cast<const AcDbArc*>(ent) : nullptr;
   const AcDbCurve* curve = arc;
-  if (curve == nullptr) curve = AcDbLine::cast(ent);
+  if (curve == nullptr && cls->isDerivedFrom(lineClass_)) curve = static_cast<const AcDbLine*>(ent);
   if (curve == nullptr) return;
-  Piece piece{id, AcGePoint3d(), AcGePoint3d(), 0.0, true};
+  Piece piece{id, AcGePoint3d(), AcGePoint3d(), 0.0, true, cls == lineClass_};
   const bool ends = curve->getStartPoint(piece.start) == Acad::eOk && curve->getEndPoint(piece.end) == Acad::eOk;
   const bool startIn = withinReach(piece.start, kEndTableReach), endIn = withinReach(piece.end, kEndTableReach);
   piece.sure = ends && startIn && endIn;
@@ -390,10 +406,11 @@ bool stepThroughFiled(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEn
     const AcGePoint3d& s = piece->start;
     const AcGePoint3d& e = piece->end;
     const bool startsHere = s.isEqualTo(p), endsHere = e.isEqualTo(p);
-    dv::Opened<AcDbCurve> curve;
-    const std::optional<bool> onChain = alreadyOnChain(pl, s, e, startsHere, [&]() -> const AcDbCurve* {
-      curve.open(piece->id, AcDb::kForRead);
-      return curve ? curve.get() : nullptr;
+    const std::optional<bool> onChain = alreadyOnChain(pl, s, e, startsHere, [&]() -> std::optional<AcGePoint3d> {
+      if (piece->line) return halfwayAlongLine(s, e);
+      dv::Opened<AcDbCurve> curve(piece->id, AcDb::kForRead);
+      if (!curve) return std::nullopt;
+      return halfwayAlong(curve, s, e);
     });
     if (!onChain) return false;
     if (*onChain) continue;
@@ -442,7 +459,7 @@ bool chainStep(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Chai
     curve->getStartPoint(s);
     curve->getEndPoint(e);
     const bool startsHere = s.isEqualTo(p), endsHere = e.isEqualTo(p);
-    if (*alreadyOnChain(pl, s, e, startsHere, [&] { return curve; })) {
+    if (*alreadyOnChain(pl, s, e, startsHere, [&] { return std::optional(halfwayAlong(curve, s, e)); })) {
       opened.close();
       continue;
     }

@@ -75,6 +75,7 @@ class ChainEndTable {
     AcGePoint3d start, end;
     double bulge;
     bool sure;  // small enough that a pick at its ends certainly finds it
+    bool line;  // a line itself (no class of its own), read without opening
     // The next end in the cell of its start and of its end, round the
     // cell's ends (kNotFiled: an end beyond the reach), as the piece's index
     // times two plus one for its end: a step from a piece's end reads the
@@ -101,6 +102,8 @@ class ChainEndTable {
     bool atEnd;           // the piece's end (else its start)
   };
   bool usable_ = false;
+  const AcRxClass* lineClass_;  // the classes filed, read once
+  const AcRxClass* arcClass_;
   std::vector<Piece> pieces_;
   mutable std::size_t nextFiled_ = 0;  // where filed() looks first
   // The ends after sealing, by square blocks of cells (2^blockShift_ cells
