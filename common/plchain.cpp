@@ -49,30 +49,39 @@ AcGePoint3d vertex(const AcDbPolyline* pl, unsigned i) {
 }
 
 // Whether p lies beyond the tolerance from every segment of a polyline in
-// the world's plane, told from the box of its vertices grown by each arc's
-// reach beyond its chord: a chain step asks that of points mostly far from
-// the chain, which then need no closest point.
+// the world's plane, told from each segment's box (its ends') grown by an
+// arc's reach beyond its chord: a chain step asks that of points mostly
+// off the chain, which then need no closest point. The boxes are grown by
+// twice the tolerance and by far more than the rounding of a closest point
+// at the coordinates' size.
 bool surelyOff(const dv::PlinePath& path, const AcGePoint3d& p) {
   if (path.v.empty() || path.normal != AcGeVector3d::kZAxis) return false;
-  double x0 = path.v[0].pt.x, x1 = x0, y0 = path.v[0].pt.y, y1 = y0, grow = 0.0;
+  constexpr double kRoundingMargin = 1e-14;  // relative to the coordinates
+  const double tol = 2 * AcGeContext::gTol.equalPoint();
+  const double px = std::fabs(p.x), py = std::fabs(p.y);
   const std::size_t n = path.v.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  const std::size_t segs = n < 2 ? 1 : path.closed ? n : n - 1;  // a lone vertex is its own box
+  for (std::size_t i = 0; i < segs; ++i) {
     const AcGePoint2d& a = path.v[i].pt;
-    x0 = std::min(x0, a.x);
-    x1 = std::max(x1, a.x);
-    y0 = std::min(y0, a.y);
-    y1 = std::max(y1, a.y);
-    const double b = std::fabs(path.v[i].bulge);
-    if (b == 0.0 || (i + 1 == n && !path.closed)) continue;
-    // An arc of bulge b on a chord c leaves the chord by at most the
-    // sagitta (b c / 2) when it is at most half a circle, and stays within
-    // twice its radius ((1 + b^2) c / 4b) of the chord's ends otherwise.
-    const double c = a.distanceTo(path.v[(i + 1) % n].pt);
-    grow = std::max(grow, b <= 1.0 ? b * c / 2 : (1 + b * b) * c / (2 * b));
+    const AcGePoint2d& b = path.v[(i + 1) % n].pt;
+    double reach = 0.0;
+    const double bulge = std::fabs(path.v[i].bulge);
+    if (bulge != 0.0) {
+      // An arc of bulge b on a chord c leaves the chord by at most the
+      // sagitta (b c / 2) when it is at most half a circle, and stays
+      // within twice its radius ((1 + b^2) c / 4b) of the chord's ends
+      // otherwise.
+      const double c = a.distanceTo(b);
+      reach = bulge <= 1.0 ? bulge * c / 2 : (1 + bulge * bulge) * c / (2 * bulge);
+      if (!std::isfinite(reach)) return false;
+    }
+    const double scale = std::max({px, py, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    reach += tol + kRoundingMargin * scale;
+    if (p.x >= std::min(a.x, b.x) - reach && p.x <= std::max(a.x, b.x) + reach && p.y >= std::min(a.y, b.y) - reach &&
+        p.y <= std::max(a.y, b.y) + reach)
+      return false;
   }
-  if (!std::isfinite(grow)) return false;
-  const double reach = grow + 2 * AcGeContext::gTol.equalPoint();
-  return p.x < x0 - reach || p.x > x1 + reach || p.y < y0 - reach || p.y > y1 + reach;
+  return true;
 }
 
 // Whether p lies on a vertex of a polyline in the world's plane, well

@@ -375,6 +375,30 @@ TEST_F(PickTest, AChainStepPassesOverAPieceLyingOnAMajorArcOfTheChain) {
   EXPECT_EQ(used.ids(), std::vector<AcDbObjectId>{onward});
 }
 
+// At the end of a U-shaped chain, a piece along its last side lies on it
+// and is passed over; the piece taken after it is either a line into the
+// U's inside (its far end within the chain's box but off every side) or an
+// arc over that last side bulging away from it (both ends on the chain,
+// its midpoint off). The same far from the origin.
+TEST_F(PickTest, AChainStepTellsPiecesOnTheChainFromPiecesInsideItsBox) {
+  for (const double o : {0.0, 1e6}) {
+    for (const bool arc : {false, true}) {
+      SCOPED_TRACE(testing::Message() << o << (arc ? " arc" : " line"));
+      const double x = arc ? o + 100 : o;  // apart from the other row's pieces
+      AcDbPolyline pl;
+      const double u[][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+      for (unsigned i = 0; i < 4; ++i) pl.addVertexAt(i, AcGePoint2d(x + u[i][0], o + u[i][1]));
+      addLine(x, o + 10, x + 10, o + 10);
+      const AcDbObjectId taken = arc ? addArc(x + 5, o + 10, 5, 0.0, kPi) : addLine(x, o + 10, x + 5, o + 5);
+      dv::ChainedPieces used;
+      AcGePoint3d next;
+      ASSERT_TRUE(dv::chainCurves(AcGePoint3d(x, o + 10, 0), &pl, next, used, dv::ChainPieces::kCurvesOnly));
+      EXPECT_TRUE(next.isEqualTo(arc ? AcGePoint3d(x + 10, o + 10, 0) : AcGePoint3d(x + 5, o + 5, 0)));
+      EXPECT_EQ(used.ids(), std::vector<AcDbObjectId>{taken});
+    }
+  }
+}
+
 // A table of model space's chain ends, read once, answers every chain step
 // as the pick at the chain's end does. The drawing: random lines and arcs on
 // a coarse grid (ends shared by two, three or more curves, lines passing
