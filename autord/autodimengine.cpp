@@ -89,10 +89,11 @@ bool ChamferSegment(const dv::PlinePath& pl, int i, double chamferDist, AcGePoin
   const bool closed = pl.closed;
   const int segs = closed ? n : n - 1;
   if (i >= segs || (!closed && (i == 0 || i == segs - 1))) return false;
-  const int prev = i == 0 ? n - 1 : i - 1, next = (i + 1) % n, after = (next + 1) % n;
   // The length first: most segments are longer than a chamfer.
+  const int next = i + 1 == n ? 0 : i + 1;
   const AcGePoint3d a = Vertex(pl, i), b = Vertex(pl, next);
   if (a.distanceTo(b) > chamferDist) return false;
+  const int prev = i == 0 ? n - 1 : i - 1, after = next + 1 == n ? 0 : next + 1;
   if (IsArc(pl, i) || IsArc(pl, prev) || IsArc(pl, next)) return false;
   const AcGePoint3d p0 = Vertex(pl, prev), n1 = Vertex(pl, after);
   const AcGeVector3d u = (a - p0), w = (n1 - b);
@@ -150,13 +151,19 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   std::vector<std::pair<bool, AcDbExtents>> measured;
   // What the tests below need of lines, arcs, points and circles is read in
   // the same pass, so that those are not opened again.
-  enum class Kind : unsigned char { kOther, kLine, kArc, kPoint, kCircle };
+  enum class Kind : unsigned char { kOther, kLine, kArc, kPoint, kCircle, kPolyline };
   struct Seen {
     const AcRxClass* cls = nullptr;
     Kind kind = Kind::kOther;
+    bool closed = false;  // a polyline's closed flag
+    std::uint32_t first = 0, count = 0;  // a polyline's vertices in verts
     AcGePoint3d at;  // an arc's or circle's centre, a point's position
   };
   std::vector<Seen> seen(ids.size());
+  // The polylines' vertices, one after another, kept for the polyline rules
+  // while the walk has them at hand (the rules read nothing else of most).
+  std::vector<dv::PathVertex> verts;
+  const bool plineRules = m_config.m_bBplineAutoDim || m_config.m_bPlineAutoDim || m_config.m_bOplineAutoDim;
   // The entity's class is read once and tested against each kind in turn
   // (as the kinds' casts would test it).
   const AcRxClass* const lineClass = AcDbLine::desc();
@@ -164,6 +171,7 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   const AcRxClass* const blockClass = AcDbBlockReference::desc();
   const AcRxClass* const pointClass = AcDbPoint::desc();
   const AcRxClass* const circleClass = AcDbCircle::desc();
+  const AcRxClass* const polylineClass = AcDbPolyline::desc();
   const auto look = [&](std::size_t k, const AcDbEntity* ent) {
     Seen& s = seen[k];
     const AcRxClass* cls = ent->isA();
@@ -181,6 +189,15 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     } else if (m_config.m_bCircleAutoDim && cls->isDerivedFrom(circleClass)) {
       s.kind = Kind::kCircle;
       s.at = static_cast<const AcDbCircle*>(ent)->center();
+    } else if (plineRules && cls->isDerivedFrom(polylineClass)) {
+      const dv::PlinePath& path = static_cast<const AcDbPolyline*>(ent)->path();
+      // Kept while they can be counted in 32 bits; the rest are read again.
+      if (path.v.size() > std::numeric_limits<std::uint32_t>::max() - verts.size()) return;
+      s.kind = Kind::kPolyline;
+      s.closed = path.closed;
+      s.first = static_cast<std::uint32_t>(verts.size());
+      s.count = static_cast<std::uint32_t>(path.v.size());
+      verts.insert(verts.end(), path.v.begin(), path.v.end());
     }
   };
   // The chain and centre-line questions are answered from tables of model
@@ -255,6 +272,22 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
         CentreLineRule(s.at, p, false, 0.0);
         continue;
       }
+      case Kind::kPolyline: {
+        // The rules that read an outline or a hole polyline whole (its
+        // chamfers, its extreme points) get the polyline itself, below; the
+        // rest read the vertices the walk kept.
+        if (isOutline(id) || m_config.m_bHolePlineBSide) break;
+        const CFeaturePoint tmpl = addItem(nullptr);
+        thread_local dv::PlinePath kept;
+        kept.v.assign(verts.begin() + s.first, verts.begin() + s.first + s.count);
+        kept.closed = s.closed;
+        if (m_config.m_bPlineAutoDim) {
+          CollectPlinePoints(kept, nullptr, tmpl, Mode::kOrdinary, false, true, m_config.m_bOplineAutoDim);
+        } else if (m_config.m_bOplineAutoDim) {
+          CollectPlinePoints(kept, nullptr, tmpl, Mode::kOrdinary, false, false, true);
+        }
+        continue;
+      }
       case Kind::kOther:
         break;
     }
@@ -297,14 +330,15 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     }
     if (auto* pl = AcDbPolyline::cast(ent)) {
       const bool outline = isOutline(id);
+      const dv::PlinePath& path = pl->path();
       if (m_config.m_bBplineAutoDim && !candidates.empty() && outline) {
-        CollectPlinePoints(pl, tmpl, Mode::kBoundary, true, m_config.m_bPlineAutoDim, m_config.m_bOplineAutoDim);
+        CollectPlinePoints(path, pl, tmpl, Mode::kBoundary, true, m_config.m_bPlineAutoDim, m_config.m_bOplineAutoDim);
         FindPlineChamfers(pl);
       } else if (m_config.m_bPlineAutoDim) {
-        CollectPlinePoints(pl, tmpl, Mode::kOrdinary, outline, true, m_config.m_bOplineAutoDim);
+        CollectPlinePoints(path, pl, tmpl, Mode::kOrdinary, outline, true, m_config.m_bOplineAutoDim);
         if (outline) FindPlineChamfers(pl);
       } else if (m_config.m_bOplineAutoDim) {
-        CollectPlinePoints(pl, tmpl, Mode::kOrdinary, outline, false, true);
+        CollectPlinePoints(path, pl, tmpl, Mode::kOrdinary, outline, false, true);
       }
       ent.close();
       continue;
@@ -379,7 +413,7 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const dv::IdSet& 
   const std::size_t sizes[] = {m_pointsXY.size(), m_pointsX.size(), m_pointsY.size(), m_dropX.size(), m_dropY.size()};
   CFeaturePoint tmpl;
   tmpl.m_nEntity = static_cast<int>(m_items.size());
-  CollectPlinePoints(chain, tmpl, Mode::kOrdinary, outline, true, false);
+  CollectPlinePoints(chain->path(), chain, tmpl, Mode::kOrdinary, outline, true, false);
   item.m_id = AppendToModelSpace(chain);
   if (item.m_id.isNull()) {
     std::vector<CFeaturePoint>* lists[] = {&m_pointsXY, &m_pointsX, &m_pointsY, &m_dropX, &m_dropY};
@@ -454,12 +488,13 @@ void CAutoDimEngine::ExtremePoints(const AcDbPolyline* pl, const CFeaturePoint& 
   add(m_pointsX, lists.right);
 }
 
-void CAutoDimEngine::CollectPlinePoints(const AcDbPolyline* source, const CFeaturePoint& tmpl, Mode mode,
-                                        bool outline, bool plineOn, bool oplineOn) {
+void CAutoDimEngine::CollectPlinePoints(const dv::PlinePath& path, const AcDbPolyline* source,
+                                        const CFeaturePoint& tmpl, Mode mode, bool outline, bool plineOn,
+                                        bool oplineOn) {
   // The points are read from the polyline's path; a copy of it (vertices,
   // bulges, closed flag: all the rules read) is made only where the rules
   // change it: a last vertex on the first, an open polyline's last bulge.
-  const dv::PlinePath* pl = &source->path();
+  const dv::PlinePath* pl = &path;
   thread_local dv::PlinePath copy;
   const auto editable = [&]() -> dv::PlinePath& {
     if (pl != &copy) {

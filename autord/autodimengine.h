@@ -154,8 +154,12 @@ class CAutoDimEngine {
   void ReadModelSpaceTables();
   // Files an entity of model space that picks find in both tables.
   void FileInTables(AcDbObjectId id, const AcDbEntity* ent);
-  void CollectPlinePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl, Mode mode, bool outline,
-                          bool plineOn, bool oplineOn);
+  // The points of a polyline from its path (its vertices, bulges and
+  // closed flag). The rules that read the whole polyline (the extreme
+  // points of an outline or, under HOLEPLINE_BSIDE, of a hole) get source;
+  // it may be null where none of them applies.
+  void CollectPlinePoints(const dv::PlinePath& path, const AcDbPolyline* source, const CFeaturePoint& tmpl,
+                          Mode mode, bool outline, bool plineOn, bool oplineOn);
   bool ChamferCorner(const dv::PlinePath& pl, int v, const CFeaturePoint& tmpl);
   bool FindPlineChamfers(const AcDbPolyline* pl);
   void ExtremePoints(const AcDbPolyline* pl, const CFeaturePoint& tmpl);

@@ -208,6 +208,58 @@ TEST_F(EngineTest, ARoundedCornerGivesItsSharpCornerAndArcsTheirCentres) {
   EXPECT_EQ(pts(engine.m_pointsXY), (L{"(0 0)", "(0 10)", "(20 0)", "(20 10)"}));
 }
 
+// Polylines inside an outline are read from the vertices the walk kept:
+// each gives the points it gives read whole (alone, as its own outline,
+// which changes none of these rules). Under HOLEPLINE_BSIDE a hole is read
+// whole, for its extreme points.
+TEST_F(EngineTest, PolylinesInsideTheOutlineGiveThePointsTheyGiveReadWhole) {
+  CAutoDimConfig cfg = settings();
+  cfg.m_bOplineAutoDim = true;
+  const double b = std::tan(M_PI / 8);
+  std::vector<AcDbObjectId> holes = {
+      pline({{10, 10}, {18, 10, b}, {20, 12}, {20, 20}, {10, 20}}, true),           // a rounded corner
+      pline({{30, 10}, {40, 10}, {40, 20}, {30, 20}, {30, 10}}, false),             // last vertex on the first
+      pline({{50, 10}, {60, 10, 0.5}, {60, 20}, {50, 20, -0.3}}, true),             // arcs
+      pline({{65, 15}, {70, 15}, {70, 10}, {80, 10}, {80, 20}, {70, 20}, {70, 15}}, false),  // a wire path
+      pline({{10, 30}, {12, 30}, {13, 31}, {13, 40}, {10, 40}}, true),              // a chamfer
+  };
+  std::vector<AcDbObjectId> sel = {pline({{0, 0}, {100, 0}, {100, 50}, {0, 50}}, true)};
+  sel.insert(sel.end(), holes.begin(), holes.end());
+  const auto pointsOf = [](const CAutoDimEngine& engine, std::size_t item) {
+    std::vector<std::string> out;
+    for (const auto* list : {&engine.m_pointsXY, &engine.m_pointsX, &engine.m_pointsY}) {
+      for (const CFeaturePoint& p : *list) {
+        if (static_cast<std::size_t>(p.m_nEntity) != item) continue;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "(%.17g %.17g) %d", p.m_pt.x, p.m_pt.y, p.m_bCentre);
+        out.push_back(buf);
+      }
+      out.push_back("|");
+    }
+    return out;
+  };
+  {
+    CAutoDimEngine engine(sel, cfg, false);
+    ASSERT_EQ(engine.m_items.size(), sel.size());
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+      SCOPED_TRACE(i);
+      CAutoDimEngine alone(std::vector<AcDbObjectId>{holes[i]}, cfg, false);
+      const std::vector<std::string> whole = pointsOf(alone, 0);
+      EXPECT_GT(whole.size(), 3u);
+      EXPECT_EQ(pointsOf(engine, i + 1), whole);
+    }
+  }
+  cfg.m_bHolePlineBSide = true;
+  CAutoDimEngine sides(sel, cfg, false);
+  ASSERT_EQ(sides.m_items.size(), sel.size());
+  // Its extreme points go to the axes' own lists, none to both.
+  const std::vector<std::string> first = pointsOf(sides, 1);
+  ASSERT_GT(first.size(), 5u);
+  EXPECT_EQ(first.front(), "|");
+  EXPECT_NE(first[1], "|");
+  EXPECT_NE(std::find(first.begin(), first.end(), "(20 20) 0"), first.end());
+}
+
 TEST_F(EngineTest, RecordsMergeWithinTheToleranceInFrontOfEqualPoints) {
   const double t = 0.001;
   CAutoDimEngine engine(std::vector<AcDbObjectId>{}, settings(), false);
