@@ -164,6 +164,10 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   // while the walk has them at hand (the rules read nothing else of most).
   std::vector<dv::PathVertex> verts;
   const bool plineRules = m_config.m_bBplineAutoDim || m_config.m_bPlineAutoDim || m_config.m_bOplineAutoDim;
+  // The lines and arcs seen: each chain takes two or more, so the items
+  // (one an entity, one a chain) are made room for at once, not moved
+  // again when the chains come past the selection's size.
+  std::size_t curves = 0;
   // The entity's class is read once and tested against each kind in turn
   // (as the kinds' casts would test it).
   const AcRxClass* const lineClass = AcDbLine::desc();
@@ -178,9 +182,11 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     s.cls = cls;
     if (m_config.m_bLineAutoDim && cls->isDerivedFrom(lineClass)) {
       s.kind = Kind::kLine;
+      ++curves;
     } else if (m_config.m_bArcAutoDim && cls->isDerivedFrom(arcClass)) {
       s.kind = Kind::kArc;
       s.at = static_cast<const AcDbArc*>(ent)->center();
+      ++curves;
     } else if (m_config.m_bBlockAutoDim && cls->isDerivedFrom(blockClass)) {
       s.kind = Kind::kOther;
     } else if (m_config.m_bPointAutoDim && cls->isDerivedFrom(pointClass)) {
@@ -223,7 +229,7 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   if (!measuredAll) autord::GetIdsExtents(ids, candidates, all, true, &measured, look);
   const dv::IdSet outlineIds(candidates.begin(), candidates.end());
   const auto isOutline = [&](AcDbObjectId id) { return outlineIds.contains(id); };
-  m_items.reserve(m_items.size() + ids.size());
+  m_items.reserve(m_items.size() + ids.size() + curves / 2);
 
   for (std::size_t k = 0; k < ids.size(); ++k) {
     const AcDbObjectId& id = ids[k];
