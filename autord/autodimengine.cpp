@@ -164,10 +164,11 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   // while the walk has them at hand (the rules read nothing else of most).
   std::vector<dv::PathVertex> verts;
   const bool plineRules = m_config.m_bBplineAutoDim || m_config.m_bPlineAutoDim || m_config.m_bOplineAutoDim;
-  // The lines and arcs seen: each chain takes two or more, so the items
-  // (one an entity, one a chain) are made room for at once, not moved
-  // again when the chains come past the selection's size.
-  std::size_t curves = 0;
+  // The lines and arcs seen (each chain takes two or more) and the points
+  // the selection is likely to give (about one an entity, one a polyline's
+  // vertex): the items and the points are made room for at once, not moved
+  // again and again through a large selection.
+  std::size_t curves = 0, likelyPoints = 0;
   // The entity's class is read once and tested against each kind in turn
   // (as the kinds' casts would test it).
   const AcRxClass* const lineClass = AcDbLine::desc();
@@ -205,6 +206,7 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
       s.count = static_cast<std::uint32_t>(path.v.size());
       verts.insert(verts.end(), path.v.begin(), path.v.end());
     }
+    likelyPoints += s.kind == Kind::kPolyline ? s.count : 1;
   };
   // The chain and centre-line questions are answered from tables of model
   // space; when the selection lies in model space in its order (as a
@@ -230,6 +232,7 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   const dv::IdSet outlineIds(candidates.begin(), candidates.end());
   const auto isOutline = [&](AcDbObjectId id) { return outlineIds.contains(id); };
   m_items.reserve(m_items.size() + ids.size() + curves / 2);
+  m_pointsXY.reserve(m_pointsXY.size() + likelyPoints);
 
   for (std::size_t k = 0; k < ids.size(); ++k) {
     const AcDbObjectId& id = ids[k];
