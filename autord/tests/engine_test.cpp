@@ -217,11 +217,11 @@ TEST_F(EngineTest, PolylinesInsideTheOutlineGiveThePointsTheyGiveReadWhole) {
   cfg.m_bOplineAutoDim = true;
   const double b = std::tan(M_PI / 8);
   std::vector<AcDbObjectId> holes = {
-      pline({{10, 10}, {18, 10, b}, {20, 12}, {20, 20}, {10, 20}}, true),           // a rounded corner
-      pline({{30, 10}, {40, 10}, {40, 20}, {30, 20}, {30, 10}}, false),             // last vertex on the first
-      pline({{50, 10}, {60, 10, 0.5}, {60, 20}, {50, 20, -0.3}}, true),             // arcs
+      pline({{10, 10}, {18, 10, b}, {20, 12}, {20, 20}, {10, 20}}, true),  // a rounded corner
+      pline({{30, 10}, {40, 10}, {40, 20}, {30, 20}, {30, 10}}, false),    // last vertex on the first
+      pline({{50, 10}, {60, 10, 0.5}, {60, 20}, {50, 20, -0.3}}, true),    // arcs
       pline({{65, 15}, {70, 15}, {70, 10}, {80, 10}, {80, 20}, {70, 20}, {70, 15}}, false),  // a wire path
-      pline({{10, 30}, {12, 30}, {13, 31}, {13, 40}, {10, 40}}, true),              // a chamfer
+      pline({{10, 30}, {12, 30}, {13, 31}, {13, 40}, {10, 40}}, true),     // a chamfer
   };
   std::vector<AcDbObjectId> sel = {pline({{0, 0}, {100, 0}, {100, 50}, {0, 50}}, true)};
   sel.insert(sel.end(), holes.begin(), holes.end());
