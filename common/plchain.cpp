@@ -320,14 +320,6 @@ const ChainEndTable::Piece* ChainEndTable::filed(const AcDbObjectId& id) const {
   return nullptr;
 }
 
-bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const {
-  out.clear();
-  thread_local std::vector<const Piece*> pieces;
-  if (!endsAt(p, pieces)) return false;
-  for (const Piece* piece : pieces) out.push_back(piece->id);
-  return true;
-}
-
 bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out, const Piece* from,
                            bool atEnd) const {
   out.clear();

@@ -83,12 +83,11 @@ class ChainEndTable {
     std::uint32_t nextInCell[2] = {kNotFiled, kNotFiled};
   };
   // The lines and arcs with an end equal to p (global tolerance), in
-  // database order, into out; false when the step must pick instead.
-  bool endsAt(const AcGePoint3d& p, std::vector<AcDbObjectId>& out) const;
-  // The same, as the filed pieces themselves (valid until the table goes).
-  // A step that knows a filed piece ending where it asks (from, at its end
-  // when atEnd, else at its start) names it: the ends there are then read
-  // round from that one instead of being looked for.
+  // database order, into out as the filed pieces themselves (valid until
+  // the table goes); false when the step must pick instead. A step that
+  // knows a filed piece ending where it asks (from, at its end when atEnd,
+  // else at its start) names it: the ends there are then read round from
+  // that one instead of being looked for.
   bool endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out, const Piece* from = nullptr,
               bool atEnd = false) const;
   // The filed line or arc id, or null. Looked for a short way on from the

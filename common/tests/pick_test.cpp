@@ -468,7 +468,7 @@ TEST_F(PickTest, AChainEndTableAnswersEveryStepAsThePickDoes) {
   // Where the table cannot vouch for the pick it says so, and the step
   // picks: far out, in a UCS other than the world's, and with a point
   // tolerance near the pick's reach.
-  std::vector<AcDbObjectId> ends;
+  std::vector<const dv::ChainEndTable::Piece*> ends;
   EXPECT_TRUE(table.endsAt(AcGePoint3d(10, 10, 0), ends));
   EXPECT_FALSE(table.endsAt(AcGePoint3d(6e6, 0, 0), ends));
   ASSERT_TRUE(dv::setUcsMatrix(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))));

@@ -827,14 +827,6 @@ bool filesNumbers(const FilingPlan::Step& s) {
 }
 }  // namespace
 
-bool FilingPlan::valuesFinite(const AcDbObject* obj) const {
-  // Every value is looked at, even one its filing leaves out at its default
-  // (a default is finite; a value that is not is judged by the filing).
-  for (const Step& s : steps_)
-    if (!stepFinite(obj, s)) return false;
-  return true;
-}
-
 Acad::ErrorStatus FilingPlan::dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const {
   for (const FieldDef* f : stored_) {
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
@@ -1234,6 +1226,8 @@ bool tableValuesFinite(const AcDbObject* obj) {
       return false;
     });
   });
+  // Every value is looked at, even one its filing leaves out at its default
+  // (a default is finite; a value that is not is judged by the filing).
   for (const FilingPlan::Step* s : r->checks)
     if (!stepFinite(obj, *s)) return false;
   return true;

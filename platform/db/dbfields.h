@@ -390,10 +390,6 @@ class FilingPlan {
   Acad::ErrorStatus dxfIn(AcDbObject* obj, AcDbDxfFiler* filer) const;
   Acad::ErrorStatus dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const;
   Acad::ErrorStatus dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const;
-  // Whether every real and point dxfOut would file for obj is finite, read
-  // from the members and accessors directly (see tableValuesFinite).
-  bool valuesFinite(const AcDbObject* obj) const;
-
   const std::vector<Step>& steps() const { return steps_; }
   const std::vector<SectionRead>& reads() const { return reads_; }
   // The structures the hooks lead (lead code, its dependents), in table order.
