@@ -150,20 +150,29 @@ TEST(CountsTest, TheUsersBreakStopsLongConversionsAndSearches) {
   const dvtest::TempDir temp;
   const fs::path dir = temp.path();
   // A spline a hundred million units long, sampled one point per unit, and a
-  // strip search over 35,900 angles: each runs far longer than the grace.
+  // strip search over 35,900 angles of a blank of many sides: each runs far
+  // longer than the grace.
   // The break ends the call, and the run stops at the next form.
   std::ofstream(dir / "long.lsp")
       << kPrelude
       << "(entmake '((0 . \"SPLINE\") (100 . \"AcDbEntity\") (8 . \"0\") (100 . \"AcDbSpline\") (70 . 8) (71 . 3)"
          " (72 . 8) (73 . 4) (40 . 0.0) (40 . 0.0) (40 . 0.0) (40 . 0.0) (40 . 1.0) (40 . 1.0) (40 . 1.0) (40 . 1.0)"
          " (10 0.0 0.0 0.0) (10 3.0e7 1.0e7 0.0) (10 7.0e7 -1.0e7 0.0) (10 1.0e8 0.0 0.0)))\n"
-         "(setq long (ssadd (entlast)))\n";
+         "(setq long (ssadd (entlast)))\n"
+         // A blank of 720 sides: a square's search ends within the grace in
+         // an optimised build.
+         "(defun gon (n r / k a pts) (setq k 0)"
+         " (while (< k n) (setq a (/ (* 2 3.141592653589793 k) n)"
+         " pts (cons (list 10 (+ 600.0 (* r (cos a))) (* r (sin a))) pts) k (1+ k)))"
+         " (entmake (append (list '(0 . \"LWPOLYLINE\") '(100 . \"AcDbEntity\") '(8 . \"0\") '(100 . \"AcDbPolyline\")"
+         " (cons 90 n) '(70 . 1)) (reverse pts))) (entlast))\n"
+         "(setq many (ssadd (gon 720 5.0)))\n";
   struct Case {
     const char* call;
     int sig;
   };
   for (const Case& c : {Case{"(qev_spline long 8 0.01 \"0\" \"N\")", SIGTERM},
-                        Case{"(qev_autolay (ssadd b1) '(0 0) 0.01 359 1 2 0 1)", SIGINT}}) {
+                        Case{"(qev_autolay many '(0 0) 0.01 359 1 2 0 1)", SIGINT}}) {
     SCOPED_TRACE(c.call);
     const Stopped r = stopWith(dir, {"-f", "long.lsp", "-e", "(princ \"started\")", "-e", c.call, "-e", "(princ (strcat \"ne\" \"ver\"))"},
                                "started", c.sig, std::chrono::seconds(5));
