@@ -26,6 +26,22 @@ if(DORVANE_SANITIZE)
   add_link_options(${DORVANE_SAN_FLAGS})
 endif()
 
+# Release builds (the demo and the benchmarks) optimise at link time: a
+# module's core and common/ are separate static libraries, and a module's
+# runs call common/'s small routines (the chain steps, the id sets, the
+# point tests) many times over, which only then inline. The tests' Debug
+# builds are left as they are.
+option(DORVANE_LTO "Link-time optimisation in Release builds" ON)
+if(DORVANE_LTO AND CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT DORVANE_SANITIZE AND NOT DORVANE_FUZZ)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT dorvane_ipo OUTPUT dorvane_ipo_why LANGUAGES CXX)
+  if(dorvane_ipo)
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+  else()
+    message(STATUS "No link-time optimisation: ${dorvane_ipo_why}")
+  endif()
+endif()
+
 set(DORVANE_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform)
 
 # Build time. The libraries and modules compile as unity batches (several
