@@ -207,6 +207,7 @@ bool MeasureChord(AcDbObjectId blankId, double direction, const std::vector<AcGe
   const AcGeVector2d d = DirectionOf(direction);
   AcGeVector2d best(0.0, 0.0);
   for (const AcGePoint2d& p : samples) {
+    if (dv::pollBreak()) return false;
     const std::vector<AcGePoint2d> points = LineMeets(p, d, pl);
     if (points.size() < 2) continue;
     for (const AcGePoint2d& q : points)
@@ -222,6 +223,7 @@ bool MeasureSetChord(const std::vector<const AcDbEntity*>& ents, double directio
   const AcGeVector2d d = DirectionOf(direction);
   AcGeVector2d best(0.0, 0.0);
   for (const AcGePoint2d& p : samples) {
+    if (dv::pollBreak()) return false;
     std::vector<AcGePoint2d> points;
     for (const AcDbEntity* ent : ents) {
       const std::vector<AcGePoint2d> meets = LineMeets(p, d, ent);
@@ -243,6 +245,7 @@ bool MeasureSetSpan(const std::vector<const AcDbEntity*>& ents, double direction
   AcGeVector2d best(0.0, 0.0);
   bool first = true;
   for (const AcGePoint2d& p : samples) {
+    if (dv::pollBreak()) return false;
     const std::vector<AcGePoint2d> blank = LineMeets(p, d, ents[0]);
     const std::vector<AcGePoint2d> partner = LineMeets(p, d, ents[1]);
     // An entity the line meets fewer than twice keeps its point of the
@@ -321,11 +324,13 @@ bool PlaceRotatedPartner(AcDbObjectId& partnerId, AcDbObjectId blankId, const CS
   const std::vector<AcGePoint2d> vertical = SamplePoints(outline, kHalfPi);
   const std::vector<AcGePoint2d> horizontal = SamplePoints(outline, 0.0);
   AcGeVector2d spanV, chordV, spanH, chordH;
-  MeasureSetSpan({blank, c1.get()}, kHalfPi, vertical, spanV);
-  MeasureSetChord({blank, c1.get()}, kHalfPi, vertical, chordV);
-  MeasureSetSpan({blank, c2.get()}, 0.0, horizontal, spanH);
-  MeasureSetChord({blank, c2.get()}, 0.0, horizontal, chordH);
+  // Each measure fails only on the user's break, which ends the placing.
+  const bool measured = MeasureSetSpan({blank, c1.get()}, kHalfPi, vertical, spanV) &&
+                        MeasureSetChord({blank, c1.get()}, kHalfPi, vertical, chordV) &&
+                        MeasureSetSpan({blank, c2.get()}, 0.0, horizontal, spanH) &&
+                        MeasureSetChord({blank, c2.get()}, 0.0, horizontal, chordH);
   blank.close();
+  if (!measured) return false;
 
   // The four candidates: C1 nested down onto the blank (A) or put below it
   // (B), C2 nested left against it (C) or put left of it (D).
@@ -398,10 +403,12 @@ void StripLayout(const resbuf* args, resbuf** result) {
   a.blankIds.push_back(blank);
 
   AcDbObjectId partner;
+  std::vector<AcDbObjectId> made;  // the partner and its copies of the others
   if (a.mode == 1) {
     AcGeMatrix3d rotation, translation;
     if (!PlaceRotatedPartner(partner, blank, a, rotation, translation)) return;
     a.blankIds.push_back(partner);
+    made.push_back(partner);
     std::vector<AcDbObjectId> clones;
     for (const AcDbObjectId& id : ids) {
       if (id == blank) continue;
@@ -413,6 +420,7 @@ void StripLayout(const resbuf* args, resbuf** result) {
       if (!cloneId.isNull()) clones.push_back(cloneId);
     }
     ids.insert(ids.end(), clones.begin(), clones.end());
+    made.insert(made.end(), clones.begin(), clones.end());
     ids.push_back(partner);
   }
 
@@ -451,10 +459,24 @@ void StripLayout(const resbuf* args, resbuf** result) {
         first.close();
       }
     }
+    // A measure the break cut short gives no pitch.
+    if (dv::breakRequested()) {
+      stopped = true;
+      break;
+    }
     if (measured) pitches.emplace_back(std::fabs(v.x) + a.gap, total);
   }
   for (const AcDbObjectId& id : ids) RotateEntityOrGroup(id, -total, a.baseX, a.baseY, a.baseZ);
-  if (stopped || pitches.empty()) return;
+  if (stopped) {
+    // The partner and the copies made for it belong to the layout, which
+    // is not made: they go.
+    for (const AcDbObjectId& id : made) {
+      dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
+      if (ent) ent->erase();
+    }
+    return;
+  }
+  if (pitches.empty()) return;
 
   // The first angle of the smallest pitch.
   std::pair<double, double> best = pitches.front();

@@ -19,8 +19,9 @@
 // another argument "\n Parameters error!", and so does an N whose copies
 // would pass dv::entry::kMaxMadePerCall ((N - 1) times the selection's
 // entities, twice that in layout mode 1). The user's break ends the search
-// (the selection turns back) or the copying (the copies made stay), and
-// LISP gets nil. The search is refused (nil,
+// (the selection turns back, and mode 1's partner and its copies go; it is
+// seen between the lines each angle measures along) or the copying (the
+// copies made stay), and LISP gets nil. The search is refused (nil,
 // nothing changed) for a step of 0, a step or range that is not finite, a
 // step and range of opposite signs, more than kMaxSearchAngles angles, and a
 // layout mode other than 0 or 1.
@@ -72,7 +73,8 @@ struct CBlankOutline {
 bool RotateEntityOrGroup(AcDbObjectId id, double angle, double x, double y, double z);
 // The longest vector from a sample point to where the line through it in
 // the direction meets the blank polyline (lines meeting it at least twice);
-// (0, 0) when none does. False when the blank is no polyline.
+// (0, 0) when none does. False when the blank is no polyline. Each measure
+// here answers false when the user's break stops it.
 bool MeasureChord(AcDbObjectId blankId, double direction, const std::vector<AcGePoint2d>& samples,
                   AcGeVector2d& out);
 // The longest span, from the rearmost to the foremost point where a line

@@ -111,6 +111,10 @@ Stopped stopWith(const fs::path& dir, const std::vector<std::string>& args, cons
   fs::remove(dir / "stdout.txt");  // `ready` must come from this run
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // The program stands for one run in the foreground of a terminal: a
+    // test run as a background job must not pass on its ignored SIGINT.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null = ::open("/dev/null", O_RDONLY);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/userbreak.h"
 #include "editor/docdb.h"
 #include "editor/docman.h"
 #include "vidahost.h"
@@ -135,6 +136,28 @@ TEST_F(AutolayTest, PairsNestAPartnerTurnedHalfRound) {
   expectVertices(verticesOf(tall), {{0, 0}, {10, 0}, {10, 30}, {0, 30}}, 1e-9);
   EXPECT_EQ(eval(L"(mapcar '(lambda (x) (rtos x 2 3)) (cdr (assoc 10 (entget (ssname (nth 4 r) 2)))))"),
             L"(\"10.000\" \"62.000\")");
+}
+
+TEST_F(AutolayTest, TheUsersBreakInTheSearchLeavesTheDrawingAsItWas) {
+  // The break lands at each poll in turn: in the evaluation, while the
+  // partner is placed, or in an angle's measure. Whichever it is, the call
+  // is cancelled, the blank is back where it stood, and no partner or copy
+  // made for the search is left (the search of 13 angles polls more often
+  // than the largest budget).
+  for (const wchar_t* mode : {L"0", L"1"}) {
+    for (int budget = 1; budget <= 40; ++budget) {
+      eval(L"(command \"ERASE\" (ssget \"X\") \"\")");
+      blankWithHole();
+      dv::setBreakBudget(budget);
+      // The form after the call sees the break the call left pending.
+      const std::wstring out = eval(std::wstring(L"(qev_autolay ss '(0 0) 15 180 1 2 ") + mode + L" 3) (princ)");
+      dv::setBreakBudget(0);
+      SCOPED_TRACE(testing::Message() << "mode " << dv::toUtf8(mode) << ", break at poll " << budget);
+      EXPECT_EQ(out, L"error: Function cancelled");
+      EXPECT_EQ(modelSpaceCount(), 2);
+      expectVertices(verticesOf(blank), {{0, 0}, {30, 0}, {30, 10}, {0, 10}}, 1e-9);
+    }
+  }
 }
 
 TEST_F(AutolayTest, SearchesThatCannotRunChangeNothing) {
