@@ -66,6 +66,31 @@ AcGePoint3d ArcCentre(const dv::PlinePath& pl, int i) {
   return AcGePoint3d(arc.center().x, arc.center().y, 0.0);
 }
 
+// A chain polyline's extents. A chain of straight pieces in the world's
+// plane is boxed by its vertices, gathered point by point as a polyline's
+// extents gather them (the same values, in the same order); one with an arc
+// or out of the plane is measured.
+void ChainExtents(const AcDbPolyline* chain, AcDbExtents& ext) {
+  const dv::PlinePath& path = chain->path();
+  const AcDbExtents empty;
+  double x0 = empty.minPoint().x, y0 = empty.minPoint().y, x1 = empty.maxPoint().x, y1 = empty.maxPoint().y;
+  bool straight = path.normal.x == 0.0 && path.normal.y == 0.0 && path.normal.z == 1.0 && !path.v.empty();
+  for (const dv::PathVertex& v : path.v) {
+    straight = straight && v.bulge == 0.0;
+    x0 = std::min(x0, v.pt.x);
+    y0 = std::min(y0, v.pt.y);
+    x1 = std::max(x1, v.pt.x);
+    y1 = std::max(y1, v.pt.y);
+  }
+  if (!straight) {
+    chain->getGeomExtents(ext);
+    return;
+  }
+  const double z = path.elevation;
+  ext = AcDbExtents(AcGePoint3d(x0, y0, std::min(empty.minPoint().z, z)),
+                    AcGePoint3d(x1, y1, std::max(empty.maxPoint().z, z)));
+}
+
 double SegAngle(const AcGePoint3d& a, const AcGePoint3d& b) {
   return autord::Forms::GetSegAngle(a.x, a.y, a.z, b.x, b.y, b.z);
 }
@@ -418,7 +443,7 @@ void CAutoDimEngine::ChainCurve(AcDbObjectId id, bool outline, const dv::IdSet& 
   item.m_bKeep = false;
   item.m_bMade = true;
   item.m_strClass = L"AcDbPolyline";
-  chain->getGeomExtents(item.m_extents);
+  ChainExtents(chain, item.m_extents);
   const std::size_t sizes[] = {m_pointsXY.size(), m_pointsX.size(), m_pointsY.size(), m_dropX.size(), m_dropY.size()};
   CFeaturePoint tmpl;
   tmpl.m_nEntity = static_cast<int>(m_items.size());

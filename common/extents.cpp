@@ -7,6 +7,7 @@
 #include "db/dbblkref.h"
 #include "db/dbdict.h"
 #include "db/dbopened.h"
+#include "editor/ssget.h"
 #include "geomutil.h"
 #include "picks.h"
 
@@ -161,15 +162,24 @@ bool dv::filterModelSpaceIdsByExtents(const std::vector<AcDbObjectId>& ids, std:
     each->clear();
     each->reserve(ids.size());
   }
+  // The class test of the pickable entities, once for each class met.
+  ClassMemo<bool> memo;
+  const auto ofClasses = [&](const AcRxClass* cls) {
+    return memo.get(cls, [&](const AcRxClass* c) { return isOfClasses(c, classes); });
+  };
+  // What isPickableOfClasses tests, with the memo.
+  const auto isPickable = [&](const AcDbEntity* ent) {
+    return ent != nullptr && ofClasses(ent->isA()) && isShownToSelections(ent);
+  };
   // The entities of model space not selected, from the walk's place up to
   // (not including) the next selected one, go to pickable alone.
   std::size_t next = 0;
   const auto passOver = [&](std::size_t upTo) {
     for (; next < upTo; ++next) {
       const AcDbObjectId& id = space[next];
-      if (!isOfClasses(id.objectClass(), classes)) continue;
+      if (!ofClasses(id.objectClass())) continue;
       Opened<AcDbEntity> ent(id, AcDb::kForRead);
-      if (ent && isPickableOfClasses(ent, classes)) pickable(id, ent);
+      if (ent && isPickable(ent)) pickable(id, ent);
     }
   };
   std::size_t index = 0;
@@ -180,7 +190,7 @@ bool dv::filterModelSpaceIdsByExtents(const std::vector<AcDbObjectId>& ids, std:
     passOver(here);
     next = here + 1;
     return measureOne(id, k, e, blocks, each, visit, [&](const AcDbEntity* ent) {
-      if (isPickableOfClasses(ent, classes)) pickable(id, ent);
+      if (isPickable(ent)) pickable(id, ent);
     });
   };
   filterByExtents(ids, out, ext, measure, each);

@@ -8,6 +8,7 @@
 // is found; PICKBOX is put back on every path. Each answers the number of
 // entities found: with 0 no set remains, otherwise the caller frees it.
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -48,6 +49,31 @@ void forEachPickableInModelSpace(std::initializer_list<const AcRxClass*> classes
 bool isPickableOfClasses(const AcDbEntity* ent, std::initializer_list<const AcRxClass*> classes);
 // Whether a class is one of the classes or derived from one (false for null).
 bool isOfClasses(const AcRxClass* cls, std::initializer_list<const AcRxClass*> classes);
+
+// An answer about a runtime class (which classes it derives from), kept for
+// a walk over many entities of few classes: compute(cls) is asked once for
+// each of the first N classes met and read back after; a class beyond them
+// is computed each time. The answer must depend on the class alone.
+template <class Value, std::size_t N = 8>
+class ClassMemo {
+ public:
+  template <class Compute>
+  Value get(const AcRxClass* cls, const Compute& compute) {
+    for (std::size_t i = 0; i < count_; ++i)
+      if (classes_[i] == cls) return values_[i];
+    const Value value = compute(cls);
+    if (count_ < N) {
+      classes_[count_] = cls;
+      values_[count_++] = value;
+    }
+    return value;
+  }
+
+ private:
+  const AcRxClass* classes_[N] = {};
+  Value values_[N] = {};
+  std::size_t count_ = 0;
+};
 // The ids of the working database's model space, in database order (empty
 // without a working database).
 std::vector<AcDbObjectId> modelSpaceIds();
