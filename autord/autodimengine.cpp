@@ -184,7 +184,10 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     std::uint32_t first = 0, count = 0;  // a polyline's vertices in verts
     AcGePoint3d at;  // an arc's or circle's centre, a point's position
   };
-  std::vector<Seen> seen(ids.size());
+  // Made as the walk reaches them (those it passes over, which did not open
+  // as entities, stay as made): the table is written once, not cleared first.
+  std::vector<Seen> seen;
+  seen.reserve(ids.size());
   // The polylines' vertices, one after another, kept for the polyline rules
   // while the walk has them at hand (the rules read nothing else of most).
   std::vector<dv::PathVertex> verts;
@@ -194,42 +197,60 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
   // vertex): the items and the points are made room for at once, not moved
   // again and again through a large selection.
   std::size_t curves = 0, likelyPoints = 0;
-  // The entity's class is read once and tested against each kind in turn
-  // (as the kinds' casts would test it).
   const AcRxClass* const lineClass = AcDbLine::desc();
   const AcRxClass* const arcClass = AcDbArc::desc();
   const AcRxClass* const blockClass = AcDbBlockReference::desc();
   const AcRxClass* const pointClass = AcDbPoint::desc();
   const AcRxClass* const circleClass = AcDbCircle::desc();
   const AcRxClass* const polylineClass = AcDbPolyline::desc();
+  // The kind of each class met, tested once (the kinds in turn, as their
+  // casts would test them): a block reference is none of the others.
+  dv::ClassMemo<Kind> kinds;
+  const auto kindOf = [&](const AcRxClass* cls) {
+    if (m_config.m_bLineAutoDim && cls->isDerivedFrom(lineClass)) return Kind::kLine;
+    if (m_config.m_bArcAutoDim && cls->isDerivedFrom(arcClass)) return Kind::kArc;
+    if (m_config.m_bBlockAutoDim && cls->isDerivedFrom(blockClass)) return Kind::kOther;
+    if (m_config.m_bPointAutoDim && cls->isDerivedFrom(pointClass)) return Kind::kPoint;
+    if (m_config.m_bCircleAutoDim && cls->isDerivedFrom(circleClass)) return Kind::kCircle;
+    if (plineRules && cls->isDerivedFrom(polylineClass)) return Kind::kPolyline;
+    return Kind::kOther;
+  };
   const auto look = [&](std::size_t k, const AcDbEntity* ent) {
+    seen.resize(k + 1);
     Seen& s = seen[k];
     const AcRxClass* cls = ent->isA();
     s.cls = cls;
-    if (m_config.m_bLineAutoDim && cls->isDerivedFrom(lineClass)) {
-      s.kind = Kind::kLine;
-      ++curves;
-    } else if (m_config.m_bArcAutoDim && cls->isDerivedFrom(arcClass)) {
-      s.kind = Kind::kArc;
-      s.at = static_cast<const AcDbArc*>(ent)->center();
-      ++curves;
-    } else if (m_config.m_bBlockAutoDim && cls->isDerivedFrom(blockClass)) {
-      s.kind = Kind::kOther;
-    } else if (m_config.m_bPointAutoDim && cls->isDerivedFrom(pointClass)) {
-      s.kind = Kind::kPoint;
-      s.at = static_cast<const AcDbPoint*>(ent)->position();
-    } else if (m_config.m_bCircleAutoDim && cls->isDerivedFrom(circleClass)) {
-      s.kind = Kind::kCircle;
-      s.at = static_cast<const AcDbCircle*>(ent)->center();
-    } else if (plineRules && cls->isDerivedFrom(polylineClass)) {
-      const dv::PlinePath& path = static_cast<const AcDbPolyline*>(ent)->path();
-      // Kept while they can be counted in 32 bits; the rest are read again.
-      if (path.v.size() > std::numeric_limits<std::uint32_t>::max() - verts.size()) return;
-      s.kind = Kind::kPolyline;
-      s.closed = path.closed;
-      s.first = static_cast<std::uint32_t>(verts.size());
-      s.count = static_cast<std::uint32_t>(path.v.size());
-      verts.insert(verts.end(), path.v.begin(), path.v.end());
+    switch (kinds.get(cls, kindOf)) {
+      case Kind::kLine:
+        s.kind = Kind::kLine;
+        ++curves;
+        break;
+      case Kind::kArc:
+        s.kind = Kind::kArc;
+        s.at = static_cast<const AcDbArc*>(ent)->center();
+        ++curves;
+        break;
+      case Kind::kPoint:
+        s.kind = Kind::kPoint;
+        s.at = static_cast<const AcDbPoint*>(ent)->position();
+        break;
+      case Kind::kCircle:
+        s.kind = Kind::kCircle;
+        s.at = static_cast<const AcDbCircle*>(ent)->center();
+        break;
+      case Kind::kPolyline: {
+        const dv::PlinePath& path = static_cast<const AcDbPolyline*>(ent)->path();
+        // Kept while they can be counted in 32 bits; the rest are read again.
+        if (path.v.size() > std::numeric_limits<std::uint32_t>::max() - verts.size()) return;
+        s.kind = Kind::kPolyline;
+        s.closed = path.closed;
+        s.first = static_cast<std::uint32_t>(verts.size());
+        s.count = static_cast<std::uint32_t>(path.v.size());
+        verts.insert(verts.end(), path.v.begin(), path.v.end());
+        break;
+      }
+      case Kind::kOther:
+        break;
     }
     likelyPoints += s.kind == Kind::kPolyline ? s.count : 1;
   };
@@ -261,6 +282,7 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
 
   for (std::size_t k = 0; k < ids.size(); ++k) {
     const AcDbObjectId& id = ids[k];
+    if (k >= seen.size()) break;  // the rest did not open as entities
     const Seen& s = seen[k];
     if (s.cls == nullptr) continue;  // it did not open as an entity
     const bool known = k < measured.size() && measured[k].first;

@@ -42,10 +42,11 @@ struct SelectionSet {
   ~SelectionSet() { acedSSFree(name); }
 };
 
+// Vertex i in world coordinates (the origin for no such vertex), as
+// getPointAt gives it, read from the path.
 AcGePoint3d vertex(const AcDbPolyline* pl, unsigned i) {
-  AcGePoint3d p;
-  pl->getPointAt(i, p);
-  return p;
+  if (i >= pl->numVerts()) return AcGePoint3d();
+  return pl->path().toWorld(pl->path().v[i].pt);
 }
 
 // Whether p lies beyond the tolerance from every segment of a polyline in
@@ -242,7 +243,14 @@ void ChainEndTable::add(AcDbObjectId id, const AcDbEntity* ent) {
   if (curve == nullptr && cls->isDerivedFrom(lineClass_)) curve = static_cast<const AcDbLine*>(ent);
   if (curve == nullptr) return;
   Piece piece{id, AcGePoint3d(), AcGePoint3d(), 0.0, true, cls == lineClass_};
-  const bool ends = curve->getStartPoint(piece.start) == Acad::eOk && curve->getEndPoint(piece.end) == Acad::eOk;
+  bool ends = true;
+  if (piece.line) {
+    // A line itself holds its ends as they are.
+    piece.start = static_cast<const AcDbLine*>(ent)->startPoint();
+    piece.end = static_cast<const AcDbLine*>(ent)->endPoint();
+  } else {
+    ends = curve->getStartPoint(piece.start) == Acad::eOk && curve->getEndPoint(piece.end) == Acad::eOk;
+  }
   const bool startIn = withinReach(piece.start, kEndTableReach), endIn = withinReach(piece.end, kEndTableReach);
   piece.sure = ends && startIn && endIn;
   if (arc != nullptr) {
