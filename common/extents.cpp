@@ -15,15 +15,18 @@ namespace dv {
 
 namespace {
 
+// The measure of a block reference by the rule.
+bool blockExtents(const AcDbBlockReference* ref, AcDbExtents& ext, BlockExtents blocks) {
+  if (blocks == BlockExtents::kBestFit) return ref->geomExtentsBestFit(ext, AcGeMatrix3d::kIdentity) == Acad::eOk;
+  if (blocks == BlockExtents::kGeometric) return ref->getGeomExtents(ext) == Acad::eOk;
+  return false;
+}
+
 // entityExtents of an object open for read.
 bool openedExtents(const AcDbObject* obj, AcDbExtents& ext, BlockExtents blocks) {
   bool ok = false;
   if (const AcDbBlockReference* ref = AcDbBlockReference::cast(obj)) {
-    if (blocks == BlockExtents::kBestFit) {
-      ok = ref->geomExtentsBestFit(ext, AcGeMatrix3d::kIdentity) == Acad::eOk;
-    } else if (blocks == BlockExtents::kGeometric) {
-      ok = ref->getGeomExtents(ext) == Acad::eOk;
-    }
+    ok = blockExtents(ref, ext, blocks);
   } else if (const AcDbEntity* ent = AcDbEntity::cast(obj)) {
     ok = ent->getGeomExtents(ext) == Acad::eOk;
   } else if (const AcDbGroup* group = AcDbGroup::cast(obj)) {
@@ -38,21 +41,38 @@ bool openedExtents(const AcDbObject* obj, AcDbExtents& ext, BlockExtents blocks)
   return ok;
 }
 
+// What a walk over many objects asks of each one's class: whether it is an
+// entity, and a block reference (as their casts answer).
+struct ClassKind {
+  bool entity = false, block = false;
+};
+using ClassKinds = ClassMemo<ClassKind>;
+ClassKind classKindOf(const AcRxClass* cls) {
+  return {cls->isDerivedFrom(AcDbEntity::desc()), cls->isDerivedFrom(AcDbBlockReference::desc())};
+}
+
 // One id measured for the filters: opened for read, shown (an entity) to
 // first and then to visit under its index k, measured by the rule, and the
-// measure kept in each.
+// measure kept in each. An entity's class is looked up in kinds.
 template <class First>
 bool measureOne(AcDbObjectId id, std::size_t k, AcDbExtents& e, BlockExtents blocks,
                 std::vector<std::pair<bool, AcDbExtents>>* each,
-                const std::function<void(std::size_t, const AcDbEntity*)>& visit, const First& first) {
+                const std::function<void(std::size_t, const AcDbEntity*)>& visit, const First& first,
+                ClassKinds& kinds) {
   Opened<AcDbObject> obj(id, AcDb::kForRead);
   bool ok = false;
   if (obj) {
-    if (const AcDbEntity* ent = AcDbEntity::cast(obj)) {
+    const AcRxClass* cls = obj->isA();
+    const ClassKind kind = cls != nullptr ? kinds.get(cls, classKindOf) : ClassKind();
+    if (kind.entity) {
+      const auto* ent = static_cast<const AcDbEntity*>(obj.get());
       first(ent);
       if (visit) visit(k, ent);
+      ok = kind.block ? blockExtents(static_cast<const AcDbBlockReference*>(ent), e, blocks)
+                      : ent->getGeomExtents(e) == Acad::eOk;
+    } else {
+      ok = openedExtents(obj, e, blocks);
     }
-    ok = openedExtents(obj, e, blocks);
     obj.close();
   }
   if (each) each->emplace_back(ok, e);
@@ -137,8 +157,9 @@ int dv::filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcD
   }
   // filterByExtents measures the ids once each, in their order.
   std::size_t index = 0;
-  const auto measure = [blocks, each, &visit, &index](AcDbObjectId id, AcDbExtents& e) {
-    return measureOne(id, index++, e, blocks, each, visit, [](const AcDbEntity*) {});
+  ClassKinds kinds;
+  const auto measure = [blocks, each, &visit, &index, &kinds](AcDbObjectId id, AcDbExtents& e) {
+    return measureOne(id, index++, e, blocks, each, visit, [](const AcDbEntity*) {}, kinds);
   };
   return filterByExtents(ids, out, ext, measure, each);
 }
@@ -183,6 +204,7 @@ bool dv::filterModelSpaceIdsByExtents(const std::vector<AcDbObjectId>& ids, std:
     }
   };
   std::size_t index = 0;
+  ClassKinds kinds;
   const auto measure = [&](AcDbObjectId id, AcDbExtents& e) {
     const std::size_t k = index++;
     std::size_t here = next;
@@ -191,7 +213,7 @@ bool dv::filterModelSpaceIdsByExtents(const std::vector<AcDbObjectId>& ids, std:
     next = here + 1;
     return measureOne(id, k, e, blocks, each, visit, [&](const AcDbEntity* ent) {
       if (isPickable(ent)) pickable(id, ent);
-    });
+    }, kinds);
   };
   filterByExtents(ids, out, ext, measure, each);
   passOver(space.size());
