@@ -14,6 +14,12 @@
 #include "plseg.h"
 #include "sysvarguard.h"
 
+SegmentClass SegmentClassOf(const AcRxClass* cls) {
+  if (cls->isDerivedFrom(AcDbLine::desc())) return SegmentClass::kLine;
+  if (cls->isDerivedFrom(AcDbPolyline::desc())) return SegmentClass::kPolyline;
+  return SegmentClass::kOther;
+}
+
 namespace {
 
 std::vector<AcDbObjectId> SetIds(const ads_name ss) {
@@ -42,14 +48,16 @@ double LineAngle(const AcGePoint3d& a, const AcGePoint3d& b) {
   return autord::Forms::GetSegAngle(a.x, a.y, a.z, b.x, b.y, b.z);
 }
 
-// GetLineEnds of an open entity.
-bool LineEndsOf(const AcDbEntity* ent, AcGePoint3d& start, AcGePoint3d& end) {
-  if (const AcDbLine* line = AcDbLine::cast(ent)) {
+// GetLineEnds of an open entity of class kind (SegmentClassOf).
+bool LineEndsOf(const AcDbEntity* ent, SegmentClass kind, AcGePoint3d& start, AcGePoint3d& end) {
+  if (kind == SegmentClass::kLine) {
+    const auto* line = static_cast<const AcDbLine*>(ent);
     start = line->startPoint();
     end = line->endPoint();
     return true;
   }
-  if (auto* pl = AcDbPolyline::cast(ent); pl && pl->numVerts() == 2) {
+  if (kind != SegmentClass::kPolyline) return false;
+  if (const auto* pl = static_cast<const AcDbPolyline*>(ent); pl->numVerts() == 2) {
     double bulge = 0.0;
     pl->getBulgeAt(0, bulge);
     if (std::fabs(bulge) < kStraightBulgeTol) {
@@ -59,6 +67,12 @@ bool LineEndsOf(const AcDbEntity* ent, AcGePoint3d& start, AcGePoint3d& end) {
     }
   }
   return false;
+}
+
+// GetLineEnds of an open entity.
+bool LineEndsOf(const AcDbEntity* ent, AcGePoint3d& start, AcGePoint3d& end) {
+  const AcRxClass* cls = ent != nullptr ? ent->isA() : nullptr;
+  return cls != nullptr && LineEndsOf(ent, SegmentClassOf(cls), start, end);
 }
 
 // A straight segment found at the point goes into its slot (vertical, or
@@ -157,8 +171,9 @@ int CellOf(double v, double lo, double inverseCell, int n) {
 CCenterLineTable::CCenterLineTable() : m_bUsable(dv::picksAnswerableFromTable()) {}
 
 void CCenterLineTable::Add(AcDbObjectId id, const AcDbEntity* ent) {
+  if (!m_bUsable || m_bSealed || ent == nullptr || ent->isA() == nullptr) return;
   AcGePoint3d start, end;
-  if (!m_bUsable || m_bSealed || !LineEndsOf(ent, start, end)) return;
+  if (!LineEndsOf(ent, m_classes.get(ent->isA(), SegmentClassOf), start, end)) return;
   const bool first = m_count == m_unbounded.size();  // no box yet
   if (m_count % kSegmentBlock == 0) m_blocks.push_back(std::make_unique<Segment[]>(kSegmentBlock));
   Segment& seg = m_blocks.back()[m_count % kSegmentBlock];

@@ -11,6 +11,7 @@
 #include "ads/ads.h"
 #include "db/acdb.h"
 #include "ge/geboxindex.h"
+#include "picks.h"
 
 // Segments at an angle differ in direction by more than this (radians).
 inline constexpr double kLooseAngleTol = 0.0001;
@@ -42,6 +43,11 @@ struct stCenterLine {
 // points: it answers FindCenterLinesAtPoint's pick with the same hit test
 // (dv::pickReaches) on the segments near the point, in database order.
 // Model space's straight segments must stay as they are while it is used.
+// What the centre-line rules ask of an entity's class: a line, a polyline
+// (straight when it is one segment without a bulge), or neither.
+enum class SegmentClass : unsigned char { kOther, kLine, kPolyline };
+SegmentClass SegmentClassOf(const AcRxClass* cls);
+
 class CCenterLineTable {
  public:
   // An empty table: Add() model space's entities in database order, then
@@ -73,6 +79,7 @@ class CCenterLineTable {
 
   bool m_bUsable = false;
   bool m_bSealed = false;
+  dv::ClassMemo<SegmentClass> m_classes;  // the classes Add met
   // The segments in database order, in blocks of kSegmentBlock, so that
   // adding never moves (and copies into fresh memory) what is filed.
   static constexpr std::size_t kSegmentBlock = 1024;

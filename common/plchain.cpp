@@ -238,10 +238,14 @@ ChainEndTable::ChainEndTable()
 void ChainEndTable::add(AcDbObjectId id, const AcDbEntity* ent) {
   if (!usable_ || ent == nullptr) return;
   const AcRxClass* cls = ent->isA();
-  const AcDbArc* arc = cls->isDerivedFrom(arcClass_) ? static_cast<const AcDbArc*>(ent) : nullptr;
+  if (cls == nullptr) return;
+  const Filed filedAs = classes_.get(cls, [&](const AcRxClass* c) {
+    return c->isDerivedFrom(arcClass_) ? Filed::kArc : c->isDerivedFrom(lineClass_) ? Filed::kLine : Filed::kNot;
+  });
+  if (filedAs == Filed::kNot) return;
+  const AcDbArc* arc = filedAs == Filed::kArc ? static_cast<const AcDbArc*>(ent) : nullptr;
   const AcDbCurve* curve = arc;
-  if (curve == nullptr && cls->isDerivedFrom(lineClass_)) curve = static_cast<const AcDbLine*>(ent);
-  if (curve == nullptr) return;
+  if (curve == nullptr) curve = static_cast<const AcDbLine*>(ent);
   Piece piece{id, AcGePoint3d(), AcGePoint3d(), 0.0, true, cls == lineClass_};
   bool ends = true;
   if (piece.line) {

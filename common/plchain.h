@@ -14,6 +14,7 @@
 
 #include "db/dbpl.h"
 #include "idset.h"
+#include "picks.h"
 
 namespace dv {
 
@@ -103,6 +104,9 @@ class ChainEndTable {
   bool usable_ = false;
   const AcRxClass* lineClass_;  // the classes filed, read once
   const AcRxClass* arcClass_;
+  // How each class add() met is filed.
+  enum class Filed : unsigned char { kNot, kLine, kArc };
+  ClassMemo<Filed> classes_;
   std::vector<Piece> pieces_;
   mutable std::size_t nextFiled_ = 0;  // where filed() looks first
   // The ends after sealing, by square blocks of cells (2^blockShift_ cells
