@@ -108,16 +108,23 @@ bool LinesMeet(const AcGePoint3d& a, const AcGePoint3d& b, const AcGePoint3d& c,
 
 // Segment i's chamfer test (steps 1 and 2): a short line at 45 degrees
 // between two perpendicular lines, equally far from their corner K.
-bool ChamferSegment(const dv::PlinePath& pl, int i, double chamferDist, AcGePoint3d& k) {
+// Its first tests, by the segment's place and length: false for most
+// segments (longer than a chamfer), which need no more.
+bool MayBeChamfer(const dv::PlinePath& pl, int i, double chamferDist) {
   const int n = pl.numVerts();
   if (n < 3) return false;
   const bool closed = pl.closed;
   const int segs = closed ? n : n - 1;
   if (i >= segs || (!closed && (i == 0 || i == segs - 1))) return false;
-  // The length first: most segments are longer than a chamfer.
+  const int next = i + 1 == n ? 0 : i + 1;
+  return !(Vertex(pl, i).distanceTo(Vertex(pl, next)) > chamferDist);
+}
+
+bool ChamferSegment(const dv::PlinePath& pl, int i, double chamferDist, AcGePoint3d& k) {
+  if (!MayBeChamfer(pl, i, chamferDist)) return false;
+  const int n = pl.numVerts();
   const int next = i + 1 == n ? 0 : i + 1;
   const AcGePoint3d a = Vertex(pl, i), b = Vertex(pl, next);
-  if (a.distanceTo(b) > chamferDist) return false;
   const int prev = i == 0 ? n - 1 : i - 1, after = next + 1 == n ? 0 : next + 1;
   if (IsArc(pl, i) || IsArc(pl, prev) || IsArc(pl, next)) return false;
   const AcGePoint3d p0 = Vertex(pl, prev), n1 = Vertex(pl, after);
@@ -590,16 +597,20 @@ void CAutoDimEngine::CollectPlinePoints(const dv::PlinePath& path, const AcDbPol
       add(Vertex(*pl, 0), false);
     return;
   }
-  std::optional<AcDbPolyline> made;
-  if (outline && m_config.m_bOutPlineBSide) return ExtremePoints(asPolyline(made), tmpl);
-  if (mode == Mode::kOrdinary && !plineOn) return;
-  if (!outline && m_config.m_bHolePlineBSide) return ExtremePoints(asPolyline(made), tmpl);
+  // An outline's extreme points come first; a hole's, after the polyline
+  // rule's own switch.
+  const bool off = mode == Mode::kOrdinary && !plineOn;
+  if ((outline && m_config.m_bOutPlineBSide) || (!off && !outline && m_config.m_bHolePlineBSide)) {
+    std::optional<AcDbPolyline> made;
+    return ExtremePoints(asPolyline(made), tmpl);
+  }
+  if (off) return;
 
-  thread_local std::vector<bool> hit;
-  hit.assign(static_cast<std::size_t>(n), false);
+  thread_local std::vector<unsigned char> hit;  // the chamfered corners' first vertices
+  hit.assign(static_cast<std::size_t>(n), 0);
   for (int v = 0; v < n; ++v) {
-    if (ChamferCorner(*pl, v, tmpl)) {
-      hit[static_cast<std::size_t>(v)] = true;
+    if (MayBeChamfer(*pl, v, m_config.m_layout.m_dChamferDist) && ChamferCorner(*pl, v, tmpl)) {
+      hit[static_cast<std::size_t>(v)] = 1;
       ++v;
     }
   }

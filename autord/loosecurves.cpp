@@ -171,9 +171,10 @@ int CellOf(double v, double lo, double inverseCell, int n) {
 CCenterLineTable::CCenterLineTable() : m_bUsable(dv::picksAnswerableFromTable()) {}
 
 void CCenterLineTable::Add(AcDbObjectId id, const AcDbEntity* ent) {
-  if (!m_bUsable || m_bSealed || ent == nullptr || ent->isA() == nullptr) return;
+  const AcRxClass* cls = ent != nullptr ? ent->isA() : nullptr;
+  if (!m_bUsable || m_bSealed || cls == nullptr) return;
   AcGePoint3d start, end;
-  if (!LineEndsOf(ent, m_classes.get(ent->isA(), SegmentClassOf), start, end)) return;
+  if (!LineEndsOf(ent, m_classes.get(cls, SegmentClassOf), start, end)) return;
   const bool first = m_count == m_unbounded.size();  // no box yet
   if (m_count % kSegmentBlock == 0) m_blocks.push_back(std::make_unique<Segment[]>(kSegmentBlock));
   Segment& seg = m_blocks.back()[m_count % kSegmentBlock];
