@@ -223,8 +223,8 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     return Kind::kOther;
   };
   const auto look = [&](std::size_t k, const AcDbEntity* ent) {
-    seen.resize(k + 1);
-    Seen& s = seen[k];
+    while (seen.size() < k) seen.emplace_back();
+    Seen& s = seen.emplace_back();
     const AcRxClass* cls = ent->isA();
     s.cls = cls;
     switch (kinds.get(cls, kindOf)) {
