@@ -413,7 +413,6 @@ struct FiledEnd {
 // lie on the chain is opened (for its midpoint).
 bool stepThroughFiled(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
                       const std::vector<const ChainEndTable::Piece*>& filed, FiledEnd& taken) {
-  const bool atFront = vertex(pl, 0).isEqualTo(p);
   for (const ChainEndTable::Piece* piece : filed) {
     if (piece->id.isNull() || used.contains(piece->id)) continue;
     const AcGePoint3d& s = piece->start;
@@ -427,6 +426,7 @@ bool stepThroughFiled(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEn
     });
     if (!onChain) return false;
     if (*onChain) continue;
+    const bool atFront = vertex(pl, 0).isEqualTo(p);
     addPiece(pl, atFront, s, e, piece->bulge, startsHere, endsHere, newEnd);
     used.add(piece->id);
     taken = {piece, startsHere};
@@ -449,11 +449,12 @@ bool chainStep(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Chai
   ids.clear();
   if (table != nullptr && pieces == ChainPieces::kCurvesOnly && table->endsAt(p, filed, from.piece, from.atEnd)) {
     // The lines and arcs ending at p are all the step can take. Two or more
-    // of them are two entities the pick finds, which lets the step go on;
-    // with one, only the pick knows whether something else lies there.
+    // of them are two entities the pick finds, which lets the step go on
+    // (through one not yet taken, if any); with one, only the pick knows
+    // whether something else lies there.
+    if (filed.size() >= 2) return stepThroughFiled(p, pl, newEnd, used, filed, at);
     const auto open = [&](const ChainEndTable::Piece* piece) { return !piece->id.isNull() && !used.contains(piece->id); };
     if (std::none_of(filed.begin(), filed.end(), open)) return false;
-    if (filed.size() >= 2) return stepThroughFiled(p, pl, newEnd, used, filed, at);
   }
   if (!pickAt(p, ids)) return false;
   const bool atFront = vertex(pl, 0).isEqualTo(p);
