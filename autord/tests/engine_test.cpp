@@ -10,6 +10,7 @@
 
 #include "autodimengine.h"
 #include "autordhost.h"
+#include "db/dbopened.h"
 #include "db/tests/dbtest.h"
 #include "entityhelpers.h"
 #include "explodedim.h"
@@ -76,6 +77,38 @@ TEST_F(EngineTest, FourLinesChainIntoTheirCornersAsAPolylineDoesAndAFreeLineGive
   auto asPolyline = std::make_unique<CAutoDimEngine>(
       std::vector<AcDbObjectId>{pline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, true)}, cfg, false);
   EXPECT_EQ(pts(asPolyline->m_pointsXY), corners);
+}
+
+// A chain's extents are those its polyline measures once appended: a
+// straight chain's read off its vertices (here across the axes), one with
+// an arc reaching beyond its vertices measured.
+TEST_F(EngineTest, AChainsExtentsAreThoseItsPolylineMeasures) {
+  line(-30, -10, 40, -10);
+  line(40, -10, 40, 20.5);
+  line(40, 20.5, -30, 20.5);
+  line(-30, 20.5, -30, -10);
+  line(100, 0, 120, 0);
+  append(new AcDbArc(AcGePoint3d(120, 10, 0), 10, -kGePi / 2, kGePi / 2));  // out to x 130
+  line(120, 20, 100, 20);
+  line(100, 20, 100, 0);
+  auto engine = engineOverAll(settings());
+  std::vector<double> maxX;
+  for (const CDimEntityItem& item : engine->m_items) {
+    if (!item.m_bMade) continue;
+    dv::Opened<AcDbEntity> chain(item.m_id, AcDb::kForRead);
+    ASSERT_TRUE(chain);
+    AcDbExtents measured;
+    ASSERT_EQ(chain->getGeomExtents(measured), Acad::eOk);
+    for (const auto& [mine, its] : {std::pair(item.m_extents.minPoint(), measured.minPoint()),
+                                    std::pair(item.m_extents.maxPoint(), measured.maxPoint())}) {
+      EXPECT_EQ(mine.x, its.x);
+      EXPECT_EQ(mine.y, its.y);
+      EXPECT_EQ(mine.z, its.z);
+    }
+    maxX.push_back(measured.maxPoint().x);
+  }
+  std::sort(maxX.begin(), maxX.end());
+  EXPECT_EQ(maxX, (std::vector<double>{40, 130}));
 }
 
 // A selection in model space's order is measured, and model space's tables
