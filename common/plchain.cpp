@@ -54,9 +54,10 @@ AcGePoint3d vertex(const AcDbPolyline* pl, unsigned i) {
 // arc's reach beyond its chord: a chain step asks that of points mostly
 // off the chain, which then need no closest point. The boxes are grown by
 // twice the tolerance and by far more than the rounding of a closest point
-// at the coordinates' size.
-bool surelyOff(const dv::PlinePath& path, const AcGePoint3d& p) {
-  if (path.v.empty() || path.normal != AcGeVector3d::kZAxis) return false;
+// at the coordinates' size. inPlane: the polyline lies in the world's plane
+// (its normal is the z axis, within the tolerance).
+bool surelyOff(const dv::PlinePath& path, const AcGePoint3d& p, bool inPlane) {
+  if (path.v.empty() || !inPlane) return false;
   constexpr double kRoundingMargin = 1e-14;  // relative to the coordinates
   const double tol = 2 * AcGeContext::gTol.equalPoint();
   const double px = std::fabs(p.x), py = std::fabs(p.y);
@@ -64,7 +65,7 @@ bool surelyOff(const dv::PlinePath& path, const AcGePoint3d& p) {
   const std::size_t segs = n < 2 ? 1 : path.closed ? n : n - 1;  // a lone vertex is its own box
   for (std::size_t i = 0; i < segs; ++i) {
     const AcGePoint2d& a = path.v[i].pt;
-    const AcGePoint2d& b = path.v[(i + 1) % n].pt;
+    const AcGePoint2d& b = path.v[i + 1 == n ? 0 : i + 1].pt;
     double reach = 0.0;
     const double bulge = std::fabs(path.v[i].bulge);
     if (bulge != 0.0) {
@@ -88,8 +89,8 @@ bool surelyOff(const dv::PlinePath& path, const AcGePoint3d& p) {
 // Whether p lies on a vertex of a polyline in the world's plane, well
 // within the tolerance (the closest point then certainly lies within it): a
 // chain step asks that of the chain's own ends.
-bool onVertex(const dv::PlinePath& path, const AcGePoint3d& p) {
-  if (path.normal != AcGeVector3d::kZAxis) return false;
+bool onVertex(const dv::PlinePath& path, const AcGePoint3d& p, bool inPlane) {
+  if (!inPlane) return false;
   const double near = AcGeContext::gTol.equalPoint() / 2;
   const double dz = p.z - path.elevation;
   return std::any_of(path.v.begin(), path.v.end(), [&](const dv::PathVertex& v) {
@@ -99,8 +100,9 @@ bool onVertex(const dv::PlinePath& path, const AcGePoint3d& p) {
 }
 
 bool liesOn(const AcDbPolyline* pl, const AcGePoint3d& p) {
-  if (surelyOff(pl->path(), p)) return false;
-  if (onVertex(pl->path(), p)) return true;
+  const bool inPlane = pl->path().normal == AcGeVector3d::kZAxis;
+  if (surelyOff(pl->path(), p, inPlane)) return false;
+  if (onVertex(pl->path(), p, inPlane)) return true;
   AcGePoint3d closest;
   return pl->getClosestPointTo(p, closest, false) == Acad::eOk && closest.isEqualTo(p);
 }
