@@ -101,6 +101,10 @@ class DorvaneTest : public ::testing::Test {
     if (::pipe(input) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // The program stands for a run in the foreground of a terminal: a test
+      // run as a background job must not pass on its ignored SIGINT.
+      ::signal(SIGINT, SIG_DFL);
+      ::signal(SIGTERM, SIG_DFL);
       if (::chdir(dir.c_str()) != 0) ::_exit(127);
       ::dup2(input[0], 0);
       ::close(input[1]);
