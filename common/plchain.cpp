@@ -360,7 +360,9 @@ bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out,
   // ends, round from that one.
   const std::uint32_t hint = from != nullptr ? from->nextInCell[atEnd ? 1 : 0] : kNotFiled;
   const AcGePoint3d* hinted = from != nullptr ? (atEnd ? &from->end : &from->start) : nullptr;
-  if (hint != kNotFiled && x0 == x1 && y0 == y1 && endCellOf(hinted->x) == x0 && endCellOf(hinted->y) == y0) {
+  // (Within one cell the cell of p itself is x0, y0: an end at p is there.)
+  if (hint != kNotFiled && x0 == x1 && y0 == y1 && (hinted->x == p.x || endCellOf(hinted->x) == x0) &&
+      (hinted->y == p.y || endCellOf(hinted->y) == y0)) {
     std::uint32_t at = hint;
     do {
       if (!take(at / 2)) return false;
