@@ -106,10 +106,9 @@ bool LinesMeet(const AcGePoint3d& a, const AcGePoint3d& b, const AcGePoint3d& c,
   return true;
 }
 
-// Segment i's chamfer test (steps 1 and 2): a short line at 45 degrees
-// between two perpendicular lines, equally far from their corner K.
-// Its first tests, by the segment's place and length: false for most
-// segments (longer than a chamfer), which need no more.
+// The first tests of segment i's chamfer test (ChamferSegment), by the
+// segment's place and length: false for most segments (longer than a
+// chamfer), which need no more.
 bool MayBeChamfer(const dv::PlinePath& pl, int i, double chamferDist) {
   const int n = pl.numVerts();
   if (n < 3) return false;
@@ -120,6 +119,8 @@ bool MayBeChamfer(const dv::PlinePath& pl, int i, double chamferDist) {
   return !(Vertex(pl, i).distanceTo(Vertex(pl, next)) > chamferDist);
 }
 
+// Segment i's chamfer test (steps 1 and 2): a short line at 45 degrees
+// between two perpendicular lines, equally far from their corner K.
 bool ChamferSegment(const dv::PlinePath& pl, int i, double chamferDist, AcGePoint3d& k) {
   if (!MayBeChamfer(pl, i, chamferDist)) return false;
   const int n = pl.numVerts();

@@ -38,16 +38,16 @@ struct stCenterLine {
   AcGePoint3d start, end;
 };
 
+// What GetLineEnds asks of an entity's class: a line, a polyline (straight
+// when it is one segment without a bulge), or neither.
+enum class SegmentClass : unsigned char { kOther, kLine, kPolyline };
+SegmentClass SegmentClassOf(const AcRxClass* cls);
+
 // The straight segments of model space (as GetLineEnds takes them) that
 // picks can find, read once for a run that looks for centre lines at many
 // points: it answers FindCenterLinesAtPoint's pick with the same hit test
 // (dv::pickReaches) on the segments near the point, in database order.
 // Model space's straight segments must stay as they are while it is used.
-// What the centre-line rules ask of an entity's class: a line, a polyline
-// (straight when it is one segment without a bulge), or neither.
-enum class SegmentClass : unsigned char { kOther, kLine, kPolyline };
-SegmentClass SegmentClassOf(const AcRxClass* cls);
-
 class CCenterLineTable {
  public:
   // An empty table: Add() model space's entities in database order, then

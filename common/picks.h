@@ -74,6 +74,7 @@ class ClassMemo {
   Value values_[N] = {};
   std::size_t count_ = 0;
 };
+
 // The ids of the working database's model space, in database order (empty
 // without a working database).
 std::vector<AcDbObjectId> modelSpaceIds();
