@@ -13,16 +13,14 @@
 
 namespace dv {
 
-namespace {
+namespace detail {
 
-// The measure of a block reference by the rule.
 bool blockExtents(const AcDbBlockReference* ref, AcDbExtents& ext, BlockExtents blocks) {
   if (blocks == BlockExtents::kBestFit) return ref->geomExtentsBestFit(ext, AcGeMatrix3d::kIdentity) == Acad::eOk;
   if (blocks == BlockExtents::kGeometric) return ref->getGeomExtents(ext) == Acad::eOk;
   return false;
 }
 
-// entityExtents of an object open for read.
 bool openedExtents(const AcDbObject* obj, AcDbExtents& ext, BlockExtents blocks) {
   bool ok = false;
   if (const AcDbBlockReference* ref = AcDbBlockReference::cast(obj)) {
@@ -41,50 +39,16 @@ bool openedExtents(const AcDbObject* obj, AcDbExtents& ext, BlockExtents blocks)
   return ok;
 }
 
-// What a walk over many objects asks of each one's class: whether it is an
-// entity, and a block reference (as their casts answer).
-struct ClassKind {
-  bool entity = false, block = false;
-};
-using ClassKinds = ClassMemo<ClassKind>;
 ClassKind classKindOf(const AcRxClass* cls) {
   return {cls->isDerivedFrom(AcDbEntity::desc()), cls->isDerivedFrom(AcDbBlockReference::desc())};
 }
 
-// One id measured for the filters: opened for read, shown (an entity) to
-// first and then to visit under its index k, measured by the rule, and the
-// measure kept in each. An entity's class is looked up in kinds.
-template <class First>
-bool measureOne(AcDbObjectId id, std::size_t k, AcDbExtents& e, BlockExtents blocks,
-                std::vector<std::pair<bool, AcDbExtents>>* each,
-                const std::function<void(std::size_t, const AcDbEntity*)>& visit, const First& first,
-                ClassKinds& kinds) {
-  Opened<AcDbObject> obj(id, AcDb::kForRead);
-  bool ok = false;
-  if (obj) {
-    const AcRxClass* cls = obj->isA();
-    const ClassKind kind = cls != nullptr ? kinds.get(cls, classKindOf) : ClassKind();
-    if (kind.entity) {
-      const auto* ent = static_cast<const AcDbEntity*>(obj.get());
-      first(ent);
-      if (visit) visit(k, ent);
-      ok = kind.block ? blockExtents(static_cast<const AcDbBlockReference*>(ent), e, blocks)
-                      : ent->getGeomExtents(e) == Acad::eOk;
-    } else {
-      ok = openedExtents(obj, e, blocks);
-    }
-    obj.close();
-  }
-  if (each) each->emplace_back(ok, e);
-  return ok;
-}
-
-}  // namespace
+}  // namespace detail
 
 bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
   dv::Opened<AcDbObject> obj(id, AcDb::kForRead);
   if (!obj) return false;
-  const bool ok = openedExtents(obj, ext, blocks);
+  const bool ok = detail::openedExtents(obj, ext, blocks);
   obj.close();
   return ok;
 }
@@ -92,36 +56,6 @@ bool entityExtents(AcDbObjectId id, AcDbExtents& ext, BlockExtents blocks) {
 }  // namespace dv
 
 namespace {
-
-// The ids whose extents reach the edge of all their extents together. When
-// the measures are kept in each (extentsOf fills it in step, one entry an
-// id), they are read from there rather than copied a second time.
-template <class ExtentsOf>
-int filterByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
-                    const ExtentsOf& extentsOf, const std::vector<std::pair<bool, AcDbExtents>>* each = nullptr) {
-  if (ids.empty()) return 0;
-  std::vector<std::pair<AcDbObjectId, AcDbExtents>> measured;
-  if (each == nullptr) measured.reserve(ids.size());
-  for (const AcDbObjectId& id : ids) {
-    AcDbExtents e;
-    if (!extentsOf(id, e)) continue;
-    ext.addExt(e);
-    if (each == nullptr) measured.emplace_back(id, e);
-  }
-  const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-  const auto keep = [&](const AcDbObjectId& id, const AcDbExtents& e) {
-    if (e.minPoint().x <= lo.x || e.minPoint().y <= lo.y || e.maxPoint().x >= hi.x || e.maxPoint().y >= hi.y) {
-      out.push_back(id);
-    }
-  };
-  if (each != nullptr) {
-    for (std::size_t k = 0; k < ids.size() && k < each->size(); ++k)
-      if ((*each)[k].first) keep(ids[k], (*each)[k].second);
-  } else {
-    for (const auto& [id, e] : measured) keep(id, e);
-  }
-  return static_cast<int>(out.size());
-}
 
 // An entity's geometric extents (FilterIdsByExtents measures every entity,
 // block references included, this way).
@@ -145,7 +79,7 @@ bool IsPointInBox(const AcGePoint3d& p, const std::vector<AcGePoint3d>& box) {
 }
 
 int FilterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext) {
-  return filterByExtents(ids, out, ext, geometricExtents);
+  return dv::detail::filterByExtents(ids, out, ext, geometricExtents);
 }
 
 int dv::filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out, AcDbExtents& ext,
@@ -157,67 +91,14 @@ int dv::filterIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcD
   }
   // filterByExtents measures the ids once each, in their order.
   std::size_t index = 0;
-  ClassKinds kinds;
-  const auto measure = [blocks, each, &visit, &index, &kinds](AcDbObjectId id, AcDbExtents& e) {
-    return measureOne(id, index++, e, blocks, each, visit, [](const AcDbEntity*) {}, kinds);
+  detail::ClassKinds kinds;
+  const auto shown = [&visit](std::size_t k, const AcDbEntity* ent) {
+    if (visit) visit(k, ent);
   };
-  return filterByExtents(ids, out, ext, measure, each);
-}
-
-bool dv::filterModelSpaceIdsByExtents(const std::vector<AcDbObjectId>& ids, std::vector<AcDbObjectId>& out,
-                                      AcDbExtents& ext, BlockExtents blocks,
-                                      std::vector<std::pair<bool, AcDbExtents>>* each,
-                                      const std::function<void(std::size_t, const AcDbEntity*)>& visit,
-                                      std::initializer_list<const AcRxClass*> classes,
-                                      const std::function<void(AcDbObjectId, const AcDbEntity*)>& pickable) {
-  const std::vector<AcDbObjectId> space = modelSpaceIds();
-  if (2 * ids.size() < space.size()) return false;
-  // The ids must be model space's in its order: a subsequence of it.
-  std::size_t at = 0;
-  for (const AcDbObjectId& id : ids) {
-    while (at < space.size() && space[at] != id) ++at;
-    if (at == space.size()) return false;
-    ++at;
-  }
-  if (each) {
-    each->clear();
-    each->reserve(ids.size());
-  }
-  // The class test of the pickable entities, once for each class met.
-  ClassMemo<bool> memo;
-  const auto ofClasses = [&](const AcRxClass* cls) {
-    return memo.get(cls, [&](const AcRxClass* c) { return isOfClasses(c, classes); });
+  const auto measure = [blocks, each, &shown, &index, &kinds](AcDbObjectId id, AcDbExtents& e) {
+    return detail::measureOne(id, index++, e, blocks, each, shown, [](const AcDbEntity*) {}, kinds);
   };
-  // What isPickableOfClasses tests, with the memo.
-  const auto isPickable = [&](const AcDbEntity* ent) {
-    return ent != nullptr && ofClasses(ent->isA()) && isShownToSelections(ent);
-  };
-  // The entities of model space not selected, from the walk's place up to
-  // (not including) the next selected one, go to pickable alone.
-  std::size_t next = 0;
-  const auto passOver = [&](std::size_t upTo) {
-    for (; next < upTo; ++next) {
-      const AcDbObjectId& id = space[next];
-      if (!ofClasses(id.objectClass())) continue;
-      Opened<AcDbEntity> ent(id, AcDb::kForRead);
-      if (ent && isPickable(ent)) pickable(id, ent);
-    }
-  };
-  std::size_t index = 0;
-  ClassKinds kinds;
-  const auto measure = [&](AcDbObjectId id, AcDbExtents& e) {
-    const std::size_t k = index++;
-    std::size_t here = next;
-    while (space[here] != id) ++here;
-    passOver(here);
-    next = here + 1;
-    return measureOne(id, k, e, blocks, each, visit, [&](const AcDbEntity* ent) {
-      if (isPickable(ent)) pickable(id, ent);
-    }, kinds);
-  };
-  filterByExtents(ids, out, ext, measure, each);
-  passOver(space.size());
-  return true;
+  return detail::filterByExtents(ids, out, ext, measure, each);
 }
 
 AcDbPolyline* LinearizePlineArcs(const AcDbPolyline* pl) {
