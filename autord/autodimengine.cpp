@@ -899,6 +899,10 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
   }
   // Files p in the draft (not empty) and updates what is known of it.
   constexpr int kBackwardTries = 8;
+  // A new record gets room for this many points at once: most records
+  // gather many, and growing from one point reallocated their lists over
+  // and over.
+  constexpr std::size_t kDraftRoom = 8;
   const auto file = [&](Draft& d, const CFeaturePoint& p) {
     auto& pts = d.points;
     const double o = other(p);
@@ -984,6 +988,7 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
       inListOrder = inListOrder && f == nullptr;
       fronts.insert(at, {k, drafts.size()});
       Draft& d = drafts.emplace_back();
+      d.points.reserve(kDraftRoom);
       d.points.push_back(&p);
       draftOf(d);
     }
