@@ -902,7 +902,7 @@ int CAutoDimEngine::BuildRecords(std::vector<CDimPointRecord>& out, bool byX) {
   // A new record gets room for this many points at once: most records
   // gather many, and growing from one point reallocated their lists over
   // and over.
-  constexpr std::size_t kDraftRoom = 8;
+  constexpr std::size_t kDraftRoom = 16;
   const auto file = [&](Draft& d, const CFeaturePoint& p) {
     auto& pts = d.points;
     const double o = other(p);
