@@ -336,8 +336,17 @@ const ChainEndTable::Piece* ChainEndTable::filed(const AcDbObjectId& id) const {
 
 bool ChainEndTable::endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out, const Piece* from,
                            bool atEnd) const {
+  if (!picksAnswerableFromTable()) {
+    out.clear();
+    return false;
+  }
+  return endsAtInChain(p, out, from, atEnd);
+}
+
+bool ChainEndTable::endsAtInChain(const AcGePoint3d& p, std::vector<const Piece*>& out, const Piece* from,
+                                  bool atEnd) const {
   out.clear();
-  if (!usable_ || ends_.empty() || !picksAnswerableFromTable() || !withinReach(p, kEndTableReach / 2)) return false;
+  if (!usable_ || ends_.empty() || !withinReach(p, kEndTableReach / 2)) return false;
   const double tol = AcGeContext::gTol.equalPoint();
   const std::int64_t x0 = endCellOf(p.x - tol), x1 = endCellOf(p.x + tol);
   const std::int64_t y0 = endCellOf(p.y - tol), y1 = endCellOf(p.y + tol);
@@ -441,8 +450,10 @@ bool stepThroughFiled(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEn
 
 // chainCurves, told in at the filed piece that ends at p if the step before
 // took one; a step that takes a filed piece names it in at for the next.
+// checked: the chain found the picks answerable from the table when it
+// began (a table that was not is left out: its steps pick).
 bool chainStep(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, ChainedPieces& used,
-               ChainPieces pieces, const ChainEndTable* table, FiledEnd& at) {
+               ChainPieces pieces, const ChainEndTable* table, FiledEnd& at, bool checked = false) {
   const FiledEnd from = at;
   at = {};
   if (pl == nullptr || pl->numVerts() == 0) return false;
@@ -451,7 +462,8 @@ bool chainStep(const AcGePoint3d& p, AcDbPolyline* pl, AcGePoint3d& newEnd, Chai
   thread_local std::vector<AcDbObjectId> ids;
   thread_local std::vector<const ChainEndTable::Piece*> filed;
   ids.clear();
-  if (table != nullptr && pieces == ChainPieces::kCurvesOnly && table->endsAt(p, filed, from.piece, from.atEnd)) {
+  if (table != nullptr && pieces == ChainPieces::kCurvesOnly &&
+      (checked ? table->endsAtInChain(p, filed, from.piece, from.atEnd) : table->endsAt(p, filed, from.piece, from.atEnd))) {
     // The lines and arcs ending at p are all the step can take. Two or more
     // of them are two entities the pick finds, which lets the step go on
     // (through one not yet taken, if any); with one, only the pick knows
@@ -547,13 +559,15 @@ bool chainPickedCurves(AcDbObjectId id, AcDbPolyline*& out, ChainedPieces& used,
   // A chain that came round to its start stops there at the very point the
   // walk from its start would begin: that step, asked again of the same
   // chain and pieces, would fail again.
+  // The table answers for the whole chain or for none of its steps.
+  if (table != nullptr && !picksAnswerableFromTable()) table = nullptr;
   AcGePoint3d at = end, next;
   FiledEnd from{first, true};
-  while (chainStep(at, pl.get(), next, used, pieces, table, from)) at = next;
+  while (chainStep(at, pl.get(), next, used, pieces, table, from, true)) at = next;
   if (!(at.x == start.x && at.y == start.y && at.z == start.z)) {
     at = start;
     from = {first, false};
-    while (chainStep(at, pl.get(), next, used, pieces, table, from)) at = next;
+    while (chainStep(at, pl.get(), next, used, pieces, table, from, true)) at = next;
   }
   if (pl->numVerts() < 3) {
     used.truncate(before);

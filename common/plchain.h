@@ -91,6 +91,11 @@ class ChainEndTable {
   // that one instead of being looked for.
   bool endsAt(const AcGePoint3d& p, std::vector<const Piece*>& out, const Piece* from = nullptr,
               bool atEnd = false) const;
+  // endsAt for a step of a chain whose caller found the picks answerable
+  // from the table (dv::picksAnswerableFromTable) when the chain began:
+  // nothing a chain's steps do changes the UCS or the tolerance, so that is
+  // not asked again at every step.
+  bool endsAtInChain(const AcGePoint3d& p, std::vector<const Piece*>& out, const Piece* from, bool atEnd) const;
   // The filed line or arc id, or null. Looked for a short way on from the
   // last one found, as a run asks for the curves in database order.
   const Piece* filed(const AcDbObjectId& id) const;
