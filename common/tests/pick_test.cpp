@@ -478,6 +478,22 @@ TEST_F(PickTest, AChainEndTableAnswersEveryStepAsThePickDoes) {
   AcGeContext::gTol.setEqualPoint(1e-6);
   EXPECT_FALSE(table.endsAt(AcGePoint3d(10, 10, 0), ends));
   AcGeContext::gTol = saved;
+
+  // A whole chain in such a UCS is the pick's: the chain asks once, at its
+  // start, and then every step picks.
+  ASSERT_TRUE(dv::setUcsMatrix(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))));
+  dv::ChainedPieces pickedInUcs, tabledInUcs;
+  for (const AcDbObjectId& id : curves) {
+    AcDbPolyline *a = nullptr, *b = nullptr;
+    const bool byPick = dv::chainPickedCurves(id, a, pickedInUcs, dv::ChainPieces::kCurvesOnly);
+    const bool byTable = dv::chainPickedCurves(id, b, tabledInUcs, dv::ChainPieces::kCurvesOnly, &table);
+    std::unique_ptr<AcDbPolyline> pa(a), pb(b);
+    ASSERT_EQ(byPick, byTable);
+    if (byPick) ASSERT_EQ(verticesOf(pa.get()).size(), verticesOf(pb.get()).size());
+  }
+  EXPECT_EQ(pickedInUcs.ids(), tabledInUcs.ids());
+  EXPECT_NE(pickedInUcs.ids(), picked.ids());  // the UCS changes what the picks find
+  dv::resetUcs();
 }
 
 }  // namespace
