@@ -489,7 +489,9 @@ TEST_F(PickTest, AChainEndTableAnswersEveryStepAsThePickDoes) {
     const bool byTable = dv::chainPickedCurves(id, b, tabledInUcs, dv::ChainPieces::kCurvesOnly, &table);
     std::unique_ptr<AcDbPolyline> pa(a), pb(b);
     ASSERT_EQ(byPick, byTable);
-    if (byPick) ASSERT_EQ(verticesOf(pa.get()).size(), verticesOf(pb.get()).size());
+    if (byPick) {
+      ASSERT_EQ(verticesOf(pa.get()).size(), verticesOf(pb.get()).size());
+    }
   }
   EXPECT_EQ(pickedInUcs.ids(), tabledInUcs.ids());
   EXPECT_NE(pickedInUcs.ids(), picked.ids());  // the UCS changes what the picks find
