@@ -443,26 +443,31 @@ TEST_F(PickTest, AChainEndTableAnswersEveryStepAsThePickDoes) {
   dv::forEachPickableInModelSpace({AcDbLine::desc(), AcDbArc::desc()},
                                   [&](AcDbObjectId id, const AcDbEntity* ent) { table.add(id, ent); });
   table.seal();
-  dv::ChainedPieces picked, tabled;
+  // Every curve chained by the pick and through the table: the same chains,
+  // vertex for vertex, and the same pieces taken.
   int chains = 0;
-  for (const AcDbObjectId& id : curves) {
-    AcDbPolyline *a = nullptr, *b = nullptr;
-    const bool byPick = dv::chainPickedCurves(id, a, picked, dv::ChainPieces::kCurvesOnly);
-    const bool byTable = dv::chainPickedCurves(id, b, tabled, dv::ChainPieces::kCurvesOnly, &table);
-    std::unique_ptr<AcDbPolyline> pa(a), pb(b);
-    ASSERT_EQ(byPick, byTable);
-    if (byPick) {
-      ++chains;
-      const std::vector<V> va = verticesOf(pa.get()), vb = verticesOf(pb.get());
-      ASSERT_EQ(va.size(), vb.size());
-      for (std::size_t k = 0; k < va.size(); ++k) {
-        EXPECT_EQ(va[k].x, vb[k].x);
-        EXPECT_EQ(va[k].y, vb[k].y);
-        EXPECT_EQ(va[k].bulge, vb[k].bulge);
+  const auto chainBothWays = [&](dv::ChainedPieces& picked, dv::ChainedPieces& tabled) {
+    for (const AcDbObjectId& id : curves) {
+      AcDbPolyline *a = nullptr, *b = nullptr;
+      const bool byPick = dv::chainPickedCurves(id, a, picked, dv::ChainPieces::kCurvesOnly);
+      const bool byTable = dv::chainPickedCurves(id, b, tabled, dv::ChainPieces::kCurvesOnly, &table);
+      std::unique_ptr<AcDbPolyline> pa(a), pb(b);
+      ASSERT_EQ(byPick, byTable);
+      if (byPick) {
+        ++chains;
+        const std::vector<V> va = verticesOf(pa.get()), vb = verticesOf(pb.get());
+        ASSERT_EQ(va.size(), vb.size());
+        for (std::size_t k = 0; k < va.size(); ++k) {
+          EXPECT_EQ(va[k].x, vb[k].x);
+          EXPECT_EQ(va[k].y, vb[k].y);
+          EXPECT_EQ(va[k].bulge, vb[k].bulge);
+        }
       }
+      ASSERT_EQ(picked.ids(), tabled.ids());
     }
-    ASSERT_EQ(picked.ids(), tabled.ids());
-  }
+  };
+  dv::ChainedPieces picked, tabled;
+  chainBothWays(picked, tabled);
   EXPECT_GT(chains, 10);
 
   // Where the table cannot vouch for the pick it says so, and the step
@@ -483,17 +488,7 @@ TEST_F(PickTest, AChainEndTableAnswersEveryStepAsThePickDoes) {
   // start, and then every step picks.
   ASSERT_TRUE(dv::setUcsMatrix(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))));
   dv::ChainedPieces pickedInUcs, tabledInUcs;
-  for (const AcDbObjectId& id : curves) {
-    AcDbPolyline *a = nullptr, *b = nullptr;
-    const bool byPick = dv::chainPickedCurves(id, a, pickedInUcs, dv::ChainPieces::kCurvesOnly);
-    const bool byTable = dv::chainPickedCurves(id, b, tabledInUcs, dv::ChainPieces::kCurvesOnly, &table);
-    std::unique_ptr<AcDbPolyline> pa(a), pb(b);
-    ASSERT_EQ(byPick, byTable);
-    if (byPick) {
-      ASSERT_EQ(verticesOf(pa.get()).size(), verticesOf(pb.get()).size());
-    }
-  }
-  EXPECT_EQ(pickedInUcs.ids(), tabledInUcs.ids());
+  chainBothWays(pickedInUcs, tabledInUcs);
   EXPECT_NE(pickedInUcs.ids(), picked.ids());  // the UCS changes what the picks find
   dv::resetUcs();
 }
