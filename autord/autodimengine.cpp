@@ -67,28 +67,19 @@ AcGePoint3d ArcCentre(const dv::PlinePath& pl, int i) {
 }
 
 // A chain polyline's extents. A chain of straight pieces in the world's
-// plane is boxed by its vertices, gathered point by point as a polyline's
-// extents gather them (the same values, in the same order); one with an arc
-// or out of the plane is measured.
+// plane is boxed by its vertices, added as a polyline's own extents add
+// them (the same values, in the same order); one with an arc or out of the
+// plane is measured.
 void ChainExtents(const AcDbPolyline* chain, AcDbExtents& ext) {
   const dv::PlinePath& path = chain->path();
-  const AcDbExtents empty;
-  double x0 = empty.minPoint().x, y0 = empty.minPoint().y, x1 = empty.maxPoint().x, y1 = empty.maxPoint().y;
-  bool straight = path.normal.x == 0.0 && path.normal.y == 0.0 && path.normal.z == 1.0 && !path.v.empty();
-  for (const dv::PathVertex& v : path.v) {
-    straight = straight && v.bulge == 0.0;
-    x0 = std::min(x0, v.pt.x);
-    y0 = std::min(y0, v.pt.y);
-    x1 = std::max(x1, v.pt.x);
-    y1 = std::max(y1, v.pt.y);
-  }
+  const bool straight = path.normal.x == 0.0 && path.normal.y == 0.0 && path.normal.z == 1.0 && !path.v.empty() &&
+                        std::none_of(path.v.begin(), path.v.end(), [](const dv::PathVertex& v) { return v.bulge != 0.0; });
   if (!straight) {
     chain->getGeomExtents(ext);
     return;
   }
-  const double z = path.elevation;
-  ext = AcDbExtents(AcGePoint3d(x0, y0, std::min(empty.minPoint().z, z)),
-                    AcGePoint3d(x1, y1, std::max(empty.maxPoint().z, z)));
+  ext = AcDbExtents();
+  for (const dv::PathVertex& v : path.v) ext.addPoint(AcGePoint3d(v.pt.x, v.pt.y, path.elevation));
 }
 
 double SegAngle(const AcGePoint3d& a, const AcGePoint3d& b) {
@@ -228,29 +219,25 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
     Seen& s = seen.emplace_back();
     const AcRxClass* cls = ent->isA();
     s.cls = cls;
-    switch (kinds.get(cls, kindOf)) {
+    const Kind kind = kinds.get(cls, kindOf);
+    switch (kind) {
       case Kind::kLine:
-        s.kind = Kind::kLine;
         ++curves;
         break;
       case Kind::kArc:
-        s.kind = Kind::kArc;
         s.at = static_cast<const AcDbArc*>(ent)->center();
         ++curves;
         break;
       case Kind::kPoint:
-        s.kind = Kind::kPoint;
         s.at = static_cast<const AcDbPoint*>(ent)->position();
         break;
       case Kind::kCircle:
-        s.kind = Kind::kCircle;
         s.at = static_cast<const AcDbCircle*>(ent)->center();
         break;
       case Kind::kPolyline: {
         const dv::PlinePath& path = static_cast<const AcDbPolyline*>(ent)->path();
         // Kept while they can be counted in 32 bits; the rest are read again.
         if (path.v.size() > std::numeric_limits<std::uint32_t>::max() - verts.size()) return;
-        s.kind = Kind::kPolyline;
         s.closed = path.closed;
         s.first = static_cast<std::uint32_t>(verts.size());
         s.count = static_cast<std::uint32_t>(path.v.size());
@@ -260,6 +247,7 @@ void CAutoDimEngine::CollectFeaturePoints(const std::vector<AcDbObjectId>& ids, 
       case Kind::kOther:
         break;
     }
+    s.kind = kind;
     likelyPoints += s.kind == Kind::kPolyline ? s.count : 1;
   };
   // The chain and centre-line questions are answered from tables of model
