@@ -4,6 +4,7 @@
 #include <limits>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "ads/ads.h"
@@ -63,17 +64,22 @@ bool ReadArgs(const resbuf* args, CStripLayoutArgs& a, dv::entry::WorkSet& set) 
   return true;
 }
 
+// A count of steps no search reaches before the user's break; more steps
+// than this are counted as this many, so that the count fits its type.
+constexpr long long kEndlessSteps = 1LL << 62;
+
 // The number of steps after the first angle, or -1 when the search cannot
 // run: a step of 0 or one that turns less than kMinRotation (it would never
 // be applied, while the way back would), a step or range that is not finite,
-// a step and range of opposite signs, or more than kMaxSearchAngles angles.
-int SearchSteps(const CStripLayoutArgs& a) {
+// or a step and range of opposite signs.
+long long SearchSteps(const CStripLayoutArgs& a) {
   if (!std::isfinite(a.step) || !std::isfinite(a.range)) return -1;
   const double theta = a.step * kPi / 180.0;
   if (std::fabs(theta) < kMinRotation) return -1;
   const double steps = a.range * kPi / 180.0 / theta + 0.9;
-  if (!(steps >= 0.0) || steps >= kMaxSearchAngles) return -1;
-  return static_cast<int>(steps);
+  if (!(steps >= 0.0)) return -1;
+  if (steps >= static_cast<double>(kEndlessSteps)) return kEndlessSteps;
+  return static_cast<long long>(steps);
 }
 
 // ---- the drawing ----
@@ -381,7 +387,7 @@ void StripLayout(const resbuf* args, resbuf** result) {
   CStripLayoutArgs a;
   dv::entry::WorkSet set;
   if (!ReadArgs(args, a, set)) return;
-  const int steps = SearchSteps(a);
+  const long long steps = SearchSteps(a);
   if (steps < 0 || (a.mode != 0 && a.mode != 1)) return;
   if (set.length() <= 0) return;
 
@@ -425,14 +431,15 @@ void StripLayout(const resbuf* args, resbuf** result) {
   }
 
   // The search: the whole selection turns step by step; each angle's pitch
-  // is recorded with the total turn.
+  // is measured at the total turn, and the first angle of the smallest
+  // pitch is kept (a later one only with a strictly smaller pitch).
   const double increment = (a.sense != 0 ? 1.0 : -1.0) * a.step * kPi / 180.0;
-  std::vector<std::pair<double, double>> pitches;  // (pitch, angle)
+  std::optional<std::pair<double, double>> best;  // (pitch, angle)
   double total = 0.0;
   // The user's break (Esc, Ctrl-C, SIGTERM) ends the search: the selection
   // turns back and no layout is made.
   bool stopped = false;
-  for (int k = 0; k <= steps; ++k) {
+  for (long long k = 0; k <= steps; ++k) {
     if (dv::pollBreak()) {
       stopped = true;
       break;
@@ -464,7 +471,8 @@ void StripLayout(const resbuf* args, resbuf** result) {
       stopped = true;
       break;
     }
-    if (measured) pitches.emplace_back(std::fabs(v.x) + a.gap, total);
+    const double pitch = std::fabs(v.x) + a.gap;
+    if (measured && (!best || pitch < best->first)) best.emplace(pitch, total);
   }
   for (const AcDbObjectId& id : ids) RotateEntityOrGroup(id, -total, a.baseX, a.baseY, a.baseZ);
   if (stopped) {
@@ -476,19 +484,14 @@ void StripLayout(const resbuf* args, resbuf** result) {
     }
     return;
   }
-  if (pitches.empty()) return;
-
-  // The first angle of the smallest pitch.
-  std::pair<double, double> best = pitches.front();
-  for (const auto& record : pitches)
-    if (record.first < best.first) best = record;
-  const double pitch = best.first;
-  const double angleDeg = best.second * 180.0 / kPi;
+  if (!best) return;
+  const double pitch = best->first;
+  const double angleDeg = best->second * 180.0 / kPi;
 
   double width = 0.0, utilisation = 0.0;
   for (const AcDbObjectId& id : ids) {
     a.resultIds.push_back(id);
-    RotateEntityOrGroup(id, best.second, a.baseX, a.baseY, a.baseZ);
+    RotateEntityOrGroup(id, best->second, a.baseX, a.baseY, a.baseZ);
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
     if (!ent) continue;
     for (int j = 1; j < a.count; ++j) {

@@ -23,8 +23,9 @@
 // seen between the lines each angle measures along) or the copying (the
 // copies made stay), and LISP gets nil. The search is refused (nil,
 // nothing changed) for a step of 0, a step or range that is not finite, a
-// step and range of opposite signs, more than kMaxSearchAngles angles, and a
-// layout mode other than 0 or 1.
+// step and range of opposite signs, and a layout mode other than 0 or 1.
+// The number of angles is not bounded: a search holds only its best angle
+// so far, and the user's break ends a long one.
 //
 // Result: (angle pitch width utilisation set), the angle in degrees, the
 // utilisation N A / (((N - 1) pitch + L) W) (2 N A / ... in mode 1) with A
@@ -40,8 +41,6 @@
 
 namespace vida {
 
-// The most angles one search measures.
-inline constexpr int kMaxSearchAngles = 36000;
 // A turn smaller than this (radians) is not applied.
 inline constexpr double kMinRotation = 0.0001;
 // Two directions are opposite when their angle is within this of pi.

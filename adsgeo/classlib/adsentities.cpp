@@ -271,11 +271,15 @@ int CGeLine::addToModelspace() const {
   return addToModelspace(ent);
 }
 
+// The geometry values made into entities: made with the kind's creation
+// list, then given the geometry; what the drawing refuses leaves nothing
+// (ModifyMade) and answers 0.
+
 int CGeLine::addToModelspace(CAdsResbufLine& ent) const {
   CAdsEntity made;
-  ent.Create(made);
+  if (ent.Create(made) != RTNORM) return 0;
   ent.SetGeData(*this);
-  return ent.Modify();
+  return ent.ModifyMade();
 }
 
 int CGeArc::addToModelspace() const {
@@ -285,9 +289,9 @@ int CGeArc::addToModelspace() const {
 
 int CGeArc::addToModelspace(CAdsResbufArc& ent) const {
   CAdsEntity made;
-  ent.Create(made);
+  if (ent.Create(made) != RTNORM) return 0;
   ent.SetGeData(*this);
-  return ent.Modify();
+  return ent.ModifyMade();
 }
 
 int CPLineSegment::addToModelspace() const {
@@ -295,15 +299,17 @@ int CPLineSegment::addToModelspace() const {
   return addToModelspace(ent);
 }
 
+// 1 when the LINE or ARC was made (ent then holds it), 0 when the drawing
+// refused it.
 int CPLineSegment::addToModelspace(CAdsResbufEntity& ent) const {
   if (IsLine()) {
     CAdsResbufLine line;
-    m_Line.addToModelspace(line);
+    if (!m_Line.addToModelspace(line)) return 0;
     ent = line;
   } else {
     CAdsResbufArc arc;
-    m_Arc.addToModelspace(arc);
+    if (!m_Arc.addToModelspace(arc)) return 0;
     ent = arc;
   }
-  return 0;
+  return 1;
 }

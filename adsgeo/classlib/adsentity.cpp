@@ -55,6 +55,12 @@ int CAdsResbufEntity::Make(CAdsEntity& entity) {
 
 int CAdsResbufEntity::Modify() { return acdbEntMod(m_pList) == RTNORM ? 1 : 0; }
 
+int CAdsResbufEntity::ModifyMade() {
+  if (Modify()) return 1;
+  Del();
+  return 0;
+}
+
 int CAdsResbufEntity::Del() {
   CAdsEntity e = getAdsEntity();
   return e.Del() == RTNORM ? 1 : 0;

@@ -41,6 +41,12 @@ class CAdsResbufEntity : public CAdsResbuf {
   virtual int Make(CAdsEntity& entity);
 
   int Modify();
+  // Modify for an entity just made from a creation list, which holds the
+  // kind's default geometry until the list set on it is written: 1 when
+  // the drawing takes the list; when it refuses it, the made entity is
+  // deleted again (no default shape is left in its place) and the answer
+  // is 0.
+  int ModifyMade();
   int Del();
   int getCopy(CAdsResbufEntity& target) const;
   int getOffset(double distance, const CGePiont& side, CAdsResbufEntity& target) const;

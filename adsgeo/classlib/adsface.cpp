@@ -110,11 +110,12 @@ int CAdsResbuf3DFace::Create(CAdsEntity& entity) {
   return Make(entity);
 }
 
+// A face the drawing refuses leaves nothing (not the default face): 0.
 int CAdsResbuf3DFace::Create(CGePiont* const corners) {
   CAdsEntity made;
-  Create(made);
+  if (Create(made) != RTNORM) return 0;
   for (int k = 0; k < 4; ++k) SetPoint(k, corners[k]);
-  return Modify();
+  return ModifyMade();
 }
 
 int CAdsResbuf3DFace::SetPoint(int k, const CGePiont& p) {
@@ -160,7 +161,7 @@ int CAdsResbuf3DFace::CreateArc(const CGeArc& lower, const CGeArc& upper, int de
   const int n2 = static_cast<int>(p2.GetSize());
   for (int i = 0; i + 1 < n1 && i + 1 < n2; ++i) {
     CAdsResbuf3DFace face;
-    face.CreateLine(CGeLine(p1[i], p1[i + 1]), CGeLine(p2[i], p2[i + 1]));
+    if (!face.CreateLine(CGeLine(p1[i], p1[i + 1]), CGeLine(p2[i], p2[i + 1]))) continue;
     face.setEdgeVisibleAt(3, showFirst && i == 0);
     face.setEdgeVisibleAt(1, showLast && (i >= n1 - 2 || i >= n2 - 2));
     face.SetLayer(layer);

@@ -390,14 +390,15 @@ double CAdsResbufPolyline::getNearestDistance(CAdsResbufArc& arc, int& atStart) 
   return getNearestDistance(v0, vn, a.getStartPoint(), a.getEndPoint(), atStart);
 }
 
+// 1 when the polyline was made; 0, nothing left in the drawing, when it
+// refused the segment.
 int CPLineSegment::addToPolyline(CAdsResbufPolyline& pl) const {
   CAdsEntity made;
-  pl.Create(made);
+  if (pl.Create(made) != RTNORM) return 0;
   if (IsLine()) {
     pl.SetGeData(m_Line);
   } else {
     pl.SetGeData(m_Arc, 0);
   }
-  pl.Modify();
-  return 0;
+  return pl.ModifyMade();
 }

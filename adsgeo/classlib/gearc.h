@@ -85,7 +85,8 @@ class CGeArc : public CGeCircle {
   // radian (rounded up), otherwise n points in all.
   int GetDividePoint(CArray<CGePiont>& pts, int n, int mode) const;
   // An ARC entity holding the arc (Create, SetGeData, Modify); answers
-  // Modify's result.
+  // Modify's result. An arc the drawing refuses (radius 0) leaves nothing
+  // behind (the ARC made with the default geometry is deleted again).
   int addToModelspace() const;
   int addToModelspace(CAdsResbufArc& ent) const;
 

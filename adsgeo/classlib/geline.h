@@ -82,7 +82,8 @@ class CGeLine : public CGeBase {
   // parts, and the end.
   int GetDividePoint(CArray<CGePiont>& pts, int n) const;
   // A LINE entity holding the segment (Create, SetGeData, Modify); answers
-  // Modify's result.
+  // Modify's result. A segment the drawing refuses leaves nothing behind
+  // (the LINE made with the default geometry is deleted again).
   int addToModelspace() const;
   int addToModelspace(CAdsResbufLine& ent) const;
 

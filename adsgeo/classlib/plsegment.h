@@ -35,10 +35,11 @@ class CPLineSegment {
   int getLeftDirect(double d, int left, CPLineSegment& out) const;
   // Moves a straight segment's ends, or an arc's centre, by v.
   void Move(const CGePiont& v);
-  // A LINE or ARC entity of the segment (the wrapper in ent); answers 0.
+  // A LINE or ARC entity of the segment (the wrapper in ent); 1 when made,
+  // 0, nothing left in the drawing, when the drawing refuses it.
   int addToModelspace() const;
   int addToModelspace(CAdsResbufEntity& ent) const;
-  // A new two-vertex polyline of the segment through pl; answers 0.
+  // A new two-vertex polyline of the segment through pl; 1 or 0 likewise.
   int addToPolyline(CAdsResbufPolyline& pl) const;
 
   // Both meeting points of the supporting curves; 1 when they meet.

@@ -114,7 +114,7 @@ int CSolid::Create2dArc(const CGeArc& arc) {
   CGeArc flat = arc;
   flat.m_ptCenter.z = 0.0;
   CAdsResbufArc ent;
-  flat.addToModelspace(ent);
+  if (!flat.addToModelspace(ent)) return 1;
   ent.SetLayer(m_strLayer);
   ent.SetColorIndex(m_nColor);
   ent.Modify();
@@ -124,13 +124,13 @@ int CSolid::Create2dArc(const CGeArc& arc) {
 int CSolid::CreateLine(const CGeLine& l1, const CGeLine& l2) {
   if (m_nSolid) {
     CAdsResbuf3DFace face;
-    face.CreateLine(l1, l2);
+    if (!face.CreateLine(l1, l2)) return 1;
     face.SetLayer(m_strLayer);
     face.SetColorIndex(m_nColor);
     face.Modify();
   } else {
     CAdsResbufLine ent;
-    l1.addToModelspace(ent);
+    if (!l1.addToModelspace(ent)) return 1;
     ent.SetLayer(m_strLayer);
     ent.SetColorIndex(m_nColor);
     ent.To2D();

@@ -32,9 +32,10 @@ int CCNCAllBaseVirtualMachine::DrawLine(const CGeLine& line, int colour, const C
   whole.SetLineTypeScale(kNCLineTypeScale);
   if (NCMakeInOneStep(whole)) return 1;
   // Refused: made as a line first and given its properties after, so that
-  // a property the drawing does not take leaves the bare line.
+  // a property the drawing does not take leaves the bare line; a line the
+  // drawing refuses leaves nothing. The run goes on either way.
   CAdsResbufLine ent;
-  line.addToModelspace(ent);
+  if (!line.addToModelspace(ent)) return 1;
   ent.SetColorIndex(colour);
   ent.SetLayer(m_strLayer);
   ent.SetLineType(linetype);
@@ -90,9 +91,8 @@ int CCNCAllBaseVirtualMachine::WaitStep() {
   acedInitGet(0, L"Q");
   const CGePiont base = GetCurrentPoint();
   CAdsResbufPolyline highlight;
-  const bool shown = IsHighlightable() != 0;
+  const bool shown = IsHighlightable() != 0 && m_CurrentMove.m_Segment.addToPolyline(highlight) != 0;
   if (shown) {
-    m_CurrentMove.m_Segment.addToPolyline(highlight);
     highlight.setSegmentWidthAt(0, m_dWidth);
     highlight.Modify();
   }

@@ -34,7 +34,9 @@ class CAdsResbufEntity;
 // one acdbEntMake; 0, nothing made, when the drawing refuses the list. The
 // machines draw each entity so, and only when that is refused make it in
 // the steps of the class library (made, placed, then given its properties),
-// which give the same entity, or the bare one when a property is refused.
+// which give the same entity, or the bare one when a property is refused,
+// or nothing when the drawing refuses the geometry itself (an arc or circle
+// of radius 0).
 int NCMakeInOneStep(const CAdsResbufEntity& ent);
 
 class CCNCSegment {

@@ -226,10 +226,13 @@ int CCNCTool::DrawTipAtPoint(const CGePiont& point, double depth) const {
   whole.SetGeData(flat);
   whole.SetColorIndex(m_nColor);
   if (NCMakeInOneStep(whole)) return 1;
+  // Refused: made, placed (a circle the drawing refuses leaves nothing),
+  // then given its properties.
   CAdsResbufCircle circle;
   CAdsEntity made;
-  circle.Create(made);
+  if (circle.Create(made) != RTNORM) return 1;
   circle.SetGeData(flat);
+  if (!circle.ModifyMade()) return 1;
   circle.SetLayer(m_strLayer);
   circle.SetColorIndex(m_nColor);
   circle.Modify();

@@ -521,7 +521,7 @@ int CCNCVirtualMachine::DrawTaperLine(const CGeLine& lower, const CGeLine& upper
     whole.SetColorIndex(colour);
     if (NCMakeInOneStep(whole)) return 1;
     CAdsResbuf3DFace face;
-    face.CreateLine(lower, upper);
+    if (!face.CreateLine(lower, upper)) return 1;
     face.SetColorIndex(colour);
     face.SetLayer(m_strLayer);
     face.Modify();
@@ -566,7 +566,7 @@ int CCNCVirtualMachine::DrawArc(const CGeArc& arc, int colour) {
   whole.SetColorIndex(colour);
   if (NCMakeInOneStep(whole)) return 1;
   CAdsResbufArc ent;
-  arc.addToModelspace(ent);
+  if (!arc.addToModelspace(ent)) return 1;
   ent.SetColorIndex(colour);
   ent.SetLayer(m_strLayer);
   ent.Modify();

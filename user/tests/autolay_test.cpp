@@ -158,6 +158,28 @@ TEST_F(AutolayTest, TheUsersBreakInTheSearchLeavesTheDrawingAsItWas) {
       expectVertices(verticesOf(blank), {{0, 0}, {30, 0}, {30, 10}, {0, 10}}, 1e-9);
     }
   }
+  // A range of more angles than any count holds: searched until the break.
+  eval(L"(command \"ERASE\" (ssget \"X\") \"\")");
+  blankWithHole();
+  dv::setBreakBudget(100);
+  const std::wstring out = eval(L"(qev_autolay ss '(0 0) 15 1e300 1 2 0 3) (princ)");
+  dv::setBreakBudget(0);
+  EXPECT_EQ(out, L"error: Function cancelled");
+  EXPECT_EQ(modelSpaceCount(), 2);
+  expectVertices(verticesOf(blank), {{0, 0}, {30, 0}, {30, 10}, {0, 10}}, 1e-9);
+}
+
+// Any number of angles is searched: a full turn in steps of 0.01 degrees is
+// 36,001 angles (a refresh for each and one for the layout). The 30 x 10
+// blank is narrowest standing, at 90 degrees or half a turn on.
+TEST_F(AutolayTest, AFullTurnInHundredthsOfADegree) {
+  blank = polyline({{0, 0}, {30, 0}, {30, 10}, {0, 10}}, true);
+  eval(L"(setq ss (ssget \"X\"))");
+  const int before = flushes();
+  ASSERT_NE(run(L"0.01 360 1 2 0 1"), L"nil");
+  EXPECT_EQ(flushes() - before, 36002);
+  EXPECT_EQ(item(1), L"\"12.000000\"");
+  EXPECT_EQ(eval(L"(rtos (rem (car r) 180) 2 3)"), L"\"90.000\"");
 }
 
 TEST_F(AutolayTest, SearchesThatCannotRunChangeNothing) {
@@ -166,7 +188,7 @@ TEST_F(AutolayTest, SearchesThatCannotRunChangeNothing) {
   const int flushesBefore = flushes();
   for (const wchar_t* args : {L"0 90 1 2 0 3", L"15 -90 1 2 0 3", L"-15 90 1 2 0 3", L"(expt 10.0 400) 90 1 2 0 3",
                               L"15 (expt 10.0 400) 1 2 0 3", L"15 (* 0.0 (expt 10.0 400)) 1 2 0 3",
-                              L"0.01 360.01 1 2 0 3", L"0.005 1 1 2 0 3", L"15 90 1 2 2 3", L"15 90 1 2 -1 3"}) {
+                              L"0.005 1 1 2 0 3", L"15 90 1 2 2 3", L"15 90 1 2 -1 3"}) {
     EXPECT_EQ(run(args), L"nil") << dv::toUtf8(args);
   }
   EXPECT_EQ(drawingText(), before);

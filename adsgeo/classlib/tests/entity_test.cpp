@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 
 #include "adsentities.h"
+#include "adsface.h"
+#include "adspline.h"
+#include "plsegment.h"
 #include "host/tests/testkit/modulehost.h"
 
 namespace {
@@ -274,6 +279,60 @@ TEST_F(Entities, CirclesCentresAndMarkHandles) {
   const CGePiont first = again.GetPointInsert();
   again.SetGeData(CGeInsert(CGePiont(9, 9, 0), L"MARK"));
   EXPECT_EQ(again.GetPointInsert(), first);  // cached at the first call
+}
+
+// Geometry values made into entities: what the drawing takes is made
+// (answer 1); what it refuses (an arc of radius 0, a point that is no
+// number) leaves nothing behind, not the kind's default shape, and the
+// maker answers 0.
+TEST_F(Entities, MakersLeaveNothingTheDrawingRefuses) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const CGeLine line(CGePiont(1, 2, 0), CGePiont(4, 6, 0));
+  const CGeLine noNumber(CGePiont(nan, 2, 0), CGePiont(4, 6, 0));
+  CGeArc arc;
+  arc.m_ptCenter = CGePiont(5, 5, 0);
+  arc.m_dRadius = 2;
+  arc.SetStartAngle(0);
+  arc.m_dEndAngle = 1;
+  CGeArc point = arc;
+  point.m_dRadius = 0;
+  auto segment = [](const CGeLine& l, const CGeArc& a, int isLine) {
+    CPLineSegment s;
+    s.m_nIsLine = isLine;
+    s.m_Line = l;
+    s.m_Arc = a;
+    return s;
+  };
+  auto face = [](const CGeLine& lower) {
+    CAdsResbuf3DFace f;
+    return f.CreateLine(lower, CGeLine(CGePiont(1, 2, 3), CGePiont(4, 6, 3)));
+  };
+  auto polyline = [](const CPLineSegment& s) {
+    CAdsResbufPolyline pl;
+    return s.addToPolyline(pl);
+  };
+  const struct {
+    const char* what;
+    std::function<int()> make;
+    int made;
+  } cases[] = {
+      {"line", [&] { return line.addToModelspace(); }, 1},
+      {"line through no number", [&] { return noNumber.addToModelspace(); }, 0},
+      {"arc", [&] { return arc.addToModelspace(); }, 1},
+      {"arc of radius 0", [&] { return point.addToModelspace(); }, 0},
+      {"straight segment", [&] { return segment(line, arc, 1).addToModelspace(); }, 1},
+      {"arc segment", [&] { return segment(line, arc, 0).addToModelspace(); }, 1},
+      {"arc segment of radius 0", [&] { return segment(line, point, 0).addToModelspace(); }, 0},
+      {"polyline", [&] { return polyline(segment(line, arc, 1)); }, 1},
+      {"polyline through no number", [&] { return polyline(segment(noNumber, arc, 1)); }, 0},
+      {"face", [&] { return face(line); }, 1},
+      {"face through no number", [&] { return face(noNumber); }, 0},
+  };
+  for (const auto& c : cases) {
+    const int before = modelSpaceCount();
+    EXPECT_EQ(c.make(), c.made) << c.what;
+    EXPECT_EQ(modelSpaceCount(), before + c.made) << c.what;
+  }
 }
 
 TEST(StrMatch, Cases) {

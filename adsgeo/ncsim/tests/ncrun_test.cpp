@@ -37,8 +37,9 @@ class NCRunTest : public dvtest::ModuleHostTest {
     std::ofstream(path, std::ios::binary) << text;
     return dv::fromUtf8(path.string());
   }
-  static std::wstring wcnc(const std::wstring& file, const wchar_t* mode, const wchar_t* extra = L"") {
-    return L"(qev_wcnc \"" + file + L"\" '(0.0 0.0 0.0) \"2\" 1.0 \"" + mode +
+  static std::wstring wcnc(const std::wstring& file, const wchar_t* mode, const wchar_t* extra = L"",
+                           const wchar_t* kind = L"2") {
+    return L"(qev_wcnc \"" + file + L"\" '(0.0 0.0 0.0) \"" + kind + L"\" 1.0 \"" + mode +
            L"\" \"0\" \"0\" \"7\" \"8\" \"1\" \"2\" \"3\" \"4\" \"5\" \"6\" \"9\" \"10\" \"11\" \"12\"" + extra + L")";
   }
   static std::wstring mcnc(const std::wstring& file, const wchar_t* mode) {
@@ -190,6 +191,32 @@ TEST_F(NCRunTest, TheTaperSideStartsAtRightInEveryRun) {
   // The upper path of the first cut starts right of the G92 point (the side
   // a run starts with) and ends left of the contour (its own range).
   EXPECT_EQ(lists[1], L"-4.000000,0.000000 -6.000000,6.000000 ");
+}
+
+// An arc whose centre falls on its start point (R is no word of the
+// wire-cut dialect, so I and J stay 0) has no size: its message is
+// printed (by the pre-pass, the look-ahead probe and the drawing pass),
+// and the drawing, which takes no arc of radius 0, gets nothing for it, in
+// 2D and in solid mode alike; the moves around it are drawn.
+TEST_F(NCRunTest, AnArcTheDrawingRefusesLeavesNothing) {
+  const std::wstring file = program("r.nc", "G92 X58 Y20\nG41\nG02 X64. Y20. R6.\nG01 X64 Y26\n");
+  for (const wchar_t* kind : {L"2", L"3"}) {
+    host->activate(host->newDrawing());
+    dv::transcriptClear();
+    EXPECT_EQ(eval(wcnc(file, L"3", L"", kind)), L"nil");
+    EXPECT_EQ(countOf(transcript(), L"\nG02 x=64.000000,y=20.000000,i=0.000000,j=0.000000,参数不正确."), 3u)
+        << dv::toUtf8(transcript());
+    std::wstring kinds;
+    ads_name e;
+    for (int rc = acdbEntNext(nullptr, e); rc == RTNORM; rc = acdbEntNext(e, e)) {
+      dv::RbPtr list(acdbEntGet(e));
+      for (const resbuf* rb = list.get(); rb; rb = rb->rbnext)
+        if (rb->restype == 0) kinds += std::wstring(rb->resval.rstring) + L" ";
+    }
+    // The G92 line (no length, from the origin to the G92 point) and the
+    // last move.
+    EXPECT_EQ(kinds, kind == std::wstring(L"2") ? L"LINE " : L"3DFACE ") << dv::toUtf8(kind);
+  }
 }
 
 TEST_F(NCRunTest, BadArgumentsAndUnreadableFilesDrawNothing) {
