@@ -503,7 +503,7 @@ bool DxfLoader::tables() {
 // One table: TABLE, its records, ENDTAB.
 bool DxfLoader::readTable(const std::vector<DxfRecordRange>& recs, std::size_t& r) {
   DxfRecord head;
-  if (!readRecord(recs[r], head)) return false;
+  if (!readDxfRecord(src_, recs[r], {db_->serialNumber(), readingTables_, true}, head)) return false;
   if (head.name != L"TABLE") return fail(head.line, Acad::eBadDxfSequence, L"0 TABLE expected, found 0 %s", head.name.c_str());
   // The table's name stands before its fields; the writer puts it there
   // again, so the table object does not keep it.
