@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <mutex>
 
+#include "base/strutil.h"
 #include "db/dbdatabase.h"
 #include "db/dbimpl.h"
 #include "db/dbsymtb.h"
@@ -18,6 +19,9 @@ using K = dv::FieldKind;
 constexpr const wchar_t* kLayoutDictionary = L"ACAD_LAYOUT";
 constexpr const wchar_t* kModelLayout = L"Model";
 constexpr const wchar_t* kNoDevice = L"None";
+// "None" as drawing files name it (the name of the no-plotting device's
+// configuration).
+constexpr const wchar_t* kNoDeviceFileName = L"none_device";
 
 const std::vector<std::wstring> kDefaultDevices = {L"Dorvane PDF", L"Dorvane PNG"};
 
@@ -58,6 +62,10 @@ void setPlotDevices(std::vector<std::wstring> devices) {
 }
 
 void resetPlotDevices() { setPlotDevices(kDefaultDevices); }
+
+bool namesNoPlotDevice(std::wstring_view device) {
+  return equalsNoCase(device, kNoDevice) || equalsNoCase(device, kNoDeviceFileName);
+}
 
 PlotDriver plotDriverOf(std::wstring_view device) {
   const auto contains = [device](std::wstring_view word) {
@@ -106,7 +114,9 @@ AcDbPlotSettings::AcDbPlotSettings(bool modelType) {
 }
 
 Acad::ErrorStatus AcDbPlotSettings::getPlotCfgName(const ACHAR*& name) const {
-  name = configName_.c_str();
+  // Every spelling of no device reads as "None"; the object keeps the one
+  // it was given, which a save writes back.
+  name = dv::namesNoPlotDevice(configName_) ? kNoDevice : configName_.c_str();
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbPlotSettings::getCanonicalMediaName(const ACHAR*& name) const {
@@ -253,8 +263,9 @@ Acad::ErrorStatus AcDbPlotSettingsValidator::setPlotCfgName(AcDbPlotSettings* ps
                                                             const ACHAR* media) {
   if (!writable(ps) || device == nullptr) return Acad::eInvalidInput;
   const std::wstring name = device;
-  if (name != kNoDevice && !knownDevice(name)) return Acad::eInvalidInput;
-  if (media != nullptr && name != kNoDevice && !dv::findPlotMedia(media)) return Acad::eInvalidInput;
+  const bool none = dv::namesNoPlotDevice(name);
+  if (!none && !knownDevice(name)) return Acad::eInvalidInput;
+  if (media != nullptr && !none && !dv::findPlotMedia(media)) return Acad::eInvalidInput;
   if (!ps->beginWrite()) return Acad::eNotOpenForWrite;
   ps->configName_ = name;
   if (media != nullptr) return setCanonicalMediaName(ps, media);
@@ -262,7 +273,7 @@ Acad::ErrorStatus AcDbPlotSettingsValidator::setPlotCfgName(AcDbPlotSettings* ps
 }
 
 Acad::ErrorStatus AcDbPlotSettingsValidator::setCanonicalMediaName(AcDbPlotSettings* ps, const ACHAR* media) {
-  if (!writable(ps) || media == nullptr || ps->configName_ == kNoDevice) return Acad::eInvalidInput;
+  if (!writable(ps) || media == nullptr || dv::namesNoPlotDevice(ps->configName_)) return Acad::eInvalidInput;
   const dv::PlotMedia* m = dv::findPlotMedia(media);
   if (m == nullptr) return Acad::eInvalidInput;
   if (!ps->beginWrite()) return Acad::eNotOpenForWrite;
@@ -370,7 +381,7 @@ Acad::ErrorStatus AcDbPlotSettingsValidator::canonicalMediaNameList(AcDbPlotSett
                                                                    AcArray<const ACHAR*>& media) {
   media.removeAll();
   if (!writable(ps)) return Acad::eInvalidInput;
-  if (ps->configName_ == kNoDevice || !knownDevice(ps->configName_)) return Acad::eOk;
+  if (dv::namesNoPlotDevice(ps->configName_) || !knownDevice(ps->configName_)) return Acad::eOk;
   for (const dv::PlotMedia& m : dv::plotMedia()) media.append(m.name.c_str());
   return Acad::eOk;
 }

@@ -27,7 +27,10 @@
 // media. Setting a device it does not know, or a media its device lacks,
 // answers eInvalidInput and changes nothing; setting a media also sets the
 // paper size. "None" is accepted as the device of no plotting (its media
-// list is empty).
+// list is empty), and so is "none_device", as drawing files name it (any
+// case): a page setup keeps the name it was given, and a file's save writes
+// it back, but getPlotCfgName answers "None" for either, so that a plot
+// takes a device of its own as for "None" (dv::namesNoPlotDevice).
 
 #include <string>
 #include <string_view>
@@ -172,6 +175,9 @@ void resetPlotDevices();
 // for one containing "PNG" (any case; "PDF" first), kNone for any other.
 enum class PlotDriver { kNone, kPdf, kPng };
 PlotDriver plotDriverOf(std::wstring_view device);
+// Whether a device name names no device: "None" or "none_device", in any
+// case.
+bool namesNoPlotDevice(std::wstring_view device);
 const std::vector<PlotMedia>& plotMedia();
 // The media of that canonical name, or null.
 const PlotMedia* findPlotMedia(std::wstring_view name);

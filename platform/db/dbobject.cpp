@@ -874,14 +874,21 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
     DxfItems::const_iterator first, last;
   };
   std::vector<Insert> inserts;
-  std::vector<Insert> tails;  // embedded objects, after everything else
+  // Sections the class does not write (a subclass it does not know), after
+  // everything the class wrote, and embedded objects after those.
+  std::vector<Insert> strays, tails;
   for (const KeptGroups& g : obj->keptGroups()) {
     std::size_t at = items.size();
+    bool placed = false;
     if (g.marker.empty() && g.occurrence == 0) {
       at = headAt;
+      placed = true;
     } else if (!g.marker.empty()) {
       for (const Section& s : sections)
-        if (s.occurrence == g.occurrence && equalsNoCase(s.marker, g.marker)) at = s.end;
+        if (s.occurrence == g.occurrence && equalsNoCase(s.marker, g.marker)) {
+          at = s.end;
+          placed = true;
+        }
     }
     // An embedded object (101 and what follows it) ends the record's own
     // data: put at the end of its section, it would stand before a section
@@ -889,13 +896,18 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
     // next read would then take for part of the embedded object.
     const auto embedded =
         std::find_if(g.items.begin(), g.items.end(), [](const DxfItem& it) { return it.code == 101; });
-    if (embedded != g.items.begin()) inserts.push_back({at, g.items.begin(), embedded});
+    if (embedded != g.items.begin()) (placed ? inserts : strays).push_back({at, g.items.begin(), embedded});
     if (embedded != g.items.end()) tails.push_back({items.size(), embedded, g.items.end()});
   }
   // The common section's own values that its groups kept elsewhere need
-  // (db/dbcommongroups.h), after its own kept groups.
+  // (db/dbcommongroups.h), after its own kept groups and before a section
+  // the class does not write: where the common section is the last the
+  // class writes (SEQEND), both go to the end, and values written after the
+  // other section's marker would be read as its groups, one more at every
+  // save.
   DxfItems own;
   if (std::size_t at = 0; commonValuesForKept(obj, filer, start, at, own)) inserts.push_back({at, own.begin(), own.end()});
+  inserts.insert(inserts.end(), strays.begin(), strays.end());
   inserts.insert(inserts.end(), tails.begin(), tails.end());
   // From the back, so that earlier positions stay valid; groups for one
   // place keep their order.

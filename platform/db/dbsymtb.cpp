@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -71,6 +72,11 @@ AcDbObjectId findSymbol(AcDbDatabase* db, AcDb::SymbolTableKind kind, const std:
 std::wstring symbolName(const AcDbObjectId& id, const std::wstring& fallback) {
   const auto* rec = AcDbSymbolTableRecord::cast(peekObject(id));
   return rec ? rec->name() : fallback;
+}
+
+std::int64_t dxfTableCount(std::size_t records) {
+  constexpr std::size_t kMost = std::numeric_limits<std::int16_t>::max();
+  return static_cast<std::int64_t>(std::min(records, kMost));
 }
 
 }  // namespace dv
@@ -772,10 +778,10 @@ DV_DEFINE_FIELDS(AcDbSymbolTableRecord, AcDbObject) {
 
 DV_DEFINE_FIELDS(AcDbSymbolTable, AcDbObject) {
   const auto liveCount = [](const AcDbObject* obj, DxfItem& it) {
-    Adesk::Int32 live = 0;
+    std::size_t live = 0;
     for (const AcDbObjectId& id : static_cast<const AcDbSymbolTable*>(obj)->records_)
       if (!id.isErased()) ++live;
-    it = DxfItem::ofInt(70, live);
+    it = DxfItem::ofInt(70, dv::dxfTableCount(live));
   };
   static const dv::ClassFields table{{{
       L"AcDbSymbolTable",

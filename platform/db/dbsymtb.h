@@ -35,6 +35,8 @@
 // records it writes instead).
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -504,4 +506,10 @@ AcDbObjectId findSymbol(AcDbDatabase* db, AcDb::SymbolTableKind kind, const std:
 // The name of the record id names, read without opening it (so a record
 // open for write elsewhere stays readable); fallback when id names none.
 std::wstring symbolName(const AcDbObjectId& id, const std::wstring& fallback = std::wstring());
+// A table's count of records (group 70 of its head) as a file carries it:
+// the count is a hint for a reader's array in a 16-bit group, so a count
+// beyond 32767 is written as 32767, the most the group holds (the full
+// count is refused by readers that keep to the group's range, a wrapped
+// one is negative). Reading takes any whole number there.
+std::int64_t dxfTableCount(std::size_t records);
 }  // namespace dv

@@ -503,7 +503,7 @@ bool DxfLoader::tables() {
 // One table: TABLE, its records, ENDTAB.
 bool DxfLoader::readTable(const std::vector<DxfRecordRange>& recs, std::size_t& r) {
   DxfRecord head;
-  if (!readRecord(recs[r], head)) return false;
+  if (!readDxfRecord(src_, recs[r], {db_->serialNumber(), readingTables_, true}, head)) return false;
   if (head.name != L"TABLE") return fail(head.line, Acad::eBadDxfSequence, L"0 TABLE expected, found 0 %s", head.name.c_str());
   // The table's name stands before its fields; the writer puts it there
   // again, so the table object does not keep it.
@@ -516,8 +516,7 @@ bool DxfLoader::readTable(const std::vector<DxfRecordRange>& recs, std::size_t& 
       break;
     }
   const SymbolTableInfo* kind = symbolTableByDxfName(tableName);
-  if (!kind)
-    return fail(head.line, Acad::eBadDxfSequence, L"unknown table %s", tableName.empty() ? L"(no group 2)" : tableName.c_str());
+  if (!kind) return skipTable(recs, r, head, tableName);
   if (!db_->symbolTableId(kind->kind).isNull())
     return fail(head.line, Acad::eBadDxfSequence, L"table %s comes twice", kind->dxfName);
   AcDbSymbolTable* t = newSymbolTable(kind->kind);
@@ -539,6 +538,30 @@ bool DxfLoader::readTable(const std::vector<DxfRecordRange>& recs, std::size_t& 
       return fail(rec.line, Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected, found 0 TABLE", kind->dxfName);
     if (!readTableRecord(t, kind->kind, rec)) return false;
   }
+}
+
+// A table of a kind the platform has no table for (an R10 drawing's
+// DWGMGR): left out with its records, one note for the file. Kept, it
+// would be written into a TABLES section that other readers refuse
+// whole for it.
+bool DxfLoader::skipTable(const std::vector<DxfRecordRange>& recs, std::size_t& r, const DxfRecord& head,
+                          const std::wstring& tableName) {
+  const std::wstring name = tableName.empty() ? L"(no name)" : tableName;
+  for (++r; r < recs.size(); ++r) {
+    const std::wstring type = dxfRecordName(src_, recs[r]);
+    if (type == L"ENDTAB") {
+      ++r;
+      note(L"unknowntable", format(L"tables of a kind the platform does not know are left out with their records "
+                                   L"(first %s at line %d)",
+                                   name.c_str(), head.line));
+      return true;
+    }
+    if (type == L"TABLE")
+      return fail(src_.lineOf(src_.groups[recs[r].begin]), Acad::eBadDxfSequence,
+                  L"0 ENDTAB of table %s expected, found 0 TABLE", name.c_str());
+  }
+  return fail(src_.lineOf(src_.groups[recs.back().end - 1]), Acad::eBadDxfSequence, L"0 ENDTAB of table %s expected",
+              name.c_str());
 }
 
 bool DxfLoader::readTableRecord(AcDbSymbolTable* t, AcDb::SymbolTableKind kind, DxfRecord& rec) {

@@ -92,6 +92,8 @@ class DxfLoader {
   // The class name the CLASSES section gives a record name; empty if none.
   std::wstring classNameOf(const std::wstring& dxfName) const;
   bool readTable(const std::vector<DxfRecordRange>& recs, std::size_t& r);
+  bool skipTable(const std::vector<DxfRecordRange>& recs, std::size_t& r, const DxfRecord& head,
+                 const std::wstring& tableName);
   bool readTableRecord(AcDbSymbolTable* table, AcDb::SymbolTableKind kind, DxfRecord& rec);
   void giveBlockParts(AcDbBlockTableRecord* btr, Adesk::UInt64 handle, const std::wstring& name);
   bool readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& r, std::unordered_set<Adesk::UInt64>& defined);

@@ -3,6 +3,8 @@
 
 #include "db/dxfrecords.h"
 
+#include <limits>
+
 #include "base/strutil.h"
 #include "db/dxfpasses.h"
 
@@ -218,10 +220,10 @@ ValueRead readBinary(DxfSource& src, const DxfGroup& g, DxfItem& it) {
   return ValueRead::kFailed;
 }
 
-// A whole number within its code's range.
-ValueRead readWhole(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& it) {
-  std::int64_t v = 0, low = 0, high = 0;
-  groupCodeIntRange(g.code, low, high);
+// A whole number within its code's range (any whole number when anyWhole).
+ValueRead readWhole(DxfSource& src, const DxfGroup& g, DxfValueKind kind, DxfItem& it, bool anyWhole = false) {
+  std::int64_t v = 0, low = std::numeric_limits<std::int64_t>::min(), high = std::numeric_limits<std::int64_t>::max();
+  if (!anyWhole) groupCodeIntRange(g.code, low, high);
   bool ok = src.groups.whole(g, v);
   if (!ok) {
     const ValueRead read = afterRepair(dxfpass::repairValue(src, g, kind, it));
@@ -301,7 +303,7 @@ bool convertInOrder(DxfSource& src, const GroupOrder& seq, const DxfConversion& 
       }
       case DxfValueKind::kInt16:
       case DxfValueKind::kInt32:
-      case DxfValueKind::kInt64: read = readWhole(src, g, kind, it); break;
+      case DxfValueKind::kInt64: read = readWhole(src, g, kind, it, how.tableHead && g.code == 70); break;
       case DxfValueKind::kPointX: read = readPoint(src, seq, k, it); break;
       case DxfValueKind::kComment: read = ValueRead::kLeftOut; break;
       case DxfValueKind::kInvalid: return src.fail(line, Acad::eInvalidDxfCode, L"%d is not a group code", g.code);

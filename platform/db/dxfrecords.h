@@ -130,10 +130,14 @@ struct DxfRecord {
 
 // How groups become items: pointers become ids of the database of serial
 // number `serial`; a DIMSTYLE record of the DIMSTYLE table before R2000
-// takes its group 5 for its arrow block's name (its handle is 105).
+// takes its group 5 for its arrow block's name (its handle is 105); a
+// table's head (tableHead) reads its count, group 70, as any whole number:
+// the count is only a hint, and some writers put a count beyond 16 bits
+// there (33,000 blocks).
 struct DxfConversion {
   std::int64_t serial = 0;
   bool dimstyle = false;
+  bool tableHead = false;
 };
 // Whether group code of such a record holds the record's handle.
 inline bool isDxfHandleGroup(int code, bool dimstyle) {

@@ -690,7 +690,7 @@ bool Writer::putTables(std::string& s) {
     DxfItems head;
     if (!fieldsOf(table, head)) return false;
     for (DxfItem& it : head)
-      if (it.code == 70) it = DxfItem::ofInt(70, static_cast<std::int64_t>(records.size()));
+      if (it.code == 70) it = DxfItem::ofInt(70, dxfTableCount(records.size()));
     appendXData(table, head);
     head.insert(head.begin(), DxfItem::ofString(2, t.dxfName));
     if (!putRecord(s, L"TABLE", head, table)) return false;

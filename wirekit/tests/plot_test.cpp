@@ -115,6 +115,45 @@ TEST_F(PlotTest, PaperNamesScalesAndTurnsReachThePage) {
   EXPECT_TRUE(dv::messageBoxes().empty());  // the device was set
 }
 
+// Drawing files name "no device" as "none_device": such a page setup plots
+// as one naming "None" (the list is shown and the first device that works
+// plots), and a save writes the name back as it was read. The plot leaves
+// the device it took in the page setup, as for "None".
+TEST_F(PlotTest, APageSetupNamingNoneDevicePlotsWithTheFirstDeviceThatWorks) {
+  AcDbLayout* model = dvtest::openModelLayout(acdbCurDwg());
+  ASSERT_NE(model, nullptr);
+  model->close();
+  const fs::path made = install / "made.dxf", drawing = install / "plate.dxf", kept = install / "kept.dxf",
+                 plotted = install / "plotted.dxf";
+  std::wstring error;
+  ASSERT_TRUE(host->saveDrawing(doc, made, error)) << dv::toUtf8(error);
+  const std::string device = "100\nAcDbPlotSettings\n  1\n\n  2\n";
+  std::string text = bytesOf(made);
+  const std::size_t at = text.find(device + "None\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + device.size(), 4, "none_device");
+  std::ofstream(drawing, std::ios::binary) << text;
+  host->closeDrawing(doc);
+  doc = host->openDrawing(drawing, error);
+  ASSERT_NE(doc, nullptr) << dv::toUtf8(error);
+
+  ASSERT_TRUE(host->saveDrawing(doc, kept, error)) << dv::toUtf8(error);
+  EXPECT_NE(bytesOf(kept).find(device + "none_device\n"), std::string::npos) << "saved as it was read";
+
+  dv::clearMessageBoxes();
+  dv::transcriptClear();
+  EXPECT_EQ(eval(L"(qev_plot \"A4\" '(0 0) '(100 50) 0 \"Y\")"), L"nil");
+  EXPECT_EQ(transcript().find(L"The device or the driver is not correct!!"), std::wstring::npos)
+      << dv::toUtf8(transcript());
+  ASSERT_FALSE(dv::messageBoxes().empty());
+  EXPECT_EQ(dv::messageBoxes()[0].text, L"Dorvane PDF");
+  EXPECT_TRUE(fs::exists(install / "plate-Model.pdf"));
+  ASSERT_EQ(dv::plotLog().size(), 1u);
+  EXPECT_EQ(dv::plotLog()[0].device, L"Dorvane PDF");
+  ASSERT_TRUE(host->saveDrawing(doc, plotted, error)) << dv::toUtf8(error);
+  EXPECT_NE(bytesOf(plotted).find(device + "Dorvane PDF\n"), std::string::npos);
+}
+
 TEST_F(PlotTest, ArgumentErrorsRefusedAnswersAndNoDevice) {
   const std::pair<const wchar_t*, const wchar_t*> bad[] = {
       {L"(qev_plot 4 '(0 0) '(1 1) 0 \"Y\")", L"\nParam[Paper size]  error!"},

@@ -246,3 +246,56 @@ TEST_F(DxfFromEzdxf, SavedBackItIsCleanAndReopensTheSame) {
     }
   }
 }
+
+namespace {
+
+// The count (group 70) of a table's head in a file: the first 70 after
+// "0 TABLE 2 name".
+std::string tableCount(const std::string& file, const std::string& name) {
+  const std::size_t head = file.find("  0\nTABLE\n  2\n" + name + "\n");
+  if (head == std::string::npos) return "(no table)";
+  const std::size_t at = file.find("\n 70\n", head);
+  if (at == std::string::npos) return "(no count)";
+  return file.substr(at + 5, file.find('\n', at + 5) - at - 5);
+}
+
+// A table of more records than a 16-bit count holds: ezdxf writes the full
+// count (33002 here), which is only a hint and opens; a save writes a count
+// every reader takes, and ezdxf and the platform read every record back.
+TEST(DxfTableCounts, MoreRecordsThanASixteenBitCountHoldOpenAndSaveWhole) {
+  const std::filesystem::path dir = dvtest::dxfOutputDir("tablecount");
+  const std::filesystem::path original = dir / "layers.dxf", saved = dir / "saved.dxf";
+  const std::string made = dvtest::commandOutput(
+      "/usr/bin/python3 -c \"import ezdxf, sys\n"
+      "doc = ezdxf.new('R2000')\n"
+      "for i in range(33000): doc.layers.add('L%d' % i)\n"
+      "doc.modelspace().add_line((0, 0), (1, 1), dxfattribs={'layer': 'L32999'})\n"
+      "doc.saveas(sys.argv[1])\" '" + original.string() + "' 2>&1").output;
+  ASSERT_EQ(tableCount(dvtest::slurp(original), "LAYER"), "33002") << made;
+
+  std::unique_ptr<AcDbDatabase> db;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxfFile(original, db, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_FALSE(dv::findSymbol(db.get(), AcDb::kLayerTable, L"L32999").isNull());
+  ASSERT_EQ(dv::writeDxfFile(db.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg);
+  const std::string text = dvtest::slurp(saved);
+  EXPECT_EQ(tableCount(text, "LAYER"), "32767");
+  std::size_t apps = 0;
+  for (std::size_t at = text.find("  0\nAPPID\n"); at != std::string::npos; at = text.find("  0\nAPPID\n", at + 1)) ++apps;
+  EXPECT_EQ(tableCount(text, "APPID"), std::to_string(apps)) << "a count that fits is the true one";
+
+  const dvtest::CommandResult back = dvtest::commandOutput(
+      "/usr/bin/python3 -c \"import ezdxf, sys\n"
+      "doc = ezdxf.readfile(sys.argv[1])\n"
+      "print(len(doc.layers), doc.modelspace()[0].dxf.layer)\" '" + saved.string() + "' 2>&1");
+  EXPECT_EQ(back.output, "33002 L32999\n");
+
+  std::unique_ptr<AcDbDatabase> again;
+  ASSERT_EQ(dv::readDxfFile(saved, again, &msg), Acad::eOk) << dv::toUtf8(msg);
+  const auto* layers =
+      AcDbSymbolTable::cast(again->objectAt(again->symbolTableId(AcDb::kLayerTable).handleValue()));
+  ASSERT_TRUE(layers);
+  EXPECT_EQ(layers->recordIds().size(), 33002u);
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "db/tests/dxftest.h"
 
@@ -29,26 +31,56 @@ std::string fixtureTool() { return std::string("/usr/bin/python3 '") + DORVANE_S
 
 }  // namespace
 
-TEST(KeptGroups, ADrawingOfAnotherProgramComesBackWithEveryGroupItHad) {
+// Drawings whose records carry groups no class of theirs takes, each
+// opened and saved three times (every save read back for the next): the
+// kept groups neither grow nor move, so the saves are the same bytes.
+// The drawing of kept_groups_fixture.py also comes back with every group
+// it had (its compare).
+TEST(KeptGroups, DrawingsComeBackWithEveryGroupTheyHadAndStayTheSame) {
+  struct Case {
+    const char* what;
+    std::string text;  // the drawing; empty: the fixture tool's
+  };
+  const Case cases[] = {
+      {"another program's drawing (kept_groups_fixture.py)", ""},
+      // The common section is the last the SEQEND class writes: the linetype
+      // its section leaves out must come before the unknown subclass, not
+      // after it (where the next read kept one more at every save).
+      {"a SEQEND with a subclass the reader does not know",
+       "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  0\nSEQEND\n100\nAcDbEntity\n100\ne\n  6\n\n"
+       "  0\nENDSEC\n  0\nEOF\n"},
+  };
   const std::filesystem::path dir = dvtest::dxfOutputDir("kept");
-  const std::filesystem::path original = dir / "original.dxf", saved = dir / "saved.dxf", again = dir / "again.dxf";
-  int status = 0;
-  const std::string made = run(fixtureTool() + "make '" + original.string() + "'", status);
-  ASSERT_EQ(status, 0) << made;
-
-  std::unique_ptr<AcDbDatabase> db;
-  std::wstring msg;
-  ASSERT_EQ(dv::readDxfFile(original, db, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxfFile(db.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg);
-  const std::string verdict = run(fixtureTool() + "compare '" + original.string() + "' '" + saved.string() + "'", status);
-  EXPECT_EQ(status, 0) << verdict;
-  EXPECT_EQ(verdict, "ok\n");
-
-  // Read and written again, the kept groups neither grow nor move.
-  std::unique_ptr<AcDbDatabase> reread;
-  ASSERT_EQ(dv::readDxfFile(saved, reread, &msg), Acad::eOk) << dv::toUtf8(msg);
-  ASSERT_EQ(dv::writeDxfFile(reread.get(), again, &msg), Acad::eOk) << dv::toUtf8(msg);
-  EXPECT_EQ(dvtest::slurp(saved), dvtest::slurp(again));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path original = dir / "original.dxf";
+    int status = 0;
+    if (c.text.empty()) {
+      const std::string made = run(fixtureTool() + "make '" + original.string() + "'", status);
+      ASSERT_EQ(status, 0) << made;
+    } else {
+      std::ofstream(original, std::ios::binary) << c.text;
+    }
+    std::filesystem::path from = original;
+    std::vector<std::string> saves;
+    for (int i = 1; i <= 3; ++i) {
+      const std::filesystem::path saved = dir / ("saved" + std::to_string(i) + ".dxf");
+      std::unique_ptr<AcDbDatabase> db;
+      std::wstring msg;
+      ASSERT_EQ(dv::readDxfFile(from, db, &msg), Acad::eOk) << dv::toUtf8(msg);
+      ASSERT_EQ(dv::writeDxfFile(db.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg);
+      saves.push_back(dvtest::slurp(saved));
+      from = saved;
+    }
+    EXPECT_EQ(saves[1], saves[2]);
+    EXPECT_EQ(saves[0], saves[1]);
+    if (c.text.empty()) {
+      const std::string verdict =
+          run(fixtureTool() + "compare '" + original.string() + "' '" + (dir / "saved1.dxf").string() + "'", status);
+      EXPECT_EQ(status, 0) << verdict;
+      EXPECT_EQ(verdict, "ok\n");
+    }
+  }
 }
 
 class KeptGroupsInLists : public dvtest::DbTest {};

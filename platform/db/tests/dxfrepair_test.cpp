@@ -287,6 +287,25 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
          EXPECT_EQ(fresh.setName(L"MILL: 1"), Acad::eInvalidSymbolTableName);
        }},
       {"what follows 0 EOF", good + "  0\nSECTION\n  2\nENTITIES\n garbage\n", L"what follows 0 EOF (from line", nullptr},
+      {"an R10 drawing's empty DWGMGR table",
+       swapped(swapped(kR12, "AC1009", "AC1006"), "  0\nENDTAB\n  0\nENDSEC\n",
+               "  0\nENDTAB\n  0\nTABLE\n  2\nDWGMGR\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n"),
+       L"tables of a kind the platform does not know are left out with their records (first DWGMGR at line 81)",
+       [](const AcDbDatabase* read, const std::string& saved) {
+         EXPECT_EQ(entitiesOf(read, read->modelSpaceId()).size(), 4u);
+         EXPECT_EQ(saved.find("DWGMGR"), std::string::npos);
+       }},
+      {"tables of unknown kinds, one with a record, one without a name",
+       swapped(good, "  0\nENDTAB\n  0\nTABLE\n  2\nLAYER\n",
+               "  0\nENDTAB\n  0\nTABLE\n  2\nODDTAB\n  5\nFFF8\n100\nAcDbSymbolTable\n 70\n1\n"
+               "  0\nODDTAB\n  5\nFFF9\n330\nFFF8\n100\nAcDbSymbolTableRecord\n  2\nX\n 70\n0\n  0\nENDTAB\n"
+               "  0\nTABLE\n 70\n0\n  0\nENDTAB\n  0\nTABLE\n  2\nLAYER\n"),
+       L"left out with their records (first ODDTAB at line",
+       [](const AcDbDatabase* read, const std::string& saved) {
+         EXPECT_EQ(read->objectAt(0xFFF9), nullptr);
+         EXPECT_EQ(saved.find("ODDTAB"), std::string::npos);
+         EXPECT_EQ(entitiesOf(read, read->modelSpaceId()).size(), 3u);
+       }},
       {"an MTEXT turned by group 50 alone, in degrees as its writers give it",
        swapped(good, lineRecord,
                "  0\nMTEXT\n  5\nFFF7\n330\n" + ms + "\n100\nAcDbEntity\n  8\n0\n100\nAcDbMText\n 10\n1.0\n 20\n2.0\n"
@@ -435,6 +454,9 @@ TEST_F(DxfRepair, WhatIsTrulyBrokenStillFailsWithItsLine) {
   const Case cases[] = {
       {"a real that is not whole in an integer group", swapped(good, "$INSUNITS\n 70\n4\n", "$INSUNITS\n 70\n4.5\n"),
        "expects a whole number from -32768 to 32767, found \"4.5\""},
+      {"an unknown table without its end",
+       swapped(good, "  0\nTABLE\n  2\nLAYER\n", "  0\nTABLE\n  2\nODDTAB\n 70\n0\n  0\nTABLE\n  2\nLAYER\n"),
+       "0 ENDTAB of table ODDTAB expected, found 0 TABLE"},
       {"a handle of rubbish", swapped(good, "  0\nLINE\n  5\n" + lineHandle + "\n", "  0\nLINE\n  5\nXYZ\n"),
        "a handle (1 to 16 hexadecimal digits, not 0) expected, found \"XYZ\""},
       {"a binary file cut short", "AutoCAD Binary DXF\r\n\x1a" + std::string(3, '\0') + "SECTION",
