@@ -472,6 +472,16 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
   return Acad::eOk;
 }
 
+int AcDbBlockTableRecord::blockFlags() const {
+  if (readFlags_ >= 0) return readFlags_;
+  int flags = isAnonymous() ? 1 : 0;
+  for (const AcDbObjectId& id : entities_) {
+    const AcDbObject* ent = dv::peekObject(id);
+    if (ent && !id.isErased() && dv::dxfNameOf(ent) == L"ATTDEF") return flags | 2;
+  }
+  return flags;
+}
+
 DV_DEFINE_SETTER(AcDbBlockTableRecord, setOrigin, origin_, const AcGePoint3d&)
 
 Acad::ErrorStatus AcDbBlockTableRecord::setComments(const ACHAR* text) {
@@ -731,16 +741,21 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
     const auto* rec = static_cast<const Record*>(obj);
     filer->writePoint3d(rec->origin_);
     filer->writeString(rec->comments_);
+    filer->writeInt32(rec->readFlags_);
+    filer->writeString(rec->xrefPath_);
     filer->writeHardOwnershipId(rec->begin_);
     filer->writeHardOwnershipId(rec->end_);
     dv::writeAppendOnlyIds(filer, rec->entities_);
   }
   void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
     AcGePoint3d origin;
-    std::wstring comments;
+    std::wstring comments, xrefPath;
+    Adesk::Int32 readFlags = -1;
     AcDbHardOwnershipId begin, end;
     filer->readPoint3d(&origin);
     filer->readString(comments);
+    filer->readInt32(&readFlags);
+    filer->readString(xrefPath);
     filer->readHardOwnershipId(&begin);
     filer->readHardOwnershipId(&end);
     if (filer->filerStatus() != Acad::eOk) return;
@@ -760,6 +775,8 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
     if (filer->filerStatus() != Acad::eOk) return;
     rec->origin_ = origin;
     rec->comments_ = std::move(comments);
+    rec->readFlags_ = readFlags;
+    rec->xrefPath_ = std::move(xrefPath);
     rec->begin_ = begin;
     rec->end_ = end;
   }
