@@ -13,6 +13,7 @@
 #include "db/dbdatabase.h"
 #include "db/dbents.h"
 #include "db/dbimpl.h"
+#include "db/dbproxy.h"
 #include "db/dbtablecatalog.h"
 
 DV_RX_DEFINE_ABSTRACT(AcDbSymbolTableRecord, AcDbObject)
@@ -475,9 +476,10 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
 int AcDbBlockTableRecord::blockFlags() const {
   if (readFlags_ >= 0) return readFlags_;
   int flags = isAnonymous() ? 1 : 0;
+  // Attribute definitions are kept as proxies of their records.
   for (const AcDbObjectId& id : entities_) {
-    const AcDbObject* ent = dv::peekObject(id);
-    if (ent && !id.isErased() && dv::dxfNameOf(ent) == L"ATTDEF") return flags | 2;
+    const auto* proxy = AcDbProxyEntity::cast(dv::peekObject(id));
+    if (proxy && !id.isErased() && proxy->originalDxfName() == L"ATTDEF") return flags | 2;
   }
   return flags;
 }
