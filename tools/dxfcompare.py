@@ -13,16 +13,29 @@ is read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
 - the same layers (the saved file may add the layers the original's
   entities name without defining them) and the same blocks (the saved file
   may add the block of a dimension that had none);
-- entity by entity, in order: the same layer, colour, true colour,
-  linetype and transparency, the same texts (attributes included) and the
-  same geometry (the points and sizes of each type);
+- entity by entity, in order (so block by block): the same layer,
+  colour, true colour, linetype and transparency, the same texts
+  (attributes included), the same text style a TEXT, MTEXT, ATTRIB or
+  ATTDEF resolves to (STANDARD where it names none), the same direction of
+  each MTEXT as a reader takes it (group 11, else 50 in its plane, else
+  world X) and the same geometry (the points and sizes of each type;
+  angles modulo 360 degrees);
+- the same flags and external-reference path of each block the original
+  has (its BLOCK record's 70 and 1);
+- no two dimensions of the save sharing a block the original lacks (a
+  picture the save made up for a dimension without one);
 - the same preview picture: the THUMBNAILIMAGE section's byte count (90)
   and data (310), read by ezdxf's low-level loader (its document drops
   the section), or none in both;
 - every header variable of the original, with its value (those a save
   writes anew aside: the version, handle seed, code page and the GUIDs; a
   name compared without case; a variable naming a record or object the
-  original lacks may come back naming another, or be left out);
+  original lacks may come back naming another, or be left out); a
+  dimension variable the original's header leaves out comes back as its
+  current dimension style has it (where that style gives it; otherwise as
+  the saved file's current style has it, so that the save never
+  contradicts its own style), unless that is a value the drawing's
+  variable cannot take (a switch of 3);
 - at least as many objects of each type as the original has (a save may
   add the objects of a newer version);
 - the saved file passes tools/dxfcheck.py (ezdxf loads and audits it clean,
@@ -47,10 +60,10 @@ GEOMETRY = {
     "CIRCLE": ("center", "radius"),
     "ARC": ("center", "radius", "start_angle", "end_angle"),
     "ELLIPSE": ("center", "major_axis", "ratio", "start_param", "end_param"),
-    "TEXT": ("insert", "height", "rotation", "halign", "valign", "align_point"),
-    "ATTRIB": ("insert", "height", "rotation", "tag"),
-    "ATTDEF": ("insert", "height", "rotation", "tag"),
-    "MTEXT": ("insert", "char_height", "width", "attachment_point", "text_direction", "rotation"),
+    "TEXT": ("insert", "height", "rotation", "halign", "valign", "align_point", "style"),
+    "ATTRIB": ("insert", "height", "rotation", "tag", "style"),
+    "ATTDEF": ("insert", "height", "rotation", "tag", "style"),
+    "MTEXT": ("insert", "char_height", "width", "attachment_point", "style"),
     "INSERT": ("name", "insert", "xscale", "yscale", "zscale", "rotation"),
     "SOLID": ("vtx0", "vtx1", "vtx2", "vtx3"),
     "TRACE": ("vtx0", "vtx1", "vtx2", "vtx3"),
@@ -62,6 +75,9 @@ GEOMETRY = {
     "HATCH": ("pattern_name", "solid_fill"),
     "VIEWPORT": ("center", "width", "height"),
 }
+
+# Attributes that are angles in degrees: equal modulo 360.
+ANGLES = {"rotation", "start_angle", "end_angle"}
 
 
 def close(a, b):
@@ -97,28 +113,32 @@ def points_of(e):
 def same_meaning(e, name, a, b):
     """Values that differ in form only: an align point of a TEXT that is
     not aligned (it means nothing), an MTEXT without a width and one of 0,
-    the direction of an MTEXT in a plane other than XY (it may be given by
-    the plane or by group 11), a scale factor of 0 (read as 1)."""
+    a scale factor of 0 (read as 1), angles a whole turn apart."""
     t = e.dxftype()
     if name == "align_point" and attr(e, "halign", 0) == 0 and attr(e, "valign", 0) == 0:
         return True
     if t == "MTEXT" and name == "width" and (a or 0.0) == (b or 0.0):
         return True
-    if t == "MTEXT" and name == "text_direction" and tuple(attr(e, "extrusion", (0, 0, 1))) != (0, 0, 1):
-        return True
     if name in ("xscale", "yscale", "zscale") and a == 0 and b == 1:
         return True
+    if name in ANGLES and isinstance(a, (int, float)) and isinstance(b, (int, float)):
+        turn = (float(a) - float(b)) % 360.0
+        return min(turn, 360.0 - turn) <= TOL * max(1.0, abs(float(a)))
     return False
 
 
-def same_mtext_rotation(a, b, name):
-    """An MTEXT's rotation given by group 50 in one file and by its
-    direction (11) in the other: the same when ezdxf's reading of both (the
-    direction wins, 50 in degrees) agrees."""
-    if a.dxftype() != "MTEXT" or name not in ("rotation", "text_direction"):
-        return False
-    turn = (a.get_rotation() - b.get_rotation()) % 360.0
-    return min(turn, 360.0 - turn) <= 1e-9 * 360.0
+def mtext_direction(e):
+    """The unit direction an MTEXT's text runs in, as a reader takes it:
+    group 11 (world), else group 50 (degrees) in the system of its normal,
+    else world X; within the text's plane."""
+    from ezdxf.math import OCS, Vec3, X_AXIS
+    normal = Vec3(attr(e, "extrusion", (0, 0, 1))).normalize()
+    direction = Vec3(e.dxf.get("text_direction", (0, 0, 0)))
+    if direction.is_null:
+        rotation = e.dxf.get("rotation")
+        direction = X_AXIS if rotation is None else OCS(normal).to_wcs(Vec3.from_deg_angle(rotation))
+    direction -= normal * direction.dot(normal)
+    return None if direction.is_null else direction.normalize()
 
 
 def text_of(e):
@@ -180,8 +200,12 @@ def compare_entity(where, i, a, b, problems):
         va, vb = attr(a, name), attr(b, name)
         if isinstance(va, str) and isinstance(vb, str):
             va, vb = va.upper(), vb.upper()
-        if not close(va, vb) and not same_meaning(a, name, va, vb) and not same_mtext_rotation(a, b, name):
+        if not close(va, vb) and not same_meaning(a, name, va, vb):
             problems.append("%s: %s %r, saved %r" % (label, name, va, vb))
+    if a.dxftype() == "MTEXT":
+        da, db = mtext_direction(a), mtext_direction(b)
+        if not (da is None and db is None) and not (da is not None and db is not None and close(tuple(da), tuple(db))):
+            problems.append("%s: runs toward %s, saved toward %s" % (label, da, db))
     qa, qb = points_of(a), points_of(b)
     if qa is not None and not close(qa, qb):
         problems.append("%s: its points differ (%d and %d)" % (label, len(qa), len(qb or [])))
@@ -273,6 +297,107 @@ def compare_header(a, b, problems):
             problems.append("header variable %s %r, saved %r" % (name, va, vb))
 
 
+# The values a drawing's dimension variable takes where the file format
+# limits them: a style may hold others (a switch of 3), which its drawing's
+# variable cannot take.
+_DIMVAR_RANGES = dict(
+    [(name, (0, 1)) for name in ("DIMTOL", "DIMLIM", "DIMTIH", "DIMTOH", "DIMSE1", "DIMSE2", "DIMALT", "DIMTOFL",
+                                 "DIMSAH", "DIMTIX", "DIMSOXD", "DIMSD1", "DIMSD2", "DIMUPT")] +
+    [(name, (0, math.inf)) for name in ("DIMSCALE", "DIMASZ", "DIMEXO", "DIMDLI", "DIMEXE", "DIMRND", "DIMDLE",
+                                        "DIMTXT", "DIMTSZ", "DIMALTF", "DIMTFAC", "DIMALTRND", "DIMDSEP")] +
+    [(name, (0, 256)) for name in ("DIMCLRD", "DIMCLRE", "DIMCLRT")] +
+    [(name, (0, 8)) for name in ("DIMALTD", "DIMDEC", "DIMTDEC", "DIMALTTD")] +
+    [(name, (0, 15)) for name in ("DIMZIN", "DIMTZIN", "DIMALTZ", "DIMALTTZ")] +
+    [("DIMAZIN", (0, 3)), ("DIMTAD", (0, 4)), ("DIMADEC", (-1, 8)), ("DIMALTU", (1, 8)), ("DIMAUNIT", (0, 4)),
+     ("DIMFRAC", (0, 2)), ("DIMLUNIT", (1, 6)), ("DIMTMOVE", (0, 2)), ("DIMJUST", (0, 4)), ("DIMTOLJ", (0, 2)),
+     ("DIMATFIT", (0, 3))])
+_LINEWEIGHTS = {-3, -2, -1, 0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140,
+                158, 200, 211}
+
+
+def dimvar_takes(name, value):
+    """Whether the drawing's variable $NAME can hold value."""
+    name = name.lstrip("$")
+    if name in ("DIMLWD", "DIMLWE"):
+        return value in _LINEWEIGHTS
+    if name not in _DIMVAR_RANGES or not isinstance(value, (int, float)):
+        return True
+    low, high = _DIMVAR_RANGES[name]
+    return low <= value <= high
+
+
+def current_dimstyle(doc):
+    """The DIMSTYLE record the header names ($DIMSTYLE, else Standard;
+    Standard where the name is not in the table), or None."""
+    name = doc.header.get("$DIMSTYLE", "Standard")
+    for wanted in (name, "Standard"):
+        for record in doc.dimstyles:
+            if str(record.dxf.name).upper() == str(wanted).upper():
+                return record
+    return None
+
+
+def compare_header_dimvars(a, b, problems):
+    """Each dimension variable the original's header leaves out: the save's
+    is its current dimension style's value where that style gives it, else
+    the saved file's current style's."""
+    style_a, style_b = current_dimstyle(a), current_dimstyle(b)
+    if style_b is None:
+        problems.append("the saved file has no current dimension style")
+        return
+    for name in b.header.varnames():
+        if not name.startswith("$DIM") or name in a.header or name == "$DIMSTYLE":
+            continue
+        key = "dimtmove" if name == "$DIMTMOVE" else name[1:].lower()
+        if not style_b.dxf.is_supported(key):
+            continue
+        given = style_a is not None and style_a.dxf.hasattr(key)
+        expected = (style_a if given else style_b).dxf.get(key)
+        if expected is None or not dimvar_takes(name, expected):
+            continue
+        saved = b.header[name]
+        if not same_header_value(expected, saved):
+            problems.append("header variable %s left out: saved %r, its current dimension style %s has %r" % (
+                name, saved, "as read" if given else "as saved", expected))
+
+
+def block_flags(doc):
+    """Each block's (BLOCK record's) flags and external-reference path, by
+    upper-case name, layouts aside."""
+    out = {}
+    for block in doc.blocks:
+        if block.block_record is not None and block.block_record.is_any_layout:
+            continue
+        head = block.block
+        out[block.name.upper()] = (head.dxf.get("flags", 0), head.dxf.get("xref_path", ""))
+    return out
+
+
+def compare_blocks(a, b, problems):
+    fa, fb = block_flags(a), block_flags(b)
+    for name in sorted(fa):
+        if name in fb and (fa[name][0] != fb[name][0] or fa[name][1] != fb[name][1]):
+            problems.append("block %s: flags %d and path %r, saved %d and %r" % (name, *fa[name], *fb[name]))
+
+
+def compare_made_up_pictures(a, cb, problems):
+    """No two dimensions of the save name one block that the original
+    lacks: each dimension without a picture gets its own."""
+    original = {block.name.upper() for block in a.blocks}
+    users = {}
+    for where, es in cb.items():
+        for e in es:
+            if e.dxftype() not in ("DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"):
+                continue
+            name = str(e.dxf.get("geometry", "")).upper()
+            if name and name not in original:
+                users.setdefault(name, []).append("%s %s" % (where, attr(e, "handle", "?")))
+    for name, dims in sorted(users.items()):
+        if len(dims) > 1:
+            problems.append("block %s, made up by the save, is the picture of %d dimensions (%s)" % (
+                name, len(dims), ", ".join(dims)))
+
+
 def compare_objects(a, b, problems):
     def counts(doc):
         out = {}
@@ -329,9 +454,11 @@ def compare(original, saved):
     with open(original, "rb") as f:
         original_bytes = f.read().upper()
     ca, cb = containers(a), containers(b)
-    # The blocks the saved dimensions show; those the original lacks were
+    compare_made_up_pictures(a, cb, problems)
+    # The blocks the saved dimensions show that the original lacks were
     # made by the save for dimensions without one, which ezdxf's recovering
     # reader drops from the original: such dimensions are not compared.
+    original_blocks = {block.name.upper() for block in a.blocks}
     dimension_blocks = set()
     for key, es in cb.items():
         made_for = []
@@ -339,8 +466,8 @@ def compare(original, saved):
             if e.dxftype() not in ("DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"):
                 continue
             name = str(e.dxf.get("geometry", "")).upper()
-            dimension_blocks.add("block " + name)
-            if name and name.encode("utf-8", "replace") not in original_bytes:
+            if name and name not in original_blocks:
+                dimension_blocks.add("block " + name)
                 made_for.append(e)
         if made_for:
             cb[key] = [e for e in es if not any(e is m for m in made_for)]
@@ -351,7 +478,7 @@ def compare(original, saved):
             # arrow blocks an R13/R14 dimension style names, and a dimension
             # without a block gets one.
             made = where.startswith("block ") and where[6:].encode("utf-8", "replace") not in original_bytes
-            if (ea or eb) and not (eb is None and made) and not (ea is None and made and where in dimension_blocks):
+            if (ea or eb) and not (eb is None and made) and not (ea is None and where in dimension_blocks):
                 problems.append("%s: only in the %s file" % (where, "original" if eb is None else "saved"))
             continue
         counts_a, counts_b = {}, {}
@@ -379,6 +506,8 @@ def compare(original, saved):
     # A file without a HEADER section has only the reader's defaults to compare.
     if b"HEADER" in original_bytes:
         compare_header(a, b, problems)
+        compare_header_dimvars(a, b, problems)
+    compare_blocks(a, b, problems)
     compare_objects(a, b, problems)
     return problems
 

@@ -570,6 +570,8 @@ Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
     while (!findSymbol(db, AcDb::kBlockTable, name).isNull());
     return name;
   };
+  // The blocks made here: each is one dimension's picture.
+  std::unordered_set<Adesk::UInt64> made;
   const auto newBlock = [&](AcDbObjectId& blockId, const std::wstring& name) -> AcDbBlockTableRecord* {
     auto* block = new AcDbBlockTableRecord();
     block->setName(name.c_str());
@@ -579,6 +581,7 @@ Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
       return nullptr;
     }
     table->close();
+    made.insert(blockId.handleValue());
     return block;
   };
   const auto fill = [](AcDbBlockTableRecord* block, const auto& pieces) {
@@ -623,12 +626,15 @@ Acad::ErrorStatus updateDimensionBlocks(AcDbDatabase* db) {
   }
   // A dimension of another kind keeps the block it names; one that names
   // none the drawing has gets the smallest picture of it, as other
-  // programs need every dimension's block to show it.
+  // programs need every dimension's block to show it. A block made here
+  // for another dimension is that one's picture: several dimensions that
+  // name one missing block each get their own.
   for (const AcDbObjectId& id : others) {
     const auto* seen = AcDbProxyEntity::cast(peekObject(id));
-    if (const DxfItem* name = keptDimensionGroup(seen, 2);
-        name && !name->text.empty() && !findSymbol(db, AcDb::kBlockTable, name->text).isNull())
-      continue;
+    if (const DxfItem* name = keptDimensionGroup(seen, 2); name && !name->text.empty()) {
+      const AcDbObjectId named = findSymbol(db, AcDb::kBlockTable, name->text);
+      if (!named.isNull() && !made.count(named.handleValue())) continue;
+    }
     AcDbProxyEntity* proxy = nullptr;
     if (acdbOpenObject(proxy, id, AcDb::kForWrite) != Acad::eOk) continue;
     const std::wstring name = freeName();

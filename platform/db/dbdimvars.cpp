@@ -54,6 +54,20 @@ constexpr DimVarDef kDefs[] = {
 };
 static_assert(std::size(kDefs) == kDimVarCount);
 
+// The defaults of a metric drawing where they are not the imperial ones.
+struct MetricDefault {
+  const wchar_t* name;
+  double value;
+};
+constexpr MetricDefault kMetric[] = {
+    {L"DIMASZ", 2.5},   {L"DIMEXO", 0.625},  {L"DIMDLI", 3.75}, {L"DIMEXE", 1.25},
+    {L"DIMTIH", 0},     {L"DIMTOH", 0},      {L"DIMTAD", 1},    {L"DIMZIN", 8},
+    {L"DIMTXT", 2.5},   {L"DIMCEN", 2.5},    {L"DIMALTF", 0.03937007874},
+    {L"DIMGAP", 0.625}, {L"DIMALTD", 3},     {L"DIMTOFL", 1},   {L"DIMDEC", 2},
+    {L"DIMTDEC", 2},    {L"DIMALTTD", 3},    {L"DIMDSEP", 44},  {L"DIMTOLJ", 0},
+    {L"DIMTZIN", 8},
+};
+
 }  // namespace
 
 bool VarRange::holds(double v) const {
@@ -90,6 +104,13 @@ DimVars::DimVars() {
     else if (d.kind == R) values_.push_back(DxfItem::ofReal(d.code, d.defaultReal));
     else values_.push_back(DxfItem::ofInt(d.code, d.defaultInt));
   }
+}
+
+DimVars DimVars::defaults(int measurement) {
+  DimVars vars;
+  if (measurement == 1)
+    for (const MetricDefault& m : kMetric) vars.setReal(m.name, m.value);
+  return vars;
 }
 
 int DimVars::indexOf(std::wstring_view name) const {

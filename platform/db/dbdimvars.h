@@ -1,7 +1,9 @@
 #pragma once
 // Dimension variables: the settings a dimension style carries (and the
 // drawing's current ones in its header), each under its DXF group code and
-// system-variable name, with the kind of value and its default.
+// system-variable name, with the kind of value and its default (an
+// imperial drawing's; a metric drawing's where they differ, see
+// DimVars::defaults).
 //
 // The table holds the 59 variables that dimension style records carry by
 // group code (3, 4 strings; 40-48 and 140-148 reals; 71-79, 170-179,
@@ -54,7 +56,15 @@ const DimVarDef* findDimVarByCode(int code);
 
 class DimVars {
  public:
+  // The file format's defaults of an imperial drawing (MEASUREMENT 0),
+  // those of DimVarDef.
   DimVars();
+  // The file format's defaults for a drawing's measurement system: the
+  // imperial ones, or for a metric drawing (MEASUREMENT 1) those its metric
+  // dimension style has (DIMTXT and DIMASZ 2.5, DIMDEC 2, DIMTAD 1, DIMTIH
+  // and DIMTOH 0, a decimal comma, ...). A drawing file's dimension style
+  // and header variables that it leaves out take these.
+  static DimVars defaults(int measurement);
   double real(std::wstring_view name) const;
   int integer(std::wstring_view name) const;
   std::wstring text(std::wstring_view name) const;

@@ -1050,7 +1050,15 @@ bool setSection(AcDbObject* obj, ReadSection& read, AcDbDxfFiler* filer) {
       setField(obj, f, v);
       continue;
     }
-    if (!(f.flags & kFieldOptional)) continue;
+    if (!(f.flags & kFieldOptional)) {
+      // A symbol a drawing file leaves out: the record the file format
+      // means by its absence.
+      if ((f.flags & kFieldFileDefault) && f.kind == FieldKind::kSymbol && filer->filerType() == AcDb::kFileFiler) {
+        const AcDbObjectId id = findSymbol(db, f.table, f.fallback);
+        if (!id.isNull()) setField(obj, f, DxfItem::ofId(f.code, id));
+      }
+      continue;
+    }
     if (f.absent) {
       f.absent(obj);
       continue;

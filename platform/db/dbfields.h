@@ -23,6 +23,10 @@
 //   it stands for wins when both come);
 // - a symbol may also read a name no record has as no record (a layer's
 //   linetype: a drawing file may name one that its tables bring later);
+// - a symbol that is always written may still mean a record when a drawing
+//   file leaves it out (its fallback name), while a list that leaves it out
+//   leaves it to the class (a text's style: STANDARD in a file, the current
+//   style for entmake);
 // - a class may add a rule of its own that the kinds cannot state (a
 //   record's name must be free in its table, a block reference may not name
 //   the block it is in): it sees a value once every value of the section is
@@ -100,6 +104,8 @@ constexpr unsigned kFieldRadians = 0x40;      // an angle in radians in files to
 constexpr unsigned kFieldKeepBlank = 0x80;    // a symbol: an empty name keeps the record
 constexpr unsigned kFieldNonZero = 0x100;     // a number other than 0
 constexpr unsigned kFieldAnyName = 0x200;     // a symbol: a name no record has reads as no record
+constexpr unsigned kFieldFileDefault = 0x400; // a symbol a drawing file leaves out is its fallback
+                                              // record (a list leaves it to the class)
 
 // The type of the member a field is, as the plan reads and sets it (an
 // enumeration as its underlying integer, an id of any of the id classes as

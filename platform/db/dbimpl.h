@@ -131,6 +131,9 @@ struct ObjectAccess {
   // it makes no parts of its own): a block's BLOCK and ENDBLK objects, a 2D
   // polyline's vertices and SEQEND.
   static void setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId& begin, const AcDbObjectId& end);
+  // The flags (70) and external-reference path (1) a file's BLOCK record
+  // gives its block, kept as read.
+  static void setBlockAsRead(AcDbBlockTableRecord* block, int flags, const std::wstring& xrefPath);
   // A record a file holds that the table's add refuses though the host
   // keeps it (a shape file's STYLE without a name, a second VPORT of one
   // name: a tiled configuration, a name with characters a command would not

@@ -14,6 +14,7 @@
 #include "db/dbdatabase.h"
 #include "db/dbents.h"
 #include "db/dbimpl.h"
+#include "db/dbproxy.h"
 #include "db/dbtablecatalog.h"
 
 DV_RX_DEFINE_ABSTRACT(AcDbSymbolTableRecord, AcDbObject)
@@ -478,6 +479,17 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
   return Acad::eOk;
 }
 
+int AcDbBlockTableRecord::blockFlags() const {
+  if (readFlags_ >= 0) return readFlags_;
+  int flags = isAnonymous() ? 1 : 0;
+  // Attribute definitions are kept as proxies of their records.
+  for (const AcDbObjectId& id : entities_) {
+    const auto* proxy = AcDbProxyEntity::cast(dv::peekObject(id));
+    if (proxy && !id.isErased() && proxy->originalDxfName() == L"ATTDEF") return flags | 2;
+  }
+  return flags;
+}
+
 DV_DEFINE_SETTER(AcDbBlockTableRecord, setOrigin, origin_, const AcGePoint3d&)
 
 Acad::ErrorStatus AcDbBlockTableRecord::setComments(const ACHAR* text) {
@@ -737,16 +749,21 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
     const auto* rec = static_cast<const Record*>(obj);
     filer->writePoint3d(rec->origin_);
     filer->writeString(rec->comments_);
+    filer->writeInt32(rec->readFlags_);
+    filer->writeString(rec->xrefPath_);
     filer->writeHardOwnershipId(rec->begin_);
     filer->writeHardOwnershipId(rec->end_);
     dv::writeAppendOnlyIds(filer, rec->entities_);
   }
   void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
     AcGePoint3d origin;
-    std::wstring comments;
+    std::wstring comments, xrefPath;
+    Adesk::Int32 readFlags = -1;
     AcDbHardOwnershipId begin, end;
     filer->readPoint3d(&origin);
     filer->readString(comments);
+    filer->readInt32(&readFlags);
+    filer->readString(xrefPath);
     filer->readHardOwnershipId(&begin);
     filer->readHardOwnershipId(&end);
     if (filer->filerStatus() != Acad::eOk) return;
@@ -766,6 +783,8 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
     if (filer->filerStatus() != Acad::eOk) return;
     rec->origin_ = origin;
     rec->comments_ = std::move(comments);
+    rec->readFlags_ = readFlags;
+    rec->xrefPath_ = std::move(xrefPath);
     rec->begin_ = begin;
     rec->end_ = end;
   }

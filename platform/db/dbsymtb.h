@@ -443,6 +443,13 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setComments(const ACHAR* text);
   bool isLayout() const;
   bool isAnonymous() const { return !name().empty() && name()[0] == L'*' && !isLayout(); }
+  // The block's flags as its BLOCK record carries them (70): those a drawing
+  // file gave, kept as read (the external-reference bits 4 to 64 with
+  // them); for a block the drawing made, 1 when it is anonymous and 2 when
+  // it holds attribute definitions (live ATTDEF entities).
+  int blockFlags() const;
+  // The drawing an external reference names (the BLOCK record's 1), as read.
+  const ACHAR* xrefPath() const { return xrefPath_.c_str(); }
   bool hasAttributeDefinitions() const { return false; }
   bool isFromExternalReference() const { return false; }
   AcDbObjectId getLayoutId() const { return layout_; }
@@ -465,6 +472,10 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   AcGePoint3d origin_;
   std::wstring comments_;
   AcDbObjectId layout_, begin_, end_;
+  // The BLOCK record's flags and path as a drawing file gave them (-1: a
+  // block made here, whose flags follow from it).
+  int readFlags_ = -1;
+  std::wstring xrefPath_;
 };
 
 class AcDbBlockTableRecordIterator {

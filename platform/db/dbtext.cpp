@@ -327,14 +327,19 @@ struct dv::FieldAccess<MTextContents> final : dv::FieldHook {
 
 // An MText's rotation: files and lists carry its direction (11, world);
 // the binary filer the angle itself, so that copies and undo keep it to the
-// bit. A zero direction leaves the rotation that 50 gave.
+// bit. A zero direction leaves the rotation that 50 gave. The direction is
+// written whenever the text is turned or its normal is not +Z: the rotation
+// counts from its plane's X axis, which other readers do not derive from
+// the normal (without 11 they take world X, turning a text of normal -Z by
+// 180 degrees).
 template <>
 struct dv::FieldAccess<MTextDirection> final : dv::FieldHook {
   std::vector<int> codes() const override { return {11}; }
 
   void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
     const auto* m = static_cast<const AcDbMText*>(obj);
-    if (m->rotation_ != 0.0 || filer->includesDefaultValues()) filer->writeItem(11, m->direction());
+    if (m->rotation_ != 0.0 || !dv::isWorldZ(m->normal_) || filer->includesDefaultValues())
+      filer->writeItem(11, m->direction());
   }
 
   struct Reader final : dv::HookReader {
@@ -367,7 +372,7 @@ namespace {
 // A field of the first AcDbText section as the second one reads it: a list
 // that adds a group at its end puts it there. Only what comes is set.
 dv::FieldDef alsoInSecondSection(dv::FieldDef f) {
-  f.flags = (f.flags | dv::kFieldReadOnly) & ~dv::kFieldOptional;
+  f.flags = (f.flags | dv::kFieldReadOnly) & ~(dv::kFieldOptional | dv::kFieldFileDefault);
   f.absent = nullptr;
   return f;
 }
@@ -384,7 +389,7 @@ DV_DEFINE_FIELDS(AcDbText, AcDbEntity) {
         dv::field<&T::rotation_>(50, K::kAngle).orDefault(0.0),
         dv::field<&T::widthFactor_>(41, K::kReal, dv::kFieldPositive).orDefault(1.0),
         dv::field<&T::oblique_>(51, K::kAngle).orDefault(0.0),
-        dv::field<&T::style_>(7, K::kSymbol, dv::kFieldKeepBlank)
+        dv::field<&T::style_>(7, K::kSymbol, dv::kFieldKeepBlank | dv::kFieldFileDefault)
             .symbol(AcDb::kTextStyleTable, L"text style", L"Standard"),
         dv::field<&T::mirror_>(71, K::kInt).orDefault(0),
         dv::field<&T::hmode_>(72, K::kInt).range(AcDb::kTextLeft, AcDb::kTextFit).orDefault(AcDb::kTextLeft),
@@ -430,7 +435,7 @@ DV_DEFINE_FIELDS(AcDbMText, AcDbEntity) {
                 .defaultWhen(never),
             dv::field<&M::flow_>(72, K::kInt).orDefault(M::kLtoR).defaultWhen(never),
             dv::hook(std::make_shared<dv::FieldAccess<MTextContents>>()),
-            dv::field<&M::style_>(7, K::kSymbol, dv::kFieldKeepBlank)
+            dv::field<&M::style_>(7, K::kSymbol, dv::kFieldKeepBlank | dv::kFieldFileDefault)
                 .symbol(AcDb::kTextStyleTable, L"text style", L"Standard"),
             dv::field<&M::normal_>(210, K::kNormal)
                 .orDefault(AcGeVector3d::kZAxis)

@@ -1,5 +1,6 @@
 #include "db/dxfheader.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/strutil.h"
@@ -110,6 +111,7 @@ bool DxfHeaderIn::take(const DxfHeaderVar& var, std::wstring& message) {
     message = format(L"$%s %s", def->name, whatFits(*def).c_str());
     return false;
   }
+  if (const auto* slot = std::get_if<DimSlot>(&def->field)) givenDims_[slot->index] = true;
   return true;
 }
 
@@ -129,6 +131,24 @@ bool DxfHeaderIn::finish(AcDbDatabase* db, int& line, std::wstring& message) {
       return false;
     }
     headerRecord(vars_, def) = id;
+  }
+  // The dimension variables left out: the current dimension style's. A
+  // style may hold a value the variable cannot take (a switch of 3): that
+  // one gets the format's default for the drawing's measurement system.
+  if (const auto* style = AcDbDimStyleTableRecord::cast(peekObject(vars_.dimstyle))) {
+    const DimVars& from = style->dimVars();
+    const DimVars defaults = DimVars::defaults(vars_.measurement);
+    for (const HeaderVarDef& def : headerVarDefs()) {
+      const auto* slot = std::get_if<DimSlot>(&def.field);
+      if (slot == nullptr || givenDims_[slot->index]) continue;
+      DxfItem value = from.items()[slot->index];
+      value.code = def.code;
+      if (!setHeaderValue(vars_, def, value)) vars_.dim.setItemAt(slot->index, defaults.items()[slot->index]);
+    }
+    const bool textStyleGiven = std::any_of(names_.begin(), names_.end(), [](const Name& n) {
+      return std::get_if<AcDbObjectId DimVars::*>(&n.def->field) != nullptr;
+    });
+    if (!textStyleGiven) vars_.dim.textStyle = from.textStyle;
   }
   return true;
 }

@@ -18,6 +18,11 @@
 // dimension style "ISO-25" with only "Standard" defined), so a name the
 // table lacks falls back to what a new drawing makes current
 // (db/dbtablecatalog.h), or to none for DIMTXSTY.
+//
+// A dimension variable the header leaves out (DIMTXSTY included) takes the
+// value of the current dimension style (whose own groups a file leaves out
+// have the format's defaults for the drawing's measurement system), so that
+// a save never contradicts the style its dimensions were drawn with.
 
 #include <string>
 #include <vector>
@@ -56,6 +61,8 @@ class DxfHeaderIn {
   };
   HeaderVars vars_;
   std::vector<Name> names_;
+  // The dimension variables the file gave (by index in dimVarDefs()).
+  std::vector<bool> givenDims_ = std::vector<bool>(kDimVarCount, false);
 };
 
 }  // namespace dv

@@ -26,6 +26,11 @@ void ObjectAccess::setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId&
   block->end_ = end;
 }
 
+void ObjectAccess::setBlockAsRead(AcDbBlockTableRecord* block, int flags, const std::wstring& xrefPath) {
+  block->readFlags_ = flags;
+  block->xrefPath_ = xrefPath;
+}
+
 void ObjectAccess::addRecordAsRead(AcDbSymbolTable* table, AcDbSymbolTableRecord* rec) {
   ObjectAccess::setOwner(rec, table->objectId());
   table->records_.push_back(rec->objectId());
@@ -570,6 +575,10 @@ bool DxfLoader::readTableRecord(AcDbSymbolTable* t, AcDb::SymbolTableKind kind, 
     return fail(rec.line, Acad::eBadDxfSequence, L"a %s record expected in table %s, found 0 %s", cls->dxfName(),
                 symbolTable(kind).dxfName, rec.name.c_str());
   auto* record = AcDbSymbolTableRecord::cast(cls->create());
+  // A dimension style's groups the file leaves out mean the format's
+  // defaults for the drawing's measurement system.
+  if (auto* style = AcDbDimStyleTableRecord::cast(record))
+    style->setDimVars(DimVars::defaults(headerIn_->vars().measurement));
   if (auto* btr = AcDbBlockTableRecord::cast(record)) {
     std::wstring name;
     for (const DxfItem& it : rec.items)
@@ -654,14 +663,15 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
   if (rec.name != L"BLOCK") return fail(rec.line, Acad::eBadDxfSequence, L"0 BLOCK expected, found 0 %s", rec.name.c_str());
   std::wstring name;
   AcGePoint3d origin;
-  std::wstring comments;
+  std::wstring comments, xrefPath;
+  int flags = 0;
   AcDbObjectId owner;
   // A record without markers (R12) has no entity section.
   bool inEntity = std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
   int depth = 0;
   // The first of each: the block's own groups lead its section; later
   // ones belong to groups the record brought besides.
-  bool haveOrigin = false, haveComments = false;
+  bool haveOrigin = false, haveComments = false, haveFlags = false, havePath = false;
   for (const DxfItem& it : rec.items) {
     if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
     if (it.code == 330 && depth == 0 && owner.isNull()) owner = it.id;
@@ -676,6 +686,11 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
       comments = it.text;
       haveComments = true;
     }
+    if (it.code == 70 && !haveFlags) haveFlags = it.getInt(flags);
+    if (it.code == 1 && !havePath) {
+      xrefPath = it.text;
+      havePath = true;
+    }
   }
   auto* btr = AcDbBlockTableRecord::cast(db_->objectAt(owner.handleValue()));
   if (!btr) btr = AcDbBlockTableRecord::cast(db_->objectAt(findSymbol(db_.get(), AcDb::kBlockTable, name).handleValue()));
@@ -685,6 +700,7 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
   if (!fileBlockPart(btr, rec, true)) return false;
   btr->setOrigin(origin);
   if (!comments.empty()) btr->setComments(comments.c_str());
+  ObjectAccess::setBlockAsRead(btr, flags, xrefPath);
   ++r;
   while (true) {
     if (r >= recs.size())

@@ -402,8 +402,9 @@ bool Writer::blockRecords(std::string& s, const AcDbBlockTableRecord* rec) {
   if (!fieldsOf(begin, items)) return false;
   // The block's own groups open its AcDbBlockBegin section, ahead of any
   // group the BLOCK record brought and kept, where the reader takes them.
-  DxfItems own{DxfItem::ofString(2, rec->name()), DxfItem::ofInt(70, rec->isAnonymous() ? 1 : 0),
-               DxfItem::ofPoint(10, rec->origin()), DxfItem::ofString(3, rec->name()), DxfItem::ofString(1, L"")};
+  DxfItems own{DxfItem::ofString(2, rec->name()), DxfItem::ofInt(70, rec->blockFlags()),
+               DxfItem::ofPoint(10, rec->origin()), DxfItem::ofString(3, rec->name()),
+               DxfItem::ofString(1, rec->xrefPath())};
   if (*rec->comments()) own.push_back(DxfItem::ofString(4, rec->comments()));
   auto marker = std::find_if(items.begin(), items.end(), [](const DxfItem& it) {
     return it.code == 100 && it.kind == RbKind::kString && it.text == L"AcDbBlockBegin";
