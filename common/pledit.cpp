@@ -1,8 +1,10 @@
 #include "pledit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "base/userbreak.h"
 #include "db/dbopened.h"
 #include "dbxdata.h"
 #include "geomutil.h"
@@ -23,18 +25,109 @@ double bulgeAt(const AcDbPolyline* pl, int i) {
 
 int vertexCount(const AcDbPolyline* pl) { return static_cast<int>(pl->numVerts()); }
 
-void removeVertices(AcDbPolyline* pl, int first, int count) {
-  for (int k = 0; k < count; ++k) pl->removeVertexAt(static_cast<unsigned>(first));
-}
+// The slack of the thinning's tests: a vertex may lie this much beyond the
+// chord's tolerance, or project this much beyond its end.
+constexpr double kChordSlack = 1e-5;
 
-// Whether vertex j, between the chord's ends P and Q, lies farther than tol
+// Whether vertex R, between the chord's ends P and Q, lies farther than tol
 // from the chord (or, when it projects beyond Q, from Q).
 bool deviates(const AcGePoint3d& P, const AcGePoint3d& Q, const AcGePoint3d& R, double tol) {
   const double a = GetAngle(P, R) - GetAngle(P, Q);
   const double pq = GetDist3d(P, Q), pr = GetDist3d(P, R);
-  if (pq - std::fabs(std::cos(a)) * pr > -1e-5) return std::fabs(std::sin(a)) * pr > tol - 1e-5;
-  return GetDist3d(Q, R) > tol - 1e-5;
+  if (pq - std::fabs(std::cos(a)) * pr > -kChordSlack) return std::fabs(std::sin(a)) * pr > tol - kChordSlack;
+  return GetDist3d(Q, R) > tol - kChordSlack;
 }
+
+// The chords from an anchor P that `deviates` is sure to pass for every
+// vertex added so far, so that a run of samples is not tested again vertex
+// by vertex at each further chord end. A chord to Q at least as far from P
+// as every vertex R is tested on the line through P and Q (|cos| <= 1), and
+// there R passes when |sin| of the angle between the directions P-R and P-Q
+// is at most (tol - slack) / |PR|: for a vertex nearer than tol - slack
+// always, otherwise when the chord's direction lies within asin of that of
+// R's direction, taken modulo a half turn. The cone keeps the directions
+// that lie in every such band as one interval, each band narrowed by a
+// margin far above the rounding of the test (so a chord the cone admits
+// passes the test exactly as computed); where the bands would leave two
+// pieces it keeps the longer. A band too narrow for the margin (a
+// tolerance at the slack or next to nothing beside |PR|) still admits the
+// chord in exactly R's direction as computed, whose sine is 0. A chord the
+// cone does not admit may still pass: the caller then tests it vertex by
+// vertex.
+class ChordCone {
+ public:
+  explicit ChordCone(double tol) : m_limit(tol - kChordSlack) {}
+
+  void add(const AcGePoint3d& P, const AcGePoint3d& R) {
+    const double pr = GetDist3d(P, R);
+    m_farthest = std::max(m_farthest, pr);
+    if (m_shut || pr <= m_limit) return;
+    const double centre = GetAngle(P, R);
+    const double sine = (m_limit - kRelativeMargin * (pr + std::fabs(m_limit))) / pr;
+    const double halfWidth = sine > 0.0 ? std::asin(sine) - kAngleMargin : -1.0;
+    if (!(halfWidth > 0.0)) {
+      // Only R's own direction is left, and only while a sine of 0 passes.
+      m_shut = m_limit < 0.0 || (m_oneDirection && centre != m_direction);
+      m_oneDirection = true;
+      m_direction = centre;
+      return;
+    }
+    if (m_open) {
+      m_open = false;
+      m_lo = centre - halfWidth;
+      m_hi = centre + halfWidth;
+      return;
+    }
+    // The band's copies (a half turn apart) that may meet the interval.
+    const double nearest = nearestTurn(centre);
+    bool met = false;
+    double lo = 0.0, hi = 0.0;
+    for (const double c : {nearest - kPi, nearest, nearest + kPi}) {
+      const double l = std::max(m_lo, c - halfWidth), h = std::min(m_hi, c + halfWidth);
+      if (h >= l && (!met || h - l > hi - lo)) {
+        met = true;
+        lo = l;
+        hi = h;
+      }
+    }
+    m_shut = !met;
+    m_lo = lo;
+    m_hi = hi;
+  }
+
+  // Whether no vertex added deviates from the chord to Q, at distance pq
+  // and in direction GetAngle(P, Q) from P.
+  bool admits(double pq, double direction) const {
+    if (m_shut || pq < m_farthest) return false;
+    if (m_oneDirection && direction != m_direction) return false;
+    if (m_open) return true;
+    const double t = nearestTurn(direction);
+    return m_lo <= t && t <= m_hi;
+  }
+
+ private:
+  // The margins, far above the rounding of the test's angles, sine and
+  // product (about 1e-15 relative) and far below any tolerance that matters.
+  static constexpr double kRelativeMargin = 1e-12;
+  static constexpr double kAngleMargin = 1e-12;
+
+  // The direction, moved by whole half turns nearest to the interval.
+  double nearestTurn(double a) const {
+    const double mid = (m_lo + m_hi) / 2;
+    return a + kPi * std::round((mid - a) / kPi);
+  }
+
+  double m_limit;
+  double m_farthest = 0.0;
+  bool m_open = true;           // no band yet: every direction
+  bool m_shut = false;          // no direction can be vouched for
+  bool m_oneDirection = false;  // a band too narrow: m_direction alone
+  double m_direction = 0.0;
+  double m_lo = 0.0, m_hi = 0.0;
+};
+
+// The user's break is polled once every so many vertex tests.
+constexpr long kTestsPerPoll = 64;
 
 double directionNearZero(double a) { return std::fabs(a - kTwoPi) < 0.001 ? 0.0 : a; }
 
@@ -81,24 +174,70 @@ bool mergeStep(AcDbPolyline* pl, int f, int m, int c) {
 
 void ThinPlineVertices(AcDbPolyline* pl, double tol) {
   if (pl == nullptr || vertexCount(pl) < 3) return;
-  for (int anchor = 0; anchor < vertexCount(pl) - 2; ++anchor) {
-    const int n = vertexCount(pl);
-    const AcGePoint3d P = vertex(pl, anchor);
+  const int n = vertexCount(pl);
+  std::vector<AcGePoint3d> at(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) at[static_cast<std::size_t>(i)] = vertex(pl, i);
+  auto pt = [&](int i) -> const AcGePoint3d& { return at[static_cast<std::size_t>(i)]; };
+
+  // From each kept vertex (the anchor) the chord runs on while no vertex
+  // between its ends deviates; the vertex before the first end that fails
+  // is the next anchor, and when the chord reaches the last vertex the
+  // vertices between go. Only the kept vertices are listed; the polyline is
+  // changed once at the end.
+  std::vector<int> kept{0};
+  long tests = 0;
+  auto pollDue = [&](long count) {
+    tests += count;
+    if (tests < kTestsPerPoll) return false;
+    tests = 0;
+    return dv::pollBreak();
+  };
+  int anchor = 0;
+  bool reachedEnd = false;
+  while (!reachedEnd && anchor < n - 2) {
+    const AcGePoint3d& P = pt(anchor);
+    ChordCone cone(tol);
     for (int i = anchor + 2; i < n; ++i) {
-      const AcGePoint3d Q = vertex(pl, i);
+      const AcGePoint3d& Q = pt(i);
+      cone.add(P, pt(i - 1));
       bool anyDeviates = false;
-      for (int j = anchor + 1; j < i && !anyDeviates; ++j) anyDeviates = deviates(P, Q, vertex(pl, j), tol);
+      if (!cone.admits(GetDist3d(P, Q), GetAngle(P, Q))) {
+        for (int j = anchor + 1; j < i && !anyDeviates; ++j) anyDeviates = deviates(P, Q, pt(j), tol);
+        if (pollDue(i - anchor)) return;
+      } else if (pollDue(1)) {
+        return;
+      }
       if (anyDeviates) {
         // The chord to i - 1 was the last that held.
-        removeVertices(pl, anchor + 1, i - 2 - anchor);
+        anchor = i - 1;
+        kept.push_back(anchor);
         break;
       }
       if (i == n - 1) {
-        removeVertices(pl, anchor + 1, i - 1 - anchor);
+        reachedEnd = true;
         break;
       }
     }
   }
+  if (reachedEnd) {
+    kept.push_back(n - 1);
+  } else {
+    for (int i = anchor + 1; i < n; ++i) kept.push_back(i);
+  }
+  if (static_cast<int>(kept.size()) == n) return;
+
+  // Vertex k takes kept vertex k's place; each comes from k or later, so
+  // none is overwritten before it is read.
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const auto from = static_cast<unsigned>(kept[k]);
+    if (from == k) continue;
+    const dv::PathVertex v = pl->path().v[from];
+    const auto to = static_cast<unsigned>(k);
+    pl->setPointAt(to, v.pt);
+    pl->setBulgeAt(to, v.bulge);
+    pl->setWidthsAt(to, v.startWidth, v.endWidth);
+  }
+  pl->reset(true, static_cast<unsigned>(kept.size()));
 }
 
 void RemoveDupVertices(AcDbObjectId id) {

@@ -9,7 +9,9 @@
 
 // Removes the vertices that lie within tol of the chord from the last kept
 // vertex (pl open for write; fewer than 3 vertices are left alone). Bulges
-// and widths of the kept vertices stay.
+// and widths of the kept vertices stay. It takes time about in proportion
+// to the vertices and polls the user's break: a break leaves pl as it was
+// (the caller sees dv::breakRequested()).
 void ThinPlineVertices(AcDbPolyline* pl, double tol);
 // Removes each vertex equal to the next one, and the last vertex of a closed
 // polyline when it equals vertex 0.

@@ -1,9 +1,9 @@
 // Counts from outside, through the dorvane program with every module loaded:
-// a count that would make more than one call may (arcs of ellipses, copies
-// of a strip's blanks) or a run of numbers a 16-bit xdata item cannot hold
-// is a wrong argument, refused with the function's message before anything
-// changes; and the user's break (Ctrl-C, SIGTERM) stops a long conversion or
-// strip search at once, as it stops a LISP loop.
+// a count that would make more than one call may (arcs of ellipses, samples
+// of splines, copies of a strip's blanks) or a run of numbers a 16-bit xdata
+// item cannot hold is a wrong argument, refused with the function's message
+// before anything changes; and the user's break (Ctrl-C, SIGTERM) stops a
+// long strip search at once, as it stops a LISP loop.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -61,6 +61,11 @@ TEST(CountsTest, CountsBeyondOneCallAndNumbersBeyond16BitsAreRefused) {
          "(show \"arcs of a million and one\" (qev_spline one 1000001 0.01 \"0\" \"N\"))\n"
          "(show \"two ellipses of 600000 arcs\" (qev_spline both 600000 0.01 \"0\" \"N\"))\n"
          "(show \"a thousand arcs\" (qev_spline one 1000 0.01 \"0\" \"N\"))\n"
+         // Samples of a spline a billion units long, one a unit.
+         "(entmake '((0 . \"SPLINE\") (100 . \"AcDbEntity\") (8 . \"0\") (100 . \"AcDbSpline\") (70 . 8) (71 . 3)"
+         " (72 . 8) (73 . 4) (40 . 0.0) (40 . 0.0) (40 . 0.0) (40 . 0.0) (40 . 1.0) (40 . 1.0) (40 . 1.0) (40 . 1.0)"
+         " (10 0.0 0.0 0.0) (10 3.0e8 1.0e8 0.0) (10 7.0e8 -1.0e8 0.0) (10 1.0e9 0.0 0.0)))\n"
+         "(show \"a spline of a billion units\" (qev_spline (ssadd (entlast)) 8 0.01 \"0\" \"N\"))\n"
          // Blanks of a strip: each further blank copies the selection.
          "(show \"2^31-1 blanks\" (qev_autolay (ssadd b1) '(0 0) 15 90 1 2 0 2147483647))\n"
          "(show \"600000 blanks of two\" (qev_autolay punches '(0 0) 15 90 1 2 0 600000))\n"
@@ -82,19 +87,20 @@ TEST(CountsTest, CountsBeyondOneCallAndNumbersBeyond16BitsAreRefused) {
             "\nParam(arcnums)" + usage + "\n<arcs of a million and one nil 4>"
             "\nParam(arcnums)" + usage + "\n<two ellipses of 600000 arcs nil 4>"
             "\n 1 ellipse Convert Successed!\n<a thousand arcs nil 5>"
-            "\n Parameters error!\n<2^31-1 blanks nil 5>"
-            "\n Parameters error!\n<600000 blanks of two nil 5>"
-            "\n<3 blanks 0.0 7>"
-            "\nParam error!\n<start 32768 nil 7>"
-            "\nParam error!\n<start -32769 nil 7>"
-            "\nParam error!\n<two sizes from 32767 nil 7>"
-            "\n<numbers nil 7>"
-            "\n<two sizes from 32766 nil 7>"
+            "\nParam(ads_name)" + usage + "\n<a spline of a billion units nil 6>"
+            "\n Parameters error!\n<2^31-1 blanks nil 6>"
+            "\n Parameters error!\n<600000 blanks of two nil 6>"
+            "\n<3 blanks 0.0 8>"
+            "\nParam error!\n<start 32768 nil 8>"
+            "\nParam error!\n<start -32769 nil 8>"
+            "\nParam error!\n<two sizes from 32767 nil 8>"
+            "\n<numbers nil 8>"
+            "\n<two sizes from 32766 nil 8>"
             "\n<numbers (((WIR (1002 . {) (1000 . P) (1070 . 32766) (1002 . }))) "
-            "((WIR (1002 . {) (1000 . P) (1070 . 32767) (1002 . })))) 7>"
-            "\n<two sizes from -32768 nil 7>"
+            "((WIR (1002 . {) (1000 . P) (1070 . 32767) (1002 . })))) 8>"
+            "\n<two sizes from -32768 nil 8>"
             "\n<numbers (((WIR (1002 . {) (1000 . P) (1070 . -32768) (1002 . }))) "
-            "((WIR (1002 . {) (1000 . P) (1070 . -32767) (1002 . })))) 7>");
+            "((WIR (1002 . {) (1000 . P) (1070 . -32767) (1002 . })))) 8>");
   dvtest::checkDxf((dir / "counts.dxf").string());
 }
 
@@ -150,36 +156,28 @@ Stopped stopWith(const fs::path& dir, const std::vector<std::string>& args, cons
   return r;
 }
 
-TEST(CountsTest, TheUsersBreakStopsLongConversionsAndSearches) {
+TEST(CountsTest, TheUsersBreakStopsLongSearches) {
   const dvtest::TempDir temp;
   const fs::path dir = temp.path();
-  // A spline a hundred million units long, sampled one point per unit, and a
-  // strip search over 35,900 angles of a blank of many sides: each runs far
-  // longer than the grace.
-  // The break ends the call, and the run stops at the next form.
+  // A strip search over 35,900 angles of a blank of many sides runs far
+  // longer than the grace. The break, by either signal, ends the call, and
+  // the run stops at the next form.
   std::ofstream(dir / "long.lsp")
       << kPrelude
-      << "(entmake '((0 . \"SPLINE\") (100 . \"AcDbEntity\") (8 . \"0\") (100 . \"AcDbSpline\") (70 . 8) (71 . 3)"
-         " (72 . 8) (73 . 4) (40 . 0.0) (40 . 0.0) (40 . 0.0) (40 . 0.0) (40 . 1.0) (40 . 1.0) (40 . 1.0) (40 . 1.0)"
-         " (10 0.0 0.0 0.0) (10 3.0e7 1.0e7 0.0) (10 7.0e7 -1.0e7 0.0) (10 1.0e8 0.0 0.0)))\n"
-         "(setq long (ssadd (entlast)))\n"
-         // A blank of 720 sides: a square's search ends within the grace in
-         // an optimised build.
-         "(defun gon (n r / k a pts) (setq k 0)"
+      // A blank of 720 sides: a square's search ends within the grace in an
+      // optimised build.
+      << "(defun gon (n r / k a pts) (setq k 0)"
          " (while (< k n) (setq a (/ (* 2 3.141592653589793 k) n)"
          " pts (cons (list 10 (+ 600.0 (* r (cos a))) (* r (sin a))) pts) k (1+ k)))"
          " (entmake (append (list '(0 . \"LWPOLYLINE\") '(100 . \"AcDbEntity\") '(8 . \"0\") '(100 . \"AcDbPolyline\")"
          " (cons 90 n) '(70 . 1)) (reverse pts))) (entlast))\n"
          "(setq many (ssadd (gon 720 5.0)))\n";
-  struct Case {
-    const char* call;
-    int sig;
-  };
-  for (const Case& c : {Case{"(qev_spline long 8 0.01 \"0\" \"N\")", SIGTERM},
-                        Case{"(qev_autolay many '(0 0) 0.01 359 1 2 0 1)", SIGINT}}) {
-    SCOPED_TRACE(c.call);
-    const Stopped r = stopWith(dir, {"-f", "long.lsp", "-e", "(princ \"started\")", "-e", c.call, "-e", "(princ (strcat \"ne\" \"ver\"))"},
-                               "started", c.sig, std::chrono::seconds(5));
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    const Stopped r = stopWith(dir,
+                               {"-f", "long.lsp", "-e", "(princ \"started\")", "-e",
+                                "(qev_autolay many '(0 0) 0.01 359 1 2 0 1)", "-e", "(princ (strcat \"ne\" \"ver\"))"},
+                               "started", sig, std::chrono::seconds(5));
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("; error: Function cancelled"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("never"), std::string::npos) << r.out;

@@ -1,7 +1,10 @@
 // Polyline clean-up, merging, joining and reversal.
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 
+#include "base/userbreak.h"
 #include "commontest.h"
 #include "geomutil.h"
 #include "pledit.h"
@@ -57,6 +60,119 @@ TEST_F(CommonTest, ThinPlineVerticesKeepsEveryDroppedVertexNearItsChord) {
   auto two = pline({{0, 0}, {0, 0}});
   ThinPlineVertices(two.get(), 1.0);
   EXPECT_EQ(two->numVerts(), 2u);
+}
+
+// The thinning walk tested vertex by vertex at every chord end, with the
+// vertices removed one at a time: what the one-pass thinning must keep.
+void thinByEveryTest(AcDbPolyline* pl, double tol) {
+  auto at = [&](int i) {
+    AcGePoint3d p;
+    pl->getPointAt(static_cast<unsigned>(i), p);
+    return p;
+  };
+  auto deviates = [&](const AcGePoint3d& P, const AcGePoint3d& Q, const AcGePoint3d& R) {
+    const double a = GetAngle(P, R) - GetAngle(P, Q);
+    const double pq = GetDist3d(P, Q), pr = GetDist3d(P, R);
+    if (pq - std::fabs(std::cos(a)) * pr > -1e-5) return std::fabs(std::sin(a)) * pr > tol - 1e-5;
+    return GetDist3d(Q, R) > tol - 1e-5;
+  };
+  const auto count = [&] { return static_cast<int>(pl->numVerts()); };
+  if (count() < 3) return;
+  for (int anchor = 0; anchor < count() - 2; ++anchor) {
+    const int n = count();
+    const AcGePoint3d P = at(anchor);
+    for (int i = anchor + 2; i < n; ++i) {
+      bool any = false;
+      for (int j = anchor + 1; j < i && !any; ++j) any = deviates(P, at(i), at(j));
+      if (any || i == n - 1) {
+        for (int k = anchor + 1; k < (any ? i - 1 : i); ++k) pl->removeVertexAt(static_cast<unsigned>(anchor + 1));
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(CommonTest, ThinPlineVerticesKeepsWhatTestingEveryVertexKept) {
+  // Samples of curves that bend (some too little for their directions to
+  // leave 0), run straight (along the axes and not), turn back on
+  // themselves, stand still and jitter, thinned with
+  // tolerances from below the slack to far above the curve's size; the
+  // kept vertices, their bulges and widths must be the same to the bit.
+  std::mt19937 rng(20240611);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double tolerances[] = {0.0, 1e-5, 2e-5, 1e-3, 0.01, 0.1, 1.0, 10.0, 1e4};
+  int thinned = 0;
+  for (int round = 0; round < 400; ++round) {
+    const int shape = round % 9;
+    const int n = 3 + static_cast<int>(unit(rng) * (round % 40 == 0 ? 3000 : 300));
+    const double tol = round % 3 == 0 ? tolerances[round / 3 % 9] : std::pow(10.0, -6 + 8 * unit(rng));
+    const double jitter = unit(rng) < 0.5 ? 0.0 : std::pow(10.0, -7 + 6 * unit(rng));
+    const double step = std::pow(10.0, -2 + 4 * unit(rng));
+    const double turn = unit(rng) * kTwoPi;
+    auto pl = std::make_unique<AcDbPolyline>();
+    for (int i = 0; i < n; ++i) {
+      const double t = i * step;
+      double x = 0.0, y = 0.0;
+      switch (shape) {
+        case 0: x = t; break;                                              // along x
+        case 1: x = t * std::cos(turn), y = t * std::sin(turn); break;     // straight, any direction
+        case 2: x = 50 * std::cos(t / 50), y = 50 * std::sin(t / 50); break;  // an arc, then round again
+        case 3: x = t, y = 0.5 * t * (1 - t / (n * step)); break;          // a parabola
+        case 4: x = (i % 7 < 4 ? i % 7 : 7 - i % 7) * step, y = 0.01 * t; break;  // back and forth
+        case 5: x = std::floor(i / 5.0) * step; break;                      // standing still, then on
+        case 6: x = t * std::cos(t / 20), y = t * std::sin(t / 20); break;  // a spiral
+        case 7: x = t, y = 1e-9 * t * t; break;  // bending within the snap of directions to 0
+        default: x = unit(rng) * 10, y = unit(rng) * 10; break;            // scattered
+      }
+      x += jitter * (unit(rng) - 0.5);
+      y += jitter * (unit(rng) - 0.5);
+      const double bulge = round % 5 == 0 ? unit(rng) - 0.5 : 0.0;
+      const double width = round % 7 == 0 ? unit(rng) : 0.0;
+      pl->addVertexAt(static_cast<unsigned>(i), AcGePoint2d(x, y), bulge, width, 2 * width);
+    }
+    if (round % 11 == 0) pl->setElevation(3.0);
+    auto reference = std::unique_ptr<AcDbPolyline>(static_cast<AcDbPolyline*>(pl->clone()));
+    ThinPlineVertices(pl.get(), tol);
+    thinByEveryTest(reference.get(), tol);
+    SCOPED_TRACE(testing::Message() << "round " << round << ", shape " << shape << ", " << n << " vertices, tol "
+                                    << tol);
+    const std::vector<dv::PathVertex>& got = pl->path().v;
+    const std::vector<dv::PathVertex>& want = reference->path().v;
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      ASSERT_EQ(got[k].pt.x, want[k].pt.x) << k;
+      ASSERT_EQ(got[k].pt.y, want[k].pt.y) << k;
+      ASSERT_EQ(got[k].bulge, want[k].bulge) << k;
+      ASSERT_EQ(got[k].startWidth, want[k].startWidth) << k;
+      ASSERT_EQ(got[k].endWidth, want[k].endWidth) << k;
+    }
+    thinned += got.size() < static_cast<std::size_t>(n) ? 1 : 0;
+  }
+  EXPECT_GT(thinned, 200);  // the cases thin, not only keep everything
+}
+
+TEST_F(CommonTest, TheUsersBreakInTheThinningLeavesThePolylineAsItWas) {
+  // A straight run of 5,000 samples and a curve of 5,000: the break lands
+  // at each of the first polls in turn.
+  for (const bool curved : {false, true}) {
+    auto pl = std::make_unique<AcDbPolyline>();
+    for (int i = 0; i < 5000; ++i) {
+      const double t = i * 0.01;
+      pl->addVertexAt(static_cast<unsigned>(i), AcGePoint2d(t, curved ? std::sin(t) : 0.0));
+    }
+    const std::vector<dv::PathVertex> before = pl->path().v;
+    for (int budget = 1; budget <= 30; ++budget) {
+      dv::setBreakBudget(static_cast<std::uint64_t>(budget));
+      ThinPlineVertices(pl.get(), 0.001);
+      dv::setBreakBudget(0);
+      SCOPED_TRACE(testing::Message() << (curved ? "curve" : "straight") << ", break at poll " << budget);
+      EXPECT_TRUE(dv::takeBreak());
+      ASSERT_EQ(pl->path().v.size(), before.size());
+    }
+    ThinPlineVertices(pl.get(), 0.001);
+    EXPECT_FALSE(dv::breakRequested());
+    EXPECT_LT(pl->path().v.size(), before.size());
+  }
 }
 
 TEST_F(CommonTest, RemoveDupVertices) {

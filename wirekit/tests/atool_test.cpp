@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "base/session.h"
+#include "base/userbreak.h"
 #include "base/strutil.h"
 #include "win/tests/smalldisk.h"
 #include "wirekithost.h"
@@ -105,6 +107,29 @@ TEST_F(AtoolTest, BadArgumentsAndUnreadableProgramsChangeNothing) {
   ASSERT_EQ(dv::messageBoxes().size(), 1u);
   EXPECT_EQ(dv::messageBoxes()[0].text, L"File could not be opened");
   EXPECT_FALSE(fs::exists(install / "missing.nc"));
+}
+
+TEST_F(AtoolTest, TheUsersBreakLeavesTheProgramAsItWas) {
+  // 300 numbered blocks with a tool call in every tenth. The break lands at
+  // one poll after another: in the evaluation, or while the lines are read,
+  // the next tools placed or the blocks numbered again. The call is
+  // cancelled and the program is not written.
+  std::string source;
+  for (int i = 0; i < 300; ++i)
+    source += "N" + std::to_string(10 * (i + 1)) + (i % 10 == 0 ? " T" + std::to_string(i) : " G01 X1") + "\n";
+  for (int budget = 1; budget < 900; budget += 7) {
+    write(source);
+    dv::setBreakBudget(static_cast<std::uint64_t>(budget));
+    // The form after the call sees the break the call left pending.
+    const std::wstring out = eval(L"(qev_atool 3 " + lispPath() + L" \"T\" \"FIRST\") (princ)");
+    dv::setBreakBudget(0);
+    SCOPED_TRACE(testing::Message() << "break at poll " << budget);
+    EXPECT_EQ(out, L"error: Function cancelled");
+    EXPECT_EQ(read(), source);
+  }
+  EXPECT_TRUE(dv::messageBoxes().empty());
+  run(L"3", L"FIRST");
+  EXPECT_NE(read(), source);
 }
 
 // A write that fails halfway (a full disk) keeps the old program whole and

@@ -20,6 +20,19 @@ TEST_F(ListSortTest, BomRowsAreOrderedAndEqualRowsCountedIgnoringCase) {
   EXPECT_EQ(drawingText(), before);
 }
 
+TEST_F(ListSortTest, CountsOfEqualRowsPastSixteenBitsStayWhole) {
+  // A row, then 32,767 to 65,536 rows equal but for the case of their
+  // strings: the first of them stands for all.
+  eval(L"(defun rows (n / l k) (setq k 0)"
+       L" (repeat (1- n) (setq l (cons (list 1.0 2.0 (if (= (rem (setq k (1+ k)) 2) 0) \"a\" \"A\")) l)))"
+       L" (cons '(0.5 1.0 \"B\") (cons '(1.0 2.0 \"a\") l)))");
+  for (const wchar_t* n : {L"32767", L"32768", L"65536"}) {
+    EXPECT_EQ(eval(std::wstring(L"(qev_sortbom (rows ") + n + L"))"),
+              std::wstring(L"((0.5 1.0 \"B\" 1) (1.0 2.0 \"a\" ") + n + L"))")
+        << dv::toUtf8(n);
+  }
+}
+
 TEST_F(ListSortTest, BomRowsThatCannotBeComparedOrABadArgumentGiveNil) {
   EXPECT_EQ(eval(L"(qev_sortbom '((1.0 2.0 \"A\") (1.0 2.0 \"A\" \"B\")))"), L"nil");
   ASSERT_EQ(dv::messageBoxes().size(), 1u);

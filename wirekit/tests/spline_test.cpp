@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
+#include "base/userbreak.h"
 #include "contourtest.h"
 
 namespace {
@@ -182,6 +184,59 @@ TEST_F(SplineTest, OtherOutputModesExplodeAndMessagesGuardTheArguments) {
   eval(L"(qev_spline (ssget \"X\" '((0 . \"LINE\"))) 8 0.01 \"0\" \"N\")");
   EXPECT_EQ(transcript(), L"\n 0 ellipse Convert Successed!");
   EXPECT_EQ(drawingText(), before);
+}
+
+TEST_F(SplineTest, SamplesPastWhatOneCallMayMakeAreRefusedBeforeAnyIsMade) {
+  // Straight splines of 1,000,001 and 600,000 units, sampled one point a
+  // unit, and an ellipse: a spline past the bound, two that pass it
+  // together, and a spline with the arcs of an ellipse past it together.
+  open({"ctrl:1:0,0;1000001,0", "ctrl:1:0,10;600000,10", "ctrl:1:0,20;600000,20",
+        "ellipse:0,100,20,0,0.5,0,6.283185307179586"});
+  eval(L"(setq all (ssget \"X\") e (ssname all 3) s2 (ssname all 1) two (ssadd s2 (ssadd (ssname all 2)))"
+       L" s2e (ssadd e (ssadd s2)))");
+  const std::wstring before = drawingText();
+  const std::wstring usage = L" error! [_command ads_name arcnums precision LayerName EraseFlag]";
+  struct Case {
+    const wchar_t* call;
+    std::wstring message;
+  };
+  for (const Case& c : {Case{L"(qev_spline (ssadd (ssname all 0)) 8 0.01 \"0\" \"Y\")", L"\nParam(ads_name)" + usage},
+                        Case{L"(qev_spline two 8 0.01 \"0\" \"Y\")", L"\nParam(ads_name)" + usage},
+                        Case{L"(qev_spline s2e 400000 0.01 \"0\" \"Y\")", L"\nParam(arcnums)" + usage}}) {
+    dv::transcriptClear();
+    eval(c.call);
+    EXPECT_EQ(transcript(), c.message) << dv::toUtf8(c.call);
+  }
+  EXPECT_EQ(drawingText(), before);
+  // Within it: the spline's 600,001 samples and the ellipse's 399,990 arcs.
+  dv::transcriptClear();
+  eval(L"(qev_spline s2e 399990 0.01 \"0\" \"Y\")");
+  EXPECT_EQ(transcript(), L"\n 1 ellipse Convert Successed!");
+  // The straight spline's two ends, then the ellipse's arcs; both sources
+  // erased.
+  EXPECT_EQ(eval(L"(setq p (ssget \"X\" '((0 . \"LWPOLYLINE\"))) a (entget (ssname p 0)))"
+                 L" (list (sslength p) (cdr (assoc 90 a)) (cdr (assoc 10 a)) (cdr (assoc 10 (reverse a)))"
+                 L" (cdr (assoc 90 (entget (ssname p 1)))))"),
+            L"(2 2 (0.0 10.0) (600000.0 10.0) 399990)");
+  EXPECT_EQ(eval(L"(list (entget e) (entget s2))"), L"(nil nil)");
+}
+
+TEST_F(SplineTest, TheUsersBreakWhileASplineIsSampledOrThinnedLeavesTheDrawingAsItWas) {
+  // A spline about 5,000 long, sampled one point a unit: the break lands at
+  // one poll after another, in the evaluation, while it is sampled or
+  // while the samples are thinned. The call is cancelled, no polyline is
+  // made and the spline, to be erased, stays.
+  open({"ctrl:3:0,1000;1500,1100;3500,900;5000,1000"});
+  const std::wstring before = drawingText();
+  for (int budget = 1; budget < 150; budget += 3) {
+    dv::setBreakBudget(static_cast<std::uint64_t>(budget));
+    // The form after the call sees the break the call left pending.
+    const std::wstring out = eval(L"(qev_spline (ssget \"X\") 8 0.01 \"0\" \"Y\") (princ)");
+    dv::setBreakBudget(0);
+    SCOPED_TRACE(testing::Message() << "break at poll " << budget);
+    EXPECT_EQ(out, L"error: Function cancelled");
+    EXPECT_EQ(drawingText(), before);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
+#include "base/userbreak.h"
 #include "contourtest.h"
 
 namespace {
@@ -55,10 +57,6 @@ TEST_F(SpopTest, PatternSCentresAnOddNumberOfStepsOnALine) {
     eval(L"(qev_spop l 10 2 \"0\" \"N\" 1 \"s\")");
     EXPECT_TRUE(sameVerts(lastVerts(), c.want)) << c.length;
   }
-  // A step so short that the steps could not be held: the line stays as it is.
-  line(L"L", 0, 20, 100, 20);
-  eval(L"(qev_spop l 1e-12 2 \"0\" \"N\" 1 \"S\")");
-  EXPECT_TRUE(sameVerts(lastVerts(), {{0, 20}, {100, 20}}));
 }
 
 TEST_F(SpopTest, PatternCCarriesTheLeftoverLengthToTheNextSegment) {
@@ -158,6 +156,57 @@ TEST_F(SpopTest, BadArgumentsChangeNothing) {
         << dv::toUtf8(call);
   }
   EXPECT_EQ(drawingText(), before);
+}
+
+TEST_F(SpopTest, CopiesPastWhatOneCallMayMakeAreRefusedBeforeAnyIsMade) {
+  // Pattern S on a line of n steps (n odd) lists 2n + 4 vertices: 499,999
+  // steps would make 1,000,002, two lines of 249,999 steps 500,002 each;
+  // steps of 1e-5 on 100 units would be ten million, and the others far
+  // more. Each call is refused with the usage message and nothing changes.
+  line(L"L", 0, 0, 500000, 0);
+  line(L"M", 0, 10, 250000, 10);
+  line(L"N", 0, 20, 250000, 20);
+  line(L"S", 0, 30, 100, 30);
+  append(new AcDbCircle(AcGePoint3d(0, 100, 0), AcGeVector3d::kZAxis, 20));
+  eval(L"(setq c (entlast) mn (ssadd m (ssadd n)))");
+  draw(L"P", {{0, 0}, {35, 0}, {60, 0}, {75, 0}});
+  const std::wstring before = drawingText();
+  for (const wchar_t* call :
+       {L"(qev_spop l 1 2 \"0\" \"Y\" 1 \"S\")", L"(qev_spop mn 1 2 \"0\" \"Y\" 1 \"S\")",
+        L"(qev_spop s 0.00001 2 \"0\" \"Y\" 1 \"S\")", L"(qev_spop s 1e-12 2 \"0\" \"Y\" 1 \"C\")",
+        L"(qev_spop c 1e-5 2 \"0\" \"Y\" 1 \"S\")", L"(qev_spop c 1e-5 2 \"0\" \"Y\" 1 \"C\")",
+        L"(qev_spop p 1e-300 2 \"0\" \"Y\" 1 \"C\")", L"(qev_spop p 1e-6 2 \"0\" \"Y\" 2 \"S\" '(35 0) '(60 0))"}) {
+    dv::transcriptClear();
+    eval(call);
+    EXPECT_EQ(transcript(), L"\nParam(ads_name) error! [_command (qev_spop  ss1 len dep lay yn it cs p1 p2 p3)]")
+        << dv::toUtf8(call);
+  }
+  EXPECT_EQ(drawingText(), before);
+
+  // 499,997 steps make 999,998 vertices: within the bound.
+  line(L"L", 0, 0, 499998, 0);
+  eval(L"(qev_spop l 1 2 \"0\" \"N\" 1 \"S\")");
+  EXPECT_EQ(lastVerts().size(), 999998u);
+}
+
+TEST_F(SpopTest, TheUsersBreakWhileTheStepsAreListedLeavesTheDrawingAsItWas) {
+  // A line of 1,999 steps (about 4,000 vertices) then a polyline: the
+  // break lands at each of the first polls in turn, in the evaluation or
+  // while the steps are listed. The call is cancelled, no copy is made and
+  // no source erased.
+  line(L"L", 0, 0, 2000, 0);
+  draw(L"P", {{0, 10}, {35, 10}, {60, 10}, {75, 10}});
+  eval(L"(setq both (ssadd p (ssadd l)))");
+  const std::wstring before = drawingText();
+  for (int budget = 1; budget <= 40; ++budget) {
+    dv::setBreakBudget(static_cast<std::uint64_t>(budget));
+    // The form after the call sees the break the call left pending.
+    const std::wstring out = eval(L"(qev_spop both 1 2 \"0\" \"Y\" 1 \"S\") (princ)");
+    dv::setBreakBudget(0);
+    SCOPED_TRACE(testing::Message() << "break at poll " << budget);
+    EXPECT_EQ(out, L"error: Function cancelled");
+    EXPECT_EQ(drawingText(), before);
+  }
 }
 
 }  // namespace

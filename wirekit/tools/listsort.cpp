@@ -118,7 +118,10 @@ void SortBomRows(const resbuf* args, resbuf** result) {
     add(acutBuildList(RTLB, RTREAL, row.a, RTREAL, row.b, 0));
     while (tail->rbnext) tail = tail->rbnext;
     for (const std::wstring& s : row.strings) add(acutBuildList(RTSTR, s.c_str(), 0));
-    add(acutBuildList(RTSHORT, static_cast<int>(row.count), RTLE, 0));
+    // A count the 16-bit item cannot hold comes as a 32-bit one, as LISP
+    // hands back its own integers: the same number either way. (It cannot
+    // pass the 32-bit range: it is at most the rows of the argument list.)
+    add(acutBuildList(row.count <= dv::entry::kMaxInt16 ? RTSHORT : RTLONG, row.count, RTLE, 0));
     while (tail->rbnext) tail = tail->rbnext;
   }
   *result = head.rbnext;

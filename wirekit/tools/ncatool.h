@@ -11,6 +11,7 @@
 // block number. The file is replaced whole (win/safefile.h): a failed write
 // keeps the old program.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@ namespace dv::wktools {
 // The next-tool placements of modes 0 to 6; any other mode places nothing.
 // `closing` is the entry after the last tool call: "" none, "FIRST" the
 // first tool of the program, else the word as given (upper-cased by the
-// caller). Works on the lines in memory.
-std::vector<std::wstring> InsertNextToolCalls(const std::vector<std::wstring>& program, int mode,
-                                              const std::wstring& toolWord, const std::wstring& closing);
+// caller). Works on the lines in memory, in time in proportion to them;
+// polls the user's break at every line and answers nothing when it sees
+// one.
+std::optional<std::vector<std::wstring>> InsertNextToolCalls(const std::vector<std::wstring>& program, int mode,
+                                                             const std::wstring& toolWord,
+                                                             const std::wstring& closing);
 
 }  // namespace dv::wktools

@@ -55,7 +55,14 @@ const wchar_t* const kUsage = L" error! [_command ads_name arcnums precision Lay
 
 // A long spline is sampled point by point (one per unit of length at most):
 // the user's break is polled once every so many samples.
-constexpr long kSamplesPerPoll = 4096;
+constexpr long kSamplesPerPoll = 64;
+
+// The length and end point of a spline; false when it has none.
+bool MeasureSpline(const AcDbSpline* spline, double& length, AcGePoint3d& end) {
+  double endParam = 0.0;
+  return spline->getEndParam(endParam) == Acad::eOk && spline->getEndPoint(end) == Acad::eOk &&
+         spline->getDistAtParam(endParam, length) == Acad::eOk && length > 0.0;
+}
 
 // Fewer arcs than this are not used for a whole ellipse.
 constexpr int kMinEllipseArcs = 8;
@@ -69,18 +76,29 @@ double SplineSampleStep(double length) {
   return std::min(length / 2000, 1.0);
 }
 
+double SplineVertexCount(double length) {
+  const double step = SplineSampleStep(length);
+  const double estimate = std::ceil(length / step);
+  if (!(estimate < 1e15)) return estimate + 1;  // far beyond any bound (or not a number)
+  // The samples are at k x step for each k with k x step below the length,
+  // as the sampling computes them.
+  auto k = static_cast<long long>(estimate);
+  while (k > 0 && static_cast<double>(k - 1) * step >= length) --k;
+  while (static_cast<double>(k) * step < length) ++k;
+  return static_cast<double>(k + 1);
+}
+
 void ConvertSplineToPolyline(const std::vector<AcDbObjectId>& splines, const CString& erase, const CString& layer,
                              double precision, const CString& mode) {
   for (const AcDbObjectId& id : splines) {
     // The user's break (Esc, Ctrl-C, SIGTERM) ends the conversion between
-    // splines and while one is sampled; what was converted stays.
+    // splines and while one is sampled or thinned; what was converted stays.
     if (dv::pollBreak()) return;
     dv::Opened<AcDbSpline> spline(id, AcDb::kForRead);
     if (!spline) continue;
-    double endParam = 0.0, length = 0.0;
+    double length = 0.0;
     AcGePoint3d end;
-    if (spline->getEndParam(endParam) != Acad::eOk || spline->getEndPoint(end) != Acad::eOk ||
-        spline->getDistAtParam(endParam, length) != Acad::eOk || !(length > 0.0)) {
+    if (!MeasureSpline(spline, length, end)) {
       spline.close();
       continue;
     }
@@ -98,6 +116,7 @@ void ConvertSplineToPolyline(const std::vector<AcDbObjectId>& splines, const CSt
     spline.close();
 
     ThinPlineVertices(pl.get(), precision);
+    if (dv::breakRequested()) return;  // the samples are dropped unthinned
     pl->setLayer(layer);
     pl->setColorIndex(256);
     if (KeepsPolyline(mode)) {
@@ -293,10 +312,24 @@ void ConvertSplines(const resbuf* args) {
     else if (AcDbEllipse::cast(obj)) ellipses.push_back(id);
     obj.close();
   }
-  // Every ellipse makes max(arcnums, 8) arcs: all of them together are held
-  // to what one call may make, before anything is converted.
-  if (!ellipses.empty() && static_cast<long long>(ellipses.size()) * std::max(arcnums, kMinEllipseArcs) >
-                               dv::entry::kMaxMadePerCall) {
+  // Every spline is sampled whole before it is thinned, and every ellipse
+  // makes max(arcnums, 8) arcs: the samples of all the splines and then the
+  // arcs of all the ellipses are held to what one call may make, before
+  // anything is converted. Too many samples make the selection wrong (its
+  // splines are too long); too many arcs make arcnums wrong.
+  double samples = 0.0;
+  for (const AcDbObjectId& id : splines) {
+    dv::Opened<AcDbSpline> spline(id, AcDb::kForRead);
+    double length = 0.0;
+    AcGePoint3d end;
+    if (spline && MeasureSpline(spline, length, end)) samples += SplineVertexCount(length);
+  }
+  if (!(samples <= dv::entry::kMaxMadePerCall)) {
+    acutPrintf(L"\nParam(ads_name)%s", kUsage);
+    return;
+  }
+  if (!ellipses.empty() && static_cast<double>(ellipses.size()) * std::max(arcnums, kMinEllipseArcs) >
+                               dv::entry::kMaxMadePerCall - samples) {
     acutPrintf(L"\nParam(arcnums)%s", kUsage);
     return;
   }

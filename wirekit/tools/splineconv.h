@@ -13,6 +13,9 @@
 
 // The sampling step along a spline of length L.
 double SplineSampleStep(double length);
+// The vertices the sampling gives a spline of length L (the samples below L
+// and the end point), before the thinning: what the call's bound counts.
+double SplineVertexCount(double length);
 
 void ConvertSplineToPolyline(const std::vector<AcDbObjectId>& splines, const CString& erase, const CString& layer,
                              double precision, const CString& mode);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ads/ads.h"
+#include "base/userbreak.h"
 #include "db/dbents.h"
 #include "db/dbopened.h"
 #include "db/dbpl.h"
@@ -19,6 +20,26 @@ namespace {
 
 using wirekit::contour::IsYes;
 
+// The user's break is polled once every so many vertices listed.
+constexpr std::size_t kVerticesPerPoll = 64;
+
+}  // namespace
+
+void StepPoints::push_back(const stStepVertex& v) {
+  if (stopped()) return;
+  if (m_v.size() >= m_room) {
+    m_full = true;
+    return;
+  }
+  if (m_v.size() % kVerticesPerPoll == kVerticesPerPoll - 1 && dv::pollBreak()) {
+    m_broken = true;
+    return;
+  }
+  m_v.push_back(v);
+}
+
+namespace {
+
 void Push(StepPoints& pts, const AcGePoint3d& p, double bulge) { pts.push_back({AcGePoint3d(p.x, p.y, 0.0), bulge}); }
 
 bool EndsAt(const StepPoints& pts, const AcGePoint3d& p) {
@@ -31,9 +52,18 @@ void PushOnce(StepPoints& pts, const AcGePoint3d& p, double bulge) {
   else Push(pts, p, bulge);
 }
 
-// Whole steps of q (a quotient), or -1 when there would be more than a
-// vertex list can hold: such a segment is left as it is.
-int StepCount(double q) { return std::isfinite(q) && q >= 0 && q < 1e8 ? static_cast<int>(q) : -1; }
+// Whole steps of q (a quotient); -1 when q is no count (the segment is then
+// left as it is), and -1 with the list marked full when the steps could not
+// fit in its room (every step lists a vertex, and a pattern may take two
+// steps off).
+int StepCount(double q, StepPoints& pts) {
+  if (!(q >= 0)) return -1;
+  if (!(q - 2 <= static_cast<double>(pts.room()))) {
+    pts.markFull();
+    return -1;
+  }
+  return static_cast<int>(q);
+}
 
 double ToothDirection(double theta, int side) { return side == 1 ? theta + kHalfPi : theta - kHalfPi; }
 
@@ -51,7 +81,7 @@ double ToothRadius(int side, double depth, double bulge) {
 // teeth on odd steps, the last piece `last` (signed) to the end.
 void ArcTeeth(const AcGePoint3d& centre, double radius, double t0, double s, int n, double h, double last,
               StepPoints& pts) {
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 1; i <= n && !pts.stopped(); ++i) {
     const AcGePoint3d pi = OnCircle(centre, t0 + i * s, radius);
     if (i % 2 == 1) {
       Push(pts, OnCircle(centre, t0 + (i - 1) * s, radius + h), std::tan(s / 4));
@@ -69,7 +99,7 @@ void BuildLineStepsS(const AcGePoint3d& a, const AcGePoint3d& b, int side, doubl
   if (!EndsAt(pts, a)) Push(pts, a, 0.0);
   const double d = GetDist2d(a.x, a.y, b.x, b.y);
   if (d - len <= 1e-6) return;
-  int n = StepCount(d / len);
+  int n = StepCount(d / len, pts);
   if (n < 0) return;
   if (n % 2 == 0) --n;
   double m = d - n * len;
@@ -88,7 +118,7 @@ void BuildLineStepsS(const AcGePoint3d& a, const AcGePoint3d& b, int side, doubl
   const double theta = GetAngle(a.x, a.y, 0.0, b.x, b.y, 0.0), tooth = ToothDirection(theta, side);
   AcGePoint3d prev = GetPolarPoint(a, theta, m);
   Push(pts, prev, 0.0);
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 1; i <= n && !pts.stopped(); ++i) {
     const AcGePoint3d cur = GetPolarPoint(prev, theta, i == 1 || i == n ? u : len);
     if (i % 2 == 1) {
       Push(pts, GetPolarPoint(prev, tooth, depth), 0.0);
@@ -104,13 +134,13 @@ double BuildLineStepsC(const AcGePoint3d& a, const AcGePoint3d& b, int side, dou
   if (!EndsAt(pts, a)) Push(pts, a, 0.0);
   const double s = GetDist2d(a.x, a.y, b.x, b.y) + carry;
   if (s - 2 * len <= 1e-6) return 0.0;
-  const int k = StepCount(s / len);
+  const int k = StepCount(s / len, pts);
   if (k < 0) return 0.0;
   const double rest = s - k * len;
   const double theta = GetAngle(a.x, a.y, 0.0, b.x, b.y, 0.0), tooth = ToothDirection(theta, side);
   AcGePoint3d prev = GetPolarPoint(a, theta, len - carry);
   Push(pts, prev, 0.0);
-  for (int i = 1; i <= k - 1; ++i) {
+  for (int i = 1; i <= k - 1 && !pts.stopped(); ++i) {
     const AcGePoint3d cur = GetPolarPoint(prev, theta, len);
     if (i % 2 == 1) {
       Push(pts, GetPolarPoint(prev, tooth, depth), 0.0);
@@ -128,7 +158,7 @@ void BuildArcStepsS(const AcGePoint3d& centre, const AcGePoint3d& a, const AcGeP
   const double a0 = GetAngle(centre.x, centre.y, 0.0, a.x, a.y, 0.0);
   double s = len / radius;
   const double w = 4 * std::fabs(std::atan(bulge));
-  int n = std::max(StepCount(w / s), 0);
+  int n = std::max(StepCount(w / s, pts), 0);
   if (n % 2 == 0) --n;
   double e = (w - n * s) / 2;
   if (w - s < 0.001 || n <= 0 || e <= 0.001) {
@@ -153,11 +183,11 @@ double BuildArcStepsC(const AcGePoint3d& centre, const AcGePoint3d& a, const AcG
   const double a0 = GetAngle(centre.x, centre.y, 0.0, a.x, a.y, 0.0);
   const double s = len / radius, carried = carry / radius;
   const double total = 4 * std::fabs(std::atan(bulge)) + carried;
-  if (total - 2 * s <= 1e-6 || StepCount(total / s) < 0) {
+  const int q = total - 2 * s <= 1e-6 ? -1 : StepCount(total / s, pts);
+  if (q < 0) {
     PushOnce(pts, a, bulge);
     return 0.0;
   }
-  const int q = StepCount(total / s);
   const double rest = total - q * s;
   const int n = q % 2 == 1 ? q - 2 : q - 1;
   const double sign = bulge < 0 ? -1.0 : 1.0;
@@ -172,6 +202,8 @@ double BuildArcStepsC(const AcGePoint3d& centre, const AcGePoint3d& a, const AcG
 }
 
 namespace {
+
+const wchar_t* const kStepUsage = L"\nParam(ads_name) error! [_command (qev_spop  ss1 len dep lay yn it cs p1 p2 p3)]";
 
 // The parameters of one call.
 struct StepParams {
@@ -208,7 +240,7 @@ double StepSegment(const AcDbPolyline* pl, unsigned int i, int side, const StepP
 void StepPolyline(const AcDbPolyline* pl, int side, const StepParams& prm, StepPoints& pts) {
   const unsigned int n = pl->numVerts();
   double carry = 0.0;
-  for (unsigned int i = 0; i + 1 < n; ++i) carry = StepSegment(pl, i, side, prm, carry, pts);
+  for (unsigned int i = 0; i + 1 < n && !pts.stopped(); ++i) carry = StepSegment(pl, i, side, prm, carry, pts);
   if (pl->isClosed()) {
     if (n > 1) StepSegment(pl, n - 1, side, prm, carry, pts);
   } else if (n > 0) {
@@ -346,48 +378,74 @@ void BuildStepPolyline(const resbuf* args) {
   dv::entry::WorkSet ss;
   StepParams prm;
   if (!ReadStepParams(args, ss, prm) || !(prm.len > 0.0)) {
-    acutPrintf(L"\nParam(ads_name) error! [_command (qev_spop  ss1 len dep lay yn it cs p1 p2 p3)]");
+    acutPrintf(kStepUsage);
     return;
   }
   LockCurDocument();
+  // The stepped copies are all listed before any is made: copies that
+  // together would pass what one call may make are refused as a wrong
+  // argument, and the user's break while they are listed leaves the drawing
+  // as it was.
+  struct Copy {
+    AcDbObjectId source;
+    StepPoints pts;
+    bool closed = false;
+    AcDbObjectId sourceLayer;
+    Adesk::UInt16 sourceColour = 0;
+  };
+  std::vector<Copy> copies;
+  std::size_t listed = 0;
+  bool refused = false, broken = false;
   const long members = ss.length();
   for (long k = 0; k < members; ++k) {
+    if (dv::pollBreak()) {
+      broken = true;
+      break;
+    }
     AcDbObjectId id;
     if (!ss.idAt(k, id)) continue;
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
     if (!ent) continue;
-    StepPoints pts;
-    bool closed = false;
-    const bool goOn = StepEntity(ent, prm, pts, closed);
-    const bool stretched = AcDbPolyline::cast(ent) && prm.stretchMode == 2 &&
-                           !prm.p1.convert2d().isEqualTo(prm.p2.convert2d());
-    if (!goOn) {
-      ent.close();
-      break;
-    }
-    if (pts.empty()) {
-      ent.close();
-      continue;
-    }
+    Copy copy{id, StepPoints(static_cast<std::size_t>(dv::entry::kMaxMadePerCall) - listed), false, {}, 0};
+    const bool goOn = StepEntity(ent, prm, copy.pts, copy.closed);
+    refused = copy.pts.full();
+    broken = copy.pts.broken();
+    if (!goOn || refused || broken) break;
+    if (copy.pts.empty()) continue;
+    // A stretch of a closed polyline keeps the rest of the loop, so it
+    // stays closed too.
+    const AcDbPolyline* source = AcDbPolyline::cast(ent);
+    if (source && prm.stretchMode == 2 && !prm.p1.convert2d().isEqualTo(prm.p2.convert2d()) && source->isClosed())
+      copy.closed = true;
+    copy.sourceLayer = ent->layerId();
+    copy.sourceColour = ent->colorIndex();
+    listed += copy.pts.size();
+    copies.push_back(std::move(copy));
+  }
+  if (refused) acutPrintf(kStepUsage);
+  if (refused || broken) {
+    UnlockCurDocument();
+    return;
+  }
+
+  for (const Copy& copy : copies) {
     auto pl = std::make_unique<AcDbPolyline>();
-    for (const stStepVertex& v : pts) {
+    for (const stStepVertex& v : copy.pts) {
       const dv::GeBulgeVertex g = v.vertex();
       pl->addVertexAt(pl->numVerts(), g.pt, g.bulge);
     }
-    // A stretch of a closed polyline keeps the rest of the loop, so it
-    // stays closed too.
-    pl->setClosed(closed || (stretched && AcDbPolyline::cast(ent)->isClosed()));
+    pl->setClosed(copy.closed);
     if (pl->setLayer(prm.layer) != Acad::eOk) {
-      pl->setLayer(ent->layerId());
-      pl->setColorIndex(ent->colorIndex());
+      pl->setLayer(copy.sourceLayer);
+      pl->setColorIndex(copy.sourceColour);
     } else {
       pl->setColorIndex(256);
     }
-    ent.close();
     if (AppendToModelSpace(pl.get()).isNull()) break;
     pl.release();  // the drawing's now
     if (IsYes(prm.erase)) {
-      if (ent.open(id, AcDb::kForWrite) == Acad::eOk) {
+      dv::Opened<AcDbEntity> ent(copy.source, AcDb::kForWrite);
+      if (ent) {
         ent->erase();
         ent.close();
       }

@@ -7,6 +7,7 @@
 // from segment to segment, carrying the leftover length. On a polyline the
 // work may be limited to the stretch between two vertices.
 
+#include <cstddef>
 #include <vector>
 
 #include "ge/gepolyline.h"
@@ -20,7 +21,38 @@ struct stStepVertex {
   // The same vertex in the bulge form of ge/gepolyline.h (z left out).
   dv::GeBulgeVertex vertex() const { return {point.convert2d(), bulge}; }
 };
-using StepPoints = std::vector<stStepVertex>;
+
+// The vertices of one stepped copy, held to the room the call has left of
+// what it may make: a vertex that does not fit, or a segment whose steps
+// could not fit, marks the list full (the call is then refused). While
+// vertices are listed the user's break is polled; a break marks the list
+// broken. A full or broken list takes no more vertices, and the builders
+// stop early on it.
+class StepPoints {
+ public:
+  explicit StepPoints(std::size_t room) : m_room(room) {}
+
+  bool empty() const { return m_v.empty(); }
+  std::size_t size() const { return m_v.size(); }
+  const stStepVertex& back() const { return m_v.back(); }
+  stStepVertex& back() { return m_v.back(); }
+  std::vector<stStepVertex>::const_iterator begin() const { return m_v.begin(); }
+  std::vector<stStepVertex>::const_iterator end() const { return m_v.end(); }
+
+  void push_back(const stStepVertex& v);
+  // The vertices that still fit.
+  std::size_t room() const { return m_room - m_v.size(); }
+  void markFull() { m_full = true; }
+  bool full() const { return m_full; }
+  bool broken() const { return m_broken; }
+  bool stopped() const { return m_full || m_broken; }
+
+ private:
+  std::vector<stStepVertex> m_v;
+  std::size_t m_room;
+  bool m_full = false;
+  bool m_broken = false;
+};
 
 // Side 0 puts the teeth on the right of the direction of travel, 1 on the
 // left. Each builder appends from A (when the list does not end there) up
