@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/session.h"
+#include "base/userbreak.h"
 #include "wirekithost.h"
 
 namespace {
@@ -68,6 +69,24 @@ TEST_F(ListSortTest, StringsByTheirLeadingNumberWithOrWithoutEqualValues) {
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.call), c.result) << dv::toUtf8(c.call);
   EXPECT_EQ(transcript(), L"");
+}
+
+TEST_F(ListSortTest, TheUsersBreakCancelsEachSort) {
+  // The sorts are quadratic in their lists: the break, landing at one poll
+  // after another, cancels the call (the form after it sees the break the
+  // call left pending) instead of running on to the end.
+  eval(L"(setq bom nil pts nil strs nil k 0)"
+       L" (repeat 50 (setq k (1+ k) bom (cons (list (float (rem k 7)) 1.0 \"A\") bom)"
+       L" pts (cons (list (float k) 0.0) pts) strs (cons (itoa (- 100 k)) strs)))");
+  for (const wchar_t* call : {L"(qev_sortbom bom)", L"(qev_sortpoint pts)", L"(qev_sortstr strs 0)"}) {
+    for (int budget = 1; budget < 40; budget += 3) {
+      dv::setBreakBudget(static_cast<std::uint64_t>(budget));
+      const std::wstring out = eval(std::wstring(call) + L" (princ)");
+      dv::setBreakBudget(0);
+      SCOPED_TRACE(testing::Message() << dv::toUtf8(call) << " break at poll " << budget);
+      EXPECT_EQ(out, L"error: Function cancelled");
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "base/userbreak.h"
 #include "entry/lispargs.h"
 #include "ge/gevec.h"
 #include "mfc/afxmsgbox.h"
@@ -93,8 +94,11 @@ void SortBomRows(const resbuf* args, resbuf** result) {
   }
   if (rows.empty()) return;
 
+  // An insertion sort, quadratic in the rows: each row polls the user's
+  // break, which cancels the call with nothing returned.
   std::vector<BomRow> sorted{rows.front()};
   for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (dv::pollBreak()) return;
     const BomRow& r = rows[i];
     std::size_t at = 0;
     bool placed = false;
@@ -143,8 +147,9 @@ void SortPointList(const resbuf* args, resbuf** result) {
   for (Entry& e : list) e.dist = e.pt.distanceTo(list.front().pt);
 
   // An exchange sort: the order of points at one distance is part of the
-  // result.
+  // result. Each pass polls the user's break.
   for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+    if (dv::pollBreak()) return;
     for (std::size_t j = i + 1; j < list.size();) {
       if (list[i].pt.isEqualTo(list[j].pt)) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
@@ -189,8 +194,10 @@ void SortNumericStrings(const resbuf* args, resbuf** result) {
   if (list.empty()) return;
 
   // An exchange sort: with flag 0 a string whose value was met before is
-  // dropped, and which one stays is part of the result.
+  // dropped, and which one stays is part of the result. Each pass polls
+  // the user's break.
   for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+    if (dv::pollBreak()) return;
     for (std::size_t j = i + 1; j < list.size();) {
       if (list[i].value != list[j].value) {
         if (list[j].value < list[i].value) std::swap(list[i], list[j]);
