@@ -1,6 +1,7 @@
 #include "ads/ssfilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <unordered_map>
@@ -370,12 +371,17 @@ struct SelectionFilter::Scratch::Memo {
   std::vector<ClassAnswers> classes;
   std::size_t lastClass = 0;
   // The answers of the layer tests of each layer met, layerTests_.size()
-  // of them from the offset the map gives.
+  // of them from the offset the map gives; the last few layers met are
+  // looked through first (a drawing's entities come on a handful of
+  // layers).
   std::unordered_map<AcDbObjectId, std::size_t> layerAt;
   std::vector<char> layerAnswers;
-  AcDbObjectId lastLayer;
-  std::size_t lastLayerAt = 0;
-  bool hasLastLayer = false;
+  struct Recent {
+    AcDbObjectId layer;
+    std::size_t at = 0;
+  };
+  std::array<Recent, 8> recent;
+  std::size_t recentCount = 0, recentNext = 0;
 };
 
 SelectionFilter::Scratch::Scratch() = default;
@@ -425,7 +431,9 @@ bool SelectionFilter::matches(const AcDbObject* obj, const AcDbObjectId& id, Scr
   // The layer: its name tested once.
   if (!layerTests_.empty()) {
     const AcDbObjectId layer = static_cast<const AcDbEntity*>(obj)->layerId();
-    if (!m.hasLastLayer || m.lastLayer != layer) {
+    std::size_t k = 0;
+    while (k < m.recentCount && m.recent[k].layer != layer) ++k;
+    if (k == m.recentCount) {
       auto [at, made] = m.layerAt.try_emplace(layer, m.layerAnswers.size());
       if (made) {
         ReusingSink sink(m.items);
@@ -433,11 +441,12 @@ bool SelectionFilter::matches(const AcDbObject* obj, const AcDbObjectId& id, Scr
         for (const Node* t : layerTests_)
           m.layerAnswers.push_back(testHolds(*t, std::span<const DxfItem>(m.items.data(), sink.used())) ? 1 : 0);
       }
-      m.lastLayer = layer;
-      m.lastLayerAt = at->second;
-      m.hasLastLayer = true;
+      k = m.recentNext;
+      m.recent[k] = {layer, at->second};
+      m.recentNext = (m.recentNext + 1) % m.recent.size();
+      m.recentCount = std::min(m.recentCount + 1, m.recent.size());
     }
-    known.layer = m.layerAnswers.data() + m.lastLayerAt;
+    known.layer = m.layerAnswers.data() + m.recent[k].at;
   }
 
   // Any other group: its items, from the fields.
