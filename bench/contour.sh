@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The contour tools on large inputs: qev_key_linearc on one polyline of
-# 10,000 and of 100,000 short segments sampled from lines and arcs, and
-# qev_linkpolyline on 200 and 2,000 loose lines and arcs (slots of two
-# lines and two half circles, apart from each other). The time per segment
-# or piece must stay flat as the input grows; the baseline is the time per
-# segment or piece of the smaller input.
+# 10,000 and of 100,000 short segments sampled from lines and arcs. The
+# time per segment must stay flat as the input grows; the baseline is the
+# time per segment of the smaller input. (qev_linkpolyline has its own,
+# bench/linkpline.sh.)
 #
 # bench/contour.sh
 # Times only the calls (bench/lisptime.cpp: best of three runs, each on a
@@ -40,15 +39,6 @@ if kind == "samples":
         heading += side * math.pi / 2
         left = not left
     msp.add_lwpolyline(pts[: count + 1])
-else:
-    # Slots 10 long and 4 wide on a grid, each of two lines and two arcs.
-    side = math.ceil(math.sqrt(count / 4))
-    for i in range(count // 4):
-        x, y = 20.0 * (i % side), 10.0 * (i // side)
-        msp.add_line((x, y), (x + 10, y))
-        msp.add_line((x + 10, y + 4), (x, y + 4))
-        msp.add_arc((x + 10, y + 2), 2, -90, 90)
-        msp.add_arc((x, y + 2), 2, 90, 270)
 doc.saveas(out)
 PY
   "$BUILD/bin/dorvane" "$WORK/$name.raw.dxf" -o "$WORK/$name.dxf" -e 1 >/dev/null
@@ -57,7 +47,6 @@ PY
 
 printf '(setvar "CMDECHO" 0)\n(setq ss (ssget "X"))\n' > "$WORK/contour-setup.lsp"
 printf '(qev_key_linearc ss 0.01 0.05 5 10000 "0" "N")\n' > "$WORK/linearc.lsp"
-printf '(qev_linkpolyline ss 0.01)\n' > "$WORK/linkpline.lsp"
 
 run_case() {  # KIND SCRIPT LABEL UNIT COUNT...
   local kind=$1 script=$2 label=$3 unit=$4 base=""
@@ -72,4 +61,3 @@ run_case() {  # KIND SCRIPT LABEL UNIT COUNT...
   done
 }
 run_case samples linearc.lsp qev_key_linearc segments 10000 100000
-run_case pieces linkpline.lsp qev_linkpolyline pieces 200 2000

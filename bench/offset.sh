@@ -6,21 +6,22 @@
 # - OFFSET through qev_op_offset (Wirekit's offset copy: a trial offset
 #   that finds the side, then the offset itself, so two offsets a call);
 # - qev_woffset (Cutshape's offset onto a layer).
-# For each size it prints the time (wall, and the process's CPU time), the
-# CPU time per source segment, the growth of that figure against the first
-# size (1.00 is linear), and the ratio against the published figure of the
-# best open polyline-offset library, about 0.9 us a segment for arc
-# polylines.
+# For each size it prints the time (wall, and the process's CPU time) and
+# the CPU time per source segment, with the machine's processor: absolute
+# figures, for a reader to set beside other programs timed on the same kind
+# of machine. The baseline run beside them is the first size: the growth of
+# the time a segment against it (1.00 is linear).
 #
 # bench/offset.sh [SEGMENTS...]     (default 1000 10000 100000)
-# Times only the call (bench/lisptime.cpp: best of three runs, each on a
+# Times only the call (bench/lisptime.cpp: best of five runs, each on a
 # freshly opened drawing).
 source "$(dirname "$0")/common.sh"
 bench_build
 cmake --build "$BUILD" -j "$JOBS" --target cutshape >/dev/null
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1000 10000 100000)
-PEER_US=0.9
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+echo "machine: ${cpu:-unknown processor}, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 cat > "$WORK/offset-setup.lsp" <<'LSP'
 (entmake '((0 . "LAYER") (2 . "OFF") (70 . 0)))
@@ -44,7 +45,7 @@ run_case() {  # LABEL SCRIPT MODULE
     per=$($PY -c "import sys; print(f'{float(sys.argv[1]) / int(sys.argv[2]) * 1e6:.3f}')" "$c" "$n")
     [ -n "$base" ] || base=$per
     echo "$label, $n segments: $s s wall, $c s CPU, $per us CPU a segment; growth against ${counts[0]}:" \
-         "$(ratio "$per" "$base"); against the peer's $PEER_US us: $(ratio "$per" "$PEER_US")"
+         "$(ratio "$per" "$base")"
   done
 }
 [ -n "${SKIP_OP:-}" ] || run_case "OFFSET (the command)" offset-cmd.lsp wirekit

@@ -1,15 +1,40 @@
 #include "ads/ssfilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
+#include <unordered_map>
 
 #include "ads/entfuncs.h"
 #include "ads/rbutil.h"
 #include "ads/wcmatch.h"
 #include "base/strutil.h"
+#include "db/dbentity.h"
 
 namespace dv {
+
+// (Named, not anonymous: a filter's tests hold operators.)
+namespace ssfilter_detail {
+// A test's operator, read from its text once: "*", "=", the three forms of
+// "not equal", the four orderings, and "&" and "&=" on integers.
+enum class Op : unsigned char { kAll, kEq, kNe, kLt, kLe, kGt, kGe, kBitsAny, kBitsAll };
+
+// The operator a text names, or false.
+bool opOf(std::wstring_view text, Op& op) {
+  static constexpr std::pair<std::wstring_view, Op> kNames[] = {
+      {L"*", Op::kAll}, {L"=", Op::kEq},  {L"!=", Op::kNe}, {L"/=", Op::kNe}, {L"<>", Op::kNe},      {L"<", Op::kLt},
+      {L"<=", Op::kLe}, {L">", Op::kGt}, {L">=", Op::kGe}, {L"&", Op::kBitsAny}, {L"&=", Op::kBitsAll}};
+  for (const auto& [name, o] : kNames)
+    if (text == name) {
+      op = o;
+      return true;
+    }
+  return false;
+}
+bool isRelational(Op op) { return op != Op::kBitsAny && op != Op::kBitsAll; }
+}  // namespace ssfilter_detail
+using ssfilter_detail::Op;
 
 struct SelectionFilter::Node {
   enum Kind { kTest, kAnd, kOr, kXor, kNot } kind = kTest;
@@ -17,11 +42,14 @@ struct SelectionFilter::Node {
   // kTest: the group and how it is compared; ops has one operator, or one
   // per coordinate for a point.
   DxfItem item;
-  std::vector<std::wstring> ops;
+  std::vector<Op> ops;
   // Read from the above once, as the test is made: every operator "*"
   // (the test always passes), and a string's pattern.
   bool always = false;
   std::unique_ptr<WcPattern> pattern;
+  // A test of group 0 or 8: its place among the filter's type tests or
+  // layer tests, whose answers a selection keeps (Scratch).
+  int slot = -1;
 };
 
 namespace {
@@ -30,12 +58,6 @@ using Node = SelectionFilter::Node;
 
 constexpr double kFilterTolerance = 1e-10;
 
-bool isRelational(const std::wstring& op) {
-  return op == L"=" || op == L"!=" || op == L"/=" || op == L"<>" || op == L"<" || op == L"<=" || op == L">" ||
-         op == L">=" || op == L"*";
-}
-bool isNotEqual(const std::wstring& op) { return op == L"!=" || op == L"/=" || op == L"<>"; }
-
 std::wstring trimmed(const std::wstring& s) {
   const auto b = s.find_first_not_of(L" \t");
   if (b == std::wstring::npos) return L"";
@@ -43,35 +65,37 @@ std::wstring trimmed(const std::wstring& s) {
 }
 
 // The operators of a -4 item for a group of this kind, or false.
-bool operatorsFor(const std::wstring& text, RbKind kind, std::vector<std::wstring>& ops) {
+bool operatorsFor(const std::wstring& text, RbKind kind, std::vector<Op>& ops) {
+  using ssfilter_detail::isRelational;
+  using ssfilter_detail::opOf;
   ops.clear();
+  Op op = Op::kAll;
   if (kind == RbKind::kPoint) {
     std::size_t start = 0;
     while (true) {
       const std::size_t comma = text.find(L',', start);
-      ops.push_back(trimmed(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start)));
+      if (!opOf(trimmed(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start)), op) ||
+          !isRelational(op))
+        return false;
+      ops.push_back(op);
       if (comma == std::wstring::npos) break;
       start = comma + 1;
     }
     if (ops.size() > 3) return false;
-    for (const std::wstring& op : ops)
-      if (!isRelational(op)) return false;
     if (ops.size() == 1) ops.assign(3, ops[0]);
-    while (ops.size() < 3) ops.push_back(L"*");
+    while (ops.size() < 3) ops.push_back(Op::kAll);
     return true;
   }
-  const std::wstring op = trimmed(text);
+  if (!opOf(trimmed(text), op)) return false;
   switch (kind) {
     case RbKind::kShort:
     case RbKind::kLong:
-    case RbKind::kInt64:
-      if (!isRelational(op) && op != L"&" && op != L"&=") return false;
-      break;
+    case RbKind::kInt64: break;
     case RbKind::kReal:
       if (!isRelational(op)) return false;
       break;
     default:  // strings, names, binary: equal or not
-      if (op != L"=" && op != L"*" && !isNotEqual(op)) return false;
+      if (op != Op::kEq && op != Op::kAll && op != Op::kNe) return false;
       break;
   }
   ops.push_back(op);
@@ -134,7 +158,7 @@ class Parser {
       refuse(L"operator " + opText + L" does not apply to group " + std::to_wstring(it.code));
       return nullptr;
     }
-    node->always = std::all_of(node->ops.begin(), node->ops.end(), [](const std::wstring& op) { return op == L"*"; });
+    node->always = std::all_of(node->ops.begin(), node->ops.end(), [](Op op) { return op == Op::kAll; });
     if (it.kind == RbKind::kString) node->pattern = std::make_unique<WcPattern>(it.text);
     return node;
   }
@@ -148,39 +172,45 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
-bool compareReal(const std::wstring& op, double a, double b) {
+bool compareReal(Op op, double a, double b) {
   const bool eq = std::fabs(a - b) <= kFilterTolerance;
-  if (op == L"*") return true;
-  if (op == L"=") return eq;
-  if (isNotEqual(op)) return !eq;
-  if (op == L"<") return a < b && !eq;
-  if (op == L"<=") return a < b || eq;
-  if (op == L">") return a > b && !eq;
-  if (op == L">=") return a > b || eq;
+  switch (op) {
+    case Op::kAll: return true;
+    case Op::kEq: return eq;
+    case Op::kNe: return !eq;
+    case Op::kLt: return a < b && !eq;
+    case Op::kLe: return a < b || eq;
+    case Op::kGt: return a > b && !eq;
+    case Op::kGe: return a > b || eq;
+    case Op::kBitsAny:
+    case Op::kBitsAll: return false;
+  }
   return false;
 }
 
-bool compareInt(const std::wstring& op, std::int64_t a, std::int64_t b) {
-  if (op == L"*") return true;
-  if (op == L"=") return a == b;
-  if (isNotEqual(op)) return a != b;
-  if (op == L"<") return a < b;
-  if (op == L"<=") return a <= b;
-  if (op == L">") return a > b;
-  if (op == L">=") return a >= b;
-  if (op == L"&") return (a & b) != 0;
-  if (op == L"&=") return (a & b) == b;
+bool compareInt(Op op, std::int64_t a, std::int64_t b) {
+  switch (op) {
+    case Op::kAll: return true;
+    case Op::kEq: return a == b;
+    case Op::kNe: return a != b;
+    case Op::kLt: return a < b;
+    case Op::kLe: return a <= b;
+    case Op::kGt: return a > b;
+    case Op::kGe: return a >= b;
+    case Op::kBitsAny: return (a & b) != 0;
+    case Op::kBitsAll: return (a & b) == b;
+  }
   return false;
 }
 
 bool valueMatches(const Node& t, const DxfItem& have) {
   const DxfItem& want = t.item;
-  const std::wstring& op = t.ops[0];
+  const Op op = t.ops[0];
   switch (want.kind) {
     case RbKind::kString: {
       if (have.kind != RbKind::kString) return false;
       const bool m = t.pattern->matches(have.text, true);
-      return isNotEqual(op) ? !m : m;
+      return op == Op::kNe ? !m : m;
     }
     case RbKind::kShort:
     case RbKind::kLong:
@@ -197,37 +227,56 @@ bool valueMatches(const Node& t, const DxfItem& have) {
              compareReal(t.ops[1], have.point.y, want.point.y) && compareReal(t.ops[2], have.point.z, want.point.z);
     case RbKind::kName: {
       const bool eq = have.kind == RbKind::kName && have.id == want.id;
-      return isNotEqual(op) ? !eq : eq;
+      return op == Op::kNe ? !eq : eq;
     }
     case RbKind::kBinary: {
       const bool eq = have.kind == RbKind::kBinary && have.binary == want.binary;
-      return isNotEqual(op) ? !eq : eq;
+      return op == Op::kNe ? !eq : eq;
     }
     case RbKind::kNone: return false;
   }
   return false;
 }
 
-bool evaluate(const Node& n, std::span<const DxfItem> items) {
+// Whether one test holds on the items (one of them of its code matches).
+bool testHolds(const Node& n, std::span<const DxfItem> items) {
+  if (n.always) return true;
+  for (const DxfItem& it : items)
+    if (it.code == n.item.code && valueMatches(n, it)) return true;
+  return false;
+}
+
+// The answers of the tests of groups 0 and 8 for one entity, by slot, where
+// they are known already (the items then hold neither group).
+struct Known {
+  const char* type = nullptr;
+  const char* layer = nullptr;
+};
+
+bool evaluate(const Node& n, std::span<const DxfItem> items, const Known& known) {
   switch (n.kind) {
-    case Node::kTest: {
-      if (n.always) return true;
-      for (const DxfItem& it : items)
-        if (it.code == n.item.code && valueMatches(n, it)) return true;
-      return false;
-    }
+    case Node::kTest:
+      if (n.slot >= 0 && n.item.code == 0 && known.type) return known.type[n.slot] != 0;
+      if (n.slot >= 0 && n.item.code == 8 && known.layer) return known.layer[n.slot] != 0;
+      return testHolds(n, items);
     case Node::kAnd:
       for (const auto& c : n.children)
-        if (!evaluate(*c, items)) return false;
+        if (!evaluate(*c, items, known)) return false;
       return true;
     case Node::kOr:
       for (const auto& c : n.children)
-        if (evaluate(*c, items)) return true;
+        if (evaluate(*c, items, known)) return true;
       return false;
-    case Node::kXor: return evaluate(*n.children[0], items) != evaluate(*n.children[1], items);
-    case Node::kNot: return !evaluate(*n.children[0], items);
+    case Node::kXor: return evaluate(*n.children[0], items, known) != evaluate(*n.children[1], items, known);
+    case Node::kNot: return !evaluate(*n.children[0], items, known);
   }
   return false;
+}
+
+// The tests of the tree, in order.
+void collectTests(const Node& n, std::vector<Node*>& out) {
+  if (n.kind == Node::kTest) out.push_back(const_cast<Node*>(&n));
+  for (const auto& c : n.children) collectTests(*c, out);
 }
 
 }  // namespace
@@ -247,8 +296,22 @@ bool SelectionFilter::parse(const resbuf* filter, std::wstring* why) {
   if (!parser.sequence(L"", root->children)) return false;
   root_ = std::move(root);
   codes_.clear();
+  itemCodes_.clear();
   for (const DxfItem& it : items)
-    if (it.code != -4 && std::find(codes_.begin(), codes_.end(), it.code) == codes_.end()) codes_.push_back(it.code);
+    if (it.code != -4 && std::find(codes_.begin(), codes_.end(), it.code) == codes_.end()) {
+      codes_.push_back(it.code);
+      if (it.code != 0 && it.code != 8) itemCodes_.push_back(it.code);
+    }
+  typeTests_.clear();
+  layerTests_.clear();
+  std::vector<Node*> tests;
+  collectTests(*root_, tests);
+  for (Node* t : tests) {
+    std::vector<const Node*>* slots = t->item.code == 0 ? &typeTests_ : t->item.code == 8 ? &layerTests_ : nullptr;
+    if (!slots) continue;
+    t->slot = static_cast<int>(slots->size());
+    slots->push_back(t);
+  }
   return true;
 }
 
@@ -256,7 +319,7 @@ bool SelectionFilter::empty() const { return !root_ || root_->children.empty(); 
 
 bool SelectionFilter::matches(const DxfItems& entityItems) const {
   if (empty()) return true;
-  return evaluate(*root_, entityItems);
+  return evaluate(*root_, entityItems, Known());
 }
 
 namespace {
@@ -294,16 +357,103 @@ class ReusingSink final : public DxfItemSink {
 };
 }  // namespace
 
-bool SelectionFilter::matches(const AcDbObject* obj, const AcDbObjectId& id, DxfItems& scratch) const {
+struct SelectionFilter::Scratch::Memo {
+  const SelectionFilter* filter = nullptr;
+  DxfItems items;
+  // What is known of each class met: whether its fields give every group
+  // the filter compares (else each entity of it is listed whole), and the
+  // answers of the type tests, by slot.
+  struct ClassAnswers {
+    const AcRxClass* cls = nullptr;
+    bool byFields = false;
+    std::vector<char> type;
+  };
+  std::vector<ClassAnswers> classes;
+  std::size_t lastClass = 0;
+  // The answers of the layer tests of each layer met, layerTests_.size()
+  // of them from the offset the map gives; the last few layers met are
+  // looked through first (a drawing's entities come on a handful of
+  // layers).
+  std::unordered_map<AcDbObjectId, std::size_t> layerAt;
+  std::vector<char> layerAnswers;
+  struct Recent {
+    AcDbObjectId layer;
+    std::size_t at = 0;
+  };
+  std::array<Recent, 8> recent;
+  std::size_t recentCount = 0, recentNext = 0;
+};
+
+SelectionFilter::Scratch::Scratch() = default;
+SelectionFilter::Scratch::~Scratch() = default;
+
+bool SelectionFilter::matches(const AcDbObject* obj, const AcDbObjectId& id, Scratch& scratch) const {
   if (empty()) return true;
-  // Only the items of the groups tested decide, so those alone do.
-  ReusingSink sink(scratch);
-  for (int code : codes_)
-    if (!entityGroupItems(obj, code, sink)) {
-      entityListItems(id, scratch, false, {}, true);
-      return evaluate(*root_, scratch);
+  if (!scratch.memo_ || scratch.memo_->filter != this) {
+    scratch.memo_ = std::make_unique<Scratch::Memo>();
+    scratch.memo_->filter = this;
+  }
+  Scratch::Memo& m = *scratch.memo_;
+  const auto whole = [&] {
+    entityListItems(id, m.items, false, {}, true);
+    return evaluate(*root_, m.items, Known());
+  };
+  // An object of another program's drawing keeps groups of its own: its
+  // whole list decides.
+  if (!obj || obj->isErased() || !obj->keptGroups().empty()) return whole();
+
+  // The class: met before, or found out on this entity.
+  const AcRxClass* cls = obj->isA();
+  if (m.lastClass >= m.classes.size() || m.classes[m.lastClass].cls != cls) {
+    auto it = std::find_if(m.classes.begin(), m.classes.end(), [&](const auto& c) { return c.cls == cls; });
+    if (it == m.classes.end()) {
+      Scratch::Memo::ClassAnswers c;
+      c.cls = cls;
+      // Whether each group is given by the fields depends on the class
+      // alone (proxies and classes without a table never are); so does
+      // the type name.
+      ReusingSink sink(m.items);
+      c.byFields = std::all_of(codes_.begin(), codes_.end(), [&](int code) { return entityGroupItems(obj, code, sink); });
+      c.byFields = c.byFields && (layerTests_.empty() || AcDbEntity::cast(obj));
+      if (c.byFields)
+        for (const Node* t : typeTests_)
+          c.type.push_back(testHolds(*t, std::span<const DxfItem>(m.items.data(), sink.used())) ? 1 : 0);
+      m.classes.push_back(std::move(c));
+      it = m.classes.end() - 1;
     }
-  return evaluate(*root_, std::span<const DxfItem>(scratch.data(), sink.used()));
+    m.lastClass = static_cast<std::size_t>(it - m.classes.begin());
+  }
+  const Scratch::Memo::ClassAnswers& c = m.classes[m.lastClass];
+  if (!c.byFields) return whole();
+  Known known;
+  known.type = c.type.data();
+
+  // The layer: its name tested once.
+  if (!layerTests_.empty()) {
+    const AcDbObjectId layer = static_cast<const AcDbEntity*>(obj)->layerId();
+    std::size_t k = 0;
+    while (k < m.recentCount && m.recent[k].layer != layer) ++k;
+    if (k == m.recentCount) {
+      auto [at, made] = m.layerAt.try_emplace(layer, m.layerAnswers.size());
+      if (made) {
+        ReusingSink sink(m.items);
+        entityGroupItems(obj, 8, sink);
+        for (const Node* t : layerTests_)
+          m.layerAnswers.push_back(testHolds(*t, std::span<const DxfItem>(m.items.data(), sink.used())) ? 1 : 0);
+      }
+      k = m.recentNext;
+      m.recent[k] = {layer, at->second};
+      m.recentNext = (m.recentNext + 1) % m.recent.size();
+      m.recentCount = std::min(m.recentCount + 1, m.recent.size());
+    }
+    known.layer = m.layerAnswers.data() + m.recent[k].at;
+  }
+
+  // Any other group: its items, from the fields.
+  ReusingSink sink(m.items);
+  for (int code : itemCodes_)
+    if (!entityGroupItems(obj, code, sink)) return whole();
+  return evaluate(*root_, std::span<const DxfItem>(m.items.data(), sink.used()), known);
 }
 
 }  // namespace dv

@@ -42,6 +42,25 @@ class SelectionFilter {
   SelectionFilter(const SelectionFilter&) = delete;
   SelectionFilter& operator=(const SelectionFilter&) = delete;
 
+  // What one selection keeps from entity to entity, for one filter and the
+  // entities of one drawing: the items of the groups tested (made into the
+  // same vector each time), the answers of the type tests for each class
+  // met and those of the layer-name tests for each layer met. The type
+  // name depends on the class alone and the layer's name on the layer
+  // alone, so each is tested once a selection.
+  class Scratch {
+   public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    struct Memo;
+
+   private:
+    friend class SelectionFilter;
+    std::unique_ptr<Memo> memo_;
+  };
+
   // Reads a filter list; false (and why) when it is malformed. A null list
   // is the empty filter, which every entity passes.
   bool parse(const resbuf* filter, std::wstring* why = nullptr);
@@ -53,14 +72,16 @@ class SelectionFilter {
   // the filter's groups need: the groups its fields give alone (its type,
   // its layer) are read from them, else the whole list is made into
   // scratch. The same answer as matches on the whole list.
-  bool matches(const AcDbObject* obj, const AcDbObjectId& id, DxfItems& scratch) const;
+  bool matches(const AcDbObject* obj, const AcDbObjectId& id, Scratch& scratch) const;
   bool empty() const;
 
   struct Node;
 
  private:
   std::unique_ptr<Node> root_;
-  std::vector<int> codes_;  // the groups the tests compare, each once
+  std::vector<int> codes_;           // the groups the tests compare, each once
+  std::vector<int> itemCodes_;       // of those, the ones read item by item (not 0 or 8)
+  std::vector<const Node*> typeTests_, layerTests_;  // the tests of groups 0 and 8
 };
 
 }  // namespace dv

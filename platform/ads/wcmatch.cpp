@@ -14,11 +14,28 @@ namespace wcmatch_detail {
 struct Piece {
   enum Kind { kLiteral, kAny, kStar, kDigit, kAlpha, kNonAlnum, kSet } kind = kLiteral;
   wchar_t ch = 0;
+  wchar_t upper = 0;                                // kLiteral: ch folded (upper)
   bool negated = false;                            // kSet: [~...]
   std::vector<std::pair<wchar_t, wchar_t>> ranges;  // kSet: inclusive ranges
+  std::vector<std::pair<wchar_t, wchar_t>> upperRanges;  // kSet: their ends folded
 };
 
-wchar_t fold(wchar_t c, bool ignoreCase) { return ignoreCase ? static_cast<wchar_t>(std::towupper(c)) : c; }
+// Case folding to upper case: ASCII directly (a filter's names and the
+// texts it tests are nearly all ASCII), any other character by towupper.
+wchar_t upper(wchar_t c) {
+  if (c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+  return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+}
+wchar_t fold(wchar_t c, bool ignoreCase) { return ignoreCase ? upper(c) : c; }
+bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool isAlpha(wchar_t c) {
+  if (c < 0x80) return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+  return std::iswalpha(static_cast<wint_t>(c)) != 0;
+}
+bool isAlnum(wchar_t c) {
+  if (c < 0x80) return isAlpha(c) || isDigit(c);
+  return std::iswalnum(static_cast<wint_t>(c)) != 0;
+}
 
 // Reads a bracket set starting after '['; false when no ']' closes it.
 bool readSet(std::wstring_view p, std::size_t& i, Piece& out) {
@@ -48,6 +65,7 @@ bool readSet(std::wstring_view p, std::size_t& i, Piece& out) {
       k += 2;
     }
     out.ranges.emplace_back(c, hi);
+    out.upperRanges.emplace_back(upper(c), upper(hi));
   }
   return false;
 }
@@ -80,6 +98,7 @@ std::vector<Piece> compile(std::wstring_view p) {
       }
       default: piece.ch = c; ++i; break;
     }
+    piece.upper = upper(piece.ch);
     out.push_back(std::move(piece));
   }
   return out;
@@ -87,19 +106,18 @@ std::vector<Piece> compile(std::wstring_view p) {
 
 bool pieceMatches(const Piece& piece, wchar_t c, bool ignoreCase) {
   switch (piece.kind) {
-    case Piece::kLiteral: return fold(piece.ch, ignoreCase) == fold(c, ignoreCase);
+    case Piece::kLiteral: return ignoreCase ? piece.upper == upper(c) : piece.ch == c;
     case Piece::kAny: return true;
-    case Piece::kDigit: return c >= L'0' && c <= L'9';
-    case Piece::kAlpha: return std::iswalpha(static_cast<wint_t>(c)) != 0;
-    case Piece::kNonAlnum: return std::iswalnum(static_cast<wint_t>(c)) == 0;
+    case Piece::kDigit: return isDigit(c);
+    case Piece::kAlpha: return isAlpha(c);
+    case Piece::kNonAlnum: return !isAlnum(c);
     case Piece::kSet: {
       bool in = false;
       const wchar_t fc = fold(c, ignoreCase);
-      for (const auto& [lo, hi] : piece.ranges) {
-        if ((c >= lo && c <= hi) || (fc >= fold(lo, ignoreCase) && fc <= fold(hi, ignoreCase))) {
-          in = true;
-          break;
-        }
+      for (std::size_t k = 0; k < piece.ranges.size() && !in; ++k) {
+        const auto& [lo, hi] = piece.ranges[k];
+        const auto& [ulo, uhi] = ignoreCase ? piece.upperRanges[k] : piece.ranges[k];
+        in = (c >= lo && c <= hi) || (fc >= ulo && fc <= uhi);
       }
       return in != piece.negated;
     }
@@ -109,13 +127,14 @@ bool pieceMatches(const Piece& piece, wchar_t c, bool ignoreCase) {
 }
 
 // Whole-text match of one compiled alternative (dynamic programming over
-// the pattern, so no pattern makes it slow).
-bool matchPieces(std::wstring_view text, const std::vector<Piece>& pieces, bool ignoreCase) {
+// the pattern, so no pattern makes it slow); plain is true when every piece
+// is a literal.
+bool matchPieces(std::wstring_view text, const std::vector<Piece>& pieces, bool plain, bool ignoreCase) {
   // A pattern of plain characters is the text itself.
-  if (std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.kind == Piece::kLiteral; })) {
+  if (plain) {
     if (pieces.size() != text.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i)
-      if (fold(pieces[i].ch, ignoreCase) != fold(text[i], ignoreCase)) return false;
+      if (ignoreCase ? pieces[i].upper != upper(text[i]) : pieces[i].ch != text[i]) return false;
     return true;
   }
   // The two rows kept from call to call.
@@ -166,6 +185,7 @@ std::vector<std::wstring_view> alternatives(std::wstring_view p) {
 struct WcPattern::Compiled {
   struct Alternative {
     bool negated = false;
+    bool plain = false;  // every piece a literal
     std::vector<wcmatch_detail::Piece> pieces;
   };
   std::vector<Alternative> alternatives;
@@ -180,6 +200,8 @@ WcPattern::WcPattern(std::wstring_view pattern) {
       alt.remove_prefix(1);
     }
     a.pieces = wcmatch_detail::compile(alt);
+    a.plain = std::all_of(a.pieces.begin(), a.pieces.end(),
+                          [](const wcmatch_detail::Piece& p) { return p.kind == wcmatch_detail::Piece::kLiteral; });
   }
   compiled_ = std::move(c);
 }
@@ -190,7 +212,7 @@ WcPattern& WcPattern::operator=(WcPattern&&) noexcept = default;
 
 bool WcPattern::matches(std::wstring_view text, bool ignoreCase) const {
   for (const Compiled::Alternative& a : compiled_->alternatives)
-    if (wcmatch_detail::matchPieces(text, a.pieces, ignoreCase) != a.negated) return true;
+    if (wcmatch_detail::matchPieces(text, a.pieces, a.plain, ignoreCase) != a.negated) return true;
   return false;
 }
 

@@ -38,11 +38,11 @@ using Candidates = std::vector<std::pair<AcDbObjectId, const AcDbEntity*>>;
 // filter and, for the graphical modes, are shown.
 Candidates passing(const std::vector<AcDbObjectId>& ids, bool graphical, const dv::SelectionFilter& filter) {
   Candidates out;
-  dv::DxfItems items;  // each entity's list in turn, in one vector
+  dv::SelectionFilter::Scratch scratch;  // kept from entity to entity
   for (const AcDbObjectId& id : ids) {
     const auto* ent = AcDbEntity::cast(dv::peekObject(id));
     if (!ent || (graphical && !isShown(ent))) continue;
-    if (!filter.matches(ent, id, items)) continue;
+    if (!filter.matches(ent, id, scratch)) continue;
     out.emplace_back(id, ent);
   }
   return out;
@@ -229,8 +229,8 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
       const auto* ent = AcDbEntity::cast(dv::peekObject(*it));
       if (!ent || ent->isErased() || !isShown(ent)) continue;
-      dv::DxfItems items;
-      if (f.matches(ent, *it, items)) found.push_back(*it);
+      dv::SelectionFilter::Scratch scratch;
+      if (f.matches(ent, *it, scratch)) found.push_back(*it);
       break;
     }
   } else if (mode == L":S") {

@@ -1,12 +1,20 @@
 // qev_linkpolyline through LISP: loose lines, arcs, circles and polylines
-// merged and joined into polylines, checked in the saved drawing.
+// merged and joined into polylines, checked in the saved drawing; the same
+// drawing as the link first built gives it (linkpline_reference.h); and the
+// user's break during the linking.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
+#include "base/userbreak.h"
 #include "contourtest.h"
+#include "db/dbdatabase.h"
 #include "editor/sysvars.h"
+#include "linkpline_reference.h"
 
 namespace {
 
@@ -26,6 +34,59 @@ class LinkTest : public wktest::ContourTest {
   // Links everything in model space.
   void linkAll(const wchar_t* precision = L"0.01") {
     EXPECT_EQ(eval(std::wstring(L"(qev_linkpolyline (ssget \"X\") ") + precision + L")"), L"nil");
+  }
+
+  // The benchmark's drawing of that many slots (bench/genlink.py), with
+  // the entities of `more` (LISP, on its layers) added, saved complete as
+  // name in the install folder.
+  std::filesystem::path benchDrawing(int slots, const std::string& name, const std::wstring& more = L"") {
+    const std::filesystem::path raw = install / (name + ".raw.dxf"), file = install / name;
+    const std::string cmd = std::string("/usr/bin/python3 '") + DORVANE_SOURCE_DIR + "/bench/genlink.py' " +
+                            std::to_string(slots) + " '" + raw.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::wstring error;
+    EXPECT_NE(host->openDrawing(raw, error), nullptr) << dv::toUtf8(error);
+    if (!more.empty()) {
+      EXPECT_EQ(eval(more), L"T");
+    }
+    EXPECT_TRUE(host->saveDrawing(acDocManager->curDocument(), file, error)) << dv::toUtf8(error);
+    host->closeDrawing(acDocManager->curDocument());
+    return file;
+  }
+  // Opens file as the current drawing.
+  void open(const std::filesystem::path& file) {
+    std::wstring error;
+    ASSERT_NE(host->openDrawing(file, error), nullptr) << dv::toUtf8(error);
+  }
+  // The current drawing as its DXF file says it, and the drawing closed.
+  std::string savedAndClosed(const std::string& name) {
+    const std::filesystem::path file = install / name;
+    std::wstring error;
+    EXPECT_TRUE(host->saveDrawing(acDocManager->curDocument(), file, error)) << dv::toUtf8(error);
+    host->closeDrawing(acDocManager->curDocument());
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The closed polylines, circles and everything else of model space.
+  struct Census {
+    int closed = 0, circles = 0, other = 0;
+  };
+  static Census census() {
+    Census c;
+    AcDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(acdbOpenObject(ms, acdbCurDwg()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    for (const AcDbObjectId& id : ms->entityIds()) {
+      if (id.isErased()) continue;
+      const auto* ent = AcDbEntity::cast(dv::peekObject(id));
+      const auto* pl = AcDbPolyline::cast(ent);
+      if (pl && pl->isClosed()) ++c.closed;
+      else if (AcDbCircle::cast(ent)) ++c.circles;
+      else ++c.other;
+    }
+    ms->close();
+    return c;
   }
 };
 
@@ -77,6 +138,25 @@ TEST_F(LinkTest, ArcsOfOneCircleMergeAndDuplicateCirclesGo) {
   EXPECT_EQ(ofType(ents, "CIRCLE").size(), 2u);  // of three equal circles, two remain
 }
 
+TEST_F(LinkTest, ArcsThatTogetherGoAllRoundStayAndNothingElseIsTouched) {
+  beforeEach();
+  // Their union would be a whole circle, which the ARC command refuses:
+  // both arcs stay (and join at (5,0)), and the line drawn last keeps its
+  // layer.
+  arc(0, 0, 5, 0, 200);
+  arc(0, 0, 5, 180, 360);
+  line(20, 0, 30, 0);
+  linkAll();
+  const std::vector<wktest::Saved> polys = ofType(saved(), "LWPOLYLINE");
+  ASSERT_EQ(polys.size(), 2u);
+  EXPECT_EQ(polys[0].layer, "0");
+  EXPECT_EQ(polys[0].verts.size(), 3u);
+  EXPECT_NEAR(polys[0].verts[1].x, 5, 1e-9);
+  EXPECT_NEAR(polys[0].verts[1].y, 0, 1e-9);
+  EXPECT_EQ(polys[1].layer, "PART");
+  EXPECT_TRUE(sameVerts(polys[1].verts, {{20, 0}, {30, 0}}));
+}
+
 TEST_F(LinkTest, LooseLinesAndExplodedPolylinesCloseAndOnlyTheLastIsThinned) {
   beforeEach();
   // A rectangle with a slightly bent bottom edge, as loose lines drawn
@@ -116,6 +196,122 @@ TEST_F(LinkTest, OsmodeThatCannotBeSetChangesNothingAndBothVariablesAreRestored)
   dv::bindSysVar(L"OSMODE", nullptr, nullptr);
   EXPECT_EQ(drawingText(), before);  // the polyline is not exploded
   EXPECT_EQ(eval(L"(getvar \"CMDECHO\")"), L"1");
+}
+
+// Pieces that test the join's order and the merges' odd cases: a locked
+// layer, a line not parallel to XY, branching and open chains drawn out of
+// order, lines of no length, equal lines, an open polyline, arcs that
+// overlap across their zero angle, three equal circles.
+const wchar_t* const kOddPieces = LR"((progn
+  (entmake '((0 . "LAYER") (2 . "LOCKED") (70 . 4)))
+  (defun ln (a b lay) (entmake (list '(0 . "LINE") (cons 8 lay) (cons 10 a) (cons 11 b))))
+  (defun ar (c r s e)
+    (entmake (list '(0 . "ARC") '(8 . "PART") (cons 10 c) (cons 40 r) (cons 50 (* (atan 1) (/ s 45.0)))
+                   (cons 51 (* (atan 1) (/ e 45.0))))))
+  (ln '(300 0) '(310 0) "LOCKED") (ln '(310 0) '(310 5) "PART") (ln '(300 5) '(300 0) "PART")
+  (ln '(310 5) '(300 5) "PART")
+  (entmake '((0 . "LINE") (8 . "PART") (10 0.0 -50.0 0.0) (11 10.0 -50.0 5.0)))
+  (ln '(410 0) '(420 0) "PART") (ln '(410 10) '(410 0) "PART") (ln '(400 0) '(410 0) "PART")
+  (ln '(410 10) '(400 0) "PART") (ln '(420 0) '(420 10) "PART") (ln '(420 10) '(410 10) "PART")
+  (foreach i '(3 0 6 1 7 2 5 4)
+    (if (= (rem i 3) 0)
+      (ln (list (+ 505 (* i 5)) (* 5 (rem (1+ i) 2))) (list (+ 500 (* i 5)) (* 5 (rem i 2))) "PART")
+      (ln (list (+ 500 (* i 5)) (* 5 (rem i 2))) (list (+ 505 (* i 5)) (* 5 (rem (1+ i) 2))) "PART")))
+  (ln '(700 0) '(700 0) "PART") (ln '(700 0) '(700 0) "PART") (ln '(700 0) '(705 0) "PART")
+  (ln '(800 0) '(810 0) "PART") (ln '(810 0) '(800 0) "PART") (ln '(810 0) '(810 5) "PART")
+  (entmake '((0 . "LWPOLYLINE") (8 . "PART") (90 . 3) (70 . 0) (10 900.0 0.0) (42 . 0.5) (10 910.0 0.0)
+             (10 910.0 10.0)))
+  (ln '(900 0) '(900 10) "PART")
+  (ar '(1000 0) 5 330 30) (ar '(1000 0) 5 0 60)
+  (repeat 3 (entmake '((0 . "CIRCLE") (8 . "PART") (10 1100.0 0.0) (40 . 2.0))))
+  T))";
+
+TEST_F(LinkTest, TheBenchDrawingComesOutAsTryingEveryPairAndJoiningAgainstTheWholeSet) {
+  const std::filesystem::path file = benchDrawing(60, "link60.dxf", kOddPieces);
+  open(file);
+  linkAll();
+  const Census linked = census();
+  const std::string got = savedAndClosed("linked.dxf");
+
+  // The same drawing, linked by the first build's steps and then thinned
+  // by the tool (a call on one circle: nothing to link, the last polyline
+  // thinned).
+  open(file);
+  ads_name all;
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, all), RTNORM);
+  linkref::link(all);
+  EXPECT_EQ(eval(L"(qev_linkpolyline (ssadd (ssname (ssget \"X\" '((0 . \"CIRCLE\"))) 0)) 0.01)"), L"nil");
+  const std::string want = savedAndClosed("reference.dxf");
+  EXPECT_TRUE(got == want) << "the linked drawing differs from the reference's (" << got.size() << " and " << want.size()
+                           << " bytes); both are in " << install.string();
+  // Every slot came out closed (the odd pieces close none).
+  EXPECT_EQ(linked.closed, 60);
+}
+
+// Four pairs of overlapping lines and four of overlapping arcs, apart from
+// each other and from the bench drawing's slots, and a current layer CUR.
+const wchar_t* const kMergePairs = LR"((progn
+  (entmake '((0 . "LAYER") (2 . "CUR") (70 . 0)))
+  (foreach x '(0 30 60 90)
+    (entmake (list '(0 . "LINE") '(8 . "PART") (list 10 x -40.0) (list 11 (+ x 6.0) -40.0)))
+    (entmake (list '(0 . "LINE") '(8 . "PART") (list 10 (+ x 10.0) -40.0) (list 11 (+ x 4.0) -40.0)))
+    (entmake (list '(0 . "ARC") '(8 . "PART") (list 10 x -60.0) '(40 . 5.0) '(50 . 0.0) '(51 . 2.0)))
+    (entmake (list '(0 . "ARC") '(8 . "PART") (list 10 x -60.0) '(40 . 5.0) '(50 . 1.0) '(51 . 3.0))))
+  T))";
+
+TEST_F(LinkTest, TheUsersBreakDuringTheLinkingCancelsTheCallAndLeavesNothingHalfDone) {
+  // The break lands at each poll in turn: in the evaluation, in the
+  // explode, between two merges of lines or of arcs, in the circles, in
+  // the join. Whichever it is, the call is cancelled with OSMODE and
+  // CMDECHO back, no object is left open, no merge is half made (a merged
+  // line is drawn on the current layer, then moved to "0"), and linking
+  // again finishes the job as one call does.
+  const std::filesystem::path file = benchDrawing(8, "link8.dxf", kMergePairs);
+  open(file);
+  linkAll();
+  const Census once = census();
+  host->closeDrawing(acDocManager->curDocument());
+  ASSERT_EQ(once.closed, 8);
+  constexpr int kLineMerges = 5, kArcMerges = 5;  // the pairs and one slot's each
+
+  const auto count = [](const wchar_t* filter) {
+    return eval(std::wstring(L"(if (setq s (ssget \"X\" '") + filter + L")) (sslength s) 0)");
+  };
+  int cancelled = 0;
+  bool linesPartly = false, arcsPartly = false;  // a break seen between two merges
+  for (int budget = 1;; ++budget) {
+    open(file);
+    eval(L"(setvar \"CLAYER\" \"CUR\") (setvar \"OSMODE\" 37) (setvar \"CMDECHO\" 1)");
+    dv::setBreakBudget(static_cast<std::uint64_t>(budget));
+    const std::wstring out = eval(L"(qev_linkpolyline (ssget \"X\") 0.01) (princ)");
+    dv::setBreakBudget(0);
+    if (out != L"error: Function cancelled") {
+      host->closeDrawing(acDocManager->curDocument());
+      break;  // the budget outlasted the call: every poll has had its turn
+    }
+    ++cancelled;
+    SCOPED_TRACE(testing::Message() << "break at poll " << budget);
+    EXPECT_EQ(eval(L"(getvar \"OSMODE\")"), L"37");
+    EXPECT_EQ(eval(L"(getvar \"CMDECHO\")"), L"1");
+    EXPECT_EQ(dv::openObjectCount(), 0u);
+    EXPECT_EQ(count(L"((8 . \"CUR\"))"), L"0");
+    // Before the join (no polyline left or made yet), during the merges.
+    if (count(L"((0 . \"LWPOLYLINE\"))") == L"0") {
+      const int lines = std::stoi(count(L"((0 . \"LINE\") (8 . \"0\"))"));
+      const int arcs = std::stoi(count(L"((0 . \"ARC\") (8 . \"0\"))"));
+      linesPartly = linesPartly || (lines > 0 && lines < kLineMerges);
+      arcsPartly = arcsPartly || (lines == kLineMerges && arcs > 0 && arcs < kArcMerges);
+    }
+    linkAll();
+    const Census after = census();
+    EXPECT_EQ(after.closed, once.closed);
+    EXPECT_EQ(after.circles, once.circles);
+    EXPECT_EQ(after.other, once.other);
+    host->closeDrawing(acDocManager->curDocument());
+  }
+  EXPECT_GT(cancelled, 100);
+  EXPECT_TRUE(linesPartly);
+  EXPECT_TRUE(arcsPartly);
 }
 
 TEST_F(LinkTest, BadArgumentsChangeNothing) {

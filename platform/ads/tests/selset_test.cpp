@@ -196,6 +196,15 @@ TEST_F(SelTest, FiltersTestGroupsWithPatternsOperatorsAndDefaults) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(selectX(c.filter.get()), c.expected);
   }
+  // A selection answers a layer's name test once, for that selection
+  // only: the layer renamed, the next selection sees the new name.
+  AcDbLayerTableRecord* holes = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(holes, dv::findSymbol(db.get(), AcDb::kLayerTable, L"HOLES"), AcDb::kForWrite));
+  holes->setName(L"SLOTS");
+  holes->close();
+  EXPECT_EQ(selectX(cases[4].filter.get()), "");
+  dv::RbPtr slots(acutBuildList(RTDXF0, L"CIRCLE", 8, L"slots", 0));
+  EXPECT_EQ(selectX(slots.get()), "Cc");
   // Graphical modes apply the filter to what they see.
   P3 at{5, 0, 0};
   dv::RbPtr lines(acutBuildList(8, L"MARK*", 0));
@@ -370,6 +379,10 @@ TEST(WildcardPatterns, MatchAsTheHostDoes) {
       {L"]", L"[]]", true},          {L"", L"", true},              {L"x", L"", false},
       {L"", L"*", true},             {L"[ab", L"[ab", true},        {L"a", L"[,]", false},
       {L",", L"[,]", true},          {L"HOLES", L"~OFF,HOLES", true}, {L"MARK_A", L"*_[AB]", true},
+      // Case is ignored in sets and their ranges too, and a negated set
+      // excludes either case.
+      {L"mark_b", L"MARK_[A-C]", true}, {L"MARK_B", L"mark_[a-c]", true}, {L"b", L"[~A-C]", false},
+      {L"Layer", L"lAYER", true},    {L"@", L"[a-z]", false},
   };
   for (const Case& c : cases) EXPECT_EQ(dv::wcMatch(c.text, c.pattern), c.match) << c.text << " " << c.pattern;
   EXPECT_TRUE(dv::wcMatch(L"line", L"LINE"));

@@ -24,7 +24,7 @@ struct Counted {
 // and of those that passed.
 Counted expectSameAnswerBothWays(AcDbDatabase* db, const dv::SelectionFilter& filter, const std::string& what) {
   Counted c;
-  dv::DxfItems scratch;
+  dv::SelectionFilter::Scratch scratch;
   for (Adesk::UInt64 h : db->handles()) {
     const AcDbObjectId id = AcDbObjectId::fromParts(db->serialNumber(), h);
     const auto* ent = AcDbEntity::cast(dv::peekObject(id));

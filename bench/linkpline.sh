@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# qev_linkpolyline on slots of loose lines and arcs (bench/genlink.py: the
+# pieces shuffled, lines in random directions, some sides drawn as
+# overlapping lines or arcs, some slots as closed polylines, some hole
+# circles drawn twice), at each size given; the baseline is the first size,
+# run beside the others: the growth of the time against the growth of the
+# pieces (target: 4 times the pieces within 6 times the time). Each size
+# also times qev_ijoin (Adsgeo's join of loose lines and arcs) on the same
+# drawing, for scale, and counts the closed polylines made (one a slot).
+#
+# bench/linkpline.sh [SLOTS...]     (default 1000 4000)
+# Times only the call (bench/lisptime.cpp: best of three runs, each on a
+# freshly opened drawing), wall and CPU; the ratios are of the CPU times,
+# which the machine's other load disturbs least.
+source "$(dirname "$0")/common.sh"
+bench_build
+cmake --build "$BUILD" -j "$JOBS" --target adsgeo >/dev/null
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1000 4000)
+printf '(setvar "CMDECHO" 0)\n(setq ss (ssget "X"))\n' > "$WORK/link-setup.lsp"
+printf '(qev_linkpolyline ss 0.01)\n' > "$WORK/link.lsp"
+printf '(setq r (qev_ijoin ss 0.001))\n' > "$WORK/link-ijoin.lsp"
+base="" basepieces=""
+for n in "${sizes[@]}"; do
+  if [ ! -f "$WORK/link$n.dxf" ]; then
+    $PY "$ROOT/bench/genlink.py" "$n" "$WORK/link$n.raw.dxf"
+    "$BUILD/bin/dorvane" "$WORK/link$n.raw.dxf" -o "$WORK/link$n.dxf" -e 1 >/dev/null 2>&1
+    rm -f "$WORK/link$n.raw.dxf"
+  fi
+  pieces=$("$BUILD/bin/dorvane" "$WORK/link$n.dxf" -e '(sslength (ssget "X"))' | tail -1)
+  read -r s c < <("$BUILD/bench/lisptime" "$WORK/link$n.dxf" "$WORK/link-setup.lsp" "$WORK/link.lsp" \
+        --module "$BUILD/bin/wirekit.so" --repeat 3 --cpu 1)
+  read -r js jc < <("$BUILD/bench/lisptime" "$WORK/link$n.dxf" "$WORK/link-setup.lsp" "$WORK/link-ijoin.lsp" \
+        --module "$BUILD/bin/adsgeo.so" --repeat 3 --cpu 1)
+  closed=$("$BUILD/bin/dorvane" "$WORK/link$n.dxf" -f "$WORK/link-setup.lsp" \
+    -f "$WORK/link.lsp" -e '(sslength (ssget "X" (quote ((0 . "LWPOLYLINE") (70 . 1)))))' | tail -1)
+  [ -n "$base" ] || { base=$c; basepieces=$pieces; }
+  echo "qev_linkpolyline, $n slots ($pieces entities): $s s wall, $c s CPU ($closed closed polylines);" \
+    "against ${sizes[0]} slots: $(ratio "$pieces" "$basepieces") times the pieces in $(ratio "$c" "$base") times the CPU time;" \
+    "qev_ijoin on the same drawing $js s wall, $jc s CPU"
+done
