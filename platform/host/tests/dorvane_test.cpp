@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -529,6 +530,20 @@ TEST_F(DorvaneTest, ModulesGetTheInstallFolderAndFaultsAnswerFour) {
   const Outcome missing = run({"--module", "nowhere.so", "-e", "1"});
   EXPECT_EQ(missing.status, 4);
   EXPECT_CONTAINS(missing.out, "; module nowhere: ");
+}
+
+// Under a stack limit of 1 MB (`ulimit -s 1024`) the program evaluates,
+// and runaway recursion ends in the interpreter's error.
+TEST_F(DorvaneTest, ASmallStackLimitStillEvaluates) {
+  rlimit saved {};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_STACK, &saved));
+  rlimit small = saved;
+  small.rlim_cur = 1 << 20;
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_STACK, &small));
+  const Outcome r = run({"-e", "(+ 1 2)", "-e", "(defun loop (n) (+ 1 (loop n)))", "-e", "(loop 1)"});
+  ::setrlimit(RLIMIT_STACK, &saved);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_CONTAINS(r.out, "3\nLOOP\n; error: internal stack limit reached");
 }
 
 TEST_F(DorvaneTest, ACommandLeftWaitingAtTheEndIsCancelledAndReported) {
