@@ -1,6 +1,7 @@
 #include "base/pathtext.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/strutil.h"
 
@@ -59,7 +60,5 @@ std::wstring pathForMessage(const std::filesystem::path& path) {
 std::wstring notUtf8Message(const std::filesystem::path& path) {
   return pathForMessage(path) + L": its name is not valid UTF-8";
 }
-
-std::filesystem::path machinePath(std::wstring_view text) { return std::filesystem::path(toUtf8(text)); }
 
 }  // namespace dv

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace dv {
 
@@ -31,8 +30,5 @@ std::wstring pathForMessage(const std::filesystem::path& path);
 // The refusal of such a name: "NAME: its name is not valid UTF-8" (NAME
 // as pathForMessage shows it).
 std::wstring notUtf8Message(const std::filesystem::path& path);
-
-// The machine's name of a text (its UTF-8 bytes).
-std::filesystem::path machinePath(std::wstring_view text);
 
 }  // namespace dv

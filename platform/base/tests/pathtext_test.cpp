@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/pathtext.h"
+#include "base/strutil.h"
 
 TEST(PathText, OnlyUtf8NamesHaveAText) {
   struct Case {
@@ -29,7 +30,7 @@ TEST(PathText, OnlyUtf8NamesHaveAText) {
     if (c.text) {
       ASSERT_TRUE(text.has_value());
       EXPECT_EQ(*text, c.text);
-      EXPECT_EQ(dv::machinePath(*text).native(), c.bytes);
+      EXPECT_EQ(dv::toUtf8(*text), c.bytes);
     } else {
       EXPECT_FALSE(text.has_value());
       EXPECT_EQ(dv::notUtf8Message(c.bytes), std::wstring(c.shown) + L": its name is not valid UTF-8");
