@@ -3,6 +3,7 @@
 
 #include "db/dxffile.h"
 
+#include "base/pathtext.h"
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
 #include "db/dbdim.h"
@@ -11,7 +12,7 @@ namespace dv {
 
 namespace {
 std::wstring describe(const std::filesystem::path& path, Acad::ErrorStatus es, const std::wstring& message) {
-  std::wstring text = fromUtf8(path.string()) + L": ";
+  std::wstring text = pathForMessage(path) + L": ";
   if (es == Acad::eFileNotFound) return text + L"no such file.";
   return text + (message.empty() ? std::wstring(acadErrorStatusText(es)) : message);
 }

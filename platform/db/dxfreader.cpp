@@ -22,6 +22,7 @@
 
 #include <cerrno>
 
+#include "base/pathtext.h"
 #include "base/session.h"
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
@@ -84,15 +85,15 @@ Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr
   const int fd = openRegularFile(path.string(), O_RDONLY, why);
   if (fd < 0) {
     if (message) {
-      if (why.code == ENOENT) *message = L"cannot open " + path.wstring() + L": there is no such file";
+      if (why.code == ENOENT) *message = L"cannot open " + pathForMessage(path) + L": there is no such file";
       else if (why.code == EISDIR) *message = L"it is a folder, not a drawing file";
       else if (why.code == EINVAL) *message = L"it is not a regular file";
-      else *message = L"cannot read " + path.wstring();
+      else *message = L"cannot read " + pathForMessage(path);
     }
     return why.code == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
   }
   auto cannotRead = [&] {
-    if (message) *message = L"cannot read " + path.wstring();
+    if (message) *message = L"cannot read " + pathForMessage(path);
     return Acad::eFileAccessErr;
   };
   // The whole file in one read into pages of its own (an anonymous
@@ -136,17 +137,17 @@ Acad::ErrorStatus readDxfFile(const std::filesystem::path& path, std::unique_ptr
   if (failed) {
     es = cannotRead();
   } else if (pages != MAP_FAILED && rest.empty()) {
-    es = readBytes(std::string_view(static_cast<const char*>(pages), got), fd, db, message, path.wstring());
+    es = readBytes(std::string_view(static_cast<const char*>(pages), got), fd, db, message, pathForMessage(path));
   } else {
     std::string bytes;
     if (pages != MAP_FAILED) bytes.assign(static_cast<const char*>(pages), got < size ? got : size);
     bytes += rest;
-    es = readBytes(bytes, -1, db, message, path.wstring());
+    es = readBytes(bytes, -1, db, message, pathForMessage(path));
   }
   if (pages != MAP_FAILED) ::munmap(pages, size);
   ::close(fd);
   if (failed) return es;
-  if (es != Acad::eOk && message) *message = path.wstring() + L", " + *message;
+  if (es != Acad::eOk && message) *message = pathForMessage(path) + L", " + *message;
   return es;
 }
 

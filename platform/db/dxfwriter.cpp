@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/pathtext.h"
 #include "base/strutil.h"
 #include "db/db2dpl.h"
 #include "db/dbblkref.h"
@@ -825,7 +826,7 @@ Acad::ErrorStatus writeDxfFile(const AcDbDatabase* db, const std::filesystem::pa
   if (file.begin(path.string(), error) && file.write(front.data(), front.size(), error) &&
       file.write(body.data(), body.size(), error) && file.commit(error))
     return Acad::eOk;
-  if (message) *message = L"cannot write " + path.wstring() + L": " + fromUtf8(error.text);
+  if (message) *message = L"cannot write " + pathForMessage(path) + L": " + fromUtf8(error.text);
   return Acad::eFileAccessErr;
 }
 

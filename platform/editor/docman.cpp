@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/pathtext.h"
 #include "base/strutil.h"
 
 namespace {
@@ -12,10 +13,13 @@ std::vector<dv::LockRecord>& locks() {
   return log;
 }
 
+// The working folder as text; "/" when it is unknown or its name is not
+// UTF-8 (the host refuses to start in such a folder).
 std::wstring workingFolder() {
   std::error_code ec;
-  std::wstring dir = std::filesystem::current_path(ec).wstring();
-  if (ec || dir.empty()) dir = L"/";
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  std::wstring dir = ec ? std::wstring() : dv::pathText(cwd).value_or(std::wstring());
+  if (dir.empty()) dir = L"/";
   if (dir.back() != L'/') dir += L'/';
   return dir;
 }

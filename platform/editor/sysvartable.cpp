@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "base/pathtext.h"
 #include "editor/docdb.h"
 #include "editor/docman.h"
 #include "editor/sysvars.h"
@@ -44,12 +45,13 @@ SysVarDef readOnly(SysVarDef d) {
   return d;
 }
 
-// The folder for temporary files, with a trailing separator.
+// The folder for temporary files, with a trailing separator: TMPDIR as
+// text (base/pathtext.h), or /tmp when it is not set or not UTF-8.
 SysVarValue tempPrefix() {
   const char* env = std::getenv("TMPDIR");
-  std::string dir = env && *env ? env : "/tmp";
-  if (dir.back() != '/') dir += '/';
-  return SysVarValue::stringValue(std::wstring(dir.begin(), dir.end()));
+  std::wstring dir = env && *env ? dv::pathText(env).value_or(L"/tmp") : L"/tmp";
+  if (dir.back() != L'/') dir += L'/';
+  return SysVarValue::stringValue(dir);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ads/lispfuncs.h"
+#include "base/pathtext.h"
 #include "base/session.h"
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
@@ -70,7 +71,7 @@ void Host::activate(AcApDocument* doc) {
   setCurrentLispDocument(doc);
 }
 
-AcApDocument* Host::adopt(std::unique_ptr<AcDbDatabase> db, const std::filesystem::path* path) {
+AcApDocument* Host::adopt(std::unique_ptr<AcDbDatabase> db, const std::wstring* path) {
   // The document manager starts with an untitled document that has no
   // drawing yet: a new drawing takes it over, an opened one replaces it.
   AcApDocument* placeholder = nullptr;
@@ -84,7 +85,7 @@ AcApDocument* Host::adopt(std::unique_ptr<AcDbDatabase> db, const std::filesyste
       forgetLispDocument(placeholder);
       closeDocument(placeholder);
     }
-    d->doc = openDocument(fromUtf8(path->string()), d->db.get());
+    d->doc = openDocument(*path, d->db.get());
   } else if (placeholder) {
     d->doc = placeholder;
     setDocumentDatabase(d->doc, d->db.get());
@@ -101,9 +102,16 @@ AcApDocument* Host::adopt(std::unique_ptr<AcDbDatabase> db, const std::filesyste
 }
 
 AcApDocument* Host::openDrawing(const std::filesystem::path& path, std::wstring& error) {
+  // The document is named by the path's text (DWGNAME, DWGPREFIX), which a
+  // name that is not UTF-8 does not have.
+  const std::optional<std::wstring> name = pathText(path);
+  if (!name) {
+    error = notUtf8Message(path);
+    return nullptr;
+  }
   std::unique_ptr<AcDbDatabase> db = readDrawingFile(path, error);
   if (!db) return nullptr;
-  return adopt(std::move(db), &path);
+  return adopt(std::move(db), &*name);
 }
 
 AcApDocument* Host::newDrawing() { return adopt(std::make_unique<AcDbDatabase>(), nullptr); }
@@ -112,6 +120,10 @@ bool Host::saveDrawing(AcApDocument* doc, const std::filesystem::path& path, std
   Drawing* d = find(doc);
   if (!d) {
     error = L"no such drawing";
+    return false;
+  }
+  if (!pathText(path)) {
+    error = notUtf8Message(path);
     return false;
   }
   return writeDrawingFile(d->db.get(), path, error);

@@ -16,6 +16,7 @@
 // database (AcApDocument::transactionManager). closeDrawing sends
 // kUnloadDwgMsg, drops the drawing's LISP functions and symbols and deletes
 // its database. saveDrawing writes the database as DXF (never half a file).
+// Either refuses a path whose name is not UTF-8 (base/pathtext.h).
 //
 // Modules (see host/rxapp.h for what a module exports). loadModule opens
 // the shared library (RTLD_NOW | RTLD_LOCAL), calls its DllMain, sends
@@ -91,7 +92,7 @@ class Host {
  private:
   void sendLoadDwg(Module& m, Drawing& d);
   Drawing* find(const AcApDocument* doc) const;
-  AcApDocument* adopt(std::unique_ptr<AcDbDatabase> db, const std::filesystem::path* path);
+  AcApDocument* adopt(std::unique_ptr<AcDbDatabase> db, const std::wstring* path);
   void finishUnload(Module& m);
 
   std::vector<std::unique_ptr<Drawing>> drawings_;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pathtext.h"
 #include "base/session.h"
 #include "base/strutil.h"
 #include "base/userbreak.h"
@@ -74,7 +75,9 @@ Exit status:
   0  success
   1  a LISP expression failed (its error is on the transcript), or the run
      was cancelled
-  2  usage error (a script that is a folder or not a regular file included)
+  2  usage error (a script that is a folder or not a regular file included,
+     and a file or folder name that is not UTF-8: of an option, of the
+     working folder or of the install folder)
   3  the drawing could not be read or written
   4  a module could not be loaded or did not unload cleanly
 
@@ -253,6 +256,33 @@ bool checkScripts(const Options& o) {
   return true;
 }
 
+// Every path the program takes (its options, the working folder, the
+// install folder) is read as text (base/pathtext.h); one whose name is not
+// UTF-8 is refused before anything runs, since the modules would otherwise
+// work on a file of another name.
+bool checkPathNames(const Options& o) {
+  std::vector<std::pair<std::wstring, std::string>> paths;
+  if (o.drawing) paths.push_back({L"the drawing", *o.drawing});
+  if (o.output) paths.push_back({L"the output file (-o)", *o.output});
+  if (o.installFolder) {
+    paths.push_back({L"the install folder (--dorvane)", *o.installFolder});
+  } else if (const char* inherited = std::getenv("DORVANE")) {
+    paths.push_back({L"the install folder (DORVANE)", inherited});
+  }
+  for (const Source& s : o.sources)
+    if (s.isFile) paths.push_back({L"the LISP file (-f)", s.text});
+  for (const std::string& m : o.modules) paths.push_back({L"the module (--module)", m});
+  std::error_code ec;
+  if (const std::filesystem::path cwd = std::filesystem::current_path(ec); !ec)
+    paths.push_back({L"the working folder", cwd.native()});
+  for (const auto& [what, path] : paths) {
+    if (dv::pathText(path)) continue;
+    complain(what + L" " + dv::notUtf8Message(path));
+    return false;
+  }
+  return true;
+}
+
 // Evaluates every source in order; false at the first failure.
 bool evaluate(const Options& o) {
   using dv::lisp::OnError;
@@ -341,7 +371,7 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return kExitOk;
   }
-  if (!checkScripts(options)) return kExitUsage;
+  if (!checkPathNames(options) || !checkScripts(options)) return kExitUsage;
   catchBreakSignals();
   dv::setTranscriptSink(writeOut);
   const int status = run(options, argv[0]);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/pathtext.h"
 #include "base/session.h"
 #include "base/strutil.h"
 #include "db/dbdatabase.h"
@@ -158,7 +159,7 @@ bool Host::loadModule(const std::filesystem::path& path, std::wstring& error) {
   auto m = std::make_unique<Module>();
   m->path = path;
   m->name = fromUtf8(path.stem().string());
-  const std::wstring where = fromUtf8(path.string()) + L": ";
+  const std::wstring where = pathForMessage(path) + L": ";
   for (const auto& other : modules_)
     if (other->name == m->name) {
       error = where + L"a module named " + m->name + L" is loaded already.";

@@ -1,9 +1,8 @@
 #include "lisp/interp.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -14,6 +13,7 @@
 #include "lisp/builtins.h"
 #include "lisp/extcall.h"
 #include "lisp/reader.h"
+#include "lisp/stack.h"
 #include "win/safefile.h"
 
 namespace dv::lisp {
@@ -23,21 +23,12 @@ namespace {
 
 // Calls deeper than this fail whatever the stack size.
 constexpr int kMaxDepth = 100000;
-// Stack kept free below the deepest call for built-ins and error handling.
-constexpr std::ptrdiff_t kStackReserve = 1 << 20;
-
-const char* stackLow() {
-  thread_local const char* low = [] {
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return static_cast<const char*>(nullptr);
-    void* addr = nullptr;
-    std::size_t size = 0;
-    pthread_attr_getstack(&attr, &addr, &size);
-    pthread_attr_destroy(&attr);
-    return static_cast<const char*>(addr);
-  }();
-  return low;
-}
+// Stack kept free below the deepest call for built-ins, module functions
+// and error handling (lisp/stack.h): a quarter of the stack left when the
+// evaluation starts, and no more than 1 MB. A fixed 1 MB left nothing to
+// evaluate with on a stack of 1 MB or less.
+constexpr std::size_t kMaxStackReserve = std::size_t{1} << 20;
+constexpr std::size_t kStackReserveShare = 4;
 
 }  // namespace
 
@@ -46,11 +37,13 @@ class DepthGuard {
   explicit DepthGuard(Interp& in) : depth_(in.depth_) {
     // The stack's end is looked up when an evaluation starts (on the thread
     // that runs it) and kept for the calls inside it.
-    if (depth_ == 0) {
-      const char* low = stackLow();
-      in.stackFloor_ = low ? reinterpret_cast<std::uintptr_t>(low) + kStackReserve : 0;
-    }
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (depth_ == 0) {
+      const std::size_t left = stackLeft();
+      in.stackFloor_ = left == std::numeric_limits<std::size_t>::max()
+                           ? 0
+                           : here - left + std::min(kMaxStackReserve, left / kStackReserveShare);
+    }
     if (here < in.stackFloor_ || depth_ >= kMaxDepth) [[unlikely]]
       fail(L"internal stack limit reached");
     ++depth_;

@@ -163,7 +163,8 @@ class Interp {
   std::size_t argDepth_ = 0;
   int depth_ = 0;
   // The lowest address a call may start at: the end of the stack plus the
-  // reserve kept free below the deepest call (0 when the end is unknown).
+  // reserve kept free below the deepest call, set when an evaluation
+  // starts (lisp/stack.h; 0 when the end is unknown).
   std::uintptr_t stackFloor_ = 0;
   const Obj* const t_;              // the symbol T, which never takes a value
 };

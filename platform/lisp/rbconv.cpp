@@ -11,6 +11,7 @@
 #include "db/dbfields.h"
 #include "db/rxobject.h"
 #include "lisp/error.h"
+#include "lisp/stack.h"
 
 namespace dv::lisp {
 namespace {
@@ -31,7 +32,7 @@ resbuf* intRb(std::int32_t v) {
 }
 
 void appendValue(RbChain& out, const Value& v, int depth) {
-  if (depth > kMaxNesting) fail(L"list nested too deeply");
+  if (depth > kMaxNesting || !nestingStackRoom()) fail(L"list nested too deeply");
   if (!v) {
     out.add(acutNewRb(RTNIL));
     return;
@@ -123,7 +124,7 @@ class RbReader {
   // The items up to the end of the chain (nested false) or to the RTLE that
   // closes the current RTLB (nested true, the RTLE consumed).
   Value readItems(bool nested, int depth) {
-    if (depth > kMaxNesting) fail(L"list nested too deeply");
+    if (depth > kMaxNesting || !nestingStackRoom()) fail(L"list nested too deeply");
     std::vector<Value> items;
     const AcRxClass* entityClass = nullptr;
     while (p_) {

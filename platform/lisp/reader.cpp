@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lisp/error.h"
+#include "lisp/stack.h"
 
 namespace dv::lisp {
 namespace {
@@ -132,7 +133,7 @@ bool Reader::next(Value& out) {
 }
 
 Value Reader::readForm(int depth) {
-  if (depth >= kMaxNesting) fail(L"list nested too deeply on input");
+  if (depth >= kMaxNesting || !nestingStackRoom()) fail(L"list nested too deeply on input");
   skipBlanks();
   if (atEnd()) fail(L"malformed list on input");
   const wchar_t c = peek();

@@ -530,7 +530,8 @@ bool eqValues(const Value& a, const Value& b);
 // equal: the same structure; numbers (integer or real) agree within fuzz.
 bool equalValues(const Value& a, const Value& b, double fuzz = 0.0);
 
-// Deepest nesting that printing, comparing and converting follow.
+// Deepest nesting that printing, comparing, reading and converting follow
+// (less where the thread's stack runs low: lisp/stack.h).
 inline constexpr int kMaxNesting = 1000;
 
 }  // namespace dv::lisp

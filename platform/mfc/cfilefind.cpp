@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/pathtext.h"
 #include "base/strutil.h"
 #include "win/winpath.h"
 
@@ -80,7 +81,11 @@ BOOL CFileFind::FindFile(LPCTSTR pattern, DWORD) {
   const bool matchesAll = last == L"*" || last == L"*.*";
   std::vector<Entry> dotEntries, names;
   while (const dirent* e = ::readdir(d)) {
-    const std::wstring name = dv::fromUtf8(e->d_name);
+    // A name that is not UTF-8 has no text that names the file again
+    // (base/pathtext.h): it is not listed.
+    const std::optional<std::wstring> text = dv::pathText(e->d_name);
+    if (!text) continue;
+    const std::wstring& name = *text;
     const bool dots = name == L"." || name == L"..";
     if (dots ? !matchesAll : !matches(last, name)) continue;
     const bool dir = isDirectory(joinPath(folder.empty() ? "." : folder, e->d_name));

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,39 +81,69 @@ const char* notRegularText(mode_t mode) {
 
 int notRegularCode(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
 
-// The process of a temporary file's name (".NAME.PID-N.dorvane-tmp"); 0
-// when the name is not one.
-pid_t tempFileOwner(std::string_view name) {
+// Whether `name` is the name of a temporary file of a replacement
+// (".NAME.PID-N.dorvane-tmp").
+bool isTempFileName(std::string_view name) {
   const std::string_view suffix = kTempFileSuffix;
-  if (name.size() <= suffix.size() + 1 || name[0] != '.' || !name.ends_with(suffix)) return 0;
+  if (name.size() <= suffix.size() + 1 || name[0] != '.' || !name.ends_with(suffix)) return false;
   name.remove_suffix(suffix.size());
   const std::size_t dot = name.rfind('.');
   const std::size_t dash = name.rfind('-');
   if (dot == std::string_view::npos || dot == 0 || dash == std::string_view::npos || dash < dot + 2 ||
       dash + 1 == name.size())
-    return 0;
+    return false;
   const auto digits = [](std::string_view s) {
     return !s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string_view::npos;
   };
-  const std::string_view pid = name.substr(dot + 1, dash - dot - 1);
-  if (!digits(pid) || !digits(name.substr(dash + 1))) return 0;
-  return static_cast<pid_t>(std::stol(std::string(pid)));
+  return digits(name.substr(dot + 1, dash - dot - 1)) && digits(name.substr(dash + 1));
 }
 
-// Removes the temporary files in `folder` whose process no longer runs (a
-// save that was killed); a process that runs, even one of another user,
-// keeps its file.
+// A lock on a whole open file, held by the open file itself (an open file
+// description lock): it conflicts with a lock through any other open of
+// the file, in this process too, and goes when the last descriptor of that
+// open is closed, however the process ends.
+enum class Lock { kTaken, kHeldElsewhere, kUnavailable };
+Lock lockWholeFile(int fd, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return Lock::kTaken;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EACCES ? Lock::kHeldElsewhere : Lock::kUnavailable;
+  }
+}
+
+// Whether the open file `fd` is still the one `path` names.
+bool stillNamedBy(int fd, const std::string& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+// Removes the temporary files in `folder` that no replacement is writing
+// any more (a save that was killed). A replacement holds a write lock on
+// its temporary file from just after making it until it is renamed or
+// removed (FileReplacement::begin), so a file whose lock can be taken is
+// provably abandoned, whichever process, PID namespace or machine made it.
+// A file that is locked, that this process may not read, or whose file
+// system has no locks, is left: the number in its name cannot tell (a
+// process of another PID namespace or machine is unknown here, or another
+// process has its number).
 void removeStaleTempFiles(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
-  const pid_t self = ::getpid();
   while (const dirent* entry = ::readdir(dir)) {
-    const pid_t owner = tempFileOwner(entry->d_name);
-    if (owner <= 0 || owner == self) continue;
-    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (!isTempFileName(entry->d_name)) continue;
     const std::string path = folder + "/" + entry->d_name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    // Removed under the lock, and only while the name is still this file's.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockWholeFile(fd, F_RDLCK) == Lock::kTaken &&
+        stillNamedBy(fd, path))
+      ::unlink(path.c_str());
+    ::close(fd);
   }
   ::closedir(dir);
 }
@@ -241,14 +270,29 @@ bool FileReplacement::begin(const std::string& path, FileError& error) {
 
   static std::atomic<unsigned> counter{0};
   const std::string stem = "." + nameOf(p).substr(0, kTempNameStemBytes) + "." + std::to_string(::getpid()) + "-";
+  int e = EEXIST;
   for (int attempt = 0; attempt < kTempNameAttempts && fd_ < 0; ++attempt) {
     temp_ = folderOf(p) + "/" + stem + std::to_string(++counter) + kTempFileSuffix;
     // Private until committed; a new file gets the usual mode (umask applied).
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, existed_ ? 0600 : 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
+    if (fd_ < 0) {
+      e = errno;
+      if (e != EEXIST) break;
+      continue;
+    }
+    // The lock that tells a save in progress from an abandoned one
+    // (removeStaleTempFiles). Another save's clean-up may have found the
+    // file unlocked in the moment before: then it holds the lock, or has
+    // removed the file already, and a new name is taken. Where the file
+    // system has no locks the file goes without one (nothing is removed
+    // there either).
+    const Lock lock = lockWholeFile(fd_, F_WRLCK);
+    if (lock == Lock::kHeldElsewhere || (lock == Lock::kTaken && !stillNamedBy(fd_, temp_))) {
+      ::close(fd_);
+      fd_ = -1;
+    }
   }
   if (fd_ < 0) {
-    const int e = errno;
     temp_.clear();
     return fail(error, e, std::strerror(e));
   }
@@ -281,16 +325,18 @@ bool FileReplacement::commit(FileError& error) {
     const mode_t mode = ownerKept ? oldMode_ : oldMode_ & ~static_cast<mode_t>(S_ISUID | S_ISGID);
     if (::fchmod(fd_, mode) != 0) return fail(error, errno, std::strerror(errno));
   }
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) return fail(error, errno, std::strerror(errno));
   if (breakRequested()) return fail(error, ECANCELED, "cancelled");
   // The target may have changed kind since begin; never rename over
   // anything but a regular file.
   struct stat st {};
   if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return fail(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, notRegularText(st.st_mode));
+  // Renamed while still open, so that its lock holds until it has its
+  // place; its data is on disk already (fsync above), so the close can
+  // lose nothing.
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(error, errno, std::strerror(errno));
+  ::close(fd_);
+  fd_ = -1;
   unlistPending(slot_);
   slot_ = -1;
   temp_.clear();
@@ -304,13 +350,14 @@ bool FileReplacement::commit(FileError& error) {
 }
 
 void FileReplacement::abandon() noexcept {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  // Removed before it is closed, so under its lock.
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     temp_.clear();
+  }
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
   unlistPending(slot_);
   slot_ = -1;

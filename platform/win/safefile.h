@@ -27,9 +27,14 @@
 //   target as it was and removes the temporary file;
 // - a temporary file in progress is listed, so that a signal handler can
 //   remove it before the process ends (removePendingTempFiles);
-// - the temporary files that killed processes left in the target's folder
-//   (".NAME.PID-N.dorvane-tmp" of a process that no longer runs) are
-//   removed when a replacement begins there.
+// - a replacement holds a lock on its temporary file (a lock of the open
+//   file, F_OFD_SETLK) from just after making it until it is renamed or
+//   removed; when a replacement begins, the temporary files in the
+//   target's folder that no replacement holds (left by a killed process)
+//   are removed. A locked one is left, whatever the number in its name
+//   says: it may be the live save of a process of another PID namespace (a
+//   container) or of another machine sharing the folder. So is one this
+//   process may not read, and every one on a file system without locks.
 // Paths are the machine's (UTF-8), not Windows names.
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/pathtext.h"
 #include "base/strutil.h"
 
 namespace dv {
@@ -45,14 +46,16 @@ std::string join(const std::string& dir, const std::string& name) {
 }
 
 // The entry of `dir` whose name equals `name` ignoring case; the smallest in
-// ordinal order when several do.
+// ordinal order when several do. An entry whose name is not UTF-8 has no
+// text (base/pathtext.h) and is never taken for another name.
 std::optional<std::string> findNoCase(const std::string& dir, std::wstring_view name) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* e = ::readdir(d)) {
     const std::string entry = e->d_name;
-    if (!equalsNoCase(fromUtf8(entry), name)) continue;
+    const std::optional<std::wstring> text = pathText(entry);
+    if (!text || !equalsNoCase(*text, name)) continue;
     if (!best || entry < *best) best = entry;
   }
   ::closedir(d);

@@ -88,7 +88,7 @@ TEST_F(DorvaneRunTest, TheFileSearchShowsThePreviewOfTheDrawingChosen) {
   const dvtest::CommandResult run = dvtest::runDorvane(
       dir.string(), "host.dxf --answer 1 --answer ok -e '(qev_openfile \"plate*\" \"\" \"N\" \"N\")'");
   ASSERT_EQ(run.status, 0) << run.output;
-  const std::string plate = dir.string() + "\\plate.dxf";
+  const std::string plate = dir.string() + "/plate.dxf";
   EXPECT_NE(run.output.find("[dialog 200] 1\n[dialog 200] picture 201: " + plate +
                             ", 5 x 3 pixels\n[dialog 200] ok\n[shell] open " + plate + "\n"),
             std::string::npos)

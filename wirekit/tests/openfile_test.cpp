@@ -4,6 +4,7 @@
 // that replaces it or the module.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +175,50 @@ TEST_F(OpenFileTest, TheDriveSearchKeepsToTheDrawingsFilesystem) {
   EXPECT_EQ(call(L"plate-far*", L"A"), L"\"Y\"");
   EXPECT_EQ(opened().back(), L"C:\\other\\mounted\\plate-far.dxf");
   fs::remove_all(far);
+}
+
+// A drawing whose folder is a path of this machine, as every drawing the
+// dorvane program opens: the matches read with "/" only, and the whole-drive
+// search is the search of the drawing's filesystem from its top (here a
+// filesystem of the test's own, so the search stays small).
+TEST_F(OpenFileTest, TheWholeDriveOfAMachinePathIsItsFilesystem) {
+  const fs::path top = install.parent_path() / "fs";
+  fs::create_directories(top);
+  fs::path tree = top;
+  const bool mounted = ::mount("tmpfs", top.c_str(), "tmpfs", 0, "size=1m") == 0;
+  if (!mounted) {
+    struct stat here {}, shm {};
+    if (::stat(top.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+      GTEST_SKIP() << "no filesystem of the test's own: no tmpfs may be mounted and /dev/shm is not one";
+    char name[] = "/dev/shm/dvtest-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    tree = name;
+  }
+  // A name no other test's file has (/dev/shm is shared).
+  const std::string stem = "drawing-" + std::to_string(::getpid());
+  for (const char* dir : {"proj/sub", "other/deep", "listed"}) fs::create_directories(tree / dir);
+  for (const std::string& file : {"proj/" + stem + ".dxf", "proj/sub/" + stem + "-b.dxf", "other/deep/" + stem + "-c.dxf",
+                                 "listed/" + stem + "-d.dxf"})
+    std::ofstream(tree / file) << "0\nEOF\n";
+  dv::setDocumentPath(doc, dv::fromUtf8((tree / "proj" / (stem + ".dxf")).string()));
+  std::ofstream(install / "OPENDIR.XN") << (tree / "listed").string() << "\n";
+  const std::wstring pattern = dv::fromUtf8(stem) + L"*";
+  const std::wstring at = dv::fromUtf8(tree.string());
+  const std::vector<std::wstring> want = {at + L"/proj/" + dv::fromUtf8(stem) + L".dxf",
+                                          at + L"/proj/sub/" + dv::fromUtf8(stem) + L"-b.dxf",
+                                          at + L"/listed/" + dv::fromUtf8(stem) + L"-d.dxf",
+                                          at + L"/other/deep/" + dv::fromUtf8(stem) + L"-c.dxf"};
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(call(pattern, L"A", L"Y"), L"\"Y\"") << i;
+  EXPECT_EQ(opened(), want);
+  // All found: the next call starts again at the first.
+  EXPECT_EQ(call(pattern, L"A", L"Y"), L"\"N\"");
+  EXPECT_EQ(opened().back(), want[0]);
+  host.reset();  // no search left running in the folders below
+  if (mounted) {
+    ::umount2(top.c_str(), MNT_DETACH);
+  } else {
+    fs::remove_all(tree);
+  }
 }
 
 TEST_F(OpenFileTest, TheDialogShowsThePreviewOfEachDrawingChosen) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ads/ads.h"
+#include "base/pathtext.h"
 #include "base/strutil.h"
 #include "db/dbpreview.h"
 #include "editor/display.h"
@@ -113,6 +114,19 @@ std::optional<struct stat> folderStat(const CString& folder) {
   return st;
 }
 
+// Whether a folder is written as a path of this machine ("/home/x/dies",
+// "dies/2024"): no drive letter and no "\". Such a folder goes on with "/";
+// any other with "\", so that a path found below it never mixes the two.
+bool isMachinePath(const CString& folder) {
+  return folder.Find(L'\\') < 0 && !(folder.GetLength() >= 2 && folder[1] == L':');
+}
+
+// `name` in `folder`, with the folder's own separator.
+CString inFolder(const CString& folder, const CString& name) {
+  if (!isMachinePath(folder)) return folder + L"\\" + name;
+  return folder.IsEmpty() || folder[folder.GetLength() - 1] != L'/' ? folder + L"/" + name : folder + name;
+}
+
 int SearchFolder(const stOpenFileParam& args, SearchWalk& walk) {
   if (stopRequested(args)) return -1;
   if (const std::optional<struct stat> st = folderStat(args.folder)) {
@@ -120,14 +134,14 @@ int SearchFolder(const stOpenFileParam& args, SearchWalk& walk) {
     if (!walk.visited.emplace(st->st_dev, st->st_ino).second) return 1;
   }
   CFileFind find;
-  BOOL more = find.FindFile(args.folder + L"\\" + args.pattern);
+  BOOL more = find.FindFile(inFolder(args.folder, args.pattern));
   while (more) {
     more = find.FindNextFile();
     if (stopRequested(args)) return -1;
     if (find.IsDirectory() || !isDrawingName(find.GetFileName())) continue;
     addFound(find.GetFilePath());
   }
-  more = find.FindFile(args.folder + L"\\*.*");
+  more = find.FindFile(inFolder(args.folder, L"*.*"));
   while (more) {
     more = find.FindNextFile();
     if (stopRequested(args)) return -1;
@@ -181,6 +195,36 @@ int SearchDrive(const stOpenFileParam& args, wchar_t letter, const CString& draw
   return result;
 }
 
+// The whole-drive search of a drawing whose folder is a path of this
+// machine: its drive is the filesystem the folder lies on, searched from
+// the top of that filesystem (the highest folder above the drawing's that
+// is still on it; "/" for the root's own) and on it only, as a drive search
+// keeps to the drawing's filesystem. Nothing when the folder does not
+// exist here.
+int SearchFilesystem(const stOpenFileParam& args, SearchWalk& walk) {
+  namespace fs = std::filesystem;
+  const std::optional<std::string> mapped = dv::mapPath(args.folder.IsEmpty() ? L"/" : args.folder.GetString());
+  struct stat drawing {};
+  if (!mapped || ::stat(mapped->c_str(), &drawing) != 0 || !S_ISDIR(drawing.st_mode)) return 1;
+  std::error_code ec;
+  fs::path top = fs::canonical(*mapped, ec);
+  if (ec) return 1;
+  while (top.has_relative_path()) {
+    struct stat up {};
+    if (::stat(top.parent_path().c_str(), &up) != 0 || up.st_dev != drawing.st_dev) break;
+    top = top.parent_path();
+  }
+  const std::optional<std::wstring> text = dv::pathText(top);
+  if (!text) return 1;
+  stOpenFileParam each = args;
+  each.folder = text->c_str();
+  const std::optional<dev_t> saved = walk.device;
+  walk.device = drawing.st_dev;
+  const int result = SearchFolder(each, walk);
+  walk.device = saved;
+  return result;
+}
+
 }  // namespace
 
 int SearchFolder(const stOpenFileParam& args) {
@@ -214,7 +258,9 @@ UINT FileSearchThreadProc(LPVOID param) {
   }
   const stOpenFileParam last = lastArgs();
   const int backslash = args->folder.Find(L'\\', 1);
-  if (!stopped && last.root == L"Y" && backslash > 0) {
+  if (!stopped && last.root == L"Y" && isMachinePath(args->folder)) {
+    stopped = SearchFilesystem(*args, walk) < 0;
+  } else if (!stopped && last.root == L"Y" && backslash > 0) {
     const CString part = args->folder.Left(backslash);
     if (part.GetLength() == 2 && part[1] == L':') {
       stopped = SearchDrive(*args, part[0], args->folder, walk) < 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -60,17 +61,18 @@ class DorvaneTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Runs dorvane in `dir` with the arguments, standard input and extra
-  // environment ("NAME=value" words) given.
+  // Runs dorvane in `dir` (or in the folder `in`) with the arguments,
+  // standard input and extra environment ("NAME=value" words) given.
   Outcome run(const std::vector<std::string>& args, const std::string& input = "",
-          const std::vector<std::string>& env = {}) const {
+          const std::vector<std::string>& env = {}, const fs::path& in = {}) const {
     std::ofstream(dir / "stdin.txt", std::ios::binary) << input;
     // A run that hangs fails the test instead of holding up the suite.
-    std::string cmd = "cd " + quoted(dir.string()) + " && timeout 120 env";
+    std::string cmd = "cd " + quoted((in.empty() ? dir : in).string()) + " && timeout 120 env";
     for (const std::string& e : env) cmd += " " + quoted(e);
     cmd += " " + quoted(kDorvane.string());
     for (const std::string& a : args) cmd += " " + quoted(a);
-    cmd += " <stdin.txt >stdout.txt 2>stderr.txt";
+    cmd += " <" + quoted((dir / "stdin.txt").string()) + " >" + quoted((dir / "stdout.txt").string()) + " 2>" +
+           quoted((dir / "stderr.txt").string());
     const int raw = std::system(cmd.c_str());
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -251,6 +253,69 @@ TEST_F(DorvaneTest, ADrawingThatCannotBeReadOrWrittenAnswersThree) {
     EXPECT_EQ(r.status, 3) << drawing;
     EXPECT_CONTAINS(r.err, drawing + ": " + why);
     EXPECT_EQ(r.out.find("never"), std::string::npos);
+  }
+}
+
+// Names in any language, whatever the locale: the drawing, the working
+// folder, the output and the install folder (with the template drawing that
+// find_layer inserts from it) in a folder named in Latin and in CJK
+// letters. A name with a byte that is not UTF-8 is refused in each of those
+// roles, with a message, before anything runs.
+TEST_F(DorvaneTest, FileAndFolderNamesInAnyLanguage) {
+  const fs::path examples = fs::path(DORVANE_SOURCE_DIR) / "examples";
+  const auto overwrite = fs::copy_options::overwrite_existing;
+  const std::string bad = "b\xff";
+  fs::create_directory(dir / bad);
+  fs::copy_file(examples / "dieplate.dxf", dir / bad / "plate.dxf");
+  for (const std::string locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+    for (const std::string name : {"\xc3\xa9", "\xe6\xbc\xa2\xe5\xad\x97"}) {
+      SCOPED_TRACE(locale + " " + name);
+      const fs::path folder = dir / name;
+      fs::create_directory(folder);
+      fs::copy_file(examples / "dieplate.dxf", folder / "plate.dxf", overwrite);
+      fs::copy_file(examples / "install" / "dorvane.dxf", folder / "dorvane.dxf", overwrite);
+      const Outcome inside = run({"plate.dxf", "--dorvane", folder.string(), "-e", "(find_layer \"MARK\")", "-e",
+                                  "(getvar \"DWGPREFIX\")", "-o", "out.dxf"},
+                                 "", {locale}, folder);
+      EXPECT_EQ(inside.status, 0) << inside.out << inside.err;
+      EXPECT_CONTAINS(inside.out, "\n\"" + folder.string() + "/\"\n");
+      EXPECT_CONTAINS(slurp(folder / "out.dxf"), "\n  2\nMARK\n") << "the template's layer, saved";
+
+      const Outcome outside = run({(folder / "plate.dxf").string(), "-e", "(getvar \"DWGNAME\")", "-o",
+                                   (folder / "again.dxf").string()},
+                                  "", {locale});
+      EXPECT_EQ(outside.status, 0) << outside.err;
+      EXPECT_EQ(outside.out, "\"plate.dxf\"\n");
+      EXPECT_TRUE(fs::exists(folder / "again.dxf"));
+      // A new drawing's folder is the working folder; TMPDIR names the
+      // folder of temporary files.
+      EXPECT_EQ(run({"-e", "(list (getvar \"DWGPREFIX\") (getvar \"TEMPPREFIX\"))"}, "",
+                    {locale, "TMPDIR=" + folder.string()}, folder)
+                    .out,
+                "(\"" + folder.string() + "/\" \"" + folder.string() + "/\")\n");
+    }
+    struct Role {
+      std::vector<std::string> args;
+      std::vector<std::string> env;
+      fs::path in;
+      std::string what;
+    };
+    const std::vector<Role> roles = {
+        {{bad + "/plate.dxf", "-e", "(princ \"never\")"}, {locale}, {}, "the drawing"},
+        {{"-e", "(princ \"never\")", "-o", bad + "/out.dxf"}, {locale}, {}, "the output file (-o)"},
+        {{"--dorvane", bad, "-e", "(princ \"never\")"}, {locale}, {}, "the install folder (--dorvane)"},
+        {{"-e", "(princ \"never\")"}, {locale, "DORVANE=" + (dir / bad).string()}, {}, "the install folder (DORVANE)"},
+        {{"-e", "(princ \"never\")"}, {locale}, dir / bad, "the working folder"}};
+    for (const Role& role : roles) {
+      SCOPED_TRACE(locale + " " + role.what);
+      const Outcome r = run(role.args, "", role.env, role.in);
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_CONTAINS(r.err, "dorvane: " + role.what + " ");
+      EXPECT_CONTAINS(r.err, "b\\xFF");
+      EXPECT_CONTAINS(r.err, ": its name is not valid UTF-8");
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir / bad / "out.dxf"));
   }
 }
 
@@ -465,6 +530,20 @@ TEST_F(DorvaneTest, ModulesGetTheInstallFolderAndFaultsAnswerFour) {
   const Outcome missing = run({"--module", "nowhere.so", "-e", "1"});
   EXPECT_EQ(missing.status, 4);
   EXPECT_CONTAINS(missing.out, "; module nowhere: ");
+}
+
+// Under a stack limit of 1 MB (`ulimit -s 1024`) the program evaluates,
+// and runaway recursion ends in the interpreter's error.
+TEST_F(DorvaneTest, ASmallStackLimitStillEvaluates) {
+  rlimit saved {};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_STACK, &saved));
+  rlimit small = saved;
+  small.rlim_cur = 1 << 20;
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_STACK, &small));
+  const Outcome r = run({"-e", "(+ 1 2)", "-e", "(defun loop (n) (+ 1 (loop n)))", "-e", "(loop 1)"});
+  ::setrlimit(RLIMIT_STACK, &saved);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_CONTAINS(r.out, "3\nLOOP\n; error: internal stack limit reached");
 }
 
 TEST_F(DorvaneTest, ACommandLeftWaitingAtTheEndIsCancelledAndReported) {

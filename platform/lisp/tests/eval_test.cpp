@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
+#include <vector>
 
 #include "base/session.h"
 #include "base/userbreak.h"
@@ -112,6 +115,40 @@ TEST(Eval, Recursion) {
             run(L"(setq d nil e nil) (repeat 5000 (setq d (list d) e (list e))) (equal d e)"));
   EXPECT_NE(std::wstring::npos, run(L"(princ d)").find(L"(...)"));
   EXPECT_EQ(L"nil", run(L"(setq d nil e nil)"));
+}
+
+// A small stack (a thread's own of 512 KB, as a process gets under a small
+// `ulimit -s`) evaluates, and recursion of any depth still ends in the
+// interpreter's error, also where each call reads, prints or compares
+// deeply nested data on the little stack the deepest call has left.
+TEST(Eval, ASmallStackEvaluatesAndDeepRecursionEndsInAnError) {
+  lisptest::FreshDocument doc;
+  std::vector<std::wstring> got;
+  const auto body = [&] {
+    got.push_back(run(L"(+ 1 2)"));
+    got.push_back(run(L"(defun loop (n) (+ 1 (loop n))) (loop 1)"));
+    run(L"(setq d nil e nil s \"\") (repeat 999 (setq d (list d) e (list e) s (strcat \"(\" s \")\")))");
+    for (const wchar_t* op : {L"(read s)", L"(equal d e)", L"(prin1 d)"})
+      got.push_back(run(L"(defun deeper () " + std::wstring(op) + L" (deeper)) (deeper)"));
+    got.push_back(run(L"(1+ 1)"));
+  };
+  pthread_attr_t attr;
+  ASSERT_EQ(0, pthread_attr_init(&attr));
+  ASSERT_EQ(0, pthread_attr_setstacksize(&attr, 512 << 10));
+  pthread_t thread;
+  ASSERT_EQ(0, pthread_create(
+                   &thread, &attr, [](void* f) -> void* { (*static_cast<decltype(body)*>(f))(); return nullptr; },
+                   const_cast<void*>(static_cast<const void*>(&body))));
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(6u, got.size());
+  EXPECT_EQ(L"3", got[0]);
+  EXPECT_EQ(0u, got[1].rfind(L"error: internal stack limit reached in (", 0)) << got[1];
+  for (std::size_t i = 2; i < 5; ++i)
+    EXPECT_TRUE(got[i].starts_with(L"error: internal stack limit reached in (") ||
+                got[i].starts_with(L"error: list nested too deeply"))
+        << got[i].substr(0, 200);
+  EXPECT_EQ(L"2", got[5]);
 }
 
 TEST(Eval, ListFunctions) {

@@ -86,6 +86,15 @@ TEST_F(FileFind, PathsKeepTheCallersFolderAndTellFoldersAndDots) {
   EXPECT_EQ((std::vector<std::wstring>{dir.win(L"a.dwg"), dir.win(L"B.DWG"), dir.win(L"Sub\\d.Dwg")}), dwgs);
 }
 
+// Only names that are UTF-8 are listed: another one ("\xE9", a Latin-1 e
+// acute) would be listed as a text that names no file.
+TEST_F(FileFind, NamesThatAreNotUtf8AreNotListed) {
+  dvtest::writeBytes(dir / "\xe9.dwg", "x");
+  dvtest::writeBytes(dir / "\xc3\xa9.dwg", "x");
+  EXPECT_EQ((std::vector<std::wstring>{L"a.dwg", L"B.DWG", L"\u00e9.dwg"}), names(findAll(dir.win(L"*.dwg"))));
+  EXPECT_EQ(std::vector<std::wstring>{L"\u00e9.dwg"}, names(findAll(dir.win(L"\u00c9.DWG"))));
+}
+
 TEST_F(FileFind, NothingFoundAndUseBeforeTheFirstStep) {
   CFileFind finder;
   EXPECT_FALSE(finder.FindFile(dir.win(L"missing\\*.*").c_str()));

@@ -42,6 +42,14 @@ TEST_F(PathMapping, NamesDifferingOnlyInCaseResolveToTheOrdinalFirst) {
   EXPECT_EQ(dir / "abc", dv::mapPath(dir.win(L"abc")).value_or(""));
 }
 
+// A name that is not UTF-8 ("\xC9", a Latin-1 capital E acute) is no
+// spelling of any text: "é" is not found as it, ignoring case or not.
+TEST_F(PathMapping, ANameThatIsNotUtf8IsNeverFoundForAnother) {
+  dvtest::writeBytes(dir / "\xc9.dxf", "latin-1");
+  EXPECT_EQ(dir / "\xc3\xa9.dxf", dv::mapPath(dir.win(L"\u00e9.dxf")).value_or(""));
+  EXPECT_EQ(dir / "\xc3\x89.dxf", dv::mapPath(dir.win(L"\u00c9.dxf")).value_or(""));
+}
+
 TEST_F(PathMapping, DrivesMapToTheirRoots) {
   ASSERT_TRUE(dv::setDriveRoot(L'd', dir.path()));
   EXPECT_EQ(dir / "Sub/Data.TXT", dv::mapPath(L"D:\\sub\\data.txt").value_or(""));

@@ -248,7 +248,12 @@ TEST(SafeFile, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ("new", dvtest::readBytes(dir / "plate.dxf"));
 }
 
-TEST(SafeFile, TheNextSaveInAFolderRemovesTheTemporaryFilesOfKilledSaves) {
+// The next save in a folder removes the temporary files no save holds any
+// more (a killed save's). One that a save in progress holds is kept,
+// whatever number its name carries: the number of a process of another PID
+// namespace (a container) or of another machine sharing the folder answers
+// "no such process" here.
+TEST(SafeFile, TheNextSaveInAFolderRemovesOnlyTheTemporaryFilesNoSaveHolds) {
   dvtest::TempDir dir;
   // A process that has ended (waited for, so its number is free).
   const pid_t gone = ::fork();
@@ -257,21 +262,38 @@ TEST(SafeFile, TheNextSaveInAFolderRemovesTheTemporaryFilesOfKilledSaves) {
   ASSERT_EQ(gone, ::waitpid(gone, nullptr, 0));
   const std::string dead = ".plate.dxf." + std::to_string(gone) + "-3" + dv::kTempFileSuffix;
   const std::string deadOther = ".other.txt." + std::to_string(gone) + "-12" + dv::kTempFileSuffix;
-  // A running process's file (this test's parent), and names that only
-  // look alike, are kept.
-  const std::string live = ".plate.dxf." + std::to_string(::getppid()) + "-1" + dv::kTempFileSuffix;
-  const std::string kept[] = {live, "plate.dxf." + std::to_string(gone) + "-1" + dv::kTempFileSuffix,
+  // The save in progress of a process whose number means nothing here, and
+  // names that only look alike, are kept.
+  const std::string elsewhere = ".plate.dxf." + std::to_string(gone) + "-7" + dv::kTempFileSuffix;
+  const std::string kept[] = {elsewhere, "plate.dxf." + std::to_string(gone) + "-1" + dv::kTempFileSuffix,
                               ".plate.dxf." + std::to_string(gone) + dv::kTempFileSuffix,
                               ".plate.dxf." + std::to_string(gone) + "-x" + dv::kTempFileSuffix};
   for (const std::string& name : {dead, deadOther}) dvtest::writeBytes(dir / name, "half");
   for (const std::string& name : kept) dvtest::writeBytes(dir / name, "half");
   fs::create_directory(dir / "sub");
   dvtest::writeBytes(dir / ("sub/" + dead), "half");  // another folder: not this save's
-
+  // That save holds its file as every save does, through an open of its own.
+  const int held = ::open((dir / elsewhere).c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(0, ::fcntl(held, F_OFD_SETLK, &lock)) << std::strerror(errno);
+  // And a save of this process in progress beside it.
   dv::FileError error;
+  dv::FileReplacement inProgress;
+  ASSERT_TRUE(inProgress.begin(dir / "other.dxf", error)) << error.text;
+
   ASSERT_TRUE(dv::replaceFile(dir / "plate.dxf", "new", error)) << error.text;
   EXPECT_FALSE(fs::exists(dir / dead));
   EXPECT_FALSE(fs::exists(dir / deadOther));
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
   EXPECT_TRUE(fs::exists(dir / ("sub/" + dead)));
+  ASSERT_TRUE(inProgress.write("done", 4, error) && inProgress.commit(error)) << error.text;
+  EXPECT_EQ("done", dvtest::readBytes(dir / "other.dxf"));
+
+  // Once that save has ended without its rename (killed), its file goes.
+  ::close(held);
+  ASSERT_TRUE(dv::replaceFile(dir / "plate.dxf", "newer", error)) << error.text;
+  EXPECT_FALSE(fs::exists(dir / elsewhere));
 }
