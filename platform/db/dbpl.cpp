@@ -6,8 +6,10 @@
 
 #include "db/db2dpl.h"
 #include "db/dbdatabase.h"
+#include "db/dbents.h"
 #include "db/dbgeomsvc.h"
 #include "db/dbimpl.h"
+#include "ge/getol.h"
 
 DV_RX_DEFINE(AcDbPolyline, AcDbCurve, L"LWPOLYLINE")
 
@@ -240,6 +242,33 @@ Acad::ErrorStatus AcDbPolyline::convertFrom(AcDb2dPolyline*& pPline, bool transf
   Acad::ErrorStatus es = convertFrom(ent, transferId);
   if (es == Acad::eOk && transferId) pPline = nullptr;
   return es;
+}
+
+bool dv::polylineOfCurve(const AcDbEntity* ent, AcDbPolyline& pl) {
+  const double tol = AcGeContext::gTol.equalPoint();
+  if (const AcDbLine* line = AcDbLine::cast(ent)) {
+    const AcGePoint3d s = line->startPoint(), e = line->endPoint();
+    if (std::fabs(s.z - e.z) > tol) return false;
+    pl.addVertexAt(0, s.convert2d());
+    pl.addVertexAt(1, e.convert2d());
+    pl.setElevation(s.z);
+    return true;
+  }
+  if (const AcDbArc* arc = AcDbArc::cast(ent)) {
+    const AcGeVector3d n = arc->normal();
+    if (std::fabs(n.x) > tol || std::fabs(n.y) > tol) return false;
+    AcGePoint3d s, e;
+    arc->getStartPoint(s);
+    arc->getEndPoint(e);
+    // Counter-clockwise about its normal: clockwise seen from +Z when the
+    // normal points down.
+    const double bulge = std::tan(arc->sweep() / 4) * (n.z < 0 ? -1.0 : 1.0);
+    pl.addVertexAt(0, s.convert2d(), bulge);
+    pl.addVertexAt(1, e.convert2d());
+    pl.setElevation(s.z);
+    return true;
+  }
+  return false;
 }
 
 // ---- curve ---------------------------------------------------------------------------

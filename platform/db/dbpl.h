@@ -152,3 +152,19 @@ class AcDbPolyline : public AcDbCurve {
   double thickness_ = 0.0;
   bool plinegen_ = false;
 };
+
+namespace dv {
+
+// The one-segment lightweight polyline of a line or an arc, as PEDIT turns
+// one into a polyline and as its join takes one in: vertices at the curve's
+// start and end (their X and Y), the arc's bulge at the start, seen from +Z
+// (counter-clockwise about the arc's normal, so negative when the normal
+// points down), at the elevation of the start point. pl is an empty
+// polyline outside a database, filled here. False, with pl left as it was,
+// when ent is neither a line nor an arc, or its plane is not parallel to XY
+// (the line's ends or the arc's normal off by more than the equal-point
+// tolerance). A point that is not finite is refused as addVertexAt refuses
+// it, and so is every vertex after it: pl then has fewer than two.
+bool polylineOfCurve(const AcDbEntity* ent, AcDbPolyline& pl);
+
+}  // namespace dv

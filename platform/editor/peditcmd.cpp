@@ -27,7 +27,6 @@
 // command and changes nothing.
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -41,42 +40,16 @@
 #include "editor/docdb.h"
 #include "editor/keywords.h"
 #include "editor/sysvars.h"
-#include "ge/getol.h"
 
 namespace dv {
 namespace {
 
-// The one-segment polyline of a line or an arc; null when the curve's plane
-// is not parallel to XY.
+// The one-segment polyline of a line or an arc (db/dbpl.h); null when the
+// curve's plane is not parallel to XY.
 AcDbPolyline* polylineOf(const AcDbEntity* ent) {
-  const double tol = AcGeContext::gTol.equalPoint();
-  if (const AcDbLine* line = AcDbLine::cast(ent)) {
-    const AcGePoint3d s = line->startPoint(), e = line->endPoint();
-    if (std::fabs(s.z - e.z) > tol) return nullptr;
-    auto* pl = new AcDbPolyline(2);
-    pl->addVertexAt(0, s.convert2d());
-    pl->addVertexAt(1, e.convert2d());
-    pl->setElevation(s.z);
-    return pl;
-  }
-  if (const AcDbArc* arc = AcDbArc::cast(ent)) {
-    const AcGeVector3d n = arc->normal();
-    if (std::fabs(n.x) > tol || std::fabs(n.y) > tol) return nullptr;
-    AcGePoint3d s, e;
-    arc->getStartPoint(s);
-    arc->getEndPoint(e);
-    // Counter-clockwise about its normal: clockwise seen from +Z when the
-    // normal points down.
-    const double bulge = std::tan(arc->sweep() / 4) * (n.z < 0 ? -1.0 : 1.0);
-    auto* pl = new AcDbPolyline(2);
-    pl->addVertexAt(0, s.convert2d(), bulge);
-    pl->addVertexAt(1, e.convert2d());
-    pl->setElevation(s.z);
-    return pl;
-  }
-  return nullptr;
+  auto pl = std::make_unique<AcDbPolyline>(2);
+  return polylineOfCurve(ent, *pl) ? pl.release() : nullptr;
 }
-
 
 // A curve's vertices from its start to its end (point, bulge of the segment
 // that starts there).

@@ -305,28 +305,11 @@ struct ChainEnds {
   unsigned verts = 0;
 };
 
-// The chain of a line or an arc (PEDIT's one-segment polyline); false when
-// the curve is not parallel to XY or is neither.
+// The chain of a line or an arc: PEDIT's one-segment polyline of it
+// (db/dbpl.h); false when the curve is not parallel to XY or is neither.
 bool CurveChain(const AcDbEntity* ent, ChainEnds& out) {
-  const double tol = AcGeContext::gTol.equalPoint();
   AcDbPolyline pl(2);
-  if (const AcDbLine* line = AcDbLine::cast(ent)) {
-    const AcGePoint3d s = line->startPoint(), e = line->endPoint();
-    if (std::fabs(s.z - e.z) > tol) return false;
-    pl.addVertexAt(0, s.convert2d());
-    pl.addVertexAt(1, e.convert2d());
-  } else if (const AcDbArc* arc = AcDbArc::cast(ent)) {
-    const AcGeVector3d n = arc->normal();
-    if (std::fabs(n.x) > tol || std::fabs(n.y) > tol) return false;
-    AcGePoint3d s, e;
-    arc->getStartPoint(s);
-    arc->getEndPoint(e);
-    const double bulge = std::tan(arc->sweep() / 4) * (n.z < 0 ? -1.0 : 1.0);
-    pl.addVertexAt(0, s.convert2d(), bulge);
-    pl.addVertexAt(1, e.convert2d());
-  } else {
-    return false;
-  }
+  if (!dv::polylineOfCurve(ent, pl)) return false;
   out.verts = pl.numVerts();
   if (out.verts == 0) return true;
   pl.getPointAt(0, out.front);
