@@ -13,17 +13,23 @@
 #include "db/dbsymtb.h"
 #include "editor/command.h"
 #include "editor/sysvars.h"
-#include "geomutil.h"
 #include "ge/geboxindex.h"
-#include "ge/gelinear2d.h"
 #include "idset.h"
 #include "mfc/afxmsgbox.h"
 #include "pledit.h"
+#include "tools/linkmerge.h"
 #include "entry/lispargs.h"
 #include "workers.h"
 
 namespace {
 
+using wirekit::linkmerge::ArcData;
+using wirekit::linkmerge::ArcMerge;
+using wirekit::linkmerge::kSameCircle;
+using wirekit::linkmerge::LineEnds;
+using wirekit::linkmerge::ReadArc;
+using wirekit::linkmerge::ReadLine;
+using wirekit::linkmerge::ReadOnce;
 
 // OSMODE and CMDECHO set to 0 for the run and put back on every way out.
 class CommandVars {
@@ -91,39 +97,6 @@ void LastToLayerZero() {
 }
 
 
-struct LineEnds {
-  AcGePoint3d p1, p2;
-};
-bool ReadLine(const AcDbObjectId& id, LineEnds& out) {
-  dv::Opened<AcDbLine> line(id, AcDb::kForRead);
-  if (!line) return false;
-  out.p1 = AcGePoint3d(line->startPoint().x, line->startPoint().y, 0.0);
-  out.p2 = AcGePoint3d(line->endPoint().x, line->endPoint().y, 0.0);
-  line.close();
-  return true;
-}
-
-bool NearAngle(double a, double b) { return std::fabs(a - b) < 0.0001; }
-
-struct ArcData {
-  AcGePoint3d c;
-  double s = 0.0, e = 0.0, r = 0.0;
-  AcGePoint3d start, end;
-};
-bool ReadArc(const AcDbObjectId& id, ArcData& out) {
-  dv::Opened<AcDbArc> arc(id, AcDb::kForRead);
-  if (!arc) return false;
-  out.c = AcGePoint3d(arc->center().x, arc->center().y, 0.0);
-  out.s = arc->startAngle();
-  out.e = arc->endAngle();
-  out.r = arc->radius();
-  arc.close();
-  if (out.s > out.e) out.e += kTwoPi;
-  out.start = GetPolarPoint(out.c, out.s, out.r);
-  out.end = GetPolarPoint(out.c, out.e, out.r);
-  return true;
-}
-
 // Replaces arcs first and second by the arc about c from s round to e,
 // drawn with the ARC command and moved to layer "0"; answers the new arc.
 // The two arcs are erased only once the new one is made: the command
@@ -139,26 +112,6 @@ AcDbObjectId MergeArcs(const AcDbObjectId& first, const AcDbObjectId& second, co
   EraseByCommand({first, second});
   return made;
 }
-
-// What a merge reads of each entity, read once (the entities a merge
-// reads do not change while it runs).
-template <class Data, bool (*Read)(const AcDbObjectId&, Data&)>
-class ReadOnce {
- public:
-  bool Get(const AcDbObjectId& id, Data& out) {
-    auto it = memo_.find(id.handleValue());
-    if (it == memo_.end()) {
-      Data d;
-      const bool ok = Read(id, d);
-      it = memo_.emplace(id.handleValue(), std::make_pair(ok, d)).first;
-    }
-    out = it->second.second;
-    return it->second.first;
-  }
-
- private:
-  std::unordered_map<Adesk::UInt64, std::pair<bool, Data>> memo_;
-};
 
 // A little more than the rounding error of coordinates as large as the
 // box's: a search box grown by d and this takes in every box that the exact
@@ -443,8 +396,7 @@ bool MergeOverlappingLines(LinkSet& lines) {
     if (read.Get(set.Id(n), l)) set.Place(n, LineBox(l));
   };
   for (std::size_t n = 0; n < set.Size(); ++n) place(n);
-  // Lines touch when an end of one lies within this of the other.
-  const double reach = std::max(AcGeContext::gTol.equalPoint(), 1e-7);
+  const double reach = wirekit::linkmerge::LineTouchReach();
   std::vector<std::size_t> near;
   for (std::size_t i = 0; i + 1 < set.LiveCount();) {
     // The user's break ends the merge between two merges.
@@ -461,33 +413,9 @@ bool MergeOverlappingLines(LinkSet& lines) {
       for (const std::size_t n2 : near) {
         LineEnds l2;
         if (!read.Get(set.Id(n2), l2)) continue;
-        const AcGePoint3d &p1 = l1.p1, &p2 = l1.p2, &p3 = l2.p1, &p4 = l2.p2;
-        const double a1 = GetAngle(p1, p2), a2 = GetAngle(p3, p4), a2r = GetAngle(p4, p3);
-        const double g = std::fabs(a1 - a2), h = std::fabs(a1 - a2r);
-        const bool parallel = g < 0.001 || h < 0.001 || NearAngle(g, 3.141593) || NearAngle(h, 3.141593) ||
-                              NearAngle(g, 6.283185) || NearAngle(h, 6.283185);
-        if (!parallel) continue;
-        const AcGeLineSeg2d s1(p1.convert2d(), p2.convert2d()), s2(p3.convert2d(), p4.convert2d());
-        bool touch = s1.isOn(p3.convert2d()) || s1.isOn(p4.convert2d()) || s2.isOn(p1.convert2d()) ||
-                     s2.isOn(p2.convert2d());
-        for (const AcGePoint3d* a : {&p1, &p2})
-          for (const AcGePoint3d* b : {&p3, &p4}) touch = touch || a->distanceTo(*b) < 1e-7;
-        if (!touch) continue;
-
-        const double t = std::max(p1.distanceTo(p3), p1.distanceTo(p4));
-        const double u = std::max(p2.distanceTo(p3), p2.distanceTo(p4));
-        const double len1 = p1.distanceTo(p2), len2 = p3.distanceTo(p4), o = std::max(len1, len2);
-        AcGePoint3d from, to;
-        if (std::max(t, u) > o) {
-          from = t - u > 0 ? p1 : p2;
-          to = from.distanceTo(p3) > from.distanceTo(p4) ? p3 : p4;
-        } else {
-          bool firstIsLonger = len1 >= len2;
-          if (std::fabs(len1 - len2) < 1e-6) firstIsLonger = !(len2 > len1);
-          from = firstIsLonger ? p1 : p3;
-          to = firstIsLonger ? p2 : p4;
-        }
-        const ads_point pf = {from.x, from.y, 0.0}, pt = {to.x, to.y, 0.0};
+        LineEnds m;
+        if (!wirekit::linkmerge::MergedLine(l1, l2, m)) continue;
+        const ads_point pf = {m.p1.x, m.p1.y, 0.0}, pt = {m.p2.x, m.p2.y, 0.0};
         acedCommand(RTSTR, L"Line", RTPOINT, pf, RTPOINT, pt, RTSTR, L"", RTNONE);
         const AcDbObjectId made = LastEntity();
         LastToLayerZero();
@@ -508,9 +436,6 @@ bool MergeOverlappingLines(LinkSet& lines) {
 }
 
 bool MergeOverlappingArcs(LinkSet& arcs) {
-  constexpr double kTol = 1e-5;
-  // Arcs of one circle have centres and radii within this.
-  constexpr double kSameCircle = 0.0001;
   ReadOnce<ArcData, ReadArc> read;
   StepSet set(arcs);
   const auto place = [&](std::size_t n) {
@@ -533,26 +458,17 @@ bool MergeOverlappingArcs(LinkSet& arcs) {
       for (const std::size_t n2 : near) {
         ArcData a2;
         if (!read.Get(set.Id(n2), a2)) continue;
-        if (!(std::fabs(a1.c.x - a2.c.x) < kSameCircle && std::fabs(a1.c.y - a2.c.y) < kSameCircle &&
-              std::fabs(a1.r - a2.r) < kSameCircle))
-          continue;
+        const ArcMerge m = wirekit::linkmerge::MergedArc(a1, a2);
         const AcDbObjectId id1 = set.Id(n1), id2 = set.Id(n2);
-        if (a2.s - a1.s < kTol && a1.e - a2.e < kTol) {  // arc 1 within arc 2
+        if (m.kind == ArcMerge::kEraseFirst) {  // arc 1 within arc 2
           EraseByCommand({id1});
           set.Remove(id1);
           again = true;
-        } else if (a2.s - a1.s > kTol && a1.e - a2.e > kTol) {  // arc 2 strictly within arc 1: on with i + 1
+        } else if (m.kind == ArcMerge::kEraseSecond) {  // arc 2 strictly within arc 1: on with i + 1
           EraseByCommand({id2});
           set.Remove(id2);
-        } else if (a2.s - a1.s < kTol && a2.e - a1.e < kTol && a2.e - a1.s > kTol) {  // arc 2 then arc 1
-          const AcDbObjectId made = MergeArcs(id1, id2, a2.c, a2.start, a1.end);
-          if (made.isNull()) continue;
-          set.Remove(id1);
-          set.Remove(id2);
-          place(set.Add(made));
-          again = true;
-        } else if (a2.s - a1.e < kTol && a2.s - a1.s > kTol && a2.e - a1.e > kTol) {  // arc 1 then arc 2
-          const AcDbObjectId made = MergeArcs(id1, id2, a1.c, a1.start, a2.end);
+        } else if (m.kind == ArcMerge::kJoin) {
+          const AcDbObjectId made = MergeArcs(id1, id2, m.c, m.start, m.end);
           if (made.isNull()) continue;
           set.Remove(id1);
           set.Remove(id2);
@@ -571,7 +487,6 @@ bool MergeOverlappingArcs(LinkSet& arcs) {
 }
 
 bool EraseDuplicateCircles(LinkSet& circles) {
-  constexpr double kSame = 0.0001;
   struct Circle {
     bool ok = false, live = true;
     AcGePoint3d c;
@@ -603,14 +518,14 @@ bool EraseDuplicateCircles(LinkSet& circles) {
     }
     const dv::Box2d box = CentreBox(read[i].c);
     near.clear();
-    index.query(box.grown(2 * kSame + RoundingReach(box)), near);
+    index.query(box.grown(2 * kSameCircle + RoundingReach(box)), near);
     near.insert(near.end(), unplaced.begin(), unplaced.end());
     std::sort(near.begin(), near.end());
     for (const dv::BoxIndex2d::Key key : near) {
       const auto j = static_cast<std::size_t>(key);
       if (j <= i || !read[j].live || !read[j].ok) continue;
       const Circle &a = read[i], &b = read[j];
-      if (std::fabs(a.c.x - b.c.x) < kSame && std::fabs(a.c.y - b.c.y) < kSame && std::fabs(a.r - b.r) < kSame) {
+      if (wirekit::linkmerge::SameCircle(a.c, a.r, b.c, b.r)) {
         read[j].live = false;
         index.remove(key);
         EraseByCommand({circles[j]});
