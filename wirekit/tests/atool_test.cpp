@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "base/session.h"
-#include "base/userbreak.h"
 #include "base/strutil.h"
 #include "win/tests/smalldisk.h"
 #include "wirekithost.h"
@@ -119,10 +117,8 @@ TEST_F(AtoolTest, TheUsersBreakLeavesTheProgramAsItWas) {
     source += "N" + std::to_string(10 * (i + 1)) + (i % 10 == 0 ? " T" + std::to_string(i) : " G01 X1") + "\n";
   for (int budget = 1; budget < 900; budget += 7) {
     write(source);
-    dv::setBreakBudget(static_cast<std::uint64_t>(budget));
     // The form after the call sees the break the call left pending.
-    const std::wstring out = eval(L"(qev_atool 3 " + lispPath() + L" \"T\" \"FIRST\") (princ)");
-    dv::setBreakBudget(0);
+    const std::wstring out = evalWithBreakAt(budget, L"(qev_atool 3 " + lispPath() + L" \"T\" \"FIRST\") (princ)");
     SCOPED_TRACE(testing::Message() << "break at poll " << budget);
     EXPECT_EQ(out, L"error: Function cancelled");
     EXPECT_EQ(read(), source);

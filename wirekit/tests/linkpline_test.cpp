@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/userbreak.h"
 #include "contourtest.h"
 #include "db/dbdatabase.h"
 #include "editor/sysvars.h"
@@ -282,9 +281,7 @@ TEST_F(LinkTest, TheUsersBreakDuringTheLinkingCancelsTheCallAndLeavesNothingHalf
   for (int budget = 1;; ++budget) {
     open(file);
     eval(L"(setvar \"CLAYER\" \"CUR\") (setvar \"OSMODE\" 37) (setvar \"CMDECHO\" 1)");
-    dv::setBreakBudget(static_cast<std::uint64_t>(budget));
-    const std::wstring out = eval(L"(qev_linkpolyline (ssget \"X\") 0.01) (princ)");
-    dv::setBreakBudget(0);
+    const std::wstring out = evalWithBreakAt(budget, L"(qev_linkpolyline (ssget \"X\") 0.01) (princ)");
     if (out != L"error: Function cancelled") {
       host->closeDrawing(acDocManager->curDocument());
       break;  // the budget outlasted the call: every poll has had its turn

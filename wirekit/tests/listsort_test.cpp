@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "base/session.h"
-#include "base/userbreak.h"
 #include "wirekithost.h"
 
 namespace {
@@ -80,9 +79,7 @@ TEST_F(ListSortTest, TheUsersBreakCancelsEachSort) {
        L" pts (cons (list (float k) 0.0) pts) strs (cons (itoa (- 100 k)) strs)))");
   for (const wchar_t* call : {L"(qev_sortbom bom)", L"(qev_sortpoint pts)", L"(qev_sortstr strs 0)"}) {
     for (int budget = 1; budget < 40; budget += 3) {
-      dv::setBreakBudget(static_cast<std::uint64_t>(budget));
-      const std::wstring out = eval(std::wstring(call) + L" (princ)");
-      dv::setBreakBudget(0);
+      const std::wstring out = evalWithBreakAt(budget, std::wstring(call) + L" (princ)");
       SCOPED_TRACE(testing::Message() << dv::toUtf8(call) << " break at poll " << budget);
       EXPECT_EQ(out, L"error: Function cancelled");
     }

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 
-#include "base/userbreak.h"
 #include "contourtest.h"
 
 namespace {
@@ -229,10 +227,8 @@ TEST_F(SplineTest, TheUsersBreakWhileASplineIsSampledOrThinnedLeavesTheDrawingAs
   open({"ctrl:3:0,1000;1500,1100;3500,900;5000,1000"});
   const std::wstring before = drawingText();
   for (int budget = 1; budget < 150; budget += 3) {
-    dv::setBreakBudget(static_cast<std::uint64_t>(budget));
     // The form after the call sees the break the call left pending.
-    const std::wstring out = eval(L"(qev_spline (ssget \"X\") 8 0.01 \"0\" \"Y\") (princ)");
-    dv::setBreakBudget(0);
+    const std::wstring out = evalWithBreakAt(budget, L"(qev_spline (ssget \"X\") 8 0.01 \"0\" \"Y\") (princ)");
     SCOPED_TRACE(testing::Message() << "break at poll " << budget);
     EXPECT_EQ(out, L"error: Function cancelled");
     EXPECT_EQ(drawingText(), before);

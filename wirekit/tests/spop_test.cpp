@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 
-#include "base/userbreak.h"
 #include "contourtest.h"
 
 namespace {
@@ -199,10 +197,8 @@ TEST_F(SpopTest, TheUsersBreakWhileTheStepsAreListedLeavesTheDrawingAsItWas) {
   eval(L"(setq both (ssadd p (ssadd l)))");
   const std::wstring before = drawingText();
   for (int budget = 1; budget <= 40; ++budget) {
-    dv::setBreakBudget(static_cast<std::uint64_t>(budget));
     // The form after the call sees the break the call left pending.
-    const std::wstring out = eval(L"(qev_spop both 1 2 \"0\" \"Y\" 1 \"S\") (princ)");
-    dv::setBreakBudget(0);
+    const std::wstring out = evalWithBreakAt(budget, L"(qev_spop both 1 2 \"0\" \"Y\" 1 \"S\") (princ)");
     SCOPED_TRACE(testing::Message() << "break at poll " << budget);
     EXPECT_EQ(out, L"error: Function cancelled");
     EXPECT_EQ(drawingText(), before);
