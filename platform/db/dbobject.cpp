@@ -635,7 +635,10 @@ std::vector<dv::KeptGroups> groupsLeftOver(const AcRxClass* cls, const AcDbDxfFi
       if (marker.empty()) {
         occurrence = -1;
       } else {
-        auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return m.first == marker; });
+        // Counted without case, as the classes read markers and the writer
+        // places kept groups: a TEXT's second marker written "ACDBTEXT" is
+        // its second AcDbText section.
+        auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return dv::equalsNoCase(m.first, marker); });
         if (s == seen.end()) s = seen.insert(seen.end(), {marker, 0});
         occurrence = s->second++;
       }
@@ -667,7 +670,11 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
   // not expect it (a TEXT's second AcDbText is expected) would be kept as a
   // section of its own
   // and read as the class's at the next open, so that every save would
-  // write the record differently.
+  // write the record differently. Markers are compared without case, as the
+  // classes take them: a class's marker written once in another case
+  // ("AcDbDictionARY") and once as the class writes it is the same marker
+  // twice (the second's section, kept, would be written after the first
+  // under the class's name, which the next read refuses).
   if (filer->filerType() == AcDb::kFileFiler) {
     const DxfItems& items = filer->items();
     // The markers the classes took (a handful: no list is allocated for them).
@@ -676,8 +683,8 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
     std::vector<const std::wstring*> more;
     auto wasTaken = [&](const std::wstring& marker) {
       for (std::size_t k = 0; k < takenCount; ++k)
-        if (*taken[k] == marker) return true;
-      return std::any_of(more.begin(), more.end(), [&](const std::wstring* m) { return *m == marker; });
+        if (dv::equalsNoCase(*taken[k], marker)) return true;
+      return std::any_of(more.begin(), more.end(), [&](const std::wstring* m) { return dv::equalsNoCase(*m, marker); });
     };
     for (std::size_t i = 0; i < xstart; ++i) {
       if (items[i].code != 100 || items[i].kind != RbKind::kString) continue;
@@ -861,7 +868,7 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
   for (std::size_t i = start; i < items.size(); ++i) {
     if (items[i].code != 100 || items[i].kind != RbKind::kString) continue;
     sections.back().end = i;
-    auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return m.first == items[i].text; });
+    auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return equalsNoCase(m.first, items[i].text); });
     if (s == seen.end()) s = seen.insert(seen.end(), {items[i].text, 0});
     sections.push_back({items[i].text, s->second++, items.size()});
   }

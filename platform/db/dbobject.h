@@ -48,8 +48,9 @@
 // Kept groups. Nothing a file or an entity list brings is lost: the groups
 // that no class of the object takes as its own (a true colour 420 on a
 // line, reactors, a subclass the platform does not know) are kept with the
-// object, each with the subclass section it stood in (its marker and which
-// occurrence of it; the head before any marker) and in their order. Every
+// object, each with the subclass section it stood in (its marker, compared
+// without case as the classes read markers, and which occurrence of it; the
+// head before any marker) and in their order. Every
 // dxfIn replaces them with what its items leave over; dv::writeObjectFields
 // (the fields with the kept groups put back at the end of their sections)
 // is what files, entget and proxies write, so they come back where they

@@ -190,6 +190,18 @@ TEST_F(DxfBroken, RecordsAndWhatTheyName) {
       {"a subclass that comes twice (each save would write the record anew)",
        replaced(good, "100\nAcDbLine\n", "100\nAcDbLine\n100\nAcDbLine\n"), lineRecord, 0,
        "LINE " + line + ": the subclass marker AcDbLine comes twice", Acad::eBadDxfSequence},
+      // Markers name a class's sections in any case: one in another case is
+      // the same marker again, after the class's marker or before it (a
+      // fuzzer's dictionary: the first taken as the class's, the second's
+      // section was kept and written after the class's own under the same
+      // name, which the next read refused).
+      {"a subclass that comes again in another case",
+       replaced(good, "100\nAcDbLine\n", "100\nAcDbLine\n100\nACDBLINE\n"), lineRecord, 0,
+       "LINE " + line + ": the subclass marker ACDBLINE comes twice", Acad::eBadDxfSequence},
+      {"a subclass that comes first in another case",
+       "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nA\n330\n0\n100\nAcDbDictionARY\n100\nAcDbDictionary\n  0\nENDSEC\n"
+       "  0\nEOF\n",
+       "  0\nDICTIONARY\n", 0, "DICTIONARY A: the subclass marker AcDbDictionary comes twice", Acad::eBadDxfSequence},
       {"a VERTEX on its own", replaced(good, lineRecord, "  0\nVERTEX\n  5\n" + line + "\n"),
        "  0\nVERTEX\n", 0, "VERTEX without a POLYLINE or INSERT before it", Acad::eBadDxfSequence},
   };

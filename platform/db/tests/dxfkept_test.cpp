@@ -40,6 +40,7 @@ TEST(KeptGroups, DrawingsComeBackWithEveryGroupTheyHadAndStayTheSame) {
   struct Case {
     const char* what;
     std::string text;  // the drawing; empty: the fixture tool's
+    std::string stands = "";  // where kept groups stand in every save; empty: not looked at
   };
   const Case cases[] = {
       {"another program's drawing (kept_groups_fixture.py)", ""},
@@ -49,6 +50,13 @@ TEST(KeptGroups, DrawingsComeBackWithEveryGroupTheyHadAndStayTheSame) {
       {"a SEQEND with a subclass the reader does not know",
        "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  0\nSEQEND\n100\nAcDbEntity\n100\ne\n  6\n\n"
        "  0\nENDSEC\n  0\nEOF\n"},
+      // Sections are counted by their markers in any case, as the classes
+      // read them: the group stays in the second AcDbText section, not the
+      // first.
+      {"a TEXT whose second marker is in another case",
+       "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n0\n 20\n0\n 40\n1\n"
+       "  1\nabc\n100\nACDBTEXT\n  3\nodd\n 73\n1\n  0\nENDSEC\n  0\nEOF\n",
+       "100\nAcDbText\n 73\n1\n  3\nodd\n"},
   };
   const std::filesystem::path dir = dvtest::dxfOutputDir("kept");
   for (const Case& c : cases) {
@@ -70,6 +78,9 @@ TEST(KeptGroups, DrawingsComeBackWithEveryGroupTheyHadAndStayTheSame) {
       ASSERT_EQ(dv::readDxfFile(from, db, &msg), Acad::eOk) << dv::toUtf8(msg);
       ASSERT_EQ(dv::writeDxfFile(db.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg);
       saves.push_back(dvtest::slurp(saved));
+      if (!c.stands.empty()) {
+        EXPECT_NE(saves.back().find(c.stands), std::string::npos) << "save " << i;
+      }
       from = saved;
     }
     EXPECT_EQ(saves[1], saves[2]);
