@@ -97,7 +97,7 @@ int makeRecord(AcDbDatabase* db, AcRxClass* cls, const dv::EntityList& list) {
 int continuePolyline(AcDbDatabase* db, dv::EntityList& list) {
   std::unique_ptr<PendingPolyline> held = std::move(pending());
   if (!db || db->serialNumber() != held->dbSerial) return RTERROR;
-  dv::placeCommonGroups(dv::classByDxfName(list.type.c_str()), list.fields);
+  dv::placeCommonGroups(dv::classByDxfName(list.type), list.fields);
   if (list.type == L"VERTEX") {
     int flags = 0;
     groupInt(list.fields, 70, flags);
@@ -148,7 +148,7 @@ int acdbEntMake(const resbuf* ent) {
     pending().reset();
     return RTERROR;
   }
-  AcRxClass* cls = dv::classByDxfName(list.type.c_str());
+  AcRxClass* cls = dv::classByDxfName(list.type);
   if (!cls) return RTERROR;
   if (cls->isDerivedFrom(AcDbSymbolTableRecord::desc())) return makeRecord(db, cls, list);
   if (!cls->isDerivedFrom(AcDbEntity::desc())) return RTERROR;

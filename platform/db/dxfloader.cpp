@@ -133,7 +133,7 @@ bool DxfLoader::fileIn(AcDbObject* obj, DxfRecord& rec) {
 
 const AcRxClass* DxfLoader::classOf(const std::wstring& name) const {
   auto known = classByName_.find(name);
-  if (known == classByName_.end()) known = classByName_.emplace(name, classByDxfName(name.c_str())).first;
+  if (known == classByName_.end()) known = classByName_.emplace(name, classByDxfName(name)).first;
   return known->second;
 }
 

@@ -206,8 +206,8 @@ AcRxClass* registerBuiltinClass(const ACHAR* name, AcRxClass* parent, const ACHA
                    AcDb::kMReleaseCurrent, true);
 }
 
-AcRxClass* classByDxfName(const ACHAR* dxfName) {
-  if (!dxfName || !*dxfName) return nullptr;
+AcRxClass* classByDxfName(std::wstring_view dxfName) {
+  if (dxfName.empty()) return nullptr;
   for (auto& [name, obj] : registry().classes.entries()) {
     AcRxClass* c = AcRxClass::cast(obj);
     if (c && *c->dxfName() && equalsNoCase(c->dxfName(), dxfName)) return c;

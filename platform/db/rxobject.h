@@ -20,6 +20,7 @@
 //   the unloaded module's code is left behind.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/acdefs.h"
@@ -153,7 +154,8 @@ namespace dv {
 AcRxClass* registerBuiltinClass(const ACHAR* name, AcRxClass* parent, const ACHAR* dxfName,
                                 AcRxPseudoConstructor ctor);
 // The class registered under a DXF record name (case-insensitive), or null.
-AcRxClass* classByDxfName(const ACHAR* dxfName);
+// The whole name counts: one with a NUL inside names no class.
+AcRxClass* classByDxfName(std::wstring_view dxfName);
 // Called by deleteAcRxClass before a class goes, so that the database can
 // turn the live objects of that class into proxies.
 using ClassRemovalHook = void (*)(const AcRxClass* cls);

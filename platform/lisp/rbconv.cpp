@@ -85,7 +85,7 @@ bool isGroupCode(int t) { return t >= -5 && t <= 4999; }
 const AcRxClass* classOfRecord(const std::wstring& dxfName) {
   static std::unordered_map<std::wstring, const AcRxClass*> builtin;
   if (auto known = builtin.find(dxfName); known != builtin.end()) return known->second;
-  const AcRxClass* cls = dv::classByDxfName(dxfName.c_str());
+  const AcRxClass* cls = dv::classByDxfName(dxfName);
   if (cls && cls->isBuiltIn()) builtin.emplace(dxfName, cls);
   return cls;
 }

@@ -57,6 +57,12 @@ TEST(KeptGroups, DrawingsComeBackWithEveryGroupTheyHadAndStayTheSame) {
        "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n0\n 20\n0\n 40\n1\n"
        "  1\nabc\n100\nACDBTEXT\n  3\nodd\n 73\n1\n  0\nENDSEC\n  0\nEOF\n",
        "100\nAcDbText\n 73\n1\n  3\nodd\n"},
+      // A record name is the whole line: a BLOCK with a NUL and more after
+      // it is no block head (made one, it ended the block at the next read).
+      {"a record among a block's entities named BLOCK, a NUL and more",
+       "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n 70\n0\n 10\n0\n 20\n0\n 30\n0\n  0\nBLOCK" + std::string(1, '\0') +
+           ")\n  2\nC\n  0\nENDBLK\n  0\nENDSEC\n  0\nEOF\n",
+       "  0\nBLOCK\\U+0000)\n"},
   };
   const std::filesystem::path dir = dvtest::dxfOutputDir("kept");
   for (const Case& c : cases) {
