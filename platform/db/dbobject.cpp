@@ -865,7 +865,17 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
   const DxfItems& items = filer->items();
   std::vector<Section> sections{{L"", 0, items.size()}};
   std::vector<std::pair<std::wstring, int>> seen;
+  // An embedded object the class wrote (a proxy's data from its 101 on)
+  // ends the section it stands in: that section's kept groups go before
+  // it, where they were read, not after it, where the next read would take
+  // them for the embedded object's own (a 70 there is the DIMENSION's type).
+  constexpr int kEmbedded = -2;  // an occurrence no kept list has
   for (std::size_t i = start; i < items.size(); ++i) {
+    if (items[i].code == 101 && sections.back().occurrence != kEmbedded) {
+      sections.back().end = i;
+      sections.push_back({L"", kEmbedded, items.size()});
+      continue;
+    }
     if (items[i].code != 100 || items[i].kind != RbKind::kString) continue;
     sections.back().end = i;
     auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return equalsNoCase(m.first, items[i].text); });

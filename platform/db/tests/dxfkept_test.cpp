@@ -63,6 +63,13 @@ TEST(KeptGroups, DrawingsComeBackWithEveryGroupTheyHadAndStayTheSame) {
        "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n 70\n0\n 10\n0\n 20\n0\n 30\n0\n  0\nBLOCK" + std::string(1, '\0') +
            ")\n  2\nC\n  0\nENDBLK\n  0\nENDSEC\n  0\nEOF\n",
        "  0\nBLOCK\\U+0000)\n"},
+      // A group of the common section ahead of an embedded object stays
+      // ahead of it: written after it, the 70 of the embedded object was
+      // read as the DIMENSION's type at the next open.
+      {"a kept DIMENSION whose common section holds a group ahead of an embedded object",
+       "  0\nSECTION\n  2\nENTITIES\n  0\nDIMENSION\n100\nAcDbEntity\n  8\n0\n 70\n1\n101\nEmbedded Object\n 70\n6\n"
+       "  0\nENDSEC\n  0\nEOF\n",
+       "\n 70\n1\n101\nEmbedded Object\n 70\n6\n"},
   };
   const std::filesystem::path dir = dvtest::dxfOutputDir("kept");
   for (const Case& c : cases) {
