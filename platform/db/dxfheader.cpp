@@ -145,10 +145,9 @@ bool DxfHeaderIn::finish(AcDbDatabase* db, int& line, std::wstring& message) {
       value.code = def.code;
       if (!setHeaderValue(vars_, def, value)) vars_.dim.setItemAt(slot->index, defaults.items()[slot->index]);
     }
-    const bool textStyleGiven = std::any_of(names_.begin(), names_.end(), [](const Name& n) {
-      return std::get_if<AcDbObjectId DimVars::*>(&n.def->field) != nullptr;
-    });
-    if (!textStyleGiven) vars_.dim.textStyle = from.textStyle;
+    // DIMTXSTY left out, or naming a style the table lacks (which a save
+    // leaves out), is the style's too, so the next read finds the same.
+    if (vars_.dim.textStyle.isNull()) vars_.dim.textStyle = from.textStyle;
   }
   return true;
 }

@@ -17,7 +17,7 @@
 // not drawing data, and files in the wild name records their tables lack (a
 // dimension style "ISO-25" with only "Standard" defined), so a name the
 // table lacks falls back to what a new drawing makes current
-// (db/dbtablecatalog.h), or to none for DIMTXSTY.
+// (db/dbtablecatalog.h); DIMTXSTY then counts as left out.
 //
 // A dimension variable the header leaves out (DIMTXSTY included) takes the
 // value of the current dimension style (whose own groups a file leaves out

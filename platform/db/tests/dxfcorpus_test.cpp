@@ -435,6 +435,48 @@ const char* const kDimensionStyleOnly = R"(
 0 EOF
 )";
 
+// A header whose $DIMTXSTY names a text style the drawing lacks; its
+// dimension style names one it has (Narrow).
+const char* const kDimensionTextStyleMissing = R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+9 $DIMSTYLE
+2 Standard
+9 $DIMTXSTY
+7 Missing
+0 ENDSEC
+0 SECTION
+2 TABLES
+0 TABLE
+2 STYLE
+70 1
+0 STYLE
+5 40
+100 AcDbSymbolTableRecord
+100 AcDbTextStyleTableRecord
+2 Narrow
+70 0
+40 0
+41 0.8
+3 txt
+0 ENDTAB
+0 TABLE
+2 DIMSTYLE
+70 1
+0 DIMSTYLE
+105 30
+100 AcDbSymbolTableRecord
+100 AcDbDimStyleTableRecord
+2 Standard
+70 0
+340 40
+0 ENDTAB
+0 ENDSEC
+0 EOF
+)";
+
 std::string withMeasurement(const char* measurement) {
   std::string text = kDimensionStyleOnly;
   text.replace(text.find('%'), 1, measurement ? std::string("9 $MEASUREMENT\n70 ") + measurement : std::string());
@@ -600,6 +642,14 @@ TEST(DxfCorpus, ASaveChangesNothingAReaderShowsOfTheseFiles) {
       // drawing's measurement system (metric when the file does not say).
       {"dimension-style-only", dxfFrom(withMeasurement(nullptr).c_str()), dimensionVariables(2.5)},
       {"dimension-style-only-imperial", dxfFrom(withMeasurement("0").c_str()), dimensionVariables(0.18)},
+      // A $DIMTXSTY naming a style the drawing lacks is the dimension
+      // style's, as read and as saved (left out, it came back as the
+      // style's at the next read, so the drawing changed from save to save).
+      {"dimension-text-style-missing", dxfFrom(kDimensionTextStyleMissing),
+       [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path&) {
+         EXPECT_EQ(dv::toUtf8(dv::symbolName(read->headerVars().dim.textStyle)), "Narrow");
+         EXPECT_EQ(dv::toUtf8(dv::symbolName(saved->headerVars().dim.textStyle)), "Narrow");
+       }},
   };
   const fs::path out = dvtest::dxfOutputDir("save-shows-the-same");
   std::string pairs;
