@@ -435,51 +435,21 @@ const char* const kDimensionStyleOnly = R"(
 0 EOF
 )";
 
-// A header whose $DIMTXSTY names a text style the drawing lacks; its
-// dimension style names one it has (Narrow).
-const char* const kDimensionTextStyleMissing = R"(
-0 SECTION
-2 HEADER
-9 $ACADVER
-1 AC1015
-9 $DIMSTYLE
-2 Standard
-9 $DIMTXSTY
-7 Missing
-0 ENDSEC
-0 SECTION
-2 TABLES
-0 TABLE
-2 STYLE
-70 1
-0 STYLE
-5 40
-100 AcDbSymbolTableRecord
-100 AcDbTextStyleTableRecord
-2 Narrow
-70 0
-40 0
-41 0.8
-3 txt
-0 ENDTAB
-0 TABLE
-2 DIMSTYLE
-70 1
-0 DIMSTYLE
-105 30
-100 AcDbSymbolTableRecord
-100 AcDbDimStyleTableRecord
-2 Standard
-70 0
-340 40
-0 ENDTAB
-0 ENDSEC
-0 EOF
-)";
-
 std::string withMeasurement(const char* measurement) {
   std::string text = kDimensionStyleOnly;
   text.replace(text.find('%'), 1, measurement ? std::string("9 $MEASUREMENT\n70 ") + measurement : std::string());
+  return text;
+}
+
+// kDimensionStyleOnly whose $DIMTXSTY names a text style the drawing lacks,
+// while its dimension style names one it has (Narrow).
+std::string withMissingDimensionTextStyle() {
+  std::string text = kDimensionStyleOnly;
+  text.replace(text.find('%'), 1, "9 $DIMTXSTY\n7 Missing");
+  text.insert(text.find("0 ENDTAB", text.find("0 DIMSTYLE")), "340 40\n");
+  text.insert(text.find("0 TABLE\n2 DIMSTYLE"),
+              "0 TABLE\n2 STYLE\n70 1\n0 STYLE\n5 40\n100 AcDbSymbolTableRecord\n100 AcDbTextStyleTableRecord\n"
+              "2 Narrow\n70 0\n40 0\n41 0.8\n3 txt\n0 ENDTAB\n");
   return text;
 }
 
@@ -645,7 +615,7 @@ TEST(DxfCorpus, ASaveChangesNothingAReaderShowsOfTheseFiles) {
       // A $DIMTXSTY naming a style the drawing lacks is the dimension
       // style's, as read and as saved (left out, it came back as the
       // style's at the next read, so the drawing changed from save to save).
-      {"dimension-text-style-missing", dxfFrom(kDimensionTextStyleMissing),
+      {"dimension-text-style-missing", dxfFrom(withMissingDimensionTextStyle().c_str()),
        [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path&) {
          EXPECT_EQ(dv::toUtf8(dv::symbolName(read->headerVars().dim.textStyle)), "Narrow");
          EXPECT_EQ(dv::toUtf8(dv::symbolName(saved->headerVars().dim.textStyle)), "Narrow");
