@@ -274,8 +274,8 @@ bool evaluate(const Node& n, std::span<const DxfItem> items, const Known& known)
 }
 
 // The tests of the tree, in order.
-void collectTests(const Node& n, std::vector<Node*>& out) {
-  if (n.kind == Node::kTest) out.push_back(const_cast<Node*>(&n));
+void collectTests(Node& n, std::vector<Node*>& out) {
+  if (n.kind == Node::kTest) out.push_back(&n);
   for (const auto& c : n.children) collectTests(*c, out);
 }
 
