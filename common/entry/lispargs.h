@@ -62,11 +62,10 @@ class WorkSet;
 // run out, so it is a wrong argument.
 inline constexpr int kMaxMadePerCall = 1'000'000;
 
-// What one call may still make, out of kMaxMadePerCall: a call holds one
+// What one call may still make, out of kMaxMadePerCall: a call holds one,
 // and its builders ask it before they make (or list, to make later) each
-// thing or batch. A builder told no stops, and the call is refused as its
-// bound has always been refused (a wrong argument), before anything is
-// made where the call lists first.
+// thing or batch. A builder told no stops, and the call is refused as a
+// wrong argument with the function's own message.
 class MadeBudget {
  public:
   // Whether `count` more would stay within the bound. The count may be an
@@ -86,6 +85,7 @@ class MadeBudget {
  private:
   std::uint64_t m_left = kMaxMadePerCall;
 };
+
 // The range of a 16-bit integer item (group codes 60-79, 170-179, 1070).
 inline constexpr int kMinInt16 = -32768;
 inline constexpr int kMaxInt16 = 32767;
