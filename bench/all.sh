@@ -14,6 +14,7 @@ cd "$(dirname "$0")"
 ./search_plot.sh
 ./pstr.sh
 ./contour.sh
+./spline.sh
 ./linkpline.sh
 ./offset.sh
 ./ncplot.sh

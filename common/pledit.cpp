@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "base/userbreak.h"
@@ -126,9 +127,6 @@ class ChordCone {
   double m_lo = 0.0, m_hi = 0.0;
 };
 
-// The user's break is polled once every so many vertex tests.
-constexpr long kTestsPerPoll = 64;
-
 double directionNearZero(double a) { return std::fabs(a - kTwoPi) < 0.001 ? 0.0 : a; }
 
 // One merge step on vertices f, m, c of pl: true when a vertex was removed
@@ -185,13 +183,8 @@ void ThinPlineVertices(AcDbPolyline* pl, double tol) {
   // vertices between go. Only the kept vertices are listed; the polyline is
   // changed once at the end.
   std::vector<int> kept{0};
-  long tests = 0;
-  auto pollDue = [&](long count) {
-    tests += count;
-    if (tests < kTestsPerPoll) return false;
-    tests = 0;
-    return dv::pollBreak();
-  };
+  // The user's break is polled once every so many vertex tests.
+  dv::BreakPoller poller;
   int anchor = 0;
   bool reachedEnd = false;
   while (!reachedEnd && anchor < n - 2) {
@@ -203,8 +196,8 @@ void ThinPlineVertices(AcDbPolyline* pl, double tol) {
       bool anyDeviates = false;
       if (!cone.admits(GetDist3d(P, Q), GetAngle(P, Q))) {
         for (int j = anchor + 1; j < i && !anyDeviates; ++j) anyDeviates = deviates(P, Q, pt(j), tol);
-        if (pollDue(i - anchor)) return;
-      } else if (pollDue(1)) {
+        if (poller.poll(static_cast<std::uint64_t>(i - anchor))) return;
+      } else if (poller.poll()) {
         return;
       }
       if (anyDeviates) {

@@ -38,7 +38,7 @@ using EntityPtr = std::unique_ptr<AcDbEntity>;
 bool FitsOneCall(const CStripLayoutArgs& a, long members) {
   if (a.count <= 1) return true;
   const long long perBlank = static_cast<long long>(std::max(members, 1L)) * (a.mode == 1 ? 2 : 1);
-  return (static_cast<long long>(a.count) - 1) * perBlank <= dv::entry::kMaxMadePerCall;
+  return dv::entry::MadeBudget().fits(static_cast<double>((static_cast<long long>(a.count) - 1) * perBlank));
 }
 
 bool ReadArgs(const resbuf* args, CStripLayoutArgs& a, dv::entry::WorkSet& set) {

@@ -24,8 +24,9 @@
 // Counts: a count that sizes what a call makes (pieces, copies, entities,
 // the numbers of a run) is read with integerIn, which refuses a value
 // outside the range the caller gives as it refuses an item of another type.
-// kMaxMadePerCall bounds what one call may make; a number written into a
-// 16-bit group (xdata 1070) must lie within kMinInt16..kMaxInt16.
+// kMaxMadePerCall bounds what one call may make (a MadeBudget counts it
+// down as the call makes); a number written into a 16-bit group (xdata
+// 1070) must lie within kMinInt16..kMaxInt16.
 //
 // The optional readers are for trailing arguments a function may go
 // without: at the end of the list, or on an item of a type they do not
@@ -60,6 +61,31 @@ class WorkSet;
 // a count beyond it would outgrow memory long before the drawing's handles
 // run out, so it is a wrong argument.
 inline constexpr int kMaxMadePerCall = 1'000'000;
+
+// What one call may still make, out of kMaxMadePerCall: a call holds one,
+// and its builders ask it before they make (or list, to make later) each
+// thing or batch. A builder told no stops, and the call is refused as a
+// wrong argument with the function's own message.
+class MadeBudget {
+ public:
+  // Whether `count` more would stay within the bound. The count may be an
+  // estimate worked out in floating point: one that is huge, infinite or
+  // not a number never fits.
+  bool fits(double count) const noexcept { return count <= static_cast<double>(m_left); }
+  // Counts `count` things as made when they fit and answers true; answers
+  // false, counting nothing, when they do not.
+  bool take(std::uint64_t count) noexcept {
+    if (count > m_left) return false;
+    m_left -= count;
+    return true;
+  }
+  // What the call may still make.
+  std::uint64_t left() const noexcept { return m_left; }
+
+ private:
+  std::uint64_t m_left = kMaxMadePerCall;
+};
+
 // The range of a 16-bit integer item (group codes 60-79, 170-179, 1070).
 inline constexpr int kMinInt16 = -32768;
 inline constexpr int kMaxInt16 = 32767;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "commontest.h"
@@ -53,6 +54,27 @@ TEST(ArgCursorTest, NumbersTakeTheirTypesAndTextsOnlyByTheirRule) {
     EXPECT_EQ(out, c.taken ? c.value : -1.0) << c.what;
     EXPECT_EQ(args.atEnd(), c.taken) << c.what;
   }
+}
+
+TEST(MadeBudgetTest, CountsWhatACallMakesDownToTheBound) {
+  dv::entry::MadeBudget budget;
+  constexpr double kMost = dv::entry::kMaxMadePerCall;
+  // Estimates: the bound fits, anything past it, or not a number, does not.
+  for (const double fits : {0.0, -1.0, 1.0, kMost}) EXPECT_TRUE(budget.fits(fits)) << fits;
+  for (const double past : {kMost + 1, kMost + 0.5, 1e300, kInf, kNaN}) EXPECT_FALSE(budget.fits(past)) << past;
+  // Taken in parts, down to nothing; a part that does not fit takes nothing.
+  EXPECT_TRUE(budget.take(600'000));
+  EXPECT_FALSE(budget.fits(400'001));
+  EXPECT_FALSE(budget.take(400'001));
+  EXPECT_FALSE(budget.take(std::numeric_limits<std::uint64_t>::max()));
+  EXPECT_EQ(budget.left(), 400'000u);
+  EXPECT_TRUE(budget.take(399'999));
+  EXPECT_TRUE(budget.take(1));
+  EXPECT_EQ(budget.left(), 0u);
+  EXPECT_TRUE(budget.take(0));
+  EXPECT_TRUE(budget.fits(0));
+  EXPECT_FALSE(budget.take(1));
+  EXPECT_FALSE(budget.fits(0.5));
 }
 
 TEST(ArgCursorTest, IntegersByForm) {

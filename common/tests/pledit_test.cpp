@@ -1,10 +1,12 @@
 // Polyline clean-up, merging, joining and reversal.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 
-#include "base/userbreak.h"
+#include "base/tests/breakatpolls.h"
 #include "commontest.h"
 #include "geomutil.h"
 #include "pledit.h"
@@ -153,25 +155,35 @@ TEST_F(CommonTest, ThinPlineVerticesKeepsWhatTestingEveryVertexKept) {
 
 TEST_F(CommonTest, TheUsersBreakInTheThinningLeavesThePolylineAsItWas) {
   // A straight run of 5,000 samples and a curve of 5,000: the break lands
-  // at each of the first polls in turn.
+  // on each poll in turn and the polyline stays as it was; once the break
+  // comes too late, the polyline is thinned as without a break.
+  const auto vertices = [](const AcDbPolyline& pl) {
+    std::vector<std::array<double, 3>> out;
+    for (const dv::PathVertex& v : pl.path().v) out.push_back({v.pt.x, v.pt.y, v.bulge});
+    return out;
+  };
   for (const bool curved : {false, true}) {
-    auto pl = std::make_unique<AcDbPolyline>();
-    for (int i = 0; i < 5000; ++i) {
-      const double t = i * 0.01;
-      pl->addVertexAt(static_cast<unsigned>(i), AcGePoint2d(t, curved ? std::sin(t) : 0.0));
-    }
-    const std::vector<dv::PathVertex> before = pl->path().v;
-    for (int budget = 1; budget <= 30; ++budget) {
-      dv::setBreakBudget(static_cast<std::uint64_t>(budget));
-      ThinPlineVertices(pl.get(), 0.001);
-      dv::setBreakBudget(0);
-      SCOPED_TRACE(testing::Message() << (curved ? "curve" : "straight") << ", break at poll " << budget);
-      EXPECT_TRUE(dv::takeBreak());
-      ASSERT_EQ(pl->path().v.size(), before.size());
-    }
-    ThinPlineVertices(pl.get(), 0.001);
-    EXPECT_FALSE(dv::breakRequested());
-    EXPECT_LT(pl->path().v.size(), before.size());
+    SCOPED_TRACE(curved ? "curve" : "straight");
+    const auto samples = [curved] {
+      auto pl = std::make_unique<AcDbPolyline>();
+      for (int i = 0; i < 5000; ++i) {
+        const double t = i * 0.01;
+        pl->addVertexAt(static_cast<unsigned>(i), AcGePoint2d(t, curved ? std::sin(t) : 0.0));
+      }
+      return pl;
+    };
+    const std::unique_ptr<AcDbPolyline> pl = samples(), thinned = samples();
+    ThinPlineVertices(thinned.get(), 0.001);
+    const auto before = vertices(*pl);
+    const std::uint64_t polls = dvtest::breakAtEveryPoll(
+        [&] {
+          ThinPlineVertices(pl.get(), 0.001);
+          return false;  // a break stays pending
+        },
+        [&] { EXPECT_EQ(vertices(*pl), before); });
+    EXPECT_GE(polls, 4998u / 64);  // a vertex test at least for each vertex but the ends
+    EXPECT_EQ(vertices(*pl), vertices(*thinned));
+    EXPECT_LT(vertices(*pl).size(), before.size());
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -108,24 +109,24 @@ TEST_F(AtoolTest, BadArgumentsAndUnreadableProgramsChangeNothing) {
 }
 
 TEST_F(AtoolTest, TheUsersBreakLeavesTheProgramAsItWas) {
-  // 300 numbered blocks with a tool call in every tenth. The break lands at
-  // one poll after another: in the evaluation, or while the lines are read,
-  // the next tools placed or the blocks numbered again. The call is
-  // cancelled and the program is not written.
+  // 300 numbered blocks with a tool call in every tenth. The break lands on
+  // each poll in turn: in the evaluation, or while the lines are read, the
+  // next tools placed or the blocks numbered again. The call is cancelled
+  // and the program is not written; once the break comes too late, the
+  // program is written as a call without a break writes it.
   std::string source;
   for (int i = 0; i < 300; ++i)
     source += "N" + std::to_string(10 * (i + 1)) + (i % 10 == 0 ? " T" + std::to_string(i) : " G01 X1") + "\n";
-  for (int budget = 1; budget < 900; budget += 7) {
-    write(source);
-    // The form after the call sees the break the call left pending.
-    const std::wstring out = evalWithBreakAt(budget, L"(qev_atool 3 " + lispPath() + L" \"T\" \"FIRST\") (princ)");
-    SCOPED_TRACE(testing::Message() << "break at poll " << budget);
-    EXPECT_EQ(out, L"error: Function cancelled");
-    EXPECT_EQ(read(), source);
-  }
-  EXPECT_TRUE(dv::messageBoxes().empty());
+  write(source);
   run(L"3", L"FIRST");
-  EXPECT_NE(read(), source);
+  const std::string whole = read();
+  ASSERT_NE(whole, source);
+  write(source);
+  const std::uint64_t polls = breakAtEveryPollOf(L"(qev_atool 3 " + lispPath() + L" \"T\" \"FIRST\")",
+                                                 [&] { EXPECT_EQ(read(), source); });
+  EXPECT_GT(polls, 3u * 300);  // the lines read, the tools placed, the blocks numbered
+  EXPECT_EQ(read(), whole);
+  EXPECT_TRUE(dv::messageBoxes().empty());
 }
 
 // A write that fails halfway (a full disk) keeps the old program whole and

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/strutil.h"
@@ -105,6 +107,17 @@ class ContourTest : public WirekitHostTest {
     return id;
   }
   static std::string handleOf(AcDbObjectId id) { return dv::toUtf8(id.handle().text()); }
+  // Each call refused: it prints `message` and nothing else, and leaves the
+  // drawing as it was.
+  static void expectRefused(const std::wstring& message, std::initializer_list<std::wstring_view> calls) {
+    for (const std::wstring_view call : calls) {
+      const std::wstring before = drawingText();
+      dv::transcriptClear();
+      eval(call);
+      EXPECT_EQ(transcript(), message) << dv::toUtf8(std::wstring(call));
+      EXPECT_EQ(drawingText(), before) << dv::toUtf8(std::wstring(call));
+    }
+  }
 };
 
 }  // namespace wktest

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "base/session.h"
 #include "wirekithost.h"
 
@@ -71,18 +74,21 @@ TEST_F(ListSortTest, StringsByTheirLeadingNumberWithOrWithoutEqualValues) {
 }
 
 TEST_F(ListSortTest, TheUsersBreakCancelsEachSort) {
-  // The sorts are quadratic in their lists: the break, landing at one poll
-  // after another, cancels the call (the form after it sees the break the
-  // call left pending) instead of running on to the end.
+  // The sorts are quadratic in their lists: the break, landing on each poll
+  // in turn, cancels the call instead of running on to the end; once it
+  // comes too late, the call sorts as without it. A cancelled call returns
+  // nothing.
   eval(L"(setq bom nil pts nil strs nil k 0)"
        L" (repeat 50 (setq k (1+ k) bom (cons (list (float (rem k 7)) 1.0 \"A\") bom)"
        L" pts (cons (list (float k) 0.0) pts) strs (cons (itoa (- 100 k)) strs)))");
   for (const wchar_t* call : {L"(qev_sortbom bom)", L"(qev_sortpoint pts)", L"(qev_sortstr strs 0)"}) {
-    for (int budget = 1; budget < 40; budget += 3) {
-      const std::wstring out = evalWithBreakAt(budget, std::wstring(call) + L" (princ)");
-      SCOPED_TRACE(testing::Message() << dv::toUtf8(call) << " break at poll " << budget);
-      EXPECT_EQ(out, L"error: Function cancelled");
-    }
+    SCOPED_TRACE(dv::toUtf8(call));
+    const std::wstring sorted = eval(call);
+    eval(L"(setq got nil)");
+    const std::wstring form = std::wstring(L"(setq got ") + call + L")";
+    const std::uint64_t polls = breakAtEveryPollOf(form, [] { EXPECT_EQ(eval(L"got"), L"nil"); });
+    EXPECT_GT(polls, 50u);  // a row or a pass each
+    EXPECT_EQ(eval(L"got"), sorted);
   }
 }
 

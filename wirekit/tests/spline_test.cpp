@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "contourtest.h"
@@ -12,6 +13,8 @@
 namespace {
 
 using dvtest::V;
+
+const std::wstring kSplineUsage = L" error! [_command ads_name arcnums precision LayerName EraseFlag]";
 
 class SplineTest : public wktest::ContourTest {
  protected:
@@ -161,22 +164,12 @@ TEST_F(SplineTest, OtherOutputModesExplodeAndMessagesGuardTheArguments) {
   EXPECT_EQ(ofType(ents, "ARC").size(), 8u);
   EXPECT_EQ(ofType(ents, "SPLINE").size(), 1u);  // kept
 
+  expectRefused(L"\nParam(ads_name)" + kSplineUsage, {L"(qev_spline (entlast) 8 0.01 \"0\" \"N\")"});
+  expectRefused(L"\nParam(arcnums)" + kSplineUsage, {L"(qev_spline (ssget \"X\") 8.0 0.01 \"0\" \"N\")"});
+  expectRefused(L"\nParam(precision)" + kSplineUsage, {L"(qev_spline (ssget \"X\") 8 \"0.01\" \"0\" \"N\")"});
+  expectRefused(L"\nParam(LayerName)" + kSplineUsage, {L"(qev_spline (ssget \"X\") 8 0.01 0 \"N\")"});
+  expectRefused(L"\nParam(EraseFlag)" + kSplineUsage, {L"(qev_spline (ssget \"X\") 8 0.01 \"0\")"});
   const std::wstring before = drawingText();
-  const std::wstring usage = L" error! [_command ads_name arcnums precision LayerName EraseFlag]";
-  struct Case {
-    const wchar_t* call;
-    std::wstring message;
-  };
-  for (const Case& c : {Case{L"(qev_spline (entlast) 8 0.01 \"0\" \"N\")", L"\nParam(ads_name)" + usage},
-                        Case{L"(qev_spline (ssget \"X\") 8.0 0.01 \"0\" \"N\")", L"\nParam(arcnums)" + usage},
-                        Case{L"(qev_spline (ssget \"X\") 8 \"0.01\" \"0\" \"N\")", L"\nParam(precision)" + usage},
-                        Case{L"(qev_spline (ssget \"X\") 8 0.01 0 \"N\")", L"\nParam(LayerName)" + usage},
-                        Case{L"(qev_spline (ssget \"X\") 8 0.01 \"0\")", L"\nParam(EraseFlag)" + usage}}) {
-    dv::transcriptClear();
-    eval(c.call);
-    EXPECT_EQ(transcript(), c.message) << dv::toUtf8(c.call);
-  }
-  EXPECT_EQ(drawingText(), before);
   // Neither splines nor ellipses: nothing made, 0 reported.
   dv::transcriptClear();
   eval(L"(qev_spline (ssget \"X\" '((0 . \"LINE\"))) 8 0.01 \"0\" \"N\")");
@@ -192,20 +185,9 @@ TEST_F(SplineTest, SamplesPastWhatOneCallMayMakeAreRefusedBeforeAnyIsMade) {
         "ellipse:0,100,20,0,0.5,0,6.283185307179586"});
   eval(L"(setq all (ssget \"X\") e (ssname all 3) s2 (ssname all 1) two (ssadd s2 (ssadd (ssname all 2)))"
        L" s2e (ssadd e (ssadd s2)))");
-  const std::wstring before = drawingText();
-  const std::wstring usage = L" error! [_command ads_name arcnums precision LayerName EraseFlag]";
-  struct Case {
-    const wchar_t* call;
-    std::wstring message;
-  };
-  for (const Case& c : {Case{L"(qev_spline (ssadd (ssname all 0)) 8 0.01 \"0\" \"Y\")", L"\nParam(ads_name)" + usage},
-                        Case{L"(qev_spline two 8 0.01 \"0\" \"Y\")", L"\nParam(ads_name)" + usage},
-                        Case{L"(qev_spline s2e 400000 0.01 \"0\" \"Y\")", L"\nParam(arcnums)" + usage}}) {
-    dv::transcriptClear();
-    eval(c.call);
-    EXPECT_EQ(transcript(), c.message) << dv::toUtf8(c.call);
-  }
-  EXPECT_EQ(drawingText(), before);
+  expectRefused(L"\nParam(ads_name)" + kSplineUsage,
+                {L"(qev_spline (ssadd (ssname all 0)) 8 0.01 \"0\" \"Y\")", L"(qev_spline two 8 0.01 \"0\" \"Y\")"});
+  expectRefused(L"\nParam(arcnums)" + kSplineUsage, {L"(qev_spline s2e 400000 0.01 \"0\" \"Y\")"});
   // Within it: the spline's 600,001 samples and the ellipse's 399,990 arcs.
   dv::transcriptClear();
   eval(L"(qev_spline s2e 399990 0.01 \"0\" \"Y\")");
@@ -220,19 +202,20 @@ TEST_F(SplineTest, SamplesPastWhatOneCallMayMakeAreRefusedBeforeAnyIsMade) {
 }
 
 TEST_F(SplineTest, TheUsersBreakWhileASplineIsSampledOrThinnedLeavesTheDrawingAsItWas) {
-  // A spline about 5,000 long, sampled one point a unit: the break lands at
-  // one poll after another, in the evaluation, while it is sampled or
-  // while the samples are thinned. The call is cancelled, no polyline is
-  // made and the spline, to be erased, stays.
-  open({"ctrl:3:0,1000;1500,1100;3500,900;5000,1000"});
+  // A spline about 2,000 long, sampled one point a unit: the break lands on
+  // each poll in turn, in the evaluation, while it is sampled or while the
+  // samples are thinned. The call is cancelled, no polyline is made and the
+  // spline, to be erased, stays; once the break comes too late, the spline
+  // is converted and erased.
+  open({"ctrl:3:0,1000;600,1040;1400,960;2000,1000"});
   const std::wstring before = drawingText();
-  for (int budget = 1; budget < 150; budget += 3) {
-    // The form after the call sees the break the call left pending.
-    const std::wstring out = evalWithBreakAt(budget, L"(qev_spline (ssget \"X\") 8 0.01 \"0\" \"Y\") (princ)");
-    SCOPED_TRACE(testing::Message() << "break at poll " << budget);
-    EXPECT_EQ(out, L"error: Function cancelled");
-    EXPECT_EQ(drawingText(), before);
-  }
+  const std::uint64_t polls = breakAtEveryPollOf(L"(qev_spline (ssget \"X\") 8 0.01 \"0\" \"Y\")",
+                                                 [&] { EXPECT_EQ(drawingText(), before); });
+  // The evaluation's two calls, the spline, its samples, then the thinning.
+  EXPECT_GT(polls, 3u + 2000 / 64);
+  const std::vector<wktest::Saved> ents = saved();
+  EXPECT_EQ(ofType(ents, "LWPOLYLINE").size(), 1u);
+  EXPECT_TRUE(ofType(ents, "SPLINE").empty());
 }
 
 }  // namespace

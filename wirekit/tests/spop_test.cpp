@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "contourtest.h"
 
 namespace {
 
 using dvtest::V;
+
+const wchar_t* const kSpopUsage = L"\nParam(ads_name) error! [_command (qev_spop  ss1 len dep lay yn it cs p1 p2 p3)]";
 
 class SpopTest : public wktest::ContourTest {
  protected:
@@ -132,28 +135,17 @@ TEST_F(SpopTest, AStretchStepsOnlyItsSegmentsAndNeedsVertices) {
   EXPECT_EQ(eval(L"(entget r)"), L"nil");  // erased on "y"
 
   draw(L"R2", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, true);
-  const std::wstring before = drawingText();
-  for (const wchar_t* call : {L"(qev_spop r2 10 2 \"0\" \"N\" 2 \"S\" '(100 0) '(0 50))",
-                              L"(qev_spop r2 10 2 \"0\" \"N\" 2 \"S\" '(100 0) '(7 7))"}) {
-    dv::transcriptClear();
-    eval(call);
-    EXPECT_EQ(transcript(), L"\nSome of points is error( is not in polyline vertex)\n") << dv::toUtf8(call);
-  }
-  EXPECT_EQ(drawingText(), before);
+  expectRefused(L"\nSome of points is error( is not in polyline vertex)\n",
+                {L"(qev_spop r2 10 2 \"0\" \"N\" 2 \"S\" '(100 0) '(0 50))",
+                 L"(qev_spop r2 10 2 \"0\" \"N\" 2 \"S\" '(100 0) '(7 7))"});
 }
 
 TEST_F(SpopTest, BadArgumentsChangeNothing) {
   line(L"L", 0, 0, 100, 0);
-  const std::wstring before = drawingText();
-  for (const wchar_t* call : {L"(qev_spop l 10 2 \"0\" \"N\" \"1\")", L"(qev_spop l \"10\" 2 \"0\" \"N\" \"1\" \"S\")",
-                              L"(qev_spop l 10 2 \"0\" \"N\" 1.0 \"S\")", L"(qev_spop l 10 2 \"0\" \"N\" 2 \"S\" '(0 0))",
-                              L"(qev_spop 5 10 2 \"0\" \"N\" 1 \"S\")", L"(qev_spop l 0 2 \"0\" \"N\" 1 \"S\")"}) {
-    dv::transcriptClear();
-    eval(call);
-    EXPECT_EQ(transcript(), L"\nParam(ads_name) error! [_command (qev_spop  ss1 len dep lay yn it cs p1 p2 p3)]")
-        << dv::toUtf8(call);
-  }
-  EXPECT_EQ(drawingText(), before);
+  expectRefused(kSpopUsage,
+                {L"(qev_spop l 10 2 \"0\" \"N\" \"1\")", L"(qev_spop l \"10\" 2 \"0\" \"N\" \"1\" \"S\")",
+                 L"(qev_spop l 10 2 \"0\" \"N\" 1.0 \"S\")", L"(qev_spop l 10 2 \"0\" \"N\" 2 \"S\" '(0 0))",
+                 L"(qev_spop 5 10 2 \"0\" \"N\" 1 \"S\")", L"(qev_spop l 0 2 \"0\" \"N\" 1 \"S\")"});
 }
 
 TEST_F(SpopTest, CopiesPastWhatOneCallMayMakeAreRefusedBeforeAnyIsMade) {
@@ -168,18 +160,12 @@ TEST_F(SpopTest, CopiesPastWhatOneCallMayMakeAreRefusedBeforeAnyIsMade) {
   append(new AcDbCircle(AcGePoint3d(0, 100, 0), AcGeVector3d::kZAxis, 20));
   eval(L"(setq c (entlast) mn (ssadd m (ssadd n)))");
   draw(L"P", {{0, 0}, {35, 0}, {60, 0}, {75, 0}});
-  const std::wstring before = drawingText();
-  for (const wchar_t* call :
-       {L"(qev_spop l 1 2 \"0\" \"Y\" 1 \"S\")", L"(qev_spop mn 1 2 \"0\" \"Y\" 1 \"S\")",
-        L"(qev_spop s 0.00001 2 \"0\" \"Y\" 1 \"S\")", L"(qev_spop s 1e-12 2 \"0\" \"Y\" 1 \"C\")",
-        L"(qev_spop c 1e-5 2 \"0\" \"Y\" 1 \"S\")", L"(qev_spop c 1e-5 2 \"0\" \"Y\" 1 \"C\")",
-        L"(qev_spop p 1e-300 2 \"0\" \"Y\" 1 \"C\")", L"(qev_spop p 1e-6 2 \"0\" \"Y\" 2 \"S\" '(35 0) '(60 0))"}) {
-    dv::transcriptClear();
-    eval(call);
-    EXPECT_EQ(transcript(), L"\nParam(ads_name) error! [_command (qev_spop  ss1 len dep lay yn it cs p1 p2 p3)]")
-        << dv::toUtf8(call);
-  }
-  EXPECT_EQ(drawingText(), before);
+  expectRefused(kSpopUsage,
+                {L"(qev_spop l 1 2 \"0\" \"Y\" 1 \"S\")", L"(qev_spop mn 1 2 \"0\" \"Y\" 1 \"S\")",
+                 L"(qev_spop s 0.00001 2 \"0\" \"Y\" 1 \"S\")", L"(qev_spop s 1e-12 2 \"0\" \"Y\" 1 \"C\")",
+                 L"(qev_spop c 1e-5 2 \"0\" \"Y\" 1 \"S\")", L"(qev_spop c 1e-5 2 \"0\" \"Y\" 1 \"C\")",
+                 L"(qev_spop p 1e-300 2 \"0\" \"Y\" 1 \"C\")",
+                 L"(qev_spop p 1e-6 2 \"0\" \"Y\" 2 \"S\" '(35 0) '(60 0))"});
 
   // 499,997 steps make 999,998 vertices: within the bound.
   line(L"L", 0, 0, 499998, 0);
@@ -188,21 +174,19 @@ TEST_F(SpopTest, CopiesPastWhatOneCallMayMakeAreRefusedBeforeAnyIsMade) {
 }
 
 TEST_F(SpopTest, TheUsersBreakWhileTheStepsAreListedLeavesTheDrawingAsItWas) {
-  // A line of 1,999 steps (about 4,000 vertices) then a polyline: the
-  // break lands at each of the first polls in turn, in the evaluation or
+  // A line of 1,999 steps (4,002 vertices) then a polyline: the break
+  // lands at each poll in turn, in the evaluation, between the entities or
   // while the steps are listed. The call is cancelled, no copy is made and
-  // no source erased.
+  // no source erased; once the break comes too late, both are stepped and
+  // erased.
   line(L"L", 0, 0, 2000, 0);
   draw(L"P", {{0, 10}, {35, 10}, {60, 10}, {75, 10}});
   eval(L"(setq both (ssadd p (ssadd l)))");
   const std::wstring before = drawingText();
-  for (int budget = 1; budget <= 40; ++budget) {
-    // The form after the call sees the break the call left pending.
-    const std::wstring out = evalWithBreakAt(budget, L"(qev_spop both 1 2 \"0\" \"Y\" 1 \"S\") (princ)");
-    SCOPED_TRACE(testing::Message() << "break at poll " << budget);
-    EXPECT_EQ(out, L"error: Function cancelled");
-    EXPECT_EQ(drawingText(), before);
-  }
+  const std::uint64_t polls = breakAtEveryPollOf(L"(qev_spop both 1 2 \"0\" \"Y\" 1 \"S\")",
+                                                 [&] { EXPECT_EQ(drawingText(), before); });
+  EXPECT_GE(polls, 1u + 2 + 4002 / 64);  // the call, the two entities, the vertices
+  EXPECT_EQ(eval(L"(list (entget l) (entget p) (sslength (ssget \"X\")))"), L"(nil nil 2)");
 }
 
 }  // namespace

@@ -53,10 +53,6 @@ void AppendExploded(AcDbPolyline* pl) {
 
 const wchar_t* const kUsage = L" error! [_command ads_name arcnums precision LayerName EraseFlag]";
 
-// A long spline is sampled point by point (one per unit of length at most):
-// the user's break is polled once every so many samples.
-constexpr long kSamplesPerPoll = 64;
-
 // The length and end point of a spline; false when it has none.
 bool MeasureSpline(const AcDbSpline* spline, double& length, AcGePoint3d& end) {
   double endParam = 0.0;
@@ -104,10 +100,13 @@ void ConvertSplineToPolyline(const std::vector<AcDbObjectId>& splines, const CSt
     }
     const double step = SplineSampleStep(length);
     auto pl = std::make_unique<AcDbPolyline>();
+    // A long spline is sampled point by point (one per unit of length at
+    // most): the break is polled once every so many samples.
+    dv::BreakPoller poller;
     for (long k = 0;; ++k) {
       const double dist = k * step;
       if (!(dist < length)) break;
-      if (k % kSamplesPerPoll == kSamplesPerPoll - 1 && dv::pollBreak()) return;
+      if (poller.poll()) return;
       AcGePoint3d p;
       if (spline->getPointAtDist(dist, p) != Acad::eOk) break;
       pl->addVertexAt(pl->numVerts(), p.convert2d());
@@ -314,7 +313,7 @@ void ConvertSplines(const resbuf* args) {
   }
   // Every spline is sampled whole before it is thinned, and every ellipse
   // makes max(arcnums, 8) arcs: the samples of all the splines and then the
-  // arcs of all the ellipses are held to what one call may make, before
+  // arcs of all the ellipses are asked of what one call may make, before
   // anything is converted. Too many samples make the selection wrong (its
   // splines are too long); too many arcs make arcnums wrong.
   double samples = 0.0;
@@ -324,12 +323,14 @@ void ConvertSplines(const resbuf* args) {
     AcGePoint3d end;
     if (spline && MeasureSpline(spline, length, end)) samples += SplineVertexCount(length);
   }
-  if (!(samples <= dv::entry::kMaxMadePerCall)) {
+  dv::entry::MadeBudget budget;
+  // A count that fits is a whole number within the bound.
+  if (!budget.fits(samples) || !budget.take(static_cast<std::uint64_t>(samples))) {
     acutPrintf(L"\nParam(ads_name)%s", kUsage);
     return;
   }
-  if (!ellipses.empty() && static_cast<double>(ellipses.size()) * std::max(arcnums, kMinEllipseArcs) >
-                               dv::entry::kMaxMadePerCall - samples) {
+  const double arcs = static_cast<double>(ellipses.size()) * std::max(arcnums, kMinEllipseArcs);
+  if (!budget.fits(arcs) || !budget.take(static_cast<std::uint64_t>(arcs))) {
     acutPrintf(L"\nParam(arcnums)%s", kUsage);
     return;
   }

@@ -20,36 +20,40 @@ namespace {
 
 using wirekit::contour::IsYes;
 
-// The user's break is polled once every so many vertices listed.
-constexpr std::size_t kVerticesPerPoll = 64;
-
 }  // namespace
 
-void StepPoints::push_back(const stStepVertex& v) {
-  if (stopped()) return;
-  if (m_v.size() >= m_room) {
+bool StepPoints::push_back(const stStepVertex& v) {
+  if (stopped()) return false;
+  if (!m_budget->take(1)) {
     m_full = true;
-    return;
+    return false;
   }
-  if (m_v.size() % kVerticesPerPoll == kVerticesPerPoll - 1 && dv::pollBreak()) {
+  if (m_poller.poll()) {
     m_broken = true;
-    return;
+    return false;
   }
   m_v.push_back(v);
+  return true;
 }
 
 namespace {
 
-void Push(StepPoints& pts, const AcGePoint3d& p, double bulge) { pts.push_back({AcGePoint3d(p.x, p.y, 0.0), bulge}); }
+// Lists p (z dropped); false when the list took it not (full or broken).
+[[nodiscard]] bool Push(StepPoints& pts, const AcGePoint3d& p, double bulge) {
+  return pts.push_back({AcGePoint3d(p.x, p.y, 0.0), bulge});
+}
 
 bool EndsAt(const StepPoints& pts, const AcGePoint3d& p) {
   return !pts.empty() && pts.back().point.isEqualTo(AcGePoint3d(p.x, p.y, 0.0));
 }
 
-// Appends p, or gives the list's last point the bulge when it is p already.
-void PushOnce(StepPoints& pts, const AcGePoint3d& p, double bulge) {
-  if (EndsAt(pts, p)) pts.back().bulge = bulge;
-  else Push(pts, p, bulge);
+// Appends p, or gives the list's last point the bulge when it is p already;
+// false when the list took it not.
+[[nodiscard]] bool PushOnce(StepPoints& pts, const AcGePoint3d& p, double bulge) {
+  if (pts.stopped()) return false;
+  if (!EndsAt(pts, p)) return Push(pts, p, bulge);
+  pts.back().bulge = bulge;
+  return true;
 }
 
 // Whole steps of q (a quotient); -1 when q is no count (the segment is then
@@ -57,8 +61,8 @@ void PushOnce(StepPoints& pts, const AcGePoint3d& p, double bulge) {
 // fit in its room (every step lists a vertex, and a pattern may take two
 // steps off).
 int StepCount(double q, StepPoints& pts) {
-  if (!(q >= 0)) return -1;
-  if (!(q - 2 <= static_cast<double>(pts.room()))) {
+  if (!(q >= 0) || pts.stopped()) return -1;
+  if (!pts.fits(q - 2)) {
     pts.markFull();
     return -1;
   }
@@ -81,22 +85,36 @@ double ToothRadius(int side, double depth, double bulge) {
 // teeth on odd steps, the last piece `last` (signed) to the end.
 void ArcTeeth(const AcGePoint3d& centre, double radius, double t0, double s, int n, double h, double last,
               StepPoints& pts) {
-  for (int i = 1; i <= n && !pts.stopped(); ++i) {
+  for (int i = 1; i <= n; ++i) {
     const AcGePoint3d pi = OnCircle(centre, t0 + i * s, radius);
-    if (i % 2 == 1) {
-      Push(pts, OnCircle(centre, t0 + (i - 1) * s, radius + h), std::tan(s / 4));
-      Push(pts, OnCircle(centre, t0 + i * s, radius + h), 0.0);
-      Push(pts, pi, std::tan((i == n ? last : s) / 4));
-    } else {
-      Push(pts, pi, 0.0);
-    }
+    const bool listed = i % 2 == 1 ? Push(pts, OnCircle(centre, t0 + (i - 1) * s, radius + h), std::tan(s / 4)) &&
+                                         Push(pts, OnCircle(centre, t0 + i * s, radius + h), 0.0) &&
+                                         Push(pts, pi, std::tan((i == n ? last : s) / 4))
+                                   : Push(pts, pi, 0.0);
+    if (!listed) return;
   }
+}
+
+// The steps along a line from prev, in direction theta: step i is `len`
+// long but for the first and the n-th (`ends` long), with a tooth on each
+// odd step; false when the list stopped.
+bool LineTeeth(AcGePoint3d prev, double theta, double tooth, double depth, double len, double ends, int n,
+               StepPoints& pts) {
+  for (int i = 1; i <= n; ++i) {
+    const AcGePoint3d cur = GetPolarPoint(prev, theta, i == 1 || i == n ? ends : len);
+    if (i % 2 == 1 &&
+        !(Push(pts, GetPolarPoint(prev, tooth, depth), 0.0) && Push(pts, GetPolarPoint(cur, tooth, depth), 0.0)))
+      return false;
+    if (!Push(pts, cur, 0.0)) return false;
+    prev = cur;
+  }
+  return true;
 }
 
 }  // namespace
 
 void BuildLineStepsS(const AcGePoint3d& a, const AcGePoint3d& b, int side, double depth, double len, StepPoints& pts) {
-  if (!EndsAt(pts, a)) Push(pts, a, 0.0);
+  if (!EndsAt(pts, a) && !Push(pts, a, 0.0)) return;
   const double d = GetDist2d(a.x, a.y, b.x, b.y);
   if (d - len <= 1e-6) return;
   int n = StepCount(d / len, pts);
@@ -116,39 +134,21 @@ void BuildLineStepsS(const AcGePoint3d& a, const AcGePoint3d& b, int side, doubl
     m = k;
   }
   const double theta = GetAngle(a.x, a.y, 0.0, b.x, b.y, 0.0), tooth = ToothDirection(theta, side);
-  AcGePoint3d prev = GetPolarPoint(a, theta, m);
-  Push(pts, prev, 0.0);
-  for (int i = 1; i <= n && !pts.stopped(); ++i) {
-    const AcGePoint3d cur = GetPolarPoint(prev, theta, i == 1 || i == n ? u : len);
-    if (i % 2 == 1) {
-      Push(pts, GetPolarPoint(prev, tooth, depth), 0.0);
-      Push(pts, GetPolarPoint(cur, tooth, depth), 0.0);
-    }
-    Push(pts, cur, 0.0);
-    prev = cur;
-  }
+  const AcGePoint3d start = GetPolarPoint(a, theta, m);
+  if (Push(pts, start, 0.0)) LineTeeth(start, theta, tooth, depth, len, u, n, pts);
 }
 
 double BuildLineStepsC(const AcGePoint3d& a, const AcGePoint3d& b, int side, double depth, double len, double carry,
                        StepPoints& pts) {
-  if (!EndsAt(pts, a)) Push(pts, a, 0.0);
+  if (!EndsAt(pts, a) && !Push(pts, a, 0.0)) return 0.0;
   const double s = GetDist2d(a.x, a.y, b.x, b.y) + carry;
   if (s - 2 * len <= 1e-6) return 0.0;
   const int k = StepCount(s / len, pts);
   if (k < 0) return 0.0;
   const double rest = s - k * len;
   const double theta = GetAngle(a.x, a.y, 0.0, b.x, b.y, 0.0), tooth = ToothDirection(theta, side);
-  AcGePoint3d prev = GetPolarPoint(a, theta, len - carry);
-  Push(pts, prev, 0.0);
-  for (int i = 1; i <= k - 1 && !pts.stopped(); ++i) {
-    const AcGePoint3d cur = GetPolarPoint(prev, theta, len);
-    if (i % 2 == 1) {
-      Push(pts, GetPolarPoint(prev, tooth, depth), 0.0);
-      Push(pts, GetPolarPoint(cur, tooth, depth), 0.0);
-    }
-    Push(pts, cur, 0.0);
-    prev = cur;
-  }
+  const AcGePoint3d start = GetPolarPoint(a, theta, len - carry);
+  if (!Push(pts, start, 0.0) || !LineTeeth(start, theta, tooth, depth, len, len, k - 1, pts)) return 0.0;
   return rest;
 }
 
@@ -162,7 +162,7 @@ void BuildArcStepsS(const AcGePoint3d& centre, const AcGePoint3d& a, const AcGeP
   if (n % 2 == 0) --n;
   double e = (w - n * s) / 2;
   if (w - s < 0.001 || n <= 0 || e <= 0.001) {
-    PushOnce(pts, a, bulge);  // the arc stays whole
+    (void)PushOnce(pts, a, bulge);  // the arc stays whole (a list that stopped tells the caller so)
     return;
   }
   const double h = ToothRadius(side, depth, bulge);
@@ -170,11 +170,9 @@ void BuildArcStepsS(const AcGePoint3d& centre, const AcGePoint3d& a, const AcGeP
     s = -s;
     e = -e;
   }
-  if (!EndsAt(pts, a)) Push(pts, a, std::tan(e / 4));
-  else pts.back().bulge = std::tan(e / 4);
   const double t0 = a0 + e;
-  Push(pts, OnCircle(centre, t0, radius), 0.0);
-  ArcTeeth(centre, radius, t0, s, n, h, e, pts);
+  if (PushOnce(pts, a, std::tan(e / 4)) && Push(pts, OnCircle(centre, t0, radius), 0.0))
+    ArcTeeth(centre, radius, t0, s, n, h, e, pts);
 }
 
 double BuildArcStepsC(const AcGePoint3d& centre, const AcGePoint3d& a, const AcGePoint3d& b, double bulge, int side,
@@ -185,7 +183,7 @@ double BuildArcStepsC(const AcGePoint3d& centre, const AcGePoint3d& a, const AcG
   const double total = 4 * std::fabs(std::atan(bulge)) + carried;
   const int q = total - 2 * s <= 1e-6 ? -1 : StepCount(total / s, pts);
   if (q < 0) {
-    PushOnce(pts, a, bulge);
+    (void)PushOnce(pts, a, bulge);  // a list that stopped tells the caller so
     return 0.0;
   }
   const double rest = total - q * s;
@@ -193,10 +191,8 @@ double BuildArcStepsC(const AcGePoint3d& centre, const AcGePoint3d& a, const AcG
   const double sign = bulge < 0 ? -1.0 : 1.0;
   const double first = sign * (s - carried), last = sign * (rest + (q % 2 == 1 ? s : 0.0));
   const double h = ToothRadius(side, depth, bulge);
-  if (!EndsAt(pts, a)) Push(pts, a, std::tan(first / 4));
-  else pts.back().bulge = std::tan(first / 4);
   const double t0 = a0 + first;
-  Push(pts, OnCircle(centre, t0, radius), 0.0);
+  if (!PushOnce(pts, a, std::tan(first / 4)) || !Push(pts, OnCircle(centre, t0, radius), 0.0)) return 0.0;
   ArcTeeth(centre, radius, t0, sign * s, n, h, last, pts);
   return std::fabs(rest) * radius;
 }
@@ -241,6 +237,7 @@ void StepPolyline(const AcDbPolyline* pl, int side, const StepParams& prm, StepP
   const unsigned int n = pl->numVerts();
   double carry = 0.0;
   for (unsigned int i = 0; i + 1 < n && !pts.stopped(); ++i) carry = StepSegment(pl, i, side, prm, carry, pts);
+  if (pts.stopped()) return;
   if (pl->isClosed()) {
     if (n > 1) StepSegment(pl, n - 1, side, prm, carry, pts);
   } else if (n > 0) {
@@ -248,16 +245,21 @@ void StepPolyline(const AcDbPolyline* pl, int side, const StepParams& prm, StepP
     double bulge = 0.0;
     pl->getPointAt(n - 1, last);
     pl->getBulgeAt(n - 1, bulge);
-    PushOnce(pts, last, bulge);
+    (void)PushOnce(pts, last, bulge);  // a list that stopped tells the caller so
   }
 }
 
-void KeepVertex(const AcDbPolyline* pl, unsigned int i, StepPoints& pts) {
-  AcGePoint3d p;
-  double bulge = 0.0;
-  pl->getPointAt(i, p);
-  pl->getBulgeAt(i, bulge);
-  PushOnce(pts, p, bulge);
+// Lists the polyline's vertices first..last-1 as they are; false when the
+// list stopped.
+bool KeepVertices(const AcDbPolyline* pl, unsigned int first, unsigned int last, StepPoints& pts) {
+  for (unsigned int i = first; i < last; ++i) {
+    AcGePoint3d p;
+    double bulge = 0.0;
+    pl->getPointAt(i, p);
+    pl->getBulgeAt(i, bulge);
+    if (!PushOnce(pts, p, bulge)) return false;
+  }
+  return true;
 }
 
 // The stretch between the vertices at p1 and p2 stepped, the rest kept;
@@ -290,16 +292,17 @@ bool StepStretch(const AcDbPolyline* pl, int side, const StepParams& prm, StepPo
     pl->getBulgeAt(k, bulge);
     stretch->addVertexAt(stretch->numVerts(), p, bulge);
   };
+  // Each part lists nothing once the list has stopped (the caller looks).
   if (inner) {
     for (unsigned int k = i1; k <= i2; ++k) take(k);
-    for (unsigned int k = 0; k < i1; ++k) KeepVertex(pl, k, pts);
+    KeepVertices(pl, 0, i1, pts);
     StepPolyline(stretch.get(), side, prm, pts);
-    for (unsigned int k = i2 + 1; k < n; ++k) KeepVertex(pl, k, pts);
+    KeepVertices(pl, i2 + 1, n, pts);
   } else {
     for (unsigned int k = i2; k < n; ++k) take(k);
     for (unsigned int k = 0; k <= i1; ++k) take(k);
     StepPolyline(stretch.get(), side, prm, pts);
-    for (unsigned int k = i1 + 1; k < i2; ++k) KeepVertex(pl, k, pts);
+    KeepVertices(pl, i1 + 1, i2, pts);
   }
   return true;
 }
@@ -313,7 +316,7 @@ bool StepEntity(const AcDbEntity* ent, const StepParams& prm, StepPoints& pts, b
     const AcGePoint3d a = line->startPoint(), b = line->endPoint();
     if (prm.patternC) BuildLineStepsC(a, b, 0, prm.depth, prm.len, 0.0, pts);
     else BuildLineStepsS(a, b, 0, prm.depth, prm.len, pts);
-    PushOnce(pts, b, 0.0);
+    (void)PushOnce(pts, b, 0.0);  // a list that stopped tells the caller so
     return true;
   }
   if (const AcDbArc* arc = AcDbArc::cast(ent)) {
@@ -328,7 +331,7 @@ bool StepEntity(const AcDbEntity* ent, const StepParams& prm, StepPoints& pts, b
     const AcGePoint3d centre(arc->center().x, arc->center().y, 0.0);
     if (prm.patternC) BuildArcStepsC(centre, a, b, bulge, 0, prm.depth, prm.len, 0.0, pts);
     else BuildArcStepsS(centre, a, b, bulge, 0, prm.depth, prm.len, pts);
-    PushOnce(pts, b, 0.0);
+    (void)PushOnce(pts, b, 0.0);  // a list that stopped tells the caller so
     return true;
   }
   if (const AcDbCircle* circle = AcDbCircle::cast(ent)) {
@@ -394,7 +397,7 @@ void BuildStepPolyline(const resbuf* args) {
     Adesk::UInt16 sourceColour = 0;
   };
   std::vector<Copy> copies;
-  std::size_t listed = 0;
+  dv::entry::MadeBudget budget;  // the vertices of all the copies
   bool refused = false, broken = false;
   const long members = ss.length();
   for (long k = 0; k < members; ++k) {
@@ -406,7 +409,7 @@ void BuildStepPolyline(const resbuf* args) {
     if (!ss.idAt(k, id)) continue;
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
     if (!ent) continue;
-    Copy copy{id, StepPoints(static_cast<std::size_t>(dv::entry::kMaxMadePerCall) - listed), false, {}, 0};
+    Copy copy{id, StepPoints(budget), false, {}, 0};
     const bool goOn = StepEntity(ent, prm, copy.pts, copy.closed);
     refused = copy.pts.full();
     broken = copy.pts.broken();
@@ -419,7 +422,6 @@ void BuildStepPolyline(const resbuf* args) {
       copy.closed = true;
     copy.sourceLayer = ent->layerId();
     copy.sourceColour = ent->colorIndex();
-    listed += copy.pts.size();
     copies.push_back(std::move(copy));
   }
   if (refused) acutPrintf(kStepUsage);

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/userbreak.h"
+#include "entry/lispargs.h"
 #include "ge/gepolyline.h"
 #include "ge/gevec.h"
 
@@ -22,15 +24,18 @@ struct stStepVertex {
   dv::GeBulgeVertex vertex() const { return {point.convert2d(), bulge}; }
 };
 
-// The vertices of one stepped copy, held to the room the call has left of
-// what it may make: a vertex that does not fit, or a segment whose steps
-// could not fit, marks the list full (the call is then refused). While
-// vertices are listed the user's break is polled; a break marks the list
-// broken. A full or broken list takes no more vertices, and the builders
-// stop early on it.
+// The vertices of one stepped copy, listed against the call's budget of
+// what it may make (entry/lispargs.h): push_back asks the budget for each
+// vertex, and a segment asks fits() for its steps before it lists them. A
+// vertex the budget refuses, or a segment whose steps could not fit, marks
+// the list full (the call is then refused). While vertices are listed the
+// user's break is polled, once every BreakPoller::kDefaultEvery vertices; a
+// break marks the list broken. A full or broken list takes no more
+// vertices: push_back answers false for the vertex it did not take, and
+// the builders stop there.
 class StepPoints {
  public:
-  explicit StepPoints(std::size_t room) : m_room(room) {}
+  explicit StepPoints(dv::entry::MadeBudget& budget) : m_budget(&budget) {}
 
   bool empty() const { return m_v.empty(); }
   std::size_t size() const { return m_v.size(); }
@@ -39,9 +44,12 @@ class StepPoints {
   std::vector<stStepVertex>::const_iterator begin() const { return m_v.begin(); }
   std::vector<stStepVertex>::const_iterator end() const { return m_v.end(); }
 
-  void push_back(const stStepVertex& v);
-  // The vertices that still fit.
-  std::size_t room() const { return m_room - m_v.size(); }
+  // Lists v; false, listing nothing, when the list is or becomes full or
+  // broken.
+  [[nodiscard]] bool push_back(const stStepVertex& v);
+  // Whether `count` more vertices (a count worked out in floating point)
+  // would fit in what the call may still make.
+  bool fits(double count) const { return m_budget->fits(count); }
   void markFull() { m_full = true; }
   bool full() const { return m_full; }
   bool broken() const { return m_broken; }
@@ -49,7 +57,8 @@ class StepPoints {
 
  private:
   std::vector<stStepVertex> m_v;
-  std::size_t m_room;
+  dv::entry::MadeBudget* m_budget;
+  dv::BreakPoller m_poller;
   bool m_full = false;
   bool m_broken = false;
 };
