@@ -194,9 +194,16 @@ bool MergeStep(LinkSet& ids) {
   using Rule = typename Search::Rule;
   typename Rule::Reader read;
   StepSet set(ids);
+  // What was read of each entry, by its number; only entries read are
+  // filed, so every entry a search hands out has its data here.
+  std::vector<typename Rule::Data> data;
+  std::vector<bool> isRead;
   const auto place = [&](std::size_t n) {
-    typename Rule::Data d;
-    if (read.Get(set.Id(n), d)) set.Place(n, Search::Box(d));
+    data.resize(n + 1);
+    isRead.resize(n + 1, false);
+    if (!read.Get(set.Id(n), data[n])) return;
+    isRead[n] = true;
+    set.Place(n, Search::Box(data[n]));
   };
   for (std::size_t n = 0; n < set.Size(); ++n) place(n);
   const double reach = Search::Reach();
@@ -207,15 +214,13 @@ bool MergeStep(LinkSet& ids) {
     }
     const std::size_t n1 = set.At(i);
     bool again = false;  // index i holds another piece now
-    typename Rule::Data d1;
-    if (read.Get(set.Id(n1), d1)) {
+    if (isRead[n1]) {
+      const typename Rule::Data d1 = data[n1];
       const dv::Box2d box = Search::Box(d1);
       set.Search(n1, box.grown(reach + RoundingReach(box)));
       for (std::size_t n2 = 0; set.Next(n2);) {
-        typename Rule::Data d2;
-        if (!read.Get(set.Id(n2), d2)) continue;
         const AcDbObjectId id1 = set.Id(n1), id2 = set.Id(n2);
-        const Merged m = Rule::Merge(id1, d1, id2, d2);
+        const Merged m = Rule::Merge(id1, d1, id2, data[n2]);
         if (m.kind == Merged::kNone) continue;
         if (m.kind != Merged::kSecondGone) set.Remove(id1);
         if (m.kind != Merged::kFirstGone) set.Remove(id2);
