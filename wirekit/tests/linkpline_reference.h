@@ -5,8 +5,8 @@
 // the whole set (PEDIT then goes through all of it, pass after pass). The
 // tool finds the same pairs through box indexes and gives each PEDIT join
 // only the members it takes; run on the same drawing, both must leave the
-// same drawing behind. Steps 1 to 8 of the link (the thinning of the last
-// polyline is the module's own and is left to it).
+// same drawing behind. The thinning of the last polyline is the command's
+// own and is left to it.
 //
 // Everything but the search is the tool's own (tools/linkmerge.h): the run
 // of the steps (the explode, the sorting of the pieces, the editor's
@@ -99,7 +99,7 @@ inline bool joinWithPedit(Set& all) {
   return true;
 }
 
-// Steps 1 to 8 of the link on the set ss (which it frees).
+// The link on the set ss (which it frees), but for the thinning.
 inline void link(const ads_name ss) {
   static constexpr lm::LinkSteps kSteps{mergeOverlappingLines, mergeOverlappingArcs, eraseDuplicateCircles,
                                         joinWithPedit};

@@ -230,11 +230,12 @@ struct LinkSteps {
   bool (*eraseCircles)(LinkSet& circles);
   bool (*join)(LinkSet& all);
 };
-// Steps 1 to 8 of the link on the set ss: OSMODE and CMDECHO set to 0 (if
-// OSMODE cannot be, nothing is done), the polylines exploded (ss freed),
-// the lines, arcs and circles sorted out, merged and the duplicate circles
-// erased, and everything joined; OSMODE and CMDECHO put back. False when
-// the user's break stopped a step (what is done stays).
+// The link on the set ss, all but the thinning of the last polyline (the
+// command's own): OSMODE and CMDECHO set to 0 (if OSMODE cannot be,
+// nothing is done), the polylines exploded (ss freed), the lines, arcs and
+// circles sorted out, merged and the duplicate circles erased, and
+// everything joined; OSMODE and CMDECHO put back. False when the user's
+// break stopped a step (what is done stays).
 bool Link(const ads_name ss, const LinkSteps& steps);
 
 }  // namespace wirekit::linkmerge
