@@ -66,7 +66,7 @@ for kind in line arc; do
     left=$("$BUILD/bin/dorvane" "$WORK/link-empty.dxf" -f "$WORK/link-stacked-setup.lsp" \
       -f "$WORK/link-stacked.lsp" -e '(sslength (ssget "X"))' | tail -1)
     [ -n "$base" ] || { base=$c; basepieces=$pieces; }
-    echo "qev_linkpolyline, $pieces $what stacked: $s s wall, $c s CPU ($left entities left);" \
+    echo "qev_linkpolyline, $pieces $what stacked: $s s wall, $c s CPU (entities left: $left);" \
       "against $basepieces: $(ratio "$pieces" "$basepieces") times the pieces in $(ratio "$c" "$base") times the CPU time"
   done
 done
