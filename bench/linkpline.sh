@@ -7,6 +7,10 @@
 # pieces (target: 4 times the pieces within 6 times the time). Each size
 # also times qev_ijoin (Adsgeo's join of loose lines and arcs) on the same
 # drawing, for scale, and counts the closed polylines made (one a slot).
+# Then stacked duplicates, four a slot of each size: that many identical
+# lines (0,0)-(10,0), and that many identical arcs, made by entmake in the
+# set-up and linked with precision 0.001, the growth against the smaller
+# count (the same target), and the entities left.
 #
 # bench/linkpline.sh [SLOTS...]     (default 1000 4000)
 # Times only the call (bench/lisptime.cpp: best of three runs, each on a
@@ -38,4 +42,31 @@ for n in "${sizes[@]}"; do
   echo "qev_linkpolyline, $n slots ($pieces entities): $s s wall, $c s CPU ($closed closed polylines);" \
     "against ${sizes[0]} slots: $(ratio "$pieces" "$basepieces") times the pieces in $(ratio "$c" "$base") times the CPU time;" \
     "qev_ijoin on the same drawing $js s wall, $jc s CPU"
+done
+
+# Stacked duplicates: 4 a slot, on a drawing that holds nothing else.
+if [ ! -f "$WORK/link-empty.dxf" ]; then
+  $PY "$ROOT/bench/genlink.py" 0 "$WORK/link-empty.raw.dxf"
+  "$BUILD/bin/dorvane" "$WORK/link-empty.raw.dxf" -o "$WORK/link-empty.dxf" -e 1 >/dev/null 2>&1
+  rm -f "$WORK/link-empty.raw.dxf"
+fi
+printf '(qev_linkpolyline ss 0.001)\n' > "$WORK/link-stacked.lsp"
+for kind in line arc; do
+  case $kind in
+    line) make="'((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 0.0 0.0))"; what="identical lines" ;;
+    arc) make="'((0 . \"ARC\") (10 0.0 0.0 0.0) (40 . 5.0) (50 . 0.0) (51 . 1.5))"; what="identical arcs" ;;
+  esac
+  base="" basepieces=""
+  for n in "${sizes[@]}"; do
+    pieces=$((4 * n))
+    printf '(setvar "CMDECHO" 0)\n(repeat %d (entmake %s))\n(setq ss (ssget "X"))\n' "$pieces" "$make" \
+      > "$WORK/link-stacked-setup.lsp"
+    read -r s c < <("$BUILD/bench/lisptime" "$WORK/link-empty.dxf" "$WORK/link-stacked-setup.lsp" \
+          "$WORK/link-stacked.lsp" --module "$BUILD/bin/wirekit.so" --repeat 3 --cpu 1)
+    left=$("$BUILD/bin/dorvane" "$WORK/link-empty.dxf" -f "$WORK/link-stacked-setup.lsp" \
+      -f "$WORK/link-stacked.lsp" -e '(sslength (ssget "X"))' | tail -1)
+    [ -n "$base" ] || { base=$c; basepieces=$pieces; }
+    echo "qev_linkpolyline, $pieces $what stacked: $s s wall, $c s CPU (entities left: $left);" \
+      "against $basepieces: $(ratio "$pieces" "$basepieces") times the pieces in $(ratio "$c" "$base") times the CPU time"
+  done
 done

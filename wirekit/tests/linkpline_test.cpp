@@ -1,7 +1,8 @@
 // qev_linkpolyline through LISP: loose lines, arcs, circles and polylines
 // merged and joined into polylines, checked in the saved drawing; the same
-// drawing as the link first built gives it (linkpline_reference.h); and the
-// user's break during the linking.
+// drawing as the link with the plain search gives (linkpline_reference.h),
+// also with pieces stacked on one another; and the user's break during the
+// linking.
 
 #include <gtest/gtest.h>
 
@@ -225,26 +226,58 @@ const wchar_t* const kOddPieces = LR"((progn
   (repeat 3 (entmake '((0 . "CIRCLE") (8 . "PART") (10 1100.0 0.0) (40 . 2.0))))
   T))";
 
-TEST_F(LinkTest, TheBenchDrawingComesOutAsTryingEveryPairAndJoiningAgainstTheWholeSet) {
-  const std::filesystem::path file = benchDrawing(60, "link60.dxf", kOddPieces);
-  open(file);
-  linkAll();
-  const Census linked = census();
-  const std::string got = savedAndClosed("linked.dxf");
+// Pieces stacked on one another, which the merges' searches meet many at a
+// time: lines drawn again and again (either way round), lines moved by
+// less than the merge's tolerances, diagonal lines a hair apart (stacked
+// boxes that never merge), arcs drawn again and again and arcs of one
+// circle stacked, a chain of overlapping lines each drawn five times, and
+// at one point lines of no length, circles and arcs about it, the stacks
+// drawn in turn.
+const wchar_t* const kStackedPieces = LR"((progn
+  (defun ln (a b) (entmake (list '(0 . "LINE") '(8 . "PART") (cons 10 a) (cons 11 b))))
+  (defun ar (c r s e) (entmake (list '(0 . "ARC") '(8 . "PART") (cons 10 c) (cons 40 r) (cons 50 s) (cons 51 e))))
+  (setq k 0)
+  (repeat 40
+    (ln '(0 -100) '(10 -100)) (ln '(10 -100) '(0 -100))
+    (ln (list (* k 1e-9) -110) (list (+ 10 (* k 1e-9)) (- -110 (* k 1e-8))))
+    (ln (list 30 (+ -110 (* k 1e-6))) (list 40 (+ -100 (* k 1e-6))))
+    (ar '(0 -130) 5 0.0 1.5)
+    (ar '(20 -130) 5 (* 0.01 k) (+ 1.5 (* 0.02 (rem k 7))))
+    (if (< k 20) (repeat 5 (ln (list (* 3 k) -150) (list (+ 5 (* 3 k)) -150))))
+    (ln '(50 -170) '(50 -170))
+    (entmake '((0 . "CIRCLE") (8 . "PART") (10 50.0 -170.0) (40 . 1.0)))
+    (ar '(50 -170) 1 0.0 3.0)
+    (setq k (1+ k)))
+  T))";
 
-  // The same drawing, linked by the first build's steps and then thinned
-  // by the tool (a call on one circle: nothing to link, the last polyline
-  // thinned).
-  open(file);
-  ads_name all;
-  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, all), RTNORM);
-  linkref::link(all);
-  EXPECT_EQ(eval(L"(qev_linkpolyline (ssadd (ssname (ssget \"X\" '((0 . \"CIRCLE\"))) 0)) 0.01)"), L"nil");
-  const std::string want = savedAndClosed("reference.dxf");
-  EXPECT_TRUE(got == want) << "the linked drawing differs from the reference's (" << got.size() << " and " << want.size()
-                           << " bytes); both are in " << install.string();
-  // Every slot came out closed (the odd pieces close none).
-  EXPECT_EQ(linked.closed, 60);
+TEST_F(LinkTest, TheBenchDrawingComesOutAsTryingEveryPairAndJoiningAgainstTheWholeSet) {
+  const struct {
+    const char* name;
+    const wchar_t* more;
+  } cases[] = {{"odd", kOddPieces}, {"stacked", kStackedPieces}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    const std::filesystem::path file = benchDrawing(60, "link60-" + name + ".dxf", c.more);
+    open(file);
+    linkAll();
+    const Census linked = census();
+    const std::string got = savedAndClosed("linked-" + name + ".dxf");
+
+    // The same drawing, linked with the plain search and then thinned by
+    // the tool (a call on one circle: nothing to link, the last polyline
+    // thinned).
+    open(file);
+    ads_name all;
+    ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, all), RTNORM);
+    linkref::link(all);
+    EXPECT_EQ(eval(L"(qev_linkpolyline (ssadd (ssname (ssget \"X\" '((0 . \"CIRCLE\"))) 0)) 0.01)"), L"nil");
+    const std::string want = savedAndClosed("reference-" + name + ".dxf");
+    EXPECT_TRUE(got == want) << "the linked drawing differs from the reference's (" << got.size() << " and "
+                             << want.size() << " bytes); both are in " << install.string();
+    // Every slot came out closed (the added pieces close none).
+    EXPECT_EQ(linked.closed, 60);
+  }
 }
 
 // Four pairs of overlapping lines and four of overlapping arcs, apart from

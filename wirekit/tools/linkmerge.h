@@ -1,15 +1,22 @@
 #pragma once
-// The pair rules of qev_linkpolyline's merges (linkpline.cpp): what a merge
-// reads of a line or an arc, whether two lines or two arcs merge and into
-// what, and when two circles are the same. The tests' pairwise reference
-// (tests/linkpline_reference.h) tries every pair with these same rules, so
-// that what it checks is which pairs the tool's box indexes find.
+// The steps of qev_linkpolyline (linkpline.cpp) but for how they find their
+// pairs: the editor commands they draw and erase with, the explode of the
+// polylines and the sorting of the pieces, what a merge reads of a line or
+// an arc, whether two lines or two arcs merge and what merging them does in
+// the drawing, when two circles are the same, PEDIT's join of one piece,
+// and the run of the steps (Link). The tests' pairwise reference
+// (tests/linkpline_reference.h) runs these same steps with every pair tried
+// and every join given the whole set, so that what it checks is which pairs
+// the tool's box indexes find and which pieces each join is given.
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "ads/ads.h"
 #include "db/dbents.h"
 #include "db/dbopened.h"
 #include "ge/gelinear2d.h"
@@ -17,6 +24,30 @@
 #include "geomutil.h"
 
 namespace wirekit::linkmerge {
+
+// The entities of one step, in order (the selection sets of the steps).
+using LinkSet = std::vector<AcDbObjectId>;
+
+// ---- the editor ------------------------------------------------------------------------------
+// OSMODE and CMDECHO set to 0 for the run and put back on every way out.
+class CommandVars {
+ public:
+  // False when OSMODE cannot be set (nothing is left changed then).
+  bool Set();
+  ~CommandVars();
+
+ private:
+  bool saved_[2] = {false, false};
+  short osmode_ = 0, cmdecho_ = 0;
+};
+
+bool NameOf(const AcDbObjectId& id, ads_name name);
+// The drawing's last entity (what a command just made).
+AcDbObjectId LastEntity();
+// The entities erased by the ERASE command.
+void EraseByCommand(std::initializer_list<AcDbObjectId> ids);
+// The last entity onto layer "0" (the CHANGE command).
+void LastToLayerZero();
 
 // A line's ends, flattened onto XY.
 struct LineEnds {
@@ -146,5 +177,65 @@ inline ArcMerge MergedArc(const ArcData& a1, const ArcData& a2) {
   }
   return m;
 }
+
+// What merging piece 1 (the earlier in the set) with piece 2 did to the
+// drawing, and so to the step's set.
+struct Merged {
+  enum Kind {
+    kNone,        // nothing: they do not merge
+    kFirstGone,   // piece 1 erased (it lies within piece 2)
+    kSecondGone,  // piece 2 erased (it lies strictly within piece 1)
+    kBothGone,    // both erased, `made` drawn in their place
+  } kind = kNone;
+  AcDbObjectId made;
+};
+
+// The rules of the two merge steps: what a step reads of a piece, and what
+// merging two does.
+struct LineRule {
+  using Data = LineEnds;
+  using Reader = ReadOnce<LineEnds, ReadLine>;
+  // The merged line drawn with LINE and moved to layer "0", then both
+  // erased.
+  static Merged Merge(const AcDbObjectId& id1, const LineEnds& l1, const AcDbObjectId& id2, const LineEnds& l2);
+};
+struct ArcRule {
+  using Data = ArcData;
+  using Reader = ReadOnce<ArcData, ReadArc>;
+  // Arc 1 or arc 2 erased, or the merged arc drawn with ARC and moved to
+  // layer "0", then both erased. The ARC command refuses an arc whose end
+  // lies in its start's direction (two arcs that together go all round):
+  // then nothing is done and kNone answered.
+  static Merged Merge(const AcDbObjectId& id1, const ArcData& a1, const AcDbObjectId& id2, const ArcData& a2);
+};
+
+// A circle's centre and radius; false when it cannot be read.
+bool ReadCircle(const AcDbObjectId& id, AcGePoint3d& c, double& r);
+
+// ---- the join --------------------------------------------------------------------------------
+// What PEDIT's join takes a piece as: an open polyline (joined to as it
+// is), a line or an arc (turned into a polyline first), or nothing it joins.
+enum class JoinKind { kNone, kOpenPolyline, kLine, kArc };
+JoinKind JoinKindOf(const AcDbEntity* ent);
+// PEDIT's join of the members of the set to the piece (of a kind other than
+// kNone); a line PEDIT fails on brings up the message "fail".
+void JoinByPedit(const ads_name piece, JoinKind kind, const ads_name members);
+
+// ---- the run ---------------------------------------------------------------------------------
+// The steps that find pairs, each answering false when the user's break
+// stopped it.
+struct LinkSteps {
+  bool (*mergeLines)(LinkSet& lines);
+  bool (*mergeArcs)(LinkSet& arcs);
+  bool (*eraseCircles)(LinkSet& circles);
+  bool (*join)(LinkSet& all);
+};
+// The link on the set ss, all but the thinning of the last polyline (the
+// command's own): OSMODE and CMDECHO set to 0 (if OSMODE cannot be,
+// nothing is done), the polylines exploded (ss freed), the lines, arcs and
+// circles sorted out, merged and the duplicate circles erased, and
+// everything joined; OSMODE and CMDECHO put back. False when the user's
+// break stopped a step (what is done stays).
+bool Link(const ads_name ss, const LinkSteps& steps);
 
 }  // namespace wirekit::linkmerge

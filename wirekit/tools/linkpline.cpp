@@ -10,108 +10,24 @@
 #include "db/dbents.h"
 #include "db/dbopened.h"
 #include "db/dbpl.h"
-#include "db/dbsymtb.h"
 #include "editor/command.h"
-#include "editor/sysvars.h"
 #include "ge/geboxindex.h"
-#include "idset.h"
-#include "mfc/afxmsgbox.h"
 #include "pledit.h"
 #include "tools/linkmerge.h"
+#include "tools/orderedboxes.h"
 #include "entry/lispargs.h"
 #include "workers.h"
 
 namespace {
 
+using wirekit::OrderedBoxIndex;
 using wirekit::linkmerge::ArcData;
-using wirekit::linkmerge::ArcMerge;
+using wirekit::linkmerge::EraseByCommand;
+using wirekit::linkmerge::JoinKind;
 using wirekit::linkmerge::kSameCircle;
 using wirekit::linkmerge::LineEnds;
-using wirekit::linkmerge::ReadArc;
-using wirekit::linkmerge::ReadLine;
-using wirekit::linkmerge::ReadOnce;
-
-// OSMODE and CMDECHO set to 0 for the run and put back on every way out.
-class CommandVars {
- public:
-  // False when OSMODE cannot be set (nothing is left changed then).
-  bool Set() {
-    saved_[0] = Save(L"OSMODE", osmode_);
-    if (!saved_[0] || !SetShort(L"OSMODE", 0)) return false;
-    saved_[1] = Save(L"CMDECHO", cmdecho_);
-    if (saved_[1]) SetShort(L"CMDECHO", 0);
-    return true;
-  }
-  ~CommandVars() {
-    if (saved_[0]) SetShort(L"OSMODE", osmode_);
-    if (saved_[1]) SetShort(L"CMDECHO", cmdecho_);
-  }
-
- private:
-  static bool Save(const ACHAR* name, short& out) {
-    resbuf rb{};
-    if (acedGetVar(name, &rb) != RTNORM || rb.restype != RTSHORT) return false;
-    out = rb.resval.rint;
-    return true;
-  }
-  static bool SetShort(const ACHAR* name, short value) {
-    resbuf rb{};
-    rb.restype = RTSHORT;
-    rb.resval.rint = value;
-    return acedSetVar(name, &rb) == RTNORM;
-  }
-  bool saved_[2] = {false, false};
-  short osmode_ = 0, cmdecho_ = 0;
-};
-
-bool NameOf(const AcDbObjectId& id, ads_name name) {
-  ads_name n = {0, 0};
-  if (acdbGetAdsName(n, id) != Acad::eOk) return false;
-  name[0] = n[0];
-  name[1] = n[1];
-  return true;
-}
-
-// The drawing's last entity (what a command just made).
-AcDbObjectId LastEntity() {
-  ads_name name;
-  AcDbObjectId id;
-  if (acdbEntLast(name) == RTNORM) acdbGetObjectId(id, name);
-  return id;
-}
-
-void EraseByCommand(std::initializer_list<AcDbObjectId> ids) {
-  ads_name set = {0, 0};
-  acedSSAdd(nullptr, nullptr, set);
-  for (const AcDbObjectId& id : ids) {
-    ads_name name;
-    if (NameOf(id, name)) acedSSAdd(name, set, set);
-  }
-  acedCommand(RTSTR, L"ERASE", RTPICKS, set, RTSTR, L"", RTNONE);
-  acedSSFree(set);
-}
-
-// The last entity onto layer "0".
-void LastToLayerZero() {
-  acedCommand(RTSTR, L"change", RTSTR, L"L", RTSTR, L"", RTSTR, L"P", RTSTR, L"la", RTSTR, L"0", RTSTR, L"", RTNONE);
-}
-
-
-// Replaces arcs first and second by the arc about c from s round to e,
-// drawn with the ARC command and moved to layer "0"; answers the new arc.
-// The two arcs are erased only once the new one is made: the command
-// refuses an arc whose end lies in its start's direction (two arcs that
-// together go all round), and then both stay as they are (null answered).
-AcDbObjectId MergeArcs(const AcDbObjectId& first, const AcDbObjectId& second, const AcGePoint3d& c,
-                       const AcGePoint3d& s, const AcGePoint3d& e) {
-  const ads_point pc = {c.x, c.y, 0.0}, ps = {s.x, s.y, 0.0}, pe = {e.x, e.y, 0.0};
-  if (acedCommand(RTSTR, L"arc", RTSTR, L"C", RTPOINT, pc, RTPOINT, ps, RTPOINT, pe, RTNONE) != RTNORM)
-    return AcDbObjectId();
-  const AcDbObjectId made = LastEntity();
-  LastToLayerZero();
-  EraseByCommand({first, second});
-  return made;
-}
+using wirekit::linkmerge::Merged;
+using wirekit::linkmerge::NameOf;
 
 // A little more than the rounding error of coordinates as large as the
 // box's: a search box grown by d and this takes in every box that the exact
@@ -131,9 +47,14 @@ bool IsFinite(const dv::Box2d& box) {
 // after one in the set are those numbered above it, and the walk's index
 // (an index into the live entries, as into the vector the step holds)
 // finds its entry by counting live entries (a Fenwick tree). The entries
-// with a box are in a box index: a merge pairs an entry only with entries
-// whose boxes meet a box about its own, so those are the only ones tried,
-// in their order.
+// with a box are in a box index that hands out numbers in order
+// (tools/orderedboxes.h): a merge pairs an entry only with later entries
+// whose boxes meet a box about its own, and takes the first that merges.
+// An entry leaves the index when merged away and when its turn comes (the
+// turns go up the numbers, and each pairs only with entries after its
+// own), so a search hands out just the entries a turn may pair with, up to
+// the one it merges with: entries stacked on one another cost no more than
+// entries apart.
 class StepSet {
  public:
   explicit StepSet(const LinkSet& ids) {
@@ -169,17 +90,16 @@ class StepSet {
     ++live_;
     return n;
   }
-  // Files entry n's box (one that is not finite is tried by every search).
-  // The boxes filed before the first search are packed into the index at
-  // once.
+  // Files entry n's box (one that is not finite is handed out by every
+  // search). The boxes filed before the first search are packed into the
+  // index at once.
   void Place(std::size_t n, const dv::Box2d& box) {
-    if (!IsFinite(box)) unplaced_.push_back(n);
-    else if (sealed_) index_.insert(n, box);
+    if (sealed_) index_.Insert(n, box);
     else pending_.emplace_back(n, box);
   }
-  // Takes out every entry of the entity (its boxes stay in the index, and
-  // searches pass over them).
+  // Takes out every entry of the entity.
   void Remove(const AcDbObjectId& id) {
+    Seal();
     const auto it = lastOf_.find(id);
     if (it == lastOf_.end()) return;
     for (std::size_t n = it->second; n != kNone; n = entries_[n].sameBefore) {
@@ -188,23 +108,19 @@ class StepSet {
       e.live = false;
       Uncount(n);
       --live_;
+      index_.Remove(n);
     }
     lastOf_.erase(it);
   }
-  // The live entries numbered above n whose boxes meet box, in order.
-  void After(std::size_t n, const dv::Box2d& box, std::vector<std::size_t>& out) {
-    if (!sealed_) {
-      index_.buildDistinct(std::move(pending_));
-      sealed_ = true;
-    }
-    keys_.clear();
-    index_.query(box, keys_);
-    keys_.insert(keys_.end(), unplaced_.begin(), unplaced_.end());
-    out.clear();
-    for (const dv::BoxIndex2d::Key k : keys_)
-      if (k > n && entries_[k].live) out.push_back(static_cast<std::size_t>(k));
-    std::sort(out.begin(), out.end());
+  // Entry n's turn: starts the search for the live entries numbered above
+  // n whose boxes meet box, handed out by Next in order. Any change to the
+  // set ends the search.
+  void Search(std::size_t n, const dv::Box2d& box) {
+    Seal();
+    index_.Remove(n);
+    index_.Search(box);
   }
+  bool Next(std::size_t& n) { return index_.Next(n); }
   // The live entries in order: the step's set as it leaves it.
   LinkSet Live() const {
     LinkSet out;
@@ -235,19 +151,89 @@ class StepSet {
     for (std::size_t n = 0; n < entries_.size(); ++n)
       if (entries_[n].live) Count(n);
   }
+  void Seal() {
+    if (sealed_) return;
+    index_.Build(std::move(pending_));
+    sealed_ = true;
+  }
   std::vector<Entry> entries_;
   std::vector<std::size_t> tree_;  // live entries, counted the Fenwick way
   std::size_t live_ = 0;
   std::unordered_map<AcDbObjectId, std::size_t> lastOf_;  // each entity's last entry
-  dv::BoxIndex2d index_;
-  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> pending_;
+  OrderedBoxIndex index_;
+  std::vector<std::pair<OrderedBoxIndex::Number, dv::Box2d>> pending_;
   bool sealed_ = false;
-  std::vector<dv::BoxIndex2d::Key> unplaced_;
-  std::vector<dv::BoxIndex2d::Key> keys_;
 };
 
 dv::Box2d LineBox(const LineEnds& l) { return dv::Box2d(l.p1.convert2d(), l.p2.convert2d()); }
 dv::Box2d CentreBox(const AcGePoint3d& c) { return dv::Box2d(c.convert2d(), c.convert2d()); }
+
+// How the two merge steps find their pairs: a piece is filed under a box,
+// and merges only with pieces whose boxes meet its own grown by Reach()
+// (and the rounding of its coordinates): lines under their own boxes, as
+// touching lines are within the touch reach of each other; arcs under
+// their centres, as arcs of one circle have centres within kSameCircle.
+struct LineSearch {
+  using Rule = wirekit::linkmerge::LineRule;
+  static dv::Box2d Box(const LineEnds& l) { return LineBox(l); }
+  static double Reach() { return 2 * wirekit::linkmerge::LineTouchReach(); }
+};
+struct ArcSearch {
+  using Rule = wirekit::linkmerge::ArcRule;
+  static dv::Box2d Box(const ArcData& a) { return CentreBox(a.c); }
+  static double Reach() { return 2 * kSameCircle; }
+};
+
+// A merge step: each piece in turn, in the set's order, is tried with the
+// pieces after it that its box finds, in order, until one merge is made
+// (the rule's). A piece erased or replaced leaves its index to the next
+// piece; one that stays passes its turn on (one that erased a piece within
+// it too). The user's break ends the step between two turns.
+template <class Search>
+bool MergeStep(LinkSet& ids) {
+  using Rule = typename Search::Rule;
+  typename Rule::Reader read;
+  StepSet set(ids);
+  // What was read of each entry, by its number; only entries read are
+  // filed, so every entry a search hands out has its data here.
+  std::vector<typename Rule::Data> data;
+  std::vector<bool> isRead;
+  const auto place = [&](std::size_t n) {
+    data.resize(n + 1);
+    isRead.resize(n + 1, false);
+    if (!read.Get(set.Id(n), data[n])) return;
+    isRead[n] = true;
+    set.Place(n, Search::Box(data[n]));
+  };
+  for (std::size_t n = 0; n < set.Size(); ++n) place(n);
+  const double reach = Search::Reach();
+  for (std::size_t i = 0; i + 1 < set.LiveCount();) {
+    if (dv::pollBreak()) {
+      ids = set.Live();
+      return false;
+    }
+    const std::size_t n1 = set.At(i);
+    bool again = false;  // index i holds another piece now
+    if (isRead[n1]) {
+      const typename Rule::Data d1 = data[n1];
+      const dv::Box2d box = Search::Box(d1);
+      set.Search(n1, box.grown(reach + RoundingReach(box)));
+      for (std::size_t n2 = 0; set.Next(n2);) {
+        const AcDbObjectId id1 = set.Id(n1), id2 = set.Id(n2);
+        const Merged m = Rule::Merge(id1, d1, id2, data[n2]);
+        if (m.kind == Merged::kNone) continue;
+        if (m.kind != Merged::kSecondGone) set.Remove(id1);
+        if (m.kind != Merged::kFirstGone) set.Remove(id2);
+        if (m.kind == Merged::kBothGone) place(set.Add(m.made));
+        again = m.kind != Merged::kSecondGone;
+        break;
+      }
+    }
+    if (!again) ++i;
+  }
+  ids = set.Live();
+  return true;
+}
 
 // ---- the join -------------------------------------------------------------------------------
 // What PEDIT's join takes of a piece: the ends of its chain (a line or an
@@ -388,103 +374,9 @@ class JoinTable {
 
 }  // namespace
 
-bool MergeOverlappingLines(LinkSet& lines) {
-  ReadOnce<LineEnds, ReadLine> read;
-  StepSet set(lines);
-  const auto place = [&](std::size_t n) {
-    LineEnds l;
-    if (read.Get(set.Id(n), l)) set.Place(n, LineBox(l));
-  };
-  for (std::size_t n = 0; n < set.Size(); ++n) place(n);
-  const double reach = wirekit::linkmerge::LineTouchReach();
-  std::vector<std::size_t> near;
-  for (std::size_t i = 0; i + 1 < set.LiveCount();) {
-    // The user's break ends the merge between two merges.
-    if (dv::pollBreak()) {
-      lines = set.Live();
-      return false;
-    }
-    const std::size_t n1 = set.At(i);
-    bool merged = false;
-    LineEnds l1;
-    if (read.Get(set.Id(n1), l1)) {
-      const dv::Box2d box = LineBox(l1);
-      set.After(n1, box.grown(2 * reach + RoundingReach(box)), near);
-      for (const std::size_t n2 : near) {
-        LineEnds l2;
-        if (!read.Get(set.Id(n2), l2)) continue;
-        LineEnds m;
-        if (!wirekit::linkmerge::MergedLine(l1, l2, m)) continue;
-        const ads_point pf = {m.p1.x, m.p1.y, 0.0}, pt = {m.p2.x, m.p2.y, 0.0};
-        acedCommand(RTSTR, L"Line", RTPOINT, pf, RTPOINT, pt, RTSTR, L"", RTNONE);
-        const AcDbObjectId made = LastEntity();
-        LastToLayerZero();
-        const AcDbObjectId first = set.Id(n1), second = set.Id(n2);
-        EraseByCommand({first, second});
-        set.Remove(first);
-        set.Remove(second);
-        place(set.Add(made));
-        merged = true;
-        break;
-      }
-    }
-    // Merged or not, index i holds the next line now (or is passed on).
-    if (!merged) ++i;
-  }
-  lines = set.Live();
-  return true;
-}
+bool MergeOverlappingLines(LinkSet& lines) { return MergeStep<LineSearch>(lines); }
 
-bool MergeOverlappingArcs(LinkSet& arcs) {
-  ReadOnce<ArcData, ReadArc> read;
-  StepSet set(arcs);
-  const auto place = [&](std::size_t n) {
-    ArcData a;
-    if (read.Get(set.Id(n), a)) set.Place(n, CentreBox(a.c));
-  };
-  for (std::size_t n = 0; n < set.Size(); ++n) place(n);
-  std::vector<std::size_t> near;
-  for (std::size_t i = 0; i + 1 < set.LiveCount();) {
-    if (dv::pollBreak()) {
-      arcs = set.Live();
-      return false;
-    }
-    const std::size_t n1 = set.At(i);
-    bool again = false;  // index i holds another arc now
-    ArcData a1;
-    if (read.Get(set.Id(n1), a1)) {
-      const dv::Box2d box = CentreBox(a1.c);
-      set.After(n1, box.grown(2 * kSameCircle + RoundingReach(box)), near);
-      for (const std::size_t n2 : near) {
-        ArcData a2;
-        if (!read.Get(set.Id(n2), a2)) continue;
-        const ArcMerge m = wirekit::linkmerge::MergedArc(a1, a2);
-        const AcDbObjectId id1 = set.Id(n1), id2 = set.Id(n2);
-        if (m.kind == ArcMerge::kEraseFirst) {  // arc 1 within arc 2
-          EraseByCommand({id1});
-          set.Remove(id1);
-          again = true;
-        } else if (m.kind == ArcMerge::kEraseSecond) {  // arc 2 strictly within arc 1: on with i + 1
-          EraseByCommand({id2});
-          set.Remove(id2);
-        } else if (m.kind == ArcMerge::kJoin) {
-          const AcDbObjectId made = MergeArcs(id1, id2, m.c, m.start, m.end);
-          if (made.isNull()) continue;
-          set.Remove(id1);
-          set.Remove(id2);
-          place(set.Add(made));
-          again = true;
-        } else {
-          continue;
-        }
-        break;
-      }
-    }
-    if (!again) ++i;
-  }
-  arcs = set.Live();
-  return true;
-}
+bool MergeOverlappingArcs(LinkSet& arcs) { return MergeStep<ArcSearch>(arcs); }
 
 bool EraseDuplicateCircles(LinkSet& circles) {
   struct Circle {
@@ -493,22 +385,15 @@ bool EraseDuplicateCircles(LinkSet& circles) {
     double r = 0.0;
   };
   std::vector<Circle> read(circles.size());
-  dv::BoxIndex2d index;
-  std::vector<std::pair<dv::BoxIndex2d::Key, dv::Box2d>> boxes;
-  std::vector<std::size_t> unplaced;
+  std::vector<std::pair<OrderedBoxIndex::Number, dv::Box2d>> boxes;
   for (std::size_t k = 0; k < circles.size(); ++k) {
-    dv::Opened<AcDbCircle> circle(circles[k], AcDb::kForRead);
-    if (!circle) continue;
-    read[k].ok = true;
-    read[k].c = circle->center();
-    read[k].r = circle->radius();
-    circle.close();
-    const dv::Box2d box = CentreBox(read[k].c);
-    if (IsFinite(box)) boxes.emplace_back(k, box);
-    else unplaced.push_back(k);
+    read[k].ok = wirekit::linkmerge::ReadCircle(circles[k], read[k].c, read[k].r);
+    if (read[k].ok) boxes.emplace_back(k, CentreBox(read[k].c));
   }
-  index.buildDistinct(std::move(boxes));
-  std::vector<dv::BoxIndex2d::Key> near;
+  // Each circle leaves the index when erased and when its turn comes: a
+  // search hands out only the circles after it, in order.
+  OrderedBoxIndex index;
+  index.Build(std::move(boxes));
   bool done = true;
   for (std::size_t i = 0; i < circles.size(); ++i) {
     if (!read[i].live || !read[i].ok) continue;
@@ -516,18 +401,14 @@ bool EraseDuplicateCircles(LinkSet& circles) {
       done = false;
       break;
     }
+    index.Remove(i);
     const dv::Box2d box = CentreBox(read[i].c);
-    near.clear();
-    index.query(box.grown(2 * kSameCircle + RoundingReach(box)), near);
-    near.insert(near.end(), unplaced.begin(), unplaced.end());
-    std::sort(near.begin(), near.end());
-    for (const dv::BoxIndex2d::Key key : near) {
-      const auto j = static_cast<std::size_t>(key);
-      if (j <= i || !read[j].live || !read[j].ok) continue;
+    index.Search(box.grown(2 * kSameCircle + RoundingReach(box)));
+    for (std::size_t j = 0; index.Next(j);) {
       const Circle &a = read[i], &b = read[j];
       if (wirekit::linkmerge::SameCircle(a.c, a.r, b.c, b.r)) {
         read[j].live = false;
-        index.remove(key);
+        index.Remove(j);
         EraseByCommand({circles[j]});
         break;
       }
@@ -552,17 +433,16 @@ bool JoinWithPedit(LinkSet& all) {
     if (id.isErased()) continue;
     dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
     if (!ent) continue;
-    const AcDbPolyline* pl = AcDbPolyline::cast(ent);
-    const bool openPline = pl && !pl->isClosed();
-    const bool isArc = AcDbArc::cast(ent) != nullptr, isLine = AcDbLine::cast(ent) != nullptr;
+    const JoinKind kind = wirekit::linkmerge::JoinKindOf(ent);
     // The polyline the join starts from: the line or arc as PEDIT turns it
     // into one, or the polyline itself.
     ChainEnds start;
-    const bool joins =
-        openPline ? PolylineChain(pl, start) : (isArc || isLine) && CurveChain(ent, start) && start.verts >= 2;
+    bool joins = false;
+    if (kind == JoinKind::kOpenPolyline) joins = PolylineChain(AcDbPolyline::cast(ent), start);
+    else if (kind != JoinKind::kNone) joins = CurveChain(ent, start) && start.verts >= 2;
     ent.close();
     ads_name name;
-    if (!NameOf(id, name) || !(openPline || isArc || isLine)) continue;
+    if (!NameOf(id, name) || kind == JoinKind::kNone) continue;
     // PEDIT is given only the members it joins, in the order it joins them
     // from the whole set: it takes each in turn, and the result is the one
     // the whole set gives.
@@ -574,13 +454,7 @@ bool JoinWithPedit(LinkSet& all) {
       ads_name member;
       if (NameOf(all[m], member)) acedSSAdd(member, set, set);
     }
-    if (openPline) {
-      acedCommand(RTSTR, L"pedit", RTENAME, name, RTSTR, L"j", RTPICKS, set, RTSTR, L"", RTSTR, L"", RTNONE);
-    } else {
-      const int status = acedCommand(RTSTR, L"pedit", RTENAME, name, RTSTR, L"y", RTSTR, L"j", RTPICKS, set, RTSTR, L"",
-                                     RTSTR, L"", RTNONE);
-      if (isLine && status != RTNORM) AfxMessageBox(L"fail", MB_OK);
-    }
+    wirekit::linkmerge::JoinByPedit(name, kind, set);
     acedSSFree(set);
     members.push_back(k);
     table.DropErased(members);
@@ -590,68 +464,9 @@ bool JoinWithPedit(LinkSet& all) {
 }
 
 bool LinkPolylines(const ads_name ss, double precision) {
-  Adesk::Int32 count = 0;
-  if (acedSSLength(ss, &count) != RTNORM || count == 0) return true;
-  // Nothing is touched unless OSMODE can be set.
-  CommandVars vars;
-  if (!vars.Set()) return true;
-
-  LinkSet all, lines, arcs, circles;
-  for (Adesk::Int32 k = 0; k < count; ++k) {
-    // The user's break ends the explode between two entities.
-    if (dv::pollBreak()) {
-      acedSSFree(ss);
-      return false;
-    }
-    ads_name ent;
-    AcDbObjectId id;
-    if (acedSSName(ss, k, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) continue;
-    dv::Opened<AcDbPolyline> pl(id, AcDb::kForWrite);
-    if (!pl) {
-      all.push_back(id);
-      continue;
-    }
-    AcDbVoidPtrArray pieces;
-    pl->explode(pieces);
-    pl->erase();
-    pl.close();
-    dv::Opened<AcDbBlockTableRecord> ms;
-    const bool open = ms.open(acdbHostApplicationServices()->workingDatabase()->modelSpaceId(),
-                                     AcDb::kForWrite) == Acad::eOk;
-    for (int p = 0; p < pieces.length(); ++p) {
-      auto* piece = static_cast<AcDbEntity*>(pieces[p]);
-      AcDbObjectId pieceId;
-      if (open && ms->appendAcDbEntity(pieceId, piece) == Acad::eOk) {
-        piece->close();
-        all.push_back(pieceId);
-      } else {
-        delete piece;
-      }
-    }
-    if (open) ms.close();
-  }
-  acedSSFree(ss);
-
-  for (const AcDbObjectId& id : all) {
-    dv::Opened<AcDbEntity> ent(id, AcDb::kForRead);
-    if (!ent) {
-      AfxMessageBox(L"Fail To Open Object!", MB_OK);
-      return true;
-    }
-    if (AcDbLine::cast(ent)) lines.push_back(id);
-    else if (AcDbArc::cast(ent)) arcs.push_back(id);
-    else if (AcDbCircle::cast(ent)) circles.push_back(id);
-    ent.close();
-  }
-  if (!MergeOverlappingLines(lines) || !MergeOverlappingArcs(arcs) || !EraseDuplicateCircles(circles)) return false;
-  dv::IdSet inAll(all.begin(), all.end());
-  for (const LinkSet* set : {&lines, &circles, &arcs})
-    for (const AcDbObjectId& id : *set)
-      if (inAll.insert(id)) all.push_back(id);
-  lines.clear();
-  circles.clear();
-  arcs.clear();
-  return JoinWithPedit(all);
+  static constexpr wirekit::linkmerge::LinkSteps kSteps{MergeOverlappingLines, MergeOverlappingArcs,
+                                                        EraseDuplicateCircles, JoinWithPedit};
+  return wirekit::linkmerge::Link(ss, kSteps);
 }
 
 void LinkPolylinesCmd(const resbuf* args) {

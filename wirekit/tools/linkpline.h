@@ -4,18 +4,18 @@
 // and overlapping arcs of one circle merged (the merged ones on layer "0"),
 // duplicate circles erased, the pieces joined with PEDIT, and the vertices
 // of the drawing's last polyline thinned. The merges find the lines or arcs
-// a piece may merge with through a box index, and the join works out which
-// pieces each PEDIT join takes from an index of the pieces' ends, so the
-// run grows with the pieces, not with their square, with the same result
-// as trying every pair and joining against the whole set.
-
-#include <vector>
+// a piece may merge with through a box index that hands them out in the
+// set's order (so a piece reads those up to the one it merges with, however
+// many lie stacked on it), and the join works out which pieces each PEDIT
+// join takes from an index of the pieces' ends, so the run grows with the
+// pieces, not with their square, with the same result as trying every pair
+// and joining against the whole set. The steps but for how they find their
+// pairs are tools/linkmerge.h's.
 
 #include "ads/ads.h"
-#include "db/dbid.h"
+#include "tools/linkmerge.h"
 
-// The entities of one step, in order (the selection sets of the steps).
-using LinkSet = std::vector<AcDbObjectId>;
+using wirekit::linkmerge::LinkSet;
 
 // Each step answers false when the user's break stopped it (between two
 // merges, erasures or joins: what is done stays, and the set holds what is

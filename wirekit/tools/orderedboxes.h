@@ -1,0 +1,102 @@
+#pragma once
+// A box index that answers in the order of its numbers: boxes filed under
+// numbers (a caller's indexes into its own entries), and a search that hands
+// out the numbers whose boxes meet a box lowest first, one at a time. A
+// caller after the first of them that passes a test of its own reads only
+// the numbers up to that one, however many boxes meet the box: boxes stacked
+// on one another (one piece drawn many times) cost a search no more than
+// boxes apart.
+//
+// A tree of boxes packed once (sort-tile-recursive, up to kFan children a
+// node), each node knowing the box round the boxes filed below it and their
+// lowest number, both kept current along the path to the root at every
+// insertion and removal. A search takes the nodes whose boxes meet its box
+// lowest number first (a heap), so it reads the nodes on the way to the
+// numbers it hands out and no others. An inserted box takes a free place of
+// a leaf (the packing leaves a quarter of them free, and removals free
+// more), found down the nodes whose boxes grow least; when none is free,
+// the filed boxes are packed again.
+//
+// A box that is not finite meets every box: every search hands its number
+// out, and a search with such a box hands out every number.
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "ge/geboxindex.h"
+
+namespace wirekit {
+
+class OrderedBoxIndex {
+ public:
+  using Number = std::size_t;
+
+  // Files these boxes (numbers all different) in place of all before.
+  void Build(std::vector<std::pair<Number, dv::Box2d>> boxes);
+  // Files one more box under a number not filed.
+  void Insert(Number n, const dv::Box2d& box);
+  // Takes the number out; false when it is not filed.
+  bool Remove(Number n);
+  bool Contains(Number n) const;
+  std::size_t Size() const { return size_; }
+
+  // Starts a search for the numbers whose boxes meet box, handed out by
+  // Next lowest first. Filing or removing a box ends the search.
+  void Search(const dv::Box2d& box);
+  // The search's next number; false when it has handed out all.
+  bool Next(Number& n);
+
+ private:
+  static constexpr std::size_t kFan = 16;      // children of a node, places of a leaf
+  static constexpr std::size_t kLeafFill = 12;  // places a packing fills in a leaf
+  static constexpr Number kNoNumber = ~Number{0};
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+
+  struct Place {
+    dv::Box2d box;
+    Number n = kNoNumber;  // kNoNumber: free
+    std::uint32_t leaf = kNone;
+  };
+  struct Node {
+    dv::Box2d box;           // round the filed boxes below (when low is a number)
+    Number low = kNoNumber;  // the lowest number below; kNoNumber when none
+    std::uint32_t parent = kNone;
+    std::uint32_t first = 0, count = 0;  // its children in the level below (a leaf's: places)
+    std::size_t free = 0;                // free places below
+  };
+  // A search's step: a place (level -1) or a node, by the lowest number
+  // below it.
+  struct Step {
+    Number low;
+    int level;
+    std::uint32_t index;
+    bool operator>(const Step& o) const { return low > o.low; }
+  };
+
+  void Pack(std::vector<std::pair<Number, dv::Box2d>> boxes);
+  // A node's box, lowest number and free places worked out from its
+  // children.
+  void Refit(std::size_t level, std::uint32_t index);
+  // The nodes from a leaf up after number n with box was filed in it, or
+  // taken out of it.
+  void FiledUp(std::uint32_t leaf, Number n, const dv::Box2d& box);
+  void TakenUp(std::uint32_t leaf, Number n, const dv::Box2d& box);
+  bool Meets(const dv::Box2d& box) const;
+  void Push(const Step& s);
+
+  std::vector<Place> places_;
+  std::vector<std::vector<Node>> levels_;  // [0] the leaves, back() the root alone
+  std::vector<std::uint32_t> placeOf_;     // by number; kNone when not in the tree
+  std::set<Number> everywhere_;            // numbers whose boxes are not finite
+  std::size_t size_ = 0;
+
+  dv::Box2d query_;
+  bool queryAll_ = false;
+  std::vector<Step> heap_;
+  std::set<Number>::const_iterator nextEverywhere_;
+};
+
+}  // namespace wirekit
