@@ -284,4 +284,13 @@ TEST_F(OpenFileTest, ALargeSearchIsStoppedAtOnce) {
   EXPECT_EQ(host->faults(), std::vector<std::wstring>{});
 }
 
+// A line of OPENDIR.XN is a folder's name whole: one holding a NUL byte
+// names no folder, not the folder or file named by the part before the NUL.
+TEST_F(OpenFileTest, AListedFolderWithANulByteNamesNoFolder) {
+  std::ofstream(install / "OPENDIR.XN", std::ios::binary)
+      << std::string("C:\\lib") + '\0' + "\\old\n" + "C:\\lib\\plate-lib.dxf" + '\0' + "\\x\n";
+  EXPECT_EQ(call(L"plate-lib*", L"A"), L"\"N\"");
+  EXPECT_TRUE(opened().empty());
+}
+
 }  // namespace

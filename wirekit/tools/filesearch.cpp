@@ -129,6 +129,9 @@ CString inFolder(const CString& folder, const CString& name) {
 
 int SearchFolder(const stOpenFileParam& args, SearchWalk& walk) {
   if (stopRequested(args)) return -1;
+  // No file name holds a NUL: such a folder is not there (its C string, cut
+  // at the NUL, would name another).
+  if (args.folder.Find(L'\0') >= 0) return 1;
   if (const std::optional<struct stat> st = folderStat(args.folder)) {
     if (walk.device && st->st_dev != *walk.device) return 1;
     if (!walk.visited.emplace(st->st_dev, st->st_ino).second) return 1;
@@ -246,9 +249,12 @@ UINT FileSearchThreadProc(LPVOID param) {
     return folder;
   }();
   std::vector<std::wstring> listed;
-  if (!stopped && !install.IsEmpty() && dv::wktools::ReadTextLines(install + L"\\OPENDIR.XN", listed)) {
+  // A line is a folder's name whole: one holding a NUL byte names no folder
+  // (SearchFolder), as a line naming a folder that is not there.
+  if (!stopped && !install.IsEmpty() &&
+      dv::wktools::ReadTextLines(install + L"\\OPENDIR.XN", listed, false, dv::wktools::NulLines::kKeep)) {
     for (const std::wstring& line : listed) {
-      CString folder(line.c_str());
+      CString folder(line);
       folder.Trim();
       if (folder.IsEmpty()) continue;
       stOpenFileParam each = lastArgs();

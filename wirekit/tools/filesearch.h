@@ -46,7 +46,8 @@ struct stOpenFileParam {
 };
 
 // Searches args.folder for args.pattern and its subfolders depth first,
-// adding the drawings found, each folder once; -1 when stopped, else 1.
+// adding the drawings found, each folder once; -1 when stopped, else 1. A
+// folder name holding a NUL names no folder: nothing is searched.
 int SearchFolder(const stOpenFileParam& args);
 // The search thread's body; param is a new stOpenFileParam it owns. It
 // searches the drawing's folder, the folders of OPENDIR.XN, the drawing's
