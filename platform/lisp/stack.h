@@ -29,9 +29,9 @@ namespace dv::lisp {
 
 // Stack that throwing an error and reporting it takes from the deepest
 // point a guard lets a routine reach. The first error of a process also
-// binds the unwinder's symbols on the way: about 6 KB in all, 8 KB under
-// the sanitizers (x86-64 with the AVX-512 state to save); this is twice
-// that.
+// binds the unwinder's symbols on the way: up to 6 KB in all, 8 KB under
+// the sanitizers, as measured on x86-64 with the AVX-512 state to save;
+// this is twice that.
 inline constexpr std::size_t kErrorStack = std::size_t{16} << 10;
 
 // Calls deeper than this fail whatever the stack size.
