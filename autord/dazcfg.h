@@ -83,7 +83,9 @@ inline constexpr int kMaxDecimals = 8;
 // Fills cfg from the file at path (a Windows path). DRAWSCALE becomes 1 and
 // the drawing's DIMSCALE is taken first, also when the file cannot be
 // opened; false (nothing more changed) when it cannot be opened, is not a
-// regular file or holds more than dv::kMaxTextFileBytes.
+// regular file, holds more than dv::kMaxTextFileBytes or holds a NUL byte
+// (the command line then names the file and the line,
+// dv::nulByteMessage).
 bool ReadDazCfg(const CString& path, CAutoDimConfig& cfg);
 // One line of the file applied to cfg (false when it is skipped). A real
 // or a point whose number is not finite ("nan", "inf", "1e999") is refused:

@@ -14,9 +14,17 @@ namespace cutshape {
 bool ReadTextLines(const CString& path, std::vector<CString>& lines) {
   CStdioFile file;
   if (!file.Open(path, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return false;
+  std::vector<CString> read;
   CString line;
-  while (file.ReadString(line)) lines.push_back(line);
+  while (file.ReadString(line)) {
+    if (line.Find(L'\0') >= 0) {
+      acutPrintf(L"%s", dv::nulByteMessage(path.str(), read.size() + 1).c_str());
+      return false;
+    }
+    read.push_back(line);
+  }
   file.Close();
+  lines.insert(lines.end(), read.begin(), read.end());
   return true;
 }
 

@@ -18,8 +18,10 @@
 
 namespace cutshape {
 
-// The lines of a text file; false when it cannot be opened, is not a
-// regular file or holds more than dv::kMaxTextFileBytes.
+// Appends the lines of a text file; false, nothing appended, when it cannot
+// be opened, is not a regular file, holds more than dv::kMaxTextFileBytes
+// or holds a NUL byte (no NC program does: the command line then names the
+// file and the line, dv::nulByteMessage).
 bool ReadTextLines(const CString& path, std::vector<CString>& lines);
 // Replaces the file by the lines (each followed by CR LF when lineEndAfterLast,
 // else the last without one); false, with why filled, on failure.

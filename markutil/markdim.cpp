@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ads/ads.h"
 #include "base/strutil.h"
 #include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
@@ -209,7 +210,13 @@ int sort_markdim(const resbuf* args, CString& result) {
   }
   std::vector<CMarkDimPoint> points;
   CString line;
-  while (outFile.ReadString(line)) {
+  for (std::size_t at = 1; outFile.ReadString(line); ++at) {
+    // A NUL byte is damage: the name would lose the rest of the line at it.
+    if (line.Find(L'\0') >= 0) {
+      acutPrintf(L"%s", dv::nulByteMessage(outPath.str(), at).c_str());
+      AfxMessageBox(L"Open outfile failed", MB_OK);
+      return RTERROR;
+    }
     CMarkDimPoint point;
     if (!ParseMarkDimLine(line, point)) {
       AfxMessageBox(L"Open outfile failed", MB_OK);

@@ -118,12 +118,21 @@ std::vector<CHoleGroup> CollectHoles(const ads_name ss, long length) {
 
 // ---- the files ----
 
+// Whether the line (number `at`, from 1) of the file holds a NUL byte: a
+// damaged file, refused whole and named on the command line.
+bool RefusedForNul(const CString& path, const CString& line, std::size_t at) {
+  if (line.Find(L'\0') < 0) return false;
+  acutPrintf(L"%s", dv::nulByteMessage(path.str(), at).c_str());
+  return true;
+}
+
 // The distinct non-empty lines of the style file, leading blanks trimmed.
 bool ReadStyleLines(const CString& path, std::vector<CString>& lines) {
   CStdioFile file;
   if (!file.Open(path, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return false;
   CString line;
-  while (file.ReadString(line)) {
+  for (std::size_t at = 1; file.ReadString(line); ++at) {
+    if (RefusedForNul(path, line, at)) return false;
     line.TrimLeft(L' ');
     if (line.IsEmpty()) continue;
     if (std::find(lines.begin(), lines.end(), line) != lines.end()) continue;
@@ -142,18 +151,22 @@ bool SameFile(const CString& a, const CString& b) {
   return std::filesystem::equivalent(*pa, *pb, ec);
 }
 
-// The header file's lines; none when it does not open. A header that is
-// the output file itself adds nothing (the program replaces it).
+// The header file's lines; none when it does not open or holds a NUL byte.
+// A header that is the output file itself adds nothing (the program
+// replaces it).
 void AppendHeaderFile(const CString& headerPath, const CString& outPath, std::wstring& text) {
   if (headerPath.IsEmpty() || headerPath == outPath || SameFile(headerPath, outPath)) return;
   CStdioFile file;
   if (!file.Open(headerPath, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return;
+  std::wstring header;
   CString line;
-  while (file.ReadString(line)) {
-    text += static_cast<const ACHAR*>(line);
-    text += L"\n";
+  for (std::size_t at = 1; file.ReadString(line); ++at) {
+    if (RefusedForNul(headerPath, line, at)) return;
+    header += line.str();
+    header += L"\n";
   }
   file.Close();
+  text += header;
 }
 
 CString FileNamePart(const CString& path) {

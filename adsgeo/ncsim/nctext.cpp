@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/ads.h"
 #include "base/strutil.h"
 #include "mfc/cfileexception.h"
 #include "mfc/cfile.h"
@@ -20,8 +21,10 @@
 namespace {
 
 // The file's bytes as the text-mode read gives them: CR LF read as LF, the
-// text ending at a Ctrl-Z or the first NUL. False, the framework's box shown,
-// for a file that cannot be read or is too long.
+// text ending at a Ctrl-Z. False, the framework's box shown, for a file
+// that cannot be read or is too long; false, the file and the line named on
+// the command line, for a text holding a NUL byte (damage: no NC program
+// holds one, and a line cut at it would lose the rest).
 bool readTextBytes(std::string& bytes, const CString& path) {
   // The user names the program: it is opened as given, but only when it is
   // a regular file (CFile refuses a folder, a device or a pipe) of a size a
@@ -48,13 +51,15 @@ bool readTextBytes(std::string& bytes, const CString& path) {
     got += n;
   }
   file.Close();
-  // Translated in place: the text ends at a Ctrl-Z or at the first NUL,
-  // and each CR before an LF goes (the runs between carriage returns are
-  // moved whole).
+  // Translated in place: the text ends at a Ctrl-Z, and each CR before an
+  // LF goes (the runs between carriage returns are moved whole).
   char* all = bytes.data();
   std::size_t cut = got;
-  for (const char end : {'\x1A', '\0'}) {
-    if (const void* at = std::memchr(all, end, cut)) cut = static_cast<std::size_t>(static_cast<const char*>(at) - all);
+  if (const void* at = std::memchr(all, '\x1A', cut)) cut = static_cast<std::size_t>(static_cast<const char*>(at) - all);
+  if (const auto* nul = static_cast<const char*>(std::memchr(all, '\0', cut))) {
+    const auto line = static_cast<std::size_t>(std::count(static_cast<const char*>(all), nul, '\n')) + 1;
+    acutPrintf(L"%s", dv::nulByteMessage(path.str(), line).c_str());
+    return false;
   }
   std::size_t kept = 0;
   for (std::size_t from = 0; from < cut;) {

@@ -25,10 +25,12 @@ inline constexpr const wchar_t* kNCGCodeParam = L"GCodeParam";
 inline constexpr double kNCMaxTaperAngle = 45.0;
 
 // Appends the file's text to `text` (CR LF read as LF, a Ctrl-Z byte ends
-// the file, cut at the first NUL, converted from the ANSI code page) and
-// answers 1. Only a regular file of at most dv::kMaxTextFileBytes is read:
-// for anything else, or a file that cannot be opened, the framework's
-// file-error box is shown and 0 answered, `text` unchanged.
+// the file, converted from the ANSI code page) and answers 1. Only a
+// regular file of at most dv::kMaxTextFileBytes is read: for anything else,
+// or a file that cannot be opened, the framework's file-error box is shown
+// and 0 answered, `text` unchanged. A text holding a NUL byte (before any
+// Ctrl-Z) is refused too: 0, `text` unchanged, the command line naming the
+// file and the line (dv::nulByteMessage).
 int ReadTextFile(CString& text, const CString& path);
 // The same file read into `text` (replaced) as UTF-8: the bytes as they are
 // when they are all ASCII (an NC program, usually), else the characters

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "db/tests/dxfcheck.h"
@@ -147,6 +148,85 @@ TEST(OutsideFilesTest, EveryReaderTakesOnlyARegularFileOfATextsSize) {
     EXPECT_FALSE(fs::exists(dir / "atol.lsp"));
     dvtest::checkDxf((dir / "args.dxf").string());
   }
+}
+
+// A NUL byte in a text file is damage: each reader of an NC program, a
+// table or a setting refuses such a file whole, as one it cannot open,
+// after a line naming the file and the line, and writes nothing from it.
+// Lines made from C strings lost the rest of a line at the NUL instead
+// (a program "G0", "T01 A<NUL>B" came back "G0", "T01T02 A"). The mark
+// list, read and written as bytes, keeps the NUL.
+TEST(OutsideFilesTest, AFileWithANulByteIsRefusedWholeAndNamed) {
+  const dvtest::TempDir temp;
+  const fs::path dir = temp.path();
+  const std::string damaged = std::string("G0\r\nT01 A") + '\0' + "B\r\nT02\r\nG1\r\n";  // the NUL in line 2
+  const auto write = [&](const fs::path& path) { std::ofstream(path, std::ios::binary) << damaged; };
+  const auto bytesOf = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const auto refused = [](const std::string& file) {
+    return "\n" + file + " holds a NUL byte in line 2: the file is not read.";
+  };
+  fs::create_directories(dir / "install");
+  fs::create_directories(dir / "good");
+  std::ofstream(dir / "good/unfold.tbl") << "--\n1 0.4\n";
+  std::ofstream(dir / "good/output.sty") << "O1001 (DRILL)\n";
+
+  // The install folder's settings, drilling style, point list and mark list.
+  for (const char* name : {"daz.cfg", "output.sty", "out.txt", "Lintxt.txt"}) write(dir / "install" / name);
+  std::ofstream(dir / "install.lsp") << kPrelude
+                                     << "(show \"settings\" (qev_dimbaspoint ss '(0 0) '(1 1)))\n"
+                                        "(show \"style\" (qev_scm99 holes '(0 0) \"LR\" 0 \"out.nc\"))\n"
+                                        "(show \"points\" (sort_markdim))\n"
+                                        "(show \"marks\" (mark_list 0))\n";
+  const dvtest::CommandResult installRun =
+      dvtest::runDorvane(dir.string(), "--dorvane install -f install.lsp -o install.dxf", 60);
+  ASSERT_EQ(installRun.status, 0) << installRun.output;
+  EXPECT_EQ(trimmed(installRun.output), trimmed(refused("install\\daz.cfg") + "\n<settings nil>" +
+                                                refused("install\\output.sty") + "\n<style nil>" +
+                                                refused("install\\out.txt") +
+                                                "\n[box] Open outfile failed\n"
+                                                "\n<points >"
+                                                "\n<marks nil>"));
+  EXPECT_FALSE(fs::exists(dir / "out.nc"));
+  EXPECT_FALSE(fs::exists(dir / "install/in.txt"));
+  EXPECT_NE(bytesOf(dir / "install/Louttxt.txt").find(std::string("T01 A") + '\0' + "B"), std::string::npos);
+
+  // Files named by the call, each its own copy.
+  const char* const named[] = {"unfold.nc", "bend.nc", "atool.nc", "chtool.nc", "section.nc",
+                               "join.nc",   "header.nc", "atol.nc", "wcnc.nc"};
+  for (const char* name : named) write(dir / name);
+  std::ofstream(dir / "args.lsp")
+      << kPrelude
+      << "(show \"unfold table\" (qev_key_unfold p '(-1 -1) 2 \"unfold.nc\" 1))\n"
+         "(show \"bend table\" (qev_key_unbend ss nil \"R\" \"good/unfold.tbl\" \"bend.nc\" \"T\"))\n"
+         "(show \"tool calls\" (qev_atool 1 \"atool.nc\" \"T\" \"\"))\n"
+         "(show \"tool change\" (qev_chtool \"T01\" \"T09\" \"chtool.nc\"))\n"
+         "(show \"section change\" (qev_chtoolsfq \"T02\" \"G1\" \"G2\" \"section.nc\"))\n"
+         "(show \"join\" (qev_caddfile \"join.nc\" \"joined.txt\"))\n"
+         "(show \"header\" (qev_scm99 holes '(0 0) \"LR\" 0 \"out.nc\" \"header.nc\"))\n"
+         "(show \"lines\" (qev_dorvane_atol \"atol.nc\" \"atol.lsp\"))\n"
+         "(show \"program\" (qev_wcnc \"wcnc.nc\" '(0.0 0.0 0.0) \"2\" 1.0 \"0\" \"0\" \"0\" \"7\" \"8\" \"1\" \"2\" "
+         "\"3\" \"4\" \"5\" \"6\" \"9\" \"10\" \"11\" \"12\"))\n";
+  const dvtest::CommandResult argsRun = dvtest::runDorvane(dir.string(), "--dorvane good -f args.lsp -o args.dxf", 60);
+  ASSERT_EQ(argsRun.status, 0) << argsRun.output;
+  EXPECT_EQ(trimmed(argsRun.output), trimmed(refused("unfold.nc") + "\n[box] Can't find unfold input file\n" +
+                                             "\n<unfold table nil>" + refused("bend.nc") +
+                                             "\n[box] Can't find unfold input file\n" + "\n<bend table nil>" +
+                                             refused("atool.nc") + "\n[box] File could not be opened\n" +
+                                             "\n<tool calls nil>" + refused("chtool.nc") + "\n<tool change N>" +
+                                             refused("section.nc") + "\n<section change N>" + refused("join.nc") +
+                                             "\n[box] Can't find  file: join.nc\n" + "\n<join nil>" +
+                                             refused("header.nc") + "\n<header ((O1001 5. 1))>" +
+                                             refused("atol.nc") + "\n<lines 0>" + refused("wcnc.nc") +
+                                             "\n<program nil>"));
+  // Nothing was rewritten, the join holds nothing, the program has no header.
+  for (const char* name : named) EXPECT_EQ(bytesOf(dir / name), damaged) << name;
+  EXPECT_EQ(fs::file_size(dir / "joined.txt"), 0u);
+  EXPECT_FALSE(fs::exists(dir / "atol.lsp"));
+  EXPECT_EQ(bytesOf(dir / "out.nc").find("T01"), std::string::npos);
+  dvtest::checkDxf((dir / "args.dxf").string());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <memory>
 #include <new>
 
@@ -19,32 +18,15 @@
 namespace dv::lisp {
 
 // ---- stack guard ------------------------------------------------------------
-namespace {
-
-// Calls deeper than this fail whatever the stack size.
-constexpr int kMaxDepth = 100000;
-// Stack kept free below the deepest call for built-ins, module functions
-// and error handling (lisp/stack.h): a quarter of the stack left when the
-// evaluation starts, and no more than 1 MB. A fixed 1 MB left nothing to
-// evaluate with on a stack of 1 MB or less.
-constexpr std::size_t kMaxStackReserve = std::size_t{1} << 20;
-constexpr std::size_t kStackReserveShare = 4;
-
-}  // namespace
-
+// The reserve and the call depth are lisp/stack.h's.
 class DepthGuard {
  public:
   explicit DepthGuard(Interp& in) : depth_(in.depth_) {
     // The stack's end is looked up when an evaluation starts (on the thread
     // that runs it) and kept for the calls inside it.
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    if (depth_ == 0) {
-      const std::size_t left = stackLeft();
-      in.stackFloor_ = left == std::numeric_limits<std::size_t>::max()
-                           ? 0
-                           : here - left + std::min(kMaxStackReserve, left / kStackReserveShare);
-    }
-    if (here < in.stackFloor_ || depth_ >= kMaxDepth) [[unlikely]]
+    if (depth_ == 0) in.stackFloor_ = evalStackFloor();
+    if (here < in.stackFloor_ || depth_ >= kMaxCallDepth) [[unlikely]]
       fail(L"internal stack limit reached");
     ++depth_;
   }

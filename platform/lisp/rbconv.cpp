@@ -1,5 +1,6 @@
 #include "lisp/rbconv.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -32,7 +33,6 @@ resbuf* intRb(std::int32_t v) {
 }
 
 void appendValue(RbChain& out, const Value& v, int depth) {
-  if (depth > kMaxNesting || !nestingStackRoom()) fail(L"list nested too deeply");
   if (!v) {
     out.add(acutNewRb(RTNIL));
     return;
@@ -50,6 +50,7 @@ void appendValue(RbChain& out, const Value& v, int depth) {
       }
       break;
     case Type::kList: {
+      if (!mayEnterList(depth)) fail(L"list nested too deeply");
       std::vector<Value> items;
       if (pointItems(v, items)) {
         const bool is3d = items.size() == 3;
@@ -120,11 +121,16 @@ class RbReader {
  public:
   explicit RbReader(const resbuf* p) : p_(p) {}
   bool done() const { return !p_; }
+  // The depth of the deepest list read (lisp/stack.h: the lists enclosing
+  // it), -1 before the first.
+  int deepest() const { return deepest_; }
 
   // The items up to the end of the chain (nested false) or to the RTLE that
-  // closes the current RTLB (nested true, the RTLE consumed).
+  // closes the current RTLB (nested true, the RTLE consumed), as a list that
+  // `depth` lists enclose.
   Value readItems(bool nested, int depth) {
-    if (depth > kMaxNesting || !nestingStackRoom()) fail(L"list nested too deeply");
+    if (!mayEnterList(depth)) fail(L"list nested too deeply");
+    deepest_ = std::max(deepest_, depth);
     std::vector<Value> items;
     const AcRxClass* entityClass = nullptr;
     while (p_) {
@@ -237,6 +243,7 @@ class RbReader {
   }
 
   const resbuf* p_;
+  int deepest_ = -1;
 };
 
 // ---- association lists to DXF result buffers ----------------------------------
@@ -967,8 +974,13 @@ Value rbToList(const resbuf* list) {
 }
 
 Value rbToValue(const resbuf* list) {
-  Value all = rbToList(list);
+  // The chain's list is read as enclosing nothing, since a chain of one
+  // value is that value; a chain of several is their list after all, one
+  // level around every list read.
+  RbReader reader(list);
+  Value all = reader.readItems(false, -1);
   if (isCons(all) && !asCons(all).cdr) return asCons(all).car;
+  if (!mayEnterList(reader.deepest() + 1)) fail(L"list nested too deeply");
   return all;
 }
 

@@ -133,10 +133,11 @@ bool Reader::next(Value& out) {
 }
 
 Value Reader::readForm(int depth) {
-  if (depth >= kMaxNesting || !nestingStackRoom()) fail(L"list nested too deeply on input");
   skipBlanks();
   if (atEnd()) fail(L"malformed list on input");
   const wchar_t c = peek();
+  // A parenthesis and a quote each begin a list.
+  if ((c == L'(' || c == L'\'') && !mayEnterList(depth)) fail(L"list nested too deeply on input");
   if (c == L'(') {
     get();
     return readList(depth + 1);

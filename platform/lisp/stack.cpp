@@ -3,17 +3,22 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <limits>
 
 namespace dv::lisp {
 
 namespace {
 
-// Room a routine recursing on nested data keeps for ending with an error:
-// at most this much, and a sixteenth of the stack.
-constexpr std::size_t kMaxNestingRoom = std::size_t{256} << 10;
+// The evaluation's reserve: this share of the stack left when it starts,
+// at most this much. A fixed 1 MB left nothing to evaluate with on a stack
+// of 1 MB or less.
+constexpr std::size_t kStackReserveShare = 4;
+constexpr std::size_t kMaxStackReserve = std::size_t{1} << 20;
+
+// The room a routine recursing on nested data keeps for ending with an
+// error: this share of the thread's stack, at most this much.
 constexpr std::size_t kNestingRoomShare = 16;
+constexpr std::size_t kMaxNestingRoom = std::size_t{256} << 10;
 
 struct ThreadStack {
   std::uintptr_t low = 0;  // 0: unknown
@@ -29,7 +34,7 @@ const ThreadStack& threadStack() {
     std::size_t size = 0;
     if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
       s.low = reinterpret_cast<std::uintptr_t>(addr);
-      s.nestingRoom = std::min(kMaxNestingRoom, size / kNestingRoomShare);
+      s.nestingRoom = std::clamp(size / kNestingRoomShare, kErrorStack, kMaxNestingRoom);
     }
     pthread_attr_destroy(&attr);
     return s;
@@ -46,6 +51,12 @@ std::size_t stackLeft() {
   return here > stack.low ? here - stack.low : 0;
 }
 
-bool nestingStackRoom() { return stackLeft() > threadStack().nestingRoom; }
+std::uintptr_t evalStackFloor() {
+  const ThreadStack& stack = threadStack();
+  if (stack.low == 0) return 0;
+  return stack.low + std::clamp(stackLeft() / kStackReserveShare, kErrorStack, kMaxStackReserve);
+}
+
+bool mayEnterList(int depth) { return depth < kMaxNesting && stackLeft() > threadStack().nestingRoom; }
 
 }  // namespace dv::lisp

@@ -420,7 +420,7 @@ void print(std::wstring& out, const Value& v, bool readable, int depth) {
     case Type::kPickset: out += L"<Selection set: " + hexName(nameOf(v).name[0]) + L">"; return;
     case Type::kList: break;
   }
-  if (depth >= kMaxNesting || !nestingStackRoom()) {
+  if (!mayEnterList(depth)) {
     out += L"(...)";
     return;
   }
@@ -461,7 +461,7 @@ bool equalAt(const Value& a, const Value& b, double fuzz, int depth) {
       case Type::kList: break;
       default: return false;  // symbols are interned; user functions compare by identity
     }
-    if (depth >= kMaxNesting || !nestingStackRoom()) fail(L"list nested too deeply");
+    if (!mayEnterList(depth)) fail(L"list nested too deeply");
     if (!equalAt(asCons(x).car, asCons(y).car, fuzz, depth + 1)) return false;
     x = asCons(x).cdr;
     y = asCons(y).cdr;

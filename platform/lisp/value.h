@@ -519,7 +519,8 @@ const wchar_t* typeName(const Value& v);
 // ---- printing ---------------------------------------------------------------
 // princ form (strings as they are) or prin1 form (strings quoted with
 // escapes). Reals print with six significant digits and always a decimal
-// point: 1.0, 3.14159, 1.0e+10.
+// point: 1.0, 3.14159, 1.0e+10. A list nested deeper than lisp/stack.h
+// lets routines follow prints as "(...)".
 std::wstring toText(const Value& v, bool readable);
 std::wstring realToText(double v);
 
@@ -528,10 +529,8 @@ std::wstring realToText(double v);
 // selection sets of the same value.
 bool eqValues(const Value& a, const Value& b);
 // equal: the same structure; numbers (integer or real) agree within fuzz.
+// Lists nested deeper than lisp/stack.h lets routines follow fail with
+// "list nested too deeply".
 bool equalValues(const Value& a, const Value& b, double fuzz = 0.0);
-
-// Deepest nesting that printing, comparing, reading and converting follow
-// (less where the thread's stack runs low: lisp/stack.h).
-inline constexpr int kMaxNesting = 1000;
 
 }  // namespace dv::lisp

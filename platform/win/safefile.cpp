@@ -184,6 +184,10 @@ int openRegularFile(const std::string& path, int flags, FileError& error) {
   return fd;
 }
 
+std::wstring nulByteMessage(std::wstring_view file, std::size_t line) {
+  return L"\n" + std::wstring(file) + L" holds a NUL byte in line " + std::to_wstring(line) + L": the file is not read.";
+}
+
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, FileError& error) {
   const int fd = openRegularFile(path, O_RDONLY, error);
   if (fd < 0) return false;

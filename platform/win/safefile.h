@@ -59,6 +59,13 @@ struct FileError {
 // settings, lists, NC programs).
 inline constexpr std::size_t kMaxTextFileBytes = std::size_t{256} << 20;
 
+// A NUL byte in one of those text files is damage (no NC program, table or
+// setting holds one). A reader refuses such a file whole, as one it cannot
+// open, rather than lose the rest of a line at the NUL, and puts this line
+// on the command line first: "\nFILE holds a NUL byte in line N: the file
+// is not read." (N counted from 1, lines ending at a line feed).
+std::wstring nulByteMessage(std::wstring_view file, std::size_t line);
+
 // Opens a file for reading (`flags` O_RDONLY or O_RDWR, with O_CREAT a
 // missing file is made) when it is a regular file, following symbolic
 // links: the open descriptor (close-on-exec), or -1 with `error` filled.

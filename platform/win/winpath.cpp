@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -65,6 +66,22 @@ std::optional<std::string> findNoCase(const std::string& dir, std::wstring_view 
 }  // namespace
 
 bool isPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::optional<FileSystemTop> fileSystemTop(const std::string& folder, const std::string& limit) {
+  namespace fs = std::filesystem;
+  struct stat here {};
+  if (::stat(folder.c_str(), &here) != 0 || !S_ISDIR(here.st_mode)) return std::nullopt;
+  std::error_code ec;
+  fs::path top = fs::canonical(folder, ec);
+  if (ec) return std::nullopt;
+  const fs::path stop = limit.empty() ? fs::path() : fs::weakly_canonical(limit, ec);
+  while (top.has_relative_path() && top != stop) {
+    struct stat up {};
+    if (::stat(top.parent_path().c_str(), &up) != 0 || up.st_dev != here.st_dev) break;
+    top = top.parent_path();
+  }
+  return FileSystemTop{top.string(), static_cast<std::uint64_t>(here.st_dev)};
+}
 
 bool setDriveRoot(wchar_t letter, std::string root) {
   const int i = driveIndex(letter);

@@ -18,6 +18,7 @@
 //   so a file about to be created gets the case the caller gave.
 // - "." and ".." are kept as components.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,5 +38,17 @@ std::optional<std::string> driveRoot(wchar_t letter);
 void resetDriveRoots();
 
 bool isPathSeparator(wchar_t c);
+
+// The top of the file system a folder of this machine lies on, as a whole
+// drive is to a Windows name: the highest folder above `folder` (itself
+// included) reached through folders that are all on its file system,
+// going no higher than `limit` when the walk comes to it (a drive's root).
+// Paths are the machine's; the top is canonical (links followed). Nothing
+// when `folder` is not a folder that exists.
+struct FileSystemTop {
+  std::string path;
+  std::uint64_t device = 0;  // the file system's device number (st_dev)
+};
+std::optional<FileSystemTop> fileSystemTop(const std::string& folder, const std::string& limit = {});
 
 }  // namespace dv

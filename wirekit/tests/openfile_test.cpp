@@ -284,4 +284,32 @@ TEST_F(OpenFileTest, ALargeSearchIsStoppedAtOnce) {
   EXPECT_EQ(host->faults(), std::vector<std::wstring>{});
 }
 
+// A line of OPENDIR.XN is a folder's name whole: one holding a NUL byte
+// names no folder, not the folder or file named by the part before the NUL.
+TEST_F(OpenFileTest, AListedFolderWithANulByteNamesNoFolder) {
+  std::ofstream(install / "OPENDIR.XN", std::ios::binary)
+      << std::string("C:\\lib") + '\0' + "\\old\n" + "C:\\lib\\plate-lib.dxf" + '\0' + "\\x\n";
+  EXPECT_EQ(call(L"plate-lib*", L"A"), L"\"N\"");
+  EXPECT_TRUE(opened().empty());
+}
+
+// A drawing on a filesystem mounted below the drive's root: the whole-drive
+// search starts at that filesystem's top, named on the drive ("C:\mnt"),
+// and keeps to it.
+TEST_F(OpenFileTest, TheDriveSearchOfADrawingBelowAMountStartsAtItsTop) {
+  const fs::path mnt = drive / "mnt";
+  fs::create_directories(mnt);
+  if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "no tmpfs may be mounted";
+  for (const char* dir : {"proj", "other"}) fs::create_directories(mnt / dir);
+  for (const fs::path& file : {mnt / "proj/plate-m0.dxf", mnt / "other/plate-m1.dxf", drive / "other/plate-m2.dxf"})
+    std::ofstream(file) << "0\nEOF\n";
+  dv::setDocumentPath(doc, L"C:\\mnt\\proj\\plate-m0.dxf");
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(call(L"plate-m*", L"A", L"Y"), L"\"Y\"") << i;
+  EXPECT_EQ(call(L"plate-m*", L"A", L"Y"), L"\"N\"");  // not the root's plate-m2
+  EXPECT_EQ(opened(), (std::vector<std::wstring>{L"C:\\mnt\\proj\\plate-m0.dxf", L"C:\\mnt\\other\\plate-m1.dxf",
+                                                 L"C:\\mnt\\proj\\plate-m0.dxf"}));
+  host.reset();  // no search left running below the mount
+  ::umount2(mnt.c_str(), MNT_DETACH);
+}
+
 }  // namespace

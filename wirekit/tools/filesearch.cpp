@@ -129,6 +129,9 @@ CString inFolder(const CString& folder, const CString& name) {
 
 int SearchFolder(const stOpenFileParam& args, SearchWalk& walk) {
   if (stopRequested(args)) return -1;
+  // No file name holds a NUL: such a folder is not there (its C string, cut
+  // at the NUL, would name another).
+  if (args.folder.Find(L'\0') >= 0) return 1;
   if (const std::optional<struct stat> st = folderStat(args.folder)) {
     if (walk.device && st->st_dev != *walk.device) return 1;
     if (!walk.visited.emplace(st->st_dev, st->st_ino).second) return 1;
@@ -153,39 +156,9 @@ int SearchFolder(const stOpenFileParam& args, SearchWalk& walk) {
   return 1;
 }
 
-// The search of drive "X:" (X the letter): its mapped root, on the
-// drawing's own filesystem only. Where the drawing's folder lies under the
-// root, the search starts at the highest folder above it that is still on
-// its filesystem; otherwise at the root, when that is on the drawing's
-// filesystem (or, with no drawing folder to go by, on its own). Nothing
-// when the drive has no root or lies wholly on other filesystems.
-int SearchDrive(const stOpenFileParam& args, wchar_t letter, const CString& drawingFolder, SearchWalk& walk) {
-  namespace fs = std::filesystem;
-  const std::optional<std::string> root = dv::driveRoot(letter);
-  struct stat rootStat {};
-  if (!root || ::stat(root->c_str(), &rootStat) != 0) return 1;
-  const CString drive = CString(letter) + L":";
-  CString start = drive;
-  dev_t device = rootStat.st_dev;
-  if (const std::optional<struct stat> drawing = folderStat(drawingFolder)) {
-    device = drawing->st_dev;
-    std::error_code ec;
-    const fs::path base = fs::weakly_canonical(*root, ec);
-    const std::optional<std::string> mapped = dv::mapPath(drawingFolder.GetString());
-    const fs::path inside = fs::weakly_canonical(*mapped, ec).lexically_relative(base);
-    if (!inside.empty() && *inside.begin() != "..") {
-      // Down from the root to the first folder on the drawing's filesystem.
-      fs::path at = base;
-      for (const fs::path& part : inside) {
-        struct stat st {};
-        if (::stat(at.c_str(), &st) == 0 && st.st_dev == device) break;
-        at /= part;
-        start += L"\\" + CString(dv::fromUtf8(part.string()).c_str());
-      }
-    } else if (rootStat.st_dev != device) {
-      return 1;
-    }
-  }
+// Searches from `start` (the name the found paths go on with) on the file
+// system `device` only.
+int SearchOneFilesystem(const stOpenFileParam& args, const CString& start, dev_t device, SearchWalk& walk) {
   stOpenFileParam each = args;
   each.folder = start;
   const std::optional<dev_t> saved = walk.device;
@@ -195,34 +168,68 @@ int SearchDrive(const stOpenFileParam& args, wchar_t letter, const CString& draw
   return result;
 }
 
+// The search of the file system that the machine folder `folder` lies on,
+// from its top (dv::fileSystemTop, no higher than `limit`), the found paths
+// going on from the name `named` gives the top. Nothing when the folder
+// does not exist here.
+template <typename Named>
+int SearchFromFilesystemTop(const stOpenFileParam& args, const std::string& folder, const std::string& limit,
+                            Named named, SearchWalk& walk) {
+  const std::optional<dv::FileSystemTop> top = dv::fileSystemTop(folder, limit);
+  if (!top) return 1;
+  const std::optional<CString> start = named(std::filesystem::path(top->path));
+  if (!start) return 1;
+  return SearchOneFilesystem(args, *start, static_cast<dev_t>(top->device), walk);
+}
+
+// The search of drive "X:" (X the letter): its mapped root, on the
+// drawing's own filesystem only. Where the drawing's folder lies under the
+// root, the search starts at the top of its filesystem, no higher than the
+// root; otherwise at the root, when that is on the drawing's filesystem
+// (or, with no drawing folder to go by, on its own). Nothing when the drive
+// has no root or lies wholly on other filesystems.
+int SearchDrive(const stOpenFileParam& args, wchar_t letter, const CString& drawingFolder, SearchWalk& walk) {
+  namespace fs = std::filesystem;
+  const std::optional<std::string> root = dv::driveRoot(letter);
+  struct stat rootStat {};
+  if (!root || ::stat(root->c_str(), &rootStat) != 0) return 1;
+  const CString drive = CString(letter) + L":";
+  dev_t device = rootStat.st_dev;
+  if (const std::optional<struct stat> drawing = folderStat(drawingFolder)) {
+    device = drawing->st_dev;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(*root, ec);
+    const std::optional<std::string> mapped = dv::mapPath(drawingFolder.GetString());
+    const fs::path inside = fs::weakly_canonical(*mapped, ec).lexically_relative(base);
+    if (!inside.empty() && *inside.begin() != "..") {
+      // The top as a name on the drive: "X:" and the folders below the root.
+      const auto onDrive = [&](const fs::path& top) -> std::optional<CString> {
+        CString start = drive;
+        for (const fs::path& part : top.lexically_relative(base))
+          if (part != ".") start += L"\\" + CString(dv::fromUtf8(part.string()).c_str());
+        return start;
+      };
+      return SearchFromFilesystemTop(args, *mapped, base.string(), onDrive, walk);
+    }
+    if (rootStat.st_dev != device) return 1;
+  }
+  return SearchOneFilesystem(args, drive, device, walk);
+}
+
 // The whole-drive search of a drawing whose folder is a path of this
 // machine: its drive is the filesystem the folder lies on, searched from
-// the top of that filesystem (the highest folder above the drawing's that
-// is still on it; "/" for the root's own) and on it only, as a drive search
-// keeps to the drawing's filesystem. Nothing when the folder does not
-// exist here.
+// the top of that filesystem ("/" for the root's own) and on it only, as a
+// drive search keeps to the drawing's filesystem. Nothing when the folder
+// does not exist here.
 int SearchFilesystem(const stOpenFileParam& args, SearchWalk& walk) {
-  namespace fs = std::filesystem;
   const std::optional<std::string> mapped = dv::mapPath(args.folder.IsEmpty() ? L"/" : args.folder.GetString());
-  struct stat drawing {};
-  if (!mapped || ::stat(mapped->c_str(), &drawing) != 0 || !S_ISDIR(drawing.st_mode)) return 1;
-  std::error_code ec;
-  fs::path top = fs::canonical(*mapped, ec);
-  if (ec) return 1;
-  while (top.has_relative_path()) {
-    struct stat up {};
-    if (::stat(top.parent_path().c_str(), &up) != 0 || up.st_dev != drawing.st_dev) break;
-    top = top.parent_path();
-  }
-  const std::optional<std::wstring> text = dv::pathText(top);
-  if (!text) return 1;
-  stOpenFileParam each = args;
-  each.folder = text->c_str();
-  const std::optional<dev_t> saved = walk.device;
-  walk.device = drawing.st_dev;
-  const int result = SearchFolder(each, walk);
-  walk.device = saved;
-  return result;
+  if (!mapped) return 1;
+  const auto asText = [](const std::filesystem::path& top) -> std::optional<CString> {
+    const std::optional<std::wstring> text = dv::pathText(top);
+    if (!text) return std::nullopt;
+    return CString(text->c_str());
+  };
+  return SearchFromFilesystemTop(args, *mapped, std::string(), asText, walk);
 }
 
 }  // namespace
@@ -246,9 +253,12 @@ UINT FileSearchThreadProc(LPVOID param) {
     return folder;
   }();
   std::vector<std::wstring> listed;
-  if (!stopped && !install.IsEmpty() && dv::wktools::ReadTextLines(install + L"\\OPENDIR.XN", listed)) {
+  // A line is a folder's name whole: one holding a NUL byte names no folder
+  // (SearchFolder), as a line naming a folder that is not there.
+  if (!stopped && !install.IsEmpty() &&
+      dv::wktools::ReadTextLines(install + L"\\OPENDIR.XN", listed, false, dv::wktools::NulLines::kKeep)) {
     for (const std::wstring& line : listed) {
-      CString folder(line.c_str());
+      CString folder(line);
       folder.Trim();
       if (folder.IsEmpty()) continue;
       stOpenFileParam each = lastArgs();

@@ -12,7 +12,7 @@
 // followed), so links back to a parent end. A drive search keeps to the
 // drawing's own filesystem under the drive's mapped root (C: is the
 // machine's root): from the highest folder above the drawing's folder on
-// that filesystem, or from the root when the drawing lies elsewhere and the
+// that filesystem (dv::fileSystemTop), or from the root when the drawing lies elsewhere and the
 // root is on it; a folder of another filesystem is not entered. A drawing
 // folder written as a path of this machine ("/home/me/dies": no drive
 // letter, no "\") has the filesystem it lies on as its drive, searched
@@ -46,7 +46,8 @@ struct stOpenFileParam {
 };
 
 // Searches args.folder for args.pattern and its subfolders depth first,
-// adding the drawings found, each folder once; -1 when stopped, else 1.
+// adding the drawings found, each folder once; -1 when stopped, else 1. A
+// folder name holding a NUL names no folder: nothing is searched.
 int SearchFolder(const stOpenFileParam& args);
 // The search thread's body; param is a new stOpenFileParam it owns. It
 // searches the drawing's folder, the folders of OPENDIR.XN, the drawing's

@@ -11,11 +11,19 @@
 
 namespace dv::wktools {
 
-// The lines of a text file (CStdioFile rules: CR LF reads as a line end, a
-// last line without one counts); false when it cannot be opened (for
-// reading and writing with forWrite, as a file about to be rewritten), is
-// not a regular file or holds more than dv::kMaxTextFileBytes.
-bool ReadTextLines(const CString& windowsPath, std::vector<std::wstring>& lines, bool forWrite = false);
+// What a reader does with a line that holds a NUL byte: refuse the file
+// (NC programs and tables, which never hold one), or keep the line whole.
+enum class NulLines { kRefuse, kKeep };
+
+// Appends the lines of a text file (CStdioFile rules: CR LF reads as a line
+// end, a last line without one counts), every character of a line kept;
+// false, nothing appended, when it cannot be opened (for reading and
+// writing with forWrite, as a file about to be rewritten), is not a regular
+// file or holds more than dv::kMaxTextFileBytes, and with NulLines::kRefuse
+// when a line holds a NUL byte: the command line then names the file and
+// the line (dv::nulByteMessage).
+bool ReadTextLines(const CString& windowsPath, std::vector<std::wstring>& lines, bool forWrite = false,
+                   NulLines nul = NulLines::kRefuse);
 
 // Replaces the file with the lines, each followed by CR LF. The old file
 // stays whole, and no temporary file is left, when any write fails.

@@ -155,7 +155,7 @@ bool ReadBendTable(const CString& path, std::vector<stBendTableRow>& rows) {
       continue;
     }
     if (!started) continue;
-    CString line(raw.c_str());
+    CString line(raw);
     line.Trim();
     if (line.IsEmpty()) continue;
     stBendTableRow row;

@@ -12,6 +12,7 @@
 #include "base/session.h"
 #include "base/strutil.h"
 #include "win/codepage.h"
+#include "win/safefile.h"
 #include "ncsim/nccommand.h"
 #include "ncsim/nctext.h"
 
@@ -80,7 +81,7 @@ TEST(NCTextFile, ReadsAsTextModeDoesAndAppends) {
   } cases[] = {
       {"G01\r\nX1\rY\r\n", L"G01\nX1\rY\n"},    // CR LF pairs only
       {"G01\n\x1AG02\n", L"G01\n"},              // Ctrl-Z ends the file
-      {std::string("G01\nX", 5) + '\0' + "G02", L"G01\nX"},  // cut at NUL
+      {std::string("G01\n\x1A", 5) + '\0' + "G02", L"G01\n"},  // a NUL after the end does not count
       {"A\r", L"A\r"},                          // a CR at the end stays
       {"A\r\r\nB", L"A\r\nB"},                    // only the CR before the LF goes
       {"A\r\x1A\n", L"A\r"},                      // the LF after the end does not count
@@ -92,6 +93,18 @@ TEST(NCTextFile, ReadsAsTextModeDoesAndAppends) {
     EXPECT_EQ(ReadTextFile(text, CString(path.wstring())), 1);
     EXPECT_EQ(text.str(), L">" + c.text);
   }
+  // A NUL byte is damage: the file is refused whole, text unchanged, and
+  // the command line names the file and the line.
+  dv::resetSession();
+  std::ofstream(path, std::ios::binary) << std::string("G01\r\nX1\nX") + '\0' + "G02\n";
+  CString text = L">";
+  EXPECT_EQ(ReadTextFile(text, CString(path.wstring())), 0);
+  std::string utf8 = "kept";
+  EXPECT_EQ(ReadTextFileUtf8(utf8, CString(path.wstring())), 0);
+  EXPECT_EQ(text.str(), L">");
+  EXPECT_EQ(utf8, "kept");
+  const std::wstring message = dv::nulByteMessage(path.wstring(), 3);
+  EXPECT_EQ(dv::transcript(), message + message);
   std::filesystem::remove(path);
 }
 

@@ -61,13 +61,18 @@ class DorvaneTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
+  int stackKb = 0;
+
   // Runs dorvane in `dir` (or in the folder `in`) with the arguments,
-  // standard input and extra environment ("NAME=value" words) given.
+  // standard input and extra environment ("NAME=value" words) given, under
+  // a stack limit of stackKb (`ulimit -s`) where that is set.
   Outcome run(const std::vector<std::string>& args, const std::string& input = "",
           const std::vector<std::string>& env = {}, const fs::path& in = {}) const {
     std::ofstream(dir / "stdin.txt", std::ios::binary) << input;
+    std::string cmd = "cd " + quoted((in.empty() ? dir : in).string()) + " && ";
+    if (stackKb > 0) cmd += "ulimit -s " + std::to_string(stackKb) + " && ";
     // A run that hangs fails the test instead of holding up the suite.
-    std::string cmd = "cd " + quoted((in.empty() ? dir : in).string()) + " && timeout 120 env";
+    cmd += "timeout 120 env";
     for (const std::string& e : env) cmd += " " + quoted(e);
     cmd += " " + quoted(kDorvane.string());
     for (const std::string& a : args) cmd += " " + quoted(a);
@@ -544,6 +549,42 @@ TEST_F(DorvaneTest, ASmallStackLimitStillEvaluates) {
   ::setrlimit(RLIMIT_STACK, &saved);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_CONTAINS(r.out, "3\nLOOP\n; error: internal stack limit reached");
+}
+
+// Under a stack limit of 64 KB every routine that recurses on nested data,
+// and the evaluator, ends in its error and the program ends normally: the
+// room kept for throwing the error does not shrink with the stack. Deep
+// data is made with a loop, so that reading the script takes no depth.
+TEST_F(DorvaneTest, ASixtyFourKilobyteStackReportsDeepNesting) {
+  write("deep.lsp", "(setq x '" + std::string(200, '(') + std::string(200, ')') + ")\n");
+  const std::string data =
+      "(setq d nil e nil s \"\") (repeat 2000 (setq d (list d) e (list e) s (strcat \"(\" s \")\")))";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* error;  // null: no error, the nesting printed as (...)
+  };
+  const Case cases[] = {
+      {"a script", {"-f", "deep.lsp"}, "list nested too deeply on input"},
+      {"read", {"-e", data, "-e", "(read s)"}, "list nested too deeply on input"},
+      {"recursion", {"-e", "(defun loop (n) (+ 1 (loop n)))", "-e", "(loop 1)"}, "internal stack limit reached"},
+      {"reading in the deepest call", {"-e", data, "-e", "(defun deeper () (read s) (deeper))", "-e", "(deeper)"}, ""},
+      {"equal", {"-e", data, "-e", "(equal d e)"}, "list nested too deeply"},
+      {"to result buffers", {"-e", data, "-e", "(setvar \"USERS1\" d)"}, "list nested too deeply"},
+      {"from result buffers", {"--module", kProbe.string(), "-e", "(probe_nest 2000)"}, "list nested too deeply"},
+      {"printing", {"-e", data, "-e", "(princ d)"}, nullptr},
+  };
+  stackKb = 64;
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    if (!c.error) {
+      EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+      EXPECT_CONTAINS(r.out, "(((...)))");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err.substr(0, 2000);
+    EXPECT_CONTAINS(r.out, "; error: " + std::string(c.error)) << c.what;
+  }
 }
 
 TEST_F(DorvaneTest, ACommandLeftWaitingAtTheEndIsCancelledAndReported) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "win/tests/tempdir.h"
 #include "win/winpath.h"
@@ -66,4 +70,42 @@ TEST_F(PathMapping, DrivesMapToTheirRoots) {
   dv::resetDriveRoots();
   EXPECT_FALSE(dv::mapPath(L"D:\\sub").has_value());
   EXPECT_EQ("/", dv::driveRoot(L'c').value_or(""));
+}
+
+// The top of a folder's file system: the highest folder above it whose way
+// down stays on that file system, or a limit on the way; links followed.
+TEST_F(PathMapping, AFoldersFileSystemTopIsWhereItsFileSystemBegins) {
+  const auto deviceOf = [](const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(0, ::stat(p.c_str(), &st)) << p;
+    return static_cast<std::uint64_t>(st.st_dev);
+  };
+  const fs::path here = fs::canonical(dir.path());
+  const std::optional<dv::FileSystemTop> outer = dv::fileSystemTop(dir / "Sub/Deep");
+  ASSERT_TRUE(outer.has_value());
+  EXPECT_EQ(outer->device, deviceOf(here));
+  const fs::path top = outer->path;
+  EXPECT_EQ(here.string().rfind(top.string(), 0), 0u) << top;  // above the folder
+  EXPECT_TRUE(top == top.root_path() || deviceOf(top.parent_path()) != outer->device) << top;
+  // A limit on the way stops the walk; one elsewhere does not.
+  EXPECT_EQ((here / "Sub").string(), dv::fileSystemTop(dir / "Sub/Deep", dir / "Sub").value().path);
+  EXPECT_EQ(top.string(), dv::fileSystemTop(dir / "Sub/Deep", dir / "Other").value().path);
+  // Not a folder that exists.
+  EXPECT_FALSE(dv::fileSystemTop(dir / "Sub/Data.TXT").has_value());
+  EXPECT_FALSE(dv::fileSystemTop(dir / "Missing").has_value());
+
+  // A file system of the test's own, mounted inside the folder.
+  const fs::path mnt = here / "mnt";
+  fs::create_directories(mnt);
+  if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "no tmpfs may be mounted";
+  fs::create_directories(mnt / "a/b");
+  fs::create_directory_symlink(mnt / "a/b", here / "link");
+  for (const char* inside : {"mnt/a/b", "link", "mnt"}) {
+    const std::optional<dv::FileSystemTop> t = dv::fileSystemTop(dir / inside);
+    ASSERT_TRUE(t.has_value()) << inside;
+    EXPECT_EQ(mnt.string(), t->path) << inside;
+    EXPECT_EQ(deviceOf(mnt), t->device) << inside;
+  }
+  EXPECT_NE(deviceOf(mnt), outer->device);
+  ::umount2(mnt.c_str(), MNT_DETACH);
 }

@@ -19,6 +19,8 @@
 //   (probe_hang)           prints "[probe] hanging" and waits 30 seconds
 //                          without polling anything
 //   (probe_leave_open e)   opens the entity for write and leaves it open; T
+//   (probe_nest n)         n lists around 1, handed back with acedRetVal as
+//                          RTLB ... 1 ... RTLE (made without recursion)
 
 #include <chrono>
 #include <cstdlib>
@@ -138,13 +140,32 @@ int leaveOpen() {
   return RSRSLT;
 }
 
+int nest() {
+  resbuf* args = acedGetArgs();
+  const int lists = args && args->restype == RTSHORT ? args->resval.rint : 0;
+  acutRelRb(args);
+  resbuf* head = acutNewRb(RTSHORT);
+  head->resval.rint = 1;
+  resbuf* tail = head;
+  for (int i = 0; i < lists; ++i) {
+    resbuf* open = acutNewRb(RTLB);
+    open->rbnext = head;
+    head = open;
+    tail = tail->rbnext = acutNewRb(RTLE);
+  }
+  acedRetVal(head);
+  acutRelRb(head);
+  return RSRSLT;
+}
+
 struct Func {
   const ACHAR* name;
   int (*fn)();
 };
 const Func kFuncs[] = {{L"probe_echo", echo},       {L"probe_throw", throwSomething}, {L"probe_refuse", refuse},
                        {L"probe_pending", leavePending}, {L"probe_getenv", getenvValue},   {L"probe_mark", addMark},
-                       {L"probe_spin", spin},            {L"probe_hang", hang},            {L"probe_leave_open", leaveOpen}};
+                       {L"probe_spin", spin},            {L"probe_hang", hang},            {L"probe_leave_open", leaveOpen},
+                       {L"probe_nest", nest}};
 constexpr int kRefuseCode = 2;
 
 }  // namespace
