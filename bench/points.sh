@@ -10,7 +10,9 @@
 # the 0.001 of a level of the next, so the whole run is one block that
 # spans far more than that), made in ascending order and in descending
 # order, with the CPU time per point and the growth from one size to the
-# next.
+# next: ascending, the sort swaps nothing and grows as n log n; descending,
+# it swaps at every other point of every pass, and grows with the square of
+# the run (the bound wirekit/tools/axisorder.cpp describes).
 #
 # bench/points.sh [COUNT...]     (default 5000 50000)
 # POINTS_TIES="N..." sets the near-tie runs' sizes (default 20000 80000

@@ -39,12 +39,13 @@
 //   no trades and costs n log n. A block whose passes trade along much of
 //   their length (a long chain in descending order makes a trade at every
 //   other point of every pass) needs as many trades as the plain sort needs
-//   looks, about the square of the block's size; once the trades have cost
-//   more than looking would, the rest of the block goes the plain way,
-//   pass by pass, a run of sweeps with nothing joining X cut short where X
-//   repeats. The bound is thus n log n plus, for each block that spans more
-//   than tol, the lesser of its trades times log n and the square of its
-//   size.
+//   looks, about the square of the block's size; once the trades cost more
+//   than looking would, the block goes the plain way, a look at each point
+//   of each pass, a run of sweeps with nothing joining X cut short where X
+//   repeats (ChainSort, which also takes X back into the ring when the
+//   passes grow cheap again). The bound is thus n log n plus, for each
+//   block that spans more than tol, about the lesser of its trades times
+//   log n and the square of its size.
 
 namespace wirekit {
 namespace {
@@ -112,9 +113,9 @@ void Sweep(std::span<const double> c, double tol, Order& x) {
 }
 
 // `count` sweeps of X; the states seen are kept (while they take little
-// room) so that a repeat cuts the rest short.
-void Sweeps(std::span<const double> c, double tol, Order& x, std::size_t count) {
-  if (x.size() < 2) return;
+// room) so that a repeat cuts the rest short. Answers the sweeps made.
+std::size_t Sweeps(std::span<const double> c, double tol, Order& x, std::size_t count) {
+  if (x.size() < 2) return 0;
   constexpr std::size_t kKeptItems = std::size_t{1} << 20;
   std::map<Order, std::size_t> seen;
   for (std::size_t done = 0; done < count; ++done) {
@@ -123,11 +124,12 @@ void Sweeps(std::span<const double> c, double tol, Order& x, std::size_t count) 
       if (!added) {
         const std::size_t left = (count - done) % (done - it->second);
         for (std::size_t k = 0; k < left; ++k) Sweep(c, tol, x);
-        return;
+        return done + left;
       }
     }
     Sweep(c, tol, x);
   }
+  return count;
 }
 
 // ---- a block that spans more than tol, trade by trade ----
@@ -166,6 +168,18 @@ class Ring {
     f_ = next(f_);
     --size_;
     return carried;
+  }
+  // X made the given row, front first; the steps count from here.
+  void load(const Order& x) {
+    f_ = 0;
+    size_ = x.size();
+    steps_ = 0;
+    std::fill(least_.begin(), least_.end(), kEmpty);
+    for (std::size_t i = 0; i < size_; ++i) {
+      slot_[i] = x[i];
+      least_[leaves_ + i] = c_[x[i]];
+    }
+    for (std::size_t n = leaves_; n-- > 1;) least_[n] = std::min(least_[2 * n], least_[2 * n + 1]);
   }
   // X, front first.
   Order items() const {
@@ -240,53 +254,87 @@ class Ring {
 };
 
 // What one step of the ring (a tree search or a trade) costs, counted in
-// looks of the plain passes (about two walks of a tree's height); the
-// block goes the plain way once its steps cost more than the looks the
-// plain passes would have made so far, and a pass's worth more.
+// looks of the plain passes: about two walks of a tree's height.
 std::size_t StepCost(std::size_t size) {
   std::size_t height = 1;
   while ((std::size_t{1} << height) < size) ++height;
   return 2 * height;
 }
 
-void ChainBlockOrder(std::span<const double> c, double tol, const Block& b, Order& out) {
-  const std::size_t s = b.members.size();
-  Ring ring(c, tol, s);
-  const std::size_t stepCost = StepCost(s);
-  std::size_t looks = s;  // the plain passes' looks so far, and a pass's worth
-  bool plain = false;
-  Order x;  // X once it goes the plain way
-  auto goPlain = [&] {
-    if (ring.steps() * stepCost <= looks) return false;
-    x = ring.items();
-    plain = true;
-    return true;
-  };
-  auto sweeps = [&](std::size_t count) {
-    for (std::size_t done = 0; !plain && done < count && ring.size() >= 2; ++done) {
-      looks += ring.size();
-      ring.sweep();
-      if (goPlain()) count -= done + 1;
+// A block that spans more than tol: X in the ring while its passes trade
+// little, in a plain row while they trade along much of their length.
+// The ring gives way once its steps since it took X cost more than the
+// looks the plain passes would have made over the same passes, and a
+// pass's worth more (the block's size); X goes back into the ring (which
+// costs about the block's size) when the plain passes have done twice that
+// much work since, or before the last sort when it would look at X that
+// many times over. Either way of passing costs no more than a constant
+// times the other.
+class ChainSort {
+ public:
+  ChainSort(std::span<const double> c, double tol, std::size_t size)
+      : c_(c), tol_(tol), ring_(c, tol, size), size_(size), stepCost_(StepCost(size)) {}
+
+  void push(std::size_t point) {
+    if (plain_) x_.push_back(point);
+    else ring_.push(point);
+  }
+  void sweeps(std::size_t count) {
+    if (plain_ && worked_ >= 2 * size_) toRing();
+    for (; !plain_ && count > 0 && ring_.size() >= 2; --count) {
+      looks_ += ring_.size();
+      ring_.sweep();
+      if (tooDear()) toPlain();
     }
-    if (plain) Sweeps(c, tol, x, count);
-  };
+    if (plain_ && count > 0) worked_ += Sweeps(c_, tol_, x_, count) * x_.size();
+  }
+  // The last sort, its order appended to out.
+  void finish(Order& out) {
+    if (plain_ && x_.size() / 2 * x_.size() >= 4 * size_) toRing();
+    while (!plain_ && ring_.size() > 0) {
+      looks_ += ring_.size();
+      out.push_back(ring_.takeFront());
+      if (tooDear()) toPlain();
+    }
+    if (plain_) {
+      ExchangeSort(c_, tol_, x_);
+      out.insert(out.end(), x_.begin(), x_.end());
+    }
+  }
+
+ private:
+  bool tooDear() const { return ring_.steps() * stepCost_ > looks_ + size_; }
+  void toPlain() {
+    x_ = ring_.items();
+    plain_ = true;
+    worked_ = 0;
+  }
+  void toRing() {
+    ring_.load(x_);
+    plain_ = false;
+    looks_ = 0;
+  }
+
+  std::span<const double> c_;
+  double tol_;
+  Ring ring_;
+  std::size_t size_, stepCost_;
+  bool plain_ = false;
+  Order x_;                 // X while it goes the plain way
+  std::size_t looks_ = 0;   // the plain passes' looks over the ring's passes
+  std::size_t worked_ = 0;  // the plain passes' looks since X left the ring
+};
+
+void ChainBlockOrder(std::span<const double> c, double tol, const Block& b, Order& out) {
+  ChainSort sort(c, tol, b.members.size());
   std::size_t passes = 0;
-  for (std::size_t k = 0; k < s; ++k) {
-    sweeps(b.lowerBefore[k] - passes);
+  for (std::size_t k = 0; k < b.members.size(); ++k) {
+    sort.sweeps(b.lowerBefore[k] - passes);
     passes = b.lowerBefore[k];
-    if (plain) x.push_back(b.members[k]);
-    else ring.push(b.members[k]);
+    sort.push(b.members[k]);
   }
-  sweeps(b.lower - passes);
-  while (!plain && ring.size() > 0) {
-    looks += ring.size();
-    out.push_back(ring.takeFront());
-    goPlain();
-  }
-  if (plain) {
-    ExchangeSort(c, tol, x);
-    out.insert(out.end(), x.begin(), x.end());
-  }
+  sort.sweeps(b.lower - passes);
+  sort.finish(out);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // item each take log n steps, and a place is added at the end in log n
 // steps as well. With counts of 0 and 1 it is a set of live places that
 // answers "how many live places lie below this one" and "which is the k-th
-// live place"; the order along an axis (axisorder.h) and the linking's
-// step set use it so.
+// live place", and grows a place at a time: the order along an axis
+// (axisorder.h) uses it so, and a set walked by index, whose entries are
+// appended and taken out, finds its k-th live entry with it.
 
 #include <cstddef>
 #include <vector>

@@ -23,10 +23,12 @@ using wirekit::ExchangeSortOrder;
 bool Differs(const std::vector<double>& c, double tol) { return AxisOrder(c, tol) != ExchangeSortOrder(c, tol); }
 
 // A failing input made small: stretches and single coordinates dropped,
-// then coordinates moved to smaller ones, while the orders still differ.
+// the whole moved down to start at 0, then single coordinates moved to
+// simpler ones (0, the nearest quarter tolerance, half), while the orders
+// still differ; a bounded number of rounds.
 std::vector<double> Shrink(std::vector<double> c, double tol) {
-  for (bool smaller = true; smaller;) {
-    smaller = false;
+  for (int round = 0; round < 100; ++round) {
+    bool smaller = false;
     for (std::size_t len = std::max<std::size_t>(c.size() / 2, 1); len > 0; len /= 2)
       for (std::size_t at = 0; at + len <= c.size();) {
         std::vector<double> less = c;
@@ -38,8 +40,17 @@ std::vector<double> Shrink(std::vector<double> c, double tol) {
           ++at;
         }
       }
+    if (!c.empty()) {
+      const double least = *std::min_element(c.begin(), c.end());
+      std::vector<double> moved = c;
+      for (double& v : moved) v -= least;
+      if (least != 0.0 && std::isfinite(least) && Differs(moved, tol)) {
+        c.swap(moved);
+        smaller = true;
+      }
+    }
     for (double& v : c)
-      for (double simpler : {0.0, std::floor(v / tol) * tol, v - tol / 4, v / 2}) {
+      for (double simpler : {0.0, std::round(v / (tol / 4)) * (tol / 4), v / 2}) {
         if (!(std::fabs(simpler) < std::fabs(v))) continue;
         const double was = v;
         v = simpler;
@@ -49,6 +60,7 @@ std::vector<double> Shrink(std::vector<double> c, double tol) {
         }
         v = was;
       }
+    if (!smaller) break;
   }
   return c;
 }
@@ -126,9 +138,9 @@ TEST(AxisOrderTest, MatchesTheExchangeSortOnRoundedNearTies) {
 
 // Long runs: one block thousands of points long, in ascending order (no
 // trades at all), descending (a trade at every other point of every pass),
-// and with lower points after it, many or few, each turning the run; and a
-// coordinate that is no number or infinite, where there is no order to
-// sort by but the exchange sort's own.
+// mixed, and with lower points after it, many or few, each turning the
+// run; and a coordinate that is no number or infinite, where there is no
+// order to sort by but the exchange sort's own.
 TEST(AxisOrderTest, MatchesTheExchangeSortOnLongRunsAndOddNumbers) {
   const double tol = 0.001;
   std::mt19937 random(3);
@@ -146,6 +158,10 @@ TEST(AxisOrderTest, MatchesTheExchangeSortOnLongRunsAndOddNumbers) {
   mixed.insert(mixed.begin() + 700, down.begin(), down.end());
   std::vector<double> everyFew = run(2000, true);
   for (std::size_t i = 0; i < everyFew.size(); i += 97) everyFew.insert(everyFew.begin() + static_cast<std::ptrdiff_t>(i), -1.0);
+  // A descending stretch at the foot of the run with lower points after
+  // it, then the long ascending rest of the run.
+  std::vector<double> turnAround = lowerAfter(run(60, false), 200);
+  for (std::size_t i = 60; i < 3000; ++i) turnAround.push_back(0.0009 * static_cast<double>(i));
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* what;
@@ -158,6 +174,7 @@ TEST(AxisOrderTest, MatchesTheExchangeSortOnLongRunsAndOddNumbers) {
       {"a short run, very many lower points after", lowerAfter(run(12, true), 5000)},
       {"a descending stretch inside an ascending run", mixed},
       {"a lower point every few", everyFew},
+      {"a descending foot, lower points, a long ascending rest", turnAround},
       {"no number", {0.0, nan, 0.0005, -1.0, 0.0012}},
       {"infinite", {inf, 0.0, -inf, 0.0005, inf, -1.0}},
   };
