@@ -5,9 +5,18 @@
 # qev_key_wtblr on the whole drawing. Prints, for each, the wall and CPU
 # time of one call and the CPU time per entity; qev_key_wtblr, one pass
 # over the same entities, is the baseline the others are set against; and
-# the growth of each from one size to the next.
+# the growth of each from one size to the next. Then qev_xyaxis along X on
+# long runs of near-ties: circles 0.0009 apart along X (every point within
+# the 0.001 of a level of the next, so the whole run is one block that
+# spans far more than that), made in ascending order and in descending
+# order, with the CPU time per point and the growth from one size to the
+# next: ascending, the sort swaps nothing and grows as n log n; descending,
+# it swaps at every other point of every pass, and grows with the square of
+# the run (the bound wirekit/tools/axisorder.cpp describes).
 #
 # bench/points.sh [COUNT...]     (default 5000 50000)
+# POINTS_TIES="N..." sets the near-tie runs' sizes (default 20000 80000
+# 160000).
 # Times only the calls (bench/lisptime.cpp: best of three runs, each on a
 # freshly opened drawing).
 source "$(dirname "$0")/common.sh"
@@ -43,4 +52,24 @@ for n in "$@"; do
     prev[$name]=$c
   done
   unset cpu
+done
+
+# The near-tie runs: an empty drawing, the circles made by the set-up.
+bench_drawing empty 0
+for order in ascending descending; do
+  unset prev
+  declare -A prev
+  for n in ${POINTS_TIES:-20000 80000 160000}; do
+    if [ $order = ascending ]; then at="(* 0.0009 i)"; else at="(* 0.0009 (- $n 1 i))"; fi
+    printf '(setq i 0)\n(repeat %d (entmake (list (quote (0 . "CIRCLE")) (list 10 %s 0.0 0.0) (quote (40 . 0.0004)))) (setq i (1+ i)))\n' \
+      "$n" "$at" > "$WORK/points-ties-setup.lsp"
+    echo '(qev_xyaxis (ssget "X") "X" 0 0)' > "$WORK/points-ties.lsp"
+    read -r wall c < <("$BUILD/bench/lisptime" "$WORK/empty.dxf" "$WORK/points-ties-setup.lsp" "$WORK/points-ties.lsp" \
+        --module "$BUILD/bin/wirekit.so" --repeat 3 --cpu 1)
+    per=$($PY -c "import sys; print(f'{float(sys.argv[1]) / int(sys.argv[2]) * 1e6:.2f}')" "$c" "$n")
+    line="qev_xyaxis on $n circles 0.0009 apart along X, made in $order order: $wall s (CPU $c s), $per us a point"
+    if [ -n "${prev[x]:-}" ]; then line="$line; x$(ratio "$c" "${prev[x]}") the size before"; fi
+    echo "$line"
+    prev[x]=$c
+  done
 done

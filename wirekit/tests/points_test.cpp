@@ -3,18 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
-#include <random>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/session.h"
-#include "db/dbopened.h"
 #include "wirekithost.h"
 
 namespace {
@@ -188,10 +184,13 @@ TEST_F(PointsTest, XyaxisWindowAndCloseLevels) {
 
 // Points closer than 0.001 along the axis are one level. Their order is the
 // one the exchange sort leaves (a point more than 0.001 lower moves ahead,
-// swapping places with the one it passes), so that of two equally near the
-// reference line the one that comes first after it stands for the level:
-// a lower point after a tie changes which. The window leaves out the box's
-// edges.
+// swapping places with the one it passes; the order itself is tested
+// directly in tools/tests/axisorder_test.cpp), so that of two equally near
+// the reference line the one that comes first after it stands for the
+// level: a lower point after a tie changes which. A later point stands for
+// the level only when nearer the line by more than 0.001, and the next
+// level starts more than 0.001 above the point standing for this one. The
+// window leaves out the box's edges.
 TEST_F(PointsTest, XyaxisPointsOfALevelInTheOrderTheExchangeSortLeaves) {
   struct Case {
     const char* what;
@@ -213,91 +212,17 @@ TEST_F(PointsTest, XyaxisPointsOfALevelInTheOrderTheExchangeSortLeaves) {
        L"((-3.0 5.0005 0.0))"},
       {"a chain: a level reaches 0.001 above its lowest point", {{-3, 5.0016}, {3, 5}, {-3, 5.0008}},
        L"'(-3.5 4.5) '(3.5 5.5)", L"((3.0 5.0 0.0) (-3.0 5.0016 0.0))"},
+      {"a later point nearer the line by no more than 0.001 does not stand for the level",
+       {{-3.0008, 5}, {3, 5}}, L"'(-3.5 4.5) '(3.5 5.5)", L"((-3.0008 5.0 0.0))"},
+      {"one nearer by more does", {{-3.002, 5}, {3, 5}}, L"'(-3.5 4.5) '(3.5 5.5)", L"((3.0 5.0 0.0))"},
+      {"the next point is measured from the one standing for the level",
+       {{-3, 5}, {0, 5.0008}, {2, 5.0016}}, L"'(-3.5 4.5) '(3.5 5.5)", L"((0.0 5.0008 0.0))"},
   };
   for (const Case& c : cases) {
     host->activate(host->newDrawing());
     for (const auto& centre : c.centres) circle(centre[0], centre[1], 1);
     EXPECT_EQ(eval(std::wstring(L"(qev_xyaxis (ssget \"X\") \"Y\" 0 0 \"W\" ") + c.window + L")"), c.levels) << c.what;
   }
-}
-
-// The levels of random sets of points, with many ties within 0.001
-// (symmetric points, repeated and nearly repeated levels, chains of levels
-// each within 0.001 of the next), against the sort and the merge written
-// out step by step: the exchange sort over the points in the order they
-// were collected, then one point per level, the first of each replaced
-// only by one nearer the reference line by more than 0.001.
-TEST_F(PointsTest, XyaxisLevelsAsTheExchangeSortAndTheMergeGiveThem) {
-  struct Pt {
-    double a, b;  // along the axis, across it
-  };
-  auto levels = [](std::vector<Pt> pts, double r) {
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-      for (std::size_t j = i + 1; j < pts.size(); ++j)
-        if (pts[i].a - pts[j].a > 0.001) std::swap(pts[i], pts[j]);
-    std::vector<Pt> out;
-    for (const Pt& p : pts) {
-      if (out.empty() || p.a - out.back().a > 0.001) out.push_back(p);
-      else if (std::fabs(out.back().b - r) - std::fabs(p.b - r) > 0.001) out.back() = p;
-    }
-    return out;
-  };
-  std::mt19937 random(20240611);
-  auto pick = [&random](std::initializer_list<double> from) {
-    return *(from.begin() + std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random));
-  };
-  const std::size_t cases = 3000;
-  std::size_t ties = 0;
-  for (std::size_t k = 0; k < cases; ++k) {
-    const bool xAxis = k % 2 == 1;
-    const double r = pick({0.0, 0.0, 1.5, -4.0});
-    // A few levels, some within 0.001 of each other; points on them, many
-    // in mirrored pairs about the reference line, a few off their level by
-    // less than 0.001.
-    std::vector<double> base;
-    for (int n = 1 + static_cast<int>(random() % 5); n > 0; --n)
-      base.push_back(pick({0.0, 1.0, 2.0, 7.0}) + pick({0.0, 0.0, 0.0004, 0.0008, 0.001, 0.0012, 0.0016}));
-    std::vector<Pt> pts;
-    for (int n = static_cast<int>(random() % 16); n > 0; --n) {
-      double a = base[random() % base.size()];
-      a += pick({0.0, 0.0, 0.0, 0.0003, -0.0003, 0.0009});
-      const double d = pick({0.0, 3.0, 5.0, 5.0004, 10.0});
-      pts.push_back({a, r + d});
-      if (random() % 2) pts.push_back({a, r - pick({d, d, d + 0.0006, 2.0})});
-    }
-    // Often the higher points first, so that lower ones come after ties.
-    if (k % 3 == 0) std::stable_sort(pts.begin(), pts.end(), [](const Pt& p, const Pt& q) { return p.a > q.a; });
-    else if (k % 3 == 1) std::shuffle(pts.begin(), pts.end(), random);
-
-    std::vector<AcDbObjectId> made;
-    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
-    for (const Pt& p : pts) {
-      const double x = xAxis ? p.a : p.b, y = xAxis ? p.b : p.a;
-      made.push_back(circle(x, y, 0.5));
-      lo[0] = std::min(lo[0], x), lo[1] = std::min(lo[1], y), hi[0] = std::max(hi[0], x), hi[1] = std::max(hi[1], y);
-    }
-    std::wostringstream call, expected;
-    call.precision(17);
-    expected.precision(17);
-    expected << std::showpoint;  // reals, as the answer's coordinates are
-    // The window holds the centres, not the box's edges half a unit out.
-    call << L"(qev_xyaxis (ssget \"X\") \"" << (xAxis ? L"X" : L"Y") << L"\" " << r << L" 0 \"W\" '(" << lo[0] - 0.01
-         << L" " << lo[1] - 0.01 << L") '(" << hi[0] + 0.01 << L" " << hi[1] + 0.01 << L"))";
-    expected << L"(list";
-    const std::vector<Pt> want = levels(pts, r);
-    for (const Pt& p : want)
-      expected << L" (list " << (xAxis ? p.a : p.b) << L" " << (xAxis ? p.b : p.a) << L" 0.0)";
-    expected << L")";
-    ties += pts.size() - want.size();
-    const std::wstring got = eval(call.str());
-    ASSERT_EQ(got, eval(expected.str())) << "case " << k << ": " << dv::toUtf8(call.str());
-    for (const AcDbObjectId& id : made) {
-      dv::Opened<AcDbEntity> ent(id, AcDb::kForWrite);
-      ASSERT_TRUE(ent);
-      ent->erase();
-    }
-  }
-  EXPECT_GT(ties, cases);  // points that shared a level with another
 }
 
 TEST_F(PointsTest, XyaxisBadArgumentsAndNothingToMeasureGiveNilSilently) {
