@@ -13,6 +13,7 @@
 #include "editor/command.h"
 #include "ge/geboxindex.h"
 #include "pledit.h"
+#include "tools/counttree.h"
 #include "tools/linkmerge.h"
 #include "tools/orderedboxes.h"
 #include "entry/lispargs.h"
@@ -46,7 +47,7 @@ bool IsFinite(const dv::Box2d& box) {
 // appended. Each entry keeps its number in that order, so the entries
 // after one in the set are those numbered above it, and the walk's index
 // (an index into the live entries, as into the vector the step holds)
-// finds its entry by counting live entries (a Fenwick tree). The entries
+// finds its entry by counting live entries (tools/counttree.h). The entries
 // with a box are in a box index that hands out numbers in order
 // (tools/orderedboxes.h): a merge pairs an entry only with later entries
 // whose boxes meet a box about its own, and takes the first that merges.
@@ -58,26 +59,16 @@ bool IsFinite(const dv::Box2d& box) {
 class StepSet {
  public:
   explicit StepSet(const LinkSet& ids) {
-    Grow(2 * ids.size() + 2);
     for (const AcDbObjectId& id : ids) Add(id);
   }
   std::size_t Size() const { return entries_.size(); }
   std::size_t LiveCount() const { return live_; }
   const AcDbObjectId& Id(std::size_t n) const { return entries_[n].id; }
   // The number of the live entry at index i (i < LiveCount()).
-  std::size_t At(std::size_t i) const {
-    std::size_t pos = 0, left = i + 1;
-    for (std::size_t step = tree_.size() / 2; step > 0; step /= 2)
-      if (pos + step < tree_.size() && tree_[pos + step] < left) {
-        pos += step;
-        left -= tree_[pos];
-      }
-    return pos;  // the tree counts entries from 1
-  }
+  std::size_t At(std::size_t i) const { return liveAt_.nth(i); }
   // Appends an entry; answers its number.
   std::size_t Add(const AcDbObjectId& id) {
     const std::size_t n = entries_.size();
-    if (n + 2 > tree_.size()) Grow(2 * tree_.size());
     Entry e;
     e.id = id;
     const auto [last, first] = lastOf_.try_emplace(id, n);
@@ -86,7 +77,7 @@ class StepSet {
       last->second = n;
     }
     entries_.push_back(e);
-    Count(n);
+    liveAt_.push_back(1);
     ++live_;
     return n;
   }
@@ -106,7 +97,7 @@ class StepSet {
       Entry& e = entries_[n];
       if (!e.live) continue;
       e.live = false;
-      Uncount(n);
+      liveAt_.add(n, -1);
       --live_;
       index_.Remove(n);
     }
@@ -137,27 +128,13 @@ class StepSet {
     std::size_t sameBefore = kNone;  // the entity's entry before this one
     bool live = true;
   };
-  void Count(std::size_t n) {
-    for (std::size_t k = n + 1; k < tree_.size(); k += k & (~k + 1)) ++tree_[k];
-  }
-  void Uncount(std::size_t n) {
-    for (std::size_t k = n + 1; k < tree_.size(); k += k & (~k + 1)) --tree_[k];
-  }
-  // Room for entries up to a power of two above size.
-  void Grow(std::size_t size) {
-    std::size_t cap = 2;
-    while (cap < size) cap *= 2;
-    tree_.assign(cap, 0);
-    for (std::size_t n = 0; n < entries_.size(); ++n)
-      if (entries_[n].live) Count(n);
-  }
   void Seal() {
     if (sealed_) return;
     index_.Build(std::move(pending_));
     sealed_ = true;
   }
   std::vector<Entry> entries_;
-  std::vector<std::size_t> tree_;  // live entries, counted the Fenwick way
+  wirekit::CountTree liveAt_;  // 1 at each live entry
   std::size_t live_ = 0;
   std::unordered_map<AcDbObjectId, std::size_t> lastOf_;  // each entity's last entry
   OrderedBoxIndex index_;
