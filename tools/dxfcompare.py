@@ -18,8 +18,8 @@ is read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
   (attributes included), the same text style a TEXT, MTEXT, ATTRIB or
   ATTDEF resolves to (STANDARD where it names none), the same direction of
   each MTEXT as a reader takes it (group 11, else 50 in its plane, else
-  world X) and the same geometry (the points and sizes of each type;
-  angles modulo 360 degrees);
+  world X in its plane, else the plane's X axis) and the same geometry
+  (the points and sizes of each type; angles modulo 360 degrees);
 - the same flags and external-reference path of each block the original
   has (its BLOCK record's 70 and 1);
 - no two dimensions of the save sharing a block the original lacks (a
@@ -130,14 +130,19 @@ def same_meaning(e, name, a, b):
 def mtext_direction(e):
     """The unit direction an MTEXT's text runs in, as a reader takes it:
     group 11 (world), else group 50 (degrees) in the system of its normal,
-    else world X; within the text's plane."""
+    else world X; within the text's plane. Where world X has no part in
+    the plane (a normal along world X), the plane's own X axis."""
     from ezdxf.math import OCS, Vec3, X_AXIS
     normal = Vec3(attr(e, "extrusion", (0, 0, 1))).normalize()
     direction = Vec3(e.dxf.get("text_direction", (0, 0, 0)))
+    along_x = False
     if direction.is_null:
         rotation = e.dxf.get("rotation")
-        direction = X_AXIS if rotation is None else OCS(normal).to_wcs(Vec3.from_deg_angle(rotation))
+        along_x = rotation is None
+        direction = X_AXIS if along_x else OCS(normal).to_wcs(Vec3.from_deg_angle(rotation))
     direction -= normal * direction.dot(normal)
+    if direction.is_null and along_x:
+        direction = OCS(normal).ux
     return None if direction.is_null else direction.normalize()
 
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -619,6 +620,90 @@ TEST(DxfCorpus, ASaveChangesNothingAReaderShowsOfTheseFiles) {
        [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path&) {
          EXPECT_EQ(dv::toUtf8(dv::symbolName(read->headerVars().dim.textStyle)), "Narrow");
          EXPECT_EQ(dv::toUtf8(dv::symbolName(saved->headerVars().dim.textStyle)), "Narrow");
+       }},
+      // An MTEXT without a direction (11) or rotation (50) runs along world
+      // X in its plane, the plane's own X axis where world X has no part in
+      // it (normal along world X); one with 50 alone keeps it in its plane.
+      // Each is saved and listed with that direction.
+      {"mtext-without-direction", dxfFrom(R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+0 ENDSEC
+0 SECTION
+2 ENTITIES
+0 MTEXT
+5 60
+100 AcDbEntity
+8 0
+100 AcDbMText
+10 5
+20 5
+40 2.5
+1 AB
+210 0
+220 0
+230 -1
+0 MTEXT
+5 61
+100 AcDbEntity
+8 0
+100 AcDbMText
+10 0
+20 0
+40 2.5
+1 tilted
+210 0.6
+220 0
+230 0.8
+0 MTEXT
+5 62
+100 AcDbEntity
+8 0
+100 AcDbMText
+10 0
+20 0
+40 2.5
+1 along X
+210 1
+220 0
+230 0
+0 MTEXT
+5 63
+100 AcDbEntity
+8 0
+100 AcDbMText
+10 0
+20 0
+40 2.5
+1 turned
+210 0
+220 0
+230 -1
+50 30
+0 ENDSEC
+0 EOF
+)"),
+       [](AcDbDatabase*, AcDbDatabase* saved, const fs::path&) {
+         const std::vector<AcGeVector3d> want{
+             {1, 0, 0}, {0.8, 0, -0.6}, {0, 1, 0}, {-std::sqrt(3.0) / 2, 0.5, 0}};
+         const std::vector<const AcDbEntity*> ents = entitiesOf(saved, ACDB_MODEL_SPACE);
+         ASSERT_EQ(ents.size(), want.size());
+         for (std::size_t i = 0; i < want.size(); ++i) {
+           SCOPED_TRACE(i);
+           const auto* mtext = AcDbMText::cast(ents[i]);
+           ASSERT_NE(mtext, nullptr);
+           EXPECT_TRUE(mtext->direction().isEqualTo(want[i], AcGeTol(1e-9, 1e-9)));
+           for (AcDb::FilerType type : {AcDb::kFileFiler, AcDb::kBagFiler}) {
+             AcDbDxfFiler filer(type, saved);
+             ASSERT_EQ(mtext->dxfOutFields(&filer), Acad::eOk);
+             const dv::DxfItem* direction = groupOf(filer.items(), 11);
+             ASSERT_NE(direction, nullptr) << (type == AcDb::kFileFiler ? "file" : "entity list");
+             EXPECT_TRUE(direction->point.isEqualTo(AcGePoint3d::kOrigin + want[i], AcGeTol(1e-9, 1e-9)))
+                 << direction->point.x << " " << direction->point.y << " " << direction->point.z;
+           }
+         }
        }},
   };
   const fs::path out = dvtest::dxfOutputDir("save-shows-the-same");
