@@ -34,8 +34,8 @@ is read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
   dimension variable the original's header leaves out comes back as its
   current dimension style has it (where that style gives it; otherwise as
   the saved file's current style has it, so that the save never
-  contradicts its own style), unless that is a value the drawing's
-  variable cannot take (a switch of 3);
+  contradicts its own style; an on/off setting other than 0 as 1), unless
+  that is a value the drawing's variable cannot take (DIMTAD 9);
 - at least as many objects of each type as the original has (a save may
   add the objects of a newer version);
 - the saved file passes tools/dxfcheck.py (ezdxf loads and audits it clean,
@@ -302,9 +302,13 @@ def compare_header(a, b, problems):
             problems.append("header variable %s %r, saved %r" % (name, va, vb))
 
 
+# The on/off settings the file format reads as on for any value but 0: a
+# style's 3 is the drawing's 1.
+_ON_WHEN_NONZERO = ("DIMTOL", "DIMLIM", "DIMTIH", "DIMTOH", "DIMSE1", "DIMSE2", "DIMALT", "DIMTOFL", "DIMSAH",
+                    "DIMTIX", "DIMSOXD")
 # The values a drawing's dimension variable takes where the file format
-# limits them: a style may hold others (a switch of 3), which its drawing's
-# variable cannot take.
+# limits them: a style may hold others (DIMTAD 9, DIMSD1 3), which its
+# drawing's variable cannot take.
 _DIMVAR_RANGES = dict(
     [(name, (0, 1)) for name in ("DIMTOL", "DIMLIM", "DIMTIH", "DIMTOH", "DIMSE1", "DIMSE2", "DIMALT", "DIMTOFL",
                                  "DIMSAH", "DIMTIX", "DIMSOXD", "DIMSD1", "DIMSD2", "DIMUPT")] +
@@ -358,6 +362,8 @@ def compare_header_dimvars(a, b, problems):
             continue
         given = style_a is not None and style_a.dxf.hasattr(key)
         expected = (style_a if given else style_b).dxf.get(key)
+        if name[1:] in _ON_WHEN_NONZERO and isinstance(expected, (int, float)) and expected != 0:
+            expected = 1
         if expected is None or not dimvar_takes(name, expected):
             continue
         saved = b.header[name]
