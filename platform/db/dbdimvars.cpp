@@ -16,14 +16,14 @@ constexpr RbKind I = RbKind::kShort;
 constexpr VarRange kDimAny = anyNumber();
 constexpr VarRange kDimSize = atLeast(0.0);
 constexpr VarRange kDimSwitch = between(0, 1);
+constexpr VarRange kDimColor = between(0, 256);
+constexpr VarRange kDimPlaces = between(0, 8);
+constexpr VarRange kDimZeros = between(0, 15);
 
 // An on/off setting, on for any value but 0 (see DimVarDef).
 constexpr DimVarDef onOff(const wchar_t* name, int code, int initial) {
   return {name, code, I, 0, initial, kDimSwitch, true};
 }
-constexpr VarRange kDimColor = between(0, 256);
-constexpr VarRange kDimPlaces = between(0, 8);
-constexpr VarRange kDimZeros = between(0, 15);
 
 constexpr DimVarDef kDefs[] = {
     {L"DIMPOST", 3, S, 0, 0, kDimAny},         {L"DIMAPOST", 4, S, 0, 0, kDimAny},

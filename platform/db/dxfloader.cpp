@@ -794,7 +794,8 @@ AcDbObjectId DxfLoader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstr
   if (auto* btr = AcDbBlockTableRecord::cast(rec)) giveBlockParts(btr, 0, name);
   // A dimension style made here has the format's defaults for the drawing's
   // measurement system, as one read without those groups has.
-  if (auto* style = AcDbDimStyleTableRecord::cast(rec)) style->setDimVars(DimVars::defaults(headerIn_->vars().measurement));
+  if (auto* style = AcDbDimStyleTableRecord::cast(rec))
+    style->setDimVars(DimVars::defaults(headerIn_->vars().measurement));
   Acad::ErrorStatus es = t->add(id, rec);
   // A name as the file spells it, which a command would not accept.
   if (es == Acad::eInvalidSymbolTableName && isReadableSymbolName(rec->name()) &&
