@@ -18,8 +18,8 @@ is read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
   (attributes included), the same text style a TEXT, MTEXT, ATTRIB or
   ATTDEF resolves to (STANDARD where it names none), the same direction of
   each MTEXT as a reader takes it (group 11, else 50 in its plane, else
-  world X) and the same geometry (the points and sizes of each type;
-  angles modulo 360 degrees);
+  world X in its plane, else the plane's X axis) and the same geometry
+  (the points and sizes of each type; angles modulo 360 degrees);
 - the same flags and external-reference path of each block the original
   has (its BLOCK record's 70 and 1);
 - no two dimensions of the save sharing a block the original lacks (a
@@ -34,8 +34,8 @@ is read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
   dimension variable the original's header leaves out comes back as its
   current dimension style has it (where that style gives it; otherwise as
   the saved file's current style has it, so that the save never
-  contradicts its own style), unless that is a value the drawing's
-  variable cannot take (a switch of 3);
+  contradicts its own style; an on/off setting other than 0 as 1), unless
+  that is a value the drawing's variable cannot take (DIMTAD 9);
 - at least as many objects of each type as the original has (a save may
   add the objects of a newer version);
 - the saved file passes tools/dxfcheck.py (ezdxf loads and audits it clean,
@@ -130,14 +130,19 @@ def same_meaning(e, name, a, b):
 def mtext_direction(e):
     """The unit direction an MTEXT's text runs in, as a reader takes it:
     group 11 (world), else group 50 (degrees) in the system of its normal,
-    else world X; within the text's plane."""
+    else world X; within the text's plane. Where world X has no part in
+    the plane (a normal along world X), the plane's own X axis."""
     from ezdxf.math import OCS, Vec3, X_AXIS
     normal = Vec3(attr(e, "extrusion", (0, 0, 1))).normalize()
     direction = Vec3(e.dxf.get("text_direction", (0, 0, 0)))
+    along_x = False
     if direction.is_null:
         rotation = e.dxf.get("rotation")
-        direction = X_AXIS if rotation is None else OCS(normal).to_wcs(Vec3.from_deg_angle(rotation))
+        along_x = rotation is None
+        direction = X_AXIS if along_x else OCS(normal).to_wcs(Vec3.from_deg_angle(rotation))
     direction -= normal * direction.dot(normal)
+    if direction.is_null and along_x:
+        direction = OCS(normal).ux
     return None if direction.is_null else direction.normalize()
 
 
@@ -297,9 +302,13 @@ def compare_header(a, b, problems):
             problems.append("header variable %s %r, saved %r" % (name, va, vb))
 
 
+# The on/off settings the file format reads as on for any value but 0: a
+# style's 3 is the drawing's 1.
+_ON_WHEN_NONZERO = ("DIMTOL", "DIMLIM", "DIMTIH", "DIMTOH", "DIMSE1", "DIMSE2", "DIMALT", "DIMTOFL", "DIMSAH",
+                    "DIMTIX", "DIMSOXD")
 # The values a drawing's dimension variable takes where the file format
-# limits them: a style may hold others (a switch of 3), which its drawing's
-# variable cannot take.
+# limits them: a style may hold others (DIMTAD 9, DIMSD1 3), which its
+# drawing's variable cannot take.
 _DIMVAR_RANGES = dict(
     [(name, (0, 1)) for name in ("DIMTOL", "DIMLIM", "DIMTIH", "DIMTOH", "DIMSE1", "DIMSE2", "DIMALT", "DIMTOFL",
                                  "DIMSAH", "DIMTIX", "DIMSOXD", "DIMSD1", "DIMSD2", "DIMUPT")] +
@@ -353,6 +362,8 @@ def compare_header_dimvars(a, b, problems):
             continue
         given = style_a is not None and style_a.dxf.hasattr(key)
         expected = (style_a if given else style_b).dxf.get(key)
+        if name[1:] in _ON_WHEN_NONZERO and isinstance(expected, (int, float)) and expected != 0:
+            expected = 1
         if expected is None or not dimvar_takes(name, expected):
             continue
         saved = b.header[name]

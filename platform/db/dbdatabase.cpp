@@ -179,8 +179,18 @@ void AcDbDatabase::buildDefaultDrawing() {
     }
   }
 
+  // One measurement system throughout: imperial, whose dimension settings
+  // (DIMTXT 0.18, DIMDEC 4, ...) the modules' dimensions are made to. The
+  // header says so, and its dimension variables and the Standard style
+  // take that system's defaults. (A file that does not say is read as
+  // metric: the table's default of MEASUREMENT, db/dbheadervars.cpp.)
+  header_.measurement = dv::kMeasurementImperial;
+  header_.insunits = AcDb::kUnitsInches;
+  header_.dim = dv::DimVars::defaults(header_.measurement);
   for (const dv::RequiredRecord& required : dv::requiredRecords()) {
-    const AcDbObjectId id = addRecord(tableIds_[required.kind], dv::newRequiredRecord(required, this));
+    AcDbSymbolTableRecord* made = dv::newRequiredRecord(required, this);
+    if (auto* style = AcDbDimStyleTableRecord::cast(made)) style->setDimVars(header_.dim);
+    const AcDbObjectId id = addRecord(tableIds_[required.kind], made);
     if (required.current) header_.*required.current = id;
   }
 }

@@ -9,9 +9,11 @@
 // three standard linetypes, the "Standard" styles, "ACAD", "*Active", the
 // two layout blocks), and the named-object dictionary with ACAD_GROUP. The
 // current layer, linetype, text style and dimension style are the ones the
-// catalogue names ("0", ByLayer, "Standard", "Standard"); $INSUNITS is 4
-// (millimetres). With buildDefaultDrawing false it is empty, for a reader
-// that builds it object by object.
+// catalogue names ("0", ByLayer, "Standard", "Standard"). Its measurement
+// system is imperial ($MEASUREMENT 0, $INSUNITS 1, inches), and so are the
+// dimension variables of its header and of its Standard dimension style
+// (dv::DimVars::defaults). With buildDefaultDrawing false it is empty, for
+// a reader that builds it object by object.
 //
 // The working database (acdbHostApplicationServices()->workingDatabase()) is
 // the one that lookups by name use for objects not yet in a database. A

@@ -20,25 +20,30 @@ constexpr VarRange kDimColor = between(0, 256);
 constexpr VarRange kDimPlaces = between(0, 8);
 constexpr VarRange kDimZeros = between(0, 15);
 
+// An on/off setting, on for any value but 0 (see DimVarDef).
+constexpr DimVarDef onOff(const wchar_t* name, int code, int initial) {
+  return {name, code, I, 0, initial, kDimSwitch, true};
+}
+
 constexpr DimVarDef kDefs[] = {
     {L"DIMPOST", 3, S, 0, 0, kDimAny},         {L"DIMAPOST", 4, S, 0, 0, kDimAny},
     {L"DIMSCALE", 40, R, 1.0, 0, kDimSize},    {L"DIMASZ", 41, R, 0.18, 0, kDimSize},
     {L"DIMEXO", 42, R, 0.0625, 0, kDimSize},   {L"DIMDLI", 43, R, 0.38, 0, kDimSize},
     {L"DIMEXE", 44, R, 0.18, 0, kDimSize},     {L"DIMRND", 45, R, 0.0, 0, kDimSize},
     {L"DIMDLE", 46, R, 0.0, 0, kDimSize},      {L"DIMTP", 47, R, 0.0, 0, kDimAny},
-    {L"DIMTM", 48, R, 0.0, 0, kDimAny},        {L"DIMTOL", 71, I, 0, 0, kDimSwitch},
-    {L"DIMLIM", 72, I, 0, 0, kDimSwitch},      {L"DIMTIH", 73, I, 0, 1, kDimSwitch},
-    {L"DIMTOH", 74, I, 0, 1, kDimSwitch},      {L"DIMSE1", 75, I, 0, 0, kDimSwitch},
-    {L"DIMSE2", 76, I, 0, 0, kDimSwitch},      {L"DIMTAD", 77, I, 0, 0, between(0, 4)},
+    {L"DIMTM", 48, R, 0.0, 0, kDimAny},        onOff(L"DIMTOL", 71, 0),
+    onOff(L"DIMLIM", 72, 0),                   onOff(L"DIMTIH", 73, 1),
+    onOff(L"DIMTOH", 74, 1),                   onOff(L"DIMSE1", 75, 0),
+    onOff(L"DIMSE2", 76, 0),                   {L"DIMTAD", 77, I, 0, 0, between(0, 4)},
     {L"DIMZIN", 78, I, 0, 0, kDimZeros},       {L"DIMAZIN", 79, I, 0, 0, between(0, 3)},
     {L"DIMTXT", 140, R, 0.18, 0, kDimSize},    {L"DIMCEN", 141, R, 0.09, 0, kDimAny},
     {L"DIMTSZ", 142, R, 0.0, 0, kDimSize},     {L"DIMALTF", 143, R, 25.4, 0, kDimSize},
     {L"DIMLFAC", 144, R, 1.0, 0, kDimAny},     {L"DIMTVP", 145, R, 0.0, 0, kDimAny},
     {L"DIMTFAC", 146, R, 1.0, 0, kDimSize},    {L"DIMGAP", 147, R, 0.09, 0, kDimAny},
-    {L"DIMALTRND", 148, R, 0.0, 0, kDimSize},  {L"DIMALT", 170, I, 0, 0, kDimSwitch},
-    {L"DIMALTD", 171, I, 0, 2, kDimPlaces},    {L"DIMTOFL", 172, I, 0, 0, kDimSwitch},
-    {L"DIMSAH", 173, I, 0, 0, kDimSwitch},     {L"DIMTIX", 174, I, 0, 0, kDimSwitch},
-    {L"DIMSOXD", 175, I, 0, 0, kDimSwitch},    {L"DIMCLRD", 176, I, 0, 0, kDimColor},
+    {L"DIMALTRND", 148, R, 0.0, 0, kDimSize},  onOff(L"DIMALT", 170, 0),
+    {L"DIMALTD", 171, I, 0, 2, kDimPlaces},    onOff(L"DIMTOFL", 172, 0),
+    onOff(L"DIMSAH", 173, 0),                  onOff(L"DIMTIX", 174, 0),
+    onOff(L"DIMSOXD", 175, 0),                 {L"DIMCLRD", 176, I, 0, 0, kDimColor},
     {L"DIMCLRE", 177, I, 0, 0, kDimColor},     {L"DIMCLRT", 178, I, 0, 0, kDimColor},
     {L"DIMADEC", 179, I, 0, 0, between(-1, 8)}, {L"DIMDEC", 271, I, 0, 4, kDimPlaces},
     {L"DIMTDEC", 272, I, 0, 4, kDimPlaces},    {L"DIMALTU", 273, I, 0, 2, between(1, 8)},
@@ -98,6 +103,12 @@ const DimVarDef* findDimVarByCode(int code) {
   return nullptr;
 }
 
+DxfItem dimVarSetting(const DimVarDef& def, const DxfItem& styleValue) {
+  double v = 0.0;
+  if (def.onWhenNonzero && styleValue.getReal(v) && std::isfinite(v) && v != 0.0) return DxfItem::ofInt(def.code, 1);
+  return styleValue;
+}
+
 DimVars::DimVars() {
   for (const DimVarDef& d : dimVarDefs()) {
     if (d.kind == S) values_.push_back(DxfItem::ofString(d.code, L""));
@@ -108,7 +119,7 @@ DimVars::DimVars() {
 
 DimVars DimVars::defaults(int measurement) {
   DimVars vars;
-  if (measurement == 1)
+  if (measurement == kMeasurementMetric)
     for (const MetricDefault& m : kMetric) vars.setReal(m.name, m.value);
   return vars;
 }

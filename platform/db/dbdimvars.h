@@ -44,6 +44,10 @@ struct DimVarDef {
   double defaultReal;
   int defaultInt;
   VarRange range;  // of a number
+  // An on/off setting the file format reads as on for any value but 0
+  // (DIMTOH, DIMTIH, DIMTIX, DIMTOFL, DIMSOXD, DIMSE1, DIMSE2, DIMSAH,
+  // DIMALT, DIMLIM, DIMTOL); the drawing's variable holds it as 0 or 1.
+  bool onWhenNonzero = false;
 };
 // How many variables the table holds.
 inline constexpr std::size_t kDimVarCount = 59;
@@ -53,6 +57,14 @@ inline constexpr int kDimTextStyleCode = 340;
 const std::vector<DimVarDef>& dimVarDefs();
 const DimVarDef* findDimVar(std::wstring_view name);  // case-insensitive
 const DimVarDef* findDimVarByCode(int code);
+// A dimension style's value as the drawing's variable takes it: an on/off
+// setting that is not 0 is on (1); any other value as it is (a value out of
+// the variable's range stays so, for the caller to refuse).
+DxfItem dimVarSetting(const DimVarDef& def, const DxfItem& styleValue);
+
+// A drawing's measurement systems ($MEASUREMENT).
+inline constexpr int kMeasurementImperial = 0;
+inline constexpr int kMeasurementMetric = 1;
 
 class DimVars {
  public:

@@ -70,7 +70,9 @@ constexpr HeaderVarDef kHeaderRows[] = {
     wholeRow(L"PDMODE", 70, &HeaderVars::pdmode, 0, kShortRange),
     realRow(L"PDSIZE", &HeaderVars::pdsize, 0.0, anyNumber()),
     wholeRow(L"PROXYGRAPHICS", 70, &HeaderVars::proxygraphics, 1, between(0, 1), kIsSysVar),
-    wholeRow(L"MEASUREMENT", 70, &HeaderVars::measurement, 1, between(0, 1)),
+    // A file that leaves it out is read as metric (a new drawing is
+    // imperial throughout, AcDbDatabase).
+    wholeRow(L"MEASUREMENT", 70, &HeaderVars::measurement, kMeasurementMetric, between(0, 1)),
     wholeRow(L"INSUNITS", 70, &HeaderVars::insunits, AcDb::kUnitsMillimeters, between(0, 20)),
     seedRow(L"HANDSEED", 5),
 };

@@ -32,6 +32,16 @@ AcGeVector3d directionInPlane(const AcGeVector3d& normal, double angle) {
   return ocs.x * std::cos(angle) + ocs.y * std::sin(angle);
 }
 
+// The angle in the plane of normal of world X, the direction a text that
+// gives none runs in (as the file format means a missing MTEXT 11, and
+// other readers take it); 0, the plane's own X axis, where world X
+// projects to nothing (a normal along world X).
+double worldXInPlane(const AcGeVector3d& normal) {
+  const AcGeVector3d n = normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal();
+  const AcGeVector3d projected = AcGeVector3d::kXAxis - n * n.x;
+  return projected.isZeroLength() ? 0.0 : angleInPlane(n, projected);
+}
+
 // Rotation and normal after a transform.
 void transformFrame(const AcGeMatrix3d& m, AcGeVector3d& normal, double& rotation) {
   AcGeVector3d dir = directionInPlane(normal, rotation);
@@ -327,7 +337,8 @@ struct dv::FieldAccess<MTextContents> final : dv::FieldHook {
 
 // An MText's rotation: files and lists carry its direction (11, world);
 // the binary filer the angle itself, so that copies and undo keep it to the
-// bit. A zero direction leaves the rotation that 50 gave. The direction is
+// bit. A zero direction leaves the rotation that 50 gave; with neither, the
+// text runs along world X in its plane (see the 50 field). The direction is
 // written whenever the text is turned or its normal is not +Z: the rotation
 // counts from its plane's X axis, which other readers do not derive from
 // the normal (without 11 they take world X, turning a text of normal -Z by
@@ -443,8 +454,14 @@ DV_DEFINE_FIELDS(AcDbMText, AcDbEntity) {
             dv::hook(std::make_shared<dv::FieldAccess<MTextDirection>>()),
             dv::field<&M::spacing_>(44, K::kReal, dv::kFieldPositive).orDefault(1.0),
             // The rotation as an angle, which MTEXT keeps in radians in files
-            // too; the direction 11 wins when both come.
-            dv::field<&M::rotation_>(50, K::kAngle, dv::kFieldReadOnly | dv::kFieldRadians).orDefault(0.0),
+            // too; the direction 11 wins when both come. With neither, the
+            // text runs along world X (set after the normal, before 11).
+            dv::field<&M::rotation_>(50, K::kAngle, dv::kFieldReadOnly | dv::kFieldRadians)
+                .orDefault(0.0)
+                .whenAbsent([](AcDbObject* o) {
+                  auto* m = static_cast<M*>(o);
+                  m->rotation_ = worldXInPlane(m->normal_);
+                }),
         }}}};
   return table;
 }

@@ -132,16 +132,17 @@ bool DxfHeaderIn::finish(AcDbDatabase* db, int& line, std::wstring& message) {
     }
     headerRecord(vars_, def) = id;
   }
-  // The dimension variables left out: the current dimension style's. A
-  // style may hold a value the variable cannot take (a switch of 3): that
-  // one gets the format's default for the drawing's measurement system.
+  // The dimension variables left out: the current dimension style's (an
+  // on/off setting of 3 is on, 1). A style may hold a value the variable
+  // cannot take (DIMTAD 9): that one gets the format's default for the
+  // drawing's measurement system.
   if (const auto* style = AcDbDimStyleTableRecord::cast(peekObject(vars_.dimstyle))) {
     const DimVars& from = style->dimVars();
     const DimVars defaults = DimVars::defaults(vars_.measurement);
     for (const HeaderVarDef& def : headerVarDefs()) {
       const auto* slot = std::get_if<DimSlot>(&def.field);
       if (slot == nullptr || givenDims_[slot->index]) continue;
-      DxfItem value = from.items()[slot->index];
+      DxfItem value = dimVarSetting(dimVarDefs()[slot->index], from.items()[slot->index]);
       value.code = def.code;
       if (!setHeaderValue(vars_, def, value)) vars_.dim.setItemAt(slot->index, defaults.items()[slot->index]);
     }

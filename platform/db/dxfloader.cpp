@@ -792,6 +792,10 @@ AcDbObjectId DxfLoader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstr
     if (!continuous.isNull()) layer->setLinetypeObjectId(continuous);
   }
   if (auto* btr = AcDbBlockTableRecord::cast(rec)) giveBlockParts(btr, 0, name);
+  // A dimension style made here has the format's defaults for the drawing's
+  // measurement system, as one read without those groups has.
+  if (auto* style = AcDbDimStyleTableRecord::cast(rec))
+    style->setDimVars(DimVars::defaults(headerIn_->vars().measurement));
   Acad::ErrorStatus es = t->add(id, rec);
   // A name as the file spells it, which a command would not accept.
   if (es == Acad::eInvalidSymbolTableName && isReadableSymbolName(rec->name()) &&
@@ -839,6 +843,15 @@ bool DxfLoader::completeTables() {
   }
   if (!tables.empty()) note(L"the tables the file lacks are made: " + tables);
   if (!records.empty()) note(L"the records a drawing needs and the file lacks are made: " + records);
+  // A dimension style's text style (340) that is no text style record (a
+  // layer, a block record, an object of a later section) counts as absent,
+  // in the style and so in the header's DIMTXSTY that its style fills.
+  for (const AcDbObjectId& id : table(AcDb::kDimStyleTable)->recordIds()) {
+    auto* style = AcDbDimStyleTableRecord::cast(db_->objectAt(id.handleValue()));
+    if (style == nullptr || style->dimVars().textStyle.isNull()) continue;
+    if (!AcDbTextStyleTableRecord::cast(db_->objectAt(style->dimVars().textStyle.handleValue())))
+      style->setDimtxsty(AcDbObjectId());
+  }
   int line = 0;
   std::wstring why;
   if (!headerIn_->finish(db_.get(), line, why)) return fail(line, Acad::eBadDxfSequence, L"%s", why.c_str());

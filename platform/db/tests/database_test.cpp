@@ -17,7 +17,14 @@ TEST_F(DbTest, NewDatabaseHoldsWhatADrawingNeeds) {
   for (const Want& w : wants) EXPECT_FALSE(dv::findSymbol(db.get(), w.table, w.name).isNull()) << w.name;
   EXPECT_EQ(db->clayer(), dv::findSymbol(db.get(), AcDb::kLayerTable, L"0"));
   EXPECT_EQ(db->celtype(), dv::findSymbol(db.get(), AcDb::kLinetypeTable, L"BYLAYER"));
-  EXPECT_EQ(db->insunits(), AcDb::kUnitsMillimeters);
+  // One measurement system: the header's and the Standard dimension
+  // style's dimension variables are imperial, as the header says.
+  EXPECT_EQ(db->measurement(), dv::kMeasurementImperial);
+  EXPECT_EQ(db->insunits(), AcDb::kUnitsInches);
+  const auto* dimstyle = AcDbDimStyleTableRecord::cast(db->objectAt(db->dimstyle().handleValue()));
+  ASSERT_NE(dimstyle, nullptr);
+  EXPECT_TRUE(dimstyle->dimVars() == dv::DimVars::defaults(db->measurement()));
+  EXPECT_TRUE(db->headerVars().dim == dimstyle->dimVars());
   EXPECT_FALSE(db->groupDictionaryId().isNull());
   EXPECT_TRUE(dv::dbMisuseLog().empty());
   // Building it left nothing open.
@@ -35,7 +42,7 @@ TEST_F(DbTest, HeaderSettersRefuseWhatTheFileCannotCarry) {
   EXPECT_EQ(db->setInsunits(static_cast<AcDb::UnitsValue>(65540)), Acad::eInvalidInput);
   EXPECT_EQ(db->setCecolorIndex(257), Acad::eInvalidInput);
   EXPECT_EQ(db->pdmode(), 0);
-  EXPECT_EQ(db->insunits(), AcDb::kUnitsMillimeters);
+  EXPECT_EQ(db->insunits(), AcDb::kUnitsInches);
   EXPECT_EQ(db->setPdmode(-32768), Acad::eOk);
   EXPECT_EQ(db->pdmode(), -32768);
 }

@@ -397,7 +397,7 @@ TEST(DimensionFiles, AKeptDimensionWithoutABlockGetsItsDefinitionPointsAndText) 
   EXPECT_EQ(shown[0].text, L"45\u00B0");
   EXPECT_EQ(shown[0].textAt, AcGePoint3d(3, 3, 0));
   EXPECT_EQ(shown[1].points, (std::vector<AcGePoint3d>{{0, 5, 0}, {0, 0, 0}, {25, 0, 0}}));
-  EXPECT_EQ(shown[1].text, L"25.0000");
+  EXPECT_EQ(shown[1].text, L"25");  // metric, as the file does not say: DIMZIN 8 drops the zeros
   EXPECT_EQ(shown[1].textAt, AcGePoint3d(12.5, 5, 0));
   EXPECT_EQ(shown[2].points, shown[1].points);
   EXPECT_EQ(shown[2].text, L"R12");

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -402,7 +403,7 @@ const char* const kBlockFlagsAndXrefPath = R"(
 
 // A header that names only its dimension style, whose record gives a few
 // variables: vertical texts above the line, two decimals, arrows of 2.5,
-// and a switch of 1000 (DIMLIM), which the drawing's variable cannot take.
+// and a switch of 1000 (DIMLIM), on as any value but 0 is.
 // MEASUREMENT is inserted where "%" stands.
 const char* const kDimensionStyleOnly = R"(
 0 SECTION
@@ -491,6 +492,17 @@ std::unique_ptr<AcDbDatabase> savedAndOpened(AcDbDatabase* db, const fs::path& p
   return opened(path);
 }
 
+// db's current dimension style and its header's dimension variables have
+// the format's defaults for that measurement system.
+void expectDimensionDefaults(AcDbDatabase* db, int measurement) {
+  const dv::DimVars defaults = dv::DimVars::defaults(measurement);
+  const auto* style = AcDbDimStyleTableRecord::cast(db->objectAt(db->headerVars().dimstyle.handleValue()));
+  ASSERT_NE(style, nullptr);
+  EXPECT_TRUE(style->dimVars().items() == defaults.items()) << "the style";
+  EXPECT_TRUE(db->headerVars().dim.items() == defaults.items()) << "the header";
+  EXPECT_EQ(db->headerVars().dim.real(L"DIMASZ"), measurement == dv::kMeasurementMetric ? 2.5 : 0.18);
+}
+
 // Each file is opened, saved as the host saves and read back: its case
 // checks its save as read back (and may go on with the drawing as read),
 // and tools/dxfcompare.py must find every save agreeing with its file.
@@ -503,7 +515,7 @@ TEST(DxfCorpus, ASaveChangesNothingAReaderShowsOfTheseFiles) {
   };
   // The dimension variables the style of kDimensionStyleOnly gives, as the
   // header of its save must carry them, and DIMTXT, which it leaves out;
-  // the header agrees with the style but for DIMLIM, which it cannot take.
+  // the header agrees with the style but for DIMLIM, which it holds as 1.
   const auto dimensionVariables = [](double dimtxt) {
     return [dimtxt](AcDbDatabase*, AcDbDatabase* saved, const fs::path&) {
       const dv::DimVars& header = saved->headerVars().dim;
@@ -513,7 +525,7 @@ TEST(DxfCorpus, ASaveChangesNothingAReaderShowsOfTheseFiles) {
       EXPECT_EQ(header.integer(L"DIMDEC"), 2);
       EXPECT_EQ(header.real(L"DIMASZ"), 2.5);
       EXPECT_EQ(header.real(L"DIMTXT"), dimtxt);
-      EXPECT_EQ(header.integer(L"DIMLIM"), 0);
+      EXPECT_EQ(header.integer(L"DIMLIM"), 1);
       const auto* style = AcDbDimStyleTableRecord::cast(saved->objectAt(saved->headerVars().dimstyle.handleValue()));
       ASSERT_NE(style, nullptr);
       EXPECT_EQ(style->dimVars().integer(L"DIMLIM"), 1000);
@@ -619,6 +631,268 @@ TEST(DxfCorpus, ASaveChangesNothingAReaderShowsOfTheseFiles) {
        [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path&) {
          EXPECT_EQ(dv::toUtf8(dv::symbolName(read->headerVars().dim.textStyle)), "Narrow");
          EXPECT_EQ(dv::toUtf8(dv::symbolName(saved->headerVars().dim.textStyle)), "Narrow");
+       }},
+      // An MTEXT without a direction (11) or rotation (50) runs along world
+      // X in its plane, the plane's own X axis where world X has no part in
+      // it (normal along world X); one with 50 alone keeps it in its plane.
+      // Each is saved and listed with that direction.
+      {"mtext-without-direction", dxfFrom(R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+0 ENDSEC
+0 SECTION
+2 ENTITIES
+0 MTEXT
+5 60
+100 AcDbEntity
+8 0
+100 AcDbMText
+10 5
+20 5
+40 2.5
+1 AB
+210 0
+220 0
+230 -1
+0 MTEXT
+5 61
+100 AcDbEntity
+8 0
+100 AcDbMText
+10 0
+20 0
+40 2.5
+1 tilted
+210 0.6
+220 0
+230 0.8
+0 MTEXT
+5 62
+100 AcDbEntity
+8 0
+100 AcDbMText
+10 0
+20 0
+40 2.5
+1 along X
+210 1
+220 0
+230 0
+0 MTEXT
+5 63
+100 AcDbEntity
+8 0
+100 AcDbMText
+10 0
+20 0
+40 2.5
+1 turned
+210 0
+220 0
+230 -1
+50 30
+0 ENDSEC
+0 EOF
+)"),
+       [](AcDbDatabase*, AcDbDatabase* saved, const fs::path&) {
+         const std::vector<AcGeVector3d> want{
+             {1, 0, 0}, {0.8, 0, -0.6}, {0, 1, 0}, {-std::sqrt(3.0) / 2, 0.5, 0}};
+         const std::vector<const AcDbEntity*> ents = entitiesOf(saved, ACDB_MODEL_SPACE);
+         ASSERT_EQ(ents.size(), want.size());
+         for (std::size_t i = 0; i < want.size(); ++i) {
+           SCOPED_TRACE(i);
+           const auto* mtext = AcDbMText::cast(ents[i]);
+           ASSERT_NE(mtext, nullptr);
+           EXPECT_TRUE(mtext->direction().isEqualTo(want[i], AcGeTol(1e-9, 1e-9)));
+           for (AcDb::FilerType type : {AcDb::kFileFiler, AcDb::kBagFiler}) {
+             AcDbDxfFiler filer(type, saved);
+             ASSERT_EQ(mtext->dxfOutFields(&filer), Acad::eOk);
+             const dv::DxfItem* direction = groupOf(filer.items(), 11);
+             ASSERT_NE(direction, nullptr) << (type == AcDb::kFileFiler ? "file" : "entity list");
+             EXPECT_TRUE(direction->point.isEqualTo(AcGePoint3d::kOrigin + want[i], AcGeTol(1e-9, 1e-9)))
+                 << direction->point.x << " " << direction->point.y << " " << direction->point.z;
+           }
+         }
+       }},
+      // On/off dimension settings other than 0 are on: the header fills them
+      // from the style as 1; the style keeps what it read. DIMSD1 and DIMTAD
+      // out of their ranges get the format's (metric) defaults.
+      {"dimension-switches-on-when-not-zero", dxfFrom(R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+9 $DIMSTYLE
+2 Standard
+0 ENDSEC
+0 SECTION
+2 TABLES
+0 TABLE
+2 DIMSTYLE
+70 1
+0 DIMSTYLE
+105 30
+100 AcDbSymbolTableRecord
+100 AcDbDimStyleTableRecord
+2 Standard
+70 0
+73 0
+74 3
+75 -1
+77 9
+172 2
+281 5
+0 ENDTAB
+0 ENDSEC
+0 EOF
+)"),
+       [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path&) {
+         const std::pair<const wchar_t*, std::array<int, 2>> want[] = {
+             {L"DIMTIH", {0, 0}}, {L"DIMTOH", {1, 3}}, {L"DIMSE1", {1, -1}},
+             {L"DIMTOFL", {1, 2}}, {L"DIMSD1", {0, 5}}, {L"DIMTAD", {1, 9}}};
+         for (AcDbDatabase* db : {read, saved}) {
+           const auto* style = AcDbDimStyleTableRecord::cast(db->objectAt(db->headerVars().dimstyle.handleValue()));
+           ASSERT_NE(style, nullptr);
+           for (const auto& [name, values] : want) {
+             EXPECT_EQ(db->headerVars().dim.integer(name), values[0]) << dv::toUtf8(name) << " in the header";
+             EXPECT_EQ(style->dimVars().integer(name), values[1]) << dv::toUtf8(name) << " in the style";
+           }
+         }
+       }},
+      // A dimension style's text style (340) naming a layer or a block
+      // record is none: the style has none and neither has the header that
+      // leaves DIMTXSTY out (it named the layer, a text style the drawing
+      // lacks). The block record comes after the styles.
+      {"dimension-text-style-not-a-style", dxfFrom(R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+9 $DIMSTYLE
+2 Standard
+0 ENDSEC
+0 SECTION
+2 TABLES
+0 TABLE
+2 LAYER
+70 1
+0 LAYER
+5 30
+100 AcDbSymbolTableRecord
+100 AcDbLayerTableRecord
+2 L1
+70 0
+62 7
+6 Continuous
+0 ENDTAB
+0 TABLE
+2 DIMSTYLE
+70 2
+0 DIMSTYLE
+105 40
+100 AcDbSymbolTableRecord
+100 AcDbDimStyleTableRecord
+2 Standard
+70 0
+340 30
+0 DIMSTYLE
+105 41
+100 AcDbSymbolTableRecord
+100 AcDbDimStyleTableRecord
+2 Other
+70 0
+340 50
+0 ENDTAB
+0 TABLE
+2 BLOCK_RECORD
+70 1
+0 BLOCK_RECORD
+5 50
+100 AcDbSymbolTableRecord
+100 AcDbBlockTableRecord
+2 B1
+0 ENDTAB
+0 ENDSEC
+0 SECTION
+2 BLOCKS
+0 BLOCK
+5 51
+100 AcDbEntity
+8 0
+100 AcDbBlockBegin
+2 B1
+70 0
+10 0
+20 0
+30 0
+3 B1
+0 ENDBLK
+5 52
+100 AcDbEntity
+8 0
+100 AcDbBlockEnd
+0 ENDSEC
+0 EOF
+)"),
+       [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path&) {
+         for (AcDbDatabase* db : {read, saved}) {
+           for (const wchar_t* name : {L"Standard", L"Other"}) {
+             const auto* style = AcDbDimStyleTableRecord::cast(
+                 db->objectAt(dv::findSymbol(db, AcDb::kDimStyleTable, name).handleValue()));
+             ASSERT_NE(style, nullptr);
+             EXPECT_TRUE(style->dimVars().textStyle.isNull()) << dv::toUtf8(name);
+           }
+           EXPECT_TRUE(db->headerVars().dim.textStyle.isNull());
+         }
+       }},
+      // A file without a DIMSTYLE table: the Standard style the reader
+      // makes and the header's dimension variables have the defaults of the
+      // drawing's measurement system, as a style read without those groups
+      // has (metric in a file without a header).
+      {"made-dimension-style-metric", dxfFrom(R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+9 $MEASUREMENT
+70 1
+0 ENDSEC
+0 EOF
+)"),
+       [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path&) {
+         for (AcDbDatabase* db : {read, saved}) expectDimensionDefaults(db, dv::kMeasurementMetric);
+       }},
+      {"made-dimension-style-imperial", dxfFrom(R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+9 $MEASUREMENT
+70 0
+0 ENDSEC
+0 EOF
+)"),
+       [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path&) {
+         for (AcDbDatabase* db : {read, saved}) expectDimensionDefaults(db, dv::kMeasurementImperial);
+       }},
+      {"made-dimension-style-without-header", dxfFrom(R"(
+0 SECTION
+2 ENTITIES
+0 LINE
+8 0
+10 0
+20 0
+30 0
+11 1
+21 1
+31 0
+0 ENDSEC
+0 EOF
+)"),
+       [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path&) {
+         for (AcDbDatabase* db : {read, saved}) expectDimensionDefaults(db, dv::kMeasurementMetric);
        }},
   };
   const fs::path out = dvtest::dxfOutputDir("save-shows-the-same");

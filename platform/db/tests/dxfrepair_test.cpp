@@ -191,7 +191,7 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
       {"a CLASS without its record name",
        swapped(good, "  2\nCLASSES\n", "  2\nCLASSES\n  0\nCLASS\n  2\nAcDbSomething\n  3\nApp\n 90\n0\n280\n0\n281\n0\n"),
        L"a CLASS without its record name (line", nullptr},
-      {"a whole number written as a real", swapped(good, "$INSUNITS\n 70\n4\n", "$INSUNITS\n 70\n6.0\n"),
+      {"a whole number written as a real", swapped(good, "$INSUNITS\n 70\n1\n", "$INSUNITS\n 70\n6.0\n"),
        L"whole numbers written as reals (first \"6.0\"",
        [](const AcDbDatabase* read, const std::string&) { EXPECT_EQ(read->headerVars().insunits, 6); }},
       {"an INSERT of scale 0", swapped(good, "100\nAcDbBlockReference\n  2\nB\n", "100\nAcDbBlockReference\n  2\nB\n 43\n0.0\n"),
@@ -204,7 +204,7 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
        }},
       {"header variables before the first section",
        "  9\n$INSUNITS\n 70\n6\n" + good, L"header variables outside the HEADER section (line 1)",
-       [](const AcDbDatabase* read, const std::string&) { EXPECT_EQ(read->headerVars().insunits, 4); }},
+       [](const AcDbDatabase* read, const std::string&) { EXPECT_EQ(read->headerVars().insunits, AcDb::kUnitsInches); }},
       {"header variables after the HEADER's ENDSEC",
        swapped(good, "  0\nENDSEC\n  0\nSECTION\n  2\nCLASSES\n",
                 "  0\nENDSEC\n  9\n$LUPREC\n 70\n7\n  0\nENDSEC\n  0\nSECTION\n  2\nCLASSES\n"),
@@ -452,7 +452,7 @@ TEST_F(DxfRepair, WhatIsTrulyBrokenStillFailsWithItsLine) {
     std::string message;
   };
   const Case cases[] = {
-      {"a real that is not whole in an integer group", swapped(good, "$INSUNITS\n 70\n4\n", "$INSUNITS\n 70\n4.5\n"),
+      {"a real that is not whole in an integer group", swapped(good, "$INSUNITS\n 70\n1\n", "$INSUNITS\n 70\n4.5\n"),
        "expects a whole number from -32768 to 32767, found \"4.5\""},
       {"an unknown table without its end",
        swapped(good, "  0\nTABLE\n  2\nLAYER\n", "  0\nTABLE\n  2\nODDTAB\n 70\n0\n  0\nTABLE\n  2\nLAYER\n"),

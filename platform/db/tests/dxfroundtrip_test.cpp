@@ -292,7 +292,7 @@ TEST_F(DxfRoundTrip, TheFileIsInItsCodePageWithEscapesAndTheRecordsAFileNeeds) {
   EXPECT_NE(text.find("\n  1\nMa\xDF \xD8" "20 \x96 \\U+4E2D \\U+D83D\\U+DE00 a\\U+005CU+0041\\U+000Ab\n"),
             std::string::npos);
   for (const char* needle :
-       {"$ACADVER\n  1\nAC1015\n", "$DWGCODEPAGE\n  3\nANSI_1252\n", "$INSUNITS\n 70\n4\n", "$CLAYER\n  8\nContour\n",
+       {"$ACADVER\n  1\nAC1015\n", "$DWGCODEPAGE\n  3\nANSI_1252\n", "$INSUNITS\n 70\n1\n", "$CLAYER\n  8\nContour\n",
         "  2\n*Active\n", "  2\nByBlock\n", "  2\nByLayer\n", "  2\nContinuous\n", "  2\nACAD\n", "  2\nWIRDIR\n",
         "  2\nQEV_PARTANG\n", "  2\n*Model_Space\n", "  2\n*Paper_Space\n", "  3\nACAD_GROUP\n",
         "  0\nCLASS\n  1\nDXFMARK\n  2\nDxfMark\n  3\n\"DXF TEST MARKS\"\n", "  0\nDIMSTYLE\n105\n",

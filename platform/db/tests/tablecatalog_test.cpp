@@ -48,7 +48,9 @@ std::string withoutTable(const std::string& text, const std::string& name) {
 
 // db holds every table of the catalogue, of its classes, and every required
 // record as a new drawing holds it (reference), current where a new drawing
-// makes it current.
+// makes it current; its Standard dimension style has the defaults of its
+// own measurement system (a file without a header is metric, a new drawing
+// imperial).
 void expectCatalogue(const AcDbDatabase* db, const AcDbDatabase* reference) {
   auto* d = const_cast<AcDbDatabase*>(db);
   for (const dv::SymbolTableInfo& info : dv::symbolTables()) {
@@ -64,7 +66,13 @@ void expectCatalogue(const AcDbDatabase* db, const AcDbDatabase* reference) {
     ASSERT_NE(rec, nullptr);
     const AcDbObject* expected =
         reference->objectAt(dv::findSymbol(const_cast<AcDbDatabase*>(reference), required.kind, required.name).handleValue());
-    EXPECT_TRUE(dvtest::sameItems(contents(rec), contents(expected)));
+    const auto* style = AcDbDimStyleTableRecord::cast(rec);
+    if (style) {
+      EXPECT_TRUE(style->dimVars() == dv::DimVars::defaults(db->measurement()));
+    }
+    if (!style || db->measurement() == reference->measurement()) {
+      EXPECT_TRUE(dvtest::sameItems(contents(rec), contents(expected)));
+    }
     if (required.current) {
       EXPECT_EQ(db->headerVars().*required.current, id);
     }

@@ -2,6 +2,8 @@
 // the input functions answered from the session's script.
 
 #include "base/strutil.h"
+#include "db/dxffile.h"
+#include "editor/docdb.h"
 #include "editor/tests/editor_fixture.h"
 #include "lisp_test_util.h"
 
@@ -32,6 +34,43 @@ TEST_F(EditorBuiltinsTest, VariablesReadAndWriteWithTheirTypes) {
       {L"(getvar 1)", L"error: bad argument type: stringp: 1 in (GETVAR 1)"},
   };
   for (const auto& [expr, expected] : cases) EXPECT_EQ(run(expr), expected) << dv::toUtf8(expr);
+}
+
+// The dimension variables of a drawing read from a file are what the file
+// means: an on/off setting its style gives as 3 is on; where the reader
+// makes the style (no DIMSTYLE table), the defaults of the drawing's
+// measurement system.
+TEST_F(EditorBuiltinsTest, DimensionVariablesOfADrawingReadAreWhatItsFileMeans) {
+  const std::string head = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$MEASUREMENT\n70\n1\n0\nENDSEC\n";
+  const std::string styleGivingDimtoh3 =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nDIMSTYLE\n70\n1\n0\nDIMSTYLE\n105\n30\n100\nAcDbSymbolTableRecord\n"
+      "100\nAcDbDimStyleTableRecord\n2\nStandard\n70\n0\n74\n3\n0\nENDTAB\n0\nENDSEC\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    const wchar_t* expr;
+    const wchar_t* value;
+  };
+  const Case cases[] = {
+      {"DIMTOH 3", head + styleGivingDimtoh3 + "0\nEOF\n", L"(getvar \"DIMTOH\")", L"1"},
+      {"a metric drawing without styles", head + "0\nEOF\n",
+       L"(mapcar 'getvar '(\"DIMASZ\" \"DIMTXT\" \"DIMGAP\" \"DIMDEC\" \"DIMDSEP\"))", L"(2.5 2.5 0.625 2 44)"},
+  };
+  // Bound as the host binds them.
+  struct Bound {
+    Bound() { dv::bindDrawingSysVars(); }
+    ~Bound() { dv::unbindDrawingSysVars(); }
+  } bound;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<AcDbDatabase> read;
+    std::wstring msg;
+    ASSERT_EQ(dv::readDxf(c.file, read, &msg), Acad::eOk) << dv::toUtf8(msg);
+    db = std::move(read);
+    acdbHostApplicationServices()->setWorkingDatabase(db.get());
+    bindDocument();
+    EXPECT_EQ(run(c.expr), c.value);
+  }
 }
 
 TEST_F(EditorBuiltinsTest, CommandRunsEditorCommandsAndFailsOnARefusedItem) {
