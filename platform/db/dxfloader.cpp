@@ -27,6 +27,7 @@ void ObjectAccess::setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId&
 }
 
 void ObjectAccess::setBlockAsRead(AcDbBlockTableRecord* block, int flags, const std::wstring& xrefPath) {
+  block->flagsRead_ = true;
   block->readFlags_ = flags;
   block->xrefPath_ = xrefPath;
 }
@@ -669,14 +670,19 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
   // A record without markers (R12) has no entity section.
   bool inEntity = std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
   int depth = 0;
-  // The first of each: the block's own groups lead its section; later
-  // ones belong to groups the record brought besides.
+  // The first name, origin and comments: the block's own groups lead its
+  // section. Flags and path given more than once are read as other readers
+  // take them, the last, with a note for the one left (the save writes one).
   bool haveOrigin = false, haveComments = false, haveFlags = false, havePath = false;
-  for (const DxfItem& it : rec.items) {
+  int repeatLine = 0;
+  for (std::size_t i = 0; i < rec.items.size(); ++i) {
+    const DxfItem& it = rec.items[i];
+    // An embedded object and the extended data hold groups of their own.
+    if (it.code == 101 || it.code == 1001 || it.code == -3) break;
     if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
     if (it.code == 330 && depth == 0 && owner.isNull()) owner = it.id;
     if (it.code == 100) inEntity = it.text == L"AcDbEntity";
-    if (inEntity) continue;
+    if (inEntity || depth != 0) continue;
     if (it.code == 2 && name.empty()) name = it.text;
     if (it.code == 10 && !haveOrigin) {
       origin = it.point;
@@ -686,12 +692,21 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
       comments = it.text;
       haveComments = true;
     }
-    if (it.code == 70 && !haveFlags) haveFlags = it.getInt(flags);
-    if (it.code == 1 && !havePath) {
-      xrefPath = it.text;
-      havePath = true;
+    if (it.code == 70 || it.code == 1) {
+      bool& have = it.code == 70 ? haveFlags : havePath;
+      if (have && repeatLine == 0) repeatLine = i < rec.lines.size() ? rec.lines[i] : rec.line;
+      if (it.code == 1) {
+        xrefPath = it.text;
+        have = true;
+      } else if (it.getInt(flags)) {
+        have = true;
+      }
     }
   }
+  if (repeatLine != 0)
+    note(L"blockrepeat", format(L"BLOCK records giving their flags (70) or path (1) more than once are read with the "
+                                L"last (first %s at line %d)",
+                                name.c_str(), repeatLine));
   auto* btr = AcDbBlockTableRecord::cast(db_->objectAt(owner.handleValue()));
   if (!btr) btr = AcDbBlockTableRecord::cast(db_->objectAt(findSymbol(db_.get(), AcDb::kBlockTable, name).handleValue()));
   if (!btr) return fail(rec.line, Acad::eBadDxfSequence, L"BLOCK %s has no BLOCK_RECORD", name.c_str());
