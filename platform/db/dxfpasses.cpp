@@ -245,11 +245,11 @@ void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
   for (std::size_t i = 0; i < xstart; ++i) {
     if (items[i].code != 100) continue;
     if (std::none_of(sections.begin(), sections.end(),
-                     [&](const SectionFields* s) { return equalsNoCase(items[i].text, s->marker); }))
+                     [&](const SectionFields* s) { return sameMarker(items[i].text, s->marker); }))
       return;
   }
   auto isMarker = [&](std::size_t i, const wchar_t* marker) {
-    return items[i].code == 100 && items[i].kind == RbKind::kString && equalsNoCase(items[i].text, marker);
+    return items[i].code == 100 && items[i].kind == RbKind::kString && sameMarker(items[i].text, marker);
   };
   std::size_t at = 0;                  // where the next marker is looked for
   const SectionFields* before = nullptr;  // the section read last
