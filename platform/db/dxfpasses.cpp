@@ -49,6 +49,11 @@ void unknownCodePage(DxfSource& src, const std::wstring& name) {
   src.notes.note(format(L"code page %s is not known: text is read as Windows-1252", name.c_str()));
 }
 
+void textNotUtf8(DxfSource& src) {
+  src.notes.note(format(L"the file is of R2007 or later but not UTF-8 (first at line %d): its text is read as Windows-1252",
+                        src.groups.firstLineNotUtf8()));
+}
+
 Adesk::UInt64 renumberHandles(DxfSource& src, const DxfLayout& layout, Adesk::UInt64 maxHandle) {
   std::vector<Adesk::UInt64> all;
   for (const DxfSection* s : layout.recordSections()) {
@@ -224,7 +229,7 @@ void commonEntityGroups(DxfRecord& rec, RecordContext& ctx) {
   ctx.src.notes.note(L"common",
                      format(L"common entity groups written after the class's subclass marker (first group %d of %s at "
                             L"line %d) are read as the entity's",
-                            rec.items[at].code, rec.name.c_str(), rec.lines[at]));
+                            rec.items[at].code, messageText(rec.name).c_str(), rec.lines[at]));
 }
 
 void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
@@ -283,7 +288,7 @@ void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
     at = put + 1;
     before = section;
     ctx.src.notes.note(L"markers", format(L"subclass markers missing from records (first %s of %s at line %d) are added",
-                                          section->marker, rec.name.c_str(), line));
+                                          section->marker, messageText(rec.name).c_str(), line));
   }
 }
 
