@@ -21,7 +21,8 @@ is read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
   world X in its plane, else the plane's X axis) and the same geometry
   (the points and sizes of each type; angles modulo 360 degrees);
 - the same flags and external-reference path of each block the original
-  has (its BLOCK record's 70 and 1);
+  has (its BLOCK record's 70 and 1), but for the attribute-definition flag
+  2, which a save writes from the ATTDEF entities the block holds;
 - no two dimensions of the save sharing a block the original lacks (a
   picture the save made up for a dimension without one);
 - the same preview picture: the THUMBNAILIMAGE section's byte count (90)
@@ -372,23 +373,33 @@ def compare_header_dimvars(a, b, problems):
                 name, saved, "as read" if given else "as saved", expected))
 
 
+ATTDEF_FLAG = 2
+
+
 def block_flags(doc):
-    """Each block's (BLOCK record's) flags and external-reference path, by
-    upper-case name, layouts aside."""
+    """Each block's (BLOCK record's) flags, external-reference path and
+    whether it holds an ATTDEF, by upper-case name, layouts aside."""
     out = {}
     for block in doc.blocks:
         if block.block_record is not None and block.block_record.is_any_layout:
             continue
         head = block.block
-        out[block.name.upper()] = (head.dxf.get("flags", 0), head.dxf.get("xref_path", ""))
+        attdefs = any(e.dxftype() == "ATTDEF" for e in block)
+        out[block.name.upper()] = (head.dxf.get("flags", 0), head.dxf.get("xref_path", ""), attdefs)
     return out
 
 
 def compare_blocks(a, b, problems):
     fa, fb = block_flags(a), block_flags(b)
     for name in sorted(fa):
-        if name in fb and (fa[name][0] != fb[name][0] or fa[name][1] != fb[name][1]):
-            problems.append("block %s: flags %d and path %r, saved %d and %r" % (name, *fa[name], *fb[name]))
+        if name not in fb:
+            continue
+        (flags_a, path_a, _), (flags_b, path_b, attdefs_b) = fa[name], fb[name]
+        if (flags_a & ~ATTDEF_FLAG) != (flags_b & ~ATTDEF_FLAG) or path_a != path_b:
+            problems.append("block %s: flags %d and path %r, saved %d and %r" % (name, flags_a, path_a, flags_b, path_b))
+        elif bool(flags_b & ATTDEF_FLAG) != attdefs_b:
+            problems.append("block %s: saved flags %d, though it holds %s" % (
+                name, flags_b, "attribute definitions" if attdefs_b else "no attribute definition"))
 
 
 def compare_made_up_pictures(a, cb, problems):

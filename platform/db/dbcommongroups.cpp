@@ -57,7 +57,7 @@ const std::optional<std::vector<int>>& CommonGroupPlacer::claimsOf(ClassPlan& pl
     if (name == marker) return codes;
   std::optional<std::vector<int>> codes;
   for (const SectionFields* s : sectionsOf(cls))
-    if (equalsNoCase(s->marker, marker)) {
+    if (sameMarker(s->marker, marker)) {
       codes = sectionCodes(cls, marker.c_str());
       break;
     }
@@ -82,7 +82,7 @@ std::size_t CommonGroupPlacer::place(const AcRxClass* cls, DxfItems& items, std:
   // The common section [begin, end); the head [0, begin - 1) before its marker.
   std::size_t begin = 0;
   for (std::size_t i = firstMarker; i < n; ++i)
-    if (items[i].code == 100 && (items[i].text == marker || equalsNoCase(items[i].text, marker))) {
+    if (items[i].code == 100 && sameMarker(items[i].text, marker)) {
       begin = i + 1;
       break;
     }
@@ -171,7 +171,7 @@ bool commonValuesForKept(const AcDbObject* obj, const AcDbDxfFiler* filer, std::
   // Groups kept anywhere but in the common section itself can be taken for
   // its own: those after another marker and those of the head, which stand
   // before every marker when written (a stray 6 before AcDbEntity).
-  const auto elsewhere = [&](const KeptGroups& g) { return !equalsNoCase(g.marker, marker); };
+  const auto elsewhere = [&](const KeptGroups& g) { return !sameMarker(g.marker, marker); };
   if (std::none_of(kept.begin(), kept.end(), elsewhere)) return false;
   // The common section as written: after its first marker up to the next.
   const DxfItems& items = filer->items();
@@ -189,7 +189,7 @@ bool commonValuesForKept(const AcDbObject* obj, const AcDbDxfFiler* filer, std::
   std::vector<int> present;
   for (std::size_t i = begin; i < end; ++i) present.push_back(items[i].code);
   for (const KeptGroups& g : kept)
-    if (equalsNoCase(g.marker, marker) && g.occurrence == 0)
+    if (sameMarker(g.marker, marker) && g.occurrence == 0)
       for (const DxfItem& it : g.items) present.push_back(it.code);
   std::vector<int> wanted;
   for (const KeptGroups& g : kept) {

@@ -1244,7 +1244,7 @@ bool tableValuesFinite(const AcDbObject* obj) {
 std::vector<int> sectionCodes(const AcRxClass* cls, const wchar_t* marker) {
   std::vector<int> codes;
   for (const SectionFields* s : sectionsOf(cls)) {
-    if (!equalsNoCase(s->marker, marker)) continue;
+    if (!sameMarker(s->marker, marker)) continue;
     for (const FieldDef& f : s->fields) {
       if (f.kind == FieldKind::kHook) {
         const std::vector<int> h = f.hook->codes();

@@ -619,6 +619,29 @@ SubclassMarker subclassMarker(std::wstring_view text) {
   ids.emplace(kept, id);
   return {id, kept.c_str()};
 }
+
+bool sameMarker(std::wstring_view a, std::wstring_view b) { return a == b || equalsNoCase(a, b); }
+
+template <class Self>
+auto* MarkerCount::find(Self& self, std::wstring_view marker) {
+  for (std::size_t i = 0; i < self.size_; ++i)
+    if (sameMarker(self.few_[i].marker, marker)) return &self.few_[i];
+  for (auto& e : self.more_)
+    if (sameMarker(e.marker, marker)) return &e;
+  return static_cast<decltype(&self.few_[0])>(nullptr);
+}
+
+int MarkerCount::next(std::wstring_view marker) {
+  if (Entry* e = find(*this, marker)) return e->count++;
+  if (size_ < kInPlace) few_[size_++] = {marker, 1};
+  else more_.push_back({marker, 1});
+  return 0;
+}
+
+int MarkerCount::count(std::wstring_view marker) const {
+  const Entry* e = find(*this, marker);
+  return e ? e->count : 0;
+}
 }  // namespace dv
 
 // ---- DXF filer ------------------------------------------------------------------
@@ -990,14 +1013,14 @@ bool AcDbDxfFiler::atExtendedData() const {
 bool AcDbDxfFiler::atSubclassData(const ACHAR* subClassName) {
   if (!subClassName) return false;
   const dv::DxfItem* it = peekItem();
-  if (it && it->code == 100 && it->kind == RbKind::kString && dv::equalsNoCase(it->text, subClassName)) {
+  if (it && it->code == 100 && it->kind == RbKind::kString && dv::sameMarker(it->text, subClassName)) {
     markUsed(pos_++);
     return true;
   }
   if (!markersOptional()) return false;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const dv::DxfItem& m = items_[i];
-    if (m.code == 100 && m.kind == RbKind::kString && dv::equalsNoCase(m.text, subClassName)) {
+    if (m.code == 100 && m.kind == RbKind::kString && dv::sameMarker(m.text, subClassName)) {
       markUsed(i);
       pos_ = i + 1;
       return true;

@@ -33,6 +33,7 @@
 // object's classes do not understand: AcDbObject::dxfIn keeps them with the
 // object (see dbobject.h) so that nothing a file or a list brought is lost.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -286,6 +287,36 @@ struct SubclassMarker {
 };
 // The marker of a text, interned on first sight (any thread).
 SubclassMarker subclassMarker(std::wstring_view text);
+
+// Subclass markers name a class's sections in any case, as the classes read
+// them ("ACDBTEXT" is AcDbText): the one comparison every reading, count
+// and placing of markers makes.
+bool sameMarker(std::wstring_view a, std::wstring_view b);
+// How often each subclass marker has come so far in a record, counted as
+// sameMarker compares them: which occurrence of its marker a section is (a
+// TEXT's second AcDbText is occurrence 1, however it is spelt), and whether
+// a marker came before. It holds views of the markers, which must outlive
+// it; a record's handful of markers needs no allocation.
+class MarkerCount {
+ public:
+  // The occurrence of marker (0 the first time), counting it.
+  int next(std::wstring_view marker);
+  // How often marker has been counted.
+  int count(std::wstring_view marker) const;
+
+ private:
+  struct Entry {
+    std::wstring_view marker;
+    int count = 0;
+  };
+  // The entry of marker in self (a MarkerCount, const or not), or null.
+  template <class Self>
+  static auto* find(Self& self, std::wstring_view marker);
+  static constexpr std::size_t kInPlace = 8;
+  std::array<Entry, kInPlace> few_{};
+  std::size_t size_ = 0;
+  std::vector<Entry> more_;
+};
 
 // Where a bag filer hands each item as it is written, in place of keeping
 // it: an entity list goes straight into the values its caller makes of it

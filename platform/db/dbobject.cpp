@@ -620,30 +620,24 @@ std::vector<dv::KeptGroups> groupsLeftOver(const AcRxClass* cls, const AcDbDxfFi
   };
   std::wstring marker;
   int occurrence = 0;
-  std::vector<std::pair<std::wstring, int>> seen;  // marker -> how often so far
-  // Without markers, a group from an embedded object's 101 on stays in the
-  // embedded object's run, a common code among them included.
+  // Counted as the classes read markers and the writer places kept groups:
+  // a TEXT's second marker written "ACDBTEXT" is its second AcDbText section.
+  dv::MarkerCount count;
+  // From an embedded object's 101 on, every group is the embedded object's,
+  // a subclass marker (and, without markers, a common code) included: they
+  // stay in its run, in their order, which is written back as one.
   bool embedded = false;
   for (std::size_t i = 0; i < end; ++i) {
     const DxfItem& it = items[i];
-    if (it.code == 100 && it.kind == RbKind::kString) {
+    if (it.code == 101) embedded = true;
+    if (it.code == 100 && it.kind == RbKind::kString && !embedded) {
       marker = it.text;
       // A section under an empty marker goes to the end of the object's
       // own data: kept as a first occurrence of "", it would be taken for
       // the head and written before the entity's first marker, which the
       // next read refuses.
-      if (marker.empty()) {
-        occurrence = -1;
-      } else {
-        // Counted without case, as the classes read markers and the writer
-        // places kept groups: a TEXT's second marker written "ACDBTEXT" is
-        // its second AcDbText section.
-        auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return dv::equalsNoCase(m.first, marker); });
-        if (s == seen.end()) s = seen.insert(seen.end(), {marker, 0});
-        occurrence = s->second++;
-      }
+      occurrence = marker.empty() ? -1 : count.next(it.text);
     }
-    if (it.code == 101) embedded = true;
     if (filer->isUsed(i)) continue;
     if (markerless) {
       if (!embedded && common && common->common->isCommonCode(*common, it.code)) keep(common->marker, 0, it);
@@ -674,25 +668,17 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
   // classes take them: a class's marker written once in another case
   // ("AcDbDictionARY") and once as the class writes it is the same marker
   // twice (the second's section, kept, would be written after the first
-  // under the class's name, which the next read refuses).
+  // under the class's name, which the next read refuses). A marker after an
+  // embedded object (101) is the embedded object's, kept in its run.
   if (filer->filerType() == AcDb::kFileFiler) {
     const DxfItems& items = filer->items();
-    // The markers the classes took (a handful: no list is allocated for them).
-    std::array<const std::wstring*, 16> taken{};
-    std::size_t takenCount = 0;
-    std::vector<const std::wstring*> more;
-    auto wasTaken = [&](const std::wstring& marker) {
-      for (std::size_t k = 0; k < takenCount; ++k)
-        if (dv::equalsNoCase(*taken[k], marker)) return true;
-      return std::any_of(more.begin(), more.end(), [&](const std::wstring* m) { return dv::equalsNoCase(*m, marker); });
-    };
-    for (std::size_t i = 0; i < xstart; ++i) {
+    dv::MarkerCount taken;  // the markers the classes took
+    for (std::size_t i = 0; i < xstart && items[i].code != 101; ++i) {
       if (items[i].code != 100 || items[i].kind != RbKind::kString) continue;
       const std::wstring& marker = items[i].text;
       if (filer->isUsed(i)) {
-        if (takenCount < taken.size()) taken[takenCount++] = &marker;
-        else more.push_back(&marker);
-      } else if (wasTaken(marker)) {
+        taken.next(marker);
+      } else if (taken.count(marker) > 0) {
         filer->setError(Acad::eBadDxfSequence, L"the subclass marker %s comes twice", marker.c_str());
         return filer->filerStatus();
       }
@@ -852,35 +838,41 @@ bool valuesAreFinite(const AcDbObject* obj) {
   return check.finite;
 }
 
+namespace {
+// The kind of section a record's groups stand in: the class's own (the head
+// or under one of its markers), an embedded object's (from a 101 on), or
+// one the class does not write.
+enum class SectionKind { kOwn, kEmbedded, kUnknown };
+}  // namespace
+
 Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) {
   const std::size_t start = filer->items().size();
   const Acad::ErrorStatus es = obj->dxfOutFields(filer);
   if (es != Acad::eOk || obj->keptGroups().empty()) return es;
-  // The sections of what the class wrote: where each ends.
+  // The sections of what the class wrote: where each ends. Its own (the
+  // head and each marker's) take their kept groups at their end; an
+  // embedded object it wrote (a proxy's data from its 101 on) ends the
+  // section it stands in, whose kept groups go before it, where they were
+  // read, not after it, where the next read would take them for the
+  // embedded object's own (a 70 there is the DIMENSION's type).
+  const DxfItems& items = filer->items();
   struct Section {
-    std::wstring marker;
+    std::wstring_view marker;  // views of items, used before anything is inserted
     int occurrence;
+    SectionKind kind;
     std::size_t end;
   };
-  const DxfItems& items = filer->items();
-  std::vector<Section> sections{{L"", 0, items.size()}};
-  std::vector<std::pair<std::wstring, int>> seen;
-  // An embedded object the class wrote (a proxy's data from its 101 on)
-  // ends the section it stands in: that section's kept groups go before
-  // it, where they were read, not after it, where the next read would take
-  // them for the embedded object's own (a 70 there is the DIMENSION's type).
-  constexpr int kEmbedded = -2;  // an occurrence no kept list has
+  std::vector<Section> sections{{L"", 0, SectionKind::kOwn, items.size()}};
+  MarkerCount count;
   for (std::size_t i = start; i < items.size(); ++i) {
-    if (items[i].code == 101 && sections.back().occurrence != kEmbedded) {
+    if (items[i].code == 101 && sections.back().kind != SectionKind::kEmbedded) {
       sections.back().end = i;
-      sections.push_back({L"", kEmbedded, items.size()});
+      sections.push_back({L"", 0, SectionKind::kEmbedded, items.size()});
       continue;
     }
     if (items[i].code != 100 || items[i].kind != RbKind::kString) continue;
     sections.back().end = i;
-    auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& m) { return equalsNoCase(m.first, items[i].text); });
-    if (s == seen.end()) s = seen.insert(seen.end(), {items[i].text, 0});
-    sections.push_back({items[i].text, s->second++, items.size()});
+    sections.push_back({items[i].text, count.next(items[i].text), SectionKind::kOwn, items.size()});
   }
   // The head's kept groups (reactors, applications' 102 groups) go right
   // after the handle, where files carry them.
@@ -895,25 +887,30 @@ Acad::ErrorStatus writeObjectFields(const AcDbObject* obj, AcDbDxfFiler* filer) 
   // everything the class wrote, and embedded objects after those.
   std::vector<Insert> strays, tails;
   for (const KeptGroups& g : obj->keptGroups()) {
+    // The section the kept groups stood in, as the class wrote it: the head,
+    // one of its own, or one it does not write (kUnknown: a subclass it does
+    // not know, or the end of its own data).
     std::size_t at = items.size();
-    bool placed = false;
+    SectionKind kind = SectionKind::kUnknown;
     if (g.marker.empty() && g.occurrence == 0) {
       at = headAt;
-      placed = true;
+      kind = SectionKind::kOwn;
     } else if (!g.marker.empty()) {
       for (const Section& s : sections)
-        if (s.occurrence == g.occurrence && equalsNoCase(s.marker, g.marker)) {
+        if (s.kind == SectionKind::kOwn && s.occurrence == g.occurrence && sameMarker(s.marker, g.marker)) {
           at = s.end;
-          placed = true;
+          kind = SectionKind::kOwn;
         }
     }
-    // An embedded object (101 and what follows it) ends the record's own
-    // data: put at the end of its section, it would stand before a section
-    // the class writes after that one (TEXT's second AcDbText), which the
-    // next read would then take for part of the embedded object.
+    // An embedded object (101 and all that follows it, subclass markers
+    // included) ends the record's own data: put at the end of its section,
+    // it would stand before a section the class writes after that one
+    // (TEXT's second AcDbText), which the next read would then take for
+    // part of the embedded object.
     const auto embedded =
         std::find_if(g.items.begin(), g.items.end(), [](const DxfItem& it) { return it.code == 101; });
-    if (embedded != g.items.begin()) (placed ? inserts : strays).push_back({at, g.items.begin(), embedded});
+    if (embedded != g.items.begin())
+      (kind == SectionKind::kOwn ? inserts : strays).push_back({at, g.items.begin(), embedded});
     if (embedded != g.items.end()) tails.push_back({items.size(), embedded, g.items.end()});
   }
   // The common section's own values that its groups kept elsewhere need

@@ -49,8 +49,10 @@
 // that no class of the object takes as its own (a true colour 420 on a
 // line, reactors, a subclass the platform does not know) are kept with the
 // object, each with the subclass section it stood in (its marker, compared
-// without case as the classes read markers, and which occurrence of it; the
-// head before any marker) and in their order. Every
+// without case as the classes read markers, and which occurrence of it,
+// counted by dv::MarkerCount; the head before any marker) and in their
+// order; from an embedded object's 101 on, every group, markers included,
+// stays in the run of the 101. Every
 // dxfIn replaces them with what its items leave over; dv::writeObjectFields
 // (the fields with the kept groups put back at the end of their sections)
 // is what files, entget and proxies write, so they come back where they

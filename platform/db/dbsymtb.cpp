@@ -480,12 +480,11 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
 }
 
 int AcDbBlockTableRecord::blockFlags() const {
-  if (readFlags_ >= 0) return readFlags_;
-  int flags = isAnonymous() ? 1 : 0;
+  int flags = flagsRead_ ? readFlags_ & ~kAttributeDefinitionsFlag : (isAnonymous() ? kAnonymousFlag : 0);
   // Attribute definitions are kept as proxies of their records.
   for (const AcDbObjectId& id : entities_) {
     const auto* proxy = AcDbProxyEntity::cast(dv::peekObject(id));
-    if (proxy && !id.isErased() && proxy->originalDxfName() == L"ATTDEF") return flags | 2;
+    if (proxy && !id.isErased() && proxy->originalDxfName() == L"ATTDEF") return flags | kAttributeDefinitionsFlag;
   }
   return flags;
 }
@@ -749,6 +748,7 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
     const auto* rec = static_cast<const Record*>(obj);
     filer->writePoint3d(rec->origin_);
     filer->writeString(rec->comments_);
+    filer->writeBool(rec->flagsRead_);
     filer->writeInt32(rec->readFlags_);
     filer->writeString(rec->xrefPath_);
     filer->writeHardOwnershipId(rec->begin_);
@@ -758,10 +758,12 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
   void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
     AcGePoint3d origin;
     std::wstring comments, xrefPath;
-    Adesk::Int32 readFlags = -1;
+    bool flagsRead = false;
+    Adesk::Int32 readFlags = 0;
     AcDbHardOwnershipId begin, end;
     filer->readPoint3d(&origin);
     filer->readString(comments);
+    filer->readBool(&flagsRead);
     filer->readInt32(&readFlags);
     filer->readString(xrefPath);
     filer->readHardOwnershipId(&begin);
@@ -783,6 +785,7 @@ struct dv::FieldAccess<BlockContents> : dv::FieldHook {
     if (filer->filerStatus() != Acad::eOk) return;
     rec->origin_ = origin;
     rec->comments_ = std::move(comments);
+    rec->flagsRead_ = flagsRead;
     rec->readFlags_ = readFlags;
     rec->xrefPath_ = std::move(xrefPath);
     rec->begin_ = begin;

@@ -443,15 +443,19 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus setComments(const ACHAR* text);
   bool isLayout() const;
   bool isAnonymous() const { return !name().empty() && name()[0] == L'*' && !isLayout(); }
-  // The block's flags as its BLOCK record carries them (70): those a drawing
-  // file gave, kept as read (the external-reference bits 4 to 64 with
-  // them); for a block the drawing made, 1 when it is anonymous and 2 when
-  // it holds attribute definitions (live ATTDEF entities).
+  // The block's flags as its BLOCK record carries them (70), worked out
+  // when asked: 2 when it holds attribute definitions (live ATTDEF
+  // entities), whatever a file said; the others as a drawing file gave
+  // them (any value, a negative one included: the anonymous bit 1 and the
+  // external-reference bits 4 to 64 cannot be derived), or for a block the
+  // drawing made 1 when it is anonymous.
+  static constexpr int kAnonymousFlag = 1, kAttributeDefinitionsFlag = 2, kExternalReferenceFlag = 4;
   int blockFlags() const;
   // The drawing an external reference names (the BLOCK record's 1), as read.
   const ACHAR* xrefPath() const { return xrefPath_.c_str(); }
-  bool hasAttributeDefinitions() const { return false; }
-  bool isFromExternalReference() const { return false; }
+  // Bits of blockFlags(), so that they answer what a save writes.
+  bool hasAttributeDefinitions() const { return (blockFlags() & kAttributeDefinitionsFlag) != 0; }
+  bool isFromExternalReference() const { return (blockFlags() & kExternalReferenceFlag) != 0; }
   AcDbObjectId getLayoutId() const { return layout_; }
   Acad::ErrorStatus setLayoutId(AcDbObjectId id);
   // The BLOCK and ENDBLK objects a drawing file writes around the entities.
@@ -472,9 +476,10 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   AcGePoint3d origin_;
   std::wstring comments_;
   AcDbObjectId layout_, begin_, end_;
-  // The BLOCK record's flags and path as a drawing file gave them (-1: a
-  // block made here, whose flags follow from it).
-  int readFlags_ = -1;
+  // The BLOCK record's flags and path as a drawing file gave them
+  // (flagsRead_ false: a block made here, whose flags follow from it).
+  bool flagsRead_ = false;
+  int readFlags_ = 0;
   std::wstring xrefPath_;
 };
 

@@ -149,7 +149,9 @@ std::wstring decodeDxfEscapes(std::wstring_view text) {
   return out;
 }
 
-bool isValidUtf8(std::string_view bytes) {
+bool isValidUtf8(std::string_view bytes) { return validUtf8Length(bytes) == bytes.size(); }
+
+std::size_t validUtf8Length(std::string_view bytes) {
   std::size_t i = 0;
   const std::size_t n = bytes.size();
   while (i < n) {
@@ -178,19 +180,19 @@ bool isValidUtf8(std::string_view bytes) {
       extra = 3;
       c = b & 0x07;
     } else {
-      return false;
+      return i;
     }
-    if (i + static_cast<std::size_t>(extra) >= n) return false;
+    if (i + static_cast<std::size_t>(extra) >= n) return i;
     for (int k = 1; k <= extra; ++k) {
       const auto cb = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-      if ((cb & 0xC0) != 0x80) return false;
+      if ((cb & 0xC0) != 0x80) return i;
       c = (c << 6) | (cb & 0x3F);
     }
     static const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return i;
     i += static_cast<std::size_t>(extra) + 1;
   }
-  return true;
+  return n;
 }
 
 std::wstring decodeDxfText(std::string_view raw, bool utf8) {

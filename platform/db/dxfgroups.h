@@ -87,6 +87,9 @@ void appendDxfString(std::wstring_view text, std::string& out, const DxfCodePage
 // Turns \U+XXXX escapes into the characters they stand for.
 std::wstring decodeDxfEscapes(std::wstring_view text);
 bool isValidUtf8(std::string_view bytes);
+// How many of the bytes, from the first, are valid UTF-8 (all of them for
+// valid UTF-8; the offset of the first byte that is not, else).
+std::size_t validUtf8Length(std::string_view bytes);
 // A value line's characters: UTF-8 or Windows-1252 bytes (its five
 // undefined bytes kept as the control characters of the same value), then
 // the escapes decoded.

@@ -31,6 +31,16 @@ bool DxfFailure::failV(int line, Acad::ErrorStatus es, const wchar_t* fmt, va_li
   return false;
 }
 
+std::wstring messageText(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (const wchar_t c : text) {
+    if (c == L'\0') out += L"\\0";
+    else out += c;
+  }
+  return out;
+}
+
 namespace {
 constexpr int kGroupOffsetBits = 45;
 
@@ -39,7 +49,7 @@ constexpr int kGroupOffsetBits = 45;
 std::wstring quoteCodeLine(std::string_view raw, bool utf8) {
   std::wstring t = decodeDxfText(raw, utf8);
   if (t.size() > 40) t = t.substr(0, 40) + L"...";
-  return L"\"" + t + L"\"";
+  return L"\"" + messageText(t) + L"\"";
 }
 
 // A code line as a number: the usual form (blanks, up to five digits)
@@ -106,7 +116,12 @@ bool DxfGroups::lex(DxfFailure& failure) {
 }
 
 bool DxfGroups::lexAscii(DxfFailure& failure) {
-  utf8_ = isValidUtf8(bytes_);
+  const std::size_t utf8Length = validUtf8Length(bytes_);
+  utf8_ = utf8Length == bytes_.size();
+  if (!utf8_) {
+    const std::string_view before = bytes_.substr(0, utf8Length);
+    notUtf8Line_ = static_cast<int>(std::min<std::ptrdiff_t>(std::count(before.begin(), before.end(), '\n'), INT_MAX - 1)) + 1;
+  }
   std::size_t pos = 0;
   int line = 0;
   auto nextLine = [&](std::string_view& out) {
@@ -250,7 +265,10 @@ bool DxfGroups::lexBinary(DxfFailure& failure) {
       continue;
     }
     const std::string_view value = bytes_.substr(off, len);
-    if (width == 0 && utf8_ && !isValidUtf8(value)) utf8_ = false;
+    if (width == 0 && utf8_ && !isValidUtf8(value)) {
+      utf8_ = false;
+      notUtf8Line_ = codeLine + 1;
+    }
     if (!addGroup(code, value, codeLine, failure)) return false;
     if (groups_.back().zeroValue() == DxfZero::kEof) {
       // Padding after the end (NUL and end-of-file bytes) is nothing.

@@ -49,6 +49,12 @@
 
 namespace dv {
 
+// A file's text as a message or a note shows it. Messages are made as C
+// strings, so a NUL byte in a value would end one there ("0 TABLE
+// expected, found 0 TABLE" for a record named "TABLE", NUL, "x"): it is
+// shown as \0.
+std::wstring messageText(std::wstring_view text);
+
 // The first failure of a reading: its status and its message ("line 7:
 // ..."). Every stage reports through one, and stops at its first failure.
 class DxfFailure {
@@ -151,6 +157,9 @@ class DxfGroups {
   // Whether the file's bytes are valid UTF-8 as a whole (the code page's
   // guess for a file that declares none).
   bool bytesAreUtf8() const { return utf8_; }
+  // The line of the first value (in an ASCII file, the first line) that is
+  // not UTF-8; 0 when bytesAreUtf8().
+  int firstLineNotUtf8() const { return notUtf8Line_; }
 
   // ---- places ----
   // The line of a group's code (its value is on the next line); each group
@@ -198,6 +207,7 @@ class DxfGroups {
   int file_ = -1;
   bool binary_ = false;
   bool utf8_ = false;
+  int notUtf8Line_ = 0;
   std::uint64_t released_ = 0;              // bytes given back so far
   mutable std::deque<std::string> reread_;  // values read again from the file
   mutable std::deque<std::string> spelled_;  // numbers of a binary file spelled as text

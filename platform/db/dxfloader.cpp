@@ -27,6 +27,7 @@ void ObjectAccess::setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId&
 }
 
 void ObjectAccess::setBlockAsRead(AcDbBlockTableRecord* block, int flags, const std::wstring& xrefPath) {
+  block->flagsRead_ = true;
   block->readFlags_ = flags;
   block->xrefPath_ = xrefPath;
 }
@@ -65,7 +66,8 @@ bool DxfLoader::readRecord(const DxfRecordRange& r, DxfRecord& out) {
 // The loader's repairs of handles: a record without one, or with one
 // another object has, gets a new one.
 void DxfLoader::noteNoHandle(const DxfRecord& rec) {
-  note(L"nohandle", format(L"records without a handle get new handles (first %s at line %d)", rec.name.c_str(), rec.line));
+  note(L"nohandle", format(L"records without a handle get new handles (first %s at line %d)",
+                            messageText(rec.name).c_str(), rec.line));
 }
 
 void DxfLoader::noteDuplicate(Adesk::UInt64 handle, int line) {
@@ -88,7 +90,7 @@ bool DxfLoader::place(AcDbObject* obj, const DxfRecord& rec, AcDbObjectId& id) {
     if (es == Acad::eDuplicateKey)
       return fail(rec.handleLine, Acad::eDuplicateKey, L"handle %s is used by another object",
                   AcDbHandle(rec.handle).text().c_str());
-    return fail(rec.line, es, L"%s cannot be added (%s)", rec.name.c_str(), acadErrorStatusText(es));
+    return fail(rec.line, es, L"%s cannot be added (%s)", messageText(rec.name).c_str(), acadErrorStatusText(es));
   }
   open_.push_back(obj);
   return true;
@@ -128,7 +130,8 @@ bool DxfLoader::fileIn(AcDbObject* obj, DxfRecord& rec) {
   if (filer.filerStatus() == Acad::eOk) return true;
   const std::wstring why = filer.errorMessage().empty() ? std::wstring(acadErrorStatusText(filer.filerStatus()))
                                                         : filer.errorMessage();
-  return fail(rec.line, filer.filerStatus(), L"%s %s: %s", rec.name.c_str(), obj->handle().text().c_str(), why.c_str());
+  return fail(rec.line, filer.filerStatus(), L"%s %s: %s", messageText(rec.name).c_str(), obj->handle().text().c_str(),
+              why.c_str());
 }
 
 const AcRxClass* DxfLoader::classOf(const std::wstring& name) const {
@@ -219,10 +222,10 @@ bool DxfLoader::appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent, const Dxf
   const Acad::ErrorStatus es = block->appendAcDbEntity(id, ent);
   ObjectAccess::endFiling(ent);
   if (es == Acad::eSelfReference)
-    return fail(rec.line, es, L"%s %s: block %s inserts itself", rec.name.c_str(), ent->handle().text().c_str(),
-                block->name().c_str());
+    return fail(rec.line, es, L"%s %s: block %s inserts itself", messageText(rec.name).c_str(),
+                ent->handle().text().c_str(), block->name().c_str());
   if (es != Acad::eOk)
-    return fail(rec.line, es, L"%s %s cannot be added to block %s (%s)", rec.name.c_str(),
+    return fail(rec.line, es, L"%s %s cannot be added to block %s (%s)", messageText(rec.name).c_str(),
                 ent->handle().text().c_str(), block->name().c_str(), acadErrorStatusText(es));
   entityLines_.emplace_back(ent->handle().value(), rec.line);
   return true;
@@ -237,9 +240,10 @@ bool DxfLoader::readEntity(const std::vector<DxfRecordRange>& recs, std::size_t&
   // Compared as views: lengths first, so most names are told apart at once.
   const std::wstring_view name = rec.name;
   if (name == L"VERTEX" || name == L"SEQEND" || name == L"ATTRIB")
-    return fail(rec.line, Acad::eBadDxfSequence, L"%s without a POLYLINE or INSERT before it", rec.name.c_str());
+    return fail(rec.line, Acad::eBadDxfSequence, L"%s without a POLYLINE or INSERT before it",
+                messageText(rec.name).c_str());
   if (name == L"BLOCK" || name == L"ENDBLK" || name == L"EOF" || name == L"SECTION")
-    return fail(rec.line, Acad::eBadDxfSequence, L"an entity expected, found 0 %s", rec.name.c_str());
+    return fail(rec.line, Acad::eBadDxfSequence, L"an entity expected, found 0 %s", messageText(rec.name).c_str());
 
   const bool insert = name == L"INSERT", polyline = name == L"POLYLINE";
   bool hasParts = polyline;
@@ -311,13 +315,13 @@ bool DxfLoader::readParts(const std::vector<DxfRecordRange>& recs, std::size_t r
   while (true) {
     if (next >= recs.size())
       return fail(src_.lineOf(src_.groups[recs[r].end - 1]), Acad::eBadDxfSequence,
-                  L"SEQEND expected after the %s records of %s at line %d", partName.c_str(), owner.name.c_str(),
-                  owner.line);
+                  L"SEQEND expected after the %s records of %s at line %d", partName.c_str(),
+                  messageText(owner.name).c_str(), owner.line);
     DxfRecord part;
     if (!readRecord(recs[next], part)) return false;
     if (part.name != partName && part.name != L"SEQEND")
       return fail(part.line, Acad::eBadDxfSequence, L"%s or SEQEND expected after %s at line %d, found 0 %s",
-                  partName.c_str(), owner.name.c_str(), owner.line, part.name.c_str());
+                  partName.c_str(), messageText(owner.name).c_str(), owner.line, messageText(part.name).c_str());
     // A part whose handle another object has already (or another part of
     // this entity, or the entity itself) gets a new one.
     const bool taken = part.handle && (db_->objectAt(part.handle) || part.handle == owner.handle ||
@@ -474,7 +478,8 @@ bool DxfLoader::classes() {
   for (const DxfRecordRange& r : recs) {
     DxfRecord rec;
     if (!readRecord(r, rec)) return false;
-    if (rec.name != L"CLASS") return fail(rec.line, Acad::eBadDxfSequence, L"0 CLASS expected, found 0 %s", rec.name.c_str());
+    if (rec.name != L"CLASS")
+      return fail(rec.line, Acad::eBadDxfSequence, L"0 CLASS expected, found 0 %s", messageText(rec.name).c_str());
     std::wstring dxfName, className;
     for (const DxfItem& it : rec.items) {
       if (it.code == 1) dxfName = it.text;
@@ -509,7 +514,8 @@ bool DxfLoader::tables() {
 bool DxfLoader::readTable(const std::vector<DxfRecordRange>& recs, std::size_t& r) {
   DxfRecord head;
   if (!readDxfRecord(src_, recs[r], {db_->serialNumber(), readingTables_, true}, head)) return false;
-  if (head.name != L"TABLE") return fail(head.line, Acad::eBadDxfSequence, L"0 TABLE expected, found 0 %s", head.name.c_str());
+  if (head.name != L"TABLE")
+    return fail(head.line, Acad::eBadDxfSequence, L"0 TABLE expected, found 0 %s", messageText(head.name).c_str());
   // The table's name stands before its fields; the writer puts it there
   // again, so the table object does not keep it.
   std::wstring tableName;
@@ -551,7 +557,7 @@ bool DxfLoader::readTable(const std::vector<DxfRecordRange>& recs, std::size_t& 
 // whole for it.
 bool DxfLoader::skipTable(const std::vector<DxfRecordRange>& recs, std::size_t& r, const DxfRecord& head,
                           const std::wstring& tableName) {
-  const std::wstring name = tableName.empty() ? L"(no name)" : tableName;
+  const std::wstring name = tableName.empty() ? L"(no name)" : messageText(tableName);
   for (++r; r < recs.size(); ++r) {
     const std::wstring type = dxfRecordName(src_, recs[r]);
     if (type == L"ENDTAB") {
@@ -573,7 +579,7 @@ bool DxfLoader::readTableRecord(AcDbSymbolTable* t, AcDb::SymbolTableKind kind, 
   const AcRxClass* cls = t->recordClass();
   if (rec.name != cls->dxfName())
     return fail(rec.line, Acad::eBadDxfSequence, L"a %s record expected in table %s, found 0 %s", cls->dxfName(),
-                symbolTable(kind).dxfName, rec.name.c_str());
+                symbolTable(kind).dxfName, messageText(rec.name).c_str());
   auto* record = AcDbSymbolTableRecord::cast(cls->create());
   // A dimension style's groups the file leaves out mean the format's
   // defaults for the drawing's measurement system.
@@ -614,11 +620,11 @@ bool DxfLoader::readTableRecord(AcDbSymbolTable* t, AcDb::SymbolTableKind kind, 
     es = Acad::eOk;
   }
   if (es == Acad::eDuplicateRecordName)
-    return fail(rec.line, es, L"%s %s: the table has a record of that name already", rec.name.c_str(),
+    return fail(rec.line, es, L"%s %s: the table has a record of that name already", messageText(rec.name).c_str(),
                 record->name().c_str());
   if (es != Acad::eOk)
-    return fail(rec.line, es, L"%s %s cannot be added to its table (%s)", rec.name.c_str(), record->name().c_str(),
-                acadErrorStatusText(es));
+    return fail(rec.line, es, L"%s %s cannot be added to its table (%s)", messageText(rec.name).c_str(),
+                record->name().c_str(), acadErrorStatusText(es));
   return true;
 }
 
@@ -660,7 +666,8 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
                           std::unordered_set<Adesk::UInt64>& defined) {
   DxfRecord rec;
   if (!readRecord(recs[r], rec)) return false;
-  if (rec.name != L"BLOCK") return fail(rec.line, Acad::eBadDxfSequence, L"0 BLOCK expected, found 0 %s", rec.name.c_str());
+  if (rec.name != L"BLOCK")
+    return fail(rec.line, Acad::eBadDxfSequence, L"0 BLOCK expected, found 0 %s", messageText(rec.name).c_str());
   std::wstring name;
   AcGePoint3d origin;
   std::wstring comments, xrefPath;
@@ -669,14 +676,19 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
   // A record without markers (R12) has no entity section.
   bool inEntity = std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
   int depth = 0;
-  // The first of each: the block's own groups lead its section; later
-  // ones belong to groups the record brought besides.
+  // The first name, origin and comments: the block's own groups lead its
+  // section. Flags and path given more than once are read as other readers
+  // take them, the last, with a note for the one left (the save writes one).
   bool haveOrigin = false, haveComments = false, haveFlags = false, havePath = false;
-  for (const DxfItem& it : rec.items) {
+  int repeatLine = 0;
+  for (std::size_t i = 0; i < rec.items.size(); ++i) {
+    const DxfItem& it = rec.items[i];
+    // An embedded object and the extended data hold groups of their own.
+    if (it.code == 101 || it.code == 1001 || it.code == -3) break;
     if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
     if (it.code == 330 && depth == 0 && owner.isNull()) owner = it.id;
     if (it.code == 100) inEntity = it.text == L"AcDbEntity";
-    if (inEntity) continue;
+    if (inEntity || depth != 0) continue;
     if (it.code == 2 && name.empty()) name = it.text;
     if (it.code == 10 && !haveOrigin) {
       origin = it.point;
@@ -686,15 +698,24 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
       comments = it.text;
       haveComments = true;
     }
-    if (it.code == 70 && !haveFlags) haveFlags = it.getInt(flags);
-    if (it.code == 1 && !havePath) {
-      xrefPath = it.text;
-      havePath = true;
+    if (it.code == 70 || it.code == 1) {
+      bool& have = it.code == 70 ? haveFlags : havePath;
+      if (have && repeatLine == 0) repeatLine = i < rec.lines.size() ? rec.lines[i] : rec.line;
+      if (it.code == 1) {
+        xrefPath = it.text;
+        have = true;
+      } else if (it.getInt(flags)) {
+        have = true;
+      }
     }
   }
+  if (repeatLine != 0)
+    note(L"blockrepeat", format(L"BLOCK records giving their flags (70) or path (1) more than once are read with the "
+                                L"last (first %s at line %d)",
+                                messageText(name).c_str(), repeatLine));
   auto* btr = AcDbBlockTableRecord::cast(db_->objectAt(owner.handleValue()));
   if (!btr) btr = AcDbBlockTableRecord::cast(db_->objectAt(findSymbol(db_.get(), AcDb::kBlockTable, name).handleValue()));
-  if (!btr) return fail(rec.line, Acad::eBadDxfSequence, L"BLOCK %s has no BLOCK_RECORD", name.c_str());
+  if (!btr) return fail(rec.line, Acad::eBadDxfSequence, L"BLOCK %s has no BLOCK_RECORD", messageText(name).c_str());
   if (!defined.insert(btr->handle().value()).second)
     return fail(rec.line, Acad::eBadDxfSequence, L"block %s is defined twice", btr->name().c_str());
   if (!fileBlockPart(btr, rec, true)) return false;
@@ -838,7 +859,7 @@ bool DxfLoader::completeTables() {
     if (name.empty()) continue;
     const bool had = !findSymbol(db_.get(), AcDb::kBlockTable, name).isNull();
     if (ensureRecord(AcDb::kBlockTable, name).isNull())
-      return fail(0, Acad::eInvalidSymbolTableName, L"block name %s is not valid", name.c_str());
+      return fail(0, Acad::eInvalidSymbolTableName, L"block name %s is not valid", messageText(name).c_str());
     if (!had) add(records, L"BLOCK_RECORD " + name);
   }
   if (!tables.empty()) note(L"the tables the file lacks are made: " + tables);

@@ -49,6 +49,11 @@ void unknownCodePage(DxfSource& src, const std::wstring& name) {
   src.notes.note(format(L"code page %s is not known: text is read as Windows-1252", name.c_str()));
 }
 
+void textNotUtf8(DxfSource& src) {
+  src.notes.note(format(L"the file is of R2007 or later but not UTF-8 (first at line %d): its text is read as Windows-1252",
+                        src.groups.firstLineNotUtf8()));
+}
+
 Adesk::UInt64 renumberHandles(DxfSource& src, const DxfLayout& layout, Adesk::UInt64 maxHandle) {
   std::vector<Adesk::UInt64> all;
   for (const DxfSection* s : layout.recordSections()) {
@@ -224,7 +229,7 @@ void commonEntityGroups(DxfRecord& rec, RecordContext& ctx) {
   ctx.src.notes.note(L"common",
                      format(L"common entity groups written after the class's subclass marker (first group %d of %s at "
                             L"line %d) are read as the entity's",
-                            rec.items[at].code, rec.name.c_str(), rec.lines[at]));
+                            rec.items[at].code, messageText(rec.name).c_str(), rec.lines[at]));
 }
 
 void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
@@ -245,11 +250,11 @@ void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
   for (std::size_t i = 0; i < xstart; ++i) {
     if (items[i].code != 100) continue;
     if (std::none_of(sections.begin(), sections.end(),
-                     [&](const SectionFields* s) { return equalsNoCase(items[i].text, s->marker); }))
+                     [&](const SectionFields* s) { return sameMarker(items[i].text, s->marker); }))
       return;
   }
   auto isMarker = [&](std::size_t i, const wchar_t* marker) {
-    return items[i].code == 100 && items[i].kind == RbKind::kString && equalsNoCase(items[i].text, marker);
+    return items[i].code == 100 && items[i].kind == RbKind::kString && sameMarker(items[i].text, marker);
   };
   std::size_t at = 0;                  // where the next marker is looked for
   const SectionFields* before = nullptr;  // the section read last
@@ -283,7 +288,7 @@ void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
     at = put + 1;
     before = section;
     ctx.src.notes.note(L"markers", format(L"subclass markers missing from records (first %s of %s at line %d) are added",
-                                          section->marker, rec.name.c_str(), line));
+                                          section->marker, messageText(rec.name).c_str(), line));
   }
 }
 

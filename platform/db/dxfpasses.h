@@ -8,7 +8,7 @@
 // - file passes run once, over the lexed groups and the file's sections,
 //   before anything is read (called by the stages of dxfrecords.h and the
 //   driver, in this order: textAfterEof, strayHeaderVariables,
-//   unknownCodePage, renumberHandles; scatteredPoints is asked by the
+//   unknownCodePage or textNotUtf8, renumberHandles; scatteredPoints is asked by the
 //   conversion of a record's groups when a point's Y does not follow its X);
 // - value repairs are tried in turn on a group whose value does not read
 //   as its code's kind (kDxfValueRepairs); one that takes the value sets
@@ -24,8 +24,8 @@
 // object has, gets a new one; a layer, linetype, text or dimension style an
 // entity names and the file lacks is made; a CLASS without a record name
 // is left out; a header variable that does not fit keeps its usual value;
-// a STYLE without a name and a second VPORT of one name are kept; a
-// POLYLINE without markers is 2D unless its flags say 3D or mesh; the
+// a STYLE without a name and a second VPORT of one name are kept; a BLOCK
+// record's 70 or 1 given twice is read as the last; a POLYLINE without markers is 2D unless its flags say 3D or mesh; the
 // tables and records a drawing needs are made; an object without an owner
 // belongs to the object its reactors name.
 
@@ -60,6 +60,11 @@ bool strayHeaderVariables(DxfSource& src, std::size_t i, std::size_t& next, DxfL
 // A declared code page iconv lacks: "code page NAME is not known: text is
 // read as Windows-1252".
 void unknownCodePage(DxfSource& src, const std::wstring& name);
+// A file of R2007 or later (UTF-8 by the format) whose bytes are not UTF-8
+// throughout: its text is read as Windows-1252, as a file that declares no
+// code page is, "the file is of R2007 or later but not UTF-8 (first at line
+// N): its text is read as Windows-1252".
+void textNotUtf8(DxfSource& src);
 // A file whose handles (of objects and pointers, the largest maxHandle)
 // leave fewer than dv::kHandleRoom free above them: every handle it names,
 // in increasing order, becomes 1, 2, ... (src.renumbered; pointers and

@@ -14,7 +14,7 @@ namespace dv {
 std::wstring DxfSource::quote(std::string_view raw) const {
   std::wstring t = decode(raw);
   if (t.size() > 40) t = t.substr(0, 40) + L"...";
-  return L"\"" + t + L"\"";
+  return L"\"" + messageText(t) + L"\"";
 }
 
 bool DxfSource::fail(int line, Acad::ErrorStatus es, const wchar_t* fmt, ...) {
@@ -108,9 +108,13 @@ void readDxfVersion(DxfSource& src, const DxfLayout& layout) {
   };
   if (layout.header.present) scan(layout.header);
   for (const DxfSection& sec : layout.strayHeader) scan(sec);
-  // From R2007 (AC1021) on text is UTF-8 whatever the header says; before,
-  // it is in the declared code page unless the whole file is valid UTF-8.
-  if (src.version >= L"AC1021" && src.version.size() == 6) return;
+  // From R2007 (AC1021) on text is UTF-8 whatever the header says (a file
+  // that is not is read as Windows-1252, with a note); before, it is in the
+  // declared code page unless the whole file is valid UTF-8.
+  if (src.version >= L"AC1021" && src.version.size() == 6) {
+    if (!src.groups.bytesAreUtf8()) dxfpass::textNotUtf8(src);
+    return;
+  }
   if (!codePage.empty() && !src.codePage.open(codePage)) dxfpass::unknownCodePage(src, codePage);
 }
 

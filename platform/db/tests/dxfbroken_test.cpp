@@ -92,6 +92,9 @@ TEST_F(DxfBroken, TheFileStructure) {
   const std::string noEndtab = replaced(good, "  0\nENDTAB\n  0\nTABLE\n  2\nLTYPE\n", "  0\nTABLE\n  2\nLTYPE\n");
   const std::string noEof = cutBefore(good, "  0\nEOF\n");
   const std::string valueless = inEntities + " 10\n";
+  const std::string nul(1, '\0');
+  const std::string nulInName = replaced(good, "  0\nTABLE\n  2\nLTYPE\n", "  0\nTABLE" + nul + "x\n  2\nLTYPE\n");
+  const std::string nulInEnd = replaced(good, "  0\nEOF\n", "  0\nEOF" + nul + "x\n");
   const Case cases[] = {
       {"empty", "", 0, "the file ends without 0 EOF", Acad::eEndOfFile},
       {"truncated inside a section", inEntities, lastLine(inEntities),
@@ -105,6 +108,12 @@ TEST_F(DxfBroken, TheFileStructure) {
        "0 ENDTAB of table VPORT expected, found 0 TABLE", Acad::eBadDxfSequence},
       {"something before the first section", "  8\nA\n" + good, 1, "0 SECTION expected, found group 8",
        Acad::eBadDxfSequence},
+      // A NUL would end the message there ("found 0 TABLE"): it is shown,
+      // where a name is given as it is and where it is quoted.
+      {"a table head named TABLE, a NUL and more", nulInName, lineOf(nulInName, "  0\nTABLE" + nul),
+       "0 TABLE expected, found 0 TABLE\\0x", Acad::eBadDxfSequence},
+      {"an end named EOF, a NUL and more", nulInEnd, lineOf(nulInEnd, "  0\nEOF" + nul),
+       "0 SECTION or 0 EOF expected, found 0 \"EOF\\0x\"", Acad::eBadDxfSequence},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

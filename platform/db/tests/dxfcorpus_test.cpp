@@ -401,6 +401,102 @@ const char* const kBlockFlagsAndXrefPath = R"(
 0 EOF
 )";
 
+// BLOCK records giving what other readers take as it comes: B1 a negative
+// 70 (every flag set) and a CIRCLE, B2 its 70 and 1 twice (the last
+// counts), B3 flag 2 and an ATTDEF.
+const char* const kBlockFlagsAsOtherReadersTakeThem = R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+0 ENDSEC
+0 SECTION
+2 BLOCKS
+0 BLOCK
+5 60
+100 AcDbEntity
+8 0
+100 AcDbBlockBegin
+2 B1
+70 -1
+10 0.0
+20 0.0
+30 0.0
+3 B1
+1
+0 CIRCLE
+5 61
+100 AcDbEntity
+8 0
+100 AcDbCircle
+10 0.0
+20 0.0
+30 0.0
+40 1.0
+0 ENDBLK
+5 62
+100 AcDbEntity
+8 0
+100 AcDbBlockEnd
+0 BLOCK
+5 63
+100 AcDbEntity
+8 0
+100 AcDbBlockBegin
+2 B2
+70 0
+10 0.0
+20 0.0
+30 0.0
+3 B2
+1 first.dwg
+70 36
+1 parts/second.dwg
+0 ENDBLK
+5 64
+100 AcDbEntity
+8 0
+100 AcDbBlockEnd
+0 BLOCK
+5 65
+100 AcDbEntity
+8 0
+100 AcDbBlockBegin
+2 B3
+70 2
+10 0.0
+20 0.0
+30 0.0
+3 B3
+1
+0 ATTDEF
+5 66
+100 AcDbEntity
+8 0
+100 AcDbText
+10 0.0
+20 0.0
+30 0.0
+40 1.0
+1 x
+100 AcDbAttributeDefinition
+3 Prompt
+2 TAG
+70 0
+0 ENDBLK
+5 67
+100 AcDbEntity
+8 0
+100 AcDbBlockEnd
+0 ENDSEC
+0 EOF
+)";
+
+// The record of the block of db named name, or null.
+const AcDbBlockTableRecord* blockNamed(AcDbDatabase* db, const wchar_t* name) {
+  return AcDbBlockTableRecord::cast(db->objectAt(dv::findSymbol(db, AcDb::kBlockTable, name).handleValue()));
+}
+
 // A header that names only its dimension style, whose record gives a few
 // variables: vertical texts above the line, two decimals, arrows of 2.5,
 // and a switch of 1000 (DIMLIM), on as any value but 0 is.
@@ -893,6 +989,38 @@ TEST(DxfCorpus, ASaveChangesNothingAReaderShowsOfTheseFiles) {
 )"),
        [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path&) {
          for (AcDbDatabase* db : {read, saved}) expectDimensionDefaults(db, dv::kMeasurementMetric);
+       }},
+      // A negative flags value is kept (it once read as a block made here,
+      // saved 0), a repeated one read as the last; flag 2 says whether the
+      // block holds an ATTDEF at the save, and the block's queries answer
+      // from the same flags.
+      {"block-flags-as-other-readers-take-them", dxfFrom(kBlockFlagsAsOtherReadersTakeThem),
+       [](AcDbDatabase* read, AcDbDatabase* saved, const fs::path& with) {
+         for (const wchar_t* name : {L"B1", L"B2", L"B3"}) ASSERT_NE(blockNamed(saved, name), nullptr);
+         EXPECT_EQ(blockNamed(saved, L"B1")->blockFlags(), -1 & ~2);
+         EXPECT_TRUE(blockNamed(saved, L"B1")->isFromExternalReference());
+         EXPECT_FALSE(blockNamed(saved, L"B1")->hasAttributeDefinitions());
+         EXPECT_EQ(blockNamed(saved, L"B2")->blockFlags(), 36);
+         EXPECT_STREQ(blockNamed(saved, L"B2")->xrefPath(), L"parts/second.dwg");
+         EXPECT_TRUE(blockNamed(saved, L"B3")->hasAttributeDefinitions());
+         EXPECT_FALSE(blockNamed(saved, L"B3")->isFromExternalReference());
+         // The ATTDEF moves from B3 to B1: the flags follow, as the drawing
+         // answers and as its save carries them.
+         const std::vector<const AcDbEntity*> attdef = entitiesOf(read, L"B3");
+         ASSERT_EQ(attdef.size(), 1u);
+         dvtest::appendTo(blockNamed(read, L"B1")->objectId(), static_cast<AcDbEntity*>(attdef[0]->clone()));
+         AcDbEntity* erased = nullptr;
+         ASSERT_EQ(acdbOpenAcDbEntity(erased, attdef[0]->objectId(), AcDb::kForWrite), Acad::eOk);
+         erased->erase();
+         erased->close();
+         EXPECT_EQ(blockNamed(read, L"B1")->blockFlags(), -1);
+         EXPECT_TRUE(blockNamed(read, L"B1")->hasAttributeDefinitions());
+         EXPECT_EQ(blockNamed(read, L"B3")->blockFlags(), 0);
+         EXPECT_FALSE(blockNamed(read, L"B3")->hasAttributeDefinitions());
+         const std::unique_ptr<AcDbDatabase> moved = savedAndOpened(read, with);
+         ASSERT_NE(moved, nullptr);
+         EXPECT_EQ(blockNamed(moved.get(), L"B1")->blockFlags(), -1);
+         EXPECT_EQ(blockNamed(moved.get(), L"B3")->blockFlags(), 0);
        }},
   };
   const fs::path out = dvtest::dxfOutputDir("save-shows-the-same");

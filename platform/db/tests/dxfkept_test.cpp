@@ -70,6 +70,18 @@ TEST(KeptGroups, DrawingsComeBackWithEveryGroupTheyHadAndStayTheSame) {
        "  0\nSECTION\n  2\nENTITIES\n  0\nDIMENSION\n100\nAcDbEntity\n  8\n0\n 70\n1\n101\nEmbedded Object\n 70\n6\n"
        "  0\nENDSEC\n  0\nEOF\n",
        "\n 70\n1\n101\nEmbedded Object\n 70\n6\n"},
+      // What follows a 101 is the embedded object's, a subclass marker
+      // included: its groups stay after it, in their order (the section
+      // of an unknown marker used to be written ahead of the embedded
+      // object, a marker of the class's own was refused as given twice).
+      {"a TEXT whose embedded object holds a subclass marker",
+       "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n0\n 20\n0\n 40\n1\n"
+       "  1\nabc\n101\nEmbedded Object\n 70\n1\n100\nAcDbBar\n  2\nq\n  0\nENDSEC\n  0\nEOF\n",
+       "101\nEmbedded Object\n 70\n1\n100\nAcDbBar\n  2\nq\n  0\n"},
+      {"a TEXT whose embedded object holds the TEXT's own marker",
+       "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n0\n 20\n0\n 40\n1\n"
+       "  1\nabc\n101\nEmbedded Object\n 70\n1\n100\nACDBTEXT\n 73\n2\n  0\nENDSEC\n  0\nEOF\n",
+       "101\nEmbedded Object\n 70\n1\n100\nACDBTEXT\n 73\n2\n  0\n"},
   };
   const std::filesystem::path dir = dvtest::dxfOutputDir("kept");
   for (const Case& c : cases) {

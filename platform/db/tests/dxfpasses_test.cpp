@@ -206,6 +206,44 @@ TEST(DxfFilePasses, AnUnknownCodePageReadsAsWindows1252) {
   EXPECT_EQ(notesOf(split.src), "code page ANSI_9999 is not known: text is read as Windows-1252\n");
 }
 
+// A file of R2007 or later is UTF-8; one that is not (a layer "Caf\xE9" in
+// Windows-1252) is read as Windows-1252 with one note naming the first
+// line that is not, in its ASCII and its binary form alike. Before R2007 a
+// file is in its code page, and a file of UTF-8 throughout makes no note.
+TEST(DxfFilePasses, AnR2007FileThatIsNotUtf8ReadsAsWindows1252WithANote) {
+  const auto groups = [](const char* version, const char* layer) {
+    return std::vector<std::pair<int, std::string>>{
+        {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+        {0, "LINE"},    {8, "Tool"},   {0, "LINE"},     {8, layer},  {0, "LINE"},   {8, layer},     {0, "ENDSEC"},
+        {0, "EOF"}};
+  };
+  const auto ascii = [](const std::vector<std::pair<int, std::string>>& g) {
+    std::string out;
+    for (const auto& [code, value] : g) out += std::to_string(code) + "\n" + value + "\n";
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* notes;
+  };
+  const char* const note = "the file is of R2007 or later but not UTF-8 (first at line 22): its text is read as Windows-1252\n";
+  const Case cases[] = {
+      {"ASCII", ascii(groups("AC1021", "Caf\xE9")), note},
+      {"binary", binaryDxf(groups("AC1032", "Caf\xE9"), true), note},
+      {"UTF-8", ascii(groups("AC1021", "Caf\xC3\xA9")), ""},
+      {"R2000", ascii(groups("AC1015", "Caf\xE9")), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Split split(c.text);
+    ASSERT_TRUE(split.ok) << dv::toUtf8(split.src.failure.message());
+    dv::readDxfVersion(split.src, split.layout);
+    EXPECT_EQ(notesOf(split.src), c.notes);
+    EXPECT_EQ(split.src.decode(split.src.groups[10]), L"Caf\u00E9");
+  }
+}
+
 TEST(DxfFilePasses, HandlesThatLeaveNoRoomAreRenumberedInTheirOrder) {
   const std::string text =
       "  0\nSECTION\n  2\nOBJECTS\n"

@@ -324,6 +324,24 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
              ".query('MTEXT')[0].get_rotation(), 9))\" '" + file.string() + "'");
          EXPECT_EQ(ez.output, "90.0\n");
        }},
+      // A negative 70 is the block's flags (it once read as a block made
+      // here, saved 0); of a 70 and a 1 given twice, the last counts, as
+      // other readers take them.
+      {"an R12 BLOCK with a negative 70, another with its 70 and 1 twice",
+       swapped(swapped(kR12, "  2\nPIN\n 70\n0\n", "  2\nPIN\n 70\n-1\n"), "  0\nENDBLK\n  8\n0\n",
+               "  0\nENDBLK\n  8\n0\n  0\nBLOCK\n  8\n0\n  2\nQ\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+               "  1\na.dwg\n 70\n36\n  1\nb.dwg\n  0\nENDBLK\n  8\n0\n"),
+       L"BLOCK records giving their flags (70) or path (1) more than once are read with the last (first Q at line",
+       [](const AcDbDatabase* read, const std::string&) {
+         const auto block = [read](const wchar_t* name) {
+           return AcDbBlockTableRecord::cast(
+               read->objectAt(dv::findSymbol(const_cast<AcDbDatabase*>(read), AcDb::kBlockTable, name).handleValue()));
+         };
+         ASSERT_TRUE(block(L"PIN") && block(L"Q"));
+         EXPECT_EQ(block(L"PIN")->blockFlags(), -1 & ~2) << "every flag but 2: the block holds no ATTDEF";
+         EXPECT_EQ(block(L"Q")->blockFlags(), 36);
+         EXPECT_STREQ(block(L"Q")->xrefPath(), L"b.dwg");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -522,3 +522,24 @@ TEST(DxfFilerWrites, ValuesFromTheFilersOwnListSurviveItsGrowth) {
   EXPECT_EQ(f->items().back().kind, dv::RbKind::kReal);
   EXPECT_EQ(f->items().back().real, 7.0);
 }
+
+// Subclass markers are counted as the classes read them, without case: a
+// marker spelt in another case is the same marker's next occurrence, past
+// the few markers the count keeps in place as well as within them.
+TEST(SubclassMarkers, AreCountedWithoutCaseBeyondTheFewKeptInPlace) {
+  std::vector<std::wstring> markers;
+  for (int i = 0; i < 20; ++i) markers.push_back(L"AcDbMarker" + std::to_wstring(i));
+  markers.push_back(L"");
+  dv::MarkerCount count;
+  for (const std::wstring& m : markers) EXPECT_EQ(count.next(m), 0) << dv::toUtf8(m);
+  const std::vector<std::wstring> upper = [&] {
+    std::vector<std::wstring> out;
+    for (const std::wstring& m : markers) out.push_back(dv::toUpper(m));
+    return out;
+  }();
+  for (const std::wstring& m : upper) EXPECT_EQ(count.next(m), 1) << dv::toUtf8(m);
+  for (const std::wstring& m : markers) EXPECT_EQ(count.count(m), 2) << dv::toUtf8(m);
+  EXPECT_EQ(count.count(L"AcDbMarker"), 0) << "a marker that is a prefix of others is not one of them";
+  EXPECT_TRUE(dv::sameMarker(L"AcDbText", L"ACDBTEXT"));
+  EXPECT_FALSE(dv::sameMarker(L"AcDbText", L"AcDbText2"));
+}
