@@ -906,7 +906,7 @@ ItemUse inward(const FieldDef& f, const DxfItem& it, AcDbDxfFiler* filer, DxfIte
       AcGeVector3d n;
       if (!it.getVector(n) || !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z) || n.isZeroLength())
         return ItemUse::kBad;
-      n = n.normal();
+      n = dv::unitVector(n);
       out.kind = RbKind::kPoint;
       out.point.set(n.x, n.y, n.z);
       return ItemUse::kUsed;

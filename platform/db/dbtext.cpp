@@ -32,6 +32,27 @@ AcGeVector3d directionInPlane(const AcGeVector3d& normal, double angle) {
   return ocs.x * std::cos(angle) + ocs.y * std::sin(angle);
 }
 
+// The angle in the plane of normal of a direction read from a file or a
+// list. A direction this program wrote is directionInPlane of an angle, and
+// atan2 of it may come out a unit in the last place or two beside that
+// angle: the neighbouring angles whose direction is the one read, to the
+// bit, are taken first, so that a text saved, read and saved again keeps
+// its direction to the last digit.
+double angleOfDirectionRead(const AcGeVector3d& normal, const AcGeVector3d& dir) {
+  const double found = angleInPlane(normal, dir);
+  constexpr int kUlpsAside = 4;
+  double below = found, above = found;
+  for (int k = 0; k <= kUlpsAside; ++k) {
+    for (const double a : {below, above}) {
+      const AcGeVector3d v = directionInPlane(normal, a);
+      if (a >= 0.0 && a < kGeTwoPi && v.x == dir.x && v.y == dir.y && v.z == dir.z) return a;
+    }
+    below = std::nextafter(below, -1.0);
+    above = std::nextafter(above, 8.0);
+  }
+  return found;
+}
+
 // The angle in the plane of normal of world X, the direction a text that
 // gives none runs in (as the file format means a missing MTEXT 11, and
 // other readers take it); 0, the plane's own X axis, where world X
@@ -364,7 +385,7 @@ struct dv::FieldAccess<MTextDirection> final : dv::FieldHook {
     }
     bool finish(AcDbObject* obj, AcDbDxfFiler*) override {
       auto* m = static_cast<AcDbMText*>(obj);
-      if (dir && !dir->isZeroLength()) m->rotation_ = angleInPlane(m->normal_, *dir);
+      if (dir && !dir->isZeroLength()) m->rotation_ = angleOfDirectionRead(m->normal_, *dir);
       return true;
     }
   };

@@ -384,3 +384,7 @@ bool AcGePlane::project(const AcGePoint3d& p, const AcGeVector3d& dir, AcGePoint
   out = p + dir * t;
   return true;
 }
+
+AcGeVector3d dv::unitVector(const AcGeVector3d& v) {
+  return std::fabs(v.length() - 1.0) <= kUnitLengthRounding ? v : v.normal();
+}

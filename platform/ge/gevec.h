@@ -7,6 +7,7 @@
 // perpVector() of a 2D vector turns it a quarter counter-clockwise.
 
 #include <cmath>
+#include <limits>
 
 #include "base/acarray.h"
 #include "ge/getol.h"
@@ -375,4 +376,13 @@ inline void storePoint(const AcGePoint3d& p, double* xyz) {
   xyz[1] = p.y;
   xyz[2] = p.z;
 }
+
+// How far from 1 the computed length of a vector already of unit length
+// can come out: the rounding of its squares, their sum and the root.
+inline constexpr double kUnitLengthRounding = 8 * std::numeric_limits<double>::epsilon();
+// v of unit length: v itself when it has that length to the rounding of the
+// computation (dividing such a vector by its computed length moves its
+// last digits, so a direction read, normalised, written and read again
+// would creep), else v.normal().
+AcGeVector3d unitVector(const AcGeVector3d& v);
 }  // namespace dv

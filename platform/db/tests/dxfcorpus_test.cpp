@@ -105,6 +105,13 @@ TEST(DxfCorpus, OpensAndComesBackWhole) {
     // Saved as the host saves: dimensions without a block get one.
     const fs::path saved = out / p.filename();
     ASSERT_TRUE(dv::writeDrawingFile(db.get(), saved, msg)) << dv::toUtf8(msg);
+    // A save read and saved again comes back to the byte: nothing creeps
+    // from save to save (a direction renormalised, an angle recomputed).
+    std::unique_ptr<AcDbDatabase> again;
+    ASSERT_EQ(dv::readDxfFile(saved, again, &msg), Acad::eOk) << dv::toUtf8(msg);
+    const fs::path second = out / (p.stem().string() + ".second.dxf");
+    ASSERT_TRUE(dv::writeDrawingFile(again.get(), second, msg)) << dv::toUtf8(msg);
+    EXPECT_TRUE(dvtest::slurp(saved) == dvtest::slurp(second)) << "a second save differs from the first";
     ++opened;
     pairs += " " + shellQuoted(p.string()) + " " + shellQuoted(saved.string());
   }
