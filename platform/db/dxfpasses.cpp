@@ -303,40 +303,25 @@ void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx) {
   rec.lines.insert(rec.lines.begin() + static_cast<std::ptrdiff_t>(head), 2, rec.line);
 }
 
-void dimensionMarkers(DxfRecord& rec, RecordContext& ctx) {
-  if (!ctx.cls || !ctx.cls->isDerivedFrom(AcDbProxyEntity::desc()) || !equalsNoCase(rec.name, L"DIMENSION")) return;
-  if (std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; })) return;
-  const SectionFields* common = commonSectionOf(ctx.cls);
-  if (!common) return;
-  int kind = 0;
-  for (const DxfItem& it : rec.items)
-    if (int flags = 0; it.code == 70 && it.getInt(flags)) {
-      kind = flags & 7;
-      break;
-    }
-  // The sections in the order a save writes them, each with its codes.
-  struct Section {
-    const wchar_t* marker;
-    std::vector<int> codes;
-  };
-  std::vector<Section> sections{{L"AcDbDimension", {280, 2, 10, 11, 12, 70, 1, 71, 72, 41, 42, 73, 74, 75, 53, 51, 210, 3}}};
-  switch (kind) {
-    case 0:
-      sections.push_back({L"AcDbAlignedDimension", {13, 14, 50, 52}});
-      sections.push_back({L"AcDbRotatedDimension", {}});
-      break;
-    case 1: sections.push_back({L"AcDbAlignedDimension", {13, 14, 50, 52}}); break;
-    case 2: sections.push_back({L"AcDb2LineAngularDimension", {13, 14, 15, 16}}); break;
-    case 3: sections.push_back({L"AcDbDiametricDimension", {15, 40}}); break;
-    case 4: sections.push_back({L"AcDbRadialDimension", {15, 40}}); break;
-    case 5: sections.push_back({L"AcDb3PointAngularDimension", {13, 14, 15}}); break;
-    default: return;  // no kind a file names
-  }
-  // The extended data keeps its place at the end.
+namespace {
+
+// A section of a record kept as it came: its marker and the codes that
+// belong in it.
+struct KeptSection {
+  const wchar_t* marker;
+  std::vector<int> codes;
+};
+
+// Puts the groups of a proxy record without markers in the sections a save
+// writes them in, with their markers: the head (handle, owner, reactors),
+// AcDbEntity with the common entity groups, then each of `sections` with
+// its codes; a group of no section stays after the last, and the extended
+// data keeps its place at the end.
+void putInSections(DxfRecord& rec, const SectionFields& common, const std::vector<KeptSection>& sections) {
   std::size_t xdata = 0;
   while (xdata < rec.items.size() && rec.items[xdata].code != 1001 && rec.items[xdata].code != -3) ++xdata;
-  // Each item's place: the head (0), the entity section (1), a dimension
-  // section (2 on), or after them all.
+  // Each item's place: the head (0), the entity section (1), a section of
+  // `sections` (2 on), or after them all.
   const std::size_t rest = sections.size() + 2;
   std::vector<std::size_t> place(xdata, rest);
   int depth = 0;
@@ -345,12 +330,12 @@ void dimensionMarkers(DxfRecord& rec, RecordContext& ctx) {
     if (code == 102) depth = rec.items[i].text == L"}" ? 0 : 1;
     if (depth || code == 102 || code == 5 || code == 105 || code == 330 || code == 360) {
       place[i] = 0;
-    } else if (common->common->isCommonCode(*common, code)) {
+    } else if (common.common->isCommonCode(common, code)) {
       place[i] = 1;
     } else {
-      for (std::size_t s = 0; s < sections.size(); ++s)
-        if (std::find(sections[s].codes.begin(), sections[s].codes.end(), code) != sections[s].codes.end()) {
-          place[i] = s + 2;
+      for (std::size_t k = 0; k < sections.size(); ++k)
+        if (std::find(sections[k].codes.begin(), sections[k].codes.end(), code) != sections[k].codes.end()) {
+          place[i] = k + 2;
           break;
         }
     }
@@ -376,6 +361,55 @@ void dimensionMarkers(DxfRecord& rec, RecordContext& ctx) {
   }
   rec.items = std::move(items);
   rec.lines = std::move(lines);
+}
+
+// The common section of a proxy entity record named `name` that has no
+// markers, or null when the record is another or has markers.
+const SectionFields* unmarkedProxyRecord(const DxfRecord& rec, const RecordContext& ctx, const wchar_t* name) {
+  if (!ctx.cls || !ctx.cls->isDerivedFrom(AcDbProxyEntity::desc()) || !equalsNoCase(rec.name, name)) return nullptr;
+  if (std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; })) return nullptr;
+  return commonSectionOf(ctx.cls);
+}
+
+}  // namespace
+
+void dimensionMarkers(DxfRecord& rec, RecordContext& ctx) {
+  const SectionFields* common = unmarkedProxyRecord(rec, ctx, L"DIMENSION");
+  if (!common) return;
+  int kind = 0;
+  for (const DxfItem& it : rec.items)
+    if (int flags = 0; it.code == 70 && it.getInt(flags)) {
+      kind = flags & 7;
+      break;
+    }
+  // The sections in the order a save writes them, each with its codes.
+  std::vector<KeptSection> sections{{L"AcDbDimension", {280, 2, 10, 11, 12, 70, 1, 71, 72, 41, 42, 73, 74, 75, 53, 51, 210, 3}}};
+  switch (kind) {
+    case 0:
+      sections.push_back({L"AcDbAlignedDimension", {13, 14, 50, 52}});
+      sections.push_back({L"AcDbRotatedDimension", {}});
+      break;
+    case 1: sections.push_back({L"AcDbAlignedDimension", {13, 14, 50, 52}}); break;
+    case 2: sections.push_back({L"AcDb2LineAngularDimension", {13, 14, 15, 16}}); break;
+    case 3: sections.push_back({L"AcDbDiametricDimension", {15, 40}}); break;
+    case 4: sections.push_back({L"AcDbRadialDimension", {15, 40}}); break;
+    case 5: sections.push_back({L"AcDb3PointAngularDimension", {13, 14, 15}}); break;
+    default: return;  // no kind a file names
+  }
+  putInSections(rec, *common, sections);
+}
+
+void attributeMarkers(DxfRecord& rec, RecordContext& ctx) {
+  const bool definition = equalsNoCase(rec.name, L"ATTDEF");
+  const SectionFields* common = unmarkedProxyRecord(rec, ctx, definition ? L"ATTDEF" : L"ATTRIB");
+  if (!common) return;
+  // The text's own groups, then the attribute's: its tag, flags, field
+  // length and vertical alignment (74, where a TEXT has 73 in a section of
+  // its own), and a definition's prompt.
+  std::vector<KeptSection> sections{{L"AcDbText", {10, 40, 1, 50, 41, 51, 7, 71, 72, 11, 38, 39, 210}}};
+  if (definition) sections.push_back({L"AcDbAttributeDefinition", {3, 2, 70, 73, 74, 280}});
+  else sections.push_back({L"AcDbAttribute", {2, 70, 73, 74, 280}});
+  putInSections(rec, *common, sections);
 }
 
 // ---- drawing passes ------------------------------------------------------------------------------

@@ -175,6 +175,14 @@ void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx);
 // AcDb3PointAngularDimension), so that a save of it is one other readers
 // take; groups of no section stay after the last (no note).
 void dimensionMarkers(DxfRecord& rec, RecordContext& ctx);
+// An ATTRIB or ATTDEF record without markers (a file before R13) is kept
+// as it came: its groups are put in the sections a save writes them in,
+// with their markers (AcDbEntity, AcDbText, then AcDbAttribute or
+// AcDbAttributeDefinition with the tag, flags, field length, vertical
+// alignment and a definition's prompt), so that other readers of a save
+// find its tag and prompt; groups of no section stay after the last (no
+// note).
+void attributeMarkers(DxfRecord& rec, RecordContext& ctx);
 
 // A SPLINE's normal (210) of zero length or not of unit length (some
 // writers put any vector there): its points are in world coordinates and
@@ -201,6 +209,7 @@ inline constexpr RecordPass kDxfRecordPasses[] = {
     {"common entity groups", &commonEntityGroups},
     {"dimstyle markers", &dimstyleMarkers},
     {"dimension markers", &dimensionMarkers},
+    {"attribute markers", &attributeMarkers},
     {"spline normal", &splineNormal},
     {"mtext rotation in degrees", &mtextRotationDegrees},
 };

@@ -298,4 +298,51 @@ TEST(DxfTableCounts, MoreRecordsThanASixteenBitCountHoldOpenAndSaveWhole) {
   EXPECT_EQ(layers->recordIds().size(), 33002u);
 }
 
+// An R12 file's attributes (ATTDEF in a block, ATTRIB after an INSERT)
+// have no subclass markers; a save writes them with their markers, so that
+// ezdxf reads their tags, prompts, texts, alignment and places as it read
+// the R12 file.
+TEST(DxfAttributes, AnR12FilesAttributesKeepTheirTagsAndPromptsInASave) {
+  const std::filesystem::path dir = dvtest::dxfOutputDir("r12attributes");
+  const std::filesystem::path original = dir / "r12.dxf", saved = dir / "saved.dxf";
+  const std::string made = dvtest::commandOutput(
+      "/usr/bin/python3 -c \"import ezdxf, sys\n"
+      "doc = ezdxf.new('R12')\n"
+      "b = doc.blocks.new('B')\n"
+      "b.add_attdef('TAG1', (1, 2), text='P-0', dxfattribs={'prompt': 'Part no.', 'height': 2.5, 'flags': 8, 'field_length': 6,"
+      " 'valign': 2, 'halign': 1, 'align_point': (3, 2), 'rotation': 30})\n"
+      "b.add_circle((0, 0), 5)\n"
+      "ins = doc.modelspace().add_blockref('B', (10, 10))\n"
+      "ins.add_attrib('TAG1', 'P-17', (11, 12), dxfattribs={'height': 2.5, 'valign': 2, 'flags': 1})\n"
+      "doc.saveas(sys.argv[1])\" '" + original.string() + "' 2>&1").output;
+  ASSERT_TRUE(std::filesystem::exists(original)) << made;
+  std::unique_ptr<AcDbDatabase> db;
+  std::wstring msg;
+  ASSERT_EQ(dv::readDxfFile(original, db, &msg), Acad::eOk) << dv::toUtf8(msg);
+  ASSERT_EQ(dv::writeDxfFile(db.get(), saved, &msg), Acad::eOk) << dv::toUtf8(msg);
+  dvtest::checkDxf(saved.string());
+
+  const std::string show =
+      "import ezdxf, sys\n"
+      "doc = ezdxf.readfile(sys.argv[1])\n"
+      "d = [e for e in doc.blocks.get('B') if e.dxftype() == 'ATTDEF'][0]\n"
+      "print(d.dxf.tag, d.dxf.prompt, d.dxf.text, d.dxf.flags, d.dxf.field_length, d.dxf.valign, d.dxf.halign,"
+      " d.dxf.insert, d.dxf.align_point, d.dxf.rotation)\n"
+      "a = doc.modelspace().query('INSERT')[0].attribs[0]\n"
+      "print(a.dxf.tag, a.dxf.text, a.dxf.flags, a.dxf.valign, a.dxf.insert, a.dxf.height)\n";
+  const auto shown = [&](const std::filesystem::path& file) {
+    return dvtest::commandOutput("/usr/bin/python3 -c \"" + show + "\" '" + file.string() + "' 2>&1").output;
+  };
+  const std::string before = shown(original);
+  EXPECT_NE(before.find("TAG1 Part no. P-0 8 6 2 1"), std::string::npos) << before;
+  EXPECT_EQ(shown(saved), before);
+
+  // Read back, the save comes back to the byte.
+  std::unique_ptr<AcDbDatabase> back;
+  ASSERT_EQ(dv::readDxfFile(saved, back, &msg), Acad::eOk) << dv::toUtf8(msg);
+  const std::filesystem::path second = dir / "second.dxf";
+  ASSERT_EQ(dv::writeDxfFile(back.get(), second, &msg), Acad::eOk) << dv::toUtf8(msg);
+  EXPECT_TRUE(dvtest::slurp(saved) == dvtest::slurp(second));
+}
+
 }  // namespace
