@@ -19,6 +19,13 @@ struct DxfCheckResult {
   std::string output;
 };
 
+// s as one shell word, in single quotes.
+inline std::string shellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 // What a shell command prints (standard output and whatever it sends there)
 // and its exit status (-1 when it could not run or did not exit).
 struct CommandResult {
@@ -52,17 +59,14 @@ inline std::string afterLabels(const std::string& output) {
 // quoted by the caller), at most `seconds` long: what it prints (standard
 // output and error) and its exit status.
 inline CommandResult runDorvane(const std::string& dir, const std::string& args, int seconds = 120) {
-  return commandOutput("cd '" + dir + "' && timeout " + std::to_string(seconds) + " '" DORVANE_BINARY_DIR
-                       "/bin/dorvane' " + args + " 2>&1");
+  return commandOutput("cd " + shellQuoted(dir) + " && timeout " + std::to_string(seconds) + " " +
+                       shellQuoted(DORVANE_BINARY_DIR "/bin/dorvane") + " " + args + " 2>&1");
 }
 
 // The checker's verdict and report, without judging it.
 inline DxfCheckResult runDxfCheck(const std::string& path) {
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  quoted += "'";
-  const CommandResult c =
-      commandOutput(std::string("/usr/bin/python3 '") + DORVANE_SOURCE_DIR + "/tools/dxfcheck.py' " + quoted + " 2>&1");
+  const CommandResult c = commandOutput("/usr/bin/python3 " + shellQuoted(DORVANE_SOURCE_DIR "/tools/dxfcheck.py") + " " +
+                                        shellQuoted(path) + " 2>&1");
   if (c.status == -1 && c.output.empty()) return {-1, "cannot start the DXF checker"};
   return {c.status, c.output};
 }
