@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace wirekit {
 
@@ -297,6 +298,81 @@ bool OrderedBoxIndex::Next(Number& n) {
       }
     }
   }
+}
+
+// ---- KeyedBoxIndex ----------------------------------------------------------------------------
+
+KeyedBoxIndex::Key KeyedBoxIndex::KeyOf(const Filed& f) { return BoxIsFinite(f.box) ? f.key : kEveryKey; }
+
+void KeyedBoxIndex::Build(std::vector<Filed> boxes) {
+  heads_.clear();
+  byKey_.clear();
+  indexOf_.clear();
+  std::map<Key, std::vector<std::pair<Number, dv::Box2d>>> parts;
+  for (const Filed& f : boxes) {
+    parts[KeyOf(f)].emplace_back(f.n, f.box);
+    if (f.n >= indexOf_.size()) indexOf_.resize(f.n + 1, nullptr);
+  }
+  for (auto& [key, part] : parts) {
+    OrderedBoxIndex& index = byKey_[key];
+    for (const auto& filed : part) indexOf_[filed.first] = &index;
+    index.Build(std::move(part));
+  }
+}
+
+void KeyedBoxIndex::Insert(const Filed& f) {
+  heads_.clear();
+  OrderedBoxIndex& index = byKey_[KeyOf(f)];
+  index.Insert(f.n, f.box);
+  if (f.n >= indexOf_.size()) indexOf_.resize(f.n + 1, nullptr);
+  indexOf_[f.n] = &index;
+}
+
+bool KeyedBoxIndex::Remove(Number n) {
+  heads_.clear();
+  if (n >= indexOf_.size() || indexOf_[n] == nullptr) return false;
+  indexOf_[n]->Remove(n);
+  indexOf_[n] = nullptr;
+  return true;
+}
+
+void KeyedBoxIndex::Read(OrderedBoxIndex& index, const dv::Box2d& box) {
+  index.Search(box);
+  Number n = 0;
+  if (!index.Next(n)) return;
+  heads_.push_back({n, &index});
+  std::push_heap(heads_.begin(), heads_.end(), std::greater<>{});
+}
+
+void KeyedBoxIndex::Search(const std::vector<Sought>& sought) {
+  heads_.clear();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const dv::Box2d everywhere(AcGePoint2d(-kInf, -kInf), AcGePoint2d(kInf, kInf));
+  const auto all = std::find_if(sought.begin(), sought.end(),
+                                [](const Sought& s) { return s.key == kEveryKey || !BoxIsFinite(s.box); });
+  if (all != sought.end()) {
+    for (auto& [key, index] : byKey_) Read(index, key == kEveryKey ? everywhere : all->box);
+    return;
+  }
+  if (const auto it = byKey_.find(kEveryKey); it != byKey_.end()) Read(it->second, everywhere);
+  for (auto s = sought.begin(); s != sought.end(); ++s) {
+    if (std::find_if(sought.begin(), s, [&](const Sought& o) { return o.key == s->key; }) != s) continue;
+    if (const auto it = byKey_.find(s->key); it != byKey_.end()) Read(it->second, s->box);
+  }
+}
+
+bool KeyedBoxIndex::Next(Number& n) {
+  if (heads_.empty()) return false;
+  std::pop_heap(heads_.begin(), heads_.end(), std::greater<>{});
+  const Head h = heads_.back();
+  heads_.pop_back();
+  n = h.n;
+  Number next = 0;
+  if (h.index->Next(next)) {
+    heads_.push_back({next, h.index});
+    std::push_heap(heads_.begin(), heads_.end(), std::greater<>{});
+  }
+  return true;
 }
 
 }  // namespace wirekit

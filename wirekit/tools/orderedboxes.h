@@ -22,6 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -97,6 +99,62 @@ class OrderedBoxIndex {
   bool queryAll_ = false;
   std::vector<Step> heap_;
   std::set<Number>::const_iterator nextEverywhere_;
+};
+
+// Boxes filed under numbers and keys (classes of a caller's entries, such
+// that entries of keys apart never pair), an OrderedBoxIndex a key, and a
+// search that reads the keys it is given, each with a box of its own, and
+// hands out the numbers it finds in all of them lowest first, one at a
+// time, as one OrderedBoxIndex of those keys' boxes would.
+//
+// A box that is not finite meets every box, as in the one index: a number
+// filed with one, or under kEveryKey, is handed out by every search; a
+// search with one, or of kEveryKey, reads every key with its box (and with
+// a box that is not finite hands out every number).
+class KeyedBoxIndex {
+ public:
+  using Number = OrderedBoxIndex::Number;
+  using Key = std::int64_t;
+  static constexpr Key kEveryKey = std::numeric_limits<Key>::min();
+  struct Filed {
+    Number n;
+    Key key;
+    dv::Box2d box;
+  };
+  struct Sought {
+    Key key;
+    dv::Box2d box;
+  };
+
+  // Files these (numbers all different) in place of all before.
+  void Build(std::vector<Filed> boxes);
+  // Files one more under a number not filed.
+  void Insert(const Filed& f);
+  // Takes the number out; false when it is not filed.
+  bool Remove(Number n);
+
+  // Starts a search for the numbers filed under the keys sought whose
+  // boxes meet the box sought with their key (a key sought twice is read
+  // with its first box, one with nothing filed is passed over), handed out
+  // by Next lowest first. Filing or removing a box ends the search.
+  void Search(const std::vector<Sought>& sought);
+  // The search's next number; false when it has handed out all.
+  bool Next(Number& n);
+
+ private:
+  // A key's index in the search, by the next number it hands out.
+  struct Head {
+    Number n;
+    OrderedBoxIndex* index;
+    bool operator>(const Head& o) const { return n > o.n; }
+  };
+  // The key f is filed under: kEveryKey when its box is not finite.
+  static Key KeyOf(const Filed& f);
+  void Read(OrderedBoxIndex& index, const dv::Box2d& box);
+
+  std::map<Key, OrderedBoxIndex> byKey_;   // kEveryKey's: what every search hands out
+  std::vector<OrderedBoxIndex*> indexOf_;  // by number; null when not filed
+  std::vector<Head> heads_;                // the search's, a heap
 };
 
 }  // namespace wirekit
