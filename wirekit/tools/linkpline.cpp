@@ -223,64 +223,81 @@ Key RadiusKey(double r) {
 }
 
 // The keys and boxes a piece on the circle about c of radius r reads.
-std::vector<Sought> CircleSought(const AcGePoint3d& c, double r) {
+void CircleSought(const AcGePoint3d& c, double r, std::vector<Sought>& out) {
   const dv::Box2d box = CentreBox(c), grown = box.grown(2 * kSameCircle + RoundingReach(box));
   const Key k = RadiusKey(r);
-  if (k == KeyedBoxIndex::kEveryKey) return {{k, grown}};
-  return {{k - 1, grown}, {k, grown}, {k + 1, grown}};
+  out.clear();
+  if (k == KeyedBoxIndex::kEveryKey) out.push_back({k, grown});
+  else out.insert(out.end(), {{k - 1, grown}, {k, grown}, {k + 1, grown}});
 }
 
+// A merge step's filing (File: under what key and box a piece is filed)
+// and searching (Seek: the keys and boxes a piece's turn reads) of the
+// pieces it starts with (by number) and those it makes.
 class LineSearch {
  public:
   using Rule = wirekit::linkmerge::LineRule;
-  // The frames of the buckets of the lines read (those the step starts
-  // with): each along the middle one of its lines' directions.
-  LineSearch(const std::vector<LineEnds>& lines, const std::vector<bool>& read) {
+  // The buckets of the lines read (those the step starts with), and their
+  // frames: each along the middle one of its lines' directions.
+  LineSearch(const std::vector<LineEnds>& lines, const std::vector<bool>& read)
+      : frames_(kDirectionBuckets), keyOf_(lines.size(), KeyedBoxIndex::kEveryKey), direction_(lines.size(), 0.0) {
     std::vector<std::pair<Key, double>> directions;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-      double d = 0.0;
-      if (read[n] && IsFinite(LineBox(lines[n])) && HalfTurnDirection(lines[n], d))
-        directions.emplace_back(DirectionKey(d), d);
+      if (!read[n] || !IsFinite(LineBox(lines[n])) || !HalfTurnDirection(lines[n], direction_[n])) continue;
+      keyOf_[n] = DirectionKey(direction_[n]);
+      directions.emplace_back(keyOf_[n], direction_[n]);
     }
     std::sort(directions.begin(), directions.end());
     for (std::size_t i = 0, j = 0; i < directions.size(); i = j) {
       while (j < directions.size() && directions[j].first == directions[i].first) ++j;
-      frames_.emplace(directions[i].first, Frame::Along(directions[(i + j) / 2].second));
+      frames_[static_cast<std::size_t>(directions[i].first)] = Frame::Along(directions[(i + j) / 2].second);
     }
   }
+  // Line n: one of those read first, or one the step makes, numbered
+  // after all before it.
   Filed File(std::size_t n, const LineEnds& l) {
-    const dv::Box2d box = LineBox(l);
-    double d = 0.0;
-    if (!IsFinite(box) || !HalfTurnDirection(l, d)) return {n, KeyedBoxIndex::kEveryKey, box};
-    const Key k = DirectionKey(d);
-    return {n, k, frames_.try_emplace(k, Frame::Along(d)).first->second.Box(l)};
+    if (n >= keyOf_.size()) {
+      keyOf_.resize(n + 1, KeyedBoxIndex::kEveryKey);
+      direction_.resize(n + 1, 0.0);
+      if (IsFinite(LineBox(l)) && HalfTurnDirection(l, direction_[n])) keyOf_[n] = DirectionKey(direction_[n]);
+    }
+    const Key k = keyOf_[n];
+    if (k == KeyedBoxIndex::kEveryKey) return {n, k, LineBox(l)};
+    Frame& frame = frames_[static_cast<std::size_t>(k)];
+    if (!frame.set) frame = Frame::Along(direction_[n]);
+    return {n, k, frame.Box(l)};
   }
-  std::vector<Sought> Seek(const LineEnds& l) const {
+  // Line n, filed.
+  void Seek(std::size_t n, const LineEnds& l, std::vector<Sought>& out) const {
     const dv::Box2d box = LineBox(l);
     const double reach = 2 * wirekit::linkmerge::LineTouchReach() + RoundingReach(box);
-    double d = 0.0;
-    if (!IsFinite(box) || !HalfTurnDirection(l, d)) return {{KeyedBoxIndex::kEveryKey, box.grown(reach)}};
-    const Key k = DirectionKey(d), last = kDirectionBuckets - 1;
-    std::vector<Sought> out;
-    for (const Key near : {k == 0 ? last : k - 1, k, k == last ? 0 : k + 1}) {
-      const auto it = frames_.find(near);
-      if (it != frames_.end()) out.push_back({near, it->second.Box(l).grown(reach)});
+    const Key k = keyOf_[n], last = kDirectionBuckets - 1;
+    out.clear();
+    if (k == KeyedBoxIndex::kEveryKey) {
+      out.push_back({k, box.grown(reach)});
+      return;
     }
-    return out;
+    for (const Key near : {k == 0 ? last : k - 1, k, k == last ? 0 : k + 1}) {
+      const Frame& frame = frames_[static_cast<std::size_t>(near)];
+      if (frame.set) out.push_back({near, frame.Box(l).grown(reach)});
+    }
   }
 
  private:
   // A frame turned by an angle: x along it.
   struct Frame {
-    double c, s;
-    static Frame Along(double angle) { return {std::cos(angle), std::sin(angle)}; }
+    double c = 1.0, s = 0.0;
+    bool set = false;
+    static Frame Along(double angle) { return {std::cos(angle), std::sin(angle), true}; }
     // The line's box in the frame, grown to hold the exact turned line.
     dv::Box2d Box(const LineEnds& l) const {
       const auto turned = [&](const AcGePoint3d& p) { return AcGePoint2d(p.x * c + p.y * s, p.y * c - p.x * s); };
       return dv::Box2d(turned(l.p1), turned(l.p2)).grown(RoundingReach(LineBox(l)));
     }
   };
-  std::unordered_map<Key, Frame> frames_;
+  std::vector<Frame> frames_;     // by bucket; set once a line is filed in it
+  std::vector<Key> keyOf_;        // by number: the bucket, or kEveryKey
+  std::vector<double> direction_;  // by number, modulo a half turn
 };
 
 class ArcSearch {
@@ -288,7 +305,7 @@ class ArcSearch {
   using Rule = wirekit::linkmerge::ArcRule;
   ArcSearch(const std::vector<ArcData>&, const std::vector<bool>&) {}
   Filed File(std::size_t n, const ArcData& a) const { return {n, RadiusKey(a.r), CentreBox(a.c)}; }
-  std::vector<Sought> Seek(const ArcData& a) const { return CircleSought(a.c, a.r); }
+  void Seek(std::size_t, const ArcData& a, std::vector<Sought>& out) const { CircleSought(a.c, a.r, out); }
 };
 
 // A merge step: each piece in turn, in the set's order, is tried with the
@@ -309,6 +326,7 @@ bool MergeStep(LinkSet& ids) {
   Search search(data, isRead);
   for (std::size_t n = 0; n < set.Size(); ++n)
     if (isRead[n]) set.Place(search.File(n, data[n]));
+  std::vector<Sought> sought;
   const auto place = [&](std::size_t n) {
     data.resize(n + 1);
     isRead.resize(n + 1, false);
@@ -325,7 +343,8 @@ bool MergeStep(LinkSet& ids) {
     bool again = false;  // index i holds another piece now
     if (isRead[n1]) {
       const typename Rule::Data d1 = data[n1];
-      set.Search(n1, search.Seek(d1));
+      search.Seek(n1, d1, sought);
+      set.Search(n1, sought);
       for (std::size_t n2 = 0; set.Next(n2);) {
         const AcDbObjectId id1 = set.Id(n1), id2 = set.Id(n2);
         const Merged m = Rule::Merge(id1, d1, id2, data[n2]);
@@ -502,6 +521,7 @@ bool EraseDuplicateCircles(LinkSet& circles) {
   // search hands out only the circles after it, in order.
   KeyedBoxIndex index;
   index.Build(std::move(filed));
+  std::vector<Sought> sought;
   bool done = true;
   for (std::size_t i = 0; i < circles.size(); ++i) {
     if (!read[i].live || !read[i].ok) continue;
@@ -510,7 +530,8 @@ bool EraseDuplicateCircles(LinkSet& circles) {
       break;
     }
     index.Remove(i);
-    index.Search(CircleSought(read[i].c, read[i].r));
+    CircleSought(read[i].c, read[i].r, sought);
+    index.Search(sought);
     for (std::size_t j = 0; index.Next(j);) {
       const Circle &a = read[i], &b = read[j];
       if (wirekit::linkmerge::SameCircle(a.c, a.r, b.c, b.r)) {

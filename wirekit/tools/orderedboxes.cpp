@@ -305,14 +305,14 @@ bool OrderedBoxIndex::Next(Number& n) {
 KeyedBoxIndex::Key KeyedBoxIndex::KeyOf(const Filed& f) { return BoxIsFinite(f.box) ? f.key : kEveryKey; }
 
 void KeyedBoxIndex::Build(std::vector<Filed> boxes) {
-  heads_.clear();
+  EndSearch();
   byKey_.clear();
   indexOf_.clear();
+  Number top = 0;
+  for (const Filed& f : boxes) top = std::max(top, f.n + 1);
+  indexOf_.assign(top, nullptr);
   std::map<Key, std::vector<std::pair<Number, dv::Box2d>>> parts;
-  for (const Filed& f : boxes) {
-    parts[KeyOf(f)].emplace_back(f.n, f.box);
-    if (f.n >= indexOf_.size()) indexOf_.resize(f.n + 1, nullptr);
-  }
+  for (const Filed& f : boxes) parts[KeyOf(f)].emplace_back(f.n, f.box);
   for (auto& [key, part] : parts) {
     OrderedBoxIndex& index = byKey_[key];
     for (const auto& filed : part) indexOf_[filed.first] = &index;
@@ -321,7 +321,7 @@ void KeyedBoxIndex::Build(std::vector<Filed> boxes) {
 }
 
 void KeyedBoxIndex::Insert(const Filed& f) {
-  heads_.clear();
+  EndSearch();
   OrderedBoxIndex& index = byKey_[KeyOf(f)];
   index.Insert(f.n, f.box);
   if (f.n >= indexOf_.size()) indexOf_.resize(f.n + 1, nullptr);
@@ -329,11 +329,16 @@ void KeyedBoxIndex::Insert(const Filed& f) {
 }
 
 bool KeyedBoxIndex::Remove(Number n) {
-  heads_.clear();
+  EndSearch();
   if (n >= indexOf_.size() || indexOf_[n] == nullptr) return false;
   indexOf_[n]->Remove(n);
   indexOf_[n] = nullptr;
   return true;
+}
+
+void KeyedBoxIndex::EndSearch() {
+  heads_.clear();
+  last_ = nullptr;
 }
 
 void KeyedBoxIndex::Read(OrderedBoxIndex& index, const dv::Box2d& box) {
@@ -345,7 +350,7 @@ void KeyedBoxIndex::Read(OrderedBoxIndex& index, const dv::Box2d& box) {
 }
 
 void KeyedBoxIndex::Search(const std::vector<Sought>& sought) {
-  heads_.clear();
+  EndSearch();
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const dv::Box2d everywhere(AcGePoint2d(-kInf, -kInf), AcGePoint2d(kInf, kInf));
   const auto all = std::find_if(sought.begin(), sought.end(),
@@ -354,7 +359,7 @@ void KeyedBoxIndex::Search(const std::vector<Sought>& sought) {
     for (auto& [key, index] : byKey_) Read(index, key == kEveryKey ? everywhere : all->box);
     return;
   }
-  if (const auto it = byKey_.find(kEveryKey); it != byKey_.end()) Read(it->second, everywhere);
+  if (!byKey_.empty() && byKey_.begin()->first == kEveryKey) Read(byKey_.begin()->second, everywhere);
   for (auto s = sought.begin(); s != sought.end(); ++s) {
     if (std::find_if(sought.begin(), s, [&](const Sought& o) { return o.key == s->key; }) != s) continue;
     if (const auto it = byKey_.find(s->key); it != byKey_.end()) Read(it->second, s->box);
@@ -362,16 +367,21 @@ void KeyedBoxIndex::Search(const std::vector<Sought>& sought) {
 }
 
 bool KeyedBoxIndex::Next(Number& n) {
+  // The index that handed out the last number is asked for its next one
+  // only now: a caller that stops at a number costs it nothing more.
+  if (last_ != nullptr) {
+    Number next = 0;
+    if (last_->Next(next)) {
+      heads_.push_back({next, last_});
+      std::push_heap(heads_.begin(), heads_.end(), std::greater<>{});
+    }
+    last_ = nullptr;
+  }
   if (heads_.empty()) return false;
   std::pop_heap(heads_.begin(), heads_.end(), std::greater<>{});
-  const Head h = heads_.back();
+  n = heads_.back().n;
+  last_ = heads_.back().index;
   heads_.pop_back();
-  n = h.n;
-  Number next = 0;
-  if (h.index->Next(next)) {
-    heads_.push_back({next, h.index});
-    std::push_heap(heads_.begin(), heads_.end(), std::greater<>{});
-  }
   return true;
 }
 

@@ -115,7 +115,7 @@ class KeyedBoxIndex {
  public:
   using Number = OrderedBoxIndex::Number;
   using Key = std::int64_t;
-  static constexpr Key kEveryKey = std::numeric_limits<Key>::min();
+  static constexpr Key kEveryKey = std::numeric_limits<Key>::min();  // the lowest: first in byKey_
   struct Filed {
     Number n;
     Key key;
@@ -150,11 +150,15 @@ class KeyedBoxIndex {
   };
   // The key f is filed under: kEveryKey when its box is not finite.
   static Key KeyOf(const Filed& f);
+  void EndSearch();
+  // Starts the index's search with box and puts its first number in the
+  // heap.
   void Read(OrderedBoxIndex& index, const dv::Box2d& box);
 
   std::map<Key, OrderedBoxIndex> byKey_;   // kEveryKey's: what every search hands out
   std::vector<OrderedBoxIndex*> indexOf_;  // by number; null when not filed
   std::vector<Head> heads_;                // the search's, a heap
+  OrderedBoxIndex* last_ = nullptr;        // what handed out the search's last number
 };
 
 }  // namespace wirekit
