@@ -1,8 +1,9 @@
 // qev_linkpolyline through LISP: loose lines, arcs, circles and polylines
 // merged and joined into polylines, checked in the saved drawing; the same
 // drawing as the link with the plain search gives (linkpline_reference.h),
-// also with pieces stacked on one another; and the user's break during the
-// linking.
+// also with pieces stacked on one another, pieces whose boxes meet but
+// which mostly never merge, and pieces far out and huge; and the user's
+// break during the linking.
 
 #include <gtest/gtest.h>
 
