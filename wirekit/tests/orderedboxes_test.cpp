@@ -221,11 +221,21 @@ TEST(KeyedBoxIndex, HandsOutTheNumbersOfTheKeysSoughtWhoseBoxesMeetTheirOwnLowes
       }
       const Key k = randomKey();
       const Box2d b = randomBox();
-      index.Insert({next, k, b});
+      ASSERT_TRUE(index.Insert({next, k, b}));
       truth[next++] = {k, b};
     }
   }
   EXPECT_FALSE(index.Remove(1));  // never filed
+  // A number is filed under a key only above those filed under it before
+  // (each key's index numbers its boxes in their order); under another key
+  // a lower one is found in its place.
+  index.Build({{10, 1, at(0, 0, 1, 1)}, {20, 1, at(0, 0, 1, 1)}});
+  EXPECT_FALSE(index.Insert({15, 1, at(0, 0, 1, 1)}));
+  EXPECT_TRUE(index.Remove(20));
+  EXPECT_FALSE(index.Insert({20, 1, at(0, 0, 1, 1)}));
+  EXPECT_TRUE(index.Insert({15, 2, at(0, 0, 1, 1)}));
+  EXPECT_TRUE(index.Insert({21, 1, at(0, 0, 1, 1)}));
+  EXPECT_EQ(search(index, {{1, at(1, 1, 2, 2)}, {2, at(1, 1, 2, 2)}}), (std::vector<Number>{10, 15, 21}));
   index.Build({});
   EXPECT_TRUE(search(index, {{0, at(-inf, -inf, inf, inf)}}).empty());
 }

@@ -241,16 +241,25 @@ class LineSearch {
   // frames: each along the middle one of its lines' directions.
   LineSearch(const std::vector<LineEnds>& lines, const std::vector<bool>& read)
       : frames_(kDirectionBuckets), keyOf_(lines.size(), KeyedBoxIndex::kEveryKey), direction_(lines.size(), 0.0) {
-    std::vector<std::pair<Key, double>> directions;
+    // The directions by bucket (a counting sort), and the middle one of
+    // each bucket's.
+    std::vector<std::size_t> start(kDirectionBuckets + 1, 0);
     for (std::size_t n = 0; n < lines.size(); ++n) {
       if (!read[n] || !IsFinite(LineBox(lines[n])) || !HalfTurnDirection(lines[n], direction_[n])) continue;
       keyOf_[n] = DirectionKey(direction_[n]);
-      directions.emplace_back(keyOf_[n], direction_[n]);
+      ++start[static_cast<std::size_t>(keyOf_[n]) + 1];
     }
-    std::sort(directions.begin(), directions.end());
-    for (std::size_t i = 0, j = 0; i < directions.size(); i = j) {
-      while (j < directions.size() && directions[j].first == directions[i].first) ++j;
-      frames_[static_cast<std::size_t>(directions[i].first)] = Frame::Along(directions[(i + j) / 2].second);
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<double> directions(start.back());
+    std::vector<std::size_t> at(start.begin(), start.end() - 1);
+    for (std::size_t n = 0; n < lines.size(); ++n)
+      if (keyOf_[n] != KeyedBoxIndex::kEveryKey) directions[at[static_cast<std::size_t>(keyOf_[n])]++] = direction_[n];
+    for (std::size_t k = 0; k + 1 < start.size(); ++k) {
+      if (start[k] == start[k + 1]) continue;
+      const auto middle = directions.begin() + static_cast<std::ptrdiff_t>((start[k] + start[k + 1]) / 2);
+      std::nth_element(directions.begin() + static_cast<std::ptrdiff_t>(start[k]), middle,
+                       directions.begin() + static_cast<std::ptrdiff_t>(start[k + 1]));
+      frames_[k] = Frame::Along(*middle);
     }
   }
   // Line n: one of those read first, or one the step makes, numbered
