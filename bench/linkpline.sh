@@ -7,10 +7,13 @@
 # pieces (target: 4 times the pieces within 6 times the time). Each size
 # also times qev_ijoin (Adsgeo's join of loose lines and arcs) on the same
 # drawing, for scale, and counts the closed polylines made (one a slot).
-# Then stacked duplicates, four a slot of each size: that many identical
-# lines (0,0)-(10,0), and that many identical arcs, made by entmake in the
-# set-up and linked with precision 0.001, the growth against the smaller
-# count (the same target), and the entities left.
+# Then pieces whose boxes meet many others', four a slot of each size, made
+# by entmake in the set-up and linked with precision 0.001: stacked
+# duplicates (that many identical lines (0,0)-(10,0), and that many
+# identical arcs), a dense slanted hatch (lines (o,0)-(o+100,100), o
+# stepping by 100 over the count: parallel, never touching) and concentric
+# arcs (one centre, radii from 1 up by 0.01: never one circle); each with the
+# growth against the smaller count (the same target) and the entities left.
 #
 # bench/linkpline.sh [SLOTS...]     (default 1000 4000)
 # Times only the call (bench/lisptime.cpp: best of three runs, each on a
@@ -44,29 +47,35 @@ for n in "${sizes[@]}"; do
     "qev_ijoin on the same drawing $js s wall, $jc s CPU"
 done
 
-# Stacked duplicates: 4 a slot, on a drawing that holds nothing else.
+# Pieces whose boxes meet: 4 a slot, on a drawing that holds nothing else.
 if [ ! -f "$WORK/link-empty.dxf" ]; then
   $PY "$ROOT/bench/genlink.py" 0 "$WORK/link-empty.raw.dxf"
   "$BUILD/bin/dorvane" "$WORK/link-empty.raw.dxf" -o "$WORK/link-empty.dxf" -e 1 >/dev/null 2>&1
   rm -f "$WORK/link-empty.raw.dxf"
 fi
 printf '(qev_linkpolyline ss 0.001)\n' > "$WORK/link-stacked.lsp"
-for kind in line arc; do
-  case $kind in
-    line) make="'((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 0.0 0.0))"; what="identical lines" ;;
-    arc) make="'((0 . \"ARC\") (10 0.0 0.0 0.0) (40 . 5.0) (50 . 0.0) (51 . 1.5))"; what="identical arcs" ;;
-  esac
+for kind in line arc hatch concentric; do
   base="" basepieces=""
   for n in "${sizes[@]}"; do
     pieces=$((4 * n))
-    printf '(setvar "CMDECHO" 0)\n(repeat %d (entmake %s))\n(setq ss (ssget "X"))\n' "$pieces" "$make" \
+    case $kind in
+      line) make="(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 0.0 0.0)))"; what="identical lines stacked" ;;
+      arc) make="(entmake '((0 . \"ARC\") (10 0.0 0.0 0.0) (40 . 5.0) (50 . 0.0) (51 . 1.5)))"; what="identical arcs stacked" ;;
+      hatch)
+        make="(setq o (/ (* (setq i (1+ i)) 100.0) $pieces)) (entmake (list '(0 . \"LINE\") (list 10 o 0.0 0.0) (list 11 (+ o 100.0) 100.0 0.0)))"
+        what="lines of a dense slanted hatch" ;;
+      concentric)
+        make="(entmake (list '(0 . \"ARC\") '(10 0.0 0.0 0.0) (cons 40 (+ 1.0 (* 0.01 (setq i (1+ i))))) '(50 . 0.0) '(51 . 1.5)))"
+        what="concentric arcs" ;;
+    esac
+    printf '(setvar "CMDECHO" 0)\n(setq i 0)\n(repeat %d %s)\n(setq ss (ssget "X"))\n' "$pieces" "$make" \
       > "$WORK/link-stacked-setup.lsp"
     read -r s c < <("$BUILD/bench/lisptime" "$WORK/link-empty.dxf" "$WORK/link-stacked-setup.lsp" \
           "$WORK/link-stacked.lsp" --module "$BUILD/bin/wirekit.so" --repeat 3 --cpu 1)
     left=$("$BUILD/bin/dorvane" "$WORK/link-empty.dxf" -f "$WORK/link-stacked-setup.lsp" \
       -f "$WORK/link-stacked.lsp" -e '(sslength (ssget "X"))' | tail -1)
     [ -n "$base" ] || { base=$c; basepieces=$pieces; }
-    echo "qev_linkpolyline, $pieces $what stacked: $s s wall, $c s CPU (entities left: $left);" \
+    echo "qev_linkpolyline, $pieces $what: $s s wall, $c s CPU (entities left: $left);" \
       "against $basepieces: $(ratio "$pieces" "$basepieces") times the pieces in $(ratio "$c" "$base") times the CPU time"
   done
 done

@@ -1,14 +1,16 @@
 // qev_linkpolyline through LISP: loose lines, arcs, circles and polylines
 // merged and joined into polylines, checked in the saved drawing; the same
 // drawing as the link with the plain search gives (linkpline_reference.h),
-// also with pieces stacked on one another; and the user's break during the
-// linking.
+// also with pieces stacked on one another, pieces whose boxes meet but
+// which mostly never merge, and pieces far out and huge; and the user's
+// break during the linking.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "contourtest.h"
@@ -250,11 +252,83 @@ const wchar_t* const kStackedPieces = LR"((progn
     (setq k (1+ k)))
   T))";
 
+// Pieces whose boxes meet but which mostly never merge, each with some that
+// do: a dense slanted hatch (with lines drawn again further along it, and
+// lines from a hatch line's start a hair off its direction); a fan of lines
+// from one point all round (the opposite ones merge into lines through it,
+// some drawn toward it, some a hair off another's direction) and lines
+// across it; lines from one point a hair either side of a whole and a half
+// turn (directions just above 0, just below pi and 2pi, just above pi,
+// some drawn toward it); pairs of overlapping lines 0.0009 apart in
+// direction, their directions swept round in steps that fall on every
+// side of the searches' direction ranges; and arcs and circles about one
+// centre, of radii 0.01 and 0.013 apart, with some of one circle (radius
+// and centre a little off) that merge or go.
+const wchar_t* const kHatch = LR"((progn
+  (defun ln (a b) (entmake (list '(0 . "LINE") '(8 . "PART") (cons 10 a) (cons 11 b))))
+  (setq i 0)
+  (repeat 300
+    (setq o (/ (* i 100.0) 300))
+    (ln (list o -300.0) (list (+ o 100.0) -200.0))
+    (if (= (rem i 7) 0) (ln (list (+ o 130.0) -170.0) (list (+ o 30.0) -270.0)))
+    (if (= (rem i 11) 0) (ln (list o -300.0) (list (+ o 100.0) -199.92)))
+    (setq i (1+ i)))
+  T))";
+
+const wchar_t* const kFan = LR"((progn
+  (defun ln (a b) (entmake (list '(0 . "LINE") '(8 . "PART") (cons 10 a) (cons 11 b))))
+  (setq i 0 c '(0.0 -400.0) turn (* 8 (atan 1)))
+  (repeat 400
+    (setq a (+ (* i (/ turn 400)) (* 0.0001 (rem (* i i) 7))) e (polar c a 50.0))
+    (if (= (rem i 3) 0) (ln e c) (ln c e))
+    (if (= (rem i 13) 0) (ln c (polar c (+ a 0.0006) 30.0)))
+    (if (= (rem i 8) 0) (ln (polar c (+ a 0.003) -40.0) (polar c (+ a 0.003) 40.0)))
+    (setq i (1+ i)))
+  T))";
+
+const wchar_t* const kHalfTurns = LR"((progn
+  (defun ln (a b) (entmake (list '(0 . "LINE") '(8 . "PART") (cons 10 a) (cons 11 b))))
+  (setq g 0 half (* 4 (atan 1)))
+  (foreach eps '(1e-5 4e-5 5.2e-5 9e-5 2e-4 4.9e-4 6e-4 9e-4)
+    (setq p (list (* 40.0 g) -500.0) k 0)
+    (foreach a (list eps (- half eps) (+ half eps) (- (* 2 half) eps) (* 0.5 eps) (- half (* 0.3 eps)))
+      (setq e (polar p a (+ 10.0 k)))
+      (if (= (rem (+ g k) 2) 0) (ln p e) (ln e p))
+      (setq k (1+ k)))
+    (setq g (1+ g)))
+  T))";
+
+const wchar_t* const kSweptPairs = LR"((progn
+  (defun ln (a b) (entmake (list '(0 . "LINE") '(8 . "PART") (cons 10 a) (cons 11 b))))
+  (setq k 0)
+  (repeat 360
+    (setq a (+ 0.0003 (* k 0.0174)) p (list (* 30.0 (rem k 20)) (- -600.0 (* 30.0 (/ k 20)))) q (polar p a 4.0))
+    (ln p (polar p a 10.0))
+    (if (= (rem k 2) 0) (ln q (polar q (+ a 0.0009) 10.0)) (ln (polar q (+ a 0.0009) 10.0) q))
+    (setq k (1+ k)))
+  T))";
+
+const wchar_t* const kConcentric = LR"((progn
+  (defun ar (c r s e) (entmake (list '(0 . "ARC") '(8 . "PART") (cons 10 c) (cons 40 r) (cons 50 s) (cons 51 e))))
+  (defun ci (c r) (entmake (list '(0 . "CIRCLE") '(8 . "PART") (cons 10 c) (cons 40 r))))
+  (setq i 0 c '(0.0 -1500.0))
+  (repeat 200
+    (setq r (+ 1.0 (* 0.01 i)))
+    (ar c r 0.0 1.5)
+    (if (= (rem i 5) 0) (ar c (+ r (nth (rem (/ i 5) 4) '(0.0 3e-5 9e-5 -9e-5))) 1.0 2.5))
+    (if (= (rem i 9) 0) (ar '(5e-5 -1500.0) (- r 5e-5) 2.0 3.0))
+    (if (< i 100) (ci c (+ 0.5 (* 0.013 i))))
+    (if (= (rem i 4) 0) (ci c (+ 0.5 (* 0.013 (/ i 2)) (nth (rem i 3) '(5e-5 -5e-5 9e-5)))))
+    (setq i (1+ i)))
+  T))";
+
 TEST_F(LinkTest, TheBenchDrawingComesOutAsTryingEveryPairAndJoiningAgainstTheWholeSet) {
   const struct {
     const char* name;
     const wchar_t* more;
-  } cases[] = {{"odd", kOddPieces}, {"stacked", kStackedPieces}};
+  } cases[] = {{"odd", kOddPieces},     {"stacked", kStackedPieces}, {"hatch", kHatch},
+               {"fan", kFan},            {"half-turns", kHalfTurns},  {"swept-pairs", kSweptPairs},
+               {"concentric", kConcentric}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = c.name;
@@ -342,6 +416,48 @@ TEST_F(LinkTest, TheUsersBreakDuringTheLinkingCancelsTheCallAndLeavesNothingHalf
   EXPECT_GT(cancelled, 100);
   EXPECT_TRUE(linesPartly);
   EXPECT_TRUE(arcsPartly);
+}
+
+TEST_F(LinkTest, PiecesFarOutAndHugeArePairedAsTryingEveryPair) {
+  // Made in memory (a drawing file would round them): long lines far out,
+  // slanted and along an axis, overlapping and touching one another and
+  // lines near the origin (as long as the touch test can measure them:
+  // their squared lengths do not overflow), and arcs and circles of radii
+  // near the largest number, of one circle or not, some with centres
+  // there.
+  const double big = std::numeric_limits<double>::max();
+  const std::filesystem::path file = benchDrawing(8, "link8-huge.dxf");
+  const auto pieces = [&] {
+    beforeEach();
+    line(-1e150, 0, 1e150, 0);
+    line(0, 0, 10, 0);
+    line(1e150, 1e150, 3e150, 3e150);
+    line(4e150, 4e150, 2e150, 2e150);
+    line(4e150, 4e150, 4e150 + 1e135, 4e150 + 1e135);
+    line(3e150, 3e150, 3e150 + 1e149, 3e150 - 1e149);
+    line(1e153, -1e153, 1e153 + 1e140, -1e153 - 1e140);
+    line(1e153 + 2e140, -1e153 - 2e140, 1e153 - 2e140, -1e153 + 2e140);
+    for (const double r : {0.9 * big, big, 0.9 * big, 5.0})
+      arc(0, -60, r, 0, 90), arc(0, -60, r, 45, 120);
+    arc(big, big, 5, 0, 90);
+    arc(big, big, 5, 45, 120);
+    for (const double r : {big, 0.5 * big, big, 0.5 * big, 2.0})
+      append(new AcDbCircle(AcGePoint3d(-big, -60, 0), AcGeVector3d::kZAxis, r));
+  };
+  open(file);
+  pieces();
+  linkAll();
+  const std::wstring got = drawingText();
+  host->closeDrawing(acDocManager->curDocument());
+
+  open(file);
+  pieces();
+  ads_name all;
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, all), RTNORM);
+  linkref::link(all);
+  EXPECT_EQ(eval(L"(qev_linkpolyline (ssadd (ssname (ssget \"X\" '((0 . \"CIRCLE\"))) 0)) 0.01)"), L"nil");
+  EXPECT_EQ(got, drawingText());
+  host->closeDrawing(acDocManager->curDocument());
 }
 
 TEST_F(LinkTest, BadArgumentsChangeNothing) {

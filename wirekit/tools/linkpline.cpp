@@ -21,7 +21,10 @@
 
 namespace {
 
-using wirekit::OrderedBoxIndex;
+using wirekit::KeyedBoxIndex;
+using Filed = KeyedBoxIndex::Filed;
+using Sought = KeyedBoxIndex::Sought;
+using Key = KeyedBoxIndex::Key;
 using wirekit::linkmerge::ArcData;
 using wirekit::linkmerge::EraseByCommand;
 using wirekit::linkmerge::JoinKind;
@@ -48,14 +51,14 @@ bool IsFinite(const dv::Box2d& box) {
 // after one in the set are those numbered above it, and the walk's index
 // (an index into the live entries, as into the vector the step holds)
 // finds its entry by counting live entries (tools/counttree.h). The entries
-// with a box are in a box index that hands out numbers in order
+// read are in a keyed box index that hands out numbers in order
 // (tools/orderedboxes.h): a merge pairs an entry only with later entries
-// whose boxes meet a box about its own, and takes the first that merges.
-// An entry leaves the index when merged away and when its turn comes (the
-// turns go up the numbers, and each pairs only with entries after its
-// own), so a search hands out just the entries a turn may pair with, up to
-// the one it merges with: entries stacked on one another cost no more than
-// entries apart.
+// filed under a key near its own whose boxes meet a box about its own, and
+// takes the first that merges. An entry leaves the index when merged away
+// and when its turn comes (the turns go up the numbers, and each pairs only
+// with entries after its own), so a search hands out just the entries a
+// turn may pair with, up to the one it merges with: entries stacked on one
+// another cost no more than entries apart.
 class StepSet {
  public:
   explicit StepSet(const LinkSet& ids) {
@@ -81,12 +84,11 @@ class StepSet {
     ++live_;
     return n;
   }
-  // Files entry n's box (one that is not finite is handed out by every
-  // search). The boxes filed before the first search are packed into the
-  // index at once.
-  void Place(std::size_t n, const dv::Box2d& box) {
-    if (sealed_) index_.Insert(n, box);
-    else pending_.emplace_back(n, box);
+  // Files an entry under its key and box. The entries filed before the
+  // first search are packed into the index at once.
+  void Place(const Filed& f) {
+    if (sealed_) index_.Insert(f);
+    else pending_.push_back(f);
   }
   // Takes out every entry of the entity.
   void Remove(const AcDbObjectId& id) {
@@ -104,12 +106,13 @@ class StepSet {
     lastOf_.erase(it);
   }
   // Entry n's turn: starts the search for the live entries numbered above
-  // n whose boxes meet box, handed out by Next in order. Any change to the
-  // set ends the search.
-  void Search(std::size_t n, const dv::Box2d& box) {
+  // n filed under the keys sought with boxes that meet the key's box
+  // sought, handed out by Next in order. Any change to the set ends the
+  // search.
+  void Search(std::size_t n, const std::vector<Sought>& sought) {
     Seal();
     index_.Remove(n);
-    index_.Search(box);
+    index_.Search(sought);
   }
   bool Next(std::size_t& n) { return index_.Next(n); }
   // The live entries in order: the step's set as it leaves it.
@@ -137,32 +140,185 @@ class StepSet {
   wirekit::CountTree liveAt_;  // 1 at each live entry
   std::size_t live_ = 0;
   std::unordered_map<AcDbObjectId, std::size_t> lastOf_;  // each entity's last entry
-  OrderedBoxIndex index_;
-  std::vector<std::pair<OrderedBoxIndex::Number, dv::Box2d>> pending_;
+  KeyedBoxIndex index_;
+  std::vector<Filed> pending_;
   bool sealed_ = false;
 };
 
 dv::Box2d LineBox(const LineEnds& l) { return dv::Box2d(l.p1.convert2d(), l.p2.convert2d()); }
 dv::Box2d CentreBox(const AcGePoint3d& c) { return dv::Box2d(c.convert2d(), c.convert2d()); }
 
-// How the two merge steps find their pairs: a piece is filed under a box,
-// and merges only with pieces whose boxes meet its own grown by Reach()
-// (and the rounding of its coordinates): lines under their own boxes, as
-// touching lines are within the touch reach of each other; arcs under
-// their centres, as arcs of one circle have centres within kSameCircle.
-struct LineSearch {
+// How the merge steps find their pairs. A piece is filed under a key and a
+// box, and a turn reads only the keys near its own, each with its box grown
+// by the reach of the rule (and the rounding of its coordinates): a filter
+// that keeps every pair the rule merges, so the first merge a turn finds is
+// the first trying every later piece finds.
+//
+// Lines: the rule merges only parallel lines (MergedLine: directions, as
+// GetAngle gives them in [0, 2pi), within 0.001, or half or a whole turn
+// apart within 0.0001 of its 3.141593 and 6.283185, each within 4e-7 of
+// the true turn; the reverse direction it compares is the direction plus a
+// half turn but for rounding and GetAngle's snap to 0 within 1e-6). So the
+// directions of two lines that merge are within 0.0011 of each other
+// modulo a half turn. A line is filed under the bucket of its direction
+// modulo a half turn, buckets kDirectionBucket wide (the last, which ends
+// at the half turn, a little wider), and a turn reads its own bucket and
+// the two beside it, the first and the last buckets side by side: two
+// directions within 0.0011 lie in one bucket or two beside each other.
+// The rule also merges only touching lines (an end of one within the touch
+// reach of the other): points of the two lines within 2 * LineTouchReach()
+// of each other, in any frame turned about the origin. (The touch test
+// measures lines up to about 1e154 long; it takes every point to be on a
+// longer one, whose squared length overflows, and no box filter, the
+// plain box index's neither, keeps those pairs.) Each bucket has its
+// own frame, turned to run along its lines (the middle one of the
+// directions the step starts with, or the first line filed in it), and
+// its lines are filed under their boxes in that frame; a turn reads each
+// bucket with its own box in that bucket's frame, grown by the reach. The
+// turned boxes are grown by the rounding of the turn (far below
+// RoundingReach), so they hold the exact turned lines, and the reach is
+// grown by the rounding of the rule's own tests, as in the frame of the
+// drawing. Parallel lines a hair apart (a dense hatch) then have boxes a
+// hair high that miss each other, and lines through one point meet only
+// those of nearly their own direction.
+//
+// Arcs: the rule merges only arcs of one circle (SameCircle: centres and
+// radii within kSameCircle). An arc is filed under the bucket of its
+// radius, buckets kRadiusBucket wide (radii beyond kRadiusKeys buckets
+// from 0 share the outermost: the bucket of a radius only grows with it),
+// and under its centre; a turn reads its radius's bucket and the two
+// beside it, with its centre grown by 2 * kSameCircle. Circles are found
+// the same way.
+//
+// A piece whose box, direction or radius is not finite (a drawing holds no
+// such value, but a line's box can overflow when turned) is filed under
+// kEveryKey, where every search finds it, and its turn reads every key
+// (with a box that is not finite, everything), as the plain box index
+// does with boxes that are not finite.
+
+// Wider than the 0.0011 by which the directions of lines that merge can
+// differ modulo a half turn.
+constexpr double kDirectionBucket = 0.002;
+constexpr Key kDirectionBuckets = static_cast<Key>(kPi / kDirectionBucket);
+// Wider than the kSameCircle by which radii of one circle differ.
+constexpr double kRadiusBucket = 2 * kSameCircle;
+constexpr double kRadiusKeys = 0x1p40;
+
+// A line's direction modulo a half turn, in [0, pi); false when it has
+// none (its ends are not finite).
+bool HalfTurnDirection(const LineEnds& l, double& d) {
+  d = GetAngle(l.p1, l.p2);
+  if (!std::isfinite(d)) return false;
+  if (d >= kPi) d -= kPi;
+  return true;
+}
+
+Key DirectionKey(double d) {
+  return std::clamp(static_cast<Key>(std::floor(d / kDirectionBucket)), Key{0}, kDirectionBuckets - 1);
+}
+
+Key RadiusKey(double r) {
+  if (!std::isfinite(r)) return KeyedBoxIndex::kEveryKey;
+  return static_cast<Key>(std::floor(std::clamp(r / kRadiusBucket, -kRadiusKeys, kRadiusKeys)));
+}
+
+// The keys and boxes a piece on the circle about c of radius r reads.
+void CircleSought(const AcGePoint3d& c, double r, std::vector<Sought>& out) {
+  const dv::Box2d box = CentreBox(c), grown = box.grown(2 * kSameCircle + RoundingReach(box));
+  const Key k = RadiusKey(r);
+  out.clear();
+  if (k == KeyedBoxIndex::kEveryKey) out.push_back({k, grown});
+  else out.insert(out.end(), {{k - 1, grown}, {k, grown}, {k + 1, grown}});
+}
+
+// A merge step's filing (File: under what key and box a piece is filed)
+// and searching (Seek: the keys and boxes a piece's turn reads) of the
+// pieces it starts with (by number) and those it makes.
+class LineSearch {
+ public:
   using Rule = wirekit::linkmerge::LineRule;
-  static dv::Box2d Box(const LineEnds& l) { return LineBox(l); }
-  static double Reach() { return 2 * wirekit::linkmerge::LineTouchReach(); }
+  // The buckets of the lines read (those the step starts with), and their
+  // frames: each along the middle one of its lines' directions.
+  LineSearch(const std::vector<LineEnds>& lines, const std::vector<bool>& read)
+      : frames_(kDirectionBuckets), keyOf_(lines.size(), KeyedBoxIndex::kEveryKey), direction_(lines.size(), 0.0) {
+    // The directions by bucket (a counting sort), and the middle one of
+    // each bucket's.
+    std::vector<std::size_t> start(kDirectionBuckets + 1, 0);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+      if (!read[n] || !IsFinite(LineBox(lines[n])) || !HalfTurnDirection(lines[n], direction_[n])) continue;
+      keyOf_[n] = DirectionKey(direction_[n]);
+      ++start[static_cast<std::size_t>(keyOf_[n]) + 1];
+    }
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<double> directions(start.back());
+    std::vector<std::size_t> at(start.begin(), start.end() - 1);
+    for (std::size_t n = 0; n < lines.size(); ++n)
+      if (keyOf_[n] != KeyedBoxIndex::kEveryKey) directions[at[static_cast<std::size_t>(keyOf_[n])]++] = direction_[n];
+    for (std::size_t k = 0; k + 1 < start.size(); ++k) {
+      if (start[k] == start[k + 1]) continue;
+      const auto middle = directions.begin() + static_cast<std::ptrdiff_t>((start[k] + start[k + 1]) / 2);
+      std::nth_element(directions.begin() + static_cast<std::ptrdiff_t>(start[k]), middle,
+                       directions.begin() + static_cast<std::ptrdiff_t>(start[k + 1]));
+      frames_[k] = Frame::Along(*middle);
+    }
+  }
+  // Line n: one of those read first, or one the step makes, numbered
+  // after all before it.
+  Filed File(std::size_t n, const LineEnds& l) {
+    if (n >= keyOf_.size()) {
+      keyOf_.resize(n + 1, KeyedBoxIndex::kEveryKey);
+      direction_.resize(n + 1, 0.0);
+      if (IsFinite(LineBox(l)) && HalfTurnDirection(l, direction_[n])) keyOf_[n] = DirectionKey(direction_[n]);
+    }
+    const Key k = keyOf_[n];
+    if (k == KeyedBoxIndex::kEveryKey) return {n, k, LineBox(l)};
+    Frame& frame = frames_[static_cast<std::size_t>(k)];
+    if (!frame.set) frame = Frame::Along(direction_[n]);
+    return {n, k, frame.Box(l)};
+  }
+  // Line n, filed.
+  void Seek(std::size_t n, const LineEnds& l, std::vector<Sought>& out) const {
+    const dv::Box2d box = LineBox(l);
+    const double reach = 2 * wirekit::linkmerge::LineTouchReach() + RoundingReach(box);
+    const Key k = keyOf_[n], last = kDirectionBuckets - 1;
+    out.clear();
+    if (k == KeyedBoxIndex::kEveryKey) {
+      out.push_back({k, box.grown(reach)});
+      return;
+    }
+    for (const Key near : {k == 0 ? last : k - 1, k, k == last ? 0 : k + 1}) {
+      const Frame& frame = frames_[static_cast<std::size_t>(near)];
+      if (frame.set) out.push_back({near, frame.Box(l).grown(reach)});
+    }
+  }
+
+ private:
+  // A frame turned by an angle: x along it.
+  struct Frame {
+    double c = 1.0, s = 0.0;
+    bool set = false;
+    static Frame Along(double angle) { return {std::cos(angle), std::sin(angle), true}; }
+    // The line's box in the frame, grown to hold the exact turned line.
+    dv::Box2d Box(const LineEnds& l) const {
+      const auto turned = [&](const AcGePoint3d& p) { return AcGePoint2d(p.x * c + p.y * s, p.y * c - p.x * s); };
+      return dv::Box2d(turned(l.p1), turned(l.p2)).grown(RoundingReach(LineBox(l)));
+    }
+  };
+  std::vector<Frame> frames_;     // by bucket; set once a line is filed in it
+  std::vector<Key> keyOf_;        // by number: the bucket, or kEveryKey
+  std::vector<double> direction_;  // by number, modulo a half turn
 };
-struct ArcSearch {
+
+class ArcSearch {
+ public:
   using Rule = wirekit::linkmerge::ArcRule;
-  static dv::Box2d Box(const ArcData& a) { return CentreBox(a.c); }
-  static double Reach() { return 2 * kSameCircle; }
+  ArcSearch(const std::vector<ArcData>&, const std::vector<bool>&) {}
+  Filed File(std::size_t n, const ArcData& a) const { return {n, RadiusKey(a.r), CentreBox(a.c)}; }
+  void Seek(std::size_t, const ArcData& a, std::vector<Sought>& out) const { CircleSought(a.c, a.r, out); }
 };
 
 // A merge step: each piece in turn, in the set's order, is tried with the
-// pieces after it that its box finds, in order, until one merge is made
+// pieces after it that its search finds, in order, until one merge is made
 // (the rule's). A piece erased or replaced leaves its index to the next
 // piece; one that stays passes its turn on (one that erased a piece within
 // it too). The user's break ends the step between two turns.
@@ -173,17 +329,20 @@ bool MergeStep(LinkSet& ids) {
   StepSet set(ids);
   // What was read of each entry, by its number; only entries read are
   // filed, so every entry a search hands out has its data here.
-  std::vector<typename Rule::Data> data;
-  std::vector<bool> isRead;
+  std::vector<typename Rule::Data> data(set.Size());
+  std::vector<bool> isRead(set.Size(), false);
+  for (std::size_t n = 0; n < set.Size(); ++n) isRead[n] = read.Get(set.Id(n), data[n]);
+  Search search(data, isRead);
+  for (std::size_t n = 0; n < set.Size(); ++n)
+    if (isRead[n]) set.Place(search.File(n, data[n]));
+  std::vector<Sought> sought;
   const auto place = [&](std::size_t n) {
     data.resize(n + 1);
     isRead.resize(n + 1, false);
     if (!read.Get(set.Id(n), data[n])) return;
     isRead[n] = true;
-    set.Place(n, Search::Box(data[n]));
+    set.Place(search.File(n, data[n]));
   };
-  for (std::size_t n = 0; n < set.Size(); ++n) place(n);
-  const double reach = Search::Reach();
   for (std::size_t i = 0; i + 1 < set.LiveCount();) {
     if (dv::pollBreak()) {
       ids = set.Live();
@@ -193,8 +352,8 @@ bool MergeStep(LinkSet& ids) {
     bool again = false;  // index i holds another piece now
     if (isRead[n1]) {
       const typename Rule::Data d1 = data[n1];
-      const dv::Box2d box = Search::Box(d1);
-      set.Search(n1, box.grown(reach + RoundingReach(box)));
+      search.Seek(n1, d1, sought);
+      set.Search(n1, sought);
       for (std::size_t n2 = 0; set.Next(n2);) {
         const AcDbObjectId id1 = set.Id(n1), id2 = set.Id(n2);
         const Merged m = Rule::Merge(id1, d1, id2, data[n2]);
@@ -362,15 +521,16 @@ bool EraseDuplicateCircles(LinkSet& circles) {
     double r = 0.0;
   };
   std::vector<Circle> read(circles.size());
-  std::vector<std::pair<OrderedBoxIndex::Number, dv::Box2d>> boxes;
+  std::vector<Filed> filed;
   for (std::size_t k = 0; k < circles.size(); ++k) {
     read[k].ok = wirekit::linkmerge::ReadCircle(circles[k], read[k].c, read[k].r);
-    if (read[k].ok) boxes.emplace_back(k, CentreBox(read[k].c));
+    if (read[k].ok) filed.push_back({k, RadiusKey(read[k].r), CentreBox(read[k].c)});
   }
   // Each circle leaves the index when erased and when its turn comes: a
   // search hands out only the circles after it, in order.
-  OrderedBoxIndex index;
-  index.Build(std::move(boxes));
+  KeyedBoxIndex index;
+  index.Build(std::move(filed));
+  std::vector<Sought> sought;
   bool done = true;
   for (std::size_t i = 0; i < circles.size(); ++i) {
     if (!read[i].live || !read[i].ok) continue;
@@ -379,8 +539,8 @@ bool EraseDuplicateCircles(LinkSet& circles) {
       break;
     }
     index.Remove(i);
-    const dv::Box2d box = CentreBox(read[i].c);
-    index.Search(box.grown(2 * kSameCircle + RoundingReach(box)));
+    CircleSought(read[i].c, read[i].r, sought);
+    index.Search(sought);
     for (std::size_t j = 0; index.Next(j);) {
       const Circle &a = read[i], &b = read[j];
       if (wirekit::linkmerge::SameCircle(a.c, a.r, b.c, b.r)) {

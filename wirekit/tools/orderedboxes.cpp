@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
 
 namespace wirekit {
 
@@ -297,6 +299,121 @@ bool OrderedBoxIndex::Next(Number& n) {
       }
     }
   }
+}
+
+// ---- KeyedBoxIndex ----------------------------------------------------------------------------
+
+KeyedBoxIndex::Key KeyedBoxIndex::KeyOf(const Filed& f) { return BoxIsFinite(f.box) ? f.key : kEveryKey; }
+
+KeyedBoxIndex::Part& KeyedBoxIndex::PartOf(Key key) {
+  Part& part = byKey_[key];
+  if (key == kEveryKey) every_ = &part;
+  return part;
+}
+
+void KeyedBoxIndex::Build(std::vector<Filed> boxes) {
+  EndSearch();
+  byKey_.clear();
+  every_ = nullptr;
+  // Each key's boxes in a run (a counting sort that keeps their order),
+  // each run in the order of its numbers.
+  std::unordered_map<Key, std::size_t> runOf;
+  std::vector<std::size_t> start;
+  Number top = 0;
+  for (Filed& f : boxes) {
+    f.key = KeyOf(f);
+    top = std::max(top, f.n + 1);
+    const auto [it, added] = runOf.try_emplace(f.key, start.size());
+    if (added) start.push_back(0);
+    ++start[it->second];
+  }
+  std::size_t at = 0;
+  for (std::size_t& s : start) at += std::exchange(s, at);
+  std::vector<const Filed*> order(boxes.size());
+  for (const Filed& f : boxes) order[start[runOf[f.key]]++] = &f;
+  placeOf_.assign(top, Place{});
+  std::vector<std::pair<Number, dv::Box2d>> local;
+  for (auto f = order.begin(); f != order.end();) {
+    const auto end = std::find_if(f, order.end(), [&](const Filed* g) { return g->key != (*f)->key; });
+    const auto byNumber = [](const Filed* x, const Filed* y) { return x->n < y->n; };
+    if (!std::is_sorted(f, end, byNumber)) std::sort(f, end, byNumber);
+    Part& part = PartOf((*f)->key);
+    local.clear();
+    for (; f != end; ++f) {
+      placeOf_[(*f)->n] = {&part, local.size()};
+      local.emplace_back(local.size(), (*f)->box);
+      part.numbers.push_back((*f)->n);
+    }
+    part.index.Build(local);
+  }
+}
+
+bool KeyedBoxIndex::Insert(const Filed& f) {
+  EndSearch();
+  Part& part = PartOf(KeyOf(f));
+  if (!part.numbers.empty() && f.n <= part.numbers.back()) return false;
+  if (f.n >= placeOf_.size()) placeOf_.resize(f.n + 1);
+  placeOf_[f.n] = {&part, part.numbers.size()};
+  part.index.Insert(part.numbers.size(), f.box);
+  part.numbers.push_back(f.n);
+  return true;
+}
+
+bool KeyedBoxIndex::Remove(Number n) {
+  EndSearch();
+  if (n >= placeOf_.size() || placeOf_[n].part == nullptr) return false;
+  placeOf_[n].part->index.Remove(placeOf_[n].local);
+  placeOf_[n].part = nullptr;
+  return true;
+}
+
+void KeyedBoxIndex::EndSearch() {
+  heads_.clear();
+  last_ = nullptr;
+}
+
+void KeyedBoxIndex::Read(Part& part, const dv::Box2d& box) {
+  part.index.Search(box);
+  Number local = 0;
+  if (!part.index.Next(local)) return;
+  heads_.push_back({part.numbers[local], &part});
+  std::push_heap(heads_.begin(), heads_.end(), std::greater<>{});
+}
+
+void KeyedBoxIndex::Search(const std::vector<Sought>& sought) {
+  EndSearch();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const dv::Box2d everywhere(AcGePoint2d(-kInf, -kInf), AcGePoint2d(kInf, kInf));
+  const auto all = std::find_if(sought.begin(), sought.end(),
+                                [](const Sought& s) { return s.key == kEveryKey || !BoxIsFinite(s.box); });
+  if (all != sought.end()) {
+    for (auto& [key, part] : byKey_) Read(part, key == kEveryKey ? everywhere : all->box);
+    return;
+  }
+  if (every_ != nullptr) Read(*every_, everywhere);
+  for (auto s = sought.begin(); s != sought.end(); ++s) {
+    if (std::find_if(sought.begin(), s, [&](const Sought& o) { return o.key == s->key; }) != s) continue;
+    if (const auto it = byKey_.find(s->key); it != byKey_.end()) Read(it->second, s->box);
+  }
+}
+
+bool KeyedBoxIndex::Next(Number& n) {
+  // The part that handed out the last number is asked for its next one
+  // only now: a caller that stops at a number costs it nothing more.
+  if (last_ != nullptr) {
+    Number local = 0;
+    if (last_->index.Next(local)) {
+      heads_.push_back({last_->numbers[local], last_});
+      std::push_heap(heads_.begin(), heads_.end(), std::greater<>{});
+    }
+    last_ = nullptr;
+  }
+  if (heads_.empty()) return false;
+  std::pop_heap(heads_.begin(), heads_.end(), std::greater<>{});
+  n = heads_.back().n;
+  last_ = heads_.back().part;
+  heads_.pop_back();
+  return true;
 }
 
 }  // namespace wirekit

@@ -22,6 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <unordered_map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -97,6 +99,82 @@ class OrderedBoxIndex {
   bool queryAll_ = false;
   std::vector<Step> heap_;
   std::set<Number>::const_iterator nextEverywhere_;
+};
+
+// Boxes filed under numbers and keys (classes of a caller's entries, such
+// that entries of keys apart never pair), an OrderedBoxIndex a key, and a
+// search that reads the keys it is given, each with a box of its own, and
+// hands out the numbers it finds in all of them lowest first, one at a
+// time, as one OrderedBoxIndex of those keys' boxes would. Each key's index
+// numbers its boxes from 0 in the order of their numbers, so that it holds
+// no more than its own boxes however many keys there are.
+//
+// A box that is not finite meets every box, as in the one index: a number
+// filed with one, or under kEveryKey, is handed out by every search; a
+// search with one, or of kEveryKey, reads every key with its box (and with
+// a box that is not finite hands out every number).
+class KeyedBoxIndex {
+ public:
+  using Number = OrderedBoxIndex::Number;
+  using Key = std::int64_t;
+  static constexpr Key kEveryKey = std::numeric_limits<Key>::min();
+  struct Filed {
+    Number n;
+    Key key;
+    dv::Box2d box;
+  };
+  struct Sought {
+    Key key;
+    dv::Box2d box;
+  };
+
+  // Files these (numbers all different) in place of all before.
+  void Build(std::vector<Filed> boxes);
+  // Files one more under a number above every number filed under its key
+  // before, removed ones too (a set that grows at its end files so); false,
+  // filing nothing, for another number.
+  bool Insert(const Filed& f);
+  // Takes the number out; false when it is not filed.
+  bool Remove(Number n);
+
+  // Starts a search for the numbers filed under the keys sought whose
+  // boxes meet the box sought with their key (a key sought twice is read
+  // with its first box, one with nothing filed is passed over), handed out
+  // by Next lowest first. Filing or removing a box ends the search.
+  void Search(const std::vector<Sought>& sought);
+  // The search's next number; false when it has handed out all.
+  bool Next(Number& n);
+
+ private:
+  // A key's boxes: its index, under the places of their numbers in
+  // `numbers`, which rise.
+  struct Part {
+    OrderedBoxIndex index;
+    std::vector<Number> numbers;
+  };
+  // A key's part in the search, by the next number it hands out.
+  struct Head {
+    Number n;
+    Part* part;
+    bool operator>(const Head& o) const { return n > o.n; }
+  };
+  // The key f is filed under: kEveryKey when its box is not finite.
+  static Key KeyOf(const Filed& f);
+  Part& PartOf(Key key);
+  void EndSearch();
+  // Starts the part's search with box and puts its first number in the
+  // heap.
+  void Read(Part& part, const dv::Box2d& box);
+
+  std::unordered_map<Key, Part> byKey_;
+  Part* every_ = nullptr;  // kEveryKey's: what every search hands out
+  struct Place {
+    Part* part = nullptr;  // null when not filed
+    Number local = 0;      // its number in the part's index
+  };
+  std::vector<Place> placeOf_;  // by number
+  std::vector<Head> heads_;     // the search's, a heap
+  Part* last_ = nullptr;        // what handed out the search's last number
 };
 
 }  // namespace wirekit
