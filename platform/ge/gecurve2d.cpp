@@ -9,7 +9,9 @@ bool AcGeCurve2d::isOn(const AcGePoint2d& pt, const AcGeTol& tol) const {
 
 bool AcGeCurve2d::isOn(const AcGePoint2d& pt, double& param, const AcGeTol& tol) const {
   const double t = closestParamTo(pt);
-  if (evalPoint(t).distanceTo(pt) > tol.equalPoint()) return false;
+  // A distance that is no number (coordinates whose squares overflow) puts
+  // the point nowhere near the curve.
+  if (!(evalPoint(t).distanceTo(pt) <= tol.equalPoint())) return false;
   param = t;
   return true;
 }

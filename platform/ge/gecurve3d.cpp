@@ -7,7 +7,9 @@ bool AcGeCurve3d::isOn(const AcGePoint3d& pt, const AcGeTol& tol) const {
 
 bool AcGeCurve3d::isOn(const AcGePoint3d& pt, double& param, const AcGeTol& tol) const {
   const double t = closestParamTo(pt);
-  if (evalPoint(t).distanceTo(pt) > tol.equalPoint()) return false;
+  // A distance that is no number (coordinates whose squares overflow) puts
+  // the point nowhere near the curve.
+  if (!(evalPoint(t).distanceTo(pt) <= tol.equalPoint())) return false;
   param = t;
   return true;
 }

@@ -168,9 +168,9 @@ dv::Box2d CentreBox(const AcGePoint3d& c) { return dv::Box2d(c.convert2d(), c.co
 // The rule also merges only touching lines (an end of one within the touch
 // reach of the other): points of the two lines within 2 * LineTouchReach()
 // of each other, in any frame turned about the origin. (The touch test
-// measures lines up to about 1e154 long; it takes every point to be on a
-// longer one, whose squared length overflows, and no box filter, the
-// plain box index's neither, keeps those pairs.) Each bucket has its
+// measures lines up to about 1e154 long; on a longer one, whose squared
+// length overflows, it finds no distance and so no point, and such a line
+// touches another only end to end.) Each bucket has its
 // own frame, turned to run along its lines (the middle one of the
 // directions the step starts with, or the first line filed in it), and
 // its lines are filed under their boxes in that frame; a turn reads each

@@ -75,6 +75,13 @@ TEST(IsOn, UsesThePointTolerance) {
   const AcGeLineSeg3d seg3(AcGePoint3d(0, 0, 1), AcGePoint3d(2, 0, 1));
   EXPECT_TRUE(seg3.isOn(AcGePoint3d(1, 0, 1)));
   EXPECT_FALSE(seg3.isOn(AcGePoint3d(1, 0, 0)));
+  // A segment whose squared length overflows gives no distance to measure:
+  // a point far off it is not on it.
+  const AcGeLineSeg2d huge(P(0, 0), P(1e155, 1e155));
+  EXPECT_FALSE(huge.isOn(P(1e155, 0)));
+  EXPECT_FALSE(huge.isOn(P(0, 1e155)));
+  const AcGeLineSeg3d huge3(AcGePoint3d(0, 0, 0), AcGePoint3d(1e155, 1e155, 0));
+  EXPECT_FALSE(huge3.isOn(AcGePoint3d(1e155, 0, 0)));
 }
 
 TEST(CurveDistance, ZeroWhereCurvesMeetElseTheShortestGap) {
