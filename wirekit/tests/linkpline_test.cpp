@@ -421,8 +421,8 @@ TEST_F(LinkTest, TheUsersBreakDuringTheLinkingCancelsTheCallAndLeavesNothingHalf
 TEST_F(LinkTest, PiecesFarOutAndHugeArePairedAsTryingEveryPair) {
   // Made in memory (a drawing file would round them): long lines far out,
   // slanted and along an axis, overlapping and touching one another and
-  // lines near the origin (as long as the touch test can measure them:
-  // their squared lengths do not overflow), and arcs and circles of radii
+  // lines near the origin (and longer ones, whose squared lengths
+  // overflow, end to end and lying along each other), and arcs and circles of radii
   // near the largest number, of one circle or not, some with centres
   // there.
   const double big = std::numeric_limits<double>::max();
@@ -437,6 +437,10 @@ TEST_F(LinkTest, PiecesFarOutAndHugeArePairedAsTryingEveryPair) {
     line(3e150, 3e150, 3e150 + 1e149, 3e150 - 1e149);
     line(1e153, -1e153, 1e153 + 1e140, -1e153 - 1e140);
     line(1e153 + 2e140, -1e153 - 2e140, 1e153 - 2e140, -1e153 + 2e140);
+    // Longer than the touch test measures: such lines touch only end to end.
+    line(-1e155, 5, 1e155, 5);
+    line(1e155, 5, 3e155, 5);
+    line(0, 5, 1e155, 5);
     for (const double r : {0.9 * big, big, 0.9 * big, 5.0})
       arc(0, -60, r, 0, 90), arc(0, -60, r, 45, 120);
     arc(big, big, 5, 0, 90);
