@@ -112,15 +112,6 @@ void FreeLeaderPolygon(const AcGePoint3d& d, const AcGePoint3d& l, bool x, AcGeP
 
 using Key = dv::BoxIndex2d::Key;
 
-bool FreeMeets(const dv::Box2d& a, const dv::Box2d& b) {
-  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
-}
-
-dv::Box2d FreeJoin(const dv::Box2d& a, const dv::Box2d& b) {
-  return dv::Box2d(AcGePoint2d(std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)),
-                   AcGePoint2d(std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)));
-}
-
 bool FreeSamePoint(const AcGePoint3d& a, const AcGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // A polygon of the overlap test as the crossing selection takes it (its
@@ -265,7 +256,7 @@ FreeEntry CFreePlaceIndex::Impl::Read(const AcDbEntity* ent, AcDbObjectId id) {
     }
     piece.bounded = dv::spatialBoxOf(piece.ent.get(), piece.box);
     if (!piece.bounded) e.bounded = false;
-    else e.box = any ? FreeJoin(e.box, piece.box) : piece.box;
+    else e.box = any ? e.box.joined(piece.box) : piece.box;
     any = any || piece.bounded;
     e.pieces.push_back(std::move(piece));
   }
@@ -345,7 +336,7 @@ void CFreePlaceIndex::Impl::CatchUp() {
 bool CFreePlaceIndex::Impl::Crosses(const FreeEntry& e, const FreePolygon& polygon) const {
   if (e.dim) {
     return std::any_of(e.pieces.begin(), e.pieces.end(), [&](const FreeEntry::Piece& p) {
-      return (!p.bounded || FreeMeets(p.box, polygon.box)) && dv::entityCrossesPolygon(p.ent.get(), polygon.corners);
+      return (!p.bounded || p.box.meets(polygon.box)) && dv::entityCrossesPolygon(p.ent.get(), polygon.corners);
     });
   }
   dv::Opened<AcDbEntity> ent(e.id, AcDb::kForRead);

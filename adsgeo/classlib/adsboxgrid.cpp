@@ -14,10 +14,6 @@ bool gridBoxesMeet(const dv::Box2d& a, const dv::Box2d& b) {
   return !(a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y);
 }
 
-bool gridBoxFinite(const dv::Box2d& b) {
-  return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y);
-}
-
 // No more cells in all than this many per box (plus a few), whatever the
 // spread of the boxes.
 constexpr double kGridCellsPerBox = 4.0;
@@ -28,7 +24,7 @@ constexpr unsigned kGridRadixBits = 11;
 }  // namespace
 
 bool BoxGrid::span(const dv::Box2d& box, CellSpan& s) const {
-  if (!gridBoxFinite(box)) return false;
+  if (!box.isFinite()) return false;
   auto column = [&](double v, double origin, std::int64_t count) {
     const double at = std::floor((v - origin) / cell_);
     if (at < 0.0) return std::int64_t{0};
@@ -56,7 +52,7 @@ void BoxGrid::build(const std::vector<std::pair<Key, dv::Box2d>>& entries) {
   extents.reserve(entries.size());
   for (const auto& [key, box] : entries) {
     state_[key] = 0;
-    if (!gridBoxFinite(box)) continue;
+    if (!box.isFinite()) continue;
     minX = std::min(minX, box.min.x);
     minY = std::min(minY, box.min.y);
     maxX = std::max(maxX, box.max.x);

@@ -116,8 +116,7 @@ bool DxfLoader::fileIn(AcDbObject* obj, DxfRecord& rec) {
   repair(obj, rec);
   // A module's entity draws itself again at every save (db/dbproxygraphics.h).
   if (drawsProxyGraphics(AcDbEntity::cast(obj))) dropProxyGraphics(rec.items);
-  const bool markerless =
-      std::none_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
+  const bool markerless = !rec.hasMarkers();
   AcDbDxfFiler filer(std::move(rec.items), AcDb::kFileFiler, db_.get());
   // A record without markers (R12 and before, or a program that writes
   // none) is filed as a list without them is.
@@ -674,7 +673,7 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
   int flags = 0;
   AcDbObjectId owner;
   // A record without markers (R12) has no entity section.
-  bool inEntity = std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; });
+  bool inEntity = rec.hasMarkers();
   int depth = 0;
   // The first name, origin and comments: the block's own groups lead its
   // section. Flags and path given more than once are read as other readers
@@ -687,7 +686,7 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
     if (it.code == 101 || it.code == 1001 || it.code == -3) break;
     if (it.code == 102) depth = it.text == L"}" ? 0 : 1;
     if (it.code == 330 && depth == 0 && owner.isNull()) owner = it.id;
-    if (it.code == 100) inEntity = it.text == L"AcDbEntity";
+    if (it.code == 100) inEntity = sameMarker(it.text, L"AcDbEntity");
     if (inEntity || depth != 0) continue;
     if (it.code == 2 && name.empty()) name = it.text;
     if (it.code == 10 && !haveOrigin) {

@@ -294,7 +294,7 @@ void missingMarkers(DxfRecord& rec, RecordContext& ctx) {
 
 void dimstyleMarkers(DxfRecord& rec, RecordContext& ctx) {
   if (!ctx.cls || !ctx.cls->isDerivedFrom(AcDbDimStyleTableRecord::desc())) return;
-  if (std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; })) return;
+  if (rec.hasMarkers()) return;
   // After the head's handle and owner.
   std::size_t head = 0;
   while (head < rec.items.size() && (rec.items[head].code == 105 || rec.items[head].code == 330)) ++head;
@@ -367,7 +367,7 @@ void putInSections(DxfRecord& rec, const SectionFields& common, const std::vecto
 // markers, or null when the record is another or has markers.
 const SectionFields* unmarkedProxyRecord(const DxfRecord& rec, const RecordContext& ctx, const wchar_t* name) {
   if (!ctx.cls || !ctx.cls->isDerivedFrom(AcDbProxyEntity::desc()) || !equalsNoCase(rec.name, name)) return nullptr;
-  if (std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; })) return nullptr;
+  if (rec.hasMarkers()) return nullptr;
   return commonSectionOf(ctx.cls);
 }
 
@@ -513,8 +513,8 @@ void mtextRotationDegrees(DxfRecord& rec, RecordContext& ctx) {
   // groups, 50 is a column's height.
   const std::size_t none = rec.items.size();
   std::size_t begin = 0;
-  if (std::any_of(rec.items.begin(), rec.items.end(), [](const DxfItem& it) { return it.code == 100; })) {
-    while (begin < none && !(rec.items[begin].code == 100 && equalsNoCase(rec.items[begin].text, L"AcDbMText"))) ++begin;
+  if (rec.hasMarkers()) {
+    while (begin < none && !(rec.items[begin].code == 100 && sameMarker(rec.items[begin].text, L"AcDbMText"))) ++begin;
     if (begin == none) return;
     ++begin;
   }

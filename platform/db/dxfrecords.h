@@ -7,6 +7,7 @@
 // groups, the file's version and code page, the handle map of a file that
 // is renumbered, the transcript notes and the first failure.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +127,11 @@ struct DxfRecord {
   std::vector<int> lines;  // the line of each item's code
   Adesk::UInt64 handle = 0;  // its own handle (5, 105; renumbered), 0 when it has none
   int handleLine = 0;        // the line of its value
+
+  // Whether it has subclass markers (a record of R12 and before has none).
+  bool hasMarkers() const {
+    return std::any_of(items.begin(), items.end(), [](const DxfItem& it) { return it.code == 100; });
+  }
 };
 
 // How groups become items: pointers become ids of the database of serial

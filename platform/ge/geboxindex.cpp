@@ -19,6 +19,11 @@ Box2d Box2d::grown(double d) const {
   return Box2d(AcGePoint2d(min.x - d, min.y - d), AcGePoint2d(max.x + d, max.y + d));
 }
 
+Box2d Box2d::joined(const Box2d& o) const {
+  return Box2d(AcGePoint2d(std::min(min.x, o.min.x), std::min(min.y, o.min.y)),
+               AcGePoint2d(std::max(max.x, o.max.x), std::max(max.y, o.max.y)));
+}
+
 namespace {
 using Point = bg::model::point<double, 2, bg::cs::cartesian>;
 using Box = bg::model::box<Point>;

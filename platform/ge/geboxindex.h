@@ -14,6 +14,7 @@
 //   differ, and leaves the table of boxes by key until something asks it
 //   (the engines that only query never do).
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -29,6 +30,13 @@ struct Box2d {
   Box2d(const AcGePoint2d& a, const AcGePoint2d& b);
   // This box grown by d on every side.
   Box2d grown(double d) const;
+  // The box round this one and o.
+  Box2d joined(const Box2d& o) const;
+  // Whether every corner coordinate is a finite number (an index files
+  // other boxes apart: they meet every box).
+  bool isFinite() const {
+    return std::isfinite(min.x) && std::isfinite(min.y) && std::isfinite(max.x) && std::isfinite(max.y);
+  }
   // Whether the two (closed) boxes meet; both must have their corners in
   // order.
   bool meets(const Box2d& o) const {

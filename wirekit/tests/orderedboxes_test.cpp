@@ -19,14 +19,11 @@ using dv::Box2d;
 using wirekit::OrderedBoxIndex;
 using Number = OrderedBoxIndex::Number;
 
-bool finite(const Box2d& b) {
-  return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y);
-}
 
 std::vector<Number> want(const std::map<Number, Box2d>& truth, const Box2d& box) {
   std::vector<Number> out;
   for (const auto& [n, b] : truth)
-    if (!finite(box) || !finite(b) || b.meets(box)) out.push_back(n);
+    if (!box.isFinite() || !b.isFinite() || b.meets(box)) out.push_back(n);
   return out;
 }
 
@@ -161,11 +158,11 @@ TEST(KeyedBoxIndex, HandsOutTheNumbersOfTheKeysSoughtWhoseBoxesMeetTheirOwnLowes
   const auto want = [&](const std::vector<KeyedBoxIndex::Sought>& sought) {
     const KeyedBoxIndex::Sought* all = nullptr;
     for (const auto& s : sought)
-      if (!all && (s.key == kEvery || !finite(s.box))) all = &s;
+      if (!all && (s.key == kEvery || !s.box.isFinite())) all = &s;
     std::vector<Number> out;
     for (const auto& [n, t] : truth) {
-      bool found = t.key == kEvery || !finite(t.box);
-      if (all) found = found || !finite(all->box) || t.box.meets(all->box);
+      bool found = t.key == kEvery || !t.box.isFinite();
+      if (all) found = found || !all->box.isFinite() || t.box.meets(all->box);
       for (const auto& s : sought) {
         if (found || all || s.key != t.key) continue;
         found = s.box.meets(t.box);

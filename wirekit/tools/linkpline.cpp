@@ -41,10 +41,6 @@ double RoundingReach(const dv::Box2d& box) {
   return 1e-12 * (1.0 + m);
 }
 
-bool IsFinite(const dv::Box2d& box) {
-  return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) && std::isfinite(box.max.y);
-}
-
 // A merge step's set as the step walks it: the entities in order, merged
 // ones taken out (every entry of an entity at once) and the new ones
 // appended. Each entry keeps its number in that order, so the entries
@@ -245,7 +241,7 @@ class LineSearch {
     // each bucket's.
     std::vector<std::size_t> start(kDirectionBuckets + 1, 0);
     for (std::size_t n = 0; n < lines.size(); ++n) {
-      if (!read[n] || !IsFinite(LineBox(lines[n])) || !HalfTurnDirection(lines[n], direction_[n])) continue;
+      if (!read[n] || !LineBox(lines[n]).isFinite() || !HalfTurnDirection(lines[n], direction_[n])) continue;
       keyOf_[n] = DirectionKey(direction_[n]);
       ++start[static_cast<std::size_t>(keyOf_[n]) + 1];
     }
@@ -268,7 +264,7 @@ class LineSearch {
     if (n >= keyOf_.size()) {
       keyOf_.resize(n + 1, KeyedBoxIndex::kEveryKey);
       direction_.resize(n + 1, 0.0);
-      if (IsFinite(LineBox(l)) && HalfTurnDirection(l, direction_[n])) keyOf_[n] = DirectionKey(direction_[n]);
+      if (LineBox(l).isFinite() && HalfTurnDirection(l, direction_[n])) keyOf_[n] = DirectionKey(direction_[n]);
     }
     const Key k = keyOf_[n];
     if (k == KeyedBoxIndex::kEveryKey) return {n, k, LineBox(l)};
@@ -427,7 +423,7 @@ class JoinTable {
       for (int end = 0; end < 2; ++end) {
         const AcGePoint2d& at = end ? p.chain.back : p.chain.front;
         const dv::Box2d box(at, at);
-        if (IsFinite(box)) ends.emplace_back(2 * k + end, box);
+        if (box.isFinite()) ends.emplace_back(2 * k + end, box);
         else unplaced_.push_back(2 * k + end);
       }
     }

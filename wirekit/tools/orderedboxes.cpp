@@ -10,14 +10,6 @@ namespace wirekit {
 
 namespace {
 
-bool BoxIsFinite(const dv::Box2d& b) {
-  return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y);
-}
-
-dv::Box2d BoxRound(const dv::Box2d& a, const dv::Box2d& b) {
-  return dv::Box2d(AcGePoint2d(std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)),
-                   AcGePoint2d(std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)));
-}
 
 // Half the perimeter: the measure of growth, which boxes of no width or no
 // height (lines along an axis) have too.
@@ -57,7 +49,7 @@ void OrderedBoxIndex::Build(std::vector<std::pair<Number, dv::Box2d>> boxes) {
   finite.reserve(boxes.size());
   for (const auto& [n, box] : boxes) {
     if (n >= placeOf_.size()) placeOf_.resize(n + 1, kNone);
-    if (BoxIsFinite(box)) finite.emplace_back(n, dv::Box2d(box.min, box.max));
+    if (box.isFinite()) finite.emplace_back(n, dv::Box2d(box.min, box.max));
     else everywhere_.insert(n);
   }
   Pack(std::move(finite));
@@ -144,7 +136,7 @@ void OrderedBoxIndex::Refit(std::size_t level, std::uint32_t index) {
       node.free += child.free;
     }
     if (low == kNoNumber) continue;
-    node.box = node.low == kNoNumber ? *box : BoxRound(node.box, *box);
+    node.box = node.low == kNoNumber ? *box : node.box.joined(*box);
     node.low = std::min(node.low, low);
   }
 }
@@ -154,7 +146,7 @@ void OrderedBoxIndex::FiledUp(std::uint32_t leaf, Number n, const dv::Box2d& box
   for (std::size_t level = 0; index != kNone; ++level) {
     Node& node = levels_[level][index];
     --node.free;
-    node.box = node.low == kNoNumber ? box : BoxRound(node.box, box);
+    node.box = node.low == kNoNumber ? box : node.box.joined(box);
     node.low = std::min(node.low, n);
     index = node.parent;
   }
@@ -193,7 +185,7 @@ void OrderedBoxIndex::Insert(Number n, const dv::Box2d& box) {
   nextEverywhere_ = everywhere_.end();
   if (n >= placeOf_.size()) placeOf_.resize(n + 1, kNone);
   ++size_;
-  if (!BoxIsFinite(box)) {
+  if (!box.isFinite()) {
     everywhere_.insert(n);
     return;
   }
@@ -218,7 +210,7 @@ void OrderedBoxIndex::Insert(Number n, const dv::Box2d& box) {
       const Node& child = levels_[level - 1][c];
       if (child.free == 0) continue;
       const double margin = child.low == kNoNumber ? 0.0 : BoxMargin(child.box);
-      const double growth = child.low == kNoNumber ? BoxMargin(b) : BoxMargin(BoxRound(child.box, b)) - margin;
+      const double growth = child.low == kNoNumber ? BoxMargin(b) : BoxMargin(child.box.joined(b)) - margin;
       if (best == kNone || growth < bestGrowth || (growth == bestGrowth && margin < bestMargin)) {
         best = c;
         bestGrowth = growth;
@@ -265,7 +257,7 @@ void OrderedBoxIndex::Push(const Step& s) {
 
 void OrderedBoxIndex::Search(const dv::Box2d& box) {
   heap_.clear();
-  queryAll_ = !BoxIsFinite(box);
+  queryAll_ = !box.isFinite();
   if (!queryAll_) query_ = dv::Box2d(box.min, box.max);
   nextEverywhere_ = everywhere_.begin();
   if (levels_.empty()) return;
@@ -303,7 +295,7 @@ bool OrderedBoxIndex::Next(Number& n) {
 
 // ---- KeyedBoxIndex ----------------------------------------------------------------------------
 
-KeyedBoxIndex::Key KeyedBoxIndex::KeyOf(const Filed& f) { return BoxIsFinite(f.box) ? f.key : kEveryKey; }
+KeyedBoxIndex::Key KeyedBoxIndex::KeyOf(const Filed& f) { return f.box.isFinite() ? f.key : kEveryKey; }
 
 KeyedBoxIndex::Part& KeyedBoxIndex::PartOf(Key key) {
   Part& part = byKey_[key];
@@ -385,7 +377,7 @@ void KeyedBoxIndex::Search(const std::vector<Sought>& sought) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const dv::Box2d everywhere(AcGePoint2d(-kInf, -kInf), AcGePoint2d(kInf, kInf));
   const auto all = std::find_if(sought.begin(), sought.end(),
-                                [](const Sought& s) { return s.key == kEveryKey || !BoxIsFinite(s.box); });
+                                [](const Sought& s) { return s.key == kEveryKey || !s.box.isFinite(); });
   if (all != sought.end()) {
     for (auto& [key, part] : byKey_) Read(part, key == kEveryKey ? everywhere : all->box);
     return;
