@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ads/ads.h"
 #include "base/strutil.h"
 #include "mfc/afxmsgbox.h"
-#include "mfc/cstdiofile.h"
+#include "textlines.h"
 #include "win/safefile.h"
 #include "win/winenv.h"
 
@@ -144,21 +143,11 @@ bool ApplyDazCfgLine(const CString& raw, CAutoDimConfig& cfg) {
 bool ReadDazCfg(const CString& path, CAutoDimConfig& cfg) {
   cfg.m_text.m_dDrawScale = 1.0;
   if (AcDbDatabase* db = acdbCurDwg()) cfg.m_text.m_dDbDimScale = db->dimscale();
-  CStdioFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return false;
   // Read whole before any line is applied: a file with a NUL byte (damage:
   // a key would lose the rest of its line at it) changes nothing.
   std::vector<CString> lines;
-  CString line;
-  while (file.ReadString(line)) {
-    if (line.Find(L'\0') >= 0) {
-      acutPrintf(L"%s", dv::nulByteMessage(path.str(), lines.size() + 1).c_str());
-      return false;
-    }
-    lines.push_back(line);
-  }
-  file.Close();
-  for (const CString& each : lines) ApplyDazCfgLine(each, cfg);
+  if (!dv::ReadTextFileLines(path, lines)) return false;
+  for (const CString& line : lines) ApplyDazCfgLine(line, cfg);
   return true;
 }
 

@@ -3,30 +3,13 @@
 #include "ads/ads.h"
 #include "entry/lispargs.h"
 #include "mfc/afxmsgbox.h"
-#include "mfc/cstdiofile.h"
 #include "win/codepage.h"
 #include "win/safefile.h"
 #include "win/winpath.h"
+#include "textlines.h"
 #include "workers.h"
 
 namespace cutshape {
-
-bool ReadTextLines(const CString& path, std::vector<CString>& lines) {
-  CStdioFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return false;
-  std::vector<CString> read;
-  CString line;
-  while (file.ReadString(line)) {
-    if (line.Find(L'\0') >= 0) {
-      acutPrintf(L"%s", dv::nulByteMessage(path.str(), read.size() + 1).c_str());
-      return false;
-    }
-    read.push_back(line);
-  }
-  file.Close();
-  lines.insert(lines.end(), read.begin(), read.end());
-  return true;
-}
 
 bool ReplaceTextFile(const CString& path, const std::vector<CString>& lines, bool lineEndAfterLast, std::string& why) {
   const std::optional<std::string> target = dv::mapPath(static_cast<const wchar_t*>(path));
@@ -127,7 +110,7 @@ bool ChangeToolCmd(const resbuf* args) {
     return false;
   }
   std::vector<CString> lines;
-  if (!ReadTextLines(a[2], lines)) return false;
+  if (!dv::ReadTextFileLines(a[2], lines)) return false;
   return ChangeToolLines(lines, a[0], a[1]) && Rewrite(a[2], lines);
 }
 
@@ -138,7 +121,7 @@ bool ChangeToolSectionCmd(const resbuf* args) {
     return false;
   }
   std::vector<CString> lines;
-  if (!ReadTextLines(a[3], lines)) return false;
+  if (!dv::ReadTextFileLines(a[3], lines)) return false;
   return ChangeToolSectionLines(lines, a[0], a[1], a[2]) && Rewrite(a[3], lines);
 }
 
@@ -152,7 +135,7 @@ void AddFilesCmd(const resbuf* args) {
   // also an input gets that input's lines as they were.
   std::vector<CString> lines;
   for (std::size_t i = 0; i + 1 < paths.size(); ++i) {
-    if (!ReadTextLines(paths[i], lines)) {
+    if (!dv::ReadTextFileLines(paths[i], lines)) {
       CString message = L"Can't find  file: ";
       message += paths[i];
       AfxMessageBox(message);

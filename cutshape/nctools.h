@@ -3,8 +3,8 @@
 // (qev_chtool) or inside one tool's section (qev_chtoolsfq), and joining
 // files (qev_caddfile).
 //
-// Files are read as lines in text mode (CStdioFile: CR LF read as a line
-// end, bytes in the ANSI code page). A rewrite puts the kept lines back
+// Files are read as lines (dv::ReadTextFileLines, common/textlines.h: text
+// mode, the ANSI code page, a file holding a NUL byte refused). A rewrite puts the kept lines back
 // with CR LF between them and none after the last; an output of
 // qev_caddfile ends every line with CR LF. Every file written is replaced
 // whole (win/safefile.h): the contents go to a temporary file beside it,
@@ -18,11 +18,6 @@
 
 namespace cutshape {
 
-// Appends the lines of a text file; false, nothing appended, when it cannot
-// be opened, is not a regular file, holds more than dv::kMaxTextFileBytes
-// or holds a NUL byte (no NC program does: the command line then names the
-// file and the line, dv::nulByteMessage).
-bool ReadTextLines(const CString& path, std::vector<CString>& lines);
 // Replaces the file by the lines (each followed by CR LF when lineEndAfterLast,
 // else the last without one); false, with why filled, on failure.
 bool ReplaceTextFile(const CString& path, const std::vector<CString>& lines, bool lineEndAfterLast, std::string& why);

@@ -311,8 +311,7 @@ _ON_WHEN_NONZERO = ("DIMTOL", "DIMLIM", "DIMTIH", "DIMTOH", "DIMSE1", "DIMSE2", 
 # limits them: a style may hold others (DIMTAD 9, DIMSD1 3), which its
 # drawing's variable cannot take.
 _DIMVAR_RANGES = dict(
-    [(name, (0, 1)) for name in ("DIMTOL", "DIMLIM", "DIMTIH", "DIMTOH", "DIMSE1", "DIMSE2", "DIMALT", "DIMTOFL",
-                                 "DIMSAH", "DIMTIX", "DIMSOXD", "DIMSD1", "DIMSD2", "DIMUPT")] +
+    [(name, (0, 1)) for name in _ON_WHEN_NONZERO + ("DIMSD1", "DIMSD2", "DIMUPT")] +
     [(name, (0, math.inf)) for name in ("DIMSCALE", "DIMASZ", "DIMEXO", "DIMDLI", "DIMEXE", "DIMRND", "DIMDLE",
                                         "DIMTXT", "DIMTSZ", "DIMALTF", "DIMTFAC", "DIMALTRND", "DIMDSEP")] +
     [(name, (0, 256)) for name in ("DIMCLRD", "DIMCLRE", "DIMCLRT")] +

@@ -12,8 +12,8 @@
 #include "db/dbents.h"
 #include "db/dbopened.h"
 #include "mfc/coledatetime.h"
-#include "mfc/cstdiofile.h"
 #include "entry/lispargs.h"
+#include "textlines.h"
 #include "vidageom.h"
 #include "win/codepage.h"
 #include "win/safefile.h"
@@ -118,27 +118,16 @@ std::vector<CHoleGroup> CollectHoles(const ads_name ss, long length) {
 
 // ---- the files ----
 
-// Whether the line (number `at`, from 1) of the file holds a NUL byte: a
-// damaged file, refused whole and named on the command line.
-bool RefusedForNul(const CString& path, const CString& line, std::size_t at) {
-  if (line.Find(L'\0') < 0) return false;
-  acutPrintf(L"%s", dv::nulByteMessage(path.str(), at).c_str());
-  return true;
-}
-
 // The distinct non-empty lines of the style file, leading blanks trimmed.
 bool ReadStyleLines(const CString& path, std::vector<CString>& lines) {
-  CStdioFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return false;
-  CString line;
-  for (std::size_t at = 1; file.ReadString(line); ++at) {
-    if (RefusedForNul(path, line, at)) return false;
+  std::vector<CString> read;
+  if (!dv::ReadTextFileLines(path, read)) return false;
+  for (CString& line : read) {
     line.TrimLeft(L' ');
     if (line.IsEmpty()) continue;
     if (std::find(lines.begin(), lines.end(), line) != lines.end()) continue;
     lines.push_back(line);
   }
-  file.Close();
   return !lines.empty();
 }
 
@@ -156,17 +145,12 @@ bool SameFile(const CString& a, const CString& b) {
 // replaces it).
 void AppendHeaderFile(const CString& headerPath, const CString& outPath, std::wstring& text) {
   if (headerPath.IsEmpty() || headerPath == outPath || SameFile(headerPath, outPath)) return;
-  CStdioFile file;
-  if (!file.Open(headerPath, CFile::modeRead | CFile::typeText) || file.GetLength() > dv::kMaxTextFileBytes) return;
-  std::wstring header;
-  CString line;
-  for (std::size_t at = 1; file.ReadString(line); ++at) {
-    if (RefusedForNul(headerPath, line, at)) return;
-    header += line.str();
-    header += L"\n";
+  std::vector<CString> lines;
+  if (!dv::ReadTextFileLines(headerPath, lines)) return;
+  for (const CString& line : lines) {
+    text += line.str();
+    text += L"\n";
   }
-  file.Close();
-  text += header;
 }
 
 CString FileNamePart(const CString& path) {

@@ -11,10 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "db/tests/dxfcheck.h"
+#include "db/tests/dxftest.h"
 #include "win/safefile.h"
 #include "transcript.h"
 #include "win/tests/tempdir.h"
@@ -161,10 +161,6 @@ TEST(OutsideFilesTest, AFileWithANulByteIsRefusedWholeAndNamed) {
   const fs::path dir = temp.path();
   const std::string damaged = std::string("G0\r\nT01 A") + '\0' + "B\r\nT02\r\nG1\r\n";  // the NUL in line 2
   const auto write = [&](const fs::path& path) { std::ofstream(path, std::ios::binary) << damaged; };
-  const auto bytesOf = [](const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
   const auto refused = [](const std::string& file) {
     return "\n" + file + " holds a NUL byte in line 2: the file is not read.";
   };
@@ -191,7 +187,7 @@ TEST(OutsideFilesTest, AFileWithANulByteIsRefusedWholeAndNamed) {
                                                 "\n<marks nil>"));
   EXPECT_FALSE(fs::exists(dir / "out.nc"));
   EXPECT_FALSE(fs::exists(dir / "install/in.txt"));
-  EXPECT_NE(bytesOf(dir / "install/Louttxt.txt").find(std::string("T01 A") + '\0' + "B"), std::string::npos);
+  EXPECT_NE(dvtest::slurp(dir / "install/Louttxt.txt").find(std::string("T01 A") + '\0' + "B"), std::string::npos);
 
   // Files named by the call, each its own copy.
   const char* const named[] = {"unfold.nc", "bend.nc", "atool.nc", "chtool.nc", "section.nc",
@@ -222,10 +218,10 @@ TEST(OutsideFilesTest, AFileWithANulByteIsRefusedWholeAndNamed) {
                                              refused("atol.nc") + "\n<lines 0>" + refused("wcnc.nc") +
                                              "\n<program nil>"));
   // Nothing was rewritten, the join holds nothing, the program has no header.
-  for (const char* name : named) EXPECT_EQ(bytesOf(dir / name), damaged) << name;
+  for (const char* name : named) EXPECT_EQ(dvtest::slurp(dir / name), damaged) << name;
   EXPECT_EQ(fs::file_size(dir / "joined.txt"), 0u);
   EXPECT_FALSE(fs::exists(dir / "atol.lsp"));
-  EXPECT_EQ(bytesOf(dir / "out.nc").find("T01"), std::string::npos);
+  EXPECT_EQ(dvtest::slurp(dir / "out.nc").find("T01"), std::string::npos);
   dvtest::checkDxf((dir / "args.dxf").string());
 }
 

@@ -8,8 +8,9 @@
 // - file passes run once, over the lexed groups and the file's sections,
 //   before anything is read (called by the stages of dxfrecords.h and the
 //   driver, in this order: textAfterEof, strayHeaderVariables,
-//   unknownCodePage or textNotUtf8, renumberHandles; scatteredPoints is asked by the
-//   conversion of a record's groups when a point's Y does not follow its X);
+//   unknownCodePage or textNotUtf8, renumberHandles; scatteredPoints is
+//   asked by the conversion of a record's groups when a point's Y does not
+//   follow its X);
 // - value repairs are tried in turn on a group whose value does not read
 //   as its code's kind (kDxfValueRepairs); one that takes the value sets
 //   the item or leaves the group out, else the reading fails with the line;
@@ -25,9 +26,10 @@
 // entity names and the file lacks is made; a CLASS without a record name
 // is left out; a header variable that does not fit keeps its usual value;
 // a STYLE without a name and a second VPORT of one name are kept; a BLOCK
-// record's 70 or 1 given twice is read as the last; a POLYLINE without markers is 2D unless its flags say 3D or mesh; the
-// tables and records a drawing needs are made; an object without an owner
-// belongs to the object its reactors name.
+// record's 70 or 1 given twice is read as the last; a POLYLINE without
+// markers is 2D unless its flags say 3D or mesh; the tables and records a
+// drawing needs are made; an object without an owner belongs to the object
+// its reactors name.
 
 #include <cstdint>
 #include <string>

@@ -256,7 +256,7 @@ UINT FileSearchThreadProc(LPVOID param) {
   // A line is a folder's name whole: one holding a NUL byte names no folder
   // (SearchFolder), as a line naming a folder that is not there.
   if (!stopped && !install.IsEmpty() &&
-      dv::wktools::ReadTextLines(install + L"\\OPENDIR.XN", listed, false, dv::wktools::NulLines::kKeep)) {
+      dv::wktools::ReadTextLines(install + L"\\OPENDIR.XN", listed, false, dv::NulLines::kKeep)) {
     for (const std::wstring& line : listed) {
       CString folder(line);
       folder.Trim();

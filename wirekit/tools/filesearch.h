@@ -12,11 +12,11 @@
 // followed), so links back to a parent end. A drive search keeps to the
 // drawing's own filesystem under the drive's mapped root (C: is the
 // machine's root): from the highest folder above the drawing's folder on
-// that filesystem (dv::fileSystemTop), or from the root when the drawing lies elsewhere and the
-// root is on it; a folder of another filesystem is not entered. A drawing
-// folder written as a path of this machine ("/home/me/dies": no drive
-// letter, no "\") has the filesystem it lies on as its drive, searched
-// from that filesystem's top. Paths go on with the separator of the folder
+// that filesystem (dv::fileSystemTop), or from the root when the drawing
+// lies elsewhere and the root is on it; a folder of another filesystem is
+// not entered. A drawing folder written as a path of this machine
+// ("/home/me/dies": no drive letter, no "\") has the filesystem it lies on
+// as its drive, searched from that filesystem's top. Paths go on with the separator of the folder
 // they were found in ("/" for a machine path, else "\"), never mixed.
 //
 // The search stops when asked: an atomic flag tested at every folder and

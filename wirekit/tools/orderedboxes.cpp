@@ -10,7 +10,6 @@ namespace wirekit {
 
 namespace {
 
-
 // Half the perimeter: the measure of growth, which boxes of no width or no
 // height (lines along an axis) have too.
 double BoxMargin(const dv::Box2d& b) { return (b.max.x - b.min.x) + (b.max.y - b.min.y); }

@@ -1,9 +1,5 @@
 #include "toolfiles.h"
 
-#include <iterator>
-
-#include "ads/ads.h"
-#include "mfc/cstdiofile.h"
 #include "win/codepage.h"
 #include "win/safefile.h"
 #include "win/winenv.h"
@@ -12,19 +8,9 @@
 namespace dv::wktools {
 
 bool ReadTextLines(const CString& windowsPath, std::vector<std::wstring>& lines, bool forWrite, NulLines nul) {
-  CStdioFile file;
-  if (!file.Open(windowsPath, (forWrite ? CFile::modeReadWrite : CFile::modeRead) | CFile::typeText)) return false;
-  if (file.GetLength() > dv::kMaxTextFileBytes) return false;
-  std::vector<std::wstring> read;
-  CString line;
-  while (file.ReadString(line)) {
-    if (nul == NulLines::kRefuse && line.Find(L'\0') >= 0) {
-      acutPrintf(L"%s", dv::nulByteMessage(windowsPath.str(), read.size() + 1).c_str());
-      return false;
-    }
-    read.push_back(line.str());
-  }
-  lines.insert(lines.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+  std::vector<CString> read;
+  if (!ReadTextFileLines(windowsPath, read, forWrite ? CFile::modeReadWrite : CFile::modeRead, nul)) return false;
+  for (const CString& line : read) lines.push_back(line.str());
   return true;
 }
 

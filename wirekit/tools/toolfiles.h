@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "mfc/cstring.h"
+#include "textlines.h"
 
 namespace dv::wktools {
 
-// What a reader does with a line that holds a NUL byte: refuse the file
-// (NC programs and tables, which never hold one), or keep the line whole.
-enum class NulLines { kRefuse, kKeep };
-
-// Appends the lines of a text file (CStdioFile rules: CR LF reads as a line
-// end, a last line without one counts), every character of a line kept;
-// false, nothing appended, when it cannot be opened (for reading and
-// writing with forWrite, as a file about to be rewritten), is not a regular
-// file or holds more than dv::kMaxTextFileBytes, and with NulLines::kRefuse
-// when a line holds a NUL byte: the command line then names the file and
-// the line (dv::nulByteMessage).
+// dv::ReadTextFileLines (textlines.h) as wide strings: the lines appended,
+// the file opened for reading and writing with forWrite (a file about to
+// be rewritten).
 bool ReadTextLines(const CString& windowsPath, std::vector<std::wstring>& lines, bool forWrite = false,
                    NulLines nul = NulLines::kRefuse);
 

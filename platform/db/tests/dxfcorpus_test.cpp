@@ -135,7 +135,6 @@ TEST(DxfCorpus, AFileThatIsNoDxfIsSaidSoInOneLine) {
   }
 }
 
-
 // ---- what a save changed that a reader shows, each in a small drawing written by hand ----
 
 // The record of the block of db named name, or null.
@@ -146,7 +145,7 @@ const AcDbBlockTableRecord* blockNamed(AcDbDatabase* db, const wchar_t* name) {
 // The entities of a block of db, by name.
 std::vector<const AcDbEntity*> entitiesOf(AcDbDatabase* db, const std::wstring& block) {
   std::vector<const AcDbEntity*> out;
-  const auto* rec = AcDbBlockTableRecord::cast(db->objectAt(dv::findSymbol(db, AcDb::kBlockTable, block).handleValue()));
+  const AcDbBlockTableRecord* rec = blockNamed(db, block.c_str());
   if (rec == nullptr) return out;
   for (const AcDbObjectId& id : rec->entityIds())
     if (const auto* ent = AcDbEntity::cast(db->objectAt(id.handleValue())); ent && !id.isErased()) out.push_back(ent);
@@ -191,7 +190,6 @@ void expectDimensionDefaults(AcDbDatabase* db, int measurement) {
   EXPECT_TRUE(db->headerVars().dim.items() == defaults.items()) << "the header";
   EXPECT_EQ(db->headerVars().dim.real(L"DIMASZ"), measurement == dv::kMeasurementMetric ? 2.5 : 0.18);
 }
-
 
 // The dimension variables the style of dimension-style-only.dxf gives, as
 // the header of its save must carry them, and DIMTXT, which it leaves out;

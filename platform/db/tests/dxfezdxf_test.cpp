@@ -249,6 +249,14 @@ TEST_F(DxfFromEzdxf, SavedBackItIsCleanAndReopensTheSame) {
 
 namespace {
 
+// What the Python script prints (errors too) run with /usr/bin/python3,
+// which has ezdxf, on the file (sys.argv[1]).
+std::string pythonOn(const std::string& script, const std::filesystem::path& file) {
+  return dvtest::commandOutput("/usr/bin/python3 -c " + dvtest::shellQuoted(script) + " " +
+                               dvtest::shellQuoted(file.string()) + " 2>&1")
+      .output;
+}
+
 // The count (group 70) of a table's head in a file: the first 70 after
 // "0 TABLE 2 name".
 std::string tableCount(const std::string& file, const std::string& name) {
@@ -265,12 +273,13 @@ std::string tableCount(const std::string& file, const std::string& name) {
 TEST(DxfTableCounts, MoreRecordsThanASixteenBitCountHoldOpenAndSaveWhole) {
   const std::filesystem::path dir = dvtest::dxfOutputDir("tablecount");
   const std::filesystem::path original = dir / "layers.dxf", saved = dir / "saved.dxf";
-  const std::string made = dvtest::commandOutput(
-      "/usr/bin/python3 -c \"import ezdxf, sys\n"
+  const std::string made = pythonOn(
+      "import ezdxf, sys\n"
       "doc = ezdxf.new('R2000')\n"
       "for i in range(33000): doc.layers.add('L%d' % i)\n"
       "doc.modelspace().add_line((0, 0), (1, 1), dxfattribs={'layer': 'L32999'})\n"
-      "doc.saveas(sys.argv[1])\" '" + original.string() + "' 2>&1").output;
+      "doc.saveas(sys.argv[1])",
+      original);
   ASSERT_EQ(tableCount(dvtest::slurp(original), "LAYER"), "33002") << made;
 
   std::unique_ptr<AcDbDatabase> db;
@@ -284,11 +293,11 @@ TEST(DxfTableCounts, MoreRecordsThanASixteenBitCountHoldOpenAndSaveWhole) {
   for (std::size_t at = text.find("  0\nAPPID\n"); at != std::string::npos; at = text.find("  0\nAPPID\n", at + 1)) ++apps;
   EXPECT_EQ(tableCount(text, "APPID"), std::to_string(apps)) << "a count that fits is the true one";
 
-  const dvtest::CommandResult back = dvtest::commandOutput(
-      "/usr/bin/python3 -c \"import ezdxf, sys\n"
-      "doc = ezdxf.readfile(sys.argv[1])\n"
-      "print(len(doc.layers), doc.modelspace()[0].dxf.layer)\" '" + saved.string() + "' 2>&1");
-  EXPECT_EQ(back.output, "33002 L32999\n");
+  EXPECT_EQ(pythonOn("import ezdxf, sys\n"
+                     "doc = ezdxf.readfile(sys.argv[1])\n"
+                     "print(len(doc.layers), doc.modelspace()[0].dxf.layer)",
+                     saved),
+            "33002 L32999\n");
 
   std::unique_ptr<AcDbDatabase> again;
   ASSERT_EQ(dv::readDxfFile(saved, again, &msg), Acad::eOk) << dv::toUtf8(msg);
@@ -305,8 +314,8 @@ TEST(DxfTableCounts, MoreRecordsThanASixteenBitCountHoldOpenAndSaveWhole) {
 TEST(DxfAttributes, AnR12FilesAttributesKeepTheirTagsAndPromptsInASave) {
   const std::filesystem::path dir = dvtest::dxfOutputDir("r12attributes");
   const std::filesystem::path original = dir / "r12.dxf", saved = dir / "saved.dxf";
-  const std::string made = dvtest::commandOutput(
-      "/usr/bin/python3 -c \"import ezdxf, sys\n"
+  const std::string made = pythonOn(
+      "import ezdxf, sys\n"
       "doc = ezdxf.new('R12')\n"
       "b = doc.blocks.new('B')\n"
       "b.add_attdef('TAG1', (1, 2), text='P-0', dxfattribs={'prompt': 'Part no.', 'height': 2.5, 'flags': 8, 'field_length': 6,"
@@ -314,7 +323,8 @@ TEST(DxfAttributes, AnR12FilesAttributesKeepTheirTagsAndPromptsInASave) {
       "b.add_circle((0, 0), 5)\n"
       "ins = doc.modelspace().add_blockref('B', (10, 10))\n"
       "ins.add_attrib('TAG1', 'P-17', (11, 12), dxfattribs={'height': 2.5, 'valign': 2, 'flags': 1})\n"
-      "doc.saveas(sys.argv[1])\" '" + original.string() + "' 2>&1").output;
+      "doc.saveas(sys.argv[1])",
+      original);
   ASSERT_TRUE(std::filesystem::exists(original)) << made;
   std::unique_ptr<AcDbDatabase> db;
   std::wstring msg;
@@ -330,12 +340,9 @@ TEST(DxfAttributes, AnR12FilesAttributesKeepTheirTagsAndPromptsInASave) {
       " d.dxf.insert, d.dxf.align_point, d.dxf.rotation)\n"
       "a = doc.modelspace().query('INSERT')[0].attribs[0]\n"
       "print(a.dxf.tag, a.dxf.text, a.dxf.flags, a.dxf.valign, a.dxf.insert, a.dxf.height)\n";
-  const auto shown = [&](const std::filesystem::path& file) {
-    return dvtest::commandOutput("/usr/bin/python3 -c \"" + show + "\" '" + file.string() + "' 2>&1").output;
-  };
-  const std::string before = shown(original);
+  const std::string before = pythonOn(show, original);
   EXPECT_NE(before.find("TAG1 Part no. P-0 8 6 2 1"), std::string::npos) << before;
-  EXPECT_EQ(shown(saved), before);
+  EXPECT_EQ(pythonOn(show, saved), before);
 
   // Read back, the save comes back to the byte.
   std::unique_ptr<AcDbDatabase> back;
