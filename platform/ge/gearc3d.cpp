@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ge/geconvert.h"
+#include "ge/getol.h"
 
 using namespace dv::ge;
 
@@ -80,7 +81,7 @@ AcGeCircArc3d& AcGeCircArc3d::setAxes(const AcGeVector3d& normal, const AcGeVect
 
 bool AcGeCircArc3d::isInside(const AcGePoint3d& pt, const AcGeTol& tol) const {
   const Frame3 f = frameOf(*this);
-  if (std::fabs(f.height(pt)) > tol.equalPoint()) return false;
+  if (!dv::withinTolerance(std::fabs(f.height(pt)), tol.equalPoint())) return false;
   return f.toLocal(pt).asVector().length() < radius_ - tol.equalPoint();
 }
 
@@ -122,7 +123,7 @@ bool AcGeCircArc3d::intersectWith(const AcGeCircArc3d& arc, int& numInt, AcGePoi
   const Frame3 f = frameOf(*this);
   AcGePoint3d pts[2];
   if (normal_.isParallelTo(arc.normal_, tol)) {
-    if (std::fabs(f.height(arc.center_)) > tol.equalPoint()) return false;  // parallel planes
+    if (!dv::withinTolerance(std::fabs(f.height(arc.center_)), tol.equalPoint())) return false;  // parallel planes
     Arc2 other{f.toLocal(arc.center_), arc.radius_, f.toLocal(arc.refVec_).normal(), arc.startAng_, arc.endAng_,
                normal_.dotProduct(arc.normal_) < 0.0};
     AcGePoint2d local[2];

@@ -1,6 +1,7 @@
 #include "ge/gecurve2d.h"
 
 #include "ge/geconvert.h"
+#include "ge/getol.h"
 
 bool AcGeCurve2d::isOn(const AcGePoint2d& pt, const AcGeTol& tol) const {
   double param = 0.0;
@@ -9,9 +10,7 @@ bool AcGeCurve2d::isOn(const AcGePoint2d& pt, const AcGeTol& tol) const {
 
 bool AcGeCurve2d::isOn(const AcGePoint2d& pt, double& param, const AcGeTol& tol) const {
   const double t = closestParamTo(pt);
-  // A distance that is no number (coordinates whose squares overflow) puts
-  // the point nowhere near the curve.
-  if (!(evalPoint(t).distanceTo(pt) <= tol.equalPoint())) return false;
+  if (!dv::withinTolerance(evalPoint(t).distanceTo(pt), tol.equalPoint())) return false;
   param = t;
   return true;
 }

@@ -1,5 +1,7 @@
 #include "ge/gecurve3d.h"
 
+#include "ge/getol.h"
+
 bool AcGeCurve3d::isOn(const AcGePoint3d& pt, const AcGeTol& tol) const {
   double param = 0.0;
   return isOn(pt, param, tol);
@@ -7,9 +9,7 @@ bool AcGeCurve3d::isOn(const AcGePoint3d& pt, const AcGeTol& tol) const {
 
 bool AcGeCurve3d::isOn(const AcGePoint3d& pt, double& param, const AcGeTol& tol) const {
   const double t = closestParamTo(pt);
-  // A distance that is no number (coordinates whose squares overflow) puts
-  // the point nowhere near the curve.
-  if (!(evalPoint(t).distanceTo(pt) <= tol.equalPoint())) return false;
+  if (!dv::withinTolerance(evalPoint(t).distanceTo(pt), tol.equalPoint())) return false;
   param = t;
   return true;
 }

@@ -1,6 +1,7 @@
 #include "ge/gelinear3d.h"
 
 #include "ge/geconvert.h"
+#include "ge/getol.h"
 
 using namespace dv::ge;
 
@@ -37,7 +38,7 @@ bool AcGeLinearEnt3d::intersectWith(const AcGeLinearEnt3d& other, AcGePoint3d& p
   const bool degOther = other.vector_.length() <= tol.equalPoint();
   if (degThis || degOther) {
     const AcGePoint3d p = degThis ? point_ : other.point_;
-    if ((degThis ? other : *this).distanceTo(p) > tol.equalPoint()) return false;
+    if (!dv::withinTolerance((degThis ? other : *this).distanceTo(p), tol.equalPoint())) return false;
     pt = p;
     return true;
   }
@@ -49,8 +50,8 @@ bool AcGeLinearEnt3d::intersectWith(const AcGeLinearEnt3d& other, AcGePoint3d& p
   const AcGeVector3d n = vector_.crossProduct(other.vector_);
   f.z = n.isZeroLength() || vector_.isParallelTo(other.vector_, tol) ? f.x.perpVector() : n.normal();
   f.y = f.z.crossProduct(f.x);
-  if (std::fabs(f.height(other.point_)) > tol.equalPoint() ||
-      std::fabs(f.height(other.point_ + other.vector_)) > tol.equalPoint())
+  if (!dv::withinTolerance(std::fabs(f.height(other.point_)), tol.equalPoint()) ||
+      !dv::withinTolerance(std::fabs(f.height(other.point_ + other.vector_)), tol.equalPoint()))
     return false;
   AcGePoint2d local;
   if (!intersectLines(toLine2(f, *this), toLine2(f, other), local, tol)) return false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "ge/getol.h"
+
 namespace dv::ge {
 
 namespace {
@@ -54,8 +56,9 @@ double lineClosestParam(const Line2& l, const AcGePoint2d& p) {
 bool lineHasParam(const Line2& l, double t, const AcGeTol& tol) {
   const double len = l.v.length();
   if (len == 0.0) return true;
-  if (l.boundedBelow && t * len < -tol.equalPoint()) return false;
-  if (l.boundedAbove && (t - 1.0) * len > tol.equalPoint()) return false;
+  // How far the parameter lies before the start and past the end.
+  if (l.boundedBelow && !dv::withinTolerance(-t * len, tol.equalPoint())) return false;
+  if (l.boundedAbove && !dv::withinTolerance((t - 1.0) * len, tol.equalPoint())) return false;
   return true;
 }
 
@@ -98,7 +101,7 @@ bool intersectLines(const Line2& a, const Line2& b, AcGePoint2d& pt, const AcGeT
   if (degA || degB) {
     // A point meets the other entity only where it lies on it.
     const AcGePoint2d p = degA ? a.p : b.p;
-    if (distanceToLine(degA ? b : a, p) > tol.equalPoint()) return false;
+    if (!dv::withinTolerance(distanceToLine(degA ? b : a, p), tol.equalPoint())) return false;
     pt = p;
     return true;
   }
@@ -107,7 +110,7 @@ bool intersectLines(const Line2& a, const Line2& b, AcGePoint2d& pt, const AcGeT
   if (std::fabs(cross) <= tol.equalVector() * lenA * lenB) {
     // Parallel: only collinear entities that share a single point meet.
     const AcGeVector2d u = a.v / lenA;
-    if (std::fabs(u.crossProduct(b.p - a.p)) > tol.equalPoint()) return false;
+    if (!dv::withinTolerance(std::fabs(u.crossProduct(b.p - a.p)), tol.equalPoint())) return false;
     // Compare the ranges both cover as distances along a from a.p.
     const double inf = std::numeric_limits<double>::infinity();
     const double loA = a.boundedBelow ? 0.0 : -inf, hiA = a.boundedAbove ? lenA : inf;

@@ -30,6 +30,14 @@ struct AcGeContext {
   static AcGeTol gTol;
 };
 
+namespace dv {
+// A distance within a tolerance: a number no greater than it. A distance
+// that is no number (NaN, from coordinates whose squares overflow or from
+// NaN input) is within none, so a test that rejects is written
+// !withinTolerance(d, tol), never d > tol, which would let NaN through.
+inline bool withinTolerance(double distance, double tol) { return distance <= tol; }
+}  // namespace dv
+
 namespace AcGe {
 // How getTrimmedOffset joins the offsets of neighbouring pieces of a
 // composite curve. The kernel's curves are single pieces, so every value

@@ -28,6 +28,10 @@ TEST(LinearIntersect, ExactlyOnePointOrNone) {
       right2(P(2, 0), AcGeVector2d(1, 0));
   const AcGeLineSeg2d dot(P(1, 1), P(1, 1)), dotOff(P(1, 1.5), P(1, 1.5));
   const AcGeLine2d lx(P(0, 0), P(1, 0)), ly(P(3, -7), P(3, 4));
+  // Segments whose squared lengths overflow: no distance or parameter along
+  // them is a number, and one that is no number is within no tolerance.
+  const AcGeLineSeg2d huge(P(0, 0), P(1e155, 1e155)), hugeApart(P(1e155, 0), P(2e155, 1e154));
+  const AcGeLineSeg2d dotOffHuge(P(1e155, 0), P(1e155, 0));
   const Case cases[] = {
       {"segments crossing", cross, diag, true, P(1, 1)},
       {"segment ending on the other", toCorner, diag, true, P(1, 1)},
@@ -45,6 +49,8 @@ TEST(LinearIntersect, ExactlyOnePointOrNone) {
       {"zero-length segment on the other", dot, cross, true, P(1, 1)},
       {"zero-length segment off the other", dotOff, cross, false, P()},
       {"two lines", lx, ly, true, P(3, 0)},
+      {"too long to measure, apart", huge, hugeApart, false, P()},
+      {"zero-length segment off one too long to measure", dotOffHuge, huge, false, P()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,6 +88,11 @@ TEST(LinearIntersect, ThreeDimensionalNeedsCoplanarEntities) {
   EXPECT_TRUE(a.isPerpendicularTo(b));
   EXPECT_TRUE(tilted.isOn(AcGePoint3d(1, 1, -3)));
   EXPECT_FALSE(a.isOn(AcGePoint3d(3, 3, 1)));
+  // A point off a segment too long to measure does not meet it.
+  const AcGeLineSeg3d huge(AcGePoint3d(0, 0, 0), AcGePoint3d(1e155, 1e155, 0));
+  const AcGeLineSeg3d dotOffHuge(AcGePoint3d(1e155, 0, 0), AcGePoint3d(1e155, 0, 0));
+  EXPECT_FALSE(dotOffHuge.intersectWith(huge, pt));
+  EXPECT_FALSE(huge.intersectWith(dotOffHuge, pt));
 }
 
 struct ArcHits {
