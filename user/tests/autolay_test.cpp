@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,16 @@ namespace {
 
 using vidatest::expectVertices;
 using vidatest::V;
+
+// Whether two vertex lists agree within 1e-9 (points and bulges).
+bool sameVertices(const std::vector<V>& a, const std::vector<V>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::fabs(a[i].x - b[i].x) > 1e-9 || std::fabs(a[i].y - b[i].y) > 1e-9 ||
+        std::fabs(a[i].bulge - b[i].bulge) > 1e-9)
+      return false;
+  return true;
+}
 
 class AutolayTest : public vidatest::VidaHostTest {
  protected:
@@ -138,25 +150,45 @@ TEST_F(AutolayTest, PairsNestAPartnerTurnedHalfRound) {
             L"(\"10.000\" \"62.000\")");
 }
 
-TEST_F(AutolayTest, TheUsersBreakInTheSearchLeavesTheDrawingAsItWas) {
-  // The break lands at each poll in turn: in the evaluation, while the
-  // partner is placed, or in an angle's measure. Whichever it is, the call
-  // is cancelled, the blank is back where it stood, and no partner or copy
-  // made for the search is left (the search of 13 angles polls more often
-  // than the largest budget).
+TEST_F(AutolayTest, TheUsersBreakInTheSearchLeavesTheDrawingAsItWasAndInTheLayoutKeepsWhatItMade) {
+  // The break lands at each poll in turn. In the evaluation, while the
+  // partner is placed, or in an angle's measure, the call is cancelled, the
+  // blank is back where it stood, and no partner or copy made for the
+  // search is left. In the layout, the selection stands at the chosen angle
+  // and the copies made so far stay, as a stopped LISP loop leaves its work
+  // (all of them when the break meets the form after the call).
+  const std::vector<V> start{{0, 0}, {30, 0}, {30, 10}, {0, 10}};
   for (const wchar_t* mode : {L"0", L"1"}) {
-    for (int budget = 1; budget <= 40; ++budget) {
+    SCOPED_TRACE(testing::Message() << "mode " << dv::toUtf8(mode));
+    const std::wstring form = std::wstring(L"(qev_autolay ss '(0 0) 15 180 1 2 ") + mode + L" 3) (princ)";
+    const auto fresh = [&] {
       eval(L"(command \"ERASE\" (ssget \"X\") \"\")");
       blankWithHole();
-      dv::setBreakBudget(budget);
-      // The form after the call sees the break the call left pending.
-      const std::wstring out = eval(std::wstring(L"(qev_autolay ss '(0 0) 15 180 1 2 ") + mode + L" 3) (princ)");
-      dv::setBreakBudget(0);
-      SCOPED_TRACE(testing::Message() << "mode " << dv::toUtf8(mode) << ", break at poll " << budget);
-      EXPECT_EQ(out, L"error: Function cancelled");
-      EXPECT_EQ(modelSpaceCount(), 2);
-      expectVertices(verticesOf(blank), {{0, 0}, {30, 0}, {30, 10}, {0, 10}}, 1e-9);
-    }
+    };
+    // The whole layout, made without a break.
+    fresh();
+    eval(form);
+    const std::vector<V> laidOut = verticesOf(blank);
+    const int whole = modelSpaceCount();
+    fresh();
+    int inSearch = 0, inLayout = 0;
+    breakAtEveryPollOf(form, [&] {
+      if (sameVertices(verticesOf(blank), start)) {
+        ++inSearch;
+        EXPECT_EQ(modelSpaceCount(), 2);
+      } else {
+        ++inLayout;
+        expectVertices(verticesOf(blank), laidOut, 1e-9);
+        EXPECT_LE(modelSpaceCount(), whole);
+      }
+      fresh();
+    });
+    // The search of 13 angles polls at least once an angle, the layout once
+    // a copy; the run that meets no break lays out the whole strip.
+    EXPECT_GT(inSearch, 13);
+    EXPECT_GT(inLayout, 0);
+    expectVertices(verticesOf(blank), laidOut, 1e-9);
+    EXPECT_EQ(modelSpaceCount(), whole);
   }
   // A range of more angles than any count holds: searched until the break.
   eval(L"(command \"ERASE\" (ssget \"X\") \"\")");

@@ -15,17 +15,20 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 
 #include "ads/ads.h"
 #include "base/session.h"
+#include "base/tests/breakatpolls.h"
 #include "base/strutil.h"
 #include "db/acdb.h"
 #include "editor/editor.h"
@@ -83,6 +86,16 @@ class ModuleHostTest : public ::testing::Test {
   static std::wstring eval(std::wstring_view text) {
     dv::lisp::EvalOutcome out = dv::lisp::evalText(text);
     return out.ok ? dv::lisp::toText(out.value, true) : L"error: " + out.error;
+  }
+  // The break landed on every poll of form's evaluation in turn
+  // (dvtest::breakAtEveryPoll): a run is cancelled when the evaluation fails
+  // with "Function cancelled" or leaves the break pending for the form
+  // after it, as a tool does that returns on the break. cancelled() checks
+  // what each cancelled run left; answers their number.
+  template <typename Cancelled>
+  static std::uint64_t breakAtEveryPollOf(std::wstring_view form, Cancelled&& cancelled) {
+    return breakAtEveryPoll([form] { return eval(form) == L"error: Function cancelled"; },
+                            std::forward<Cancelled>(cancelled));
   }
   static const std::wstring& transcript() { return dv::transcript(); }
   // How often part occurs in text (not overlapping).
