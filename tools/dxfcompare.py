@@ -30,8 +30,9 @@ is read as the UTF-8 its writer wrote, as dorvane reads it). For each pair:
   the section), or none in both;
 - every header variable of the original, with its value (those a save
   writes anew aside: the version, handle seed, code page and the GUIDs; a
-  name compared without case; a variable naming a record or object the
-  original lacks may come back naming another, or be left out); a
+  name compared without case; an on/off dimension setting other than 0 as
+  1; a variable naming a record or object the original lacks may come
+  back naming another, or be left out); a
   dimension variable the original's header leaves out comes back as its
   current dimension style has it (where that style gives it; otherwise as
   the saved file's current style has it, so that the save never
@@ -299,14 +300,24 @@ def compare_header(a, b, problems):
                 problems.append("header variable %s lost" % name)
             continue
         vb = b.header[name]
-        if not same_header_value(va, vb) and not names_nothing(name, va):
+        if not same_header_value(settled(name, va), vb) and not names_nothing(name, va):
             problems.append("header variable %s %r, saved %r" % (name, va, vb))
 
 
 # The on/off settings the file format reads as on for any value but 0: a
-# style's 3 is the drawing's 1.
+# header's or style's 3 is the drawing's 1.
 _ON_WHEN_NONZERO = ("DIMTOL", "DIMLIM", "DIMTIH", "DIMTOH", "DIMSE1", "DIMSE2", "DIMALT", "DIMTOFL", "DIMSAH",
                     "DIMTIX", "DIMSOXD")
+
+
+def settled(name, value):
+    """A file's value of the variable $NAME as the drawing holds it: an
+    on/off setting's value other than 0 as 1."""
+    if name.lstrip("$") in _ON_WHEN_NONZERO and isinstance(value, (int, float)) and value != 0:
+        return 1
+    return value
+
+
 # The values a drawing's dimension variable takes where the file format
 # limits them: a style may hold others (DIMTAD 9, DIMSD1 3), which its
 # drawing's variable cannot take.
@@ -361,9 +372,7 @@ def compare_header_dimvars(a, b, problems):
         if not style_b.dxf.is_supported(key):
             continue
         given = style_a is not None and style_a.dxf.hasattr(key)
-        expected = (style_a if given else style_b).dxf.get(key)
-        if name[1:] in _ON_WHEN_NONZERO and isinstance(expected, (int, float)) and expected != 0:
-            expected = 1
+        expected = settled(name, (style_a if given else style_b).dxf.get(key))
         if expected is None or not dimvar_takes(name, expected):
             continue
         saved = b.header[name]

@@ -165,6 +165,13 @@ AcDbObjectId addRecord(AcDbObjectId tableId, AcDbSymbolTableRecord* rec) {
 // The tables and the records a drawing must hold come from the catalogue
 // (db/dbtablecatalog.h), in its making order.
 void AcDbDatabase::buildDefaultDrawing() {
+  // One measurement system throughout: imperial, whose dimension settings
+  // (DIMTXT 0.18, DIMDEC 4, ...) the modules' dimensions are made to. The
+  // header says so, and its variables that differ between the systems
+  // (TEXTSIZE, LIMMAX, INSUNITS, the dimension variables) and the Standard
+  // dimension style take that system's defaults (dv::headerDefaults). A
+  // file that does not say is read as metric, the table's defaults.
+  header_ = dv::headerDefaults(dv::kMeasurementImperial);
   for (AcDb::SymbolTableKind kind : dv::symbolTableMakingOrder()) tableIds_[kind] = addClosed(this, dv::newSymbolTable(kind));
 
   namedDict_ = addClosed(this, new AcDbDictionary());
@@ -179,14 +186,6 @@ void AcDbDatabase::buildDefaultDrawing() {
     }
   }
 
-  // One measurement system throughout: imperial, whose dimension settings
-  // (DIMTXT 0.18, DIMDEC 4, ...) the modules' dimensions are made to. The
-  // header says so, and its dimension variables and the Standard style
-  // take that system's defaults. (A file that does not say is read as
-  // metric: the table's default of MEASUREMENT, db/dbheadervars.cpp.)
-  header_.measurement = dv::kMeasurementImperial;
-  header_.insunits = AcDb::kUnitsInches;
-  header_.dim = dv::DimVars::defaults(header_.measurement);
   for (const dv::RequiredRecord& required : dv::requiredRecords()) {
     AcDbSymbolTableRecord* made = dv::newRequiredRecord(required, this);
     if (auto* style = AcDbDimStyleTableRecord::cast(made)) style->setDimVars(header_.dim);

@@ -11,9 +11,11 @@
 // current layer, linetype, text style and dimension style are the ones the
 // catalogue names ("0", ByLayer, "Standard", "Standard"). Its measurement
 // system is imperial ($MEASUREMENT 0, $INSUNITS 1, inches), and so are the
-// dimension variables of its header and of its Standard dimension style
-// (dv::DimVars::defaults). With buildDefaultDrawing false it is empty, for
-// a reader that builds it object by object.
+// other header variables the file format gives apart for the two systems
+// ($TEXTSIZE 0.2, $LIMMAX 12,9) and the dimension variables of its header
+// and of its Standard dimension style (dv::headerDefaults). With
+// buildDefaultDrawing false it is empty, for a reader that builds it object
+// by object.
 //
 // The working database (acdbHostApplicationServices()->workingDatabase()) is
 // the one that lookups by name use for objects not yet in a database. A

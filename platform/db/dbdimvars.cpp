@@ -15,14 +15,16 @@ constexpr RbKind I = RbKind::kShort;
 
 constexpr VarRange kDimAny = anyNumber();
 constexpr VarRange kDimSize = atLeast(0.0);
-constexpr VarRange kDimSwitch = between(0, 1);
+constexpr VarRange kDimOnOff = onOffSetting();
+// 0 or 1, and only those (DIMSD1, DIMSD2, DIMUPT).
+constexpr VarRange kDimZeroOrOne = between(0, 1);
 constexpr VarRange kDimColor = between(0, 256);
 constexpr VarRange kDimPlaces = between(0, 8);
 constexpr VarRange kDimZeros = between(0, 15);
 
 // An on/off setting, on for any value but 0 (see DimVarDef).
 constexpr DimVarDef onOff(const wchar_t* name, int code, int initial) {
-  return {name, code, I, 0, initial, kDimSwitch, true};
+  return {name, code, I, 0, initial, kDimOnOff};
 }
 
 constexpr DimVarDef kDefs[] = {
@@ -50,10 +52,10 @@ constexpr DimVarDef kDefs[] = {
     {L"DIMALTTD", 274, I, 0, 2, kDimPlaces},   {L"DIMAUNIT", 275, I, 0, 0, between(0, 4)},
     {L"DIMFRAC", 276, I, 0, 0, between(0, 2)}, {L"DIMLUNIT", 277, I, 0, 2, between(1, 6)},
     {L"DIMDSEP", 278, I, 0, 46, atLeast(0)}, {L"DIMATMOVE", 279, I, 0, 0, between(0, 2)},
-    {L"DIMJUST", 280, I, 0, 0, between(0, 4)}, {L"DIMSD1", 281, I, 0, 0, kDimSwitch},
-    {L"DIMSD2", 282, I, 0, 0, kDimSwitch},     {L"DIMTOLJ", 283, I, 0, 1, between(0, 2)},
+    {L"DIMJUST", 280, I, 0, 0, between(0, 4)}, {L"DIMSD1", 281, I, 0, 0, kDimZeroOrOne},
+    {L"DIMSD2", 282, I, 0, 0, kDimZeroOrOne},  {L"DIMTOLJ", 283, I, 0, 1, between(0, 2)},
     {L"DIMTZIN", 284, I, 0, 0, kDimZeros},     {L"DIMALTZ", 285, I, 0, 0, kDimZeros},
-    {L"DIMALTTZ", 286, I, 0, 0, kDimZeros},    {L"DIMUPT", 288, I, 0, 0, kDimSwitch},
+    {L"DIMALTTZ", 286, I, 0, 0, kDimZeros},    {L"DIMUPT", 288, I, 0, 0, kDimZeroOrOne},
     {L"DIMATFIT", 289, I, 0, 3, between(0, 3)}, {L"DIMLWD", 371, I, 0, -2, lineweights()},
     {L"DIMLWE", 372, I, 0, -2, lineweights()},
 };
@@ -86,6 +88,13 @@ bool VarRange::holds(double v) const {
   return (form == kPositive ? v > low : v >= low) && v <= high;
 }
 
+DxfItem VarRange::settled(const DxfItem& given) const {
+  double v = 0.0;
+  if (form == kOnOff && given.getReal(v) && v == std::trunc(v) && kShortRange.holds(v) && v != 0.0)
+    return DxfItem::ofInt(given.code, 1);
+  return given;
+}
+
 const std::vector<DimVarDef>& dimVarDefs() {
   static const std::vector<DimVarDef> defs(std::begin(kDefs), std::end(kDefs));
   return defs;
@@ -101,12 +110,6 @@ const DimVarDef* findDimVarByCode(int code) {
   for (const DimVarDef& d : dimVarDefs())
     if (d.code == code) return &d;
   return nullptr;
-}
-
-DxfItem dimVarSetting(const DimVarDef& def, const DxfItem& styleValue) {
-  double v = 0.0;
-  if (def.onWhenNonzero && styleValue.getReal(v) && std::isfinite(v) && v != 0.0) return DxfItem::ofInt(def.code, 1);
-  return styleValue;
 }
 
 DimVars::DimVars() {

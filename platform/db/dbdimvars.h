@@ -10,8 +10,11 @@
 // 271-289 but 287, 371, 372 shorts) plus DIMTXSTY (340, the text style id).
 // It is the one description of them: the header variables, the drawing's
 // system variables and the dimension style record's fields all follow it.
-// The range is what the drawing's variable takes (the header and setvar);
-// a dimension style record keeps whatever a file gives it.
+// The range is what the drawing's variable takes (setvar and the
+// database); a file's header, and a dimension style filling the header's
+// variables it leaves out, give it their values settled by the range (an
+// on/off setting's 3 is 1), while a dimension style record keeps whatever a
+// file gives it.
 
 #include <limits>
 #include <string>
@@ -22,20 +25,31 @@
 namespace dv {
 
 // The numbers a drawing variable takes: finite ones from low to high (both
-// included; low excluded for a positive value), or the lineweights (0 to
-// 211 in the standard steps, -1 ByLayer, -2 ByBlock, -3 the default).
+// included; low excluded for a positive value), the lineweights (0 to 211
+// in the standard steps, -1 ByLayer, -2 ByBlock, -3 the default), or an
+// on/off setting's 0 and 1.
 struct VarRange {
-  enum Form { kInterval, kPositive, kLineweight };
+  enum Form { kInterval, kPositive, kLineweight, kOnOff };
   double low = -std::numeric_limits<double>::infinity();
   double high = std::numeric_limits<double>::infinity();
   Form form = kInterval;
   bool holds(double v) const;
+  // A value a file gives (in its header or a dimension style) as the
+  // drawing's variable holds it: for an on/off setting, any whole number of
+  // 16 bits but 0 is on, 1, as the file format reads it; any other value as
+  // it is (one out of the range stays so, for the caller to refuse).
+  DxfItem settled(const DxfItem& given) const;
 };
 constexpr VarRange anyNumber() { return {}; }
 constexpr VarRange between(double low, double high) { return {low, high, VarRange::kInterval}; }
 constexpr VarRange atLeast(double low) { return {low, std::numeric_limits<double>::infinity(), VarRange::kInterval}; }
 constexpr VarRange positive() { return {0.0, std::numeric_limits<double>::infinity(), VarRange::kPositive}; }
 constexpr VarRange lineweights() { return {-3.0, 211.0, VarRange::kLineweight}; }
+// An on/off setting: the drawing holds 0 (off) or 1 (on), which setvar
+// takes; a file's other values are settled (VarRange::settled).
+constexpr VarRange onOffSetting() { return {0.0, 1.0, VarRange::kOnOff}; }
+// The whole numbers a 16-bit group holds.
+inline constexpr VarRange kShortRange = between(-32768, 32767);
 
 struct DimVarDef {
   const wchar_t* name;
@@ -43,11 +57,10 @@ struct DimVarDef {
   RbKind kind;  // kString, kReal or kShort
   double defaultReal;
   int defaultInt;
-  VarRange range;  // of a number
-  // An on/off setting the file format reads as on for any value but 0
-  // (DIMTOH, DIMTIH, DIMTIX, DIMTOFL, DIMSOXD, DIMSE1, DIMSE2, DIMSAH,
-  // DIMALT, DIMLIM, DIMTOL); the drawing's variable holds it as 0 or 1.
-  bool onWhenNonzero = false;
+  // Of a number. The on/off settings the file format reads as on for any
+  // value but 0 (DIMTOH, DIMTIH, DIMTIX, DIMTOFL, DIMSOXD, DIMSE1, DIMSE2,
+  // DIMSAH, DIMALT, DIMLIM, DIMTOL) have onOffSetting().
+  VarRange range;
 };
 // How many variables the table holds.
 inline constexpr std::size_t kDimVarCount = 59;
@@ -57,10 +70,6 @@ inline constexpr int kDimTextStyleCode = 340;
 const std::vector<DimVarDef>& dimVarDefs();
 const DimVarDef* findDimVar(std::wstring_view name);  // case-insensitive
 const DimVarDef* findDimVarByCode(int code);
-// A dimension style's value as the drawing's variable takes it: an on/off
-// setting that is not 0 is on (1); any other value as it is (a value out of
-// the variable's range stays so, for the caller to refuse).
-DxfItem dimVarSetting(const DimVarDef& def, const DxfItem& styleValue);
 
 // A drawing's measurement systems ($MEASUREMENT).
 inline constexpr int kMeasurementImperial = 0;

@@ -1,6 +1,8 @@
 #include "db/dbheadervars.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -12,8 +14,6 @@ namespace dv {
 namespace {
 
 constexpr bool kIsSysVar = true;
-// The range of a 16-bit group's whole number.
-constexpr VarRange kShortRange = between(-32768, 32767);
 
 constexpr HeaderVarDef fileRow(const wchar_t* name, int code, double number, const wchar_t* text) {
   return {name, code, HeaderKind::kFile, {}, {number, 0, 0}, text, {}, false, AcDb::kVportTable};
@@ -71,10 +71,23 @@ constexpr HeaderVarDef kHeaderRows[] = {
     realRow(L"PDSIZE", &HeaderVars::pdsize, 0.0, anyNumber()),
     wholeRow(L"PROXYGRAPHICS", 70, &HeaderVars::proxygraphics, 1, between(0, 1), kIsSysVar),
     // A file that leaves it out is read as metric (a new drawing is
-    // imperial throughout, AcDbDatabase).
+    // imperial throughout, headerDefaults).
     wholeRow(L"MEASUREMENT", 70, &HeaderVars::measurement, kMeasurementMetric, between(0, 1)),
     wholeRow(L"INSUNITS", 70, &HeaderVars::insunits, AcDb::kUnitsMillimeters, between(0, 20)),
     seedRow(L"HANDSEED", 5),
+};
+
+// The defaults of an imperial drawing where they are not the table's
+// (metric) ones; the dimension variables' are DimVars::defaults.
+struct ImperialDefault {
+  const wchar_t* name;
+  double value[3];
+};
+constexpr ImperialDefault kImperial[] = {
+    {L"LIMMAX", {12, 9, 0}},
+    {L"TEXTSIZE", {0.2, 0, 0}},
+    {L"MEASUREMENT", {kMeasurementImperial, 0, 0}},
+    {L"INSUNITS", {AcDb::kUnitsInches, 0, 0}},
 };
 
 // The header's row of a dimension variable: its group by kind, and
@@ -160,6 +173,19 @@ DxfItem headerDefault(const HeaderVarDef& def) {
     }
   }
   return DxfItem();
+}
+
+HeaderVars headerDefaults(int measurement) {
+  HeaderVars vars;
+  if (measurement == kMeasurementImperial) {
+    for (const ImperialDefault& d : kImperial) {
+      HeaderVarDef row = *findHeaderVar(d.name);
+      std::copy(std::begin(d.value), std::end(d.value), row.initial);
+      setHeaderValue(vars, row, headerDefault(row));
+    }
+  }
+  vars.dim = DimVars::defaults(measurement);
+  return vars;
 }
 
 DxfItem headerValue(const HeaderVars& vars, const HeaderVarDef& def) {

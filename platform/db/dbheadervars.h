@@ -75,7 +75,19 @@ const HeaderVarDef* findHeaderVar(std::wstring_view name);
 
 // The default as an item of the variable's group: a record variable's is
 // the name of the record a new drawing names ("" for none), HANDSEED's "".
+// The table's defaults are a metric drawing's, as a file that leaves
+// $MEASUREMENT out is read, but for the dimension variables' (DimVarDef's,
+// an imperial drawing's).
 DxfItem headerDefault(const HeaderVarDef& def);
+// The file format's defaults for a drawing of that measurement system, the
+// one place they are chosen: the table's for a metric drawing; for an
+// imperial one (MEASUREMENT 0) INSUNITS 1 (inches), LIMMAX 12,9 and
+// TEXTSIZE 0.2 in place of 4 (millimetres), 420,297 and 2.5, the rows
+// besides the dimension variables that the format gives apart for the two
+// systems. The dimension variables are DimVars::defaults of that system;
+// the records are left for the drawing to name. A new drawing takes them
+// (AcDbDatabase).
+HeaderVars headerDefaults(int measurement);
 // The name of the record a new drawing's record variable names; null when
 // none is (DIMTXSTY) or the variable names no record.
 const wchar_t* headerFallbackName(const HeaderVarDef& def);

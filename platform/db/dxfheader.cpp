@@ -29,7 +29,8 @@ std::wstring whatFits(const HeaderVarDef& def) {
   if (r.form == VarRange::kLineweight) return L"must be a lineweight";
   if (r.form == VarRange::kPositive) return L"must be a positive number";
   if (def.kind == HeaderKind::kInt) {
-    const double low = std::isfinite(r.low) ? r.low : -32768.0, high = std::isfinite(r.high) ? r.high : 32767.0;
+    const double low = std::isfinite(r.low) ? r.low : kShortRange.low;
+    const double high = std::isfinite(r.high) ? r.high : kShortRange.high;
     return format(L"must be a whole number from %d to %d", static_cast<int>(low), static_cast<int>(high));
   }
   if (std::isfinite(r.low) && std::isfinite(r.high)) return format(L"must be a number from %g to %g", r.low, r.high);
@@ -107,7 +108,7 @@ bool DxfHeaderIn::take(const DxfHeaderVar& var, std::wstring& message) {
     names_.push_back({def, item.text, var.line});
     return true;
   }
-  if (!setHeaderValue(vars_, *def, item)) {
+  if (!setHeaderValue(vars_, *def, def->range.settled(item))) {
     message = format(L"$%s %s", def->name, whatFits(*def).c_str());
     return false;
   }
@@ -132,17 +133,17 @@ bool DxfHeaderIn::finish(AcDbDatabase* db, int& line, std::wstring& message) {
     }
     headerRecord(vars_, def) = id;
   }
-  // The dimension variables left out: the current dimension style's (an
-  // on/off setting of 3 is on, 1). A style may hold a value the variable
-  // cannot take (DIMTAD 9): that one gets the format's default for the
-  // drawing's measurement system.
+  // The dimension variables left out: the current dimension style's,
+  // settled as the header's own are (an on/off setting of 3 is on, 1). A
+  // style may hold a value the variable cannot take (DIMTAD 9): that one
+  // gets the format's default for the drawing's measurement system.
   if (const auto* style = AcDbDimStyleTableRecord::cast(peekObject(vars_.dimstyle))) {
     const DimVars& from = style->dimVars();
     const DimVars defaults = DimVars::defaults(vars_.measurement);
     for (const HeaderVarDef& def : headerVarDefs()) {
       const auto* slot = std::get_if<DimSlot>(&def.field);
       if (slot == nullptr || givenDims_[slot->index]) continue;
-      DxfItem value = dimVarSetting(dimVarDefs()[slot->index], from.items()[slot->index]);
+      DxfItem value = def.range.settled(from.items()[slot->index]);
       value.code = def.code;
       if (!setHeaderValue(vars_, def, value)) vars_.dim.setItemAt(slot->index, defaults.items()[slot->index]);
     }

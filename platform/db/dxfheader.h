@@ -10,7 +10,10 @@
 //
 // Read: each variable of the table into its field, when it has one group of
 // its code holding a value of its kind and range (otherwise take() answers
-// why, and the reader keeps the usual value); $ACADVER, $ACADMAINTVER and
+// why, and the reader keeps the usual value); an on/off dimension setting
+// takes any whole number of 16 bits, held as 1 when it is not 0
+// (VarRange::settled), so a setting the file turned on is saved on and
+// setvar takes back what getvar answers; $ACADVER, $ACADMAINTVER and
 // $HANDSEED are the reader's own; any other variable is kept in
 // HeaderVars::others under its upper-case name without "$". The record
 // names are resolved once the tables are read. They are current settings,

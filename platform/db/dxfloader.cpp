@@ -437,12 +437,13 @@ bool DxfLoader::header() {
   for (const DxfSection& s : layout_.strayHeader) parts.push_back(&s);
   // In file order: a variable given twice takes its later value.
   std::sort(parts.begin(), parts.end(), [](const DxfSection* a, const DxfSection* b) { return a->begin < b->begin; });
+  std::unordered_set<std::wstring> seen;
   for (const DxfSection* part : parts)
-    if (!readHeaderVars(*part)) return false;
+    if (!readHeaderVars(*part, seen)) return false;
   return true;
 }
 
-bool DxfLoader::readHeaderVars(const DxfSection& sec) {
+bool DxfLoader::readHeaderVars(const DxfSection& sec, std::unordered_set<std::wstring>& seen) {
   std::size_t i = sec.begin;
   while (i < sec.end) {
     const DxfGroup& g = src_.groups[i];
@@ -458,6 +459,11 @@ bool DxfLoader::readHeaderVars(const DxfSection& sec) {
     DxfHeaderVar var;
     var.name = toUpper(src_.decode(name.substr(1)));
     var.line = src_.lineOf(g);
+    // The last counts, as other readers take it, with a note for the one
+    // left.
+    if (!seen.insert(var.name).second)
+      note(L"headerrepeat", format(L"header variables given more than once are read with the last (first $%s at line %d)",
+                                   messageText(var.name).c_str(), var.line));
     std::vector<int> lines;
     if (!convertDxfGroups(src_, i + 1, k, {db_->serialNumber(), false}, var.items, lines)) return false;
     std::wstring why;

@@ -75,7 +75,9 @@ class DxfLoader {
   void note(const std::wstring& key, const std::wstring& text) { src_.notes.note(key, text); }
   bool readRecord(const DxfRecordRange& r, DxfRecord& out);
   bool scanBlockParts();
-  bool readHeaderVars(const DxfSection& sec);
+  // Reads the variables of one part of the header; seen holds the names
+  // read so far (a repeated one is noted).
+  bool readHeaderVars(const DxfSection& sec, std::unordered_set<std::wstring>& seen);
 
   // ---- objects ----
   // Runs the record passes on rec, to be read as obj.

@@ -24,8 +24,8 @@
 // built, with their notes: a record without a handle, or with one another
 // object has, gets a new one; a layer, linetype, text or dimension style an
 // entity names and the file lacks is made; a CLASS without a record name
-// is left out; a header variable that does not fit keeps its usual value;
-// a STYLE without a name and a second VPORT of one name are kept; a BLOCK
+// is left out; a header variable that does not fit keeps its usual value,
+// one given twice is read as the last; a STYLE without a name and a second VPORT of one name are kept; a BLOCK
 // record's 70 or 1 given twice is read as the last; a POLYLINE without
 // markers is 2D unless its flags say 3D or mesh; the tables and records a
 // drawing needs are made; an object without an owner belongs to the object

@@ -1,5 +1,7 @@
 #include "dbtest.h"
 #include "db/dbimpl.h"
+#include "db/tests/dxfcheck.h"
+#include "dxftest.h"
 
 using dvtest::DbTest;
 
@@ -17,10 +19,15 @@ TEST_F(DbTest, NewDatabaseHoldsWhatADrawingNeeds) {
   for (const Want& w : wants) EXPECT_FALSE(dv::findSymbol(db.get(), w.table, w.name).isNull()) << w.name;
   EXPECT_EQ(db->clayer(), dv::findSymbol(db.get(), AcDb::kLayerTable, L"0"));
   EXPECT_EQ(db->celtype(), dv::findSymbol(db.get(), AcDb::kLinetypeTable, L"BYLAYER"));
-  // One measurement system: the header's and the Standard dimension
-  // style's dimension variables are imperial, as the header says.
+  // One measurement system: the header's variables the file format gives
+  // apart for the two systems (units, text size, limits, the dimension
+  // variables) and the Standard dimension style's are imperial, as the
+  // header says (TEXTSIZE and LIMMAX were metric: another reader took
+  // 2.5-inch texts and 420 by 297-inch limits).
   EXPECT_EQ(db->measurement(), dv::kMeasurementImperial);
   EXPECT_EQ(db->insunits(), AcDb::kUnitsInches);
+  EXPECT_EQ(db->textsize(), 0.2);
+  EXPECT_EQ(db->limmax(), AcGePoint2d(12, 9));
   const auto* dimstyle = AcDbDimStyleTableRecord::cast(db->objectAt(db->dimstyle().handleValue()));
   ASSERT_NE(dimstyle, nullptr);
   EXPECT_TRUE(dimstyle->dimVars() == dv::DimVars::defaults(db->measurement()));
@@ -33,6 +40,15 @@ TEST_F(DbTest, NewDatabaseHoldsWhatADrawingNeeds) {
     EXPECT_FALSE(obj->isWriteEnabled()) << dv::toUtf8(obj->isA()->name());
     EXPECT_EQ(obj->numReaders(), 0);
   }
+  // Saved, ezdxf reads the same.
+  const auto file = dvtest::dxfOutputDir("new-drawing") / "new.dxf";
+  ASSERT_EQ(dv::writeDxfFile(db.get(), file), Acad::eOk);
+  const dvtest::CommandResult ez = dvtest::commandOutput(
+      "/usr/bin/python3 -c " +
+      dvtest::shellQuoted("import ezdxf, sys\nh = ezdxf.readfile(sys.argv[1]).header\n"
+                          "print(h['$MEASUREMENT'], h['$INSUNITS'], h['$TEXTSIZE'], *h['$LIMMAX'], h['$DIMTXT'])") +
+      " " + dvtest::shellQuoted(file.string()) + " 2>&1");
+  EXPECT_EQ(ez.output, "0 1 0.2 12.0 9.0 0.18\n");
 }
 
 // The typed header setters take what the header's file groups can carry: a

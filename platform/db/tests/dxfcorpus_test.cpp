@@ -462,6 +462,23 @@ TEST_F(DxfSaves, OnOffDimensionSettingsOtherThanZeroAreOn) {
   }
 }
 
+// The header's own on/off settings are read as a style's are: 5 and -1 are
+// on, held and saved as 1, as ezdxf reads the save (they were refused with
+// a note, and a setting the file turned on was saved off); 0 stays off.
+TEST_F(DxfSaves, OnOffSettingsTheHeaderGivesOtherThanZeroAreOn) {
+  ASSERT_TRUE(open("header-dimension-switches"));
+  const std::pair<const wchar_t*, int> want[] = {{L"DIMSE1", 1}, {L"DIMTIX", 1}, {L"DIMTOH", 0}};
+  for (AcDbDatabase* db : {read, saved})
+    for (const auto& [name, value] : want) EXPECT_EQ(db->headerVars().dim.integer(name), value) << dv::toUtf8(name);
+  ASSERT_NE(savedAndOpened(read, with), nullptr);
+  const dvtest::CommandResult ez = dvtest::commandOutput(
+      "/usr/bin/python3 -c " +
+      dvtest::shellQuoted("import ezdxf, sys\nh = ezdxf.readfile(sys.argv[1]).header\n"
+                          "print(h['$DIMSE1'], h['$DIMTIX'], h['$DIMTOH'])") +
+      " " + dvtest::shellQuoted(with.string()) + " 2>&1");
+  EXPECT_EQ(ez.output, "1 1 0\n");
+}
+
 // A dimension style's text style (340) naming a layer or a block record is
 // none: the style has none and neither has the header that leaves DIMTXSTY
 // out (it named the layer, a text style the drawing lacks). The block
@@ -495,7 +512,12 @@ TEST_F(DxfSaves, AMadeDimensionStyleHasTheImperialDefaultsInAnImperialDrawing) {
 
 TEST_F(DxfSaves, AMadeDimensionStyleHasTheMetricDefaultsInAFileWithoutAHeader) {
   ASSERT_TRUE(open("made-dimension-style-without-header"));
-  for (AcDbDatabase* db : {read, saved}) expectDimensionDefaults(db, dv::kMeasurementMetric);
+  for (AcDbDatabase* db : {read, saved}) {
+    expectDimensionDefaults(db, dv::kMeasurementMetric);
+    // So is the rest of its header, where a new drawing's is imperial.
+    EXPECT_EQ(db->textsize(), 2.5);
+    EXPECT_EQ(db->limmax(), AcGePoint2d(420, 297));
+  }
 }
 
 // BLOCK records giving what other readers take as it comes: B1 a negative

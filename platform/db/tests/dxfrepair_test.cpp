@@ -2,6 +2,7 @@
 // forgives (each repair one transcript line), what it keeps for the save,
 // and what it still refuses.
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -159,6 +160,15 @@ TEST_F(DxfRepair, AnR12DrawingWithoutMarkersOrHandlesOpensWhole) {
 TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
   const std::string ms = dv::toUtf8(db->modelSpaceId().handle().text());
   const std::string lineRecord = "  0\nLINE\n  5\n" + lineHandle + "\n";
+  // $MEASUREMENT and $INSUNITS each given twice: one line names the first
+  // repeated, at the line of its repeat.
+  const std::string units = "$MEASUREMENT\n 70\n0\n  9\n$INSUNITS\n 70\n1\n";
+  const std::string unitsTwice = swapped(good, units, units + "  9\n$MEASUREMENT\n 70\n1\n  9\n$INSUNITS\n 70\n6\n");
+  const std::size_t repeat = unitsTwice.find("  9\n$MEASUREMENT", unitsTwice.find(units) + units.size());
+  const std::wstring unitsTwiceNote =
+      L"header variables given more than once are read with the last (first $MEASUREMENT at line " +
+      std::to_wstring(1 + std::count(unitsTwice.begin(), unitsTwice.begin() + std::ptrdiff_t(repeat), '\n')) +
+      L") (2 times).";
   struct Case {
     const char* what;
     std::string text;
@@ -210,6 +220,11 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
                 "  0\nENDSEC\n  9\n$LUPREC\n 70\n7\n  0\nENDSEC\n  0\nSECTION\n  2\nCLASSES\n"),
        L"header variables outside the HEADER section",
        [](const AcDbDatabase* read, const std::string&) { EXPECT_EQ(read->headerVars().luprec, 7); }},
+      {"header variables given twice", unitsTwice, unitsTwiceNote.c_str(),
+       [](const AcDbDatabase* read, const std::string&) {
+         EXPECT_EQ(read->headerVars().measurement, dv::kMeasurementMetric);
+         EXPECT_EQ(read->headerVars().insunits, 6);
+       }},
       {"a header variable that does not fit", swapped(good, "$LUPREC\n 70\n4\n", "$LUPREC\n 70\n10\n"),
        L"$LUPREC must be a whole number from 0 to 8; the variable keeps its usual value", nullptr},
       {"a dimension variable outside its range", swapped(good, "$DIMTAD\n 70\n0\n", "$DIMTAD\n 70\n9\n"),

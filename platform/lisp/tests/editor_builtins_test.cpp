@@ -37,14 +37,17 @@ TEST_F(EditorBuiltinsTest, VariablesReadAndWriteWithTheirTypes) {
 }
 
 // The dimension variables of a drawing read from a file are what the file
-// means: an on/off setting its style gives as 3 is on; where the reader
-// makes the style (no DIMSTYLE table), the defaults of the drawing's
+// means: an on/off setting its style or header gives as 3 or 5 is on, 1,
+// which setvar takes back (setvar itself takes only 0 and 1); where the
+// reader makes the style (no DIMSTYLE table), the defaults of the drawing's
 // measurement system.
 TEST_F(EditorBuiltinsTest, DimensionVariablesOfADrawingReadAreWhatItsFileMeans) {
   const std::string head = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$MEASUREMENT\n70\n1\n0\nENDSEC\n";
   const std::string styleGivingDimtoh3 =
       "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nDIMSTYLE\n70\n1\n0\nDIMSTYLE\n105\n30\n100\nAcDbSymbolTableRecord\n"
       "100\nAcDbDimStyleTableRecord\n2\nStandard\n70\n0\n74\n3\n0\nENDTAB\n0\nENDSEC\n";
+  const std::string headGivingDimse1of5 =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DIMSE1\n70\n5\n9\n$DIMTIX\n70\n-1\n0\nENDSEC\n0\nEOF\n";
   struct Case {
     const char* what;
     std::string file;
@@ -53,6 +56,10 @@ TEST_F(EditorBuiltinsTest, DimensionVariablesOfADrawingReadAreWhatItsFileMeans) 
   };
   const Case cases[] = {
       {"DIMTOH 3", head + styleGivingDimtoh3 + "0\nEOF\n", L"(getvar \"DIMTOH\")", L"1"},
+      {"$DIMSE1 5, $DIMTIX -1", headGivingDimse1of5,
+       L"(list (getvar \"DIMSE1\") (getvar \"DIMTIX\") (setvar \"DIMSE1\" (getvar \"DIMSE1\")))", L"(1 1 1)"},
+      {"setvar DIMSE1 5", headGivingDimse1of5, L"(setvar \"DIMSE1\" 5)",
+       L"error: variable setting rejected: \"DIMSE1\" 5 in (SETVAR \"DIMSE1\" 5)"},
       {"a metric drawing without styles", head + "0\nEOF\n",
        L"(mapcar 'getvar '(\"DIMASZ\" \"DIMTXT\" \"DIMGAP\" \"DIMDEC\" \"DIMDSEP\"))", L"(2.5 2.5 0.625 2 44)"},
   };
