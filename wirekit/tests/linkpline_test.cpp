@@ -13,6 +13,7 @@
 #include <limits>
 #include <sstream>
 
+#include "base/tests/breakatpolls.h"
 #include "contourtest.h"
 #include "db/dbdatabase.h"
 #include "editor/sysvars.h"
@@ -383,37 +384,44 @@ TEST_F(LinkTest, TheUsersBreakDuringTheLinkingCancelsTheCallAndLeavesNothingHalf
   const auto count = [](const wchar_t* filter) {
     return eval(std::wstring(L"(if (setq s (ssget \"X\" '") + filter + L")) (sslength s) 0)");
   };
-  int cancelled = 0;
-  bool linesPartly = false, arcsPartly = false;  // a break seen between two merges
-  for (int budget = 1;; ++budget) {
+  // Each run starts from the file as saved; it is opened with the
+  // variables set before the break's budget is, so that only the call
+  // meets the break.
+  const auto start = [&] {
     open(file);
     eval(L"(setvar \"CLAYER\" \"CUR\") (setvar \"OSMODE\" 37) (setvar \"CMDECHO\" 1)");
-    const std::wstring out = evalWithBreakAt(budget, L"(qev_linkpolyline (ssget \"X\") 0.01) (princ)");
-    if (out != L"error: Function cancelled") {
-      host->closeDrawing(acDocManager->curDocument());
-      break;  // the budget outlasted the call: every poll has had its turn
-    }
-    ++cancelled;
-    SCOPED_TRACE(testing::Message() << "break at poll " << budget);
-    EXPECT_EQ(eval(L"(getvar \"OSMODE\")"), L"37");
-    EXPECT_EQ(eval(L"(getvar \"CMDECHO\")"), L"1");
-    EXPECT_EQ(dv::openObjectCount(), 0u);
-    EXPECT_EQ(count(L"((8 . \"CUR\"))"), L"0");
-    // Before the join (no polyline left or made yet), during the merges.
-    if (count(L"((0 . \"LWPOLYLINE\"))") == L"0") {
-      const int lines = std::stoi(count(L"((0 . \"LINE\") (8 . \"0\"))"));
-      const int arcs = std::stoi(count(L"((0 . \"ARC\") (8 . \"0\"))"));
-      linesPartly = linesPartly || (lines > 0 && lines < kLineMerges);
-      arcsPartly = arcsPartly || (lines == kLineMerges && arcs > 0 && arcs < kArcMerges);
-    }
-    linkAll();
-    const Census after = census();
-    EXPECT_EQ(after.closed, once.closed);
-    EXPECT_EQ(after.circles, once.circles);
-    EXPECT_EQ(after.other, once.other);
-    host->closeDrawing(acDocManager->curDocument());
-  }
-  EXPECT_GT(cancelled, 100);
+  };
+  bool linesPartly = false, arcsPartly = false;  // a break seen between two merges
+  start();
+  const std::uint64_t cancelled = dvtest::breakAtEveryPoll(
+      [] { return eval(L"(qev_linkpolyline (ssget \"X\") 0.01)") == L"error: Function cancelled"; },
+      [&] {
+        EXPECT_EQ(eval(L"(getvar \"OSMODE\")"), L"37");
+        EXPECT_EQ(eval(L"(getvar \"CMDECHO\")"), L"1");
+        EXPECT_EQ(dv::openObjectCount(), 0u);
+        EXPECT_EQ(count(L"((8 . \"CUR\"))"), L"0");
+        // Before the join (no polyline left or made yet), during the merges.
+        if (count(L"((0 . \"LWPOLYLINE\"))") == L"0") {
+          const int lines = std::stoi(count(L"((0 . \"LINE\") (8 . \"0\"))"));
+          const int arcs = std::stoi(count(L"((0 . \"ARC\") (8 . \"0\"))"));
+          linesPartly = linesPartly || (lines > 0 && lines < kLineMerges);
+          arcsPartly = arcsPartly || (lines == kLineMerges && arcs > 0 && arcs < kArcMerges);
+        }
+        linkAll();
+        const Census after = census();
+        EXPECT_EQ(after.closed, once.closed);
+        EXPECT_EQ(after.circles, once.circles);
+        EXPECT_EQ(after.other, once.other);
+        host->closeDrawing(acDocManager->curDocument());
+        start();
+      });
+  // The run that completed: as one call.
+  const Census whole = census();
+  EXPECT_EQ(whole.closed, once.closed);
+  EXPECT_EQ(whole.circles, once.circles);
+  EXPECT_EQ(whole.other, once.other);
+  host->closeDrawing(acDocManager->curDocument());
+  EXPECT_GT(cancelled, 100u);
   EXPECT_TRUE(linesPartly);
   EXPECT_TRUE(arcsPartly);
 }

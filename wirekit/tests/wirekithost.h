@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "base/tests/breakatpolls.h"
-#include "base/userbreak.h"
 #include "host/tests/testkit/modulehost.h"
 
 namespace wktest {
@@ -17,18 +16,6 @@ namespace wktest {
 class WirekitHostTest : public dvtest::ModuleHostTest {
  protected:
   explicit WirekitHostTest(AtStart atStart = AtStart::kDrawingAndModule) : ModuleHostTest("wirekit.so", atStart) {}
-
-  // eval of form with the user's break requested at its poll-th poll
-  // (base/userbreak.h); the poll budget is back to none when it returns,
-  // or unwinds, so no later evaluation of the test meets it. A break the
-  // call leaves pending is seen by the form after it, as from the prompt.
-  static std::wstring evalWithBreakAt(std::uint64_t poll, std::wstring_view form) {
-    struct NoBudgetAfter {
-      ~NoBudgetAfter() { dv::setBreakBudget(0); }
-    } noBudgetAfter;
-    dv::setBreakBudget(poll);
-    return eval(form);
-  }
 
   // The break landed on every poll of form's evaluation in turn
   // (dvtest::breakAtEveryPoll): a run is cancelled when the evaluation fails
