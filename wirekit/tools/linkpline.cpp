@@ -80,11 +80,15 @@ class StepSet {
     ++live_;
     return n;
   }
-  // Files an entry under its key and box. The entries filed before the
-  // first search are packed into the index at once.
-  void Place(const Filed& f) {
-    if (sealed_) index_.Insert(f);
-    else pending_.push_back(f);
+  // Files an entry under its key and box; false when the index refuses it
+  // (a number not above every one filed under its key: entries are
+  // numbered as they are added, so the index takes every one). The
+  // entries filed before the first search are packed into the index at
+  // once.
+  [[nodiscard]] bool Place(const Filed& f) {
+    if (sealed_) return index_.Insert(f);
+    pending_.push_back(f);
+    return true;
   }
   // Takes out every entry of the entity.
   void Remove(const AcDbObjectId& id) {
@@ -329,15 +333,15 @@ bool MergeStep(LinkSet& ids) {
   std::vector<bool> isRead(set.Size(), false);
   for (std::size_t n = 0; n < set.Size(); ++n) isRead[n] = read.Get(set.Id(n), data[n]);
   Search search(data, isRead);
+  // An entry the index refused (which it never does) would be taken as not
+  // read: no search hands it out, and its turn tries nothing.
   for (std::size_t n = 0; n < set.Size(); ++n)
-    if (isRead[n]) set.Place(search.File(n, data[n]));
+    if (isRead[n]) isRead[n] = set.Place(search.File(n, data[n]));
   std::vector<Sought> sought;
   const auto place = [&](std::size_t n) {
     data.resize(n + 1);
     isRead.resize(n + 1, false);
-    if (!read.Get(set.Id(n), data[n])) return;
-    isRead[n] = true;
-    set.Place(search.File(n, data[n]));
+    if (read.Get(set.Id(n), data[n])) isRead[n] = set.Place(search.File(n, data[n]));
   };
   for (std::size_t i = 0; i + 1 < set.LiveCount();) {
     if (dv::pollBreak()) {
