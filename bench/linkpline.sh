@@ -11,9 +11,12 @@
 # by entmake in the set-up and linked with precision 0.001: stacked
 # duplicates (that many identical lines (0,0)-(10,0), and that many
 # identical arcs), a dense slanted hatch (lines (o,0)-(o+100,100), o
-# stepping by 100 over the count: parallel, never touching) and concentric
-# arcs (one centre, radii from 1 up by 0.01: never one circle); each with the
-# growth against the smaller count (the same target) and the entities left.
+# stepping by 100 over the count: parallel, never touching), concentric
+# arcs (one centre, radii from 1 up by 0.01: never one circle) and the arcs
+# of one circle with gaps (a dashed circle exploded: the count of arcs
+# round it, each 0.4 of its step long, so that none meets another); each
+# with the growth against the smaller count (the same target) and the
+# entities left.
 #
 # bench/linkpline.sh [SLOTS...]     (default 1000 4000)
 # Times only the call (bench/lisptime.cpp: best of three runs, each on a
@@ -54,7 +57,7 @@ if [ ! -f "$WORK/link-empty.dxf" ]; then
   rm -f "$WORK/link-empty.raw.dxf"
 fi
 printf '(qev_linkpolyline ss 0.001)\n' > "$WORK/link-stacked.lsp"
-for kind in line arc hatch concentric; do
+for kind in line arc hatch concentric dashed; do
   base="" basepieces=""
   for n in "${sizes[@]}"; do
     pieces=$((4 * n))
@@ -67,6 +70,9 @@ for kind in line arc hatch concentric; do
       concentric)
         make="(entmake (list '(0 . \"ARC\") '(10 0.0 0.0 0.0) (cons 40 (+ 1.0 (* 0.01 (setq i (1+ i))))) '(50 . 0.0) '(51 . 1.5)))"
         what="concentric arcs" ;;
+      dashed)
+        make="(setq a (* (setq i (1+ i)) (/ (* 8 (atan 1)) $pieces))) (entmake (list '(0 . \"ARC\") '(10 0.0 0.0 0.0) '(40 . 5.0) (cons 50 a) (cons 51 (+ a (* 0.4 (/ (* 8 (atan 1)) $pieces))))))"
+        what="arcs of one circle with gaps" ;;
     esac
     printf '(setvar "CMDECHO" 0)\n(setq i 0)\n(repeat %d %s)\n(setq ss (ssget "X"))\n' "$pieces" "$make" \
       > "$WORK/link-stacked-setup.lsp"

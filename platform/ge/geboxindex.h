@@ -1,8 +1,14 @@
 #pragma once
 // A 2D box index: keys with axis-aligned boxes in the plane, asked which
-// boxes meet a box. It is the one spatial index of the platform and the
-// modules (the model-space index of selections, db/dbspatial.h; engines that
-// search near geometry), an R-tree (Boost.Geometry's, R*-tree insertion).
+// boxes meet a box. It is the spatial index of the platform and the modules
+// (the model-space index of selections, db/dbspatial.h; engines that search
+// near geometry), an R-tree (Boost.Geometry's, R*-tree insertion), for
+// callers that want every box that meets. The one other is Wirekit's
+// ordered index (wirekit/tools/orderedboxes.h), for its linking's merges,
+// which take the first later piece in the set that pairs with a piece: it
+// hands out the boxes that meet in the order of their numbers, one at a
+// time, so that a search that stops at the first that pairs reads no more
+// of them, however many lie stacked on one another.
 //
 // - A key has at most one box: inserting a key again moves it.
 // - Boxes are closed: boxes that only touch meet. A box whose minimum lies

@@ -13,6 +13,7 @@
 #include <limits>
 #include <sstream>
 
+#include "base/tests/breakatpolls.h"
 #include "contourtest.h"
 #include "db/dbdatabase.h"
 #include "editor/sysvars.h"
@@ -322,13 +323,49 @@ const wchar_t* const kConcentric = LR"((progn
     (setq i (1+ i)))
   T))";
 
+// Arcs about one centre, in rings of one radius each: a dashed circle (60
+// arcs each 0.4 of their step, every 6th a whole step long, so that it
+// touches the next end to end), drawn out of order with centres and radii
+// a little off, either side of the edges of the searches' buckets; arcs
+// end to end with gaps about the angle tolerance (or overlapping a
+// little); arcs across angle 0 (which merge only with those whose angles,
+// as numbers, meet theirs) and one that with another goes more than all
+// round; an arc whose start is its end, one that goes all but round, and
+// circles on its ring, one drawn twice; and an arc drawn three times and
+// again later, among arcs with its start or its end.
+const wchar_t* const kOneCircle = LR"((progn
+  (defun ar (c r s e) (entmake (list '(0 . "ARC") '(8 . "PART") (cons 10 c) (cons 40 r) (cons 50 s) (cons 51 e))))
+  (defun ci (c r) (entmake (list '(0 . "CIRCLE") '(8 . "PART") (cons 10 c) (cons 40 r))))
+  (setq turn (* 8 (atan 1)) c '(0.0 -2000.0) step (/ turn 60) i 0)
+  (repeat 60
+    (setq k (rem (* i 7) 60) a (* k step))
+    (ar (list (nth (rem i 3) '(0.0 -5e-5 4e-5)) (+ -2000.0 (nth (rem i 4) '(0.0 3e-5 -4e-5 6e-5))))
+        (+ 20.0 (nth (rem i 5) '(0.0 -5e-5 4e-5 -2e-5 0.0)))
+        a (+ a (* (if (= (rem k 6) 0) 1.0 0.4) step)))
+    (setq i (1+ i)))
+  (setq step (/ turn 24) i 0)
+  (repeat 24
+    (setq k (rem (* i 5) 24))
+    (ar c 30.0 (+ (* k step) (nth (rem k 8) '(0.0 5e-6 9.99e-6 1e-5 1.001e-5 2e-5 -1e-6 -3e-5))) (* (1+ k) step))
+    (setq i (1+ i)))
+  (foreach se '((5.9 0.3) (6.1 6.25) (0.0 0.2) (6.2 0.1) (0.3 0.5) (6.28318 0.05) (0.25 5.95) (0.3 0.30001))
+    (ar c 40.0 (car se) (cadr se)))
+  (foreach se '((1.0 1.0) (0.0 6.2831852) (1.0 2.0) (2.0 2.000001) (6.2831852 1.0))
+    (ar c 50.0 (car se) (cadr se)))
+  (ci c 50.0) (ci c 50.0) (ci '(5e-5 -2000.0) 50.00005)
+  (setq i 0)
+  (foreach se '((1.0 2.0) (1.0 2.0) (1.0 2.5) (1.0 2.0) (0.5 2.0) (1.5 1.50001) (1.0 2.0) (2.0 2.5))
+    (ar (if (= (rem i 2) 0) c '(-5e-5 -2000.0)) 60.0 (car se) (cadr se))
+    (setq i (1+ i)))
+  T))";
+
 TEST_F(LinkTest, TheBenchDrawingComesOutAsTryingEveryPairAndJoiningAgainstTheWholeSet) {
   const struct {
     const char* name;
     const wchar_t* more;
   } cases[] = {{"odd", kOddPieces},     {"stacked", kStackedPieces}, {"hatch", kHatch},
                {"fan", kFan},            {"half-turns", kHalfTurns},  {"swept-pairs", kSweptPairs},
-               {"concentric", kConcentric}};
+               {"concentric", kConcentric}, {"one-circle", kOneCircle}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = c.name;
@@ -383,37 +420,44 @@ TEST_F(LinkTest, TheUsersBreakDuringTheLinkingCancelsTheCallAndLeavesNothingHalf
   const auto count = [](const wchar_t* filter) {
     return eval(std::wstring(L"(if (setq s (ssget \"X\" '") + filter + L")) (sslength s) 0)");
   };
-  int cancelled = 0;
-  bool linesPartly = false, arcsPartly = false;  // a break seen between two merges
-  for (int budget = 1;; ++budget) {
+  // Each run starts from the file as saved; it is opened with the
+  // variables set before the break's budget is, so that only the call
+  // meets the break.
+  const auto start = [&] {
     open(file);
     eval(L"(setvar \"CLAYER\" \"CUR\") (setvar \"OSMODE\" 37) (setvar \"CMDECHO\" 1)");
-    const std::wstring out = evalWithBreakAt(budget, L"(qev_linkpolyline (ssget \"X\") 0.01) (princ)");
-    if (out != L"error: Function cancelled") {
-      host->closeDrawing(acDocManager->curDocument());
-      break;  // the budget outlasted the call: every poll has had its turn
-    }
-    ++cancelled;
-    SCOPED_TRACE(testing::Message() << "break at poll " << budget);
-    EXPECT_EQ(eval(L"(getvar \"OSMODE\")"), L"37");
-    EXPECT_EQ(eval(L"(getvar \"CMDECHO\")"), L"1");
-    EXPECT_EQ(dv::openObjectCount(), 0u);
-    EXPECT_EQ(count(L"((8 . \"CUR\"))"), L"0");
-    // Before the join (no polyline left or made yet), during the merges.
-    if (count(L"((0 . \"LWPOLYLINE\"))") == L"0") {
-      const int lines = std::stoi(count(L"((0 . \"LINE\") (8 . \"0\"))"));
-      const int arcs = std::stoi(count(L"((0 . \"ARC\") (8 . \"0\"))"));
-      linesPartly = linesPartly || (lines > 0 && lines < kLineMerges);
-      arcsPartly = arcsPartly || (lines == kLineMerges && arcs > 0 && arcs < kArcMerges);
-    }
-    linkAll();
-    const Census after = census();
-    EXPECT_EQ(after.closed, once.closed);
-    EXPECT_EQ(after.circles, once.circles);
-    EXPECT_EQ(after.other, once.other);
-    host->closeDrawing(acDocManager->curDocument());
-  }
-  EXPECT_GT(cancelled, 100);
+  };
+  bool linesPartly = false, arcsPartly = false;  // a break seen between two merges
+  start();
+  const std::uint64_t cancelled = dvtest::breakAtEveryPoll(
+      [] { return eval(L"(qev_linkpolyline (ssget \"X\") 0.01)") == L"error: Function cancelled"; },
+      [&] {
+        EXPECT_EQ(eval(L"(getvar \"OSMODE\")"), L"37");
+        EXPECT_EQ(eval(L"(getvar \"CMDECHO\")"), L"1");
+        EXPECT_EQ(dv::openObjectCount(), 0u);
+        EXPECT_EQ(count(L"((8 . \"CUR\"))"), L"0");
+        // Before the join (no polyline left or made yet), during the merges.
+        if (count(L"((0 . \"LWPOLYLINE\"))") == L"0") {
+          const int lines = std::stoi(count(L"((0 . \"LINE\") (8 . \"0\"))"));
+          const int arcs = std::stoi(count(L"((0 . \"ARC\") (8 . \"0\"))"));
+          linesPartly = linesPartly || (lines > 0 && lines < kLineMerges);
+          arcsPartly = arcsPartly || (lines == kLineMerges && arcs > 0 && arcs < kArcMerges);
+        }
+        linkAll();
+        const Census after = census();
+        EXPECT_EQ(after.closed, once.closed);
+        EXPECT_EQ(after.circles, once.circles);
+        EXPECT_EQ(after.other, once.other);
+        host->closeDrawing(acDocManager->curDocument());
+        start();
+      });
+  // The run that completed: as one call.
+  const Census whole = census();
+  EXPECT_EQ(whole.closed, once.closed);
+  EXPECT_EQ(whole.circles, once.circles);
+  EXPECT_EQ(whole.other, once.other);
+  host->closeDrawing(acDocManager->curDocument());
+  EXPECT_GT(cancelled, 100u);
   EXPECT_TRUE(linesPartly);
   EXPECT_TRUE(arcsPartly);
 }
@@ -424,7 +468,7 @@ TEST_F(LinkTest, PiecesFarOutAndHugeArePairedAsTryingEveryPair) {
   // lines near the origin (and longer ones, whose squared lengths
   // overflow, end to end and lying along each other), and arcs and circles of radii
   // near the largest number, of one circle or not, some with centres
-  // there.
+  // there, and arcs of one circle end to end with centres far out.
   const double big = std::numeric_limits<double>::max();
   const std::filesystem::path file = benchDrawing(8, "link8-huge.dxf");
   const auto pieces = [&] {
@@ -445,6 +489,8 @@ TEST_F(LinkTest, PiecesFarOutAndHugeArePairedAsTryingEveryPair) {
       arc(0, -60, r, 0, 90), arc(0, -60, r, 45, 120);
     arc(big, big, 5, 0, 90);
     arc(big, big, 5, 45, 120);
+    // Arcs of one circle end to end far out, and with a gap.
+    for (const double a : {0.0, 60.0, 120.0, 200.0}) arc(1e15, -1e15, 3, a, a + 60), arc(0, -big, 5, a, a + 60);
     for (const double r : {big, 0.5 * big, big, 0.5 * big, 2.0})
       append(new AcDbCircle(AcGePoint3d(-big, -60, 0), AcGeVector3d::kZAxis, r));
   };

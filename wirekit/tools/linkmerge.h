@@ -154,16 +154,20 @@ inline bool SameCircle(const AcGePoint3d& c1, double r1, const AcGePoint3d& c2, 
          std::fabs(r1 - r2) < kSameCircle;
 }
 
+// Arcs' angles compare within this.
+inline constexpr double kArcAngleTol = 1e-5;
+
 // What merging arc a1 (the earlier in the set) with a2 does: nothing (not
 // of one circle, or apart), erase a1 (it lies within a2), erase a2 (it lies
 // strictly within a1), or replace both by the arc about c from start round
-// to end (a2 runs on into a1, or a1 into a2). Angles compare within 1e-5.
+// to end (a2 runs on into a1, or a1 into a2). Angles compare as the numbers
+// ReadArc gives, within kArcAngleTol.
 struct ArcMerge {
   enum Kind { kNone, kEraseFirst, kEraseSecond, kJoin } kind = kNone;
   AcGePoint3d c, start, end;  // kJoin: the merged arc
 };
 inline ArcMerge MergedArc(const ArcData& a1, const ArcData& a2) {
-  constexpr double kTol = 1e-5;
+  constexpr double kTol = kArcAngleTol;
   ArcMerge m;
   if (!SameCircle(a1.c, a1.r, a2.c, a2.r)) return m;
   if (a2.s - a1.s < kTol && a1.e - a2.e < kTol) {

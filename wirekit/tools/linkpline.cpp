@@ -33,12 +33,14 @@ using wirekit::linkmerge::LineEnds;
 using wirekit::linkmerge::Merged;
 using wirekit::linkmerge::NameOf;
 
-// A little more than the rounding error of coordinates as large as the
-// box's: a search box grown by d and this takes in every box that the exact
-// tests, computing in those coordinates, find within d of it.
+// A little more than the rounding error of numbers as large as a and b:
+// a search range grown by d and this takes in every range that the exact
+// tests, computing in those numbers, find within d of it.
+double RoundingReach(double a, double b) { return 1e-12 * (1.0 + std::max(std::fabs(a), std::fabs(b))); }
+// The same for coordinates as large as the box's.
 double RoundingReach(const dv::Box2d& box) {
-  const double m = std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.max.x), std::fabs(box.max.y)});
-  return 1e-12 * (1.0 + m);
+  return RoundingReach(std::max(std::fabs(box.min.x), std::fabs(box.min.y)),
+                       std::max(std::fabs(box.max.x), std::fabs(box.max.y)));
 }
 
 // A merge step's set as the step walks it: the entities in order, merged
@@ -80,11 +82,15 @@ class StepSet {
     ++live_;
     return n;
   }
-  // Files an entry under its key and box. The entries filed before the
-  // first search are packed into the index at once.
-  void Place(const Filed& f) {
-    if (sealed_) index_.Insert(f);
-    else pending_.push_back(f);
+  // Files an entry under its key and box; false when the index refuses it
+  // (a number not above every one filed under its key: entries are
+  // numbered as they are added, so the index takes every one). The
+  // entries filed before the first search are packed into the index at
+  // once.
+  [[nodiscard]] bool Place(const Filed& f) {
+    if (sealed_) return index_.Insert(f);
+    pending_.push_back(f);
+    return true;
   }
   // Takes out every entry of the entity.
   void Remove(const AcDbObjectId& id) {
@@ -179,12 +185,30 @@ dv::Box2d CentreBox(const AcGePoint3d& c) { return dv::Box2d(c.convert2d(), c.co
 // those of nearly their own direction.
 //
 // Arcs: the rule merges only arcs of one circle (SameCircle: centres and
-// radii within kSameCircle). An arc is filed under the bucket of its
-// radius, buckets kRadiusBucket wide (radii beyond kRadiusKeys buckets
-// from 0 share the outermost: the bucket of a radius only grows with it),
-// and under its centre; a turn reads its radius's bucket and the two
-// beside it, with its centre grown by 2 * kSameCircle. Circles are found
-// the same way.
+// radii within kSameCircle) whose spans come within kArcAngleTol of each
+// other. MergedArc compares the angles as the numbers ReadArc gives (the
+// start in [0, 2pi), the end above it, so an arc across angle 0 ends above
+// 2pi), and each of its four cases puts each span's start below the
+// other's end plus kArcAngleTol: the spans [start, end] are ranges of
+// numbers, not of the circle, and an arc across angle 0 merges only with
+// arcs whose numbers its own meet. Radii and centres' coordinates fall in
+// buckets kCircleBucket wide (those beyond kCircleKeys buckets from 0 share
+// the outermost: a bucket only grows with the number), so that the
+// numbers of one circle lie in one bucket or two beside each other. An
+// arc is filed under a key of its own for each pair of buckets of its
+// radius and its centre's x, and under the box of its span (along x) and
+// its centre's y (along y); a turn reads the keys of those buckets and the
+// ones beside them, nine at most, with its span grown by kArcAngleTol and
+// its centre's y by 2 * kSameCircle. So arcs of one circle broken by gaps
+// (a dashed circle exploded) meet only those whose spans reach theirs,
+// arcs stacked on one another (one arc drawn many times) are handed out in
+// order, and concentric ones, or equal ones in a column, lie under keys
+// or boxes apart.
+//
+// Circles: the rule erases circles of one circle. A circle is filed under
+// the bucket of its radius and the box of its centre; a turn reads its
+// radius's bucket and the two beside it, with its centre grown by
+// 2 * kSameCircle.
 //
 // A piece whose box, direction or radius is not finite (a drawing holds no
 // such value, but a line's box can overflow when turned) is filed under
@@ -196,9 +220,10 @@ dv::Box2d CentreBox(const AcGePoint3d& c) { return dv::Box2d(c.convert2d(), c.co
 // differ modulo a half turn.
 constexpr double kDirectionBucket = 0.002;
 constexpr Key kDirectionBuckets = static_cast<Key>(kPi / kDirectionBucket);
-// Wider than the kSameCircle by which radii of one circle differ.
-constexpr double kRadiusBucket = 2 * kSameCircle;
-constexpr double kRadiusKeys = 0x1p40;
+// Wider than the kSameCircle by which radii or centres' coordinates of
+// one circle differ.
+constexpr double kCircleBucket = 2 * kSameCircle;
+constexpr double kCircleKeys = 0x1p40;
 
 // A line's direction modulo a half turn, in [0, pi); false when it has
 // none (its ends are not finite).
@@ -213,15 +238,17 @@ Key DirectionKey(double d) {
   return std::clamp(static_cast<Key>(std::floor(d / kDirectionBucket)), Key{0}, kDirectionBuckets - 1);
 }
 
-Key RadiusKey(double r) {
-  if (!std::isfinite(r)) return KeyedBoxIndex::kEveryKey;
-  return static_cast<Key>(std::floor(std::clamp(r / kRadiusBucket, -kRadiusKeys, kRadiusKeys)));
+// The bucket of a radius or a centre's coordinate; kEveryKey when it is
+// not finite.
+Key CircleBucket(double v) {
+  if (!std::isfinite(v)) return KeyedBoxIndex::kEveryKey;
+  return static_cast<Key>(std::floor(std::clamp(v / kCircleBucket, -kCircleKeys, kCircleKeys)));
 }
 
-// The keys and boxes a piece on the circle about c of radius r reads.
+// The keys and boxes a circle about c of radius r reads.
 void CircleSought(const AcGePoint3d& c, double r, std::vector<Sought>& out) {
   const dv::Box2d box = CentreBox(c), grown = box.grown(2 * kSameCircle + RoundingReach(box));
-  const Key k = RadiusKey(r);
+  const Key k = CircleBucket(r);
   out.clear();
   if (k == KeyedBoxIndex::kEveryKey) out.push_back({k, grown});
   else out.insert(out.end(), {{k - 1, grown}, {k, grown}, {k + 1, grown}});
@@ -309,8 +336,39 @@ class ArcSearch {
  public:
   using Rule = wirekit::linkmerge::ArcRule;
   ArcSearch(const std::vector<ArcData>&, const std::vector<bool>&) {}
-  Filed File(std::size_t n, const ArcData& a) const { return {n, RadiusKey(a.r), CentreBox(a.c)}; }
-  void Seek(std::size_t, const ArcData& a, std::vector<Sought>& out) const { CircleSought(a.c, a.r, out); }
+  Filed File(std::size_t n, const ArcData& a) {
+    const Key r = CircleBucket(a.r), x = CircleBucket(a.c.x);
+    if (r == KeyedBoxIndex::kEveryKey || x == KeyedBoxIndex::kEveryKey) return {n, KeyedBoxIndex::kEveryKey, Box(a)};
+    return {n, keyOf_.try_emplace({r, x}, static_cast<Key>(keyOf_.size())).first->second, Box(a)};
+  }
+  void Seek(std::size_t, const ArcData& a, std::vector<Sought>& out) const {
+    const dv::Box2d box = Box(a);
+    const double spanReach = wirekit::linkmerge::kArcAngleTol + RoundingReach(a.s, a.e);
+    const double centreReach = 2 * kSameCircle + RoundingReach(a.c.y, a.c.y);
+    const dv::Box2d grown(AcGePoint2d(box.min.x - spanReach, box.min.y - centreReach),
+                          AcGePoint2d(box.max.x + spanReach, box.max.y + centreReach));
+    const Key r = CircleBucket(a.r), x = CircleBucket(a.c.x);
+    out.clear();
+    if (r == KeyedBoxIndex::kEveryKey || x == KeyedBoxIndex::kEveryKey) {
+      out.push_back({KeyedBoxIndex::kEveryKey, grown});
+      return;
+    }
+    for (const Key nearR : {r - 1, r, r + 1})
+      for (const Key nearX : {x - 1, x, x + 1})
+        if (const auto it = keyOf_.find({nearR, nearX}); it != keyOf_.end()) out.push_back({it->second, grown});
+  }
+
+ private:
+  // The arc's box: its span along x, its centre's y along y.
+  static dv::Box2d Box(const ArcData& a) { return dv::Box2d(AcGePoint2d(a.s, a.c.y), AcGePoint2d(a.e, a.c.y)); }
+  struct BucketsHash {
+    std::size_t operator()(const std::pair<Key, Key>& p) const {
+      return std::hash<Key>{}(p.first) * 0x9E3779B97F4A7C15ull ^ std::hash<Key>{}(p.second);
+    }
+  };
+  // The key of each pair of buckets (the radius's, the centre x's) an arc
+  // filed lies in, numbered as they are met.
+  std::unordered_map<std::pair<Key, Key>, Key, BucketsHash> keyOf_;
 };
 
 // A merge step: each piece in turn, in the set's order, is tried with the
@@ -329,15 +387,15 @@ bool MergeStep(LinkSet& ids) {
   std::vector<bool> isRead(set.Size(), false);
   for (std::size_t n = 0; n < set.Size(); ++n) isRead[n] = read.Get(set.Id(n), data[n]);
   Search search(data, isRead);
+  // An entry the index refused (which it never does) would be taken as not
+  // read: no search hands it out, and its turn tries nothing.
   for (std::size_t n = 0; n < set.Size(); ++n)
-    if (isRead[n]) set.Place(search.File(n, data[n]));
+    if (isRead[n]) isRead[n] = set.Place(search.File(n, data[n]));
   std::vector<Sought> sought;
   const auto place = [&](std::size_t n) {
     data.resize(n + 1);
     isRead.resize(n + 1, false);
-    if (!read.Get(set.Id(n), data[n])) return;
-    isRead[n] = true;
-    set.Place(search.File(n, data[n]));
+    if (read.Get(set.Id(n), data[n])) isRead[n] = set.Place(search.File(n, data[n]));
   };
   for (std::size_t i = 0; i + 1 < set.LiveCount();) {
     if (dv::pollBreak()) {
@@ -520,7 +578,7 @@ bool EraseDuplicateCircles(LinkSet& circles) {
   std::vector<Filed> filed;
   for (std::size_t k = 0; k < circles.size(); ++k) {
     read[k].ok = wirekit::linkmerge::ReadCircle(circles[k], read[k].c, read[k].r);
-    if (read[k].ok) filed.push_back({k, RadiusKey(read[k].r), CentreBox(read[k].c)});
+    if (read[k].ok) filed.push_back({k, CircleBucket(read[k].r), CentreBox(read[k].c)});
   }
   // Each circle leaves the index when erased and when its turn comes: a
   // search hands out only the circles after it, in order.

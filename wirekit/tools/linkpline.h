@@ -4,14 +4,15 @@
 // and overlapping arcs of one circle merged (the merged ones on layer "0"),
 // duplicate circles erased, the pieces joined with PEDIT, and the vertices
 // of the drawing's last polyline thinned. The merges find the lines or arcs
-// a piece may merge with through a box index keyed by direction (lines) or
-// radius (arcs, circles) that hands them out in the set's order (so a
-// piece reads those up to the one it merges with, however many lie stacked
-// on it, and none whose direction or radius rules a merge out), and the join works out which pieces each PEDIT
-// join takes from an index of the pieces' ends, so the run grows with the
-// pieces, not with their square, with the same result as trying every pair
-// and joining against the whole set. The steps but for how they find their
-// pairs are tools/linkmerge.h's.
+// a piece may merge with through a box index keyed by direction (lines),
+// by radius and centre (arcs, their spans in the box) or by radius
+// (circles) that hands them out in the set's order (so a piece reads
+// those up to the one it merges with, however many lie stacked on it, and
+// none whose direction, circle or span rules a merge out), and the join
+// works out which pieces each PEDIT join takes from an index of the
+// pieces' ends, so the run grows with the pieces, not with their square,
+// with the same result as trying every pair and joining against the whole
+// set. The steps but for how they find their pairs are tools/linkmerge.h's.
 
 #include "ads/ads.h"
 #include "tools/linkmerge.h"

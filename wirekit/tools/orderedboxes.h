@@ -133,7 +133,7 @@ class KeyedBoxIndex {
   // Files one more under a number above every number filed under its key
   // before, removed ones too (a set that grows at its end files so); false,
   // filing nothing, for another number.
-  bool Insert(const Filed& f);
+  [[nodiscard]] bool Insert(const Filed& f);
   // Takes the number out; false when it is not filed.
   bool Remove(Number n);
 
