@@ -12,6 +12,7 @@
 #include "db/dbimpl.h"
 #include "db/dbproxy.h"
 #include "db/dbsymtb.h"
+#include "db/dxflexer.h"
 
 DV_RX_DEFINE_ABSTRACT(AcDbEntity, AcDbObject)
 
@@ -187,8 +188,9 @@ Acad::ErrorStatus AcDbEntity::draw() {
 void AcDbEntity::list() const { subList(); }
 
 void AcDbEntity::subList() const {
-  acutPrintf(L"\n%s  Layer: \"%s\"\n  Handle = %s", dv::dxfNameOf(this).c_str(), dv::symbolName(layer_).c_str(),
-             handle().text().c_str());
+  // A proxy's record name is the file's, which may hold a NUL.
+  acutPrintf(L"\n%s  Layer: \"%s\"\n  Handle = %s", dv::messageText(dv::dxfNameOf(this)).c_str(),
+             dv::symbolName(layer_).c_str(), handle().text().c_str());
 }
 
 bool AcDbEntity::worldDraw(AcGiWorldDraw* wd) { return subWorldDraw(wd); }

@@ -15,6 +15,7 @@
 #include "base/strutil.h"
 #include "db/dbcurve.h"
 #include "db/dbsymtb.h"
+#include "db/dxflexer.h"
 
 namespace dv {
 
@@ -1014,7 +1015,7 @@ bool readSection(AcDbObject* obj, const FilingPlan::SectionRead& plan, AcDbDxfFi
       id = filer->recordMaker()(static_cast<int>(f.table), name);
     if (id.isNull() && !(f.flags & kFieldAnyName)) {
       filer->setError(f.table == AcDb::kLayerTable ? Acad::eInvalidLayer : Acad::eInvalidInput,
-                      L"%s %s does not exist", f.noun, name.c_str());
+                      L"%s %s does not exist", f.noun, messageText(name).c_str());
       return false;
     }
     staged[i] = DxfItem::ofId(f.code, id);  // name is not used past here

@@ -122,6 +122,9 @@ class AcDbLayout : public AcDbPlotSettings {
  public:
   AcDbLayout() = default;
   Acad::ErrorStatus getLayoutName(const ACHAR*& name) const;
+  // The name whole: getLayoutName's C string ends at a NUL, which a name
+  // read from a drawing file may hold.
+  const std::wstring& layoutName() const { return name_; }
   Acad::ErrorStatus setLayoutName(const ACHAR* name);
   int getTabOrder() const { return tabOrder_; }
   // The block table record of the layout's space (*Model_Space for Model).

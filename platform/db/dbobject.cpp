@@ -14,6 +14,7 @@
 #include "db/dbspatial.h"
 #include "db/dbsymtb.h"
 #include "db/dbtrans.h"
+#include "db/dxflexer.h"
 
 DV_RX_DEFINE_ABSTRACT(AcGiDrawable, AcRxObject)
 DV_RX_DEFINE_ABSTRACT(AcDbObject, AcGiDrawable)
@@ -764,14 +765,14 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
         // Anything else would be kept as an opening that no "}" closes.
         if (it.text.empty() || it.text[0] != L'{') {
           filer->setError(Acad::eBadDxfSequence, L"a 102 group opens with {NAME or closes with }, found %s",
-                          it.text.c_str());
+                          dv::messageText(it.text).c_str());
           return ItemUse::kNotMine;
         }
         if (group != 0) {
           // A group opened inside another: no file nests them, and kept
           // as they came they would not close on the next read.
-          filer->setError(Acad::eBadDxfSequence, L"the 102 group %s opens inside %s (102 } expected)", it.text.c_str(),
-                          opened.c_str());
+          filer->setError(Acad::eBadDxfSequence, L"the 102 group %s opens inside %s (102 } expected)",
+                          dv::messageText(it.text).c_str(), dv::messageText(opened).c_str());
           return ItemUse::kBad;
         }
         group = it.text == L"{ACAD_XDICTIONARY" ? 1 : 2;
@@ -792,7 +793,8 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
   // A group left open would take the owner for one of its own pointers, and
   // each save would add the owner to it once more.
   if (es == Acad::eOk && group != 0)
-    filer->setError(Acad::eBadDxfSequence, L"the 102 group %s is not closed (102 } expected)", opened.c_str());
+    filer->setError(Acad::eBadDxfSequence, L"the 102 group %s is not closed (102 } expected)",
+                    dv::messageText(opened).c_str());
   return filer->filerStatus();
 }
 

@@ -16,6 +16,7 @@
 #include "db/dbimpl.h"
 #include "db/dbproxy.h"
 #include "db/dbtablecatalog.h"
+#include "db/dxflexer.h"
 
 DV_RX_DEFINE_ABSTRACT(AcDbSymbolTableRecord, AcDbObject)
 DV_RX_DEFINE_ABSTRACT(AcDbSymbolTable, AcDbObject)
@@ -553,7 +554,7 @@ struct dv::FieldAccess<RecordHead> {
     if (value.text == rec->name_) return true;
     const Acad::ErrorStatus es = rec->nameRefusal(value.text, filer->filerType() == AcDb::kFileFiler);
     if (es == Acad::eOk) return true;
-    filer->setError(es, L"record name %s refused", value.text.c_str());
+    filer->setError(es, L"record name %s refused", dv::messageText(value.text).c_str());
     return false;
   }
   // A kind's section: its marker, the name and flags, then its own fields.

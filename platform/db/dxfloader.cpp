@@ -803,6 +803,9 @@ bool DxfLoader::objects() {
 AcDbObjectId DxfLoader::ensureRecord(AcDb::SymbolTableKind kind, const std::wstring& name) {
   AcDbObjectId id = findSymbol(db_.get(), kind, name);
   if (!id.isNull()) return id;
+  // A name no record may have makes none; one holding a NUL would
+  // otherwise be cut there by setName, naming another record.
+  if (!isReadableSymbolName(name)) return AcDbObjectId();
   AcDbSymbolTable* t = table(kind);
   AcDbSymbolTableRecord* rec = nullptr;
   if (const RequiredRecord* required = requiredRecord(kind, name)) {
@@ -997,7 +1000,7 @@ bool DxfLoader::registerApplications(const std::vector<Adesk::UInt64>& handles) 
     for (const XDataApp& a : obj->xDataApps()) {
       if (!isValidSymbolName(a.app))
         return fail(entityLine(h), Acad::eInvalidInput, L"xdata application name %s of object %s is not valid",
-                    a.app.c_str(), obj->handle().text().c_str());
+                    messageText(a.app).c_str(), obj->handle().text().c_str());
       if (ensureRecord(AcDb::kRegAppTable, a.app).isNull())
         return fail(0, Acad::eInvalidInput, L"application %s cannot be registered", a.app.c_str());
     }

@@ -46,7 +46,7 @@ bool strayHeaderVariables(DxfSource& src, std::size_t i, std::size_t& next, DxfL
 }
 
 void unknownCodePage(DxfSource& src, const std::wstring& name) {
-  src.notes.note(format(L"code page %s is not known: text is read as Windows-1252", name.c_str()));
+  src.notes.note(format(L"code page %s is not known: text is read as Windows-1252", messageText(name).c_str()));
 }
 
 void textNotUtf8(DxfSource& src) {
@@ -429,11 +429,8 @@ void layoutBlockLinks(DrawingContext& ctx) {
     auto* layout = AcDbLayout::cast(db->objectAt(id.handleValue()));
     return layout && !layout->isErased() ? layout : nullptr;
   };
-  auto nameOf = [](const AcDbLayout* layout) {
-    const ACHAR* name = nullptr;
-    layout->getLayoutName(name);
-    return std::wstring(name ? name : L"");
-  };
+  // A layout's name as the notes show it.
+  auto nameOf = [](const AcDbLayout* layout) { return messageText(layout->layoutName()); };
   auto linked = [&](const AcDbLayout* layout) { return recordOf(layout->getBlockTableRecordId()) != nullptr; };
   // The records' side gives the layouts theirs, then the layouts' side the
   // records theirs.

@@ -84,7 +84,7 @@ TEST_F(DxfBroken, TheFileStructure) {
     const char* what;
     std::string text;
     int line;
-    const char* message;
+    std::string message;
     Acad::ErrorStatus status;
   };
   const std::string inEntities = cutBefore(good, "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n");
@@ -95,6 +95,21 @@ TEST_F(DxfBroken, TheFileStructure) {
   const std::string nul(1, '\0');
   const std::string nulInName = replaced(good, "  0\nTABLE\n  2\nLTYPE\n", "  0\nTABLE" + nul + "x\n  2\nLTYPE\n");
   const std::string nulInEnd = replaced(good, "  0\nEOF\n", "  0\nEOF" + nul + "x\n");
+  // Values of records holding a NUL: a layer's name, the layer a LINE is on,
+  // its 102 groups and its xdata's application.
+  const std::string layer = dv::toUtf8(dv::findSymbol(db.get(), AcDb::kLayerTable, L"A").handle().text());
+  const std::string layerHead = "  0\nLAYER\n  5\n" + layer + "\n";
+  const std::string line = dv::toUtf8(lineId.handle().text());
+  const std::string lineHead = "  0\nLINE\n  5\n" + line + "\n";
+  const std::string lineOwner = lineHead + "330\n" + dv::toUtf8(db->modelSpaceId().handle().text()) + "\n";
+  const std::string layerNamed = replaced(good, "  2\nA\n 70\n", "  2\nN" + nul + "L\n 70\n");
+  const std::string onLayer = replaced(good, lineOwner + "100\nAcDbEntity\n  8\nA\n",
+                                       lineOwner + "100\nAcDbEntity\n  8\nN" + nul + "L\n");
+  const std::string groupNeither = replaced(good, lineHead + "330\n", lineHead + "102\n}" + nul + "x\n330\n");
+  const std::string groupInside =
+      replaced(good, lineHead + "330\n", lineHead + "102\n{R" + nul + "x\n102\n{A" + nul + "y\n102\n}\n102\n}\n330\n");
+  const std::string groupOpen = replaced(good, lineHead + "330\n", lineHead + "102\n{R" + nul + "x\n330\n");
+  const std::string appNamed = replaced(good, "1001\nAPP\n", "1001\nAPP" + nul + "X\n");
   const Case cases[] = {
       {"empty", "", 0, "the file ends without 0 EOF", Acad::eEndOfFile},
       {"truncated inside a section", inEntities, lastLine(inEntities),
@@ -114,6 +129,19 @@ TEST_F(DxfBroken, TheFileStructure) {
        "0 TABLE expected, found 0 TABLE\\0x", Acad::eBadDxfSequence},
       {"an end named EOF, a NUL and more", nulInEnd, lineOf(nulInEnd, "  0\nEOF" + nul),
        "0 SECTION or 0 EOF expected, found 0 \"EOF\\0x\"", Acad::eBadDxfSequence},
+      {"a layer named N, a NUL and L", layerNamed, lineOf(layerNamed, layerHead),
+       "LAYER " + layer + ": record name N\\0L refused", Acad::eInvalidSymbolTableName},
+      // Not put on a layer "N" made for it, the name cut at the NUL.
+      {"a LINE on a layer named N, a NUL and L", onLayer, lineOf(onLayer, lineHead),
+       "LINE " + line + ": layer N\\0L does not exist", Acad::eInvalidLayer},
+      {"a 102 group that neither opens nor closes, with a NUL", groupNeither, lineOf(groupNeither, lineHead),
+       "LINE " + line + ": a 102 group opens with {NAME or closes with }, found }\\0x", Acad::eBadDxfSequence},
+      {"a 102 group with a NUL opened inside another", groupInside, lineOf(groupInside, lineHead),
+       "LINE " + line + ": the 102 group {A\\0y opens inside {R\\0x (102 } expected)", Acad::eBadDxfSequence},
+      {"a 102 group with a NUL that does not close", groupOpen, lineOf(groupOpen, lineHead),
+       "LINE " + line + ": the 102 group {R\\0x is not closed (102 } expected)", Acad::eBadDxfSequence},
+      {"an xdata application named APP, a NUL and X", appNamed, lineOf(appNamed, lineHead),
+       "xdata application name APP\\0X of object " + line + " is not valid", Acad::eInvalidInput},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

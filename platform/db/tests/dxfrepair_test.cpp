@@ -169,6 +169,7 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
       L"header variables given more than once are read with the last (first $MEASUREMENT at line " +
       std::to_wstring(1 + std::count(unitsTwice.begin(), unitsTwice.begin() + std::ptrdiff_t(repeat), '\n')) +
       L") (2 times).";
+  const std::string nul(1, '\0');
   struct Case {
     const char* what;
     std::string text;
@@ -302,6 +303,21 @@ TEST_F(DxfRepair, RecordsOtherProgramsWriteOpenWithANote) {
          EXPECT_EQ(fresh.setName(L"MILL: 1"), Acad::eInvalidSymbolTableName);
        }},
       {"what follows 0 EOF", good + "  0\nSECTION\n  2\nENTITIES\n garbage\n", L"what follows 0 EOF (from line", nullptr},
+      // A NUL in what a note or a listing shows is shown as \0.
+      {"a code page named ANSI_1252, a NUL and x",
+       swapped(good, "$DWGCODEPAGE\n  3\nANSI_1252\n", "$DWGCODEPAGE\n  3\nANSI_1252" + nul + "x\n"),
+       L"code page ANSI_1252\\0x is not known: text is read as Windows-1252", nullptr},
+      {"an entity of a record type named FOO, a NUL and X",
+       swapped(good, lineRecord,
+               "  0\nFOO" + nul + "X\n  5\nFFF2\n330\n" + ms + "\n100\nAcDbEntity\n  8\n0\n" + lineRecord),
+       nullptr,
+       [](const AcDbDatabase* read, const std::string&) {
+         const auto* proxy = AcDbProxyEntity::cast(read->objectAt(0xFFF2));
+         ASSERT_TRUE(proxy);
+         dv::transcriptClear();
+         proxy->list();
+         EXPECT_EQ(dv::transcript(), L"\nFOO\\0X  Layer: \"0\"\n  Handle = FFF2");
+       }},
       {"an R10 drawing's empty DWGMGR table",
        swapped(swapped(kR12, "AC1009", "AC1006"), "  0\nENDTAB\n  0\nENDSEC\n",
                "  0\nENDTAB\n  0\nTABLE\n  2\nDWGMGR\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n"),
@@ -406,12 +422,14 @@ TEST_F(DxfRepair, LayoutsAndTheirBlockRecordsAreLinkedBothWays) {
     std::string text = layouts;
     return at == 0 ? std::string("(no group)") : text.erase(at, text.find('\n', at + code.size() + 1) + 1 - at);
   };
-  // The entity of the paper-space layout, wherever its space is.
-  const auto inLayout1 = [](const AcDbDatabase* read) {
+  // The entity of the paper-space layout the dictionary lists under name
+  // (which may hold a NUL), wherever its space is.
+  const auto inLayout = [](const AcDbDatabase* read, const std::wstring& name) {
     AcDbDictionary* dict = nullptr;
     ASSERT_EQ(acdbGetLayoutDictionary(const_cast<AcDbDatabase*>(read), dict, AcDb::kForRead), Acad::eOk);
     AcDbObjectId layoutId;
-    ASSERT_EQ(dict->getAt(L"Layout1", layoutId), Acad::eOk);
+    for (const auto& [key, id] : dict->entries())
+      if (key == name) layoutId = id;
     dict->close();
     const auto* layout = AcDbLayout::cast(read->objectAt(layoutId.handleValue()));
     ASSERT_TRUE(layout);
@@ -420,16 +438,25 @@ TEST_F(DxfRepair, LayoutsAndTheirBlockRecordsAreLinkedBothWays) {
     EXPECT_EQ(space->getLayoutId(), layoutId);
     EXPECT_EQ(entitiesOf(read, space->objectId()).size(), 1u);
   };
+  // Layout1 named "Lay", a NUL and "out1" in the dictionary and by itself.
+  const std::string nul(1, '\0');
+  const std::string nulName = "Lay" + nul + "out1\n";
+  const std::string nulNamed =
+      swapped(swapped(without("  1\nLayout1\n", "330"), "  3\nLayout1\n", "  3\n" + nulName), "  1\nLayout1\n", "  1\n" + nulName);
   struct Case {
     const char* what;
     std::string text;
     const wchar_t* note;
+    std::wstring layout = L"Layout1";
   };
   const Case cases[] = {
       {"a layout without its block record", without("  1\nLayout1\n", "330"),
        L"layouts and their block records are linked where the file names only one side (first layout Layout1)"},
       {"model space's record without its layout", without("  2\n*Model_Space\n", "340"),
        L"layouts and their block records are linked where the file names only one side (first layout Model)"},
+      {"a layout named Lay, a NUL and out1, without its block record", nulNamed,
+       L"layouts and their block records are linked where the file names only one side (first layout Lay\\0out1)",
+       std::wstring(L"Lay\0out1", 8)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -438,7 +465,7 @@ TEST_F(DxfRepair, LayoutsAndTheirBlockRecordsAreLinkedBothWays) {
     const std::wstring notes = open(c.text, read, &saved);
     ASSERT_TRUE(read);
     EXPECT_NE(notes.find(c.note), std::wstring::npos) << dv::toUtf8(notes);
-    inLayout1(read.get());
+    inLayout(read.get(), c.layout);
   }
 
   // An R12 drawing with a text in paper space, its layouts made once it is
