@@ -94,6 +94,7 @@ bool DxfHeaderIn::take(const DxfHeaderVar& var, std::wstring& message) {
     default:
       break;
   }
+  forget(*def);
   if (var.items.size() != 1 || var.items[0].code != def->code) {
     message = format(L"$%s expects one group %d", def->name, def->code);
     return false;
@@ -104,7 +105,6 @@ bool DxfHeaderIn::take(const DxfHeaderVar& var, std::wstring& message) {
       message = format(L"$%s %s", def->name, whatFits(*def).c_str());
       return false;
     }
-    std::erase_if(names_, [&](const Name& n) { return n.def == def; });
     names_.push_back({def, item.text, var.line});
     return true;
   }
@@ -114,6 +114,17 @@ bool DxfHeaderIn::take(const DxfHeaderVar& var, std::wstring& message) {
   }
   if (const auto* slot = std::get_if<DimSlot>(&def->field)) givenDims_[slot->index] = true;
   return true;
+}
+
+void DxfHeaderIn::forget(const HeaderVarDef& def) {
+  if (def.kind == HeaderKind::kRecord) {
+    std::erase_if(names_, [&](const Name& n) { return n.def == &def; });
+  } else if (const auto* slot = std::get_if<DimSlot>(&def.field)) {
+    givenDims_[slot->index] = false;
+    vars_.dim.setItemAt(slot->index, start_.dim.items()[slot->index]);
+  } else {
+    setHeaderValue(vars_, def, headerValue(start_, def));
+  }
 }
 
 bool DxfHeaderIn::finish(AcDbDatabase* db, int& line, std::wstring& message) {

@@ -46,9 +46,11 @@ std::vector<DxfHeaderVar> dxfHeaderOut(const AcDbDatabase* db);
 // Collects a file's variables; finish() resolves the record names in db.
 class DxfHeaderIn {
  public:
-  explicit DxfHeaderIn(const HeaderVars& start) : vars_(start) {}
+  explicit DxfHeaderIn(const HeaderVars& start) : start_(start), vars_(start) {}
   // Takes one variable; false with a message (without the line) when its
-  // items do not fit it.
+  // items do not fit it. A variable given again takes the later value; one
+  // whose value is refused is as if the file left it out (its usual value),
+  // whatever an earlier group gave it, so that the last always counts.
   bool take(const DxfHeaderVar& var, std::wstring& message);
   // Resolves the names in db; false with the failing variable's line and a
   // message.
@@ -62,6 +64,10 @@ class DxfHeaderIn {
     std::wstring text;
     int line = 0;
   };
+  // The variable as if the file left it out.
+  void forget(const HeaderVarDef& def);
+
+  const HeaderVars start_;
   HeaderVars vars_;
   std::vector<Name> names_;
   // The dimension variables the file gave (by index in dimVarDefs()).
