@@ -131,9 +131,15 @@ struct ObjectAccess {
   // it makes no parts of its own): a block's BLOCK and ENDBLK objects, a 2D
   // polyline's vertices and SEQEND.
   static void setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId& begin, const AcDbObjectId& end);
-  // The flags (70) and external-reference path (1) a file's BLOCK record
-  // gives its block, kept as read.
-  static void setBlockAsRead(AcDbBlockTableRecord* block, int flags, const std::wstring& xrefPath);
+  // The flags (70), external-reference path (1) and comments (4) a file's
+  // BLOCK record gives its block, kept as read (the whole text: a NUL in
+  // it does not end it).
+  static void setBlockAsRead(AcDbBlockTableRecord* block, int flags, const std::wstring& xrefPath,
+                             const std::wstring& comments);
+  // The path and comments a block is saved with, whole (its C-string
+  // accessors end at a NUL that a file's text may hold).
+  static const std::wstring& blockPath(const AcDbBlockTableRecord* block);
+  static const std::wstring& blockComments(const AcDbBlockTableRecord* block);
   // A record a file holds that the table's add refuses though the host
   // keeps it (a shape file's STYLE without a name, a second VPORT of one
   // name: a tiled configuration, a name with characters a command would not

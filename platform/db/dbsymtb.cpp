@@ -498,6 +498,9 @@ Acad::ErrorStatus AcDbBlockTableRecord::setComments(const ACHAR* text) {
   return Acad::eOk;
 }
 
+const std::wstring& dv::ObjectAccess::blockPath(const AcDbBlockTableRecord* block) { return block->xrefPath_; }
+const std::wstring& dv::ObjectAccess::blockComments(const AcDbBlockTableRecord* block) { return block->comments_; }
+
 DV_DEFINE_SETTER(AcDbBlockTableRecord, setLayoutId, layout_, AcDbObjectId)
 
 // ---- block iterator ---------------------------------------------------------------------------------

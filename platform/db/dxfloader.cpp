@@ -26,10 +26,12 @@ void ObjectAccess::setBlockEnds(AcDbBlockTableRecord* block, const AcDbObjectId&
   block->end_ = end;
 }
 
-void ObjectAccess::setBlockAsRead(AcDbBlockTableRecord* block, int flags, const std::wstring& xrefPath) {
+void ObjectAccess::setBlockAsRead(AcDbBlockTableRecord* block, int flags, const std::wstring& xrefPath,
+                                  const std::wstring& comments) {
   block->flagsRead_ = true;
   block->readFlags_ = flags;
   block->xrefPath_ = xrefPath;
+  block->comments_ = comments;
 }
 
 void ObjectAccess::addRecordAsRead(AcDbSymbolTable* table, AcDbSymbolTableRecord* rec) {
@@ -725,8 +727,7 @@ bool DxfLoader::readBlock(const std::vector<DxfRecordRange>& recs, std::size_t& 
     return fail(rec.line, Acad::eBadDxfSequence, L"block %s is defined twice", btr->name().c_str());
   if (!fileBlockPart(btr, rec, true)) return false;
   btr->setOrigin(origin);
-  if (!comments.empty()) btr->setComments(comments.c_str());
-  ObjectAccess::setBlockAsRead(btr, flags, xrefPath);
+  ObjectAccess::setBlockAsRead(btr, flags, xrefPath, comments);
   ++r;
   while (true) {
     if (r >= recs.size())

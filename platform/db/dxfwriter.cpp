@@ -405,8 +405,9 @@ bool Writer::blockRecords(std::string& s, const AcDbBlockTableRecord* rec) {
   // group the BLOCK record brought and kept, where the reader takes them.
   DxfItems own{DxfItem::ofString(2, rec->name()), DxfItem::ofInt(70, rec->blockFlags()),
                DxfItem::ofPoint(10, rec->origin()), DxfItem::ofString(3, rec->name()),
-               DxfItem::ofString(1, rec->xrefPath())};
-  if (*rec->comments()) own.push_back(DxfItem::ofString(4, rec->comments()));
+               DxfItem::ofString(1, ObjectAccess::blockPath(rec))};
+  const std::wstring& comments = ObjectAccess::blockComments(rec);
+  if (!comments.empty()) own.push_back(DxfItem::ofString(4, comments));
   auto marker = std::find_if(items.begin(), items.end(), [](const DxfItem& it) {
     return it.code == 100 && it.kind == RbKind::kString && it.text == L"AcDbBlockBegin";
   });

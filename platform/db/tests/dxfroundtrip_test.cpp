@@ -252,15 +252,21 @@ TEST_F(DxfRoundTrip, AFileWrittenAgainFromWhatItReadIsTheSameBytes) {
 }
 
 // Found by fuzzing: a NUL byte in a long MText cut the text at each save.
-TEST_F(DxfRoundTrip, ANulCharacterInATextSurvivesEverySave) {
+TEST_F(DxfRoundTrip, ANulCharacterInATextOrABlocksCommentsSurvivesEverySave) {
   auto* mt = new AcDbMText();
   mt->setContents(std::wstring(600, L'x').c_str());
   append(mt);
+  auto* block = new AcDbBlockTableRecord();
+  block->setName(L"NOTED");
+  block->setComments(L"cccc");
+  addRecord(AcDb::kBlockTable, block);
   std::string text;
   ASSERT_EQ(dv::writeDxf(db.get(), text), Acad::eOk);
-  const std::size_t at = text.find("xxxx");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, 4, std::string("xx\0x", 4));
+  for (const char* run : {"xxxx", "cccc"}) {
+    const std::size_t at = text.find(run);
+    ASSERT_NE(at, std::string::npos);
+    text[at + 2] = '\0';
+  }
   std::string saved = text;
   for (int round = 0; round < 2; ++round) {
     std::unique_ptr<AcDbDatabase> back;
@@ -278,6 +284,7 @@ TEST_F(DxfRoundTrip, ANulCharacterInATextSurvivesEverySave) {
     EXPECT_EQ(contents, expected) << "round " << round;
     ASSERT_EQ(dv::writeDxf(back.get(), saved), Acad::eOk);
     EXPECT_NE(saved.find("xx\\U+0000x"), std::string::npos);
+    EXPECT_NE(saved.find("\n  4\ncc\\U+0000c\n"), std::string::npos);
   }
 }
 
