@@ -32,40 +32,44 @@ AcGeVector3d directionInPlane(const AcGeVector3d& normal, double angle) {
   return ocs.x * std::cos(angle) + ocs.y * std::sin(angle);
 }
 
-// The angle in the plane of normal of a direction read from a file or a
-// list. A direction this program wrote is directionInPlane of an angle, and
-// atan2 of it may come out a unit in the last place or two beside that
-// angle: the neighbouring angles whose direction is the one read, to the
-// bit, are taken first, so that a text saved, read and saved again keeps
-// its direction to the last digit.
+// Whether two directions are the same to the bit (the comparisons of
+// AcGeVector3d allow a tolerance).
+bool sameBits(const AcGeVector3d& a, const AcGeVector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The angle in [0, 2pi) in the plane of normal of a direction read from a
+// file or a list. A direction this program wrote is directionInPlane of an
+// angle, and atan2 of it may come out a unit in the last place or two
+// beside that angle: the neighbouring angles whose direction is the one
+// read, to the bit, are taken first, so that a text saved and read back
+// has the rotation it was given (where that lies within a turn).
 double angleOfDirectionRead(const AcGeVector3d& normal, const AcGeVector3d& dir) {
   const double found = angleInPlane(normal, dir);
   constexpr int kUlpsAside = 4;
   double below = found, above = found;
   for (int k = 0; k <= kUlpsAside; ++k) {
-    for (const double a : {below, above}) {
-      const AcGeVector3d v = directionInPlane(normal, a);
-      if (a >= 0.0 && a < kGeTwoPi && v.x == dir.x && v.y == dir.y && v.z == dir.z) return a;
-    }
+    for (const double a : {below, above})
+      if (a >= 0.0 && a < kGeTwoPi && sameBits(directionInPlane(normal, a), dir)) return a;
     below = std::nextafter(below, -1.0);
     above = std::nextafter(above, 8.0);
   }
   return found;
 }
 
-// The angle in the plane of normal of world X, the direction a text that
-// gives none runs in (as the file format means a missing MTEXT 11, and
-// other readers take it); 0, the plane's own X axis, where world X
-// projects to nothing (a normal along world X).
-double worldXInPlane(const AcGeVector3d& normal) {
+// World X projected into the plane of normal (of unit length), the
+// direction a text that gives none runs in (as the file format means a
+// missing MTEXT 11, and other readers take it): world X itself under a
+// normal along world Z or Y. None where world X projects to nothing (a
+// normal along world X): such a text runs along its plane's own X axis.
+std::optional<AcGeVector3d> worldXInPlane(const AcGeVector3d& normal) {
   const AcGeVector3d n = normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal();
   const AcGeVector3d projected = AcGeVector3d::kXAxis - n * n.x;
-  return projected.isZeroLength() ? 0.0 : angleInPlane(n, projected);
+  if (projected.isZeroLength()) return std::nullopt;
+  return dv::unitVector(projected);
 }
 
-// Rotation and normal after a transform.
-void transformFrame(const AcGeMatrix3d& m, AcGeVector3d& normal, double& rotation) {
-  AcGeVector3d dir = directionInPlane(normal, rotation);
+// Rotation and normal after a transform, from the text's direction before
+// it (world).
+void transformFrame(const AcGeMatrix3d& m, AcGeVector3d& normal, double& rotation, AcGeVector3d dir) {
   dir.transformBy(m);
   AcGeVector3d n = normal;
   n.transformBy(m);
@@ -143,7 +147,7 @@ Acad::ErrorStatus AcDbText::subTransformBy(const AcGeMatrix3d& m) {
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   position_.transformBy(m);
   alignment_.transformBy(m);
-  transformFrame(m, normal_, rotation_);
+  transformFrame(m, normal_, rotation_, directionInPlane(normal_, rotation_));
   height_ *= m.scale();
   thickness_ *= m.scale();
   return Acad::eOk;
@@ -153,7 +157,6 @@ Acad::ErrorStatus AcDbText::subGetGeomExtents(AcDbExtents& ext) const { return d
 
 // ---- paragraph text --------------------------------------------------------------------
 DV_DEFINE_SETTER(AcDbMText, setLocation, location_, const AcGePoint3d&)
-DV_DEFINE_SETTER(AcDbMText, setRotation, rotation_, double)
 DV_DEFINE_SETTER(AcDbMText, setFlowDirection, flow_, FlowDirection)
 
 Acad::ErrorStatus AcDbMText::setContents(const ACHAR* text) {
@@ -215,9 +218,33 @@ Acad::ErrorStatus AcDbMText::setLineSpacingFactor(double f) {
   return Acad::eOk;
 }
 
-DV_DEFINE_NORMAL_SETTER(AcDbMText)
+Acad::ErrorStatus AcDbMText::setRotation(double a) {
+  if (!std::isfinite(a)) return Acad::eInvalidInput;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  turnTo(a);
+  return Acad::eOk;
+}
 
-AcGeVector3d AcDbMText::direction() const { return directionInPlane(normal_, rotation_); }
+Acad::ErrorStatus AcDbMText::setNormal(const AcGeVector3d& n) {
+  if (!dv::isFiniteValue(n) || n.isZeroLength()) return Acad::eInvalidInput;
+  if (!beginWrite()) return Acad::eNotOpenForWrite;
+  normal_ = n.normal();
+  turnTo(rotation_);
+  return Acad::eOk;
+}
+
+void AcDbMText::turnTo(double angle) {
+  rotation_ = angle;
+  direction_ = directionInPlane(normal_, angle);
+}
+
+void AcDbMText::runAlong(const AcGeVector3d& dir) {
+  rotation_ = angleOfDirectionRead(normal_, dir);
+  const AcGeVector3d unit = dv::unitVector(dir);
+  // One out of the plane (a list's 11 under a normal changed) is taken
+  // into it, as other readers take it.
+  direction_ = unit.isPerpendicularTo(normal_) ? unit : directionInPlane(normal_, rotation_);
+}
 
 double AcDbMText::actualWidth() const {
   double w = 0.0, h = 0.0;
@@ -252,7 +279,8 @@ Acad::ErrorStatus AcDbMText::subTransformBy(const AcGeMatrix3d& m) {
   if (!m.isUniScaledOrtho()) return Acad::eNotApplicable;
   if (!beginWrite()) return Acad::eNotOpenForWrite;
   location_.transformBy(m);
-  transformFrame(m, normal_, rotation_);
+  transformFrame(m, normal_, rotation_, direction_);
+  turnTo(rotation_);
   height_ *= m.scale();
   width_ *= m.scale();
   return Acad::eOk;
@@ -356,22 +384,27 @@ struct dv::FieldAccess<MTextContents> final : dv::FieldHook {
   }
 };
 
-// An MText's rotation: files and lists carry its direction (11, world);
-// the binary filer the angle itself, so that copies and undo keep it to the
-// bit. A zero direction leaves the rotation that 50 gave; with neither, the
-// text runs along world X in its plane (see the 50 field). The direction is
-// written whenever the text is turned or its normal is not +Z: the rotation
-// counts from its plane's X axis, which other readers do not derive from
-// the normal (without 11 they take world X, turning a text of normal -Z by
-// 180 degrees).
+// An MText's rotation: files and lists carry its direction (11, world),
+// the one it keeps (a direction read is kept as it came, see runAlong);
+// the binary filer the angle and the direction themselves, so that copies
+// and undo keep both to the bit. A zero direction leaves the rotation that
+// 50 gave; with neither, the text runs along world X in its plane (see the
+// 50 field). The direction is written whenever the text is turned or its
+// normal is not +Z: the rotation counts from its plane's X axis, which
+// other readers do not derive from the normal (without 11 they take world
+// X, turning a text of normal -Z by 180 degrees), and whenever it is not
+// the plane's X axis to the bit (a direction read a unit in the last place
+// beside world X has the angle 0, and reading world X in its place would
+// change the next save).
 template <>
 struct dv::FieldAccess<MTextDirection> final : dv::FieldHook {
   std::vector<int> codes() const override { return {11}; }
 
   void dxfOut(const AcDbObject* obj, AcDbDxfFiler* filer) const override {
     const auto* m = static_cast<const AcDbMText*>(obj);
-    if (m->rotation_ != 0.0 || !dv::isWorldZ(m->normal_) || filer->includesDefaultValues())
-      filer->writeItem(11, m->direction());
+    const bool alongPlaneX = m->rotation_ == 0.0 && sameBits(m->direction_, directionInPlane(m->normal_, 0.0));
+    if (!alongPlaneX || !dv::isWorldZ(m->normal_) || filer->includesDefaultValues())
+      filer->writeItem(11, m->direction_);
   }
 
   struct Reader final : dv::HookReader {
@@ -385,18 +418,24 @@ struct dv::FieldAccess<MTextDirection> final : dv::FieldHook {
     }
     bool finish(AcDbObject* obj, AcDbDxfFiler*) override {
       auto* m = static_cast<AcDbMText*>(obj);
-      if (dir && !dir->isZeroLength()) m->rotation_ = angleOfDirectionRead(m->normal_, *dir);
+      if (dir && !dir->isZeroLength()) m->runAlong(*dir);
       return true;
     }
   };
   std::unique_ptr<dv::HookReader> reader(const AcDbObject*) const override { return std::make_unique<Reader>(); }
 
   void dwgOut(const AcDbObject* obj, AcDbDwgFiler* filer) const override {
-    filer->writeDouble(static_cast<const AcDbMText*>(obj)->rotation_);
+    const auto* m = static_cast<const AcDbMText*>(obj);
+    filer->writeDouble(m->rotation_);
+    filer->writeVector3d(m->direction_);
   }
   void dwgIn(AcDbObject* obj, AcDbDwgFiler* filer) const override {
     double a = 0.0;
-    if (filer->readDouble(&a) == Acad::eOk) static_cast<AcDbMText*>(obj)->rotation_ = a;
+    AcGeVector3d dir;
+    if (filer->readDouble(&a) != Acad::eOk || filer->readVector3d(&dir) != Acad::eOk) return;
+    auto* m = static_cast<AcDbMText*>(obj);
+    m->rotation_ = a;
+    m->direction_ = dir;
   }
 };
 
@@ -475,13 +514,19 @@ DV_DEFINE_FIELDS(AcDbMText, AcDbEntity) {
             dv::hook(std::make_shared<dv::FieldAccess<MTextDirection>>()),
             dv::field<&M::spacing_>(44, K::kReal, dv::kFieldPositive).orDefault(1.0),
             // The rotation as an angle, which MTEXT keeps in radians in files
-            // too; the direction 11 wins when both come. With neither, the
-            // text runs along world X (set after the normal, before 11).
-            dv::field<&M::rotation_>(50, K::kAngle, dv::kFieldReadOnly | dv::kFieldRadians)
+            // too, turning the text to it; the direction 11 wins when both
+            // come. With neither, the text runs along world X in its plane
+            // (set after the normal, before 11).
+            dv::field(
+                50, K::kAngle,
+                [](const AcDbObject* o, DxfItem& it) { it = DxfItem::ofReal(50, static_cast<const M*>(o)->rotation_); },
+                [](AcDbObject* o, const DxfItem& it) { static_cast<M*>(o)->turnTo(it.real); },
+                dv::kFieldReadOnly | dv::kFieldRadians)
                 .orDefault(0.0)
                 .whenAbsent([](AcDbObject* o) {
                   auto* m = static_cast<M*>(o);
-                  m->rotation_ = worldXInPlane(m->normal_);
+                  if (const std::optional<AcGeVector3d> x = worldXInPlane(m->normal_)) m->runAlong(*x);
+                  else m->turnTo(0.0);
                 }),
         }}}};
   return table;

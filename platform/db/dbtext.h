@@ -7,7 +7,13 @@
 // and baseline justified). Rotation, oblique angle in radians; the text style
 // by id (the current one of the database when appended without one).
 // AcDbMText: location is the attachment point; contents in the text's own
-// format codes, kept as given.
+// format codes, kept as given. Its rotation is kept both as an angle in the
+// plane of its normal and as the direction it makes (world): the rotation
+// set (setRotation, a file's or a list's 50) gives the direction made from
+// it, a direction read (11, or world X in its plane when a file or list
+// gives neither) is kept as it came and gives the angle, and a new normal
+// or a transform makes both anew from the angle. Files and lists carry the
+// direction, so a save read and saved again writes it to the bit.
 //
 // Extents, the size of an MText and its explode come from the text layout
 // model of the geometry services (db/dbgeomtext.h).
@@ -124,8 +130,9 @@ class AcDbMText : public AcDbEntity {
   Acad::ErrorStatus setLineSpacingFactor(double f);
   AcGeVector3d normal() const { return normal_; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n);
-  // The X direction of the text (world), from the rotation in its plane.
-  AcGeVector3d direction() const;
+  // The X direction of the text (world): the one made from the rotation in
+  // its plane, or the one read.
+  AcGeVector3d direction() const { return direction_; }
   double actualWidth() const;
   double actualHeight() const;
   // The four corners of the text's box, from the actual size.
@@ -143,9 +150,17 @@ class AcDbMText : public AcDbEntity {
   void addedToDatabase() override;
 
  private:
+  // The rotation angle and the direction made from it.
+  void turnTo(double angle);
+  // A world direction read (not of zero length): kept as it came (of unit
+  // length) where it lies in the text's plane, else the plane's direction
+  // at its angle there; the rotation is its angle.
+  void runAlong(const AcGeVector3d& dir);
+
   AcGePoint3d location_;
   std::wstring contents_;
   double height_ = 2.5, width_ = 0.0, rotation_ = 0.0, spacing_ = 1.0;
+  AcGeVector3d direction_{1, 0, 0};  // rotation_ 0 under normal_ +Z
   AttachmentPoint attachment_ = kTopLeft;
   FlowDirection flow_ = kLtoR;
   AcDbObjectId style_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iomanip>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +195,16 @@ inline ::testing::AssertionResult sameItems(const dv::DxfItems& a, const dv::Dxf
   if (same) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << dv::toUtf8(dv::dxfItemsToString(a)) << "\n vs \n"
                                        << dv::toUtf8(dv::dxfItemsToString(b));
+}
+
+// Whether v is want to the bit, or within `within` of it when that is
+// given (AcGeVector3d's own comparisons always allow a tolerance). A
+// failure shows v in full.
+inline ::testing::AssertionResult sameVector(const AcGeVector3d& v, const AcGeVector3d& want, double within = 0.0) {
+  const bool same = within > 0.0 ? v.isEqualTo(want, AcGeTol(within, within))
+                                 : v.x == want.x && v.y == want.y && v.z == want.z;
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << std::setprecision(17) << "(" << v.x << " " << v.y << " " << v.z << ")";
 }
 
 // The DXF items an object files (bag filer), as text.

@@ -422,26 +422,133 @@ TEST_F(DxfSaves, AMissingDimensionTextStyleIsTheDimensionStyles) {
 // An MTEXT without a direction (11) or rotation (50) runs along world X in
 // its plane, the plane's own X axis where world X has no part in it (normal
 // along world X); one with 50 alone keeps it in its plane. Each is saved
-// and listed with that direction.
+// and listed with that direction: world X itself, to the bit, in planes
+// facing -Z and +Y.
 TEST_F(DxfSaves, AnMTextWithoutADirectionRunsAlongWorldXInItsPlane) {
   ASSERT_TRUE(open("mtext-without-direction"));
-  const std::vector<AcGeVector3d> want{{1, 0, 0}, {0.8, 0, -0.6}, {0, 1, 0}, {-std::sqrt(3.0) / 2, 0.5, 0}};
+  // Each direction to the bit (within: 0) or to the rounding of its angle.
+  const std::pair<AcGeVector3d, double> want[] = {{{1, 0, 0}, 0.0},
+                                                  {{0.8, 0, -0.6}, 1e-9},
+                                                  {{0, 1, 0}, 1e-9},
+                                                  {{-std::sqrt(3.0) / 2, 0.5, 0}, 1e-9},
+                                                  {{1, 0, 0}, 0.0}};
   const std::vector<const AcDbEntity*> ents = entitiesOf(saved, ACDB_MODEL_SPACE);
-  ASSERT_EQ(ents.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
+  ASSERT_EQ(ents.size(), std::size(want));
+  for (std::size_t i = 0; i < ents.size(); ++i) {
     SCOPED_TRACE(i);
     const auto* mtext = AcDbMText::cast(ents[i]);
     ASSERT_NE(mtext, nullptr);
-    EXPECT_TRUE(mtext->direction().isEqualTo(want[i], AcGeTol(1e-9, 1e-9)));
+    const auto& [d, within] = want[i];
+    EXPECT_TRUE(dvtest::sameVector(mtext->direction(), d, within));
     for (AcDb::FilerType type : {AcDb::kFileFiler, AcDb::kBagFiler}) {
       AcDbDxfFiler filer(type, saved);
       ASSERT_EQ(mtext->dxfOutFields(&filer), Acad::eOk);
       const dv::DxfItem* direction = groupOf(filer.items(), 11);
       ASSERT_NE(direction, nullptr) << (type == AcDb::kFileFiler ? "file" : "entity list");
-      EXPECT_TRUE(direction->point.isEqualTo(AcGePoint3d::kOrigin + want[i], AcGeTol(1e-9, 1e-9)))
-          << direction->point.x << " " << direction->point.y << " " << direction->point.z;
+      EXPECT_TRUE(dvtest::sameVector(direction->point.asVector(), d, within));
     }
   }
+}
+
+// MTEXTs turned every way keep their direction to the bit from save to
+// save: read from a file with 50 alone (degrees there) and with 11, and
+// made from a list with 50 (radians, as entmake gives it), at angles
+// within a turn and outside it (negative, several turns), in planes facing
+// +Z, -Z and tilted. A file's 11 in the text's plane is saved as it came
+// (of unit length: (3 4 0) as (0.6 0.8 0)), one out of it as its
+// projection; ezdxf reads the save's directions as the file's.
+TEST_F(DxfSaves, TurnedMTextsKeepTheirDirectionToTheBitFromSaveToSave) {
+  const fs::path out = dvtest::dxfOutputDir("mtext-turned");
+  const double angles[] = {0.5, kGePi, kGeTwoPi, -0.5, -7 * kGePi / 180, 7.5, -13.0, 1000.0, 1e6};
+  const AcGeVector3d normals[] = {{0, 0, 1}, {0, 0, -1}, {0.6, 0, 0.8}, {1, 2, 3}};
+  const auto along = [](const AcGeVector3d& normal, double angle) {
+    const dv::Ocs ocs(normal);
+    return ocs.x * std::cos(angle) + ocs.y * std::sin(angle);
+  };
+  // The direction each MTEXT is to run along, in order: to the bit (a
+  // file's 11 in its plane, within 0) or to the rounding of its angle's.
+  struct Row {
+    AcGeVector3d direction;
+    double within;
+  };
+  constexpr double kAngleRounding = 1e-9;
+  // Saves db, reads the save back and saves that: the two saves are alike
+  // to the byte, and the MTEXTs of the first run as rows says.
+  const auto savedTwice = [&out](AcDbDatabase* db, const std::string& name, const std::vector<Row>& rows) {
+    const std::unique_ptr<AcDbDatabase> first = savedAndOpened(db, out / (name + ".dxf"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(savedAndOpened(first.get(), out / (name + ".second.dxf")), nullptr);
+    EXPECT_TRUE(dvtest::slurp(out / (name + ".dxf")) == dvtest::slurp(out / (name + ".second.dxf")))
+        << name << ": a second save differs from the first";
+    const std::vector<const AcDbEntity*> ents = entitiesOf(first.get(), ACDB_MODEL_SPACE);
+    ASSERT_EQ(ents.size(), rows.size()) << name;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(name + " " + std::to_string(i));
+      const auto* text = AcDbMText::cast(ents[i]);
+      ASSERT_NE(text, nullptr);
+      EXPECT_TRUE(dvtest::sameVector(text->direction(), rows[i].direction, rows[i].within));
+    }
+  };
+
+  // Read from a file.
+  std::vector<Row> rows;
+  std::ofstream file(out / "original.dxf");
+  file << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  int handle = 0x60;
+  // A vector as groups code, code + 10 and code + 20.
+  const auto vector = [](int code, const AcGeVector3d& v) {
+    return std::to_string(code) + "\n" + dv::formatReal(v.x) + "\n" + std::to_string(code + 10) + "\n" +
+           dv::formatReal(v.y) + "\n" + std::to_string(code + 20) + "\n" + dv::formatReal(v.z) + "\n";
+  };
+  const auto mtext = [&](const AcGeVector3d& normal, const std::string& turn) {
+    file << "0\nMTEXT\n5\n" << std::hex << handle++ << std::dec
+         << "\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n0\n20\n0\n30\n0\n40\n2.5\n1\nturned\n"
+         << vector(210, normal) << turn;
+  };
+  for (const AcGeVector3d& normal : normals)
+    for (const double angle : angles) {
+      mtext(normal, "50\n" + dv::formatReal(angle * 180 / kGePi) + "\n");
+      rows.push_back({along(normal, angle), kAngleRounding});
+      mtext(normal, vector(11, along(normal, angle)));
+      rows.push_back({along(normal, angle), 0.0});
+    }
+  // Directions another writer gives: exact axes, of a length a unit in the
+  // last place off, not of unit length, out of the plane.
+  const std::pair<AcGeVector3d, AcGeVector3d> given[] = {
+      {{0, 0, 1}, {0, 1, 0}},
+      {{0, 0, -1}, {0.7071067811865476, 0.7071067811865476, 0}},
+      {{0, 0, 1}, {3, 4, 0}},
+      {{0, 0, 1}, {1, 1, 1}},
+  };
+  for (const auto& [normal, d] : given) {
+    mtext(normal, vector(11, d));
+    const bool inPlane = d.isPerpendicularTo(normal);
+    rows.push_back({inPlane ? dv::unitVector(d) : (d - normal * d.dotProduct(normal)).normal(),
+                    inPlane ? 0.0 : kAngleRounding});
+  }
+  file << "0\nENDSEC\n0\nEOF\n";
+  file.close();
+  const std::unique_ptr<AcDbDatabase> read = opened(out / "original.dxf");
+  ASSERT_NE(read, nullptr);
+  savedTwice(read.get(), "read", rows);
+  const dvtest::CommandResult compared = comparison({{out / "original.dxf", out / "read.dxf"}});
+  EXPECT_EQ(compared.status, 0) << compared.output;
+
+  // Made from lists, as entmake makes them.
+  AcDbDatabase made;
+  rows.clear();
+  for (const AcGeVector3d& normal : normals)
+    for (const double angle : angles) {
+      AcDbDxfFiler bag({dv::DxfItem::ofPoint(10, AcGePoint3d::kOrigin), dv::DxfItem::ofReal(40, 2.5),
+                        dv::DxfItem::ofString(1, L"made"), dv::DxfItem::ofPoint(210, AcGePoint3d::kOrigin + normal),
+                        dv::DxfItem::ofReal(50, angle)},
+                       AcDb::kBagFiler, &made);
+      auto* text = new AcDbMText();
+      ASSERT_EQ(text->dxfInFields(&bag), Acad::eOk) << dv::toUtf8(bag.errorMessage());
+      dvtest::appendTo(made.modelSpaceId(), text);
+      rows.push_back({along(normal, angle), kAngleRounding});
+    }
+  savedTwice(&made, "made", rows);
 }
 
 // On/off dimension settings other than 0 are on: the header fills them from

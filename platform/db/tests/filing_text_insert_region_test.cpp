@@ -256,6 +256,32 @@ TEST_F(DbTest, MTextJoinsItsChunksAndTakesItsRotationFromTheDirection) {
   EXPECT_EQ(std::wstring(copy->contents()), std::wstring(300, L'y'));
 }
 
+// A direction read is kept as it came (world Y, not the (6e-17 1 0) of its
+// angle), through a copy too (the binary filer carries it); a transform
+// turns it and a new normal makes it anew from the angle, in the new plane.
+TEST_F(DbTest, AnMTextKeepsTheDirectionItReadUntilItIsTurned) {
+  AcDbMText m;
+  AcDbDxfFiler f(entity({str(100, L"AcDbMText"), pt(10, 0, 0, 0), real(40, 2.5), str(1, L"x"), pt(11, 0, 1, 0)}),
+                 AcDb::kFileFiler, db.get());
+  ASSERT_EQ(m.dxfInFields(&f), Acad::eOk) << dv::toUtf8(f.errorMessage());
+  EXPECT_TRUE(dvtest::sameVector(m.direction(), AcGeVector3d::kYAxis));
+  EXPECT_EQ(m.rotation(), kGePi / 2);
+  std::unique_ptr<AcDbMText> copy(AcDbMText::cast(m.clone()));
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(dvtest::sameVector(copy->direction(), AcGeVector3d::kYAxis));
+  EXPECT_EQ(copy->rotation(), kGePi / 2);
+  const DxfItem saved = first(itemsOf(copy.get(), AcDb::kFileFiler), 11);
+  EXPECT_TRUE(dvtest::sameVector(saved.point.asVector(), AcGeVector3d::kYAxis));
+
+  ASSERT_EQ(copy->transformBy(AcGeMatrix3d::rotation(kGePi / 2, AcGeVector3d::kZAxis)), Acad::eOk);
+  EXPECT_TRUE(copy->direction().isEqualTo(-AcGeVector3d::kXAxis));
+  EXPECT_NEAR(copy->rotation(), kGePi, 1e-12);
+  // Facing +Y, the plane's X axis is world -X and its Y axis world Z.
+  ASSERT_EQ(m.setNormal(AcGeVector3d::kYAxis), Acad::eOk);
+  EXPECT_TRUE(m.direction().isEqualTo(AcGeVector3d::kZAxis));
+  EXPECT_EQ(m.rotation(), kGePi / 2);
+}
+
 TEST_F(DbTest, InsertTakesMirroredScalesAndLeavesAttributesFollowToTheFile) {
   addBlock(L"B");
   AcDbBlockReference r;
