@@ -43,12 +43,10 @@ TEST_F(DbTest, NewDatabaseHoldsWhatADrawingNeeds) {
   // Saved, ezdxf reads the same.
   const auto file = dvtest::dxfOutputDir("new-drawing") / "new.dxf";
   ASSERT_EQ(dv::writeDxfFile(db.get(), file), Acad::eOk);
-  const dvtest::CommandResult ez = dvtest::commandOutput(
-      "/usr/bin/python3 -c " +
-      dvtest::shellQuoted("import ezdxf, sys\nh = ezdxf.readfile(sys.argv[1]).header\n"
-                          "print(h['$MEASUREMENT'], h['$INSUNITS'], h['$TEXTSIZE'], *h['$LIMMAX'], h['$DIMTXT'])") +
-      " " + dvtest::shellQuoted(file.string()) + " 2>&1");
-  EXPECT_EQ(ez.output, "0 1 0.2 12.0 9.0 0.18\n");
+  EXPECT_EQ(dvtest::pythonOn("import ezdxf, sys\nh = ezdxf.readfile(sys.argv[1]).header\n"
+                             "print(h['$MEASUREMENT'], h['$INSUNITS'], h['$TEXTSIZE'], *h['$LIMMAX'], h['$DIMTXT'])",
+                             file.string()),
+            "0 1 0.2 12.0 9.0 0.18\n");
 }
 
 // The typed header setters take what the header's file groups can carry: a

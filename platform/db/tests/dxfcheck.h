@@ -55,6 +55,12 @@ inline std::string afterLabels(const std::string& output) {
   return lines;
 }
 
+// What the Python script prints (errors too) run with /usr/bin/python3,
+// which has ezdxf, on the file (sys.argv[1]).
+inline std::string pythonOn(const std::string& script, const std::string& file) {
+  return commandOutput("/usr/bin/python3 -c " + shellQuoted(script) + " " + shellQuoted(file) + " 2>&1").output;
+}
+
 // The dorvane program of this build run in `dir` with `args` (shell words,
 // quoted by the caller), at most `seconds` long: what it prints (standard
 // output and error) and its exit status.

@@ -578,12 +578,10 @@ TEST_F(DxfSaves, OnOffSettingsTheHeaderGivesOtherThanZeroAreOn) {
   for (AcDbDatabase* db : {read, saved})
     for (const auto& [name, value] : want) EXPECT_EQ(db->headerVars().dim.integer(name), value) << dv::toUtf8(name);
   ASSERT_NE(savedAndOpened(read, with), nullptr);
-  const dvtest::CommandResult ez = dvtest::commandOutput(
-      "/usr/bin/python3 -c " +
-      dvtest::shellQuoted("import ezdxf, sys\nh = ezdxf.readfile(sys.argv[1]).header\n"
-                          "print(h['$DIMSE1'], h['$DIMTIX'], h['$DIMTOH'])") +
-      " " + dvtest::shellQuoted(with.string()) + " 2>&1");
-  EXPECT_EQ(ez.output, "1 1 0\n");
+  EXPECT_EQ(dvtest::pythonOn("import ezdxf, sys\nh = ezdxf.readfile(sys.argv[1]).header\n"
+                             "print(h['$DIMSE1'], h['$DIMTIX'], h['$DIMTOH'])",
+                             with.string()),
+            "1 1 0\n");
 }
 
 // A dimension style's text style (340) naming a layer or a block record is

@@ -249,13 +249,7 @@ TEST_F(DxfFromEzdxf, SavedBackItIsCleanAndReopensTheSame) {
 
 namespace {
 
-// What the Python script prints (errors too) run with /usr/bin/python3,
-// which has ezdxf, on the file (sys.argv[1]).
-std::string pythonOn(const std::string& script, const std::filesystem::path& file) {
-  return dvtest::commandOutput("/usr/bin/python3 -c " + dvtest::shellQuoted(script) + " " +
-                               dvtest::shellQuoted(file.string()) + " 2>&1")
-      .output;
-}
+using dvtest::pythonOn;
 
 // The count (group 70) of a table's head in a file: the first 70 after
 // "0 TABLE 2 name".
