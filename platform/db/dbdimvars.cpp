@@ -90,7 +90,7 @@ bool VarRange::holds(double v) const {
 
 DxfItem VarRange::settled(const DxfItem& given) const {
   double v = 0.0;
-  if (form == kOnOff && given.getReal(v) && v == std::trunc(v) && kShortRange.holds(v) && v != 0.0)
+  if (form == kOnOff && given.getReal(v) && isShortWhole(v) && v != 0.0)
     return DxfItem::ofInt(given.code, 1);
   return given;
 }

@@ -16,6 +16,7 @@
 // on/off setting's 3 is 1), while a dimension style record keeps whatever a
 // file gives it.
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ constexpr VarRange lineweights() { return {-3.0, 211.0, VarRange::kLineweight}; 
 constexpr VarRange onOffSetting() { return {0.0, 1.0, VarRange::kOnOff}; }
 // The whole numbers a 16-bit group holds.
 inline constexpr VarRange kShortRange = between(-32768, 32767);
+inline bool isShortWhole(double v) { return v == std::trunc(v) && kShortRange.holds(v); }
 
 struct DimVarDef {
   const wchar_t* name;

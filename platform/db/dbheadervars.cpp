@@ -128,7 +128,7 @@ const HeaderTable& headerTable() {
 
 // A number of the variable's range; a whole one for a whole-number kind.
 bool numberFits(const HeaderVarDef& def, double v, bool whole) {
-  return def.range.holds(v) && (!whole || (v == std::trunc(v) && kShortRange.holds(v)));
+  return def.range.holds(v) && (!whole || isShortWhole(v));
 }
 
 }  // namespace
