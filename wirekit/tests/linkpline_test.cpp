@@ -75,6 +75,10 @@ class LinkTest : public wktest::ContourTest {
   // The closed polylines, circles and everything else of model space.
   struct Census {
     int closed = 0, circles = 0, other = 0;
+    bool operator==(const Census&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Census& c) {
+      return out << c.closed << " closed, " << c.circles << " circles, " << c.other << " other";
+    }
   };
   static Census census() {
     Census c;
@@ -444,18 +448,12 @@ TEST_F(LinkTest, TheUsersBreakDuringTheLinkingCancelsTheCallAndLeavesNothingHalf
           arcsPartly = arcsPartly || (lines == kLineMerges && arcs > 0 && arcs < kArcMerges);
         }
         linkAll();
-        const Census after = census();
-        EXPECT_EQ(after.closed, once.closed);
-        EXPECT_EQ(after.circles, once.circles);
-        EXPECT_EQ(after.other, once.other);
+        EXPECT_EQ(census(), once);
         host->closeDrawing(acDocManager->curDocument());
         start();
       });
   // The run that completed: as one call.
-  const Census whole = census();
-  EXPECT_EQ(whole.closed, once.closed);
-  EXPECT_EQ(whole.circles, once.circles);
-  EXPECT_EQ(whole.other, once.other);
+  EXPECT_EQ(census(), once);
   host->closeDrawing(acDocManager->curDocument());
   EXPECT_GT(cancelled, 100u);
   EXPECT_TRUE(linesPartly);
